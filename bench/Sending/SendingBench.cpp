@@ -462,7 +462,7 @@ void BM_StreamingWithQueuedMessages(benchmark::State& state) {
     test::OllamaScriptedEngine engine;
     auto model = streamingInto(bench, engine, withQueue(chatOf(200, 400), 20), seconds);
     // Every change a queue row's bindings would see.
-    QAbstractItemModel* queue = model->queuedMessages();
+    QAbstractItemModel* queue = model->queue()->messages();
     std::size_t queueChanges = 0;
     const auto count = [&queueChanges] { ++queueChanges; };
     QObject::connect(queue, &QAbstractItemModel::dataChanged, count);
@@ -513,7 +513,8 @@ void BM_QueueMoveWithSave(benchmark::State& state) {
     for (auto _ : state) {
         const auto queue = *model->selectedConversation()->queuedMessages;
         const auto start = Clock::now();
-        if (!model->moveQueuedMessage(queue[0].id, queue[1].id, chat)) state.SkipWithError("the move was refused");
+        if (!model->queue()->moveQueuedMessage(queue[0].id, queue[1].id, chat))
+            state.SkipWithError("the move was refused");
         const auto elapsed = Clock::now() - start;
         longest = std::max(longest, std::chrono::duration<double, std::milli>(elapsed).count());
         state.SetIterationTime(std::chrono::duration<double>(elapsed).count());
@@ -538,12 +539,12 @@ void BM_EffortDragLevelChange(benchmark::State& state) {
             const auto start = Clock::now();
             const auto level = TessalEffortPresentation::manualEffort(geometry.positionAt(x));
             if (level != model->composer()->effort()) {
-                model->selectDevelopmentEffort(level);
+                model->composerControls()->selectDevelopmentEffort(level);
                 ++changes;
                 longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             }
         }
-        model->selectDevelopmentEffort(AgentEffort::automatic);
+        model->composerControls()->selectDevelopmentEffort(AgentEffort::automatic);
     }
     state.counters["longest_level_change_ms"] = longest;
     state.counters["level_changes"] = static_cast<double>(changes);

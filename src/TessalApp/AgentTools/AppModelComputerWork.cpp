@@ -210,7 +210,7 @@ void AppModel::reportAgentProgress(const Uuid& requestID, const std::string& sta
         computerWork_->agentConversation.reset();
         computerWork_->setComputerWorkActive(false);
         computerWork_->setPlanningControls(false);
-        finishQueuedMessageRun(true);
+        queue_->finishQueuedMessageRun(true);
     }
     requestHistorySave();
 }

@@ -218,7 +218,7 @@ bool AppModel::canAcceptConversationMessage(ComposerMode mode) const {
         return false;
     if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls()) return false;
     if (!modelSelection_->isConnected() || !modelSelection_->modelIsAvailable()) return false;
-    if (foregroundRun_->isGenerating() && !canAcceptFollowUp()) return false;
+    if (foregroundRun_->isGenerating() && !queue_->canAcceptFollowUp()) return false;
     if (mode != ComposerMode::chat && workspaceState_->workspaceURL() && !selectedProjectSourceFolderIsAttached())
         return false;
     if (!composerAttachments_->pendingAttachments.empty()) return false;
@@ -229,7 +229,7 @@ bool AppModel::canAcceptConversationMessage(ComposerMode mode) const {
 bool AppModel::canAcceptCompactionCommand() const {
     // The compaction gate of the send path: while a response runs, the command queues
     // like any follow-up; otherwise a chat that can take a message in its mode.
-    if (foregroundRun_->isGenerating()) return canAcceptFollowUp();
+    if (foregroundRun_->isGenerating()) return queue_->canAcceptFollowUp();
     return canAcceptConversationMessage(composer_->mode());
 }
 

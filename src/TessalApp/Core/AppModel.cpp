@@ -20,7 +20,7 @@
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
-#include "TessalApp/Queue/TessalQueuedMessagesModel.h"
+#include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Voice/TessalDesktopSpeechService.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
@@ -167,7 +167,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
              return attachedFolderNames(entry->second);
          }},
         this);
-    queuedMessages_ = new TessalQueuedMessagesModel(this);
+    queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, this}, this);
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
@@ -180,6 +180,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                 ? std::move(models.modelCredentialStore)
                                 : std::make_shared<ModelCredentialStore>(kModelCredentialService);
     modelCredentialReader_ = std::make_shared<TessalModelCredentialReader>(*modelCredentialStore_);
+    composerControls_ = new TessalComposerControlsModel(
+        {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, this}, this);
     keyWorker_ = std::make_shared<TessalKeyWorker>();
     mcpConnections_->attach(executor_, keyWorker_);
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
@@ -212,7 +214,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         if (weak) weak->requestModelFeatureVerification();
     };
     observeFeatureChanges();
-    observeQueue();
+    // The queue list follows the selection and any change of the chats (a restore, a
+    // deletion); a token batch changes neither.
+    connect(this, &AppModel::selectedConversationIDChanged, queue_, &TessalQueueModel::followSelection);
+    connect(this, &AppModel::conversationsChanged, queue_, &TessalQueueModel::followSelection);
+    queue_->followSelection();
     configureScheduledTasks();
     // The attach gates and the images hint follow their inputs, not the revision's readers.
     connect(this, &AppModel::revisionChanged, this, &AppModel::refreshAttachmentGates);
@@ -230,9 +236,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
     composerView_->setSources({[this] { return composerProjectMenu(); }, [this] { return inferenceSelection(); },
-                               [this] { return effortState(); }, [this] { return responseSpeedState(); },
-                               [this] { return composerSuggestionState(); }});
+                               [this] { return queue_->composerSuggestionState(); }});
     connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
+    connect(this, &AppModel::revisionChanged, composerControls_, &TessalComposerControlsModel::refresh);
     // The window's gates, likewise: a binding re-runs only when its own value changed.
     auto* gates = gates_ = new TessalAppGates(this);
     gates->setSources(
@@ -249,12 +255,13 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
              return QVariant(commandApprovalView().value("id").toString() + "|" +
                              userInputRequestView().value("id").toString());
          },
-         [this] { return QVariant(isBuiltinConnectionActive()); }, [this] { return QVariant(draftTaskFilename()); },
+         [this] { return QVariant(composerControls_->isBuiltinConnectionActive()); },
+         [this] { return QVariant(composerControls_->draftTaskFilename()); },
          [this] {
              QVariantMap rows;
-             for (const auto& message : queuedMessages_->rows()) {
+             for (const auto& message : queue_->messages()->rows()) {
                  const auto id = QString::fromStdString(message.id.text());
-                 rows.insert(id, queuedMessageState(id));
+                 rows.insert(id, queue_->queuedMessageState(id));
              }
              return QVariant(rows);
          }});

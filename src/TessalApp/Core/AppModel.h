@@ -33,6 +33,8 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
 #include "TessalApp/Browser/TessalWebsiteAnalysis.h"
+#include "TessalApp/Composer/TessalComposerControlsHost.h"
+#include "TessalApp/Composer/TessalComposerControlsModel.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Composer/TessalComposerViewState.h"
 #include "TessalApp/Conversations/TessalChatActionAvailability.h"
@@ -65,6 +67,8 @@
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Projects/TessalWorkspaceToolAvailability.h"
+#include "TessalApp/Queue/TessalQueueHost.h"
+#include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Queue/TessalQueueRecords.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalApp/Schedules/TessalChatSchedulingPrompt.h"
@@ -107,7 +111,7 @@ struct TessalConversationFollowUpRequest;
 struct TessalConversationInferenceSelection;
 enum class TessalConversationFailureRoute;
 
-class AppModel : public QObject {
+class AppModel : public QObject, public TessalComposerControlsHost, public TessalQueueHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -122,6 +126,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalWorkspaceInspectorState* inspector READ inspector CONSTANT)
     Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
+    Q_PROPERTY(tessal::TessalComposerControlsModel* composerControls READ composerControls CONSTANT)
     Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
     Q_PROPERTY(tessal::TessalAppGates* gates READ gates CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
@@ -173,8 +178,8 @@ class AppModel : public QObject {
     // Projects (Projects/AppModelProjectFolders.cpp): the approval mode and its gate.
     Q_PROPERTY(QString projectApprovalMode READ projectApprovalModeName NOTIFY revisionChanged)
     Q_PROPERTY(bool canChangeProjectApprovalMode READ canChangeProjectApprovalMode NOTIFY revisionChanged)
-    // Queue (Queue/): the selected chat's queued follow-ups.
-    Q_PROPERTY(tessal::TessalQueuedMessagesModel* queuedMessages READ queuedMessages CONSTANT)
+    // Queue (Queue/): the selected chat's queued follow-ups, steering and the suggestion.
+    Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
     // Chat menus (Conversations/AppModelChat*.cpp): changes whenever what they show may have.
     Q_PROPERTY(tessal::TessalChatActionsState* chatActionsState READ chatActionsState CONSTANT)
 
@@ -321,11 +326,6 @@ public:
     Q_INVOKABLE bool selectComposerMode(const QString& mode);
     Q_INVOKABLE bool canSelectComposerMode(const QString& mode) const;
     Q_INVOKABLE void dismissError() { setWorkspaceError(std::nullopt); }
-    // What the composer view reads (Transcript/AppModelComposerView.cpp): the file name
-    // under which the draft would be sent as a task attachment, else empty; whether the
-    // active connection is the local engine.
-    Q_INVOKABLE QString draftTaskFilename() const;
-    Q_INVOKABLE bool isBuiltinConnectionActive() const;
     void selectConversationID(std::optional<Uuid> id, bool loadProject);
     bool canSend() const;
     bool canAcceptConversationMessage(ComposerMode mode) const;
@@ -645,19 +645,8 @@ public:
     // (invalidSummary, saveFailed) or CancellationError.
     void saveCompaction(const std::string& text, const TessalResponseIdentity& response, bool limited);
     TessalConversationMessagesModel* selectedMessages() const { return selectedMessages_; }
-    // Titles, modes and effort.
+    // Titles and modes.
     std::string initialConversationTitle(const std::string& prompt) const;
-    // Refused (false) while the model selection may not change or a transfer runs.
-    bool selectDevelopmentEffort(AgentEffort effort);
-    bool canChangeEffort() const;
-    // Response speed (Sending/AppModelResponseSpeed.cpp). The choice saves the active
-    // connection; its answer comes by `responseSpeedSelected`. Without a builder the key
-    // is read off the main thread (by `readKey` when given, else from the keyring).
-    using ProviderBuilder = std::function<std::shared_ptr<ModelProvider>(const ModelConnectionProfile&)>;
-    Q_INVOKABLE bool canSelectResponseSpeed() const;
-    Q_INVOKABLE void selectResponseSpeed(const QString& speed);
-    void selectResponseSpeed(TessalResponseSpeed speed, ProviderBuilder providerBuilder = nullptr,
-                             std::optional<KeyReader> readKey = std::nullopt);
     // The first saved chat that `text` links to with a chat link, other than the excluded
     // one (by default the selected chat); at most one (LinkedChats/).
     virtual std::vector<Uuid> linkedChatReferenceIDs(std::string_view text,
@@ -715,55 +704,12 @@ public:
     void closeSideChatWindow(const Uuid& id);
     void sideChatGeneratingChanged(const Uuid& id);
     // Queued follow-ups, steering and the composer's suggestion (Queue/).
-    bool canSteerQueuedMessage(const TessalQueuedMessage& message) const;
-    void steerQueuedMessage(const Uuid& id);
-    // The agent route's steering-applied callback, on the main thread.
-    void acknowledgeSteering(const TessalSteeringMessage& message, const Uuid& generationID,
-                             const Uuid& conversationID);
-    // Called at the end of every foreground response; `automaticallyContinue` only for
-    // a completed one that opened no hand-off.
-    void finishQueuedMessageRun(bool automaticallyContinue);
-    void editQueuedMessage(const Uuid& id);
-    void deleteQueuedMessage(const Uuid& id);
-    bool canReorderQueuedMessage(const Uuid& id) const;
-    // True when the queue changed and was saved.
-    bool moveQueuedMessage(const Uuid& moved, const Uuid& target, const Uuid& conversationID);
-    std::optional<TessalComposerSuggestion> composerSuggestion() const;
-    void acceptComposerSuggestion(const TessalComposerSuggestion& suggestion);
-    void useSuggestedQuestion(const std::string& question, const Uuid& messageID);
-    // A /compact without focus that would summarise nothing new.
-    bool isRedundantCompaction(const std::string& prompt) const;
-    TessalQueuedMessagesModel* queuedMessages() const { return queuedMessages_; }
+    TessalQueueModel* queue() const { return queue_; }
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;
     // The request of a prompt: the home folder, the open project and the composer mode.
     TessalSkillContextRequest skillContextRequest(const std::string& prompt, ComposerMode mode) const;
-    // What the queue rows call, by id text.
-    // {pending, generating, compaction, canSteer, canReorder, canMoveUp, canMoveDown,
-    // canEdit, upTarget, downTarget}
-    Q_INVOKABLE QVariantMap queuedMessageState(const QString& id) const;
-    Q_INVOKABLE void steerQueuedMessage(const QString& id);
-    Q_INVOKABLE void deleteQueuedMessage(const QString& id);
-    Q_INVOKABLE void editQueuedMessage(const QString& id);
-    Q_INVOKABLE bool moveQueuedMessage(const QString& moved, const QString& target, const QString& conversationID);
-    Q_INVOKABLE void moveQueuedMessageOneStep(const QString& id, int offset);
-    // {text, messageID}, or empty texts when none is offered.
-    Q_INVOKABLE QVariantMap composerSuggestionState() const;
-    Q_INVOKABLE void acceptComposerSuggestion(const QString& text, const QString& messageID);
-    // A drop of queued-message payloads ({conversationID, messageID}) on the row of
-    // `targetID`: exactly one payload moves; true when the queue changed.
-    Q_INVOKABLE bool dropQueuedMessages(const QVariantList& payloads, const QString& targetID);
-    // The "Model, effort, and speed" popover (Composer/AppModelEffort.cpp).
-    // {effort, title, description, position, canChange, summary, toolTip}
-    Q_INVOKABLE QVariantMap effortState() const;
-    Q_INVOKABLE bool selectEffortAt(double position);
-    Q_INVOKABLE bool stepEffort(int steps);
-    Q_INVOKABLE bool selectEffort(const QString& raw);
-    // The slider place under a pointer at `x` on a slider `width` wide showing `shown`.
-    Q_INVOKABLE double effortPositionAt(double width, double x, double shown) const;
-    // {effective, standardEnabled, fastEnabled, caption, connectionError, selectionKey}
-    Q_INVOKABLE QVariantMap responseSpeedState() const;
 
     // Sub-models.
     TessalAppNavigationState* appNavigation() const { return appNavigation_; }
@@ -771,6 +717,7 @@ public:
     TessalWorkspaceInspectorState* inspector() const { return inspector_; }
     TessalSidebarState* sidebarState() const { return sidebarState_; }
     TessalComposerModel* composer() const { return composer_; }
+    TessalComposerControlsModel* composerControls() const { return composerControls_; }
     TessalComposerViewState* composerView() const { return composerView_; }
     // The values the window's controls derive from the whole state, each with its own signal.
     TessalAppGates* gates() const { return gates_; }
@@ -1008,7 +955,6 @@ signals:
     // An editor for the views to show, owned by them.
     void scheduledTaskEditorRequested(QObject* editor);
     void revisionChanged();
-    void responseSpeedSelected(bool accepted);
     // The main window shows its folder chooser and answers with answerFolderChooser.
     void folderChooserRequested(const QString& token);
     // A steered message's skill context installed skills.
@@ -1047,7 +993,6 @@ protected:
         std::optional<Uuid> conversationID;
     };
     virtual std::optional<ReviewableScheduledRun> reviewableScheduledRun() const;
-    virtual void stopQueuedMessageDelivery();
     // A last report of `goal` that ends it (stop and quit paths).
     virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state);
     // Whether the selected chat's mode is fixed (it holds a user message), and the mode
@@ -1060,11 +1005,8 @@ protected:
                                  const std::optional<std::filesystem::path>& expectedURL,
                                  const std::vector<DevelopmentFile>& files,
                                  const std::vector<DevelopmentChange>& changes, const std::exception_ptr& failure);
-    // Sending seams: the queue, steering and hand-off of later features (null so far).
-    virtual bool canAcceptFollowUp() const;
-    virtual void queueDraft(const std::string& prompt);
+    // Sending seam: the hand-off of a later feature (null so far).
     virtual bool routeChatHandoffIfRequested();
-    virtual void saveQueuedMessageEdit();
     // Whether a side chat's answer streams in chat `id`.
     virtual bool isSideChatGenerating(const Uuid& id) const;
 
@@ -1180,16 +1122,35 @@ private:
     void configureNotificationObservers();
     TessalNotificationFeedModel* makeNotificationFeed();
     bool isNotificationSelected(const TessalNotificationItem& item) const;
-    // Queue internals (Queue/).
-    struct SteeringJob;
-    void sendQueuedMessage(const TessalQueuedMessage& message, const Uuid& conversationID);
-    void synchronizePendingSteering(const TessalResponseIdentity& identity);
-    void queueChanged(const Uuid& conversationID);
-    void observeQueue();
-    static void runSteeringOperation(const SteeringJob& job);
     // The text the send pipeline sends instead of the draft: a queued message goes out
     // without the composer field seeing it.
-    const std::string& sendDraft() const;
+    const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
+    // What the queue asks of the application (Core/AppModelQueueHost.cpp).
+    const std::optional<Uuid>& queueSelectedConversationID() const override;
+    const Conversation* queueSelectedConversation() const override;
+    Conversation* queueConversation(const Uuid& id) override;
+    void queueConversationChanged(const Uuid& id) override;
+    void queueStateChanged() override;
+    void queueRequestHistorySave() override;
+    bool queueSaveHistory() override;
+    bool queueHostIsShuttingDown() const override;
+    bool queueIsRunningScheduledTask() const override;
+    bool queueScheduledTaskExecuting() const override;
+    bool queueCanAcceptCompactionCommand() const override;
+    bool queueCanAcceptConversationMessage(ComposerMode mode) const override;
+    void queueSend(const std::string& prompt) override;
+    void queueStopGeneration() override;
+    std::string queueDraftPrompt() const override;
+    std::optional<std::string> queuePromptLengthError(const std::string& prompt,
+                                                      const std::string& fallback) const override;
+    void queueForceConversationNextSend(bool force) override;
+    void queueSetErrorMessage(std::optional<std::string> message) override;
+    void queueSetStatusMessage(std::optional<std::string> message) override;
+    std::optional<std::string> queueLinkedChatContext(std::string_view text,
+                                                      const Uuid& excludingConversationID) const override;
+    TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override;
+    SkillContextLoader queueSkillContextLoader() const override;
+    void queueSkillsInstalled() override;
     // Projects internals (Projects/).
     void reportProjectSetupFailures(const std::vector<std::string>& failures);
     void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
@@ -1216,8 +1177,13 @@ private:
     SidebarOrganization migratedSidebarOrganization();
     static void expandSidebarAncestors(const std::optional<Uuid>& folderID, SidebarOrganization& organization);
     void placeSidebarConversation(const Uuid& id, SidebarOrganization& organization);
-    bool saveResponseSpeed(const ModelConnectionProfile& updated, const TessalModelFeatureSelection& previous,
-                           std::shared_ptr<ModelProvider> provider, std::exception_ptr failure);
+    // What the composer's controls ask of the application (Core/AppModelComposerControlsHost.cpp).
+    bool composerMayChangeModelSelection() const override;
+    bool composerHostIsShuttingDown() const override;
+    TessalModelSelectionModel::KeyReader composerKeyReader() override;
+    void composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
+                                     const ModelConnectionProfile& updated) override;
+    std::optional<std::string> composerDraftTaskFilename() const override;
     static void runCompaction(const SendRun& send, const TessalConversationCompactionSubmission& compaction,
                               const TessalResponseIdentity& identity,
                               const TessalConversationInferenceSelection& inference);
@@ -1269,6 +1235,7 @@ private:
     TessalWorkspaceInspectorState* inspector_ = nullptr;
     TessalSidebarState* sidebarState_ = nullptr;
     TessalComposerModel* composer_ = nullptr;
+    TessalComposerControlsModel* composerControls_ = nullptr;
     TessalComposerAttachmentState* composerAttachments_ = nullptr;
     TessalComposerSkillsModel* composerSkills_ = nullptr;
     TessalSkillsPresentation* skills_ = nullptr;
@@ -1324,7 +1291,7 @@ private:
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     TessalConversationWindowsModel* conversationWindows_ = nullptr;
     bool ownsSideChatResponse(const TessalSideChatResponse& response) const;
-    TessalQueuedMessagesModel* queuedMessages_ = nullptr;
+    TessalQueueModel* queue_ = nullptr;
     TessalChatActionsState* chatActionsState_ = nullptr;
     std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
@@ -1335,7 +1302,6 @@ private:
     std::map<Uuid, std::shared_ptr<const TessalHistorySnapshotChat>> snapshotCache_;
     std::set<Uuid> dirtyConversations_;
     std::uint64_t refreshSequence_ = 0;
-    std::uint64_t responseSpeedRequest_ = 0;
     std::uint64_t publishedRefreshSequence_ = 0;
     // Development refreshes per workspace: one in flight, at most one pending behind it.
     struct DevelopmentRefreshSlot {

@@ -44,7 +44,7 @@ void AppModel::shutdownAsync(std::function<void()> done) {
     cancelPendingUserInput();
     voice_->end(false);
     voice_->clearGenerationID();
-    stopQueuedMessageDelivery();
+    queue_->stopQueuedMessageDelivery();
     scheduledTasks_->shutdown();
     mcpConnections_->shutdown();
     remember(modelFeatures_->verificationTask());

@@ -33,7 +33,7 @@ class TessalAppGates : public QObject {
     Q_PROPERTY(QString waitingRequests READ waitingRequests NOTIFY waitingRequestsChanged)
     Q_PROPERTY(bool builtinConnectionActive READ builtinConnectionActive NOTIFY builtinConnectionActiveChanged)
     Q_PROPERTY(QString draftTaskFilename READ draftTaskFilename NOTIFY draftTaskFilenameChanged)
-    // The selected chat's queued messages by id: AppModel::queuedMessageState of each.
+    // The selected chat's queued messages by id: TessalQueueModel::queuedMessageState of each.
     Q_PROPERTY(QVariantMap queueRows READ queueRows NOTIFY queueRowsChanged)
 
 public:

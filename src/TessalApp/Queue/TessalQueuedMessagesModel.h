@@ -1,10 +1,10 @@
 #pragma once
 
 // The selected chat's queued follow-ups as rows for the queue list, keyed by id. The
-// application model hands it the queue after every change; rows are inserted, removed,
-// moved and changed by comparing with what it shows, never reset, so a row keeps its
-// delegate (and its focus) through a reorder. The rows' state (pending, enabled
-// actions) is read from the application model under its revision, not from here.
+// queue model hands it the queue after every change; rows are inserted, removed, moved
+// and changed by comparing with what it shows, never reset, so a row keeps its delegate
+// (and its focus) through a reorder. The rows' state (pending, enabled actions) is
+// TessalQueueModel::queuedMessageState, not here.
 
 #include <QAbstractListModel>
 #include <vector>

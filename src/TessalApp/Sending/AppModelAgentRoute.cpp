@@ -317,7 +317,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
         parameters.onSteeringApplied = [weak, executor, generationID,
                                         conversationID](const TessalSteeringMessage& message) {
             executor->post([weak, message, generationID, conversationID] {
-                if (weak) weak->acknowledgeSteering(message, generationID, conversationID);
+                if (weak) weak->queue_->acknowledgeSteering(message, generationID, conversationID);
             });
         };
     }

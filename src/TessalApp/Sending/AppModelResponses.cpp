@@ -113,7 +113,7 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     const bool saved = saveHistory();
     // A reply that opened a hand-off leaves the queue to the user.
     const bool handingOff = presentPendingChatHandoff(generationID, completed && saved);
-    finishQueuedMessageRun(completed && !handingOff);
+    queue_->finishQueuedMessageRun(completed && !handingOff);
     answerVoiceTurn(generationID, voiceAnswer, state, detail);
 }
 
@@ -121,7 +121,7 @@ void AppModel::stopGeneration() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     voice_->end(false);
     voice_->clearGenerationID();
-    stopQueuedMessageDelivery();
+    queue_->stopQueuedMessageDelivery();
     followUpQuestions_->cancel();
     stopComputerWork();
     const auto active = foregroundRun_->activeResponse();
@@ -172,7 +172,7 @@ void AppModel::leaveForegroundConversation() {
         return;
     }
     voice_->end(false);
-    stopQueuedMessageDelivery();
+    queue_->stopQueuedMessageDelivery();
     followUpQuestions_->cancel();
 }
 

@@ -153,7 +153,7 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
         return std::nullopt;
     }
     if (foregroundRun_->isGenerating()) {
-        queueDraft(prompt);
+        queue_->queueDraft(prompt);
         return std::nullopt;
     }
     TessalConversationSubmission submission;
@@ -274,7 +274,7 @@ void AppModel::send() {
     const bool voiceTurn = voice_->isSendingTurn;
     if (!voiceTurn) voice_->end(true);
     if (composer_->isEditingQueuedMessage()) {
-        saveQueuedMessageEdit();
+        queue_->saveQueuedMessageEdit();
         return;
     }
     auto provider = modelSelection_->activeProvider();

@@ -522,7 +522,7 @@ TEST_F(Handoff, AQueuedRequestOpensTheSheetWhenTheReplyEnds) {
     addProject(billing, "Billing");
     model->selectConversationID(source.id, false);
     model->composer()->setMode(ComposerMode::chat);
-    model->finishQueuedMessageRun(true);
+    model->queue()->finishQueuedMessageRun(true);
     executor->runUntilIdle();
     const auto& presentation = model->handoff()->chatHandoffPresentation();
     ASSERT_TRUE(presentation);

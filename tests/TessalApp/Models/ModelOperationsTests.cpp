@@ -289,7 +289,8 @@ TEST_F(ModelOperations, AutoNamesOnlyAnInstalledModel) {
         EXPECT_TRUE(selection().automaticModelSelection());
         EXPECT_EQ(model->inferenceSelection().value("modelName").toString().toStdString(), row.modelName);
         EXPECT_EQ(selection().automaticModelProblemText().toStdString(), row.problem);
-        EXPECT_NE(model->effortState().value("summary").toString().toStdString().find("Model: " + row.modelName + "."),
+        EXPECT_NE(model->composerControls()->effortState().value("summary").toString().toStdString().find(
+                      "Model: " + row.modelName + "."),
                   std::string::npos);
     }
 }

@@ -182,7 +182,7 @@ TEST_F(Queue, FollowUpsWaitAndGoOutOnePerCompletedReply) {
     type("third");
     EXPECT_EQ(queue(), (std::vector<std::string>{"second", "third"}));
     EXPECT_EQ(model->composer()->draft(), "");
-    EXPECT_EQ(model->queuedMessages()->count(), 2);
+    EXPECT_EQ(model->queue()->messages()->count(), 2);
     EXPECT_EQ(userMessages(), (std::vector<std::string>{"first"}));
 
     release();
@@ -190,7 +190,7 @@ TEST_F(Queue, FollowUpsWaitAndGoOutOnePerCompletedReply) {
     executor->runUntilIdle();
     EXPECT_EQ(userMessages(), (std::vector<std::string>{"first", "second", "third"}));
     EXPECT_TRUE(queue().empty());
-    EXPECT_EQ(model->queuedMessages()->count(), 0);
+    EXPECT_EQ(model->queue()->messages()->count(), 0);
     // One request per turn, in order.
     std::vector<std::string> prompts;
     for (const auto& body : bodies())
@@ -214,7 +214,7 @@ TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {
          }},
         {"an edit in progress",
          [](Queue& t, const TessalResponseIdentity& identity) {
-             t.model->editQueuedMessage(t.queued(0).id);
+             t.model->queue()->editQueuedMessage(t.queued(0).id);
              t.model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
          }},
         {"chat switched before the yield",
@@ -225,7 +225,7 @@ TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {
         {"an edit begun before the yield",
          [](Queue& t, const TessalResponseIdentity& identity) {
              t.model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
-             t.model->editQueuedMessage(t.queued(0).id);
+             t.model->queue()->editQueuedMessage(t.queued(0).id);
          }},
     };
     makeModel();
@@ -283,29 +283,29 @@ TEST_F(Queue, MovesTakeTheTargetsPlaceAndRefuseWhatMayNotMove) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.moved + " onto " + row.target);
-        EXPECT_EQ(model->moveQueuedMessage(id(row.moved), id(row.target), chat), row.result);
+        EXPECT_EQ(model->queue()->moveQueuedMessage(id(row.moved), id(row.target), chat), row.result);
         EXPECT_EQ(queue(), row.order);
-        EXPECT_EQ(model->queuedMessages()->count(), 4);
+        EXPECT_EQ(model->queue()->messages()->count(), 4);
         EXPECT_EQ(
-            model->queuedMessages()->index(0).data(TessalQueuedMessagesModel::ContentRole).toString().toStdString(),
+            model->queue()->messages()->index(0).data(TessalQueuedMessagesModel::ContentRole).toString().toStdString(),
             row.order.front());
     }
     EXPECT_NE(savedFile().find(R"("content":"A"},{"id")"), std::string::npos) << "the move is saved at once";
-    EXPECT_FALSE(model->moveQueuedMessage(id("A"), id("B"), Uuid::random())) << "another chat";
+    EXPECT_FALSE(model->queue()->moveQueuedMessage(id("A"), id("B"), Uuid::random())) << "another chat";
     // A pending target refuses, and so does the pending message itself.
     model->composer()->setPendingSteeringIDs({id("B")});
-    EXPECT_FALSE(model->canReorderQueuedMessage(id("B")));
-    EXPECT_FALSE(model->moveQueuedMessage(id("A"), id("B"), chat));
-    EXPECT_TRUE(model->canReorderQueuedMessage(id("A")));
+    EXPECT_FALSE(model->queue()->canReorderQueuedMessage(id("B")));
+    EXPECT_FALSE(model->queue()->moveQueuedMessage(id("A"), id("B"), chat));
+    EXPECT_TRUE(model->queue()->canReorderQueuedMessage(id("A")));
     model->composer()->setPendingSteeringIDs({});
     // An edit stops every move.
-    model->editQueuedMessage(id("C"));
-    EXPECT_FALSE(model->canReorderQueuedMessage(id("A")));
+    model->queue()->editQueuedMessage(id("C"));
+    EXPECT_FALSE(model->queue()->canReorderQueuedMessage(id("A")));
     model->composer()->cancelQueuedMessageEdit();
     // A failed save puts the old order back.
     std::filesystem::remove(folder / "conversations.json");
     std::filesystem::create_directory(folder / "conversations.json");
-    EXPECT_FALSE(model->moveQueuedMessage(id("A"), id("C"), chat));
+    EXPECT_FALSE(model->queue()->moveQueuedMessage(id("A"), id("C"), chat));
     EXPECT_EQ(queue(), (std::vector<std::string>{"A", "D", "B", "C"}));
     std::filesystem::remove(folder / "conversations.json");
 }
@@ -314,19 +314,19 @@ TEST_F(Queue, OneStepMovesAndTheRowState) {
     makeModel();
     begin("hello");
     type("A");
-    auto only = model->queuedMessageState(QString::fromStdString(queued(0).id.text()));
+    auto only = model->queue()->queuedMessageState(QString::fromStdString(queued(0).id.text()));
     EXPECT_FALSE(only["canReorder"].toBool()) << "a single message cannot move";
     EXPECT_FALSE(only["canMoveUp"].toBool());
     type("B");
     type("C");
     const auto a = QString::fromStdString(queued(0).id.text());
-    auto first = model->queuedMessageState(a);
+    auto first = model->queue()->queuedMessageState(a);
     EXPECT_FALSE(first["canMoveUp"].toBool());
     EXPECT_TRUE(first["canMoveDown"].toBool());
     EXPECT_TRUE(first["generating"].toBool());
-    model->moveQueuedMessageOneStep(a, 1);
+    model->queue()->moveQueuedMessageOneStep(a, 1);
     EXPECT_EQ(queue(), (std::vector<std::string>{"B", "A", "C"}));
-    model->moveQueuedMessageOneStep(a, -5);
+    model->queue()->moveQueuedMessageOneStep(a, -5);
     EXPECT_EQ(queue(), (std::vector<std::string>{"B", "A", "C"}));
     EXPECT_EQ(queuedMessageMoveTarget({queued(0).id, queued(1).id}, queued(1).id, -1), queued(0).id);
     EXPECT_EQ(queuedMessageMoveTarget({queued(0).id, queued(1).id}, queued(1).id, 1), std::nullopt);
@@ -370,7 +370,7 @@ TEST_F(Queue, EditsReplaceTheTextOrKeepEditing) {
     type("other");
     const Uuid id = queued(0).id;
     model->composer()->setDraft("my own draft");
-    model->editQueuedMessage(id);
+    model->queue()->editQueuedMessage(id);
     EXPECT_EQ(model->composer()->draft(), "original");
     struct Row {
         std::string text;
@@ -394,8 +394,8 @@ TEST_F(Queue, EditsReplaceTheTextOrKeepEditing) {
     }
     EXPECT_EQ(model->composer()->draft(), "my own draft");
     // Deleting the message being edited ends the edit and brings the draft back.
-    model->editQueuedMessage(queued(1).id);
-    model->deleteQueuedMessage(queued(1).id);
+    model->queue()->editQueuedMessage(queued(1).id);
+    model->queue()->deleteQueuedMessage(queued(1).id);
     EXPECT_FALSE(model->composer()->isEditingQueuedMessage());
     EXPECT_EQ(model->composer()->draft(), "my own draft");
     EXPECT_EQ(queue(), std::vector<std::string>{"changed"});
@@ -411,7 +411,7 @@ TEST_F(Queue, ALongAgentTaskTextIsHeldToTheTaskLimitWhenEdited) {
     model->composer()->setDraft("task");
     EXPECT_FALSE(model->prepareConversationSubmission()) << "queued instead";
     ASSERT_EQ(queue(), std::vector<std::string>{"task"});
-    model->editQueuedMessage(queued(0).id);
+    model->queue()->editQueuedMessage(queued(0).id);
     model->composer()->setDraft(std::string(128'001, 'x'));
     model->send();
     EXPECT_EQ(model->workspaceErrorMessage(), "The task description is too large. Use up to 128 KB of text.");
@@ -425,10 +425,10 @@ TEST_F(Queue, SendNowUsesThePromptOverrideAndLeavesTheDraftAlone) {
     model->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
     model->composer()->setDraft("half-typed");
     QSignalSpy draftWrites(model->composer(), &TessalComposerModel::changed);
-    const auto state = model->queuedMessageState(QString::fromStdString(queued(0).id.text()));
+    const auto state = model->queue()->queuedMessageState(QString::fromStdString(queued(0).id.text()));
     EXPECT_TRUE(state["canSteer"].toBool());
     EXPECT_FALSE(state["generating"].toBool());
-    model->steerQueuedMessage(queued(0).id);
+    model->queue()->steerQueuedMessage(queued(0).id);
     EXPECT_TRUE(model->isGenerating());
     EXPECT_EQ(draftWrites.count(), 0);
     EXPECT_EQ(model->composer()->draft(), "half-typed");
@@ -445,7 +445,7 @@ TEST_F(Queue, ARefusedSendPutsTheMessageBackAtItsIndex) {
     type("C");
     model->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
     model->refuseSends = true;
-    model->steerQueuedMessage(queued(1).id);
+    model->queue()->steerQueuedMessage(queued(1).id);
     EXPECT_EQ(queue(), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_FALSE(model->isGenerating());
 }
@@ -454,7 +454,7 @@ TEST_F(Queue, SteeringDuringAChatReplyStopsItAndSendsAtOnce) {
     makeModel();
     type("first");
     type("guidance");
-    model->steerQueuedMessage(queued(0).id);
+    model->queue()->steerQueuedMessage(queued(0).id);
     EXPECT_TRUE(model->isGenerating());
     EXPECT_EQ(model->statusMessage(), "Updating the response with your guidance…");
     EXPECT_TRUE(queue().empty());
@@ -477,13 +477,13 @@ TEST_F(Queue, ASteeredMessageShowsBeforeTheAgentsAnswerOnceAcknowledged) {
     type(std::string(3'001, 's'));
     type("second");
     const Uuid id = queued(0).id;
-    model->steerQueuedMessage(id);
+    model->queue()->steerQueuedMessage(id);
     EXPECT_EQ(model->composer()->pendingSteeringIDs(), std::set<Uuid>{id});
     EXPECT_EQ(steering->pendingMessageIDs, std::set<Uuid>{id});
     EXPECT_EQ(model->statusMessage(), "Your update will be applied after the current step.");
-    EXPECT_FALSE(model->queuedMessageState(QString::fromStdString(id.text()))["canReorder"].toBool());
-    model->deleteQueuedMessage(id);
-    model->editQueuedMessage(id);
+    EXPECT_FALSE(model->queue()->queuedMessageState(QString::fromStdString(id.text()))["canReorder"].toBool());
+    model->queue()->deleteQueuedMessage(id);
+    model->queue()->editQueuedMessage(id);
     EXPECT_EQ(queue().size(), 2u) << "a pending message cannot be deleted";
     EXPECT_FALSE(model->composer()->isEditingQueuedMessage());
 
@@ -494,13 +494,13 @@ TEST_F(Queue, ASteeredMessageShowsBeforeTheAgentsAnswerOnceAcknowledged) {
     EXPECT_EQ(queue().size(), 2u) << "taking is not acknowledging";
 
     // Mismatches change nothing.
-    model->acknowledgeSteering(taken[0], Uuid::random(), identity.conversationID);
-    model->acknowledgeSteering(taken[0], identity.generationID, Uuid::random());
-    model->acknowledgeSteering(TessalSteeringMessage(queued(1).id, "second"), identity.generationID,
-                               identity.conversationID);
+    model->queue()->acknowledgeSteering(taken[0], Uuid::random(), identity.conversationID);
+    model->queue()->acknowledgeSteering(taken[0], identity.generationID, Uuid::random());
+    model->queue()->acknowledgeSteering(TessalSteeringMessage(queued(1).id, "second"), identity.generationID,
+                                        identity.conversationID);
     EXPECT_EQ(queue().size(), 2u);
 
-    model->acknowledgeSteering(taken[0], identity.generationID, identity.conversationID);
+    model->queue()->acknowledgeSteering(taken[0], identity.generationID, identity.conversationID);
     EXPECT_EQ(queue(), std::vector<std::string>{"second"});
     EXPECT_TRUE(model->composer()->pendingSteeringIDs().empty());
     EXPECT_TRUE(steering->pendingMessageIDs.empty());
@@ -512,7 +512,7 @@ TEST_F(Queue, ASteeredMessageShowsBeforeTheAgentsAnswerOnceAcknowledged) {
     EXPECT_EQ(messages[2].id, identity.messageID);
     EXPECT_EQ(model->selectedMessages()->rowCount(), 3);
     // A second acknowledgement finds nothing pending.
-    model->acknowledgeSteering(taken[0], identity.generationID, identity.conversationID);
+    model->queue()->acknowledgeSteering(taken[0], identity.generationID, identity.conversationID);
     EXPECT_EQ(model->selectedConversation()->messages.size(), 3u);
 }
 
@@ -551,7 +551,7 @@ TEST_F(Queue, SteeringOutcomes) {
         type("update");
         row.arrange(*this);
         const Uuid id = queued(0).id;
-        model->steerQueuedMessage(id);
+        model->queue()->steerQueuedMessage(id);
         EXPECT_EQ(model->composer()->pendingSteeringIDs(), std::set<Uuid>{id});
         executor->runUntil([&] { return steering->pendingMessageIDs.empty(); });
         executor->runUntilIdle();
@@ -575,7 +575,7 @@ TEST_F(Queue, ASkillContextTravelsWithTheSteeringAndIsKeptByID) {
     };
     QSignalSpy installed(model.get(), &AppModel::skillsInstalled);
     const Uuid id = queued(0).id;
-    model->steerQueuedMessage(id);
+    model->queue()->steerQueuedMessage(id);
     const auto taken = takeSteering();
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].content, "use the skill\n\nskill block for use the skill");
@@ -586,7 +586,7 @@ TEST_F(Queue, ASkillContextTravelsWithTheSteeringAndIsKeptByID) {
         return context && context->contains(id.text());
     });
     EXPECT_EQ(model->selectedConversation()->contextByMessageID->at(id.text()), "skill block for use the skill");
-    model->acknowledgeSteering(taken[0], identity.generationID, identity.conversationID);
+    model->queue()->acknowledgeSteering(taken[0], identity.generationID, identity.conversationID);
     EXPECT_EQ(model->selectedConversation()->messages[1].content, "use the skill");
 }
 
@@ -595,7 +595,7 @@ TEST_F(Queue, AMessageTheAgentNeverTookIsDeliveredAsTheNextTurn) {
     const auto identity = beginAgent("task");
     type("late update");
     inbox->close();
-    model->steerQueuedMessage(queued(0).id);
+    model->queue()->steerQueuedMessage(queued(0).id);
     executor->runUntil([&] { return steering->pendingMessageIDs.empty(); });
     model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
     executor->runUntil([this] { return userMessages().size() == 2; });
@@ -609,16 +609,16 @@ TEST_F(Queue, ACompactionCommandIsNeverSteeredAndARedundantOneIsSkipped) {
     const auto identity = begin("hello");
     type("/compact");
     type("after");
-    auto state = model->queuedMessageState(QString::fromStdString(queued(0).id.text()));
+    auto state = model->queue()->queuedMessageState(QString::fromStdString(queued(0).id.text()));
     EXPECT_TRUE(state["compaction"].toBool());
     EXPECT_FALSE(state["canSteer"].toBool());
-    model->steerQueuedMessage(queued(0).id);
+    model->queue()->steerQueuedMessage(queued(0).id);
     EXPECT_EQ(queue().size(), 2u);
     // A chat with nothing to summarise after its summary: the command would change nothing.
     auto* chat = const_cast<Conversation*>(model->selectedConversation());
     ASSERT_TRUE(chat);
-    EXPECT_FALSE(model->isRedundantCompaction("/compact"));
-    EXPECT_FALSE(model->isRedundantCompaction("/compact keep the names"));
+    EXPECT_FALSE(model->queue()->isRedundantCompaction("/compact"));
+    EXPECT_FALSE(model->queue()->isRedundantCompaction("/compact keep the names"));
     (void)identity;
 }
 
@@ -661,7 +661,7 @@ TEST_F(Queue, AnErrorIsNotShownOnceTheChatIsDeselected) {
         throw Error("The skill could not be read.");
     };
     const Uuid id = queued(0).id;
-    model->steerQueuedMessage(id);
+    model->queue()->steerQueuedMessage(id);
     model->setSelectedConversationID(std::nullopt);
     executor->runUntil([&] { return steering->pendingMessageIDs.empty(); });
     executor->runUntilIdle();
@@ -692,7 +692,7 @@ TEST_F(Queue, StoppingTheTaskWhileSteeringWaitsKeepsTheMessageQueued) {
         beginAgent("task");
         type("update");
         const Uuid id = queued(0).id;
-        model->steerQueuedMessage(id);
+        model->queue()->steerQueuedMessage(id);
         if (row.stopInsideLoader) executor->runUntil([&] { return entered->load(); });
         model->stopGeneration();
         loading->open();
@@ -714,7 +714,7 @@ TEST_F(Queue, TheSuggestionNeedsAnEmptyIdleComposerAndACompletedLastReply) {
     auto* chat = const_cast<Conversation*>(model->selectedConversation());
     chat->messages.back().suggestedQuestions = std::vector<std::string>{"  Why?  ", "How?"};
     const TessalComposerSuggestion offered{identity.messageID, "  Why?  "};
-    EXPECT_EQ(model->composerSuggestion(), offered);
+    EXPECT_EQ(model->queue()->composerSuggestion(), offered);
     struct Row {
         const char* name;
         std::function<void()> arrange, undo;
@@ -744,22 +744,22 @@ TEST_F(Queue, TheSuggestionNeedsAnEmptyIdleComposerAndACompletedLastReply) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         row.arrange();
-        EXPECT_FALSE(model->composerSuggestion());
+        EXPECT_FALSE(model->queue()->composerSuggestion());
         row.undo();
-        EXPECT_EQ(model->composerSuggestion(), offered);
+        EXPECT_EQ(model->queue()->composerSuggestion(), offered);
     }
     // A stale suggestion does nothing; the current one fills the draft and sends nothing.
-    model->acceptComposerSuggestion(TessalComposerSuggestion{identity.messageID, "How?"});
+    model->queue()->acceptComposerSuggestion(TessalComposerSuggestion{identity.messageID, "How?"});
     EXPECT_EQ(model->composer()->draft(), "");
     model->setForceConversationNextSend(true);
-    model->acceptComposerSuggestion(offered);
+    model->queue()->acceptComposerSuggestion(offered);
     EXPECT_EQ(model->composer()->draft(), "  Why?  ");
     EXPECT_FALSE(model->forceConversationNextSend());
     EXPECT_FALSE(model->isGenerating());
-    EXPECT_FALSE(model->composerSuggestion()) << "the draft holds text now";
+    EXPECT_FALSE(model->queue()->composerSuggestion()) << "the draft holds text now";
     // The user's own last message offers nothing.
     model->composer()->setDraft("");
-    model->useSuggestedQuestion("How?", Uuid::random());
+    model->queue()->useSuggestedQuestion("How?", Uuid::random());
     EXPECT_EQ(model->composer()->draft(), "");
 }
 

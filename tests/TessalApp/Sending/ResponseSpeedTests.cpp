@@ -30,7 +30,7 @@ public:
     void makeWith(const ModelConnectionProfile& active) {
         ModelConnectionStore(connectionsFile()).save({{active}, active.id, {}});
         model = makeAppModel();
-        QObject::connect(model.get(), &AppModel::responseSpeedSelected,
+        QObject::connect(model->composerControls(), &TessalComposerControlsModel::responseSpeedSelected,
                          [this](bool accepted) { answers.push_back(accepted); });
     }
     // A key reader that keeps the reply until the test gives it.
@@ -60,13 +60,13 @@ public:
 TEST_F(ResponseSpeed, FastIsSavedInstalledAndKeepsTheFeatureChecks) {
     const auto active = openAIProfile("gpt-5.3-codex");
     makeWith(active);
-    ASSERT_TRUE(model->canSelectResponseSpeed());
+    ASSERT_TRUE(model->composerControls()->canSelectResponseSpeed());
     const Uuid revision = selection().connectionRevision();
     const TessalModelFeatureSelection before{active, active.selectedModel, revision};
     model->modelFeatures()->record(TessalNativeToolVerification::verified, before);
 
-    model->selectResponseSpeed(TessalResponseSpeed::fast, nullptr,
-                               answeringReader(TessalKeyReadResult(std::string("sk-openai"))));
+    model->composerControls()->selectResponseSpeed(TessalResponseSpeed::fast, nullptr,
+                                                   answeringReader(TessalKeyReadResult(std::string("sk-openai"))));
     EXPECT_EQ(answers, std::vector<bool>{true});
     EXPECT_EQ(readIDs, std::vector<Uuid>{active.id});
     EXPECT_EQ(keysUsed, std::vector<std::string>{"sk-openai"});
@@ -113,8 +113,8 @@ TEST_F(ResponseSpeed, RefusalsAndFailuresSaveNothing) {
         makeWith(row.active);
         const std::string saved = fileText(connectionsFile());
         const auto revision = selection().connectionRevision();
-        model->selectResponseSpeed(row.wanted, nullptr,
-                                   row.key ? answeringReader(*row.key) : answeringReader(TessalKeyReadResult()));
+        model->composerControls()->selectResponseSpeed(
+            row.wanted, nullptr, row.key ? answeringReader(*row.key) : answeringReader(TessalKeyReadResult()));
         EXPECT_EQ(answers, std::vector<bool>{row.accepted}) << row.what;
         EXPECT_EQ(readIDs.size(), row.key ? 1u : 0u) << row.what;
         EXPECT_EQ(fileText(connectionsFile()), saved) << row.what;
@@ -130,15 +130,15 @@ TEST_F(ResponseSpeed, ConnectionsThatNeedRecoveryAreNotRewritten) {
         file << "{not json";
     }
     model = makeAppModel();
-    QObject::connect(model.get(), &AppModel::responseSpeedSelected,
+    QObject::connect(model->composerControls(), &TessalComposerControlsModel::responseSpeedSelected,
                      [this](bool accepted) { answers.push_back(accepted); });
     ASSERT_FALSE(selection().modelConnectionsWritable());
     const auto active = openAIProfile("gpt-5.3-codex");
     selection().replaceConfiguredProvider(nullptr, {active});
     selection().activate({active.id, configured, active.selectedModel, false});
 
-    model->selectResponseSpeed(TessalResponseSpeed::fast, nullptr,
-                               answeringReader(TessalKeyReadResult(std::string("sk-openai"))));
+    model->composerControls()->selectResponseSpeed(TessalResponseSpeed::fast, nullptr,
+                                                   answeringReader(TessalKeyReadResult(std::string("sk-openai"))));
     EXPECT_EQ(answers, std::vector<bool>{false});
     ASSERT_TRUE(selection().connectionError());
     EXPECT_EQ(*selection().connectionError(),
@@ -152,16 +152,16 @@ TEST_F(ResponseSpeed, OnlyTheOpenAIConnectionOffersTheChoice) {
     auto other = openAIProfile("gpt-5.3-codex");
     other.endpoint = "https://api.example.com/v1";
     makeWith(other);
-    EXPECT_FALSE(model->canSelectResponseSpeed());
-    model->selectResponseSpeed(TessalResponseSpeed::standard, nullptr, heldReader());
+    EXPECT_FALSE(model->composerControls()->canSelectResponseSpeed());
+    model->composerControls()->selectResponseSpeed(TessalResponseSpeed::standard, nullptr, heldReader());
     EXPECT_EQ(answers, std::vector<bool>{false});
 
     answers.clear();
     makeWith(openAIProfile("gpt-5.3-codex"));
     downloads->active = true;
-    EXPECT_FALSE(model->canSelectResponseSpeed());
+    EXPECT_FALSE(model->composerControls()->canSelectResponseSpeed());
     downloads->active = false;
-    EXPECT_TRUE(model->canSelectResponseSpeed());
+    EXPECT_TRUE(model->composerControls()->canSelectResponseSpeed());
 }
 
 TEST_F(ResponseSpeed, ASwitchDuringTheKeyReadSavesNothing) {
@@ -180,7 +180,8 @@ TEST_F(ResponseSpeed, ASwitchDuringTheKeyReadSavesNothing) {
          }},
         {"a later choice",
          [](ResponseSpeed& test) {
-             test.model->selectResponseSpeed(TessalResponseSpeed::standard, nullptr, test.heldReader());
+             test.model->composerControls()->selectResponseSpeed(TessalResponseSpeed::standard, nullptr,
+                                                                 test.heldReader());
          }},
         {"the shut-down", [](ResponseSpeed& test) { test.model->shutdownAsync([] {}); }},
     };
@@ -188,7 +189,7 @@ TEST_F(ResponseSpeed, ASwitchDuringTheKeyReadSavesNothing) {
         answers.clear();
         makeWith(openAIProfile("gpt-5.3-codex"));
         const std::string saved = fileText(connectionsFile());
-        model->selectResponseSpeed(TessalResponseSpeed::fast, nullptr, heldReader());
+        model->composerControls()->selectResponseSpeed(TessalResponseSpeed::fast, nullptr, heldReader());
         ASSERT_TRUE(pendingReply) << row.what;
         auto reply = std::move(pendingReply);
         row.during(*this);
@@ -204,7 +205,7 @@ TEST_F(ResponseSpeed, ASwitchDuringTheKeyReadSavesNothing) {
 
 TEST_F(ResponseSpeed, AGivenBuilderSkipsTheKeyAndItsFailureIsShown) {
     makeWith(openAIProfile("gpt-5.3-codex"));
-    model->selectResponseSpeed(
+    model->composerControls()->selectResponseSpeed(
         TessalResponseSpeed::fast,
         [](const ModelConnectionProfile&) -> std::shared_ptr<ModelProvider> {
             throw ModelProviderError::invalidSettings("Broken settings.");
@@ -215,11 +216,11 @@ TEST_F(ResponseSpeed, AGivenBuilderSkipsTheKeyAndItsFailureIsShown) {
     EXPECT_EQ(selection().connectionError(), std::optional<std::string>("Broken settings."));
     EXPECT_FALSE(savedSpeed());
 
-    model->selectResponseSpeed(TessalResponseSpeed::fast,
-                               [this](const ModelConnectionProfile& profile) -> std::shared_ptr<ModelProvider> {
-                                   EXPECT_EQ(profile.settings.responseSpeed, TessalResponseSpeed::fast);
-                                   return configured;
-                               });
+    model->composerControls()->selectResponseSpeed(
+        TessalResponseSpeed::fast, [this](const ModelConnectionProfile& profile) -> std::shared_ptr<ModelProvider> {
+            EXPECT_EQ(profile.settings.responseSpeed, TessalResponseSpeed::fast);
+            return configured;
+        });
     EXPECT_EQ(answers, (std::vector<bool>{false, true}));
     EXPECT_EQ(savedSpeed(), TessalResponseSpeed::fast);
     EXPECT_FALSE(selection().connectionError());
@@ -250,7 +251,7 @@ TEST_F(ResponseSpeed, TheChoiceShowsTheSpeedInEffect) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         makeWith(row.profile);
-        const auto state = model->responseSpeedState();
+        const auto state = model->composerControls()->responseSpeedState();
         EXPECT_EQ(state["standardEnabled"].toBool(), row.standardEnabled);
         EXPECT_EQ(state["fastEnabled"].toBool(), row.fastEnabled);
         EXPECT_EQ(state["effective"].toString().toStdString(), row.effective);
@@ -258,30 +259,30 @@ TEST_F(ResponseSpeed, TheChoiceShowsTheSpeedInEffect) {
     }
     // A model change changes the key the view resets its failure on.
     makeWith(openAIProfile("gpt-5.3-codex"));
-    const auto before = model->responseSpeedState()["selectionKey"];
+    const auto before = model->composerControls()->responseSpeedState()["selectionKey"];
     selection().setSelectedModel("gpt-5");
-    EXPECT_NE(model->responseSpeedState()["selectionKey"], before);
+    EXPECT_NE(model->composerControls()->responseSpeedState()["selectionKey"], before);
 }
 
 TEST_F(ResponseSpeed, TheEffortCannotChangeWhileTheSelectionIsLocked) {
     makeWith(openAIProfile("gpt-5.3-codex"));
-    ASSERT_TRUE(model->effortState()["canChange"].toBool());
-    EXPECT_TRUE(model->stepEffort(1));
-    EXPECT_EQ(model->effortState()["title"].toString(), "High");
-    EXPECT_TRUE(model->selectEffort("ultra"));
-    EXPECT_EQ(model->effortState()["position"].toDouble(), 5);
-    EXPECT_TRUE(model->selectEffortAt(model->effortPositionAt(228, 34, 5)));
+    ASSERT_TRUE(model->composerControls()->effortState()["canChange"].toBool());
+    EXPECT_TRUE(model->composerControls()->stepEffort(1));
+    EXPECT_EQ(model->composerControls()->effortState()["title"].toString(), "High");
+    EXPECT_TRUE(model->composerControls()->selectEffort("ultra"));
+    EXPECT_EQ(model->composerControls()->effortState()["position"].toDouble(), 5);
+    EXPECT_TRUE(model->composerControls()->selectEffortAt(model->composerControls()->effortPositionAt(228, 34, 5)));
     EXPECT_EQ(model->composer()->effort(), AgentEffort::balanced);
-    EXPECT_TRUE(model->selectEffort("auto"));
-    const auto state = model->effortState();
+    EXPECT_TRUE(model->composerControls()->selectEffort("auto"));
+    const auto state = model->composerControls()->effortState();
     EXPECT_EQ(state["title"].toString(), "Auto");
     EXPECT_EQ(state["position"].toDouble(), 1);
     EXPECT_EQ(state["summary"].toString(), "Model: gpt-5.3-codex. Effort: Auto. Speed: Standard.");
     EXPECT_EQ(state["toolTip"].toString(),
               "Model: gpt-5.3-codex. Effort: Auto. Speed: Standard.\nChoose the effort for each task automatically.");
     downloads->active = true;
-    EXPECT_FALSE(model->effortState()["canChange"].toBool());
-    EXPECT_FALSE(model->stepEffort(1));
+    EXPECT_FALSE(model->composerControls()->effortState()["canChange"].toBool());
+    EXPECT_FALSE(model->composerControls()->stepEffort(1));
     EXPECT_EQ(model->composer()->effort(), AgentEffort::automatic);
 }
 

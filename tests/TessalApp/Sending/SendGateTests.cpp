@@ -377,10 +377,10 @@ TEST_F(SendGates, CompactionRequestsAndSummaries) {
 }
 
 TEST_F(SendGates, EffortWaitsForDownloads) {
-    model->selectDevelopmentEffort(AgentEffort::deep);
+    model->composerControls()->selectDevelopmentEffort(AgentEffort::deep);
     EXPECT_EQ(model->composer()->effort(), AgentEffort::deep);
     model->downloads()->transfer = TessalRunHandle();
-    model->selectDevelopmentEffort(AgentEffort::quick);
+    model->composerControls()->selectDevelopmentEffort(AgentEffort::quick);
     EXPECT_EQ(model->composer()->effort(), AgentEffort::deep);
 }
 

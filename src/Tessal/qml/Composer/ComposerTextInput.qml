@@ -184,7 +184,7 @@ Item {
             break
         }
         case "acceptSuggestion":
-            input.model.acceptComposerSuggestion(input.suggestion.text, input.suggestion.messageID)
+            input.model.queue.acceptComposerSuggestion(input.suggestion.text, input.suggestion.messageID)
             break
         case "moveSelectionUp":
             skills.moveSelection(-1)

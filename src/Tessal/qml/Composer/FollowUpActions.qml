@@ -14,11 +14,11 @@ Row {
     readonly property var composer: model ? model.composer : null
     readonly property var row: ComposerRules.followUpRow({
         editingQueuedMessage: composer !== null && composer.isEditingQueuedMessage,
-        generating: model !== null && model.revision >= 0 && model.isGenerating,
+        generating: model !== null && model.gates.generating,
         computerWorkActive: model !== null && model.computerWork !== null && model.computerWork !== undefined
                             && model.computerWork.isComputerWorkActive,
         queueMessages: composer === null || composer.queueMessages,
-        canSend: model !== null && model.revision >= 0 && model.canSend,
+        canSend: model !== null && model.gates.canSend,
         questionPending: false
     })
 

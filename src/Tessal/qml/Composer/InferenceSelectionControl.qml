@@ -11,7 +11,7 @@ AbstractButton {
 
     readonly property var model: App.model
     readonly property var selection: model ? model.composerView.inferenceSelection : ({})
-    readonly property var effort: model ? model.composerView.effort : ({})
+    readonly property var effort: model ? model.composerControls.effort : ({})
     property real widthLimit: Number.POSITIVE_INFINITY
     readonly property alias popover: popover
 

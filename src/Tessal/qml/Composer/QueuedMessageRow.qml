@@ -194,7 +194,7 @@ Rectangle {
             Accessible.onPressAction: if (enabled) clicked()
             Keys.onReturnPressed: if (enabled) clicked()
             Keys.onEnterPressed: if (enabled) clicked()
-            onClicked: row.appModel.steerQueuedMessage(row.messageID)
+            onClicked: row.appModel.queue.steerQueuedMessage(row.messageID)
             Loader {
                 active: apply.hovered
                 sourceComponent: SafeToolTip {
@@ -211,7 +211,7 @@ Rectangle {
             symbolSize: 10
             enabled: !row.pending
             toolTipText: Texts.get("queueDeleteMessage", "Delete queued message")
-            onClicked: row.appModel.deleteQueuedMessage(row.messageID)
+            onClicked: row.appModel.queue.deleteQueuedMessage(row.messageID)
         }
 
         IconButton {
@@ -238,7 +238,7 @@ Rectangle {
                 onClosed: {
                     if (editsOnClose) {
                         editsOnClose = false
-                        row.appModel.editQueuedMessage(row.messageID)
+                        row.appModel.queue.editQueuedMessage(row.messageID)
                     } else {
                         options.forceActiveFocus()
                     }
@@ -253,12 +253,12 @@ Rectangle {
                     objectName: "queuedMessageMoveUp"
                     text: Texts.get("queueMoveUp", "Move up")
                     enabled: row.rowState.canMoveUp === true
-                    onTriggered: row.appModel.moveQueuedMessageOneStep(row.messageID, -1)
+                    onTriggered: row.appModel.queue.moveQueuedMessageOneStep(row.messageID, -1)
                 }
                 SafeMenuItem {
                     text: Texts.get("queueMoveDown", "Move down")
                     enabled: row.rowState.canMoveDown === true
-                    onTriggered: row.appModel.moveQueuedMessageOneStep(row.messageID, 1)
+                    onTriggered: row.appModel.queue.moveQueuedMessageOneStep(row.messageID, 1)
                 }
                 MenuDivider {}
                 SafeMenuItem {
@@ -281,7 +281,7 @@ Rectangle {
             const source = drop.source
             const payloads = source && source.messageID !== undefined
                              ? [{conversationID: source.conversationID, messageID: source.messageID}] : []
-            const moved = row.appModel.dropQueuedMessages(payloads, row.messageID)
+            const moved = row.appModel.queue.dropQueuedMessages(payloads, row.messageID)
             drop.accepted = moved
         }
     }

@@ -11,7 +11,7 @@ Item {
     objectName: "queuedMessages"
 
     readonly property var model: App.model
-    readonly property var queue: model ? model.queuedMessages : null
+    readonly property var queue: model ? model.queue.messages : null
     readonly property int count: queue ? queue.count : 0
     readonly property bool scrolls: count >= 4
 

@@ -11,8 +11,9 @@
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Sending/TessalScreenshotErrorPresentation.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
@@ -23,8 +24,8 @@ namespace tessal {
 
 // Everything the operation needs, captured on the main thread. The model pointer is
 // read only inside main-thread slices.
-struct AppModel::SteeringJob {
-    QPointer<AppModel> model;
+struct TessalQueueModel::SteeringJob {
+    QPointer<TessalQueueModel> model;
     std::shared_ptr<MainExecutor> executor;
     TessalResponseIdentity identity;
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> loader;
@@ -36,17 +37,17 @@ struct AppModel::SteeringJob {
     Uuid conversationID;
 };
 
-void AppModel::synchronizePendingSteering(const TessalResponseIdentity& identity) {
-    if (selectedConversationID_ != identity.conversationID) return;
-    if (foregroundRun_->activeResponse() != identity) return;
-    const auto steering = foregroundRun_->steering(identity);
-    composer_->setPendingSteeringIDs(steering ? steering->pendingMessageIDs : std::set<Uuid>{});
+void TessalQueueModel::synchronizePendingSteering(const TessalResponseIdentity& identity) {
+    if (host_.queueSelectedConversationID() != identity.conversationID) return;
+    if (with_.foregroundRun->activeResponse() != identity) return;
+    const auto steering = with_.foregroundRun->steering(identity);
+    with_.composer->setPendingSteeringIDs(steering ? steering->pendingMessageIDs : std::set<Uuid>{});
 }
 
-void AppModel::steerQueuedMessage(const Uuid& id) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (composer_->pendingSteeringIDs().contains(id)) return;
-    const auto* selected = selectedConversation();
+void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (with_.composer->pendingSteeringIDs().contains(id)) return;
+    const auto* selected = host_.queueSelectedConversation();
     if (!selected || !selected->queuedMessages) return;
     const auto& queue = *selected->queuedMessages;
     const auto found = std::find_if(queue.begin(), queue.end(),
@@ -54,61 +55,68 @@ void AppModel::steerQueuedMessage(const Uuid& id) {
     if (found == queue.end()) return;
     const TessalQueuedMessage message = *found;
     if (!canSteerQueuedMessage(message)) return;
-    if (!selectedConversationID_) return;
-    const Uuid conversationID = *selectedConversationID_;
-    if (!foregroundRun_->activeResponse()) {
+    if (!host_.queueSelectedConversationID()) return;
+    const Uuid conversationID = *host_.queueSelectedConversationID();
+    if (!with_.foregroundRun->activeResponse()) {
         sendQueuedMessage(message, conversationID);
         return;
     }
-    const TessalResponseIdentity identity = *foregroundRun_->activeResponse();
+    const TessalResponseIdentity identity = *with_.foregroundRun->activeResponse();
     if (identity.conversationID != conversationID) return;
     if (TessalConversationCompactionCommand::parse(message.content)) return;
-    if (const auto steering = foregroundRun_->steering(identity); steering && steering->inbox) {
-        const auto linked = linkedChatReferenceContext(message.content, conversationID);
+    if (const auto steering = with_.foregroundRun->steering(identity); steering && steering->inbox) {
+        const auto linked = host_.queueLinkedChatContext(message.content, conversationID);
         steering->pendingMessageIDs.insert(message.id);
         synchronizePendingSteering(identity);
-        setStatusMessage(
+        host_.queueSetStatusMessage(
             TessalAppText::string("queueUpdatePending", "Your update will be applied after the current step."));
-        auto request = skillContextRequest(message.content, composer_->mode());
-        SteeringJob job{
-            QPointer<AppModel>(this), executor_, identity, skillContextLoader, std::move(request), steering->inbox,
-            steering->skills,         linked,    message,  conversationID};
-        foregroundRun_->enqueueSteering(identity.generationID, [job] { runSteeringOperation(job); });
+        auto request = host_.queueSkillContextRequest(message.content, with_.composer->mode());
+        SteeringJob job{QPointer<TessalQueueModel>(this),
+                        with_.executor,
+                        identity,
+                        host_.queueSkillContextLoader(),
+                        std::move(request),
+                        steering->inbox,
+                        steering->skills,
+                        linked,
+                        message,
+                        conversationID};
+        with_.foregroundRun->enqueueSteering(identity.generationID, [job] { runSteeringOperation(job); });
         return;
     }
-    stopGeneration();
+    host_.queueStopGeneration();
     sendQueuedMessage(message, conversationID);
-    if (foregroundRun_->isGenerating())
-        setStatusMessage(TessalAppText::string("queueChatSteering", "Updating the response with your guidance…"));
+    if (with_.foregroundRun->isGenerating())
+        host_.queueSetStatusMessage(
+            TessalAppText::string("queueChatSteering", "Updating the response with your guidance…"));
 }
 
-void AppModel::runSteeringOperation(const SteeringJob& job) {
+void TessalQueueModel::runSteeringOperation(const SteeringJob& job) {
     const std::stop_token token = task::currentStopToken();
     // Releases the id when the response is still owned; an error other than a
     // cancellation is shown while the response is the selected chat's active one.
     const auto fail = [&job](std::exception_ptr error) {
         job.executor->post([job, error] {
-            AppModel* model = job.model.data();
-            if (!model || !model->foregroundRun_->owns(job.identity)) return;
-            if (const auto steering = model->foregroundRun_->steering(job.identity))
+            TessalQueueModel* model = job.model.data();
+            if (!model || !model->with_.foregroundRun->owns(job.identity)) return;
+            if (const auto steering = model->with_.foregroundRun->steering(job.identity))
                 steering->pendingMessageIDs.erase(job.message.id);
             model->synchronizePendingSteering(job.identity);
-            if (model->selectedConversationID_ == job.identity.conversationID &&
-                model->foregroundRun_->activeResponse() == job.identity && !isCancellation(error))
-                model->setErrorMessage(TessalScreenshotErrorPresentation::description(error));
+            if (model->host_.queueSelectedConversationID() == job.identity.conversationID &&
+                model->with_.foregroundRun->activeResponse() == job.identity && !isCancellation(error))
+                model->host_.queueSetErrorMessage(TessalScreenshotErrorPresentation::description(error));
         });
     };
     // Asks the main thread whether the work may go on; `also` runs there when it may.
     // The closure may run after a cancelled wait, so it holds copies only.
-    const auto stillOwned = [&job, &token](std::function<void(AppModel&)> also) {
+    const auto stillOwned = [&job, &token](std::function<void(TessalQueueModel&)> also) {
         try {
-            return callOnMain<bool>(*job.executor, token,
-                                    [model = job.model, identity = job.identity, token, also = std::move(also)] {
-                                        if (!model || token.stop_requested() || !model->foregroundRun_->owns(identity))
-                                            return false;
-                                        if (also) also(*model);
-                                        return true;
-                                    });
+            return callOnMain<bool>(
+                *job.executor, token, [model = job.model, identity = job.identity, token, also = std::move(also)] {
+                    if (!model || token.stop_requested() || !model->with_.foregroundRun->owns(identity)) return false;
+                    if (also) also(*model);
+                    return true;
+                });
         } catch (...) {
             return false;
         }
@@ -119,7 +127,7 @@ void AppModel::runSteeringOperation(const SteeringJob& job) {
     }
     try {
         if (!callOnMain<bool>(*job.executor, token, [model = job.model, identity = job.identity] {
-                return model && model->foregroundRun_->owns(identity);
+                return model && model->with_.foregroundRun->owns(identity);
             }))
             return;
     } catch (...) {
@@ -133,8 +141,8 @@ void AppModel::runSteeringOperation(const SteeringJob& job) {
         fail(std::current_exception());
         return;
     }
-    if (!stillOwned([installed = context.didInstallSkills](AppModel& model) {
-            if (installed) emit model.skillsInstalled();
+    if (!stillOwned([installed = context.didInstallSkills](TessalQueueModel& model) {
+            if (installed) model.host_.queueSkillsInstalled();
         }))
         return;
     if (job.skills)
@@ -150,31 +158,31 @@ void AppModel::runSteeringOperation(const SteeringJob& job) {
     if (!block.empty()) steeringText += "\n\n" + block;
     const bool taken = job.inbox->append(TessalSteeringMessage(job.message.id, std::move(steeringText)));
     job.executor->post([job, taken, block] {
-        AppModel* model = job.model.data();
-        if (!model || !model->foregroundRun_->owns(job.identity)) return;
+        TessalQueueModel* model = job.model.data();
+        if (!model || !model->with_.foregroundRun->owns(job.identity)) return;
         if (taken) {
             if (block.empty()) return;
-            auto* conversation = model->conversation(job.conversationID);
+            auto* conversation = model->host_.queueConversation(job.conversationID);
             if (!conversation) return;
             if (!conversation->contextByMessageID) conversation->contextByMessageID.emplace();
             (*conversation->contextByMessageID)[job.message.id.text()] = block;
-            model->requestHistorySave();
+            model->host_.queueRequestHistorySave();
             return;
         }
-        if (const auto steering = model->foregroundRun_->steering(job.identity))
+        if (const auto steering = model->with_.foregroundRun->steering(job.identity))
             steering->pendingMessageIDs.erase(job.message.id);
         model->synchronizePendingSteering(job.identity);
     });
 }
 
-void AppModel::acknowledgeSteering(const TessalSteeringMessage& message, const Uuid& generationID,
-                                   const Uuid& conversationID) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    const auto response = foregroundRun_->responseForGeneration(generationID);
+void TessalQueueModel::acknowledgeSteering(const TessalSteeringMessage& message, const Uuid& generationID,
+                                           const Uuid& conversationID) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    const auto response = with_.foregroundRun->responseForGeneration(generationID);
     if (!response || response->conversationID != conversationID) return;
-    const auto steering = foregroundRun_->steering(*response);
+    const auto steering = with_.foregroundRun->steering(*response);
     if (!steering || !steering->pendingMessageIDs.contains(message.id)) return;
-    auto* found = conversation(conversationID);
+    auto* found = host_.queueConversation(conversationID);
     if (!found || !found->queuedMessages) return;
     auto& queue = *found->queuedMessages;
     const auto queued = std::find_if(queue.begin(), queue.end(),
@@ -194,9 +202,9 @@ void AppModel::acknowledgeSteering(const TessalSteeringMessage& message, const U
         user.developmentTaskFilename = "task-description.txt";
     found->messages.insert(found->messages.begin() + at, std::move(user));
     found->updatedAt = Date::now();
-    conversationChanged(conversationID);
+    host_.queueConversationChanged(conversationID);
     queueChanged(conversationID);
-    requestHistorySave();
+    host_.queueRequestHistorySave();
 }
 
 }  // namespace tessal

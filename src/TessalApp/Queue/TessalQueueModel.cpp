@@ -1,16 +1,20 @@
 // The follow-up queue of the selected chat: queuing a draft while a reply runs, the
 // automatic delivery of one message per completed reply, edits, deletion, the order,
-// and the composer's suggested question. Steering lives in AppModelSteering.cpp.
+// and the composer's suggested question. Steering lives in TessalQueueSteering.cpp.
+
+#include "TessalApp/Queue/TessalQueueModel.h"
 
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Composer/TessalQueuedMessageDrag.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Queue/TessalQueuedMessagesModel.h"
+#include "TessalApp/Handoff/TessalChatHandoffFlow.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
@@ -34,89 +38,88 @@ std::optional<Uuid> parsedID(const QString& text) { return Uuid::parse(text.toSt
 
 }  // namespace
 
-void AppModel::observeQueue() {
-    // The list follows the selection and any change of the chats (a restore, a
-    // deletion); a token batch changes neither.
-    const auto follow = [this] { queuedMessages_->synchronize(queueOf(selectedConversation())); };
-    connect(this, &AppModel::selectedConversationIDChanged, this, follow);
-    connect(this, &AppModel::conversationsChanged, this, follow);
-    follow();
+TessalQueueModel::TessalQueueModel(Collaborators collaborators, QObject* parent)
+    : QObject(parent),
+      with_(std::move(collaborators)),
+      host_(*with_.host),
+      messages_(new TessalQueuedMessagesModel(this)) {}
+
+void TessalQueueModel::followSelection() { messages_->synchronize(queueOf(host_.queueSelectedConversation())); }
+
+void TessalQueueModel::queueChanged(const Uuid& conversationID) {
+    if (host_.queueSelectedConversationID() == conversationID)
+        messages_->synchronize(queueOf(host_.queueSelectedConversation()));
+    host_.queueStateChanged();
 }
 
-void AppModel::queueChanged(const Uuid& conversationID) {
-    if (selectedConversationID_ == conversationID) queuedMessages_->synchronize(queueOf(selectedConversation()));
-    bumpRevision();
+bool TessalQueueModel::canAcceptFollowUp() const {
+    if (!with_.foregroundRun->isGenerating()) return false;
+    if (with_.foregroundRun->activeResponse()->conversationID != host_.queueSelectedConversationID()) return false;
+    if (host_.queueHostIsShuttingDown()) return false;
+    if (with_.foregroundRun->isStoppingDevelopment()) return false;
+    if (with_.computerWork->isComputerWorkActive()) return false;
+    return !host_.queueScheduledTaskExecuting();
 }
 
-const std::string& AppModel::sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
-
-bool AppModel::canAcceptFollowUp() const {
-    if (!foregroundRun_->isGenerating()) return false;
-    if (foregroundRun_->activeResponse()->conversationID != selectedConversationID_) return false;
-    if (isShuttingDown_) return false;
-    if (foregroundRun_->isStoppingDevelopment()) return false;
-    if (computerWork_->isComputerWorkActive()) return false;
-    return !scheduledTasks_->execution().has_value();
-}
-
-void AppModel::queueDraft(const std::string& prompt) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
+void TessalQueueModel::queueDraft(const std::string& prompt) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAcceptFollowUp()) return;
-    auto* found = selectedConversationID_ ? conversation(*selectedConversationID_) : nullptr;
+    auto* found =
+        host_.queueSelectedConversationID() ? host_.queueConversation(*host_.queueSelectedConversationID()) : nullptr;
     if (!found) return;
     const TessalQueuedMessage message{Uuid::random(), prompt};
     if (!found->queuedMessages) found->queuedMessages.emplace();
     found->queuedMessages->push_back(message);
-    composer_->setDraft({});
+    with_.composer->setDraft({});
     queueChanged(found->id);
-    requestHistorySave();
-    if (!composer_->queueMessages()) steerQueuedMessage(message.id);
+    host_.queueRequestHistorySave();
+    if (!with_.composer->queueMessages()) steerQueuedMessage(message.id);
 }
 
-bool AppModel::canSteerQueuedMessage(const TessalQueuedMessage& message) const {
-    if (composer_->isEditingQueuedMessage()) return false;
+bool TessalQueueModel::canSteerQueuedMessage(const TessalQueuedMessage& message) const {
+    if (with_.composer->isEditingQueuedMessage()) return false;
     if (TessalConversationCompactionCommand::parse(message.content))
-        return !foregroundRun_->isGenerating() && canAcceptCompactionCommand();
-    return canAcceptConversationMessage(composer_->mode());
+        return !with_.foregroundRun->isGenerating() && host_.queueCanAcceptCompactionCommand();
+    return host_.queueCanAcceptConversationMessage(with_.composer->mode());
 }
 
-void AppModel::finishQueuedMessageRun(bool automaticallyContinue) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
+void TessalQueueModel::finishQueuedMessageRun(bool automaticallyContinue) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
     stopQueuedMessageDelivery();
     if (!automaticallyContinue) return;
-    if (!selectedConversationID_) return;
-    const Uuid conversationID = *selectedConversationID_;
-    if (queueOf(selectedConversation()).empty()) return;
-    if (composer_->isEditingQueuedMessage()) return;
-    const std::uint64_t number = composer_->startQueuedMessageDelivery();
-    QPointer<AppModel> weak(this);
+    if (!host_.queueSelectedConversationID()) return;
+    const Uuid conversationID = *host_.queueSelectedConversationID();
+    if (queueOf(host_.queueSelectedConversation()).empty()) return;
+    if (with_.composer->isEditingQueuedMessage()) return;
+    const std::uint64_t number = with_.composer->startQueuedMessageDelivery();
+    QPointer<TessalQueueModel> weak(this);
     // The one yield: the code that finished the response runs to its end first.
-    executor_->post([weak, number, conversationID] {
-        if (!weak || weak->composer_->queuedMessageDeliveryNumber() != number) return;
-        if (weak->foregroundRun_->isGenerating()) return;
-        if (weak->selectedConversationID_ != conversationID) return;
-        if (weak->composer_->isEditingQueuedMessage()) return;
-        const auto& queue = queueOf(weak->selectedConversation());
+    with_.executor->post([weak, number, conversationID] {
+        if (!weak || weak->with_.composer->queuedMessageDeliveryNumber() != number) return;
+        if (weak->with_.foregroundRun->isGenerating()) return;
+        if (weak->host_.queueSelectedConversationID() != conversationID) return;
+        if (weak->with_.composer->isEditingQueuedMessage()) return;
+        const auto& queue = queueOf(weak->host_.queueSelectedConversation());
         if (queue.empty()) return;
         const TessalQueuedMessage first = queue.front();
         if (!weak->canSteerQueuedMessage(first)) return;
         // Cleared without cancelling itself.
-        weak->composer_->queuedMessageDrainTask.reset();
+        weak->with_.composer->queuedMessageDrainTask.reset();
         weak->sendQueuedMessage(first, conversationID);
     });
 }
 
-void AppModel::stopQueuedMessageDelivery() {
-    composer_->cancelQueuedMessageDrainTask();
-    if (!composer_->pendingSteeringIDs().empty()) composer_->setPendingSteeringIDs({});
+void TessalQueueModel::stopQueuedMessageDelivery() {
+    with_.composer->cancelQueuedMessageDrainTask();
+    if (!with_.composer->pendingSteeringIDs().empty()) with_.composer->setPendingSteeringIDs({});
 }
 
-void AppModel::sendQueuedMessage(const TessalQueuedMessage& message, const Uuid& conversationID) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (foregroundRun_->isGenerating() || !canSteerQueuedMessage(message)) return;
-    if (selectedConversationID_ != conversationID) return;
+void TessalQueueModel::sendQueuedMessage(const TessalQueuedMessage& message, const Uuid& conversationID) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (with_.foregroundRun->isGenerating() || !canSteerQueuedMessage(message)) return;
+    if (host_.queueSelectedConversationID() != conversationID) return;
     // Attachment drafts and imports do not exist yet.
-    auto* found = conversation(conversationID);
+    auto* found = host_.queueConversation(conversationID);
     if (!found || !found->queuedMessages) return;
     const auto index = indexOf(*found->queuedMessages, message.id);
     if (!index) return;
@@ -124,9 +127,9 @@ void AppModel::sendQueuedMessage(const TessalQueuedMessage& message, const Uuid&
     found->queuedMessages->erase(found->queuedMessages->begin() + static_cast<std::ptrdiff_t>(*index));
     queueChanged(conversationID);
     if (isRedundantCompaction(taken.content)) {
-        if (saveHistory()) {
+        if (host_.queueSaveHistory()) {
             finishQueuedMessageRun(true);
-        } else if (auto* again = conversation(conversationID); again && again->queuedMessages) {
+        } else if (auto* again = host_.queueConversation(conversationID); again && again->queuedMessages) {
             auto& queue = *again->queuedMessages;
             queue.insert(queue.begin() + static_cast<std::ptrdiff_t>(std::min(*index, queue.size())), taken);
             queueChanged(conversationID);
@@ -135,90 +138,90 @@ void AppModel::sendQueuedMessage(const TessalQueuedMessage& message, const Uuid&
     }
     // The composer's field never sees the queued text, so the user's cursor, selection
     // and input-method text stay as they are.
-    promptOverride_ = taken.content;
-    const auto presentationBefore = handoff_->chatHandoffPresentation();
-    send();
-    promptOverride_.reset();
+    const auto presentationBefore = with_.handoff->chatHandoffPresentation();
+    host_.queueSend(taken.content);
     // A queued request to hand this chat over opened the hand-off sheet: it is not queued again.
-    const auto& presentation = handoff_->chatHandoffPresentation();
+    const auto& presentation = with_.handoff->chatHandoffPresentation();
     const bool handedOff = presentation && presentation != presentationBefore;
-    if (!foregroundRun_->isGenerating() && !handedOff) {
-        if (auto* again = conversation(conversationID)) {
+    if (!with_.foregroundRun->isGenerating() && !handedOff) {
+        if (auto* again = host_.queueConversation(conversationID)) {
             if (!again->queuedMessages) again->queuedMessages.emplace();
             auto& queue = *again->queuedMessages;
             queue.insert(queue.begin() + static_cast<std::ptrdiff_t>(std::min(*index, queue.size())), taken);
             queueChanged(conversationID);
         }
     }
-    requestHistorySave();
+    host_.queueRequestHistorySave();
 }
 
-void AppModel::editQueuedMessage(const Uuid& id) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (composer_->isEditingQueuedMessage() || composer_->pendingSteeringIDs().contains(id)) return;
-    const auto& queue = queueOf(selectedConversation());
+void TessalQueueModel::editQueuedMessage(const Uuid& id) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (with_.composer->isEditingQueuedMessage() || with_.composer->pendingSteeringIDs().contains(id)) return;
+    const auto& queue = queueOf(host_.queueSelectedConversation());
     const auto index = indexOf(queue, id);
     if (!index) return;
-    composer_->beginQueuedMessageEdit(queue[*index]);
+    with_.composer->beginQueuedMessageEdit(queue[*index]);
 }
 
-void AppModel::saveQueuedMessageEdit() {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    const auto editing = composer_->editingQueuedMessageID();
+void TessalQueueModel::saveQueuedMessageEdit() {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    const auto editing = with_.composer->editingQueuedMessageID();
     if (!editing) return;
-    const std::string prompt = conversationDraftPrompt();
+    const std::string prompt = host_.queueDraftPrompt();
     if (prompt.empty()) return;
-    if (auto error = conversationPromptLengthError(
+    if (auto error = host_.queuePromptLengthError(
             prompt, TessalAppText::string("queueMessageTooLong", "This message is too long. Keep it under 12 KB."))) {
-        setErrorMessage(std::move(error));
+        host_.queueSetErrorMessage(std::move(error));
         return;
     }
-    auto* found = selectedConversationID_ ? conversation(*selectedConversationID_) : nullptr;
+    auto* found =
+        host_.queueSelectedConversationID() ? host_.queueConversation(*host_.queueSelectedConversationID()) : nullptr;
     const auto index = found && found->queuedMessages ? indexOf(*found->queuedMessages, *editing) : std::nullopt;
     if (!index) {
-        composer_->cancelQueuedMessageEdit();
+        with_.composer->cancelQueuedMessageEdit();
         return;
     }
     (*found->queuedMessages)[*index].content = prompt;
-    composer_->cancelQueuedMessageEdit();
-    setWorkspaceError(std::nullopt);
+    with_.composer->cancelQueuedMessageEdit();
+    host_.queueSetErrorMessage(std::nullopt);
     queueChanged(found->id);
-    requestHistorySave();
+    host_.queueRequestHistorySave();
 }
 
-void AppModel::deleteQueuedMessage(const Uuid& id) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (composer_->pendingSteeringIDs().contains(id)) return;
-    auto* found = selectedConversationID_ ? conversation(*selectedConversationID_) : nullptr;
+void TessalQueueModel::deleteQueuedMessage(const Uuid& id) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (with_.composer->pendingSteeringIDs().contains(id)) return;
+    auto* found =
+        host_.queueSelectedConversationID() ? host_.queueConversation(*host_.queueSelectedConversationID()) : nullptr;
     if (!found) return;
-    if (composer_->editingQueuedMessageID() == id) composer_->cancelQueuedMessageEdit();
+    if (with_.composer->editingQueuedMessageID() == id) with_.composer->cancelQueuedMessageEdit();
     if (found->queuedMessages)
         std::erase_if(*found->queuedMessages, [&id](const TessalQueuedMessage& message) { return message.id == id; });
     queueChanged(found->id);
-    requestHistorySave();
+    host_.queueRequestHistorySave();
 }
 
-bool AppModel::canReorderQueuedMessage(const Uuid& id) const {
-    const auto* selected = selectedConversation();
+bool TessalQueueModel::canReorderQueuedMessage(const Uuid& id) const {
+    const auto* selected = host_.queueSelectedConversation();
     if (!selected) return false;
     const auto& queue = queueOf(selected);
     if (queue.size() <= 1) return false;
-    if (isShuttingDown_) return false;
-    if (foregroundRun_->isStoppingDevelopment()) return false;
-    if (computerWork_->isComputerWorkActive()) return false;
-    if (isRunningScheduledTask_) return false;
-    if (scheduledTasks_->execution()) return false;
-    if (composer_->isEditingQueuedMessage()) return false;
-    if (composer_->pendingSteeringIDs().contains(id)) return false;
+    if (host_.queueHostIsShuttingDown()) return false;
+    if (with_.foregroundRun->isStoppingDevelopment()) return false;
+    if (with_.computerWork->isComputerWorkActive()) return false;
+    if (host_.queueIsRunningScheduledTask()) return false;
+    if (host_.queueScheduledTaskExecuting()) return false;
+    if (with_.composer->isEditingQueuedMessage()) return false;
+    if (with_.composer->pendingSteeringIDs().contains(id)) return false;
     return indexOf(queue, id).has_value();
 }
 
-bool AppModel::moveQueuedMessage(const Uuid& moved, const Uuid& target, const Uuid& conversationID) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (selectedConversationID_ != conversationID) return false;
+bool TessalQueueModel::moveQueuedMessage(const Uuid& moved, const Uuid& target, const Uuid& conversationID) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (host_.queueSelectedConversationID() != conversationID) return false;
     if (moved == target) return false;
     if (!canReorderQueuedMessage(moved) || !canReorderQueuedMessage(target)) return false;
-    auto* found = conversation(conversationID);
+    auto* found = host_.queueConversation(conversationID);
     if (!found || !found->queuedMessages) return false;
     auto& queue = *found->queuedMessages;
     const auto source = indexOf(queue, moved);
@@ -228,18 +231,18 @@ bool AppModel::moveQueuedMessage(const Uuid& moved, const Uuid& target, const Uu
     const TessalQueuedMessage message = queue[*source];
     queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(*source));
     queue.insert(queue.begin() + static_cast<std::ptrdiff_t>(*destination), message);
-    const bool saved = saveHistory();
+    const bool saved = host_.queueSaveHistory();
     if (!saved) {
-        if (auto* again = conversation(conversationID)) again->queuedMessages = previous;
+        if (auto* again = host_.queueConversation(conversationID)) again->queuedMessages = previous;
     }
     queueChanged(conversationID);
     return saved;
 }
 
-bool AppModel::isRedundantCompaction(const std::string& prompt) const {
+bool TessalQueueModel::isRedundantCompaction(const std::string& prompt) const {
     const auto command = TessalConversationCompactionCommand::parse(prompt);
     if (!command || !command->focus.empty()) return false;
-    const auto* selected = selectedConversation();
+    const auto* selected = host_.queueSelectedConversation();
     if (!selected) return false;
     if (!TessalConversationRequestContext::compactionReference(selected->messages, selected->compaction)) return false;
     return TessalConversationRequestContext::developmentHistory(selected->messages, selected->compaction).empty();
@@ -247,17 +250,17 @@ bool AppModel::isRedundantCompaction(const std::string& prompt) const {
 
 // The composer's suggestion.
 
-std::optional<TessalComposerSuggestion> AppModel::composerSuggestion() const {
-    if (!composer_->draft().empty()) return std::nullopt;
-    if (foregroundRun_->isGenerating()) return std::nullopt;
-    if (computerWork_->isComputerWorkActive()) return std::nullopt;
-    if (isRunningScheduledTask_) return std::nullopt;
-    if (scheduledTasks_->execution()) return std::nullopt;
-    if (isShuttingDown_) return std::nullopt;
-    if (composer_->isEditingQueuedMessage()) return std::nullopt;
+std::optional<TessalComposerSuggestion> TessalQueueModel::composerSuggestion() const {
+    if (!with_.composer->draft().empty()) return std::nullopt;
+    if (with_.foregroundRun->isGenerating()) return std::nullopt;
+    if (with_.computerWork->isComputerWorkActive()) return std::nullopt;
+    if (host_.queueIsRunningScheduledTask()) return std::nullopt;
+    if (host_.queueScheduledTaskExecuting()) return std::nullopt;
+    if (host_.queueHostIsShuttingDown()) return std::nullopt;
+    if (with_.composer->isEditingQueuedMessage()) return std::nullopt;
     // Voice is never on yet, so its phase is always idle.
-    if (foregroundRun_->isStoppingDevelopment()) return std::nullopt;
-    const auto* selected = selectedConversation();
+    if (with_.foregroundRun->isStoppingDevelopment()) return std::nullopt;
+    const auto* selected = host_.queueSelectedConversation();
     if (!selected || selected->messages.empty()) return std::nullopt;
     const auto& last = selected->messages.back();
     if (last.role != "assistant" || !last.activity || last.activity->state() != ResponseActivity::State::completed ||
@@ -268,20 +271,20 @@ std::optional<TessalComposerSuggestion> AppModel::composerSuggestion() const {
     return TessalComposerSuggestion{last.id, first};
 }
 
-void AppModel::acceptComposerSuggestion(const TessalComposerSuggestion& suggestion) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
+void TessalQueueModel::acceptComposerSuggestion(const TessalComposerSuggestion& suggestion) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const auto current = composerSuggestion();
     if (!current || *current != suggestion) return;
     useSuggestedQuestion(suggestion.text, suggestion.messageID);
 }
 
-void AppModel::useSuggestedQuestion(const std::string& question, const Uuid& messageID) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!text::isWhitespaceOrEmpty(composer_->draft())) return;
-    if (foregroundRun_->isGenerating()) return;
-    if (computerWork_->isComputerWorkActive()) return;
-    if (isShuttingDown_) return;
-    const auto* selected = selectedConversation();
+void TessalQueueModel::useSuggestedQuestion(const std::string& question, const Uuid& messageID) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (!text::isWhitespaceOrEmpty(with_.composer->draft())) return;
+    if (with_.foregroundRun->isGenerating()) return;
+    if (with_.computerWork->isComputerWorkActive()) return;
+    if (host_.queueHostIsShuttingDown()) return;
+    const auto* selected = host_.queueSelectedConversation();
     if (!selected || selected->messages.empty()) return;
     const auto& last = selected->messages.back();
     if (last.id != messageID) return;
@@ -290,27 +293,27 @@ void AppModel::useSuggestedQuestion(const std::string& question, const Uuid& mes
     if (!last.suggestedQuestions) return;
     const auto& questions = *last.suggestedQuestions;
     if (std::find(questions.begin(), questions.end(), question) == questions.end()) return;
-    forceConversationNextSend_ = false;
-    composer_->setDraft(question);
+    host_.queueForceConversationNextSend(false);
+    with_.composer->setDraft(question);
 }
 
 // What the views call.
 
-QVariantMap AppModel::queuedMessageState(const QString& idText) const {
+QVariantMap TessalQueueModel::queuedMessageState(const QString& idText) const {
     QVariantMap state;
     const auto id = parsedID(idText);
-    const auto& queue = queueOf(selectedConversation());
+    const auto& queue = queueOf(host_.queueSelectedConversation());
     const auto index = id ? indexOf(queue, *id) : std::nullopt;
-    const bool pending = id && composer_->pendingSteeringIDs().contains(*id);
+    const bool pending = id && with_.composer->pendingSteeringIDs().contains(*id);
     state["pending"] = pending;
-    state["generating"] = foregroundRun_->isGenerating();
+    state["generating"] = with_.foregroundRun->isGenerating();
     if (!index) return state;
     const auto& message = queue[*index];
     state["compaction"] = TessalConversationCompactionCommand::parse(message.content).has_value();
     state["canSteer"] = !pending && canSteerQueuedMessage(message);
     const bool canReorder = canReorderQueuedMessage(message.id);
     state["canReorder"] = canReorder;
-    state["canEdit"] = !pending && !composer_->isEditingQueuedMessage();
+    state["canEdit"] = !pending && !with_.composer->isEditingQueuedMessage();
     const auto canMove = [&](int offset) {
         const auto position = static_cast<std::ptrdiff_t>(*index) + offset;
         if (position < 0 || position >= static_cast<std::ptrdiff_t>(queue.size())) return false;
@@ -321,42 +324,42 @@ QVariantMap AppModel::queuedMessageState(const QString& idText) const {
     return state;
 }
 
-void AppModel::steerQueuedMessage(const QString& id) {
+void TessalQueueModel::steerQueuedMessage(const QString& id) {
     if (const auto parsed = parsedID(id)) steerQueuedMessage(*parsed);
 }
 
-void AppModel::deleteQueuedMessage(const QString& id) {
+void TessalQueueModel::deleteQueuedMessage(const QString& id) {
     if (const auto parsed = parsedID(id)) deleteQueuedMessage(*parsed);
 }
 
-void AppModel::editQueuedMessage(const QString& id) {
+void TessalQueueModel::editQueuedMessage(const QString& id) {
     if (const auto parsed = parsedID(id)) editQueuedMessage(*parsed);
 }
 
-bool AppModel::moveQueuedMessage(const QString& moved, const QString& target, const QString& conversationID) {
+bool TessalQueueModel::moveQueuedMessage(const QString& moved, const QString& target, const QString& conversationID) {
     const auto a = parsedID(moved), b = parsedID(target), c = parsedID(conversationID);
     return a && b && c && moveQueuedMessage(*a, *b, *c);
 }
 
-void AppModel::moveQueuedMessageOneStep(const QString& idText, int offset) {
+void TessalQueueModel::moveQueuedMessageOneStep(const QString& idText, int offset) {
     const auto id = parsedID(idText);
-    if (!id || !selectedConversationID_) return;
-    const auto& queue = queueOf(selectedConversation());
+    if (!id || !host_.queueSelectedConversationID()) return;
+    const auto& queue = queueOf(host_.queueSelectedConversation());
     const auto index = indexOf(queue, *id);
     if (!index) return;
     const auto position = static_cast<std::ptrdiff_t>(*index) + offset;
     if (position < 0 || position >= static_cast<std::ptrdiff_t>(queue.size())) return;
     const Uuid target = queue[static_cast<std::size_t>(position)].id;
-    moveQueuedMessage(*id, target, *selectedConversationID_);
+    moveQueuedMessage(*id, target, *host_.queueSelectedConversationID());
 }
 
-QVariantMap AppModel::composerSuggestionState() const {
+QVariantMap TessalQueueModel::composerSuggestionState() const {
     const auto suggestion = composerSuggestion();
     return {{"text", suggestion ? QString::fromStdString(suggestion->text) : QString()},
             {"messageID", suggestion ? QString::fromStdString(suggestion->messageID.text()) : QString()}};
 }
 
-bool AppModel::dropQueuedMessages(const QVariantList& payloads, const QString& targetID) {
+bool TessalQueueModel::dropQueuedMessages(const QVariantList& payloads, const QString& targetID) {
     std::vector<TessalQueuedMessageDrag> decoded;
     for (const auto& payload : payloads) {
         const auto map = payload.toMap();
@@ -370,7 +373,7 @@ bool AppModel::dropQueuedMessages(const QVariantList& payloads, const QString& t
     return single && target && moveQueuedMessage(single->messageID, *target, single->conversationID);
 }
 
-void AppModel::acceptComposerSuggestion(const QString& text, const QString& messageID) {
+void TessalQueueModel::acceptComposerSuggestion(const QString& text, const QString& messageID) {
     const auto id = parsedID(messageID);
     if (id) acceptComposerSuggestion(TessalComposerSuggestion{*id, text.toStdString()});
 }

@@ -1,0 +1,31 @@
+#pragma once
+
+// What the composer's effort and speed controls need of the rest of the application:
+// the model-selection gate, the quit flag, the keyring reader, the feature checks kept
+// through a speed change, and the draft's task file name.
+
+#include <optional>
+#include <string>
+
+#include "ModelDomain/Connections/ModelConnectionProfile.h"
+#include "TessalApp/Models/TessalModelFeatureState.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+
+namespace tessal {
+
+class TessalComposerControlsHost {
+public:
+    virtual ~TessalComposerControlsHost() = default;
+    // Whether the model selection may change now (no run, start-up or quit in the way).
+    virtual bool composerMayChangeModelSelection() const = 0;
+    virtual bool composerHostIsShuttingDown() const = 0;
+    // Reads a connection's key off the main thread.
+    virtual TessalModelSelectionModel::KeyReader composerKeyReader() = 0;
+    // Carries the checks of `previous` over to the rewritten connection.
+    virtual void composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
+                                             const ModelConnectionProfile& updated) = 0;
+    // The file name a long draft is sent as, if any.
+    virtual std::optional<std::string> composerDraftTaskFilename() const = 0;
+};
+
+}  // namespace tessal

@@ -1,0 +1,97 @@
+#pragma once
+
+// The composer's effort and response-speed controls: what the "Model, effort, and speed"
+// popover shows and the changes it makes (effort by place, step and level; Standard or
+// Fast, saved into the active connection), and the draft's task file name and connection
+// kind the composer shows. Main thread only.
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "ModelDomain/Basics/AgentEffort.h"
+#include "ModelDomain/Connections/ModelConnectionProfile.h"
+#include "ModelDomain/Providers/TessalResponseSpeed.h"
+#include "TessalApp/Composer/TessalComposerControlsHost.h"
+#include "TessalApp/Models/TessalModelFeatureState.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+
+namespace tessal {
+
+class MainExecutor;
+class ModelProvider;
+class TessalComposerModel;
+class TessalModelDownloads;
+
+class TessalComposerControlsModel : public QObject {
+    Q_OBJECT
+    // effortState() and responseSpeedState() as last read, announced only when they changed.
+    Q_PROPERTY(QVariantMap effort READ effort NOTIFY effortStateChanged)
+    Q_PROPERTY(QVariantMap responseSpeed READ responseSpeed NOTIFY responseSpeedStateChanged)
+public:
+    using KeyReader = TessalModelSelectionModel::KeyReader;
+    using ProviderBuilder = std::function<std::shared_ptr<ModelProvider>(const ModelConnectionProfile&)>;
+
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        TessalComposerModel* composer = nullptr;
+        TessalModelSelectionModel* modelSelection = nullptr;
+        TessalModelDownloads* modelDownloads = nullptr;
+        TessalModelFeatureState* modelFeatures = nullptr;
+        TessalComposerControlsHost* host = nullptr;
+    };
+
+    explicit TessalComposerControlsModel(Collaborators collaborators, QObject* parent = nullptr);
+
+    // Refused (false) while the model selection may not change or a transfer runs.
+    bool canChangeEffort() const;
+    bool selectDevelopmentEffort(AgentEffort effort);
+    // {effort, title, description, position, canChange, summary, toolTip}
+    Q_INVOKABLE QVariantMap effortState() const;
+    Q_INVOKABLE bool selectEffortAt(double position);
+    Q_INVOKABLE bool stepEffort(int steps);
+    Q_INVOKABLE bool selectEffort(const QString& raw);
+    // The slider place under a pointer at `x` on a slider `width` wide showing `shown`.
+    Q_INVOKABLE double effortPositionAt(double width, double x, double shown) const;
+
+    // {effective, standardEnabled, fastEnabled, caption, connectionError, selectionKey}
+    Q_INVOKABLE QVariantMap responseSpeedState() const;
+    // The choice saves the active connection; its answer comes by `responseSpeedSelected`.
+    // Without a builder the key is read off the main thread (by `readKey` when given,
+    // else by the host's reader).
+    Q_INVOKABLE bool canSelectResponseSpeed() const;
+    Q_INVOKABLE void selectResponseSpeed(const QString& speed);
+    void selectResponseSpeed(TessalResponseSpeed speed, ProviderBuilder providerBuilder = nullptr,
+                             std::optional<KeyReader> readKey = std::nullopt);
+
+    // The name of the file a long draft is attached as; empty when it goes as text.
+    Q_INVOKABLE QString draftTaskFilename() const;
+    Q_INVOKABLE bool isBuiltinConnectionActive() const;
+
+    QVariantMap effort() const;
+    QVariantMap responseSpeed() const;
+    // Reads both states again and announces the ones that changed (nothing while neither
+    // was ever asked for).
+    void refresh();
+
+signals:
+    void effortStateChanged();
+    void responseSpeedStateChanged();
+    void responseSpeedSelected(bool accepted);
+
+private:
+    bool saveResponseSpeed(const ModelConnectionProfile& updated, const TessalModelFeatureSelection& previous,
+                           std::shared_ptr<ModelProvider> provider, std::exception_ptr failure);
+
+    Collaborators with_;
+    std::uint64_t responseSpeedRequest_ = 0;
+    mutable std::optional<QVariantMap> effort_;
+    mutable std::optional<QVariantMap> responseSpeed_;
+};
+
+}  // namespace tessal

@@ -1,0 +1,22 @@
+// What the composer's effort and speed controls ask of the application model.
+
+#include "TessalApp/Core/AppModel.h"
+
+namespace tessal {
+
+bool AppModel::composerMayChangeModelSelection() const { return canManageModelSelection(); }
+
+bool AppModel::composerHostIsShuttingDown() const { return isShuttingDown_; }
+
+TessalModelSelectionModel::KeyReader AppModel::composerKeyReader() { return keyringReader(); }
+
+void AppModel::composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
+                                           const ModelConnectionProfile& updated) {
+    retainConnectionFeatureVerification(previous, updated);
+}
+
+std::optional<std::string> AppModel::composerDraftTaskFilename() const {
+    return developmentTaskFilename(conversationDraftPrompt());
+}
+
+}  // namespace tessal

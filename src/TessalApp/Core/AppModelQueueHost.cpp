@@ -1,0 +1,66 @@
+// What the follow-up queue asks of the application model.
+
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+
+namespace tessal {
+
+const std::optional<Uuid>& AppModel::queueSelectedConversationID() const { return selectedConversationID_; }
+
+const Conversation* AppModel::queueSelectedConversation() const { return selectedConversation(); }
+
+Conversation* AppModel::queueConversation(const Uuid& id) { return conversation(id); }
+
+void AppModel::queueConversationChanged(const Uuid& id) { conversationChanged(id); }
+
+void AppModel::queueStateChanged() { bumpRevision(); }
+
+void AppModel::queueRequestHistorySave() { requestHistorySave(); }
+
+bool AppModel::queueSaveHistory() { return saveHistory(); }
+
+bool AppModel::queueHostIsShuttingDown() const { return isShuttingDown_; }
+
+bool AppModel::queueIsRunningScheduledTask() const { return isRunningScheduledTask_; }
+
+bool AppModel::queueScheduledTaskExecuting() const { return scheduledTasks_->execution().has_value(); }
+
+bool AppModel::queueCanAcceptCompactionCommand() const { return canAcceptCompactionCommand(); }
+
+bool AppModel::queueCanAcceptConversationMessage(ComposerMode mode) const { return canAcceptConversationMessage(mode); }
+
+void AppModel::queueSend(const std::string& prompt) {
+    promptOverride_ = prompt;
+    send();
+    promptOverride_.reset();
+}
+
+void AppModel::queueStopGeneration() { stopGeneration(); }
+
+std::string AppModel::queueDraftPrompt() const { return conversationDraftPrompt(); }
+
+std::optional<std::string> AppModel::queuePromptLengthError(const std::string& prompt,
+                                                            const std::string& fallback) const {
+    return conversationPromptLengthError(prompt, fallback);
+}
+
+void AppModel::queueForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }
+
+void AppModel::queueSetErrorMessage(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
+
+void AppModel::queueSetStatusMessage(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
+
+std::optional<std::string> AppModel::queueLinkedChatContext(std::string_view text,
+                                                            const Uuid& excludingConversationID) const {
+    return linkedChatReferenceContext(text, excludingConversationID);
+}
+
+TessalSkillContextRequest AppModel::queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const {
+    return skillContextRequest(prompt, mode);
+}
+
+TessalQueueHost::SkillContextLoader AppModel::queueSkillContextLoader() const { return skillContextLoader; }
+
+void AppModel::queueSkillsInstalled() { emit skillsInstalled(); }
+
+}  // namespace tessal

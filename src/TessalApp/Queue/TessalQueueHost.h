@@ -1,0 +1,68 @@
+#pragma once
+
+// What the follow-up queue needs of the rest of the application: the chats and the
+// selection, the send pipeline's gates and its send of one queued text, the history
+// saves, the error and status lines, and what a steered message takes along (linked
+// chats, skills).
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Platform/Uuid.h"
+#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Queue/TessalQueueRecords.h"
+#include "TessalConversation/History/Conversation.h"
+
+namespace tessal {
+
+class TessalQueueHost {
+public:
+    using SkillContextLoader = std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)>;
+
+    virtual ~TessalQueueHost() = default;
+
+    // The chats.
+    virtual const std::optional<Uuid>& queueSelectedConversationID() const = 0;
+    virtual const Conversation* queueSelectedConversation() const = 0;
+    // The chat for writing (its next save copies it again), or null.
+    virtual Conversation* queueConversation(const Uuid& id) = 0;
+    // A message was added to or changed in the chat's transcript.
+    virtual void queueConversationChanged(const Uuid& id) = 0;
+    // The saved state changed: the application's derived values are read again.
+    virtual void queueStateChanged() = 0;
+    virtual void queueRequestHistorySave() = 0;
+    // True when saved; a failure is in the error line.
+    virtual bool queueSaveHistory() = 0;
+
+    // What else is running or ending.
+    virtual bool queueHostIsShuttingDown() const = 0;
+    virtual bool queueIsRunningScheduledTask() const = 0;
+    virtual bool queueScheduledTaskExecuting() const = 0;
+
+    // The send pipeline.
+    virtual bool queueCanAcceptCompactionCommand() const = 0;
+    virtual bool queueCanAcceptConversationMessage(ComposerMode mode) const = 0;
+    // Sends `prompt` as if typed, without the composer's field seeing it.
+    virtual void queueSend(const std::string& prompt) = 0;
+    virtual void queueStopGeneration() = 0;
+    // The draft as it would be sent, and its length check with `fallback` as the text.
+    virtual std::string queueDraftPrompt() const = 0;
+    virtual std::optional<std::string> queuePromptLengthError(const std::string& prompt,
+                                                              const std::string& fallback) const = 0;
+    virtual void queueForceConversationNextSend(bool force) = 0;
+
+    // The lines under the composer.
+    virtual void queueSetErrorMessage(std::optional<std::string> message) = 0;
+    virtual void queueSetStatusMessage(std::optional<std::string> message) = 0;
+
+    // What a steered message takes along.
+    virtual std::optional<std::string> queueLinkedChatContext(std::string_view text,
+                                                              const Uuid& excludingConversationID) const = 0;
+    virtual TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const = 0;
+    virtual SkillContextLoader queueSkillContextLoader() const = 0;
+    virtual void queueSkillsInstalled() = 0;
+};
+
+}  // namespace tessal

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "ModelDomain/Chat/ChatMessage.h"
+#include "Platform/Date.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Handoff/TessalChatHandoffFlow.h"
+#include "TessalApp/Queue/TessalQueueModel.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+
+// The queue model over a stand-in of the application: one selected chat, a send that
+// starts a run when asked to, and a history whose saves may fail.
+
+namespace tessal::test {
+namespace {
+
+class FakeHost : public TessalQueueHost {
+public:
+    Conversation chat;
+    std::optional<Uuid> selected;
+    bool shuttingDown = false;
+    bool scheduledExecuting = false;
+    bool savesSucceed = true;
+    bool acceptsMessages = true;
+    int saves = 0;
+    int saveRequests = 0;
+    std::vector<std::string> sent;
+    std::function<void(const std::string&)> onSend;
+    std::optional<std::string> errorMessage;
+    std::optional<std::string> statusMessage;
+    std::string draftPrompt;
+
+    const std::optional<Uuid>& queueSelectedConversationID() const override { return selected; }
+    const Conversation* queueSelectedConversation() const override { return selected ? &chat : nullptr; }
+    Conversation* queueConversation(const Uuid& id) override { return id == chat.id ? &chat : nullptr; }
+    void queueConversationChanged(const Uuid&) override {}
+    void queueStateChanged() override {}
+    void queueRequestHistorySave() override { ++saveRequests; }
+    bool queueSaveHistory() override {
+        ++saves;
+        return savesSucceed;
+    }
+    bool queueHostIsShuttingDown() const override { return shuttingDown; }
+    bool queueIsRunningScheduledTask() const override { return false; }
+    bool queueScheduledTaskExecuting() const override { return scheduledExecuting; }
+    bool queueCanAcceptCompactionCommand() const override { return true; }
+    bool queueCanAcceptConversationMessage(ComposerMode) const override { return acceptsMessages; }
+    void queueSend(const std::string& prompt) override {
+        sent.push_back(prompt);
+        if (onSend) onSend(prompt);
+    }
+    void queueStopGeneration() override {}
+    std::string queueDraftPrompt() const override { return draftPrompt; }
+    std::optional<std::string> queuePromptLengthError(const std::string& prompt,
+                                                      const std::string& fallback) const override {
+        return prompt.size() > 20 ? std::optional<std::string>(fallback) : std::nullopt;
+    }
+    void queueForceConversationNextSend(bool) override {}
+    void queueSetErrorMessage(std::optional<std::string> message) override { errorMessage = std::move(message); }
+    void queueSetStatusMessage(std::optional<std::string> message) override { statusMessage = std::move(message); }
+    std::optional<std::string> queueLinkedChatContext(std::string_view, const Uuid&) const override {
+        return std::nullopt;
+    }
+    TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override {
+        return {prompt, {}, std::nullopt, mode, {}};
+    }
+    SkillContextLoader queueSkillContextLoader() const override { return nullptr; }
+    void queueSkillsInstalled() override {}
+};
+
+class QueueModel : public ::testing::Test {
+public:
+    void SetUp() override {
+        ensureQtApplication();
+        host.chat.id = Uuid::random();
+        host.selected = host.chat.id;
+        // A send starts a reply in the chat, as the pipeline does.
+        host.onSend = [this](const std::string&) { begin(); };
+    }
+    void TearDown() override {
+        if (run->activeResponse()) run->complete(run->activeResponse()->generationID);
+        executor->runUntilIdle();
+    }
+
+    void begin() { run->begin({Uuid::random(), host.chat.id, Uuid::random()}, std::nullopt); }
+    void end() {
+        run->complete(run->activeResponse()->generationID);
+        executor->runUntilIdle();
+    }
+    void queue(const std::vector<std::string>& prompts) {
+        for (const auto& prompt : prompts) model.queueDraft(prompt);
+    }
+    std::vector<std::string> contents() const {
+        std::vector<std::string> texts;
+        if (host.chat.queuedMessages)
+            for (const auto& message : *host.chat.queuedMessages) texts.push_back(message.content);
+        return texts;
+    }
+    const Uuid& idAt(std::size_t index) const { return (*host.chat.queuedMessages)[index].id; }
+
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
+    TessalComposerModel composer{nullptr};
+    TessalChatHandoffFlow handoff;
+    TessalComputerWorkState computerWork;
+    FakeHost host;
+    TessalQueueModel model{{executor, &composer, run, &handoff, &computerWork, &host}};
+};
+
+TEST_F(QueueModel, ADraftQueuesOnlyBehindTheSelectedChatsReply) {
+    composer.setDraft("too early");
+    model.queueDraft("too early");
+    EXPECT_TRUE(contents().empty()) << "nothing runs";
+
+    begin();
+    EXPECT_TRUE(model.canAcceptFollowUp());
+    model.queueDraft("first");
+    EXPECT_EQ(contents(), std::vector<std::string>{"first"});
+    EXPECT_EQ(model.messages()->count(), 1);
+    EXPECT_EQ(composer.draft(), "");
+    EXPECT_EQ(host.saveRequests, 1);
+
+    struct Row {
+        const char* name;
+        std::function<void()> block;
+        std::function<void()> unblock;
+    };
+    const Row rows[] = {
+        {"quitting", [&] { host.shuttingDown = true; }, [&] { host.shuttingDown = false; }},
+        {"a scheduled run", [&] { host.scheduledExecuting = true; }, [&] { host.scheduledExecuting = false; }},
+        {"computer work", [&] { computerWork.setComputerWorkActive(true); },
+         [&] { computerWork.setComputerWorkActive(false); }},
+        {"another chat selected", [&] { host.selected = Uuid::random(); }, [&] { host.selected = host.chat.id; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.block();
+        EXPECT_FALSE(model.canAcceptFollowUp());
+        model.queueDraft(row.name);
+        row.unblock();
+        EXPECT_EQ(contents(), std::vector<std::string>{"first"});
+    }
+}
+
+TEST_F(QueueModel, ACompletedReplySendsTheFirstMessageAfterOneYield) {
+    begin();
+    queue({"one", "two"});
+    end();
+    model.finishQueuedMessageRun(false);
+    executor->runUntilIdle();
+    EXPECT_TRUE(host.sent.empty()) << "a reply that did not complete sends nothing";
+
+    model.finishQueuedMessageRun(true);
+    EXPECT_TRUE(host.sent.empty()) << "the finishing code runs to its end first";
+    executor->runUntilIdle();
+    EXPECT_EQ(host.sent, std::vector<std::string>{"one"});
+    EXPECT_EQ(contents(), std::vector<std::string>{"two"});
+    EXPECT_TRUE(run->isGenerating());
+
+    // A send that starts nothing puts the message back in its place.
+    end();
+    host.onSend = nullptr;
+    model.finishQueuedMessageRun(true);
+    executor->runUntilIdle();
+    EXPECT_EQ(host.sent, (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(contents(), std::vector<std::string>{"two"});
+
+    // A stop before the yield cancels the delivery.
+    model.finishQueuedMessageRun(true);
+    model.stopQueuedMessageDelivery();
+    executor->runUntilIdle();
+    EXPECT_EQ(host.sent.size(), 2u);
+}
+
+TEST_F(QueueModel, MovesRefuseOtherChatsAndRollBackAFailedSave) {
+    begin();
+    queue({"a", "b", "c"});
+    const Uuid a = idAt(0), c = idAt(2);
+    EXPECT_TRUE(model.moveQueuedMessage(c, a, host.chat.id));
+    EXPECT_EQ(contents(), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_FALSE(model.moveQueuedMessage(c, a, Uuid::random()));
+    EXPECT_FALSE(model.moveQueuedMessage(c, c, host.chat.id));
+
+    host.savesSucceed = false;
+    EXPECT_FALSE(model.moveQueuedMessage(a, c, host.chat.id));
+    EXPECT_EQ(contents(), (std::vector<std::string>{"c", "a", "b"})) << "the saved order stays";
+    host.savesSucceed = true;
+
+    model.moveQueuedMessageOneStep(QString::fromStdString(a.text()), 1);
+    EXPECT_EQ(contents(), (std::vector<std::string>{"c", "b", "a"}));
+    const QVariantMap first = model.queuedMessageState(QString::fromStdString(c.text()));
+    EXPECT_FALSE(first.value("canMoveUp").toBool());
+    EXPECT_TRUE(first.value("canMoveDown").toBool());
+    EXPECT_TRUE(first.value("generating").toBool());
+
+    composer.setPendingSteeringIDs({c});
+    EXPECT_FALSE(model.canReorderQueuedMessage(c));
+    model.deleteQueuedMessage(c);
+    EXPECT_EQ(contents().size(), 3u) << "a message being applied stays";
+    composer.setPendingSteeringIDs({});
+    model.deleteQueuedMessage(QString::fromStdString(c.text()));
+    EXPECT_EQ(contents(), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST_F(QueueModel, AnEditKeepsTheUsersDraftAndRefusesALongText) {
+    begin();
+    queue({"queued"});
+    const Uuid id = idAt(0);
+    composer.setDraft("mine");
+    model.editQueuedMessage(id);
+    ASSERT_TRUE(composer.isEditingQueuedMessage());
+    EXPECT_EQ(composer.draft(), "queued");
+
+    host.draftPrompt = "a text far longer than twenty";
+    model.saveQueuedMessageEdit();
+    EXPECT_EQ(host.errorMessage, "This message is too long. Keep it under 12 KB.");
+    EXPECT_EQ(contents(), std::vector<std::string>{"queued"});
+
+    host.draftPrompt = "edited";
+    model.saveQueuedMessageEdit();
+    EXPECT_EQ(contents(), std::vector<std::string>{"edited"});
+    EXPECT_FALSE(composer.isEditingQueuedMessage());
+    EXPECT_EQ(composer.draft(), "mine");
+    EXPECT_FALSE(host.errorMessage);
+}
+
+TEST_F(QueueModel, TheSuggestionIsTheLastCompletedRepliesFirstQuestion) {
+    ResponseActivity activity(Date::now());
+    activity.finish(ResponseActivity::State::completed, Date::now());
+    ChatMessage reply(Uuid::random(), TessalChatMessageRole::assistant, "Done.", activity);
+    reply.suggestedQuestions = std::vector<std::string>{"Why?", "How?"};
+    host.chat.messages.push_back(reply);
+    const auto suggestion = model.composerSuggestion();
+    ASSERT_TRUE(suggestion);
+    EXPECT_EQ(suggestion->text, "Why?");
+    EXPECT_EQ(model.composerSuggestionState().value("messageID").toString().toStdString(), reply.id.text());
+
+    model.acceptComposerSuggestion(QStringLiteral("How?"), QString::fromStdString(reply.id.text()));
+    EXPECT_EQ(composer.draft(), "") << "only the offered question is accepted";
+    model.useSuggestedQuestion("Elsewhere?", reply.id);
+    EXPECT_EQ(composer.draft(), "");
+    model.acceptComposerSuggestion(QStringLiteral("Why?"), QString::fromStdString(reply.id.text()));
+    EXPECT_EQ(composer.draft(), "Why?");
+    EXPECT_FALSE(model.composerSuggestion()) << "a draft hides it";
+}
+
+}  // namespace
+}  // namespace tessal::test
