@@ -6,6 +6,7 @@
 #include "Platform/Collation.h"
 #include "Platform/DateLabels.h"
 #include "Platform/Text.h"
+#include "Tessal/Sidebar/TessalSheetRefusal.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Projects/TessalSidebarEntries.h"
@@ -76,14 +77,9 @@ void TessalSidebarViewState::requestRenameChat(const QString& chatID) {
 
 QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap& request) {
     const auto before = model_ ? model_->workspaceError() : std::nullopt;
-    // The sheet shows the refusal and it goes with the sheet: the main window's banner
-    // keeps what it showed before.
     const auto failure = [this, &before]() -> QVariant {
-        if (model_ && model_->workspaceError() && model_->workspaceError() != before) {
-            const auto message = model_->workspaceError()->message;
-            model_->setWorkspaceError(before);
-            return qt(message);
-        }
+        if (model_)
+            if (auto refusal = takeSheetRefusal(*model_, before)) return *refusal;
         return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
     };
     if (!model_) return failure();

@@ -31,6 +31,7 @@
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Automation/TessalAutomationCentre.h"
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
 #include "TessalApp/Browser/TessalWebsiteAnalysis.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -110,7 +111,10 @@ struct TessalConversationFollowUpRequest;
 struct TessalConversationInferenceSelection;
 enum class TessalConversationFailureRoute;
 
-class AppModel : public QObject, public TessalChatActionsHost, public TessalChatSchedulingHost {
+class AppModel : public QObject,
+                 public TessalChatActionsHost,
+                 public TessalChatSchedulingHost,
+                 public TessalAutomationCentreHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -134,9 +138,7 @@ class AppModel : public QObject, public TessalChatActionsHost, public TessalChat
     Q_PROPERTY(tessal::TessalNotificationFeedModel* notificationFeed READ notificationFeed CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
-    // The automation centre's model while the centre is open, else null.
-    Q_PROPERTY(tessal::AutomationModel* automation READ automation NOTIFY automationChanged)
-    Q_MOC_INCLUDE("TessalApp/Automation/AutomationModel.h")
+    Q_PROPERTY(tessal::TessalAutomationCentre* automationCentre READ automationCentre CONSTANT)
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
     Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
     Q_PROPERTY(tessal::TessalModelFeatureState* modelFeatures READ modelFeatures CONSTANT)
@@ -747,13 +749,8 @@ public:
     TessalNotificationFeedModel* notificationFeed() const { return notificationFeed_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
-    AutomationModel* automation() const;
-    // Makes the centre's model (configured, taking a waiting goal) or returns the open one.
-    Q_INVOKABLE tessal::AutomationModel* openAutomation();
-    // Closes the centre's model and lets it go; nothing of it runs afterwards.
-    Q_INVOKABLE void closeAutomation();
-    // Makes the centre's model (a test's stand-in ports); the desktop's when unset.
-    std::function<AutomationModel*(AppModel&)> makeAutomationModel;
+    // The automation centre's model while it is open (Automation/TessalAutomationCentre.h).
+    TessalAutomationCentre* automationCentre() const { return automationCentre_; }
     TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
     TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
@@ -957,7 +954,6 @@ public:
 
 signals:
     void conversationsChanged();
-    void automationChanged();
     void screenshotImagesChooserRequested(const QString& token);
     void selectedConversationIDChanged();
     void newSideChatSessionsChanged();
@@ -1058,6 +1054,8 @@ private:
     bool isModeCompatibleWithSelectedChat(ComposerMode mode) const override;
     bool isSelectedChatProjectBound() const override;
     TessalScheduledTaskContext newTaskContext() const override;
+    // What the automation centre asks of it (Core/AppModelAutomationHost.cpp).
+    void bindAutomationModel(AutomationModel& model) override;
     // The key backup's side of a synchronisation and the balances' subscription
     // (Balances/AppModelBalances.cpp).
     void attachBalanceServices(std::optional<TessalConnectionBalanceDependencies> replacement);
@@ -1268,7 +1266,7 @@ private:
     TessalNotificationFeedModel* notificationFeed_ = nullptr;
     TessalChatHandoffFlow* handoff_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
-    QPointer<AutomationModel> automation_;
+    TessalAutomationCentre* automationCentre_ = nullptr;
     TessalModelSelectionModel* modelSelection_ = nullptr;
     TessalModelDownloads* modelDownloads_ = nullptr;
     TessalModelFeatureState* modelFeatures_ = nullptr;
