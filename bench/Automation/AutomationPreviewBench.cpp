@@ -108,14 +108,14 @@ int main(int argc, char* argv[]) {
     const std::string picture = windowPicture();
     const auto clock = Clock::system();
     auto desktop = std::make_shared<PictureDesktop>(clock, picture);
-    app.model.makeAutomationModel = [&desktop, &clock](AppModel& model) {
+    app.model.automationCentre()->makeAutomationModel = [&app, &desktop, &clock](QObject* parent) {
         AutomationModel::Ports ports;
-        ports.executor = model.executor();
-        ports.sleeper = TessalAppSleeper::timers(&model);
+        ports.executor = app.model.executor();
+        ports.sleeper = TessalAppSleeper::timers(&app.model);
         ports.clock = clock;
         ports.controller = desktop;
         ports.sampler = AutomationSampling::system();
-        return new AutomationModel(std::move(ports), &model);
+        return new AutomationModel(std::move(ports), parent);
     };
 
     BenchView view(app.model, 1020, 790);
@@ -138,9 +138,10 @@ int main(int argc, char* argv[]) {
     // Opened as the shell opens it: the model first, then the centre's content over it.
     QElapsedTimer opening;
     opening.start();
-    AutomationModel* automation = app.model.openAutomation();
+    AutomationModel* automation = app.model.automationCentre()->openAutomation();
     auto* centre = view.load(
-        "AutomationCenter { width: 1020; height: 790; appModel: benchApp; automation: benchApp.automation }\n",
+        "AutomationCenter { width: 1020; height: 790; appModel: benchApp; automation: "
+        "benchApp.automationCentre.automation }\n",
         "AutomationPreview");
     if (!centre) {
         std::fprintf(stderr, "no centre: %s\n", qPrintable(view.component.errorString()));
@@ -223,7 +224,7 @@ int main(int argc, char* argv[]) {
             if (named->property("source").toString() == shownSource) image = named;
         return image && image->property("status").toInt() == 1;
     }();
-    app.model.closeAutomation();
+    app.model.automationCentre()->closeAutomation();
     std::printf("centre open to first frame: %.1f ms\n", openMilliseconds);
     std::printf("picture %zu KB, %d previews and %d frames over %.1f s, the last one %s\n", picture.size() / 1024,
                 previews, frames - framesStart, wallMilliseconds / 1e3, imageShown ? "shown" : "not shown");

@@ -46,7 +46,8 @@ using namespace tessal;
 // Hands every tessal: argument, in order, to the application model, which checks it.
 void openLinks(AppModel& model, const QStringList& arguments) {
     for (const QString& argument : arguments)
-        if (argument.startsWith(QLatin1String("tessal:"), Qt::CaseInsensitive)) model.openChatDeepLink(argument);
+        if (argument.startsWith(QLatin1String("tessal:"), Qt::CaseInsensitive))
+            model.chatActions()->openChatDeepLink(argument);
 }
 
 // Tells why the application cannot run when its instance lock cannot be taken (a second

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Platform/Text.h"
+#include "Tessal/Sidebar/TessalSheetRefusal.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 
@@ -22,7 +23,7 @@ void TessalSidebarProjectEditor::setAppModel(AppModel* model) {
         workspaceConnection_ = connect(model_->workspaceState(), &TessalWorkspaceState::changed, this,
                                        &TessalSidebarProjectEditor::gatesChanged);
         // Running work, the shut-down and the chats.
-        actionsConnection_ = connect(model_->chatActionsState(), &TessalChatActionsState::changed, this,
+        actionsConnection_ = connect(model_->chatActions(), &TessalChatActionsState::menuChanged, this,
                                      &TessalSidebarProjectEditor::gatesChanged);
     }
     emit gatesChanged();
@@ -122,13 +123,8 @@ void TessalSidebarProjectEditor::removeFolder(const QString& path) {
 
 QString TessalSidebarProjectEditor::failureText(const char* key, const char* fallback,
                                                 const std::optional<TessalWorkspaceError>& before) const {
-    // The sheet shows the refusal and it goes with the sheet: the main window's banner
-    // keeps what it showed before.
-    if (model_ && model_->workspaceError() && model_->workspaceError() != before) {
-        const auto message = model_->workspaceError()->message;
-        model_->setWorkspaceError(before);
-        return QString::fromStdString(message);
-    }
+    if (model_)
+        if (auto refusal = takeSheetRefusal(*model_, before)) return *refusal;
     return QString::fromStdString(TessalAppText::string(key, fallback));
 }
 

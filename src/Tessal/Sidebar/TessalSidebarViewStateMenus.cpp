@@ -6,6 +6,7 @@
 #include "Platform/Collation.h"
 #include "Platform/DateLabels.h"
 #include "Platform/Text.h"
+#include "Tessal/Sidebar/TessalSheetRefusal.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Projects/TessalSidebarEntries.h"
@@ -68,7 +69,7 @@ void TessalSidebarViewState::requestRenameFolder(const QString& folderID) {
 
 void TessalSidebarViewState::requestRenameChat(const QString& chatID) {
     const auto id = uuid(chatID);
-    const auto availability = model_ && id ? model_->chatActions(*id) : std::nullopt;
+    const auto availability = model_ && id ? model_->chatActions()->availability(*id) : std::nullopt;
     if (!availability) return;
     setNameRequest(makeNameRequest(QStringLiteral("renameChat"), chatID,
                                    TessalAppText::string("headerRenameTitle", "Rename chat"), qt(availability->title)));
@@ -76,14 +77,9 @@ void TessalSidebarViewState::requestRenameChat(const QString& chatID) {
 
 QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap& request) {
     const auto before = model_ ? model_->workspaceError() : std::nullopt;
-    // The sheet shows the refusal and it goes with the sheet: the main window's banner
-    // keeps what it showed before.
     const auto failure = [this, &before]() -> QVariant {
-        if (model_ && model_->workspaceError() && model_->workspaceError() != before) {
-            const auto message = model_->workspaceError()->message;
-            model_->setWorkspaceError(before);
-            return qt(message);
-        }
+        if (model_)
+            if (auto refusal = takeSheetRefusal(*model_, before)) return *refusal;
         return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
     };
     if (!model_) return failure();
@@ -102,7 +98,7 @@ QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap
     }
     if (operation == QLatin1String("renameChat")) {
         if (!target) return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
-        if (!model_->chatActions(*target)) return failure();
+        if (!model_->chatActions()->availability(*target)) return failure();
         return model_->renameConversation(*target, typed) ? QVariant() : failure();
     }
     return failure();
@@ -139,8 +135,9 @@ QVariantMap TessalSidebarViewState::projectMenu(const QString& path) const {
     const auto current = organization.folderID(item);
     QVariantList sections;
     sections.append(section({}, {}, !current.has_value()));
-    for (const auto& folder : model_->chatSectionFolders())
-        sections.append(section(qt(folder.id.text()), model_->chatSectionName(folder.id), current == folder.id));
+    for (const auto& folder : model_->chatActions()->chatSectionFolders())
+        sections.append(
+            section(qt(folder.id.text()), model_->chatActions()->chatSectionName(folder.id), current == folder.id));
     return {{QStringLiteral("pinned"), organization.isPinned(item)},
             {QStringLiteral("canArchive"), model_->canArchiveSidebarProject(path.toStdString())},
             {QStringLiteral("canRemove"), model_->canRemoveSidebarProject(path.toStdString())},

@@ -21,7 +21,7 @@ bool TessalLinkOpener::open(const QString& link, QObject* model) const {
     if (!markdown::isOpenableLink(link)) return false;
     const QUrl url(link, QUrl::StrictMode);
     if (link.startsWith(QLatin1String("tessal:"), Qt::CaseInsensitive)) {
-        // The chat link's handler belongs to the application model; without it the link does nothing.
+        // The chat link's handler belongs to the chat actions; without them the link does nothing.
         if (!model || model->metaObject()->indexOfMethod("openChatDeepLink(QString)") < 0) return false;
         return QMetaObject::invokeMethod(model, "openChatDeepLink", Q_ARG(QString, link));
     }

@@ -2,7 +2,7 @@
 
 // Opens a link the user clicked in model text, after checking its scheme again: http,
 // https and mailto through the desktop's handler, tessal://chat/ links through the
-// application model's `openChatDeepLink` when it has one. Any other target opens
+// chat actions' `openChatDeepLink` when it has one. Any other target opens
 // nothing. Links are never opened without a click.
 
 #include <QtQml/qqmlregistration.h>

@@ -1,31 +1,103 @@
 #pragma once
 
-// Tells the chat menus that what they show may have changed: the chats, the selection,
-// the sidebar's organisation, the composer and its attachments, a workspace load, the
-// runs. One `changed` per turn of the event loop however many inputs moved; a menu reads
-// `AppModel.chatMenu` again then, when it opens and when an entry is chosen.
+// The actions on one saved chat that its menus offer (pin, unread, sections, archive,
+// export and copies, its link and folders, deletion) and the menu the views read.
+// `menuChanged` says what a menu shows may have changed: the chats, the selection, the
+// sidebar's organisation, the composer and its attachments, a workspace load, the runs;
+// once per turn of the event loop however many inputs moved. A menu reads `chatMenu`
+// again then, when it opens and when an entry is chosen; none of the actions acts on a
+// chat without an availability record (quitting, unknown, archived).
 
 #include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/Uuid.h"
+#include "TessalApp/Conversations/TessalChatActionAvailability.h"
+#include "TessalApp/Conversations/TessalChatActionsHost.h"
+#include "TessalApp/Conversations/TessalChatExport.h"
 
 namespace tessal {
 
-class AppModel;
+class MainExecutor;
+class TessalComposerAttachmentState;
+class TessalComposerModel;
+class TessalComputerWorkState;
+class TessalForegroundRun;
+class TessalScheduledTasksModel;
+class TessalSidebarState;
+class TessalWorkspaceState;
+class UserDefaults;
 
 class TessalChatActionsState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int version READ version NOTIFY changed)
 public:
-    explicit TessalChatActionsState(AppModel& model);
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        std::shared_ptr<TessalForegroundRun> foregroundRun;
+        std::shared_ptr<UserDefaults> preferences;
+        TessalSidebarState* sidebar = nullptr;
+        TessalComposerModel* composer = nullptr;
+        TessalComposerAttachmentState* attachments = nullptr;
+        TessalWorkspaceState* workspace = nullptr;
+        TessalComputerWorkState* computerWork = nullptr;
+        TessalScheduledTasksModel* scheduledTasks = nullptr;
+    };
+    TessalChatActionsState(TessalChatActionsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
-    int version() const { return version_; }
-    // Schedules one `changed` for this turn of the event loop.
+    // Schedules one `menuChanged` for this turn of the event loop.
     Q_SLOT void inputChanged();
 
+    std::optional<TessalChatActionAvailability> availability(const Uuid& id) const;
+    // Whether the user may leave or continue from chat `id` now (nine checks in order).
+    bool canNavigateFromChat(const Uuid& id) const;
+    bool toggleChatPin(const Uuid& id);
+    std::optional<TessalChatExport> chatExport(const Uuid& id) const;
+    bool archiveChat(const Uuid& id);
+    // Every folder, sorted by its " / " path in the interface language's numeric order.
+    std::vector<SidebarFolder> chatSectionFolders() const;
+    std::string chatSectionName(const Uuid& folderID) const;
+    bool moveChatToSection(const Uuid& id, const std::optional<Uuid>& folderID);
+    bool markChatUnread(const Uuid& id);
+    // Removes the chat for good; refusals go to the error line or are silent.
+    void deleteConversation(const Uuid& id);
+    // Selects the linked chat behind the navigation guard; true when it is selected.
+    bool openChatDeepLink(std::string_view link);
+    Q_INVOKABLE bool openChatDeepLink(const QString& link) { return openChatDeepLink(link.toStdString()); }
+    std::optional<std::string> chatWorkingDirectory(const Uuid& id) const;
+    // The chat's workspace folder, else its project folder, when it exists as a folder.
+    std::optional<std::string> chatProjectURL(const Uuid& id) const;
+    bool openChatProjectInFileManager(const Uuid& id);
+    bool canOpenChatProjectInEditor(const Uuid& id) const;
+    // Starts the editor; a failure shows in the error line only while the chat is selected.
+    bool openChatProjectInEditor(const Uuid& id);
+
+    // The chat menu of `id` for the views: {available, title, pinned, canContinue,
+    // canArchive, canCreateSideChat, canContinueChat, canSchedule, hasExport, exportName,
+    // hasWorkingDirectory, hasProjectFolder, canOpenInEditor, canDelete, sections: [{id
+    // (empty: top level), title, checked}]}; only {available: false} without actions.
+    Q_INVOKABLE QVariantMap chatMenu(const QString& id) const;
+    // An entry chosen: "pin", "unread", "section" (argument: the folder, empty for the top
+    // level), "archive", "fileManager", "editor", "delete", "continueChat", "continueWork",
+    // "handoff"; the availability is asked again.
+    Q_INVOKABLE void chooseChatMenuEntry(const QString& id, const QString& entry, const QString& argument = {});
+    // The text a copy entry writes ("link", "markdown", "text", "workingDirectory"); empty
+    // when the chat gives none, and then nothing is copied.
+    Q_INVOKABLE QString chatCopyText(const QString& id, const QString& kind) const;
+
 signals:
-    void changed();
+    void menuChanged();
 
 private:
-    int version_ = 0;
+    const Conversation* findChat(const Uuid& id) const;
+
+    TessalChatActionsHost& host_;
+    Collaborators with_;
     bool queued_ = false;
 };
 

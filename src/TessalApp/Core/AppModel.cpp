@@ -231,7 +231,18 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, this,
             &AppModel::refreshAttachmentGates);
     refreshAttachmentGates();
-    chatActionsState_ = new TessalChatActionsState(*this);
+    chatActions_ = new TessalChatActionsState(*this,
+                                              {executor_, foregroundRun_, preferences_, sidebarState_, composer_,
+                                               composerAttachments_, workspaceState_, computerWork_, scheduledTasks_},
+                                              this);
+    connect(this, &AppModel::conversationsChanged, chatActions_, &TessalChatActionsState::inputChanged);
+    connect(this, &AppModel::selectedConversationIDChanged, chatActions_, &TessalChatActionsState::inputChanged);
+    connect(this, &AppModel::isRunningScheduledTaskChanged, chatActions_, &TessalChatActionsState::inputChanged);
+    automationCentre_ = new TessalAutomationCentre(*this, {executor_, sleeper_, computerWork_}, this);
+    schedules_ = new TessalChatSchedulingModel(*this,
+                                               {executor_, scheduledTasks_, chatActions_, appNavigation_, sidebarState_,
+                                                composer_, workspaceState_, modelSelection_, modelDownloads_, voice_},
+                                               this);
     conversationWindows_ = new TessalConversationWindowsModel(*this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);

@@ -31,6 +31,7 @@
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Automation/TessalAutomationCentre.h"
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
 #include "TessalApp/Browser/TessalWebsiteAnalysis.h"
 #include "TessalApp/Composer/TessalComposerControlsHost.h"
@@ -38,6 +39,7 @@
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Composer/TessalComposerViewState.h"
 #include "TessalApp/Conversations/TessalChatActionAvailability.h"
+#include "TessalApp/Conversations/TessalChatActionsHost.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalChatExport.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
@@ -71,6 +73,8 @@
 #include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Queue/TessalQueueRecords.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
+#include "TessalApp/Schedules/TessalChatSchedulingHost.h"
+#include "TessalApp/Schedules/TessalChatSchedulingModel.h"
 #include "TessalApp/Schedules/TessalChatSchedulingPrompt.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
@@ -111,7 +115,12 @@ struct TessalConversationFollowUpRequest;
 struct TessalConversationInferenceSelection;
 enum class TessalConversationFailureRoute;
 
-class AppModel : public QObject, public TessalComposerControlsHost, public TessalQueueHost {
+class AppModel : public QObject,
+                 public TessalComposerControlsHost,
+                 public TessalQueueHost,
+                 public TessalChatActionsHost,
+                 public TessalChatSchedulingHost,
+                 public TessalAutomationCentreHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -136,9 +145,7 @@ class AppModel : public QObject, public TessalComposerControlsHost, public Tessa
     Q_PROPERTY(tessal::TessalNotificationFeedModel* notificationFeed READ notificationFeed CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
-    // The automation centre's model while the centre is open, else null.
-    Q_PROPERTY(tessal::AutomationModel* automation READ automation NOTIFY automationChanged)
-    Q_MOC_INCLUDE("TessalApp/Automation/AutomationModel.h")
+    Q_PROPERTY(tessal::TessalAutomationCentre* automationCentre READ automationCentre CONSTANT)
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
     Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
     Q_PROPERTY(tessal::TessalModelFeatureState* modelFeatures READ modelFeatures CONSTANT)
@@ -146,6 +153,7 @@ class AppModel : public QObject, public TessalComposerControlsHost, public Tessa
     Q_PROPERTY(tessal::TessalLocalAuthenticationModel* localAuthentication READ localAuthentication CONSTANT)
     Q_PROPERTY(tessal::MCPConnectionsModel* mcpConnections READ mcpConnections CONSTANT)
     Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
+    Q_PROPERTY(tessal::TessalChatSchedulingModel* schedules READ schedules CONSTANT)
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
     Q_PROPERTY(qint64 physicalMemoryBytes READ physicalMemoryBytes CONSTANT)
     // Values recomputed on every read (and the engine-side sub-models) change together
@@ -180,8 +188,8 @@ class AppModel : public QObject, public TessalComposerControlsHost, public Tessa
     Q_PROPERTY(bool canChangeProjectApprovalMode READ canChangeProjectApprovalMode NOTIFY revisionChanged)
     // Queue (Queue/): the selected chat's queued follow-ups, steering and the suggestion.
     Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
-    // Chat menus (Conversations/AppModelChat*.cpp): changes whenever what they show may have.
-    Q_PROPERTY(tessal::TessalChatActionsState* chatActionsState READ chatActionsState CONSTANT)
+    // Chat menus and the actions on one chat (Conversations/TessalChatActions*.cpp).
+    Q_PROPERTY(tessal::TessalChatActionsState* chatActions READ chatActions CONSTANT)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -558,37 +566,11 @@ public:
             openInEditor;
     };
     void setSidebarPorts(SidebarPorts ports) { sidebarPorts_ = std::move(ports); }
-    // Actions on one chat (Conversations/AppModelChatActions.cpp, AppModelChatDeletion.cpp,
-    // AppModelChatLinks.cpp). None of them acts on a chat without an availability record
-    // (quitting, unknown, archived).
-    TessalChatActionsState* chatActionsState() const { return chatActionsState_; }
-    std::optional<TessalChatActionAvailability> chatActions(const Uuid& id) const;
-    // Whether the user may leave or continue from chat `id` now (nine checks in order).
-    bool canNavigateFromChat(const Uuid& id) const;
-    bool toggleChatPin(const Uuid& id);
-    std::optional<TessalChatExport> chatExport(const Uuid& id) const;
-    bool archiveChat(const Uuid& id);
-    // Every folder, sorted by its " / " path in the interface language's numeric order.
-    std::vector<SidebarFolder> chatSectionFolders() const;
-    std::string chatSectionName(const Uuid& folderID) const;
-    bool moveChatToSection(const Uuid& id, const std::optional<Uuid>& folderID);
-    bool markChatUnread(const Uuid& id);
-    // Removes the chat for good; refusals go to the error line or are silent.
-    void deleteConversation(const Uuid& id);
-    // Prepares a read-only chat about `snapshot` in the composer; sends nothing.
+    // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
+    TessalChatActionsState* chatActions() const { return chatActions_; }
+    // Prepares a read-only chat about `snapshot` in the composer; sends nothing
+    // (Conversations/AppModelSnapshotDiscussion.cpp).
     void discussSnapshot(const AutomationSnapshot& snapshot);
-    // Selects the linked chat behind the navigation guard; true when it is selected.
-    bool openChatDeepLink(std::string_view link);
-    Q_INVOKABLE bool openChatDeepLink(const QString& link) { return openChatDeepLink(link.toStdString()); }
-    std::optional<std::string> chatWorkingDirectory(const Uuid& id) const;
-    // The chat's workspace folder, else its project folder, when it exists as a folder.
-    std::optional<std::string> chatProjectURL(const Uuid& id) const;
-    bool openChatProjectInFileManager(const Uuid& id);
-    bool canOpenChatProjectInEditor(const Uuid& id) const;
-    // Starts the editor; a failure shows in the error line only while the chat is selected.
-    bool openChatProjectInEditor(const Uuid& id);
-    // A chat can be scheduled while its template can be made (Schedules/AppModelChatScheduling.cpp).
-    virtual bool canScheduleChat(const Uuid& id) const;
     // Continuing a chat in a new one and handing it off to a project (Handoff/); main thread.
     bool canContinueChat(const Uuid& id) const;
     // Only Chat and Agent; the new chat's id, or none when nothing was created.
@@ -620,18 +602,6 @@ public:
     void dismissPendingChatHandoff(const Uuid& generationID);
     // The hand-off sheet's state for the shown presentation, owned by the caller (the view).
     Q_INVOKABLE QObject* makeChatHandoffSheet();
-    // The chat menu of `id` for the views: {available, title, pinned, canContinue,
-    // canArchive, canCreateSideChat, canContinueChat, canSchedule, hasExport, exportName,
-    // hasWorkingDirectory, hasProjectFolder, canOpenInEditor, canDelete, sections: [{id
-    // (empty: top level), title, checked}]}; only {available: false} without actions.
-    Q_INVOKABLE QVariantMap chatMenu(const QString& id) const;
-    // An entry chosen: "pin", "unread", "section" (argument: the folder, empty for the top
-    // level), "archive", "fileManager", "editor", "delete", "continueChat", "continueWork",
-    // "handoff"; the availability is asked again.
-    Q_INVOKABLE void chooseChatMenuEntry(const QString& id, const QString& entry, const QString& argument = {});
-    // The text a copy entry writes ("link", "markdown", "text", "workingDirectory"); empty
-    // when the chat gives none, and then nothing is copied.
-    Q_INVOKABLE QString chatCopyText(const QString& id, const QString& kind) const;
     // A view's own failure (a file it could not write) in the error line.
     Q_INVOKABLE void showErrorMessage(const QString& message) { setErrorMessage(message.toStdString()); }
     // Linked chats: the bounded reference blocks of the chats `text` links to.
@@ -728,13 +698,8 @@ public:
     TessalNotificationFeedModel* notificationFeed() const { return notificationFeed_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
-    AutomationModel* automation() const;
-    // Makes the centre's model (configured, taking a waiting goal) or returns the open one.
-    Q_INVOKABLE tessal::AutomationModel* openAutomation();
-    // Closes the centre's model and lets it go; nothing of it runs afterwards.
-    Q_INVOKABLE void closeAutomation();
-    // Makes the centre's model (a test's stand-in ports); the desktop's when unset.
-    std::function<AutomationModel*(AppModel&)> makeAutomationModel;
+    // The automation centre's model while it is open (Automation/TessalAutomationCentre.h).
+    TessalAutomationCentre* automationCentre() const { return automationCentre_; }
     TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
     TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
@@ -742,6 +707,8 @@ public:
     TessalLocalAuthenticationModel* localAuthentication() const { return localAuthentication_; }
     MCPConnectionsModel* mcpConnections() const { return mcpConnections_; }
     TessalScheduledTasksModel* scheduledTasks() const { return scheduledTasks_; }
+    // The scheduled tasks' editors and a chat's scheduling (Schedules/TessalChatSchedulingModel.h).
+    TessalChatSchedulingModel* schedules() const { return schedules_; }
     TessalVoiceModel* voice() const { return voice_; }
     const std::shared_ptr<TessalForegroundRun>& foregroundRun() const { return foregroundRun_; }
     const std::shared_ptr<TessalConversationFollowUpRequests>& followUpQuestions() const { return followUpQuestions_; }
@@ -816,15 +783,6 @@ public:
     TessalScheduledTaskContext scheduledTaskContext() const;
     static std::string scheduledAnswer(const DevelopmentResult& result);
     static inline std::chrono::milliseconds scheduledReviewLimit = std::chrono::minutes(15);
-    // The editor of task `taskID`, or of a new task (empty id), owned by the caller.
-    Q_INVOKABLE QObject* makeScheduledTaskEditor(const QString& taskID);
-    // Closes the scheduled tasks and opens a run's chat with its project.
-    Q_INVOKABLE void openScheduledResult(const QString& conversationID);
-    // The chat's template, asked when its menu opens and again when the entry is chosen,
-    // never in a binding: its context check opens the chat's folder.
-    std::optional<TessalChatSchedulingTemplate> chatSchedulingTemplate(const Uuid& id) const;
-    // Opens the editor on a new task made from the chat (`scheduledTaskEditorRequested`).
-    Q_INVOKABLE void scheduleChat(const QString& conversationID);
     TessalModelRankingPresentation modelRanking() const;
     // Notifications (Notifications/AppModelNotifications.cpp). The feed as it is now, all
     // groups' entries in order; an entry is found again by its identity only.
@@ -945,15 +903,12 @@ public:
 
 signals:
     void conversationsChanged();
-    void automationChanged();
     void screenshotImagesChooserRequested(const QString& token);
     void selectedConversationIDChanged();
     void newSideChatSessionsChanged();
     void workspaceErrorChanged();
     void statusMessageChanged();
     void isRunningScheduledTaskChanged();
-    // An editor for the views to show, owned by them.
-    void scheduledTaskEditorRequested(QObject* editor);
     void revisionChanged();
     // The main window shows its folder chooser and answers with answerFolderChooser.
     void folderChooserRequested(const QString& token);
@@ -1011,6 +966,40 @@ protected:
     virtual bool isSideChatGenerating(const Uuid& id) const;
 
 private:
+    // What the chat actions ask of the application (Core/AppModelChatActionsHost.cpp);
+    // the calls both hosts name are the schedules' too.
+    bool isQuitting() const override;
+    const std::vector<Conversation>& chats() const override;
+    std::optional<Uuid> selectedChatID() const override;
+    bool hasWorkspaceError() const override;
+    void showChatActionError(std::optional<std::string> message) override;
+    bool canLeaveForegroundChat() const override;
+    bool isSideChatAnswering(const Uuid& id) const override;
+    bool isChatActiveInSidebar(const Uuid& id) const override;
+    bool isImportingComposerAttachments() const override;
+    bool canOpenSideChatFrom(const Uuid& id) const override;
+    bool canContinueChatElsewhere(const Uuid& id) const override;
+    bool canScheduleChatNow(const Uuid& id) const override;
+    void openChatHandoff(const Uuid& id) override;
+    void continueChatIn(const Uuid& id, ComposerMode mode) override;
+    void toggleSidebarItemPin(const SidebarItem& item) override;
+    bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) override;
+    bool moveSidebarItemTo(const SidebarItem& item, const std::optional<Uuid>& folderID) override;
+    bool setChatUnreadMark(const Uuid& id, bool unread) override;
+    void startNewChat() override;
+    void selectChatWithProject(const Uuid& id) override;
+    bool eraseChat(const Uuid& id) override;
+    void forgetSidebarChat(const Uuid& id) override;
+    void revealFolder(const std::string& folder) override;
+    bool hasFolderEditor(const std::string& preferred) const override;
+    void openFolderInEditor(const std::string& preferred, const std::string& folder,
+                            std::function<void(std::string failure)> done) override;
+    // What the schedules ask of it besides (Core/AppModelSchedulesHost.cpp).
+    bool isModeCompatibleWithSelectedChat(ComposerMode mode) const override;
+    bool isSelectedChatProjectBound() const override;
+    TessalScheduledTaskContext newTaskContext() const override;
+    // What the automation centre asks of it (Core/AppModelAutomationHost.cpp).
+    void bindAutomationModel(AutomationModel& model) override;
     // The key backup's side of a synchronisation and the balances' subscription
     // (Balances/AppModelBalances.cpp).
     void attachBalanceServices(std::optional<TessalConnectionBalanceDependencies> replacement);
@@ -1104,8 +1093,6 @@ private:
                                                          TessalScheduledTaskRunResult result);
     void endScheduledRun(const std::optional<Uuid>& connectionID);
     void setRunningScheduledTask(bool running);
-    bool canPrepareChatSchedule(const Uuid& id) const;
-    std::optional<TessalScheduledTaskContext> chatSchedulingContext(const Conversation& chat) const;
     // Agent-run internals (Activity/).
     bool canReviewCommand(const Uuid& generationID) const;
     bool canPresentCommandApproval(const Uuid& generationID) const;
@@ -1248,7 +1235,7 @@ private:
     TessalNotificationFeedModel* notificationFeed_ = nullptr;
     TessalChatHandoffFlow* handoff_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
-    QPointer<AutomationModel> automation_;
+    TessalAutomationCentre* automationCentre_ = nullptr;
     TessalModelSelectionModel* modelSelection_ = nullptr;
     TessalModelDownloads* modelDownloads_ = nullptr;
     TessalModelFeatureState* modelFeatures_ = nullptr;
@@ -1256,6 +1243,7 @@ private:
     TessalLocalAuthenticationModel* localAuthentication_ = nullptr;
     MCPConnectionsModel* mcpConnections_ = nullptr;
     TessalScheduledTasksModel* scheduledTasks_ = nullptr;
+    TessalChatSchedulingModel* schedules_ = nullptr;
     TessalVoiceModel* voice_ = nullptr;
     std::shared_ptr<TessalVoiceConversation> voiceConversation_;
     TessalConversationHistoryStore historyStore_;
@@ -1292,7 +1280,7 @@ private:
     TessalConversationWindowsModel* conversationWindows_ = nullptr;
     bool ownsSideChatResponse(const TessalSideChatResponse& response) const;
     TessalQueueModel* queue_ = nullptr;
-    TessalChatActionsState* chatActionsState_ = nullptr;
+    TessalChatActionsState* chatActions_ = nullptr;
     std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
     bool historySaveScheduled_ = false;

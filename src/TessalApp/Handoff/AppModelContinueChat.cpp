@@ -62,7 +62,7 @@ std::optional<Conversation> continuedChat(const Conversation& source, ComposerMo
 }  // namespace
 
 bool AppModel::canContinueChat(const Uuid& id) const {
-    const auto availability = chatActions(id);
+    const auto availability = chatActions_->availability(id);
     if (!availability || !availability->navigation.canContinue) return false;
     const auto found = std::find_if(conversations_.begin(), conversations_.end(),
                                     [&id](const Conversation& conversation) { return conversation.id == id; });
@@ -84,7 +84,7 @@ bool AppModel::canContinueChat(const Uuid& id) const {
 std::optional<Uuid> AppModel::continueChat(const Uuid& id, ComposerMode mode) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (mode == ComposerMode::plan) return std::nullopt;
-    const auto availability = chatActions(id);
+    const auto availability = chatActions_->availability(id);
     if (!availability || !availability->navigation.canContinue) return std::nullopt;
     const Conversation* found = conversation(id);
     if (!found) return std::nullopt;

@@ -52,7 +52,7 @@ QObject* AppModel::makeChatHandoffSheet() {
 
 void AppModel::presentChatHandoff(const Uuid& id) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    const auto availability = chatActions(id);
+    const auto availability = chatActions_->availability(id);
     if (!availability || !availability->navigation.canContinue) return;
     handoff_->setChatHandoffPresentation(TessalChatHandoffPresentation{id, std::nullopt, std::nullopt, false});
 }
@@ -89,7 +89,7 @@ std::vector<const Conversation*> AppModel::chatHandoffConversations(const Tessal
 }
 
 bool AppModel::canPrepareChatHandoff(const TessalChatHandoffPresentation& presentation) const {
-    if (!chatActions(presentation.sourceID)) return false;
+    if (!chatActions_->availability(presentation.sourceID)) return false;
     if (const std::string draft = text::trimmed(composer_->draft()); !draft.empty()) {
         // A request typed into the composer and diverted to the sheet is not an unsent draft.
         if (selectedConversationID_ != presentation.sourceID || !presentation.initialRequest ||

@@ -347,27 +347,4 @@ void AppModel::endScheduledRun(const std::optional<Uuid>& connectionID) {
     refreshProject();
 }
 
-QObject* AppModel::makeScheduledTaskEditor(const QString& taskID) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    std::optional<TessalScheduledTask> initial;
-    if (const auto id = Uuid::parse(taskID.toStdString()))
-        for (const auto& task : scheduledTasks_->tasks())
-            if (task.id == *id) initial = task;
-    QPointer<TessalScheduledTasksModel> model(scheduledTasks_);
-    auto* editor = new TessalScheduledTaskEditor(
-        std::move(initial), std::nullopt, scheduledTaskContext(),
-        [model](const TessalScheduledTask& task) { return model && model->save(task); }, scheduledTasks_->clock());
-    QQmlEngine::setObjectOwnership(editor, QQmlEngine::JavaScriptOwnership);
-    return editor;
-}
-
-void AppModel::openScheduledResult(const QString& conversationID) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    appNavigation_->setShowScheduledTasks(false);
-    const auto id = Uuid::parse(conversationID.toStdString());
-    if (!id || !conversation(*id)) return;
-    appNavigation_->setDestination(TessalAppDestination::workspace);
-    selectConversationID(*id, true);
-}
-
 }  // namespace tessal

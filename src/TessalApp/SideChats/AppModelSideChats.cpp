@@ -255,7 +255,7 @@ void AppModel::sideChatGeneratingChanged(const Uuid& id) {
     if (selectedConversationID_ == id) selectedMessages_->livenessChanged();
     conversationWindows_->livenessChanged();
     conversationWindows_->inputChanged();
-    chatActionsState_->inputChanged();
+    chatActions_->inputChanged();
     emit conversationWindows_->generatingChanged();
 }
 

@@ -15,7 +15,7 @@ std::optional<Uuid> parsed(const QString& id) { return Uuid::parse(id.toStdStrin
 }  // namespace
 
 TessalConversationWindowsModel::TessalConversationWindowsModel(AppModel& model) : QObject(&model), model_(model) {
-    connect(model.chatActionsState(), &TessalChatActionsState::changed, this,
+    connect(model.chatActions(), &TessalChatActionsState::menuChanged, this,
             &TessalConversationWindowsModel::inputChanged);
     connect(model.modelSelection(), &TessalModelSelectionModel::changed, this,
             &TessalConversationWindowsModel::inputChanged);

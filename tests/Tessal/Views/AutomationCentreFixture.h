@@ -1,7 +1,7 @@
 #pragma once
 
-// The automation centre's views over a real automation model made by the application
-// model's own `openAutomation`, on a stand-in desktop: permissions that follow the control
+// The automation centre's views over a real automation model made by its own
+// `openAutomation`, on a stand-in desktop: permissions that follow the control
 // consent, a privacy panel that a test switches on, a sampler, a planner, and waits that
 // run only when a test fires them. Its work runs in place and its results come back
 // through the application's main-thread executor.
@@ -45,9 +45,9 @@ public:
     explicit AutomationCentreHarness(bool refuseNetwork = true, const std::vector<Conversation>& chats = {})
         : shell(chats), views(*shell.model, localization.get(), refuseNetwork) {
         desktop = std::make_shared<ConsentingDesktop>(clock, shell.model->computerWork()->consent());
-        shell.model->makeAutomationModel = [this](AppModel& app) {
+        shell.model->automationCentre()->makeAutomationModel = [this](QObject* parent) {
             AutomationModel::Ports ports;
-            ports.executor = app.executor();
+            ports.executor = shell.model->executor();
             ports.sleeper = sleeper;
             ports.clock = clock;
             ports.controller = desktop;
@@ -56,17 +56,17 @@ public:
             ports.overlay = overlay;
             ports.startWork = [](std::stop_token stop, std::function<void()> work) { task::withStopToken(stop, work); };
             ++modelsMade;
-            return new AutomationModel(std::move(ports), &app);
+            return new AutomationModel(std::move(ports), parent);
         };
     }
 
     // Allows computer control, as "Allow computer control…" would.
     void allowControl() { shell.model->computerWork()->consent()->setControlAllowed(true); }
-    AutomationModel* model() const { return shell.model->automation(); }
+    AutomationModel* model() const { return shell.model->automationCentre()->automation(); }
 
     // The centre's content over the model that `openAutomation` makes, drawn once.
     QQuickItem* loadCentre() {
-        AutomationModel* opened = shell.model->openAutomation();
+        AutomationModel* opened = shell.model->automationCentre()->openAutomation();
         QQuickItem* centre = views.load(QStringLiteral("qrc:/Tessal/qml/Automation/AutomationCenter.qml"),
                                         {{"appModel", QVariant::fromValue<QObject*>(shell.model.get())},
                                          {"automation", QVariant::fromValue<QObject*>(opened)},

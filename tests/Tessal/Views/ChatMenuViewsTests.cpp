@@ -107,7 +107,7 @@ TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
     QMetaObject::invokeMethod(sectionMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, workItem), Q_ARG(int, 2));
     QMetaObject::invokeMethod(workItem, "triggered");
     EXPECT_EQ(shell->model->sidebarState()->sidebarOrganization().folderID(SidebarItem::conversation(chats[0].id)),
-              shell->model->chatSectionFolders().front().id);
+              shell->model->chatActions()->chatSectionFolders().front().id);
 
     // Ctrl+Alt+R renames only from the header.
     ASSERT_TRUE(ViewHarness::render(*sidebar->window()));
@@ -118,7 +118,7 @@ TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
 
     // A chat without a folder on disk, at the top level, pinned.
     QMetaObject::invokeMethod(menu, "close");
-    shell->model->toggleChatPin(chats[1].id);
+    shell->model->chatActions()->toggleChatPin(chats[1].id);
     QMetaObject::invokeMethod(sidebar, "openChatMenu", Q_ARG(QVariant, id(1)), Q_ARG(QVariant, QVariant()));
     ASSERT_TRUE(processEventsUntil([&] { return text(menu, "chatMenuPin") == "Unpin"; }));
     EXPECT_FALSE(enabled(menu, "chatMenuOpenIn"));
@@ -161,9 +161,9 @@ TEST_F(ChatMenuViews, SchedulingAChatOpensAnAddEditorFilledFromTheChatThatSaysWh
     views = std::make_unique<ViewHarness>(*shell->model, localization.get());
     ASSERT_TRUE(views->windows().showMainWindow());
     ASSERT_TRUE(ViewHarness::render(*views->windows().mainWindow()));
-    ASSERT_TRUE(shell->model->canScheduleChat(beta.id));
+    ASSERT_TRUE(shell->model->schedules()->canScheduleChat(beta.id));
 
-    shell->model->scheduleChat(id(1));
+    shell->model->schedules()->scheduleChat(id(1));
     QQuickWindow* editor = nullptr;
     ASSERT_TRUE(processEventsUntil([&] { return (editor = topWindow("scheduledTaskEditorWindow")) != nullptr; }));
     EXPECT_EQ(editor->title(), QStringLiteral("Add scheduled task"));
@@ -210,8 +210,8 @@ TEST_F(ChatMenuViews, ScheduledTasksThatDoNotLoadShowTheirErrorOfferNoAddAndKeep
     shell = std::make_unique<ShellModel>(chats, damaged);
     views = std::make_unique<ViewHarness>(*shell->model, localization.get());
     ASSERT_FALSE(shell->model->scheduledTasks()->isWritable());
-    EXPECT_FALSE(shell->model->canScheduleChat(beta.id));
-    shell->model->scheduleChat(id(1));
+    EXPECT_FALSE(shell->model->schedules()->canScheduleChat(beta.id));
+    shell->model->schedules()->scheduleChat(id(1));
     processEventsFor(50);
     EXPECT_EQ(topWindow("scheduledTaskEditorWindow"), nullptr);
 
@@ -311,8 +311,8 @@ TEST_F(ChatMenuViews, TheArchivedSheetSearchesAndSaysWhenNothingMatches) {
     ASSERT_TRUE(processEventsUntil([] { return topWindow("archivedChatsWindow") != nullptr; }));
     QQuickWindow* sheet = topWindow("archivedChatsWindow");
     EXPECT_EQ(findNamed(sheet, QStringLiteral("archivedChatsEmpty"))->property("text").toString(), "No archived chats");
-    ASSERT_TRUE(shell->model->archiveChat(chats[0].id));
-    ASSERT_TRUE(shell->model->archiveChat(chats[1].id));
+    ASSERT_TRUE(shell->model->chatActions()->archiveChat(chats[0].id));
+    ASSERT_TRUE(shell->model->chatActions()->archiveChat(chats[1].id));
     EXPECT_EQ(state->archivedChats(QStringLiteral("  ")).size(), 2);
     EXPECT_EQ(state->archivedChats(QStringLiteral("ALP")).size(), 1);
     EXPECT_EQ(state->archivedChats(QStringLiteral("work")).size(), 1);

@@ -771,7 +771,7 @@ void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel
     }
     state->requestRenameChat(chatID);
     state->setEditingProject(QStringLiteral("/work/R&D"));
-    model.archiveChat(model.conversations().front().id);
+    model.chatActions()->archiveChat(model.conversations().front().id);
     state->setShowsArchivedChats(true);
     processEventsFor(20);
     for (const char* name : {"sidebarNameEditor", "projectEditorWindow", "archivedChatsWindow"}) {

@@ -86,10 +86,10 @@ TEST_F(ChatActions, EachNavigationCheckAloneKeepsTheChat) {
     };
     for (std::size_t i = 0; i < std::size(breaks); ++i) {
         model->selectConversationID(a.id, false);
-        ASSERT_TRUE(model->canNavigateFromChat(a.id)) << i;
+        ASSERT_TRUE(model->chatActions()->canNavigateFromChat(a.id)) << i;
         breaks[i]();
-        EXPECT_FALSE(model->canNavigateFromChat(a.id)) << i;
-        if (i == 4) EXPECT_FALSE(model->canNavigateFromChat(queued.id));
+        EXPECT_FALSE(model->chatActions()->canNavigateFromChat(a.id)) << i;
+        if (i == 4) EXPECT_FALSE(model->chatActions()->canNavigateFromChat(queued.id));
         model->computerWork()->setComputerWorkActive(false);
         model->sideChats.clear();
         model->composer()->cancelQueuedMessageEdit();
@@ -107,33 +107,33 @@ TEST_F(ChatActions, AvailabilityPinningAndArchiving) {
     start({a, b, queued});
     model->selectConversationID(a.id, false);
     model->composer()->setDraft("unsent");
-    auto availability = model->chatActions(a.id);
+    auto availability = model->chatActions()->availability(a.id);
     ASSERT_TRUE(availability);
     EXPECT_EQ(availability->title, "A");
     EXPECT_FALSE(availability->navigation.canContinue);
     EXPECT_FALSE(availability->navigation.canArchive);
-    EXPECT_TRUE(model->chatActions(b.id)->navigation.canArchive);
-    EXPECT_FALSE(model->chatActions(queued.id)->navigation.canArchive);
-    EXPECT_FALSE(model->archiveChat(a.id));
+    EXPECT_TRUE(model->chatActions()->availability(b.id)->navigation.canArchive);
+    EXPECT_FALSE(model->chatActions()->availability(queued.id)->navigation.canArchive);
+    EXPECT_FALSE(model->chatActions()->archiveChat(a.id));
 
     // Pinning registers a chat the organisation does not know yet.
     ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) { o.removeItem(SidebarItem::conversation(b.id)); }));
-    EXPECT_TRUE(model->toggleChatPin(b.id));
-    EXPECT_TRUE(model->chatActions(b.id)->isPinned);
+    EXPECT_TRUE(model->chatActions()->toggleChatPin(b.id));
+    EXPECT_TRUE(model->chatActions()->availability(b.id)->isPinned);
 
     // Archiving another chat keeps the selection; archiving the selected one opens a new chat.
-    EXPECT_TRUE(model->archiveChat(b.id));
+    EXPECT_TRUE(model->chatActions()->archiveChat(b.id));
     EXPECT_EQ(model->selectedConversationID(), a.id);
-    EXPECT_FALSE(model->chatActions(b.id));
-    EXPECT_FALSE(model->toggleChatPin(b.id));
-    EXPECT_FALSE(model->chatExport(b.id));
-    EXPECT_FALSE(model->archiveChat(b.id));
-    EXPECT_FALSE(model->markChatUnread(b.id));
+    EXPECT_FALSE(model->chatActions()->availability(b.id));
+    EXPECT_FALSE(model->chatActions()->toggleChatPin(b.id));
+    EXPECT_FALSE(model->chatActions()->chatExport(b.id));
+    EXPECT_FALSE(model->chatActions()->archiveChat(b.id));
+    EXPECT_FALSE(model->chatActions()->markChatUnread(b.id));
     model->composer()->setDraft({});
-    EXPECT_TRUE(model->archiveChat(a.id));
+    EXPECT_TRUE(model->chatActions()->archiveChat(a.id));
     EXPECT_FALSE(model->selectedConversationID());
-    EXPECT_TRUE(model->chatExport(queued.id));
-    EXPECT_FALSE(model->chatActions(Uuid::random()));
+    EXPECT_TRUE(model->chatActions()->chatExport(queued.id));
+    EXPECT_FALSE(model->chatActions()->availability(Uuid::random()));
 }
 
 TEST_F(ChatActions, SectionsSortNumericallyAndAMoveShowsTheChat) {
@@ -150,17 +150,18 @@ TEST_F(ChatActions, SectionsSortNumericallyAndAMoveShowsTheChat) {
     for (const char* language : {"en", "tr"}) {
         const ActivityLanguage scoped(language);
         std::vector<std::string> names;
-        for (const auto& folder : model->chatSectionFolders()) names.push_back(model->chatSectionName(folder.id));
+        for (const auto& folder : model->chatActions()->chatSectionFolders())
+            names.push_back(model->chatActions()->chatSectionName(folder.id));
         EXPECT_EQ(names, (std::vector<std::string>{"Archive 9", "Archive 10", "Work", "Work / Clients"})) << language;
     }
-    EXPECT_EQ(model->chatSectionName(Uuid::random()), "");
-    ASSERT_TRUE(model->moveChatToSection(a.id, clients));
+    EXPECT_EQ(model->chatActions()->chatSectionName(Uuid::random()), "");
+    ASSERT_TRUE(model->chatActions()->moveChatToSection(a.id, clients));
     const auto& organization = model->sidebarState()->sidebarOrganization();
     EXPECT_EQ(organization.folderID(SidebarItem::conversation(a.id)), clients);
     for (const auto& folder : organization.breadcrumb(clients)) EXPECT_TRUE(organization.isFolderExpanded(folder.id));
-    ASSERT_TRUE(model->moveChatToSection(a.id, std::nullopt));
+    ASSERT_TRUE(model->chatActions()->moveChatToSection(a.id, std::nullopt));
     EXPECT_FALSE(model->sidebarState()->sidebarOrganization().folderID(SidebarItem::conversation(a.id)));
-    EXPECT_FALSE(model->moveChatToSection(a.id, Uuid::random()));
+    EXPECT_FALSE(model->chatActions()->moveChatToSection(a.id, Uuid::random()));
 }
 
 TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
@@ -178,15 +179,15 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
     const auto started = model->beginConversationResponse(submission);
     ASSERT_TRUE(started);
     ASSERT_EQ(started->identity.conversationID, b.id);
-    model->deleteConversation(b.id);
+    model->chatActions()->deleteConversation(b.id);
     EXPECT_EQ(count(), 4u);
     EXPECT_EQ(error(), "");
-    EXPECT_FALSE(model->chatMenu(QString::fromStdString(b.id.text())).value("canDelete").toBool());
+    EXPECT_FALSE(model->chatActions()->chatMenu(QString::fromStdString(b.id.text())).value("canDelete").toBool());
     model->finishConversationResponse(started->identity, ResponseActivity::State::completed, std::nullopt);
     model->selectConversationID(a.id, false);
 
     model->sideChats.insert(side.id);
-    model->deleteConversation(side.id);
+    model->chatActions()->deleteConversation(side.id);
     EXPECT_EQ(error(), "Stop this side chat before deleting it.");
     model->setErrorMessage(std::nullopt);
 
@@ -198,19 +199,19 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
                                TessalScheduledTaskRunOutput(Date::now(), std::nullopt, scheduled.id));
     model->tracedScheduledTasks()->taskList = {task};
     model->tracedScheduledTasks()->activeTask = task.id;
-    model->deleteConversation(scheduled.id);
+    model->chatActions()->deleteConversation(scheduled.id);
     EXPECT_EQ(error(), "Stop the running task before editing or removing it.");
     model->setErrorMessage(std::nullopt);
-    model->deleteConversation(b.id);
+    model->chatActions()->deleteConversation(b.id);
     EXPECT_EQ(count(), 3u);
     EXPECT_FALSE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::conversation(b.id)));
     EXPECT_EQ(model->selectedConversationID(), a.id);
 
     // The selected chat: a fresh chat follows. An unknown id still saves.
-    model->deleteConversation(a.id);
+    model->chatActions()->deleteConversation(a.id);
     EXPECT_FALSE(model->selectedConversationID());
     EXPECT_EQ(count(), 2u);
-    model->deleteConversation(Uuid::random());
+    model->chatActions()->deleteConversation(Uuid::random());
     EXPECT_EQ(count(), 2u);
     EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load().size(), 2u);
 }
@@ -220,7 +221,7 @@ TEST_F(ChatActions, DeletionKeepsTheChatWhenTheHistoryCannotBeWritten) {
     { std::ofstream(folder / "blocker") << "x"; }
     model = std::make_unique<ChatAppModel>(folder / "blocker", trace, executor, sleeper, defaults);
     model->setErrorMessage(std::nullopt);
-    model->deleteConversation(Uuid::random());
+    model->chatActions()->deleteConversation(Uuid::random());
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
 
     // The history needs recovery: nothing is written and the deletion says why.
@@ -229,7 +230,7 @@ TEST_F(ChatActions, DeletionKeepsTheChatWhenTheHistoryCannotBeWritten) {
     model = std::make_unique<ChatAppModel>(folder / "unwritable", trace, executor, sleeper, defaults);
     ASSERT_FALSE(model->historyIsWritable());
     model->setErrorMessage(std::nullopt);
-    model->deleteConversation(Uuid::random());
+    model->chatActions()->deleteConversation(Uuid::random());
     EXPECT_EQ(error(), "The chat could not be deleted while conversation history needs recovery.");
 }
 
@@ -282,22 +283,22 @@ TEST_F(ChatActions, LinksOpenOnlyAvailableChatsBehindTheGuard) {
     };
     for (const auto& row : refusals) {
         model->setErrorMessage(std::nullopt);
-        EXPECT_FALSE(model->openChatDeepLink(row.link)) << row.link;
+        EXPECT_FALSE(model->chatActions()->openChatDeepLink(row.link)) << row.link;
         EXPECT_EQ(error(), row.error) << row.link;
         EXPECT_FALSE(model->selectedConversationID());
     }
     // From a fresh chat the guard asks about the linked chat.
     model->setErrorMessage(std::nullopt);
-    ASSERT_TRUE(model->openChatDeepLink(link(a)));
+    ASSERT_TRUE(model->chatActions()->openChatDeepLink(link(a)));
     EXPECT_EQ(model->selectedConversationID(), a.id);
     model->composer()->setDraft("draft");
-    EXPECT_TRUE(model->openChatDeepLink(link(a)));
-    EXPECT_FALSE(model->openChatDeepLink(link(b)));
+    EXPECT_TRUE(model->chatActions()->openChatDeepLink(link(a)));
+    EXPECT_FALSE(model->chatActions()->openChatDeepLink(link(b)));
     EXPECT_EQ(error(), busy);
     EXPECT_EQ(model->selectedConversationID(), a.id);
     model->composer()->setDraft({});
     ASSERT_TRUE(model->setChatUnread(b.id, true));
-    EXPECT_TRUE(model->openChatDeepLink(QString::fromStdString(link(b)).toUpper()));
+    EXPECT_TRUE(model->chatActions()->openChatDeepLink(QString::fromStdString(link(b)).toUpper()));
     EXPECT_EQ(model->selectedConversationID(), b.id);
     EXPECT_FALSE(model->conversations()[1].isUnread.value_or(false));
 }
@@ -309,7 +310,7 @@ TEST_F(ChatActions, ALinkDuringShutDownOrWithoutAnUnreadSaveIsRefused) {
     const std::string link = "tessal://chat/" + a.id.text();
     model->shutdownAsync([] {});
     model->setErrorMessage(std::nullopt);
-    EXPECT_FALSE(model->openChatDeepLink(link));
+    EXPECT_FALSE(model->chatActions()->openChatDeepLink(link));
     EXPECT_EQ(error(), "This chat link is invalid or the chat is unavailable.");
 }
 
@@ -341,8 +342,8 @@ TEST_F(ChatActions, WorkingDirectoryAndProjectFolder) {
     }
     start(chats);
     for (std::size_t i = 0; i < std::size(rows); ++i) {
-        EXPECT_EQ(model->chatWorkingDirectory(chats[i].id), rows[i].workingDirectory) << i;
-        EXPECT_EQ(model->chatProjectURL(chats[i].id), rows[i].folder) << i;
+        EXPECT_EQ(model->chatActions()->chatWorkingDirectory(chats[i].id), rows[i].workingDirectory) << i;
+        EXPECT_EQ(model->chatActions()->chatProjectURL(chats[i].id), rows[i].folder) << i;
     }
 }
 
@@ -361,16 +362,16 @@ TEST_F(ChatActions, TheFileManagerAndTheEditorGetTheChatFolder) {
                                 launched.emplace_back(preferred, path);
                                 answers.push_back(std::move(done));
                             }});
-    EXPECT_TRUE(model->openChatProjectInFileManager(a.id));
+    EXPECT_TRUE(model->chatActions()->openChatProjectInFileManager(a.id));
     EXPECT_EQ(revealed, (std::vector<std::string>{work.string()}));
-    EXPECT_FALSE(model->openChatProjectInFileManager(gone.id));
-    EXPECT_FALSE(model->canOpenChatProjectInEditor(gone.id));
-    EXPECT_TRUE(model->canOpenChatProjectInEditor(a.id));
+    EXPECT_FALSE(model->chatActions()->openChatProjectInFileManager(gone.id));
+    EXPECT_FALSE(model->chatActions()->canOpenChatProjectInEditor(gone.id));
+    EXPECT_TRUE(model->chatActions()->canOpenChatProjectInEditor(a.id));
 
     // A failure shows only while the chat is still selected.
     model->selectConversationID(a.id, false);
-    ASSERT_TRUE(model->openChatProjectInEditor(a.id));
-    ASSERT_TRUE(model->openChatProjectInEditor(a.id));
+    ASSERT_TRUE(model->chatActions()->openChatProjectInEditor(a.id));
+    ASSERT_TRUE(model->chatActions()->openChatProjectInEditor(a.id));
     EXPECT_EQ(launched[0], std::make_pair(std::string("fake-editor.desktop"), work.string()));
     answers[0]("Failed to execute child process");
     EXPECT_EQ(error(), "Failed to execute child process");
@@ -380,9 +381,9 @@ TEST_F(ChatActions, TheFileManagerAndTheEditorGetTheChatFolder) {
     EXPECT_EQ(error(), "");
 
     editorInstalled = false;
-    EXPECT_FALSE(model->canOpenChatProjectInEditor(a.id));
-    EXPECT_FALSE(model->openChatProjectInEditor(a.id));
-    const auto menu = model->chatMenu(QString::fromStdString(a.id.text()));
+    EXPECT_FALSE(model->chatActions()->canOpenChatProjectInEditor(a.id));
+    EXPECT_FALSE(model->chatActions()->openChatProjectInEditor(a.id));
+    const auto menu = model->chatActions()->chatMenu(QString::fromStdString(a.id.text()));
     EXPECT_TRUE(menu.value("hasProjectFolder").toBool());
     EXPECT_FALSE(menu.value("canOpenInEditor").toBool());
 }
@@ -391,22 +392,22 @@ TEST_F(ChatActions, TheMenuDescribesTheChatAndCopiesNothingWithoutASource) {
     auto a = chat("A/B\nC"), b = chat("B");
     start({a, b});
     const QString id = QString::fromStdString(a.id.text());
-    auto menu = model->chatMenu(id);
+    auto menu = model->chatActions()->chatMenu(id);
     EXPECT_TRUE(menu.value("available").toBool());
     EXPECT_EQ(menu.value("exportName").toString(), "A-B C.md");
     EXPECT_EQ(menu.value("sections").toList().size(), 1);
     EXPECT_FALSE(menu.value("hasWorkingDirectory").toBool());
-    EXPECT_EQ(model->chatCopyText(id, "workingDirectory"), "");
-    EXPECT_EQ(model->chatCopyText(id, "link"),
+    EXPECT_EQ(model->chatActions()->chatCopyText(id, "workingDirectory"), "");
+    EXPECT_EQ(model->chatActions()->chatCopyText(id, "link"),
               QString::fromStdString("tessal://chat/" + text::lowercased(a.id.text())));
-    model->chooseChatMenuEntry(id, "pin");
-    EXPECT_TRUE(model->chatMenu(id).value("pinned").toBool());
-    model->chooseChatMenuEntry(id, "unread");
+    model->chatActions()->chooseChatMenuEntry(id, "pin");
+    EXPECT_TRUE(model->chatActions()->chatMenu(id).value("pinned").toBool());
+    model->chatActions()->chooseChatMenuEntry(id, "unread");
     EXPECT_TRUE(model->conversations()[0].isUnread.value_or(false) ||
                 model->conversations()[1].isUnread.value_or(false));
-    model->chooseChatMenuEntry(id, "archive");
-    EXPECT_FALSE(model->chatMenu(id).value("available").toBool());
-    EXPECT_EQ(model->chatCopyText(id, "markdown"), "");
+    model->chatActions()->chooseChatMenuEntry(id, "archive");
+    EXPECT_FALSE(model->chatActions()->chatMenu(id).value("available").toBool());
+    EXPECT_EQ(model->chatActions()->chatCopyText(id, "markdown"), "");
 }
 
 }  // namespace

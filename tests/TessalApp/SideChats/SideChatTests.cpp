@@ -420,11 +420,11 @@ TEST_F(SideChats, DeletingAChatDropsItsSessionUnlessItAnswers) {
     engine.stream("/api/chat", {piece("x")}, true, 1);
     session(*created)->setDraft("Question");
     session(*created)->send();
-    model->deleteConversation(*created);
+    model->chatActions()->deleteConversation(*created);
     EXPECT_TRUE(find(*created)) << "a streaming side chat is not deleted";
     model->closeSideChatWindow(*created);
     EXPECT_EQ(model->newSideChatSessionCount(), 1) << "closing the window keeps the session";
-    model->deleteConversation(*created);
+    model->chatActions()->deleteConversation(*created);
     EXPECT_FALSE(find(*created));
     EXPECT_EQ(model->newSideChatSessionCount(), 0);
 }

@@ -42,12 +42,12 @@ ApplicationWindow {
     palette.placeholderText: AppPalette.muted
 
     Component.onCompleted: {
-        automation = appModel.openAutomation()
+        automation = appModel.automationCentre.openAutomation()
         show()
     }
-    Component.onDestruction: if (appModel) appModel.closeAutomation()
+    Component.onDestruction: if (appModel) appModel.automationCentre.closeAutomation()
     onClosing: {
-        appModel.closeAutomation()
+        appModel.automationCentre.closeAutomation()
         sheet.dismissed()
     }
 

@@ -17,7 +17,7 @@ Popup {
     signal dismissed
 
     function openEditor(taskID) {
-        editing = appModel.makeScheduledTaskEditor(taskID)
+        editing = appModel.schedules.makeScheduledTaskEditor(taskID)
     }
 
     objectName: "scheduledTasksView"
@@ -181,7 +181,7 @@ Popup {
                         onRemove: function (id) { removeDialog.ask(id) }
                         onOpenResult: function (conversationID) {
                             sheet.close()
-                            sheet.appModel.openScheduledResult(conversationID)
+                            sheet.appModel.schedules.openScheduledResult(conversationID)
                         }
                     }
                 }

@@ -147,7 +147,7 @@ Item {
             return { editor: chatScheduleEditor.editor, transientParent: root.Window.window }
         }
         Connections {
-            target: root.model
+            target: root.model ? root.model.schedules : null
             function onScheduledTaskEditorRequested(editor) { chatScheduleEditor.editor = editor }
         }
         Connections {

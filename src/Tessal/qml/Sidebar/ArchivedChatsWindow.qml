@@ -13,13 +13,19 @@ ApplicationWindow {
     property var viewState
     property string search: ""
     property string error: ""
-    readonly property var chats: {
-        const revision = viewState && viewState.appModel ? viewState.appModel.chatActionsState.version : 0
-        return viewState ? viewState.archivedChats(search) : []
+    // Read again when the search or the chats' actions change.
+    property var chats: []
+    property bool hasAny: false
+
+    function refresh() {
+        chats = viewState ? viewState.archivedChats(search) : []
+        hasAny = viewState ? viewState.hasArchivedChats() : false
     }
-    readonly property bool hasAny: {
-        const revision = viewState && viewState.appModel ? viewState.appModel.chatActionsState.version : 0
-        return viewState ? viewState.hasArchivedChats() : false
+    onViewStateChanged: refresh()
+    onSearchChanged: refresh()
+    Connections {
+        target: window.viewState && window.viewState.appModel ? window.viewState.appModel.chatActions : null
+        function onMenuChanged() { window.refresh() }
     }
 
     signal dismissed
@@ -51,6 +57,7 @@ ApplicationWindow {
     palette.placeholderText: AppPalette.muted
 
     Component.onCompleted: {
+        refresh()
         show()
         searchField.forceActiveFocus()
     }

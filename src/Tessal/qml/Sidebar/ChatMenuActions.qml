@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tessal
 
-// The one menu of actions on a saved chat, over AppModel.chatMenu(id): rename, pin,
+// The one menu of actions on a saved chat, over the chat actions' chatMenu(id): rename, pin,
 // unread, section, the entries of later features (shown disabled), save as Markdown,
 // copy, open in a new window, open the project, archive, and for the sidebar a divider
 // and "Delete chat". The entries are read again whenever the application says they may
@@ -16,6 +16,7 @@ SafeMenu {
     property bool usesKeyboardShortcuts: false
     property bool showsDelete: false
     readonly property var appModel: App.model
+    readonly property var actionsModel: appModel ? appModel.chatActions : null
     // Read when the menu opens and while it is open, or always where its shortcuts work.
     property var entries: ({available: false, sections: []})
     readonly property bool available: entries.available === true
@@ -24,8 +25,8 @@ SafeMenu {
     property var sections: []
 
     function refresh() {
-        entries = appModel && conversationID.length > 0 ? appModel.chatMenu(conversationID)
-                                                        : ({available: false, sections: []})
+        entries = actionsModel && conversationID.length > 0 ? actionsModel.chatMenu(conversationID)
+                                                             : ({available: false, sections: []})
         const next = entries.sections || []
         if (JSON.stringify(next) !== JSON.stringify(sections))
             sections = next
@@ -34,8 +35,8 @@ SafeMenu {
     onConversationIDChanged: if (usesKeyboardShortcuts || opened) refresh()
     Component.onCompleted: if (usesKeyboardShortcuts) refresh()
     Connections {
-        target: actions.appModel ? actions.appModel.chatActionsState : null
-        function onChanged() {
+        target: actions.actionsModel
+        function onMenuChanged() {
             if (actions.opened || actions.usesKeyboardShortcuts)
                 actions.refresh()
         }
@@ -48,11 +49,11 @@ SafeMenu {
         return usesKeyboardShortcuts ? text : ""
     }
     function choose(entry, argument) {
-        if (appModel)
-            appModel.chooseChatMenuEntry(conversationID, entry, argument || "")
+        if (actionsModel)
+            actionsModel.chooseChatMenuEntry(conversationID, entry, argument || "")
     }
     function copy(kind) {
-        const text = appModel ? appModel.chatCopyText(conversationID, kind) : ""
+        const text = actionsModel ? actionsModel.chatCopyText(conversationID, kind) : ""
         if (text.length > 0)
             Clipboard.setText(text)
     }
@@ -68,7 +69,7 @@ SafeMenu {
             return
         const chatID = conversationID
         dialog.save = function (file) {
-            const text = actions.appModel ? actions.appModel.chatCopyText(chatID, "markdown") : ""
+            const text = actions.actionsModel ? actions.actionsModel.chatCopyText(chatID, "markdown") : ""
             if (text.length === 0)
                 return
             const failure = TaskFileSaver.save(file, text)
@@ -175,7 +176,7 @@ SafeMenu {
             objectName: "chatMenuSchedule"
             text: Texts.get("headerScheduleTask", "Add scheduled task…")
             enabled: actions.entries.canSchedule === true
-            onTriggered: if (actions.appModel) actions.appModel.scheduleChat(actions.conversationID)
+            onTriggered: if (actions.appModel) actions.appModel.schedules.scheduleChat(actions.conversationID)
         }
         MenuDivider {}
         SafeMenuItem {

@@ -11,9 +11,17 @@ Rectangle {
 
     property var viewState
     property string path
-    readonly property var info: {
-        const version = viewState && viewState.appModel ? viewState.appModel.chatActionsState.version : 0
-        return viewState ? viewState.projectInfo(path) : ({folders: []})
+    // Read again when the path or the chats' actions change.
+    property var info: ({folders: []})
+    function refresh() {
+        info = viewState ? viewState.projectInfo(path) : ({folders: []})
+    }
+    onViewStateChanged: refresh()
+    onPathChanged: refresh()
+    Component.onCompleted: refresh()
+    Connections {
+        target: card.viewState && card.viewState.appModel ? card.viewState.appModel.chatActions : null
+        function onMenuChanged() { card.refresh() }
     }
     readonly property var folders: info.folders || []
     readonly property alias folderList: folderList

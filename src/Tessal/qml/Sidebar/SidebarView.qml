@@ -146,7 +146,7 @@ Rectangle {
             target: deleteDialog.item
             function onConfirmed(id) {
                 if (sidebar.appModel)
-                    sidebar.appModel.chooseChatMenuEntry(id, "delete")
+                    sidebar.appModel.chatActions.chooseChatMenuEntry(id, "delete")
             }
         }
     }

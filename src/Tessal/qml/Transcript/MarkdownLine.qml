@@ -64,7 +64,7 @@ Item {
         Accessible.role: line.isHeading ? Accessible.Heading : Accessible.StaticText
         Accessible.name: length >= 0 ? getText(0, length) : ""
         Accessible.ignored: line.kind === "blank"
-        onLinkActivated: link => LinkOpener.open(link, App.model)
+        onLinkActivated: link => LinkOpener.open(link, App.model ? App.model.chatActions : null)
 
         TextSpacing {
             document: lineText.textDocument

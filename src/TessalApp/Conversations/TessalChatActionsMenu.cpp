@@ -3,8 +3,8 @@
 
 #include <QVariantList>
 
+#include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -17,11 +17,11 @@ QString exportFileName(const std::string& title) { return qt(TessalChatExport::f
 
 }  // namespace
 
-QVariantMap AppModel::chatMenu(const QString& idText) const {
+QVariantMap TessalChatActionsState::chatMenu(const QString& idText) const {
     const auto id = Uuid::parse(idText.toStdString());
-    const auto availability = id ? chatActions(*id) : std::nullopt;
-    if (!availability) return {{QStringLiteral("available"), false}};
-    const auto& organization = sidebarState_->sidebarOrganization();
+    const auto available = id ? availability(*id) : std::nullopt;
+    if (!available) return {{QStringLiteral("available"), false}};
+    const auto& organization = with_.sidebar->sidebarOrganization();
     const auto current = organization.folderID(SidebarItem::conversation(*id));
     QVariantList sections;
     sections.append(QVariantMap{{QStringLiteral("id"), QString()},
@@ -34,33 +34,33 @@ QVariantMap AppModel::chatMenu(const QString& idText) const {
     const bool hasFolder = chatProjectURL(*id).has_value();
     return {
         {QStringLiteral("available"), true},
-        {QStringLiteral("title"), qt(availability->title)},
-        {QStringLiteral("pinned"), availability->isPinned},
-        {QStringLiteral("canContinue"), availability->navigation.canContinue},
-        {QStringLiteral("canArchive"), availability->navigation.canArchive},
-        {QStringLiteral("canCreateSideChat"), canCreateSideChat(*id)},
-        {QStringLiteral("canContinueChat"), canContinueChat(*id)},
-        {QStringLiteral("canSchedule"), canScheduleChat(*id)},
+        {QStringLiteral("title"), qt(available->title)},
+        {QStringLiteral("pinned"), available->isPinned},
+        {QStringLiteral("canContinue"), available->navigation.canContinue},
+        {QStringLiteral("canArchive"), available->navigation.canArchive},
+        {QStringLiteral("canCreateSideChat"), host_.canOpenSideChatFrom(*id)},
+        {QStringLiteral("canContinueChat"), host_.canContinueChatElsewhere(*id)},
+        {QStringLiteral("canSchedule"), host_.canScheduleChatNow(*id)},
         // Every chat with actions has an export.
         {QStringLiteral("hasExport"), true},
-        {QStringLiteral("exportName"), exportFileName(availability->title)},
+        {QStringLiteral("exportName"), exportFileName(available->title)},
         {QStringLiteral("hasWorkingDirectory"), chatWorkingDirectory(*id).has_value()},
         {QStringLiteral("hasProjectFolder"), hasFolder},
         {QStringLiteral("canOpenInEditor"), hasFolder && canOpenChatProjectInEditor(*id)},
-        {QStringLiteral("canDelete"), !foregroundRun_->response(*id).has_value()},
+        {QStringLiteral("canDelete"), !with_.foregroundRun->response(*id).has_value()},
         {QStringLiteral("sections"), sections},
     };
 }
 
-void AppModel::chooseChatMenuEntry(const QString& idText, const QString& entry, const QString& argument) {
+void TessalChatActionsState::chooseChatMenuEntry(const QString& idText, const QString& entry, const QString& argument) {
     const auto id = Uuid::parse(idText.toStdString());
     if (!id) return;
     if (entry == QLatin1String("delete")) {
         // Not behind the availability: a chat that left the history still leaves the sidebar.
-        if (!foregroundRun_->response(*id)) deleteConversation(*id);
+        if (!with_.foregroundRun->response(*id)) deleteConversation(*id);
         return;
     }
-    if (!chatActions(*id)) return;
+    if (!availability(*id)) return;
     if (entry == QLatin1String("pin"))
         toggleChatPin(*id);
     else if (entry == QLatin1String("unread"))
@@ -74,16 +74,16 @@ void AppModel::chooseChatMenuEntry(const QString& idText, const QString& entry, 
     else if (entry == QLatin1String("editor"))
         openChatProjectInEditor(*id);
     else if (entry == QLatin1String("handoff"))
-        presentChatHandoff(*id);
+        host_.openChatHandoff(*id);
     else if (entry == QLatin1String("continueChat"))
-        continueChat(*id, ComposerMode::chat);
+        host_.continueChatIn(*id, ComposerMode::chat);
     else if (entry == QLatin1String("continueWork"))
-        continueChat(*id, ComposerMode::agent);
+        host_.continueChatIn(*id, ComposerMode::agent);
 }
 
-QString AppModel::chatCopyText(const QString& idText, const QString& kind) const {
+QString TessalChatActionsState::chatCopyText(const QString& idText, const QString& kind) const {
     const auto id = Uuid::parse(idText.toStdString());
-    if (!id || !chatActions(*id)) return {};
+    if (!id || !availability(*id)) return {};
     if (kind == QLatin1String("link")) return qt(TessalChatDeepLink{*id}.url());
     if (kind == QLatin1String("workingDirectory")) return qt(chatWorkingDirectory(*id).value_or(""));
     const auto exported = chatExport(*id);

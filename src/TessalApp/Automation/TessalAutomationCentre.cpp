@@ -1,0 +1,53 @@
+#include "TessalApp/Automation/TessalAutomationCentre.h"
+
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Automation/AutomationModel.h"
+
+namespace tessal {
+
+TessalAutomationCentre::TessalAutomationCentre(TessalAutomationCentreHost& host, Collaborators collaborators,
+                                               QObject* parent)
+    : QObject(parent), host_(host), with_(std::move(collaborators)) {}
+
+AutomationModel* TessalAutomationCentre::automation() const { return automation_.data(); }
+
+AutomationModel* TessalAutomationCentre::openAutomation() {
+    if (automation_) return automation_;
+    AutomationModel* model = nullptr;
+    if (makeAutomationModel) {
+        model = makeAutomationModel(this);
+    } else {
+        AutomationModel::Ports ports;
+        ports.executor = with_.executor;
+        ports.sleeper = with_.sleeper;
+        ports.controller = AutomationControlling::desktop(with_.computerWork->consent());
+        model = new AutomationModel(std::move(ports), this);
+    }
+    automation_ = model;
+    // The goal waiting now is taken by `configure`; only a later goal is passed on here.
+    auto* work = with_.computerWork;
+    const auto& waiting = work->pendingAgentGoal();
+    auto seen = std::make_shared<std::optional<Uuid>>(waiting ? std::optional(waiting->id) : std::nullopt);
+    connect(work, &TessalComputerWorkState::changed, model, [work, model, seen] {
+        const auto goal = work->pendingAgentGoal();
+        const auto id = goal ? std::optional(goal->id) : std::nullopt;
+        if (id == *seen) return;
+        *seen = id;
+        if (goal) model->acceptPendingGoal(*goal);
+    });
+    host_.bindAutomationModel(*model);
+    emit automationChanged();
+    return model;
+}
+
+void TessalAutomationCentre::closeAutomation() {
+    if (!automation_) return;
+    auto* model = automation_.data();
+    automation_.clear();
+    with_.computerWork->disconnect(model);
+    model->close();
+    model->deleteLater();
+    emit automationChanged();
+}
+
+}  // namespace tessal

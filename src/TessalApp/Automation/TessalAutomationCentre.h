@@ -1,0 +1,52 @@
+#pragma once
+
+// The automation centre's lifetime: one model while the centre is open, over the
+// desktop controller behind the user's consent, made when a view opens the centre and
+// let go when it closes. A goal that a chat hands over while the centre is open is passed
+// on once, when its identifier changes.
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "TessalApp/Automation/TessalAutomationCentreHost.h"
+
+namespace tessal {
+
+class AutomationModel;
+class MainExecutor;
+class TessalAppSleeper;
+class TessalComputerWorkState;
+
+class TessalAutomationCentre : public QObject {
+    Q_OBJECT
+    // The centre's model while the centre is open, else null.
+    Q_PROPERTY(tessal::AutomationModel* automation READ automation NOTIFY automationChanged)
+    Q_MOC_INCLUDE("TessalApp/Automation/AutomationModel.h")
+public:
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        std::shared_ptr<TessalAppSleeper> sleeper;
+        TessalComputerWorkState* computerWork = nullptr;
+    };
+    TessalAutomationCentre(TessalAutomationCentreHost& host, Collaborators collaborators, QObject* parent = nullptr);
+
+    AutomationModel* automation() const;
+    // Makes the centre's model (configured, taking a waiting goal) or returns the open one.
+    Q_INVOKABLE tessal::AutomationModel* openAutomation();
+    // Closes the centre's model and lets it go; nothing of it runs afterwards.
+    Q_INVOKABLE void closeAutomation();
+    // Makes the centre's model with `parent` (a test's stand-in ports); the desktop's when unset.
+    std::function<AutomationModel*(QObject* parent)> makeAutomationModel;
+
+signals:
+    void automationChanged();
+
+private:
+    TessalAutomationCentreHost& host_;
+    Collaborators with_;
+    QPointer<AutomationModel> automation_;
+};
+
+}  // namespace tessal

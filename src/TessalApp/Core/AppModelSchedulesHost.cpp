@@ -1,0 +1,14 @@
+// The application's side of the schedules' operations: the selected chat's mode and
+// project, and the context a new task takes.
+
+#include "TessalApp/Core/AppModel.h"
+
+namespace tessal {
+
+bool AppModel::isModeCompatibleWithSelectedChat(ComposerMode mode) const { return isConversationModeCompatible(mode); }
+
+bool AppModel::isSelectedChatProjectBound() const { return selectedProjectBindingMatches(); }
+
+TessalScheduledTaskContext AppModel::newTaskContext() const { return scheduledTaskContext(); }
+
+}  // namespace tessal

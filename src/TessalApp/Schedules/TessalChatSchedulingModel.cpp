@@ -1,0 +1,151 @@
+// Turning a chat into a scheduled task: whether the application is quiet enough, the
+// prompt of the chat's latest run, and a context that is still usable; and the editors
+// and the run results the scheduled tasks' views open.
+
+#include "TessalApp/Schedules/TessalChatSchedulingModel.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <algorithm>
+#include <filesystem>
+
+#include "Platform/MainExecutor.h"
+#include "Platform/Text.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/TessalChatActionsState.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalCore/Organisation/ProjectWorkspace.h"
+#include "TessalCore/Organisation/SidebarText.h"
+
+namespace tessal {
+namespace {
+
+std::optional<std::string> standardized(const std::optional<std::string>& path) {
+    if (!path) return std::nullopt;
+    return sidebar_text::standardizedPath(*path);
+}
+
+}  // namespace
+
+TessalChatSchedulingModel::TessalChatSchedulingModel(TessalChatSchedulingHost& host, Collaborators collaborators,
+                                                     QObject* parent)
+    : QObject(parent), host_(host), with_(std::move(collaborators)) {}
+
+QObject* TessalChatSchedulingModel::makeScheduledTaskEditor(const QString& taskID) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    std::optional<TessalScheduledTask> initial;
+    if (const auto id = Uuid::parse(taskID.toStdString()))
+        for (const auto& task : with_.scheduledTasks->tasks())
+            if (task.id == *id) initial = task;
+    QPointer<TessalScheduledTasksModel> model(with_.scheduledTasks);
+    auto* editor = new TessalScheduledTaskEditor(
+        std::move(initial), std::nullopt, host_.newTaskContext(),
+        [model](const TessalScheduledTask& task) { return model && model->save(task); }, with_.scheduledTasks->clock());
+    QQmlEngine::setObjectOwnership(editor, QQmlEngine::JavaScriptOwnership);
+    return editor;
+}
+
+void TessalChatSchedulingModel::openScheduledResult(const QString& conversationID) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    with_.navigation->setShowScheduledTasks(false);
+    const auto id = Uuid::parse(conversationID.toStdString());
+    const auto& chats = host_.chats();
+    if (!id || std::none_of(chats.begin(), chats.end(), [&id](const Conversation& chat) { return chat.id == *id; }))
+        return;
+    with_.navigation->setDestination(TessalAppDestination::workspace);
+    host_.selectChatWithProject(*id);
+}
+
+bool TessalChatSchedulingModel::canPrepareChatSchedule(const Uuid& id) const {
+    if (host_.selectedChatID() == id && !host_.isModeCompatibleWithSelectedChat(with_.composer->mode())) return false;
+    if (!host_.canLeaveForegroundChat() || host_.isSideChatAnswering(id) || host_.isChatActiveInSidebar(id))
+        return false;
+    for (const auto& chat : host_.chats())
+        if (chat.id == id && chat.queuedMessages && !chat.queuedMessages->empty()) return false;
+    return !with_.workspace->isLoadingWorkspace() && !with_.modelSelection->connectionOperationInProgress() &&
+           !with_.modelSelection->isStarting() && !with_.modelDownloads->active() &&
+           !with_.modelSelection->showsRefresh() && !with_.composer->isEditingQueuedMessage() &&
+           with_.voice->phase() == TessalVoicePhase::idle && !host_.isImportingComposerAttachments();
+}
+
+std::optional<TessalScheduledTaskContext> TessalChatSchedulingModel::chatSchedulingContext(
+    const Conversation& chat) const {
+    const auto current = host_.newTaskContext();
+    if (host_.selectedChatID() == chat.id) {
+        if (standardized(current.workspacePath) != standardized(chat.workspacePath)) return std::nullopt;
+        if (standardized(current.projectPath) != standardized(chat.projectPath ? chat.projectPath : chat.workspacePath))
+            return std::nullopt;
+        if (current.mode != TessalScheduledTaskMode::chat && !host_.isSelectedChatProjectBound()) return std::nullopt;
+        return current;
+    }
+    auto mode = TessalScheduledTaskMode::agent;
+    if (chat.mode == "Plan") mode = TessalScheduledTaskMode::plan;
+    if (chat.mode == "Chat") mode = TessalScheduledTaskMode::chat;
+    if (!chat.workspacePath) {
+        if (mode != TessalScheduledTaskMode::chat) return std::nullopt;
+        return TessalScheduledTaskContext(std::nullopt, mode, current.model, chat.projectPath);
+    }
+    const std::string& folder = *chat.workspacePath;
+    if (!text::startsWith(folder, "/") || text::containsControlCharacters(folder)) return std::nullopt;
+    const std::string project = chat.projectPath ? *chat.projectPath : folder;
+    const auto& organization = with_.sidebar->sidebarOrganization();
+    const auto& projects = organization.allProjects();
+    if (std::find(projects.begin(), projects.end(), sidebar_text::standardizedPath(project)) != projects.end()) {
+        const auto sources = organization.projectSourceFolders(project);
+        const auto wanted = sidebar_text::standardizedPath(folder);
+        if (std::none_of(sources.begin(), sources.end(), [&wanted](const std::string& source) {
+                return sidebar_text::standardizedPath(source) == wanted;
+            }))
+            return std::nullopt;
+    }
+    // The folder must still be a folder, not a link nor gone; the workspace is not kept.
+    try {
+        ProjectWorkspace workspace(std::filesystem::path(folder) / "");
+    } catch (...) {
+        return std::nullopt;
+    }
+    return TessalScheduledTaskContext(folder, mode, current.model, project);
+}
+
+std::optional<TessalChatSchedulingTemplate> TessalChatSchedulingModel::chatSchedulingTemplate(const Uuid& id) const {
+    if (!with_.chatActions->availability(id) || !canPrepareChatSchedule(id)) return std::nullopt;
+    const auto& chats = host_.chats();
+    const auto found =
+        std::find_if(chats.begin(), chats.end(), [&id](const Conversation& chat) { return chat.id == id; });
+    if (found == chats.end()) return std::nullopt;
+    const auto prompt = TessalChatSchedulingPrompt::prompt(found->messages);
+    if (!prompt) return std::nullopt;
+    const auto context = chatSchedulingContext(*found);
+    if (!context) return std::nullopt;
+    std::string title = text::trimmed(found->title);
+    if (title.empty()) title = *prompt;
+    title = text::graphemePrefix(title, TessalScheduledTaskLimits::titleCharacters);
+    return TessalChatSchedulingTemplate{id, TessalScheduledTaskDefinition(title, *prompt, *context)};
+}
+
+// Tasks that could not be read take no new one: their file is kept as it is.
+bool TessalChatSchedulingModel::canScheduleChat(const Uuid& id) const {
+    return with_.scheduledTasks->isWritable() && chatSchedulingTemplate(id).has_value();
+}
+
+void TessalChatSchedulingModel::scheduleChat(const QString& conversationID) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    const auto id = Uuid::parse(conversationID.toStdString());
+    const auto chosen = id && with_.scheduledTasks->isWritable() ? chatSchedulingTemplate(*id) : std::nullopt;
+    if (!chosen) return;
+    QPointer<TessalScheduledTasksModel> model(with_.scheduledTasks);
+    auto* editor = new TessalScheduledTaskEditor(
+        std::nullopt, chosen->definition, chosen->definition.context,
+        [model](const TessalScheduledTask& task) { return model && model->save(task); }, with_.scheduledTasks->clock());
+    QQmlEngine::setObjectOwnership(editor, QQmlEngine::JavaScriptOwnership);
+    emit scheduledTaskEditorRequested(editor);
+}
+
+}  // namespace tessal

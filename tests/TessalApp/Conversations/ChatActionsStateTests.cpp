@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <filesystem>
+
+#include "Platform/MainExecutor.h"
+#include "Platform/UserDefaults.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/FakeChatActionsHost.h"
+#include "TessalApp/Conversations/TessalChatActionsState.h"
+#include "TessalApp/Conversations/TessalChatDeepLink.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+class ChatActionsState : public ::testing::Test {
+protected:
+    void SetUp() override { ensureQtApplication(); }
+
+    Conversation chat(const std::string& title, std::optional<std::string> workspace = std::nullopt) {
+        Conversation conversation;
+        conversation.id = Uuid::random();
+        conversation.title = title;
+        conversation.workspacePath = workspace;
+        conversation.updatedAt = Date::now();
+        host.conversations.push_back(conversation);
+        return conversation;
+    }
+
+    TemporaryDirectory folder;
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
+    TessalSidebarState sidebar;
+    TessalComposerModel composer{defaults};
+    TessalComposerAttachmentState attachments;
+    TessalWorkspaceState workspace{defaults};
+    TessalComputerWorkState computerWork;
+    TessalScheduledTasksModel tasks;
+    FakeChatActionsHost host{sidebar};
+    TessalChatActionsState actions{
+        host, {executor, run, defaults, &sidebar, &composer, &attachments, &workspace, &computerWork, &tasks}};
+};
+
+TEST_F(ChatActionsState, AChatWithoutAvailabilityOffersNothing) {
+    const auto a = chat("A");
+    EXPECT_EQ(actions.chatMenu(QString::fromStdString(a.id.text())).value("title").toString(), "A");
+    EXPECT_FALSE(actions.chatMenu(QStringLiteral("not an id")).value("available").toBool());
+    EXPECT_FALSE(actions.chatMenu(QString::fromStdString(Uuid::random().text())).value("available").toBool());
+    host.quitting = true;
+    EXPECT_FALSE(actions.availability(a.id));
+    EXPECT_FALSE(actions.toggleChatPin(a.id));
+    EXPECT_FALSE(actions.markChatUnread(a.id));
+    EXPECT_TRUE(actions.chatCopyText(QString::fromStdString(a.id.text()), QStringLiteral("link")).isEmpty());
+    host.quitting = false;
+    ASSERT_TRUE(host.changeSidebarOrganization([&a](SidebarOrganization& organization) {
+        organization.registerConversation(a.id);
+        organization.archiveConversations({a.id});
+    }));
+    EXPECT_FALSE(actions.availability(a.id));
+    EXPECT_FALSE(actions.openChatDeepLink(QString::fromStdString(TessalChatDeepLink{a.id}.url())));
+    EXPECT_EQ(host.errors, std::vector<std::string>{"This chat link is invalid or the chat is unavailable."});
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(ChatActionsState, TheMenuPinsMarksMovesAndArchivesThroughTheHost) {
+    const auto a = chat("A"), b = chat("B");
+    host.selected = a.id;
+    const QString id = QString::fromStdString(b.id.text());
+    actions.chooseChatMenuEntry(id, QStringLiteral("pin"));
+    EXPECT_TRUE(actions.availability(b.id)->isPinned);
+    actions.chooseChatMenuEntry(id, QStringLiteral("unread"));
+    EXPECT_EQ(host.calls, std::vector<std::string>{"unread " + b.id.text()});
+    const auto folderID = [&] {
+        Uuid created;
+        host.changeSidebarOrganization(
+            [&created](SidebarOrganization& organization) { created = organization.createFolder("Work"); });
+        return created;
+    }();
+    actions.chooseChatMenuEntry(id, QStringLiteral("section"), QString::fromStdString(folderID.text()));
+    EXPECT_EQ(sidebar.sidebarOrganization().folderID(SidebarItem::conversation(b.id)), folderID);
+    EXPECT_EQ(actions.chatSectionName(folderID), "Work");
+
+    // Running work keeps another chat from the archive; a refused sidebar change archives nothing.
+    host.active.insert(b.id);
+    EXPECT_FALSE(actions.archiveChat(b.id));
+    host.active.clear();
+    host.sidebarRefuses = true;
+    EXPECT_FALSE(actions.archiveChat(b.id));
+    host.sidebarRefuses = false;
+    EXPECT_TRUE(actions.archiveChat(b.id));
+    EXPECT_EQ(host.selected, a.id);
+    EXPECT_TRUE(actions.archiveChat(a.id));
+    EXPECT_FALSE(host.selected);
+    EXPECT_EQ(host.calls.back(), "new chat");
+}
+
+TEST_F(ChatActionsState, TheNavigationGuardReadsTheComposerAndTheHost) {
+    const auto a = chat("A");
+    host.selected = a.id;
+    EXPECT_TRUE(actions.canNavigateFromChat(a.id));
+    composer.setDraft("unsent");
+    EXPECT_FALSE(actions.canNavigateFromChat(a.id));
+    EXPECT_FALSE(actions.availability(a.id)->navigation.canArchive);
+    composer.setDraft({});
+    host.sideChats.insert(a.id);
+    EXPECT_FALSE(actions.canNavigateFromChat(a.id));
+    host.sideChats.clear();
+    host.foregroundBusy = true;
+    EXPECT_FALSE(actions.canNavigateFromChat(a.id));
+    host.foregroundBusy = false;
+    workspace.setLoadingWorkspace(true);
+    EXPECT_FALSE(actions.canNavigateFromChat(a.id));
+}
+
+TEST_F(ChatActionsState, DeletionRefusesASideChatsAnswerAndAnUnsavedHistory) {
+    const auto a = chat("A"), b = chat("B");
+    host.selected = a.id;
+    host.sideChats.insert(a.id);
+    actions.deleteConversation(a.id);
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Stop this side chat before deleting it."});
+    host.sideChats.clear();
+    host.historyRefuses = true;
+    actions.deleteConversation(a.id);
+    EXPECT_EQ(host.errors.back(), "The chat could not be deleted while conversation history needs recovery.");
+    host.workspaceError = true;
+    actions.deleteConversation(a.id);
+    EXPECT_EQ(host.errors.size(), 2u);
+    host.historyRefuses = false;
+    actions.chooseChatMenuEntry(QString::fromStdString(a.id.text()), QStringLiteral("delete"));
+    EXPECT_EQ(host.conversations.size(), 1u);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"new chat", "forget " + a.id.text()}));
+    actions.deleteConversation(b.id);
+    EXPECT_TRUE(host.conversations.empty());
+}
+
+TEST_F(ChatActionsState, TheFoldersOpenOnlyWhenTheyExist) {
+    const auto project = std::filesystem::canonical(folder.path()).string();
+    const auto a = chat("A", project), b = chat("B", project + "/gone");
+    host.selected = a.id;
+    EXPECT_EQ(actions.chatWorkingDirectory(a.id), project);
+    EXPECT_FALSE(actions.openChatProjectInFileManager(b.id));
+    EXPECT_TRUE(actions.openChatProjectInFileManager(a.id));
+    EXPECT_TRUE(actions.canOpenChatProjectInEditor(a.id));
+    host.editor = false;
+    EXPECT_FALSE(actions.canOpenChatProjectInEditor(a.id));
+    EXPECT_FALSE(actions.openChatProjectInEditor(a.id));
+    host.editor = true;
+    ASSERT_TRUE(actions.openChatProjectInEditor(a.id));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"reveal " + project, "editor " + project}));
+    // The editor's failure shows only while the chat that asked is on screen.
+    host.selected = b.id;
+    host.editorDone("The editor could not start.");
+    EXPECT_TRUE(host.errors.empty());
+    ASSERT_TRUE(actions.openChatProjectInEditor(a.id));
+    host.selected = a.id;
+    host.editorDone("The editor could not start.");
+    EXPECT_EQ(host.errors, std::vector<std::string>{"The editor could not start."});
+}
+
+TEST_F(ChatActionsState, ManyInputsInOneTurnGiveOneMenuChange) {
+    chat("A");
+    QSignalSpy changed(&actions, &TessalChatActionsState::menuChanged);
+    composer.setDraft("x");
+    workspace.setLoadingWorkspace(true);
+    actions.inputChanged();
+    EXPECT_EQ(changed.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changed.count(), 1);
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -1,0 +1,85 @@
+#pragma once
+
+// A stand-in for the application's side of the chat actions, for tests that build the
+// sub-models without the application model.
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TessalApp/Conversations/TessalChatActionsHost.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+
+namespace tessal::test {
+
+// The application's side as the chat actions see it: chats in a list, and the
+// sidebar's changes applied to the sidebar state at once.
+class FakeChatActionsHost : public TessalChatActionsHost {
+public:
+    explicit FakeChatActionsHost(TessalSidebarState& sidebar) : sidebar_(sidebar) {}
+
+    bool isQuitting() const override { return quitting; }
+    const std::vector<Conversation>& chats() const override { return conversations; }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
+    bool hasWorkspaceError() const override { return workspaceError; }
+    void showChatActionError(std::optional<std::string> message) override { errors.push_back(message.value_or("")); }
+    bool canLeaveForegroundChat() const override { return !foregroundBusy; }
+    bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
+    bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
+    bool isImportingComposerAttachments() const override { return false; }
+    bool canOpenSideChatFrom(const Uuid&) const override { return true; }
+    bool canContinueChatElsewhere(const Uuid&) const override { return false; }
+    bool canScheduleChatNow(const Uuid&) const override { return true; }
+    void openChatHandoff(const Uuid& id) override { calls.push_back("handoff " + id.text()); }
+    void continueChatIn(const Uuid& id, ComposerMode) override { calls.push_back("continue " + id.text()); }
+    void toggleSidebarItemPin(const SidebarItem& item) override {
+        changeSidebarOrganization([&item](SidebarOrganization& organization) { organization.togglePin(item); });
+    }
+    bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) override {
+        if (sidebarRefuses) return false;
+        auto organization = sidebar_.sidebarOrganization();
+        change(organization);
+        sidebar_.setSidebarOrganization(std::move(organization));
+        return true;
+    }
+    bool moveSidebarItemTo(const SidebarItem& item, const std::optional<Uuid>& folderID) override {
+        return changeSidebarOrganization([&](SidebarOrganization& organization) { organization.move(item, folderID); });
+    }
+    bool setChatUnreadMark(const Uuid& id, bool unread) override {
+        calls.push_back(std::string(unread ? "unread " : "read ") + id.text());
+        return true;
+    }
+    void startNewChat() override {
+        selected.reset();
+        calls.push_back("new chat");
+    }
+    void selectChatWithProject(const Uuid& id) override { selected = id; }
+    bool eraseChat(const Uuid& id) override {
+        if (historyRefuses) return false;
+        std::erase_if(conversations, [&id](const Conversation& chat) { return chat.id == id; });
+        return true;
+    }
+    void forgetSidebarChat(const Uuid& id) override { calls.push_back("forget " + id.text()); }
+    void revealFolder(const std::string& folder) override { calls.push_back("reveal " + folder); }
+    bool hasFolderEditor(const std::string&) const override { return editor; }
+    void openFolderInEditor(const std::string&, const std::string& folder,
+                            std::function<void(std::string failure)> done) override {
+        calls.push_back("editor " + folder);
+        editorDone = std::move(done);
+    }
+
+    std::vector<Conversation> conversations;
+    std::optional<Uuid> selected;
+    std::set<Uuid> sideChats, active;
+    bool quitting = false, workspaceError = false, foregroundBusy = false, sidebarRefuses = false,
+         historyRefuses = false, editor = true;
+    std::vector<std::string> errors, calls;
+    std::function<void(std::string)> editorDone;
+
+private:
+    TessalSidebarState& sidebar_;
+};
+
+}  // namespace tessal::test

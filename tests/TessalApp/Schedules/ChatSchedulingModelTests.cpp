@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <memory>
+
+#include "Platform/Clock.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/UserDefaults.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/FakeChatActionsHost.h"
+#include "TessalApp/Conversations/TessalChatActionsState.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Schedules/TessalChatSchedulingModel.h"
+#include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+// One stand-in for both hosts: the chats and the selection are shared.
+class FakeSchedulingHost : public FakeChatActionsHost, public TessalChatSchedulingHost {
+public:
+    using FakeChatActionsHost::FakeChatActionsHost;
+
+    const std::vector<Conversation>& chats() const override { return conversations; }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
+    void selectChatWithProject(const Uuid& id) override { selected = id; }
+    bool canLeaveForegroundChat() const override { return !foregroundBusy; }
+    bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
+    bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
+    bool isImportingComposerAttachments() const override { return false; }
+    bool isModeCompatibleWithSelectedChat(ComposerMode) const override { return true; }
+    bool isSelectedChatProjectBound() const override { return true; }
+    TessalScheduledTaskContext newTaskContext() const override {
+        return TessalScheduledTaskContext(
+            std::nullopt, TessalScheduledTaskMode::chat,
+            TessalScheduledModelSelection(std::nullopt, "qwen3", false, AgentEffort::automatic), std::nullopt);
+    }
+};
+
+class ChatSchedulingModel : public ::testing::Test {
+protected:
+    void SetUp() override { ensureQtApplication(); }
+
+    Conversation chat(const std::string& title, const std::string& request) {
+        Conversation conversation;
+        conversation.id = Uuid::random();
+        conversation.title = title;
+        conversation.mode = "Chat";
+        conversation.updatedAt = Date::now();
+        conversation.messages = {ChatMessage(Uuid::random(), "user", request),
+                                 ChatMessage(Uuid::random(), "assistant", "Done.")};
+        host.conversations.push_back(conversation);
+        return conversation;
+    }
+    static QString text(const Uuid& id) { return QString::fromStdString(id.text()); }
+    // The editor the last scheduling handed out, owned by the test from here on.
+    std::unique_ptr<TessalScheduledTaskEditor> requested(QSignalSpy& spy) {
+        if (spy.isEmpty()) return nullptr;
+        return std::unique_ptr<TessalScheduledTaskEditor>(
+            qobject_cast<TessalScheduledTaskEditor*>(spy.takeLast().at(0).value<QObject*>()));
+    }
+
+    TemporaryDirectory folder;
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
+    TessalSidebarState sidebar;
+    TessalComposerModel composer{defaults};
+    TessalComposerAttachmentState attachments;
+    TessalWorkspaceState workspace{defaults};
+    TessalComputerWorkState computerWork;
+    TessalAppNavigationState navigation;
+    TessalModelSelectionModel modelSelection;
+    TessalModelDownloads downloads;
+    TessalVoiceModel voice;
+    TessalScheduledTasksModel tasks{TessalScheduledTaskStore(folder / "scheduled-tasks.json"),
+                                    std::make_shared<ManualClock>(Date::now())};
+    FakeSchedulingHost host{sidebar};
+    TessalChatActionsState actions{
+        host, {executor, run, defaults, &sidebar, &composer, &attachments, &workspace, &computerWork, &tasks}};
+    TessalChatSchedulingModel schedules{host,
+                                        {executor, &tasks, &actions, &navigation, &sidebar, &composer, &workspace,
+                                         &modelSelection, &downloads, &voice}};
+};
+
+TEST_F(ChatSchedulingModel, AChatBecomesANewTaskInTheEditor) {
+    const auto a = chat("Morning news", "Summarise the news");
+    ASSERT_TRUE(schedules.canScheduleChat(a.id));
+    QSignalSpy spy(&schedules, &TessalChatSchedulingModel::scheduledTaskEditorRequested);
+    schedules.scheduleChat(text(a.id));
+    const auto editor = requested(spy);
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isNew());
+    EXPECT_EQ(editor->title(), "Morning news");
+    EXPECT_EQ(editor->prompt(), "Summarise the news");
+    ASSERT_TRUE(editor->save());
+    ASSERT_EQ(tasks.tasks().size(), 1u);
+
+    // The saved task's editor edits it; an empty id makes a new one.
+    const std::unique_ptr<QObject> existing(schedules.makeScheduledTaskEditor(text(tasks.tasks()[0].id)));
+    EXPECT_FALSE(qobject_cast<TessalScheduledTaskEditor*>(existing.get())->isNew());
+    const std::unique_ptr<QObject> fresh(schedules.makeScheduledTaskEditor({}));
+    EXPECT_TRUE(qobject_cast<TessalScheduledTaskEditor*>(fresh.get())->isNew());
+}
+
+TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
+    const auto a = chat("A", "Do it");
+    auto queued = chat("Queued", "Later");
+    host.conversations.back().queuedMessages = std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
+    const auto empty = [&] {
+        Conversation none;
+        none.id = Uuid::random();
+        none.title = "Empty";
+        host.conversations.push_back(none);
+        return none;
+    }();
+    QSignalSpy spy(&schedules, &TessalChatSchedulingModel::scheduledTaskEditorRequested);
+    EXPECT_FALSE(schedules.canScheduleChat(queued.id));
+    EXPECT_FALSE(schedules.canScheduleChat(empty.id));
+    EXPECT_FALSE(schedules.canScheduleChat(Uuid::random()));
+    schedules.scheduleChat(QStringLiteral("not an id"));
+    host.active.insert(a.id);
+    EXPECT_FALSE(schedules.canScheduleChat(a.id));
+    host.active.clear();
+    workspace.setLoadingWorkspace(true);
+    EXPECT_FALSE(schedules.canScheduleChat(a.id));
+    schedules.scheduleChat(text(a.id));
+    workspace.setLoadingWorkspace(false);
+    host.quitting = true;
+    EXPECT_FALSE(schedules.canScheduleChat(a.id));
+    host.quitting = false;
+    EXPECT_TRUE(schedules.canScheduleChat(a.id));
+    EXPECT_EQ(spy.count(), 0);
+
+    // Tasks that could not be read take no new one.
+    TessalScheduledTasksModel unreadable;
+    TessalChatSchedulingModel refusing(host, {executor, &unreadable, &actions, &navigation, &sidebar, &composer,
+                                              &workspace, &modelSelection, &downloads, &voice});
+    EXPECT_FALSE(refusing.canScheduleChat(a.id));
+}
+
+TEST_F(ChatSchedulingModel, AResultOpensItsChatInTheWorkspace) {
+    const auto a = chat("A", "Do it");
+    navigation.setShowScheduledTasks(true);
+    navigation.setDestination(TessalAppDestination::settings);
+    schedules.openScheduledResult(text(Uuid::random()));
+    EXPECT_FALSE(navigation.showScheduledTasks());
+    EXPECT_EQ(navigation.destination(), TessalAppDestination::settings);
+    EXPECT_FALSE(host.selected);
+    schedules.openScheduledResult(text(a.id));
+    EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
+    EXPECT_EQ(host.selected, a.id);
+}
+
+}  // namespace
+}  // namespace tessal::test
