@@ -251,32 +251,43 @@ bool TessalComposerControlsModel::isBuiltinConnectionActive() const {
     return with_.modelSelection->isBuiltinConnection();
 }
 
-// The announced states.
+// The announced values.
 
-QVariantMap TessalComposerControlsModel::effort() const {
-    if (!effort_) effort_ = effortState();
-    return *effort_;
+QVariant TessalComposerControlsModel::current(Value which) const {
+    switch (which) {
+        case effortValue:
+            return effortState();
+        case responseSpeedValue:
+            return responseSpeedState();
+        case draftTaskFilenameValue:
+            return draftTaskFilename();
+        case builtinConnectionActiveValue:
+            return isBuiltinConnectionActive();
+        case valueCount:
+            break;
+    }
+    return {};
 }
 
-QVariantMap TessalComposerControlsModel::responseSpeed() const {
-    if (!responseSpeed_) responseSpeed_ = responseSpeedState();
-    return *responseSpeed_;
+const QVariant& TessalComposerControlsModel::announced(Value which) const {
+    auto& value = announced_[which];
+    if (!value) value = current(which);
+    return *value;
 }
 
 void TessalComposerControlsModel::refresh() {
-    if (effort_) {
-        QVariantMap now = effortState();
-        if (now != *effort_) {
-            effort_ = std::move(now);
-            emit effortStateChanged();
-        }
-    }
-    if (responseSpeed_) {
-        QVariantMap now = responseSpeedState();
-        if (now != *responseSpeed_) {
-            responseSpeed_ = std::move(now);
-            emit responseSpeedStateChanged();
-        }
+    using Signal = void (TessalComposerControlsModel::*)();
+    static constexpr std::array<Signal, valueCount> changes = {
+        &TessalComposerControlsModel::effortStateChanged, &TessalComposerControlsModel::responseSpeedStateChanged,
+        &TessalComposerControlsModel::draftTaskFilenameChanged,
+        &TessalComposerControlsModel::builtinConnectionActiveChanged};
+    for (std::size_t index = 0; index < valueCount; ++index) {
+        auto& value = announced_[index];
+        if (!value) continue;
+        QVariant now = current(static_cast<Value>(index));
+        if (now == *value) continue;
+        value = std::move(now);
+        emit(this->*changes[index])();
     }
 }
 

@@ -7,7 +7,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -30,9 +32,12 @@ class TessalModelDownloads;
 
 class TessalComposerControlsModel : public QObject {
     Q_OBJECT
-    // effortState() and responseSpeedState() as last read, announced only when they changed.
+    // effortState(), responseSpeedState(), draftTaskFilename() and isBuiltinConnectionActive()
+    // as last read, each announced only when it changed.
     Q_PROPERTY(QVariantMap effort READ effort NOTIFY effortStateChanged)
     Q_PROPERTY(QVariantMap responseSpeed READ responseSpeed NOTIFY responseSpeedStateChanged)
+    Q_PROPERTY(QString draftTaskFilename READ announcedDraftTaskFilename NOTIFY draftTaskFilenameChanged)
+    Q_PROPERTY(bool builtinConnectionActive READ announcedBuiltinConnectionActive NOTIFY builtinConnectionActiveChanged)
 public:
     using KeyReader = TessalModelSelectionModel::KeyReader;
     using ProviderBuilder = std::function<std::shared_ptr<ModelProvider>(const ModelConnectionProfile&)>;
@@ -70,28 +75,35 @@ public:
                              std::optional<KeyReader> readKey = std::nullopt);
 
     // The name of the file a long draft is attached as; empty when it goes as text.
-    Q_INVOKABLE QString draftTaskFilename() const;
-    Q_INVOKABLE bool isBuiltinConnectionActive() const;
+    QString draftTaskFilename() const;
+    bool isBuiltinConnectionActive() const;
 
-    QVariantMap effort() const;
-    QVariantMap responseSpeed() const;
-    // Reads both states again and announces the ones that changed (nothing while neither
-    // was ever asked for).
+    QVariantMap effort() const { return announced(effortValue).toMap(); }
+    QVariantMap responseSpeed() const { return announced(responseSpeedValue).toMap(); }
+    QString announcedDraftTaskFilename() const { return announced(draftTaskFilenameValue).toString(); }
+    bool announcedBuiltinConnectionActive() const { return announced(builtinConnectionActiveValue).toBool(); }
+    // Reads the announced values again and announces the ones that changed (a value never
+    // asked for is not read).
     void refresh();
 
 signals:
     void effortStateChanged();
     void responseSpeedStateChanged();
+    void draftTaskFilenameChanged();
+    void builtinConnectionActiveChanged();
     void responseSpeedSelected(bool accepted);
 
 private:
+    enum Value { effortValue, responseSpeedValue, draftTaskFilenameValue, builtinConnectionActiveValue, valueCount };
+    QVariant current(Value which) const;
+    const QVariant& announced(Value which) const;
+
     bool saveResponseSpeed(const ModelConnectionProfile& updated, const TessalModelFeatureSelection& previous,
                            std::shared_ptr<ModelProvider> provider, std::exception_ptr failure);
 
     Collaborators with_;
     std::uint64_t responseSpeedRequest_ = 0;
-    mutable std::optional<QVariantMap> effort_;
-    mutable std::optional<QVariantMap> responseSpeed_;
+    mutable std::array<std::optional<QVariant>, valueCount> announced_;
 };
 
 }  // namespace tessal

@@ -4,7 +4,7 @@ namespace tessal {
 
 TessalComposerViewState::TessalComposerViewState(QObject* parent) : QObject(parent) {}
 
-void TessalComposerViewState::setSources(std::array<Source, 3> sources) {
+void TessalComposerViewState::setSources(std::array<Source, 2> sources) {
     sources_ = std::move(sources);
     read_ = false;
 }
@@ -21,9 +21,8 @@ const QVariantMap& TessalComposerViewState::value(Value which) const {
 void TessalComposerViewState::refresh() {
     if (!read_) return;
     using Signal = void (TessalComposerViewState::*)();
-    static constexpr std::array<Signal, 3> changes = {&TessalComposerViewState::projectMenuChanged,
-                                                      &TessalComposerViewState::inferenceSelectionChanged,
-                                                      &TessalComposerViewState::suggestionChanged};
+    static constexpr std::array<Signal, 2> changes = {&TessalComposerViewState::projectMenuChanged,
+                                                      &TessalComposerViewState::inferenceSelectionChanged};
     for (std::size_t index = 0; index < sources_.size(); ++index) {
         if (!sources_[index]) continue;
         QVariantMap now = sources_[index]();

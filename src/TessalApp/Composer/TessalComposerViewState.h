@@ -1,11 +1,12 @@
 #pragma once
 
 // What the composer's controls show that the application model derives from its whole
-// state: the project menu, the model selection and the suggestion. Each is
-// a property with its own change signal, emitted only when its value really changed: the
-// model refreshes them after each change of its state, so an agent event that leaves the
-// menus as they were rebuilds none of their items. A control whose value has a feature
-// model of its own (TessalComposerModel, TessalModelSelectionModel) reads that instead.
+// state: the project menu and the model selection. Each is a property with its own change
+// signal, emitted only when its value really changed: the model refreshes them after each
+// change of its state, so an agent event that leaves the menus as they were rebuilds none
+// of their items. A control whose value has a feature model of its own
+// (TessalComposerModel, TessalComposerControlsModel, TessalQueueModel,
+// TessalModelSelectionModel) reads that instead.
 
 #include <QObject>
 #include <QVariantMap>
@@ -18,35 +19,32 @@ class TessalComposerViewState : public QObject {
     Q_OBJECT
     // {label, toolTip, projectPath, folders: [{path, label, checked, enabled}]}.
     Q_PROPERTY(QVariantMap projectMenu READ projectMenu NOTIFY projectMenuChanged)
-    // AppModel::inferenceSelection and TessalQueueModel::composerSuggestionState.
+    // AppModel::inferenceSelection.
     Q_PROPERTY(QVariantMap inferenceSelection READ inferenceSelection NOTIFY inferenceSelectionChanged)
-    Q_PROPERTY(QVariantMap suggestion READ suggestion NOTIFY suggestionChanged)
 public:
-    enum Value { projectMenuValue, inferenceSelectionValue, suggestionValue };
+    enum Value { projectMenuValue, inferenceSelectionValue };
     using Source = std::function<QVariantMap()>;
 
     explicit TessalComposerViewState(QObject* parent = nullptr);
 
     // Where each value comes from; they are read when first asked for.
-    void setSources(std::array<Source, 3> sources);
+    void setSources(std::array<Source, 2> sources);
     // Reads every value again and announces the ones that changed (nothing while no value
     // was ever asked for).
     void refresh();
 
     QVariantMap projectMenu() const { return value(projectMenuValue); }
     QVariantMap inferenceSelection() const { return value(inferenceSelectionValue); }
-    QVariantMap suggestion() const { return value(suggestionValue); }
 
 signals:
     void projectMenuChanged();
     void inferenceSelectionChanged();
-    void suggestionChanged();
 
 private:
     const QVariantMap& value(Value which) const;
 
-    std::array<Source, 3> sources_;
-    mutable std::array<QVariantMap, 3> values_;
+    std::array<Source, 2> sources_;
+    mutable std::array<QVariantMap, 2> values_;
     mutable bool read_ = false;
 };
 

@@ -246,10 +246,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     conversationWindows_ = new TessalConversationWindowsModel(*this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
-    composerView_->setSources({[this] { return composerProjectMenu(); }, [this] { return inferenceSelection(); },
-                               [this] { return queue_->composerSuggestionState(); }});
+    composerView_->setSources({[this] { return composerProjectMenu(); }, [this] { return inferenceSelection(); }});
     connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
     connect(this, &AppModel::revisionChanged, composerControls_, &TessalComposerControlsModel::refresh);
+    connect(this, &AppModel::revisionChanged, queue_, &TessalQueueModel::refresh);
     // The window's gates, likewise: a binding re-runs only when its own value changed.
     auto* gates = gates_ = new TessalAppGates(this);
     gates->setSources(
@@ -265,16 +265,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          [this] {
              return QVariant(commandApprovalView().value("id").toString() + "|" +
                              userInputRequestView().value("id").toString());
-         },
-         [this] { return QVariant(composerControls_->isBuiltinConnectionActive()); },
-         [this] { return QVariant(composerControls_->draftTaskFilename()); },
-         [this] {
-             QVariantMap rows;
-             for (const auto& message : queue_->messages()->rows()) {
-                 const auto id = QString::fromStdString(message.id.text());
-                 rows.insert(id, queue_->queuedMessageState(id));
-             }
-             return QVariant(rows);
          }});
     connect(this, &AppModel::revisionChanged, gates, &TessalAppGates::refresh);
     // The file holds what was loaded unless a repair could not be saved.

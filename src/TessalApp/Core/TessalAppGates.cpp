@@ -21,19 +21,12 @@ const QVariant& TessalAppGates::value(Value which) const {
 void TessalAppGates::refresh() {
     if (!read_) return;
     using Signal = void (TessalAppGates::*)();
-    static constexpr std::array<Signal, valueCount> changes = {&TessalAppGates::generatingChanged,
-                                                               &TessalAppGates::canSendChanged,
-                                                               &TessalAppGates::shuttingDownChanged,
-                                                               &TessalAppGates::modeLockedChanged,
-                                                               &TessalAppGates::selectableModesChanged,
-                                                               &TessalAppGates::inspectorVisibleChanged,
-                                                               &TessalAppGates::canToggleInspectorChanged,
-                                                               &TessalAppGates::commandApprovalAlertChanged,
-                                                               &TessalAppGates::userInputRequestChanged,
-                                                               &TessalAppGates::waitingRequestsChanged,
-                                                               &TessalAppGates::builtinConnectionActiveChanged,
-                                                               &TessalAppGates::draftTaskFilenameChanged,
-                                                               &TessalAppGates::queueRowsChanged};
+    static constexpr std::array<Signal, valueCount> changes = {
+        &TessalAppGates::generatingChanged,         &TessalAppGates::canSendChanged,
+        &TessalAppGates::shuttingDownChanged,       &TessalAppGates::modeLockedChanged,
+        &TessalAppGates::selectableModesChanged,    &TessalAppGates::inspectorVisibleChanged,
+        &TessalAppGates::canToggleInspectorChanged, &TessalAppGates::commandApprovalAlertChanged,
+        &TessalAppGates::userInputRequestChanged,   &TessalAppGates::waitingRequestsChanged};
     for (std::size_t index = 0; index < sources_.size(); ++index) {
         if (!sources_[index]) continue;
         QVariant now = sources_[index]();

@@ -2,11 +2,11 @@
 
 // What the window's controls show that the application model derives from its whole
 // state: whether a reply runs, the send and mode gates, the inspector control, the
-// approval and question on screen, the queued rows' states and the like. Each value is
-// a property with its own change signal, emitted only when the value really changed:
-// the model refreshes them after each change of its state, so an agent event that
-// leaves them as they were re-evaluates no binding. A value that a feature model owns
-// (TessalComposerModel, TessalModelSelectionModel, ...) is read there instead.
+// approval and question on screen and the like. Each value is a property with its own
+// change signal, emitted only when the value really changed: the model refreshes them
+// after each change of its state, so an agent event that leaves them as they were
+// re-evaluates no binding. A value that a feature model owns (TessalComposerModel,
+// TessalQueueModel, TessalModelSelectionModel, ...) is read there instead.
 
 #include <QObject>
 #include <QString>
@@ -31,10 +31,6 @@ class TessalAppGates : public QObject {
     Q_PROPERTY(QVariantMap commandApprovalAlert READ commandApprovalAlert NOTIFY commandApprovalAlertChanged)
     Q_PROPERTY(QVariantMap userInputRequest READ userInputRequest NOTIFY userInputRequestChanged)
     Q_PROPERTY(QString waitingRequests READ waitingRequests NOTIFY waitingRequestsChanged)
-    Q_PROPERTY(bool builtinConnectionActive READ builtinConnectionActive NOTIFY builtinConnectionActiveChanged)
-    Q_PROPERTY(QString draftTaskFilename READ draftTaskFilename NOTIFY draftTaskFilenameChanged)
-    // The selected chat's queued messages by id: TessalQueueModel::queuedMessageState of each.
-    Q_PROPERTY(QVariantMap queueRows READ queueRows NOTIFY queueRowsChanged)
 
 public:
     enum Value {
@@ -48,9 +44,6 @@ public:
         commandApprovalAlertValue,
         userInputRequestValue,
         waitingRequestsValue,
-        builtinConnectionActiveValue,
-        draftTaskFilenameValue,
-        queueRowsValue,
         valueCount
     };
     using Source = std::function<QVariant()>;
@@ -74,9 +67,6 @@ public:
     QVariantMap commandApprovalAlert() const { return value(commandApprovalAlertValue).toMap(); }
     QVariantMap userInputRequest() const { return value(userInputRequestValue).toMap(); }
     QString waitingRequests() const { return value(waitingRequestsValue).toString(); }
-    bool builtinConnectionActive() const { return value(builtinConnectionActiveValue).toBool(); }
-    QString draftTaskFilename() const { return value(draftTaskFilenameValue).toString(); }
-    QVariantMap queueRows() const { return value(queueRowsValue).toMap(); }
 
 signals:
     void generatingChanged();
@@ -89,9 +79,6 @@ signals:
     void commandApprovalAlertChanged();
     void userInputRequestChanged();
     void waitingRequestsChanged();
-    void builtinConnectionActiveChanged();
-    void draftTaskFilenameChanged();
-    void queueRowsChanged();
 
 private:
     const QVariant& value(Value which) const;

@@ -44,6 +44,36 @@ TessalQueueModel::TessalQueueModel(Collaborators collaborators, QObject* parent)
       host_(*with_.host),
       messages_(new TessalQueuedMessagesModel(this)) {}
 
+QVariantMap TessalQueueModel::current(Value which) const {
+    if (which == suggestionValue) return composerSuggestionState();
+    QVariantMap rows;
+    for (const auto& message : messages_->rows()) {
+        const auto id = QString::fromStdString(message.id.text());
+        rows.insert(id, queuedMessageState(id));
+    }
+    return rows;
+}
+
+const QVariantMap& TessalQueueModel::announced(Value which) const {
+    auto& value = announced_[which];
+    if (!value) value = current(which);
+    return *value;
+}
+
+void TessalQueueModel::refresh() {
+    using Signal = void (TessalQueueModel::*)();
+    static constexpr std::array<Signal, valueCount> changes = {&TessalQueueModel::rowsChanged,
+                                                               &TessalQueueModel::suggestionChanged};
+    for (std::size_t index = 0; index < valueCount; ++index) {
+        auto& value = announced_[index];
+        if (!value) continue;
+        QVariantMap now = current(static_cast<Value>(index));
+        if (now == *value) continue;
+        value = std::move(now);
+        emit(this->*changes[index])();
+    }
+}
+
 void TessalQueueModel::followSelection() { messages_->synchronize(queueOf(host_.queueSelectedConversation())); }
 
 void TessalQueueModel::queueChanged(const Uuid& conversationID) {

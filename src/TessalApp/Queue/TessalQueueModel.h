@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,10 @@ class TessalQueueModel : public QObject {
     Q_OBJECT
     // The queued follow-ups as rows for the queue list.
     Q_PROPERTY(tessal::TessalQueuedMessagesModel* messages READ messages CONSTANT)
+    // The rows' states by id (queuedMessageState of each) and composerSuggestionState(), as
+    // last read, each announced only when it changed.
+    Q_PROPERTY(QVariantMap rows READ rows NOTIFY rowsChanged)
+    Q_PROPERTY(QVariantMap suggestion READ suggestion NOTIFY suggestionChanged)
 public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
@@ -46,6 +51,11 @@ public:
     explicit TessalQueueModel(Collaborators collaborators, QObject* parent = nullptr);
 
     TessalQueuedMessagesModel* messages() const { return messages_; }
+    QVariantMap rows() const { return announced(rowsValue); }
+    QVariantMap suggestion() const { return announced(suggestionValue); }
+    // Reads the announced values again and announces the ones that changed (a value never
+    // asked for is not read).
+    void refresh();
 
     // The list follows the selected chat; called after a change of the selection or of
     // the chats (a restore, a deletion).
@@ -93,7 +103,14 @@ public:
     // `targetID`: exactly one payload moves; true when the queue changed.
     Q_INVOKABLE bool dropQueuedMessages(const QVariantList& payloads, const QString& targetID);
 
+signals:
+    void rowsChanged();
+    void suggestionChanged();
+
 private:
+    enum Value { rowsValue, suggestionValue, valueCount };
+    QVariantMap current(Value which) const;
+    const QVariantMap& announced(Value which) const;
     struct SteeringJob;
     void queueChanged(const Uuid& conversationID);
     void sendQueuedMessage(const TessalQueuedMessage& message, const Uuid& conversationID);
@@ -103,6 +120,7 @@ private:
     Collaborators with_;
     TessalQueueHost& host_;
     TessalQueuedMessagesModel* messages_ = nullptr;
+    mutable std::array<std::optional<QVariantMap>, valueCount> announced_;
 };
 
 }  // namespace tessal

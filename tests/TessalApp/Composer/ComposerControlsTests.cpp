@@ -154,12 +154,20 @@ TEST_F(ComposerControls, TheSpeedIsRefusedWhileLockedOrQuitting) {
 
 TEST_F(ComposerControls, TheComposerViewReadsTheDraftsFileAndTheConnectionKind) {
     make(false);
-    EXPECT_TRUE(controls->isBuiltinConnectionActive());
-    EXPECT_EQ(controls->draftTaskFilename(), QString());
+    EXPECT_TRUE(controls->announcedBuiltinConnectionActive());
+    EXPECT_EQ(controls->announcedDraftTaskFilename(), QString());
+    QSignalSpy filenameChanges(controls.get(), &TessalComposerControlsModel::draftTaskFilenameChanged);
+    QSignalSpy connectionChanges(controls.get(), &TessalComposerControlsModel::builtinConnectionActiveChanged);
     host.taskFilename = "task-description.txt";
     EXPECT_EQ(controls->draftTaskFilename(), QStringLiteral("task-description.txt"));
+    EXPECT_EQ(controls->announcedDraftTaskFilename(), QString()) << "until the next refresh";
+    controls->refresh();
+    controls->refresh();
+    EXPECT_EQ(filenameChanges.size(), 1);
+    EXPECT_EQ(connectionChanges.size(), 0);
+    EXPECT_EQ(controls->announcedDraftTaskFilename(), QStringLiteral("task-description.txt"));
     make(true);
-    EXPECT_FALSE(controls->isBuiltinConnectionActive());
+    EXPECT_FALSE(controls->announcedBuiltinConnectionActive());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
@@ -244,6 +246,28 @@ TEST_F(QueueModel, TheSuggestionIsTheLastCompletedRepliesFirstQuestion) {
     model.acceptComposerSuggestion(QStringLiteral("Why?"), QString::fromStdString(reply.id.text()));
     EXPECT_EQ(composer.draft(), "Why?");
     EXPECT_FALSE(model.composerSuggestion()) << "a draft hides it";
+}
+
+// The rows' states and the suggestion are announced once per change, never for a refresh
+// that leaves them as they were.
+TEST_F(QueueModel, TheRowsAndTheSuggestionAreAnnouncedOnlyWhenTheyChange) {
+    QSignalSpy rowChanges(&model, &TessalQueueModel::rowsChanged);
+    QSignalSpy suggestionChanges(&model, &TessalQueueModel::suggestionChanged);
+    EXPECT_TRUE(model.rows().isEmpty());
+    EXPECT_EQ(model.suggestion().value("text").toString(), QString());
+    begin();
+    queue({"one", "two"});
+    model.refresh();
+    model.refresh();
+    EXPECT_EQ(rowChanges.size(), 1);
+    EXPECT_EQ(suggestionChanges.size(), 0);
+    const auto first = QString::fromStdString(idAt(0).text());
+    ASSERT_EQ(model.rows().size(), 2);
+    EXPECT_FALSE(model.rows().value(first).toMap().value("pending").toBool());
+    composer.setPendingSteeringIDs({idAt(0)});
+    model.refresh();
+    EXPECT_EQ(rowChanges.size(), 2);
+    EXPECT_TRUE(model.rows().value(first).toMap().value("pending").toBool());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ ColumnLayout {
     readonly property bool projectOpen: model !== null && model.workspaceState !== null
                                         && model.workspaceState.workspacePath.length > 0
     readonly property var placeholderRule: ComposerRules.placeholder(composerModel ? composerModel.mode : "Chat", projectOpen)
-    readonly property string taskFilename: model !== null ? App.gates.draftTaskFilename : ""
+    readonly property string taskFilename: model !== null ? model.composerControls.draftTaskFilename : ""
     readonly property var voice: model ? model.voice : null
     // An empty composer offers the live conversation in place of the send button.
     readonly property bool showsLiveVoiceAction: ComposerRules.showsLiveVoiceAction({
@@ -180,7 +180,7 @@ ColumnLayout {
                     Layout.alignment: Qt.AlignVCenter
                     placeholder: Texts.get(composer.placeholderRule.key, composer.placeholderRule.text)
                     suggestion: {
-                        const state = composer.model !== null ? composer.model.composerView.suggestion : null
+                        const state = composer.model !== null ? composer.model.queue.suggestion : null
                         return state && state.text && state.text.length > 0 ? state : null
                     }
                 }

@@ -12,7 +12,7 @@ Rectangle {
     readonly property var model: App.model
     readonly property string message: model ? model.workspaceErrorMessage : ""
     readonly property bool showsBudgetHelp: model !== null && model.showsLocalContextBudgetHelp
-                                            && App.gates.builtinConnectionActive
+                                            && model.composerControls.builtinConnectionActive
 
     implicitHeight: row.implicitHeight + 28
     radius: 10

@@ -16,7 +16,7 @@ Rectangle {
     required property string toolTip
 
     readonly property var appModel: App.model
-    readonly property var rowState: appModel ? App.gates.queueRows[messageID] || ({}) : ({})
+    readonly property var rowState: appModel ? appModel.queue.rows[messageID] || ({}) : ({})
     readonly property bool pending: rowState.pending === true
     readonly property bool generating: rowState.generating === true
     readonly property bool canReorder: rowState.canReorder === true
