@@ -225,10 +225,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, this,
             &AppModel::refreshAttachmentGates);
     refreshAttachmentGates();
-    chatActions_ = new TessalChatActionsState(*this,
-                                              {executor_, foregroundRun_, preferences_, sidebarState_, composer_,
-                                               composerAttachments_, workspaceState_, computerWork_, scheduledTasks_},
-                                              this);
+    chatActions_ = new TessalChatActionsState(
+        *this,
+        {executor_, foregroundRun_, preferences_, sidebarState_, composer_, composerAttachments_, workspaceState_,
+         computerWork_, scheduledTasks_, appNavigation_},
+        this);
     connect(this, &AppModel::conversationsChanged, chatActions_, &TessalChatActionsState::inputChanged);
     connect(this, &AppModel::selectedConversationIDChanged, chatActions_, &TessalChatActionsState::inputChanged);
     connect(this, &AppModel::isRunningScheduledTaskChanged, chatActions_, &TessalChatActionsState::inputChanged);
