@@ -233,7 +233,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::conversationsChanged, chatActions_, &TessalChatActionsState::inputChanged);
     connect(this, &AppModel::selectedConversationIDChanged, chatActions_, &TessalChatActionsState::inputChanged);
     connect(this, &AppModel::isRunningScheduledTaskChanged, chatActions_, &TessalChatActionsState::inputChanged);
-    automationCentre_ = new TessalAutomationCentre(*this, {executor_, sleeper_, computerWork_}, this);
+    automation_ = new TessalAutomationCentre(*this, {executor_, sleeper_, computerWork_}, this);
     schedules_ = new TessalChatSchedulingModel(*this,
                                                {executor_, scheduledTasks_, chatActions_, appNavigation_, sidebarState_,
                                                 composer_, workspaceState_, modelSelection_, modelDownloads_, voice_},

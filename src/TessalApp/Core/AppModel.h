@@ -138,7 +138,7 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalNotificationFeedModel* notificationFeed READ notificationFeed CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
-    Q_PROPERTY(tessal::TessalAutomationCentre* automationCentre READ automationCentre CONSTANT)
+    Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
     Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
     Q_PROPERTY(tessal::TessalModelFeatureState* modelFeatures READ modelFeatures CONSTANT)
@@ -747,7 +747,7 @@ public:
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
     // The automation centre's model while it is open (Automation/TessalAutomationCentre.h).
-    TessalAutomationCentre* automationCentre() const { return automationCentre_; }
+    TessalAutomationCentre* automation() const { return automation_; }
     TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
     TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
@@ -1264,7 +1264,7 @@ private:
     TessalNotificationFeedModel* notificationFeed_ = nullptr;
     TessalChatHandoffFlow* handoff_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
-    TessalAutomationCentre* automationCentre_ = nullptr;
+    TessalAutomationCentre* automation_ = nullptr;
     TessalModelSelectionModel* modelSelection_ = nullptr;
     TessalModelDownloads* modelDownloads_ = nullptr;
     TessalModelFeatureState* modelFeatures_ = nullptr;
