@@ -108,7 +108,7 @@ int main(int argc, char* argv[]) {
     const std::string picture = windowPicture();
     const auto clock = Clock::system();
     auto desktop = std::make_shared<PictureDesktop>(clock, picture);
-    app.model.automationCentre()->makeAutomationModel = [&app, &desktop, &clock](QObject* parent) {
+    app.model.automation()->makeAutomationModel = [&app, &desktop, &clock](QObject* parent) {
         AutomationModel::Ports ports;
         ports.executor = app.model.executor();
         ports.sleeper = TessalAppSleeper::timers(&app.model);
@@ -138,10 +138,10 @@ int main(int argc, char* argv[]) {
     // Opened as the shell opens it: the model first, then the centre's content over it.
     QElapsedTimer opening;
     opening.start();
-    AutomationModel* automation = app.model.automationCentre()->openAutomation();
+    AutomationModel* automation = app.model.automation()->openAutomation();
     auto* centre = view.load(
         "AutomationCenter { width: 1020; height: 790; appModel: benchApp; automation: "
-        "benchApp.automationCentre.automation }\n",
+        "benchApp.automation.model }\n",
         "AutomationPreview");
     if (!centre) {
         std::fprintf(stderr, "no centre: %s\n", qPrintable(view.component.errorString()));
@@ -224,7 +224,7 @@ int main(int argc, char* argv[]) {
             if (named->property("source").toString() == shownSource) image = named;
         return image && image->property("status").toInt() == 1;
     }();
-    app.model.automationCentre()->closeAutomation();
+    app.model.automation()->closeAutomation();
     std::printf("centre open to first frame: %.1f ms\n", openMilliseconds);
     std::printf("picture %zu KB, %d previews and %d frames over %.1f s, the last one %s\n", picture.size() / 1024,
                 previews, frames - framesStart, wallMilliseconds / 1e3, imageShown ? "shown" : "not shown");

@@ -166,13 +166,18 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.find(main, None, "This chat link is invalid or the chat is unavailable.")
     ui.screenshot("deeplink", main)
 
-    # 4. Archive Beta; restore and open it from the archived chats.
+    # 4. Archive Beta; restore Old notes (the sheet stays and its list follows), then
+    # restore and open Beta from the archived chats.
     right_click(ui.find(main, "push button", "Beta"))
     menu_item(app, "Archive").press()
     ui.wait_gone(main, "push button", "Beta")
     ui.find(main, "push button", "Tessal").press()
     menu_item(app, "Archived chats").press()
     archived = app.window("Archived chats")
+    ui.find(archived, "push button", "Restore Old notes").press()
+    ui.wait_gone(archived, "push button", "Restore Old notes")
+    ui.find(main, "push button", "Old notes")
+    ui.find(archived, "push button", "Restore Beta")
     ui.find(archived, "text", "Search archived chats").focus()
     ui.type_text("bet")
     ui.wait_gone(archived, None, "Old notes")

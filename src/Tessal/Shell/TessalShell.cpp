@@ -80,8 +80,7 @@ void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFact
                             new workspace::TessalAttachmentImageProvider(
                                 [model = QPointer<AppModel>(qobject_cast<AppModel*>(context.model()))](
                                     const QString&) -> std::optional<QByteArray> {
-                                    AutomationModel* automation =
-                                        model ? model->automationCentre()->automation() : nullptr;
+                                    AutomationModel* automation = model ? model->automation()->model() : nullptr;
                                     if (!automation || automation->previewImageData().isEmpty()) return std::nullopt;
                                     return automation->previewImageData();
                                 }));

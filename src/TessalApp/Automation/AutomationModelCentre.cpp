@@ -55,7 +55,7 @@ void AutomationModel::discussSnapshot() {
     if (closed_ || !chat_ || !snapshot_ || isPlanning_ || isFollowingTask_ || chat_->foregroundRun()->isGenerating())
         return;
     const auto snapshot = *snapshot_;
-    chat_->discussSnapshot(snapshot);
+    chat_->chatActions()->discussSnapshot(snapshot);
 }
 
 QVariantMap AutomationModel::performanceTexts(const std::optional<SystemStatus>& status) {

@@ -9,10 +9,10 @@ TessalAutomationCentre::TessalAutomationCentre(TessalAutomationCentreHost& host,
                                                QObject* parent)
     : QObject(parent), host_(host), with_(std::move(collaborators)) {}
 
-AutomationModel* TessalAutomationCentre::automation() const { return automation_.data(); }
+AutomationModel* TessalAutomationCentre::model() const { return model_.data(); }
 
 AutomationModel* TessalAutomationCentre::openAutomation() {
-    if (automation_) return automation_;
+    if (model_) return model_;
     AutomationModel* model = nullptr;
     if (makeAutomationModel) {
         model = makeAutomationModel(this);
@@ -23,7 +23,7 @@ AutomationModel* TessalAutomationCentre::openAutomation() {
         ports.controller = AutomationControlling::desktop(with_.computerWork->consent());
         model = new AutomationModel(std::move(ports), this);
     }
-    automation_ = model;
+    model_ = model;
     // The goal waiting now is taken by `configure`; only a later goal is passed on here.
     auto* work = with_.computerWork;
     const auto& waiting = work->pendingAgentGoal();
@@ -36,18 +36,18 @@ AutomationModel* TessalAutomationCentre::openAutomation() {
         if (goal) model->acceptPendingGoal(*goal);
     });
     host_.bindAutomationModel(*model);
-    emit automationChanged();
+    emit modelChanged();
     return model;
 }
 
 void TessalAutomationCentre::closeAutomation() {
-    if (!automation_) return;
-    auto* model = automation_.data();
-    automation_.clear();
+    if (!model_) return;
+    auto* model = model_.data();
+    model_.clear();
     with_.computerWork->disconnect(model);
     model->close();
     model->deleteLater();
-    emit automationChanged();
+    emit modelChanged();
 }
 
 }  // namespace tessal

@@ -22,7 +22,7 @@ class TessalComputerWorkState;
 class TessalAutomationCentre : public QObject {
     Q_OBJECT
     // The centre's model while the centre is open, else null.
-    Q_PROPERTY(tessal::AutomationModel* automation READ automation NOTIFY automationChanged)
+    Q_PROPERTY(tessal::AutomationModel* model READ model NOTIFY modelChanged)
     Q_MOC_INCLUDE("TessalApp/Automation/AutomationModel.h")
 public:
     struct Collaborators {
@@ -32,7 +32,7 @@ public:
     };
     TessalAutomationCentre(TessalAutomationCentreHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
-    AutomationModel* automation() const;
+    AutomationModel* model() const;
     // Makes the centre's model (configured, taking a waiting goal) or returns the open one.
     Q_INVOKABLE tessal::AutomationModel* openAutomation();
     // Closes the centre's model and lets it go; nothing of it runs afterwards.
@@ -41,12 +41,12 @@ public:
     std::function<AutomationModel*(QObject* parent)> makeAutomationModel;
 
 signals:
-    void automationChanged();
+    void modelChanged();
 
 private:
     TessalAutomationCentreHost& host_;
     Collaborators with_;
-    QPointer<AutomationModel> automation_;
+    QPointer<AutomationModel> model_;
 };
 
 }  // namespace tessal

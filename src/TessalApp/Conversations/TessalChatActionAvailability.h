@@ -1,8 +1,8 @@
 #pragma once
 
 // What a chat's menus may offer now: its title and pin state for the labels, and
-// whether it may be left, continued elsewhere or archived. The application model builds
-// it (chatActions); a chat with none (quitting, unknown, archived) offers no actions.
+// whether it may be left, continued elsewhere or archived. The chat actions build it
+// (`availability`); a chat with none (quitting, unknown, archived) offers no actions.
 
 #include <string>
 

@@ -25,6 +25,7 @@ public:
     virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual bool hasWorkspaceError() const = 0;
     virtual void showChatActionError(std::optional<std::string> message) = 0;
+    virtual void showChatActionStatus(std::optional<std::string> message) = 0;
 
     // The gates of the other features.
     virtual bool canLeaveForegroundChat() const = 0;
@@ -34,6 +35,7 @@ public:
     virtual bool canOpenSideChatFrom(const Uuid& id) const = 0;
     virtual bool canContinueChatElsewhere(const Uuid& id) const = 0;
     virtual bool canScheduleChatNow(const Uuid& id) const = 0;
+    virtual bool isModeCompatibleWithSelectedChat(ComposerMode mode) const = 0;
 
     // What the actions do through other features.
     virtual void openChatHandoff(const Uuid& id) = 0;
@@ -48,6 +50,8 @@ public:
     // the history could not be saved.
     virtual bool eraseChat(const Uuid& id) = 0;
     virtual void forgetSidebarChat(const Uuid& id) = 0;
+    // The next send that starts a response makes a plain chat request.
+    virtual void sendNextAsPlainChat() = 0;
 
     // The desktop: the file manager, and the editor for folders (false without one).
     virtual void revealFolder(const std::string& folder) = 0;

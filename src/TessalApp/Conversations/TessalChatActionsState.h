@@ -24,7 +24,9 @@
 
 namespace tessal {
 
+struct AutomationSnapshot;
 class MainExecutor;
+class TessalAppNavigationState;
 class TessalComposerAttachmentState;
 class TessalComposerModel;
 class TessalComputerWorkState;
@@ -47,6 +49,7 @@ public:
         TessalWorkspaceState* workspace = nullptr;
         TessalComputerWorkState* computerWork = nullptr;
         TessalScheduledTasksModel* scheduledTasks = nullptr;
+        TessalAppNavigationState* navigation = nullptr;
     };
     TessalChatActionsState(TessalChatActionsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
@@ -66,6 +69,8 @@ public:
     bool markChatUnread(const Uuid& id);
     // Removes the chat for good; refusals go to the error line or are silent.
     void deleteConversation(const Uuid& id);
+    // Prepares a read-only chat about `snapshot` in the composer; sends nothing.
+    void discussSnapshot(const AutomationSnapshot& snapshot);
     // Selects the linked chat behind the navigation guard; true when it is selected.
     bool openChatDeepLink(std::string_view link);
     Q_INVOKABLE bool openChatDeepLink(const QString& link) { return openChatDeepLink(link.toStdString()); }

@@ -231,14 +231,15 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, this,
             &AppModel::refreshAttachmentGates);
     refreshAttachmentGates();
-    chatActions_ = new TessalChatActionsState(*this,
-                                              {executor_, foregroundRun_, preferences_, sidebarState_, composer_,
-                                               composerAttachments_, workspaceState_, computerWork_, scheduledTasks_},
-                                              this);
+    chatActions_ = new TessalChatActionsState(
+        *this,
+        {executor_, foregroundRun_, preferences_, sidebarState_, composer_, composerAttachments_, workspaceState_,
+         computerWork_, scheduledTasks_, appNavigation_},
+        this);
     connect(this, &AppModel::conversationsChanged, chatActions_, &TessalChatActionsState::inputChanged);
     connect(this, &AppModel::selectedConversationIDChanged, chatActions_, &TessalChatActionsState::inputChanged);
     connect(this, &AppModel::isRunningScheduledTaskChanged, chatActions_, &TessalChatActionsState::inputChanged);
-    automationCentre_ = new TessalAutomationCentre(*this, {executor_, sleeper_, computerWork_}, this);
+    automation_ = new TessalAutomationCentre(*this, {executor_, sleeper_, computerWork_}, this);
     schedules_ = new TessalChatSchedulingModel(*this,
                                                {executor_, scheduledTasks_, chatActions_, appNavigation_, sidebarState_,
                                                 composer_, workspaceState_, modelSelection_, modelDownloads_, voice_},

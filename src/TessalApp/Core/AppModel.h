@@ -145,7 +145,7 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalNotificationFeedModel* notificationFeed READ notificationFeed CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
-    Q_PROPERTY(tessal::TessalAutomationCentre* automationCentre READ automationCentre CONSTANT)
+    Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
     Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
     Q_PROPERTY(tessal::TessalModelFeatureState* modelFeatures READ modelFeatures CONSTANT)
@@ -568,9 +568,6 @@ public:
     void setSidebarPorts(SidebarPorts ports) { sidebarPorts_ = std::move(ports); }
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
     TessalChatActionsState* chatActions() const { return chatActions_; }
-    // Prepares a read-only chat about `snapshot` in the composer; sends nothing
-    // (Conversations/AppModelSnapshotDiscussion.cpp).
-    void discussSnapshot(const AutomationSnapshot& snapshot);
     // Continuing a chat in a new one and handing it off to a project (Handoff/); main thread.
     bool canContinueChat(const Uuid& id) const;
     // Only Chat and Agent; the new chat's id, or none when nothing was created.
@@ -699,7 +696,7 @@ public:
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
     // The automation centre's model while it is open (Automation/TessalAutomationCentre.h).
-    TessalAutomationCentre* automationCentre() const { return automationCentre_; }
+    TessalAutomationCentre* automation() const { return automation_; }
     TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
     TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
@@ -794,8 +791,6 @@ public:
     int unreadNotificationCount() const;
     // The live agent-task responses a plug-in review may belong to.
     std::unordered_set<TessalNotificationResponseID> notificationDevelopmentOwners() const;
-    // Marks every unread entry that is not running read, in one save.
-    Q_INVOKABLE void markAllNotificationsRead();
     // Whether the entry counts as read afterwards: false for one that left the feed or
     // during the shut-down; true without storing for one read already or still running.
     bool markNotificationRead(const TessalNotificationID& id);
@@ -973,6 +968,7 @@ private:
     std::optional<Uuid> selectedChatID() const override;
     bool hasWorkspaceError() const override;
     void showChatActionError(std::optional<std::string> message) override;
+    void showChatActionStatus(std::optional<std::string> message) override;
     bool canLeaveForegroundChat() const override;
     bool isSideChatAnswering(const Uuid& id) const override;
     bool isChatActiveInSidebar(const Uuid& id) const override;
@@ -990,11 +986,13 @@ private:
     void selectChatWithProject(const Uuid& id) override;
     bool eraseChat(const Uuid& id) override;
     void forgetSidebarChat(const Uuid& id) override;
+    void sendNextAsPlainChat() override;
     void revealFolder(const std::string& folder) override;
     bool hasFolderEditor(const std::string& preferred) const override;
     void openFolderInEditor(const std::string& preferred, const std::string& folder,
                             std::function<void(std::string failure)> done) override;
-    // What the schedules ask of it besides (Core/AppModelSchedulesHost.cpp).
+    // What the schedules ask of it besides (Core/AppModelSchedulesHost.cpp); the mode
+    // check is the chat actions' too.
     bool isModeCompatibleWithSelectedChat(ComposerMode mode) const override;
     bool isSelectedChatProjectBound() const override;
     TessalScheduledTaskContext newTaskContext() const override;
@@ -1235,7 +1233,7 @@ private:
     TessalNotificationFeedModel* notificationFeed_ = nullptr;
     TessalChatHandoffFlow* handoff_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
-    TessalAutomationCentre* automationCentre_ = nullptr;
+    TessalAutomationCentre* automation_ = nullptr;
     TessalModelSelectionModel* modelSelection_ = nullptr;
     TessalModelDownloads* modelDownloads_ = nullptr;
     TessalModelFeatureState* modelFeatures_ = nullptr;

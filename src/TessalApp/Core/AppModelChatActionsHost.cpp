@@ -17,6 +17,8 @@ bool AppModel::hasWorkspaceError() const { return workspaceError_.has_value(); }
 
 void AppModel::showChatActionError(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
 
+void AppModel::showChatActionStatus(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
+
 bool AppModel::canLeaveForegroundChat() const { return canTransitionForegroundConversation(); }
 
 bool AppModel::isSideChatAnswering(const Uuid& id) const { return isSideChatGenerating(id); }
@@ -64,6 +66,8 @@ bool AppModel::eraseChat(const Uuid& id) {
 }
 
 void AppModel::forgetSidebarChat(const Uuid& id) { removeSidebarConversation(id); }
+
+void AppModel::sendNextAsPlainChat() { forceConversationNextSend_ = true; }
 
 void AppModel::revealFolder(const std::string& folder) {
     if (sidebarPorts_.revealFolders) sidebarPorts_.revealFolders({folder});

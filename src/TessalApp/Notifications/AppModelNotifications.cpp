@@ -161,15 +161,6 @@ std::unordered_set<TessalNotificationResponseID> AppModel::notificationDevelopme
     return owners;
 }
 
-void AppModel::markAllNotificationsRead() {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (isShuttingDown_) return;
-    std::vector<TessalNotificationID> ids;
-    for (const auto& item : notificationItems())
-        if (!item.isRead && !item.isLive()) ids.push_back(item.id);
-    if (!ids.empty()) notifications_->markRead(ids);
-}
-
 void AppModel::configureNotificationObservers() {
     QPointer<AppModel> weak(this);
     // What the read set may keep besides the saved replies.
@@ -242,7 +233,7 @@ TessalNotificationFeedModel* AppModel::makeNotificationFeed() {
     };
     sources.markRead = [weak](const TessalNotificationID& id) { return weak && weak->markNotificationRead(id); };
     sources.markAllRead = [weak] {
-        if (weak) weak->markAllNotificationsRead();
+        if (weak && !weak->isShuttingDown_) weak->notifications_->markAllRead(weak->notificationItems());
     };
     sources.canMark = [weak] { return weak && weak->notifications_->storageWritable(); };
     sources.voiceBusy = [weak] { return weak && weak->voice_->phase() != TessalVoicePhase::idle; };

@@ -87,6 +87,13 @@ TessalNotificationReadState TessalNotificationsModel::pruned(TessalNotificationR
     return result;
 }
 
+void TessalNotificationsModel::markAllRead(const std::vector<TessalNotificationItem>& items) {
+    std::vector<TessalNotificationID> ids;
+    for (const auto& item : items)
+        if (!item.isRead && !item.isLive()) ids.push_back(item.id);
+    if (!ids.empty()) markRead(ids);
+}
+
 bool TessalNotificationsModel::markRead(const std::vector<TessalNotificationID>& ids) {
     if (!storageWritable_) return false;
     auto state = readState_;

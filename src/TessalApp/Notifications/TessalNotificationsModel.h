@@ -49,6 +49,9 @@ public:
     // Adds `ids` to the read set and saves it; false (and the store unwritable, with the
     // storage message) when the save fails, silently false while unwritable.
     virtual bool markRead(const std::vector<TessalNotificationID>& ids);
+    // Marks every entry of `items` that is unread and not running read, in one save
+    // (the panel's "Mark all as read" over the feed as it is now).
+    void markAllRead(const std::vector<TessalNotificationItem>& items);
 
     // The grouped feed over the given conversations (finished responses not yet
     // committed are left out) and runtime record, with the read set applied.

@@ -2,7 +2,7 @@
 
 // What scheduling a chat starts from: the chat and a ready task definition, and the
 // prompt made from the chat's latest run of user messages (its request, then what the
-// user added to it). Pure; the application model checks the rest.
+// user added to it). Pure; the schedules' model checks the rest.
 
 #include <optional>
 #include <string>

@@ -45,7 +45,7 @@ public:
     explicit AutomationCentreHarness(bool refuseNetwork = true, const std::vector<Conversation>& chats = {})
         : shell(chats), views(*shell.model, localization.get(), refuseNetwork) {
         desktop = std::make_shared<ConsentingDesktop>(clock, shell.model->computerWork()->consent());
-        shell.model->automationCentre()->makeAutomationModel = [this](QObject* parent) {
+        shell.model->automation()->makeAutomationModel = [this](QObject* parent) {
             AutomationModel::Ports ports;
             ports.executor = shell.model->executor();
             ports.sleeper = sleeper;
@@ -62,11 +62,11 @@ public:
 
     // Allows computer control, as "Allow computer control…" would.
     void allowControl() { shell.model->computerWork()->consent()->setControlAllowed(true); }
-    AutomationModel* model() const { return shell.model->automationCentre()->automation(); }
+    AutomationModel* model() const { return shell.model->automation()->model(); }
 
     // The centre's content over the model that `openAutomation` makes, drawn once.
     QQuickItem* loadCentre() {
-        AutomationModel* opened = shell.model->automationCentre()->openAutomation();
+        AutomationModel* opened = shell.model->automation()->openAutomation();
         QQuickItem* centre = views.load(QStringLiteral("qrc:/Tessal/qml/Automation/AutomationCenter.qml"),
                                         {{"appModel", QVariant::fromValue<QObject*>(shell.model.get())},
                                          {"automation", QVariant::fromValue<QObject*>(opened)},

@@ -45,11 +45,11 @@ protected:
 };
 
 TEST_F(AutomationCentre, OneModelWhileOpenBoundOnceAndLetGoOnClose) {
-    QSignalSpy changed(&centre, &TessalAutomationCentre::automationChanged);
-    EXPECT_EQ(centre.automation(), nullptr);
+    QSignalSpy changed(&centre, &TessalAutomationCentre::modelChanged);
+    EXPECT_EQ(centre.model(), nullptr);
     AutomationModel* opened = centre.openAutomation();
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(centre.automation(), opened);
+    EXPECT_EQ(centre.model(), opened);
     EXPECT_EQ(centre.openAutomation(), opened);
     EXPECT_EQ(made, 1);
     EXPECT_EQ(host.bound, std::vector<AutomationModel*>{opened});
@@ -57,7 +57,7 @@ TEST_F(AutomationCentre, OneModelWhileOpenBoundOnceAndLetGoOnClose) {
 
     QPointer<AutomationModel> held(opened);
     centre.closeAutomation();
-    EXPECT_EQ(centre.automation(), nullptr);
+    EXPECT_EQ(centre.model(), nullptr);
     EXPECT_EQ(changed.count(), 2);
     centre.closeAutomation();
     EXPECT_EQ(changed.count(), 2);

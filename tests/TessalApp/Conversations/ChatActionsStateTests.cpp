@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "Platform/MainExecutor.h"
+#include "Platform/Text.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
@@ -12,10 +13,12 @@
 #include "TessalApp/Conversations/FakeChatActionsHost.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalAutomation/Desktop/AutomationSnapshot.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
@@ -46,9 +49,11 @@ protected:
     TessalWorkspaceState workspace{defaults};
     TessalComputerWorkState computerWork;
     TessalScheduledTasksModel tasks;
+    TessalAppNavigationState navigation;
     FakeChatActionsHost host{sidebar};
     TessalChatActionsState actions{
-        host, {executor, run, defaults, &sidebar, &composer, &attachments, &workspace, &computerWork, &tasks}};
+        host,
+        {executor, run, defaults, &sidebar, &composer, &attachments, &workspace, &computerWork, &tasks, &navigation}};
 };
 
 TEST_F(ChatActionsState, AChatWithoutAvailabilityOffersNothing) {
@@ -165,6 +170,23 @@ TEST_F(ChatActionsState, TheFoldersOpenOnlyWhenTheyExist) {
     host.selected = a.id;
     host.editorDone("The editor could not start.");
     EXPECT_EQ(host.errors, std::vector<std::string>{"The editor could not start."});
+}
+
+TEST_F(ChatActionsState, ASnapshotBecomesAReadOnlyChatDraftInANewChatWhenTheModeIsFixed) {
+    AutomationSnapshot snapshot;
+    snapshot.applicationName = "Target";
+    snapshot.text = std::string(9000, 'x');
+    snapshot.capturedAt = Date::now();
+    navigation.setShowAutomation(true);
+    composer.setMode(ComposerMode::agent);
+    host.selectedMode = ComposerMode::agent;
+    actions.discussSnapshot(snapshot);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"new chat", "plain chat"}));
+    EXPECT_EQ(composer.mode(), ComposerMode::chat);
+    EXPECT_TRUE(text::startsWith(composer.draft(), "Help me understand this read-only snapshot of Target"));
+    EXPECT_NE(composer.draft().find("\n[snapshot excerpt truncated]\n</app-snapshot>"), std::string::npos);
+    EXPECT_EQ(host.status, "This snapshot will be discussed without taking computer actions.");
+    EXPECT_FALSE(navigation.showAutomation());
 }
 
 TEST_F(ChatActionsState, ManyInputsInOneTurnGiveOneMenuChange) {

@@ -251,7 +251,7 @@ TEST_F(ChatActions, ASnapshotIsBoundedOnACharacter) {
         snapshot.applicationName = "Files";
         snapshot.capturedAt = Date::now();
         snapshot.text = row.text;
-        model->discussSnapshot(snapshot);
+        model->chatActions()->discussSnapshot(snapshot);
         const std::string& draft = model->composer()->draft();
         EXPECT_EQ(draft.rfind("Help me understand this read-only snapshot of Files, captured at ", 0), 0u);
         EXPECT_EQ(draft.find("[snapshot excerpt truncated]") != std::string::npos, row.truncated);

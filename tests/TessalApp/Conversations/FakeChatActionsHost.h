@@ -25,6 +25,7 @@ public:
     std::optional<Uuid> selectedChatID() const override { return selected; }
     bool hasWorkspaceError() const override { return workspaceError; }
     void showChatActionError(std::optional<std::string> message) override { errors.push_back(message.value_or("")); }
+    void showChatActionStatus(std::optional<std::string> message) override { status = message; }
     bool canLeaveForegroundChat() const override { return !foregroundBusy; }
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
@@ -32,6 +33,7 @@ public:
     bool canOpenSideChatFrom(const Uuid&) const override { return true; }
     bool canContinueChatElsewhere(const Uuid&) const override { return false; }
     bool canScheduleChatNow(const Uuid&) const override { return true; }
+    bool isModeCompatibleWithSelectedChat(ComposerMode mode) const override { return mode == selectedMode; }
     void openChatHandoff(const Uuid& id) override { calls.push_back("handoff " + id.text()); }
     void continueChatIn(const Uuid& id, ComposerMode) override { calls.push_back("continue " + id.text()); }
     void toggleSidebarItemPin(const SidebarItem& item) override {
@@ -62,6 +64,7 @@ public:
         return true;
     }
     void forgetSidebarChat(const Uuid& id) override { calls.push_back("forget " + id.text()); }
+    void sendNextAsPlainChat() override { calls.push_back("plain chat"); }
     void revealFolder(const std::string& folder) override { calls.push_back("reveal " + folder); }
     bool hasFolderEditor(const std::string&) const override { return editor; }
     void openFolderInEditor(const std::string&, const std::string& folder,
@@ -75,7 +78,9 @@ public:
     std::set<Uuid> sideChats, active;
     bool quitting = false, workspaceError = false, foregroundBusy = false, sidebarRefuses = false,
          historyRefuses = false, editor = true;
+    ComposerMode selectedMode = ComposerMode::chat;
     std::vector<std::string> errors, calls;
+    std::optional<std::string> status;
     std::function<void(std::string)> editorDone;
 
 private:

@@ -295,6 +295,32 @@ TEST_F(NotificationsModelTest, AFailedSaveMakesTheStoreUnwritableAndKeepsTheRead
     EXPECT_EQ(readFile(file), R"({"readIDs":[],"version":2})");
 }
 
+TEST_F(NotificationsModelTest, MarkAllReadStoresOnlyTheUnreadEntriesThatAreNotRunning) {
+    const auto chats = history(1);
+    struct Row {
+        const char* name;
+        Kind kind;
+        bool isRead;
+        bool stored;
+    };
+    const Row rows[] = {
+        {"unread", Kind::completed(), false, true},
+        {"read already", Kind::failed(), true, false},
+        {"running", Kind::working(), false, false},
+    };
+    TessalNotificationsModel model{TessalNotificationReadStore(file)};
+    model.commitResponses(chats);
+    model.reloadReadState();
+    std::vector<TessalNotificationItem> items;
+    for (const auto& row : rows) items.push_back({idOf(chats[0], 0, row.kind), {}, Date::now(), row.isRead});
+    model.markAllRead(items);
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(model.readState().readIDs.count(items[i].id), rows[i].stored ? 1u : 0u) << rows[i].name;
+    TessalNotificationsModel reloaded{TessalNotificationReadStore(file)};
+    reloaded.reloadReadState();
+    EXPECT_EQ(reloaded.readState().readIDs.size(), 1u);
+}
+
 TEST_F(NotificationsModelTest, AReviewKeepsItsFirstSighting) {
     TessalNotificationsModel model;
     const auto review = Uuid::random();

@@ -42,12 +42,12 @@ ApplicationWindow {
     palette.placeholderText: AppPalette.muted
 
     Component.onCompleted: {
-        automation = appModel.automationCentre.openAutomation()
+        automation = appModel.automation.openAutomation()
         show()
     }
-    Component.onDestruction: if (appModel) appModel.automationCentre.closeAutomation()
+    Component.onDestruction: if (appModel) appModel.automation.closeAutomation()
     onClosing: {
-        appModel.automationCentre.closeAutomation()
+        appModel.automation.closeAutomation()
         sheet.dismissed()
     }
 

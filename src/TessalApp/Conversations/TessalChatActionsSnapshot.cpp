@@ -1,7 +1,10 @@
 // Preparing a read-only chat about an accessibility snapshot; it sends nothing.
 
 #include "Platform/DateLabels.h"
-#include "TessalApp/Core/AppModel.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/TessalChatActionsState.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalAutomation/Desktop/AutomationSnapshot.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
@@ -14,10 +17,10 @@ constexpr std::size_t kSnapshotBytes = 8000;
 
 }  // namespace
 
-void AppModel::discussSnapshot(const AutomationSnapshot& snapshot) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!isConversationModeCompatible(ComposerMode::chat)) newConversation();
-    composer_->setMode(ComposerMode::chat);
+void TessalChatActionsState::discussSnapshot(const AutomationSnapshot& snapshot) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (!host_.isModeCompatibleWithSelectedChat(ComposerMode::chat)) host_.startNewChat();
+    with_.composer->setMode(ComposerMode::chat);
     const std::string bounded = TessalConversationRequestContext::bytePrefix(snapshot.text, kSnapshotBytes);
     const locale::DateLabels labels(toRaw(resolved(tessalResourceLanguageSelection())));
     std::string draft = "Help me understand this read-only snapshot of " + snapshot.applicationName + ", captured at " +
@@ -25,11 +28,11 @@ void AppModel::discussSnapshot(const AutomationSnapshot& snapshot) {
                         bounded;
     if (bounded.size() != snapshot.text.size()) draft += "\n[snapshot excerpt truncated]";
     draft += "\n</app-snapshot>";
-    composer_->setDraft(std::move(draft));
-    forceConversationNextSend_ = true;
-    setStatusMessage(TessalAppText::string("statusSnapshotReadOnly",
-                                           "This snapshot will be discussed without taking computer actions."));
-    appNavigation_->setShowAutomation(false);
+    with_.composer->setDraft(std::move(draft));
+    host_.sendNextAsPlainChat();
+    host_.showChatActionStatus(TessalAppText::string(
+        "statusSnapshotReadOnly", "This snapshot will be discussed without taking computer actions."));
+    with_.navigation->setShowAutomation(false);
 }
 
 }  // namespace tessal
