@@ -47,6 +47,7 @@
 #include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalApp/Core/TessalAppStartup.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
+#include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
@@ -143,12 +144,8 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
     Q_PROPERTY(qint64 physicalMemoryBytes READ physicalMemoryBytes CONSTANT)
-    // Values recomputed on every read (and the engine-side sub-models) change together
-    // under one coarse revision that bindings read.
-    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
-    Q_PROPERTY(bool isShuttingDown READ isShuttingDown NOTIFY revisionChanged)
-    Q_PROPERTY(bool historyIsWritable READ historyIsWritable NOTIFY revisionChanged)
-    Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY revisionChanged)
+    // Which responses run, with a change signal of its own (never for a token).
+    Q_PROPERTY(tessal::TessalForegroundRunState* foregroundRunState READ foregroundRunState CONSTANT)
     // Models (Models/AppModelModels.cpp).
     Q_PROPERTY(bool canManageModelSelection READ canManageModelSelection NOTIFY revisionChanged)
     Q_PROPERTY(bool engineInstalled READ engineInstalled NOTIFY revisionChanged)
@@ -159,20 +156,10 @@ class AppModel : public QObject {
     Q_PROPERTY(int managerRevision READ managerRevision NOTIFY managerRevisionChanged)
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
-    Q_PROPERTY(bool canSend READ canSend NOTIFY revisionChanged)
-    Q_PROPERTY(bool isConversationModeLocked READ isConversationModeLocked NOTIFY revisionChanged)
-    // The side panel and the workspace tools (Projects/AppModelInspector.cpp).
-    Q_PROPERTY(bool isWorkspaceInspectorVisible READ isWorkspaceInspectorVisible NOTIFY revisionChanged)
-    Q_PROPERTY(bool canToggleWorkspaceInspector READ canToggleWorkspaceInspector NOTIFY revisionChanged)
-    Q_PROPERTY(bool projectToolsEnabled READ projectToolsEnabled NOTIFY revisionChanged)
-    // Agent runs (Activity/): the approval and the question set on screen ({} when none),
-    // and whether MCP connections may be changed now.
-    Q_PROPERTY(QVariantMap commandApproval READ commandApprovalView NOTIFY revisionChanged)
-    Q_PROPERTY(QVariantMap userInputRequest READ userInputRequestView NOTIFY revisionChanged)
-    Q_PROPERTY(bool canManageMCPConnections READ canManageMCPConnections NOTIFY revisionChanged)
-    // Projects (Projects/AppModelProjectFolders.cpp): the approval mode and its gate.
-    Q_PROPERTY(QString projectApprovalMode READ projectApprovalModeName NOTIFY revisionChanged)
-    Q_PROPERTY(bool canChangeProjectApprovalMode READ canChangeProjectApprovalMode NOTIFY revisionChanged)
+    // The send, mode and inspector gates, the approval and the question on screen and
+    // whether the history is writable are read from `gates`; the project tools and the
+    // approval mode from `inspector`; whether MCP connections may change from
+    // `mcpConnections`.
     // Queue (Queue/): the selected chat's queued follow-ups.
     Q_PROPERTY(tessal::TessalQueuedMessagesModel* queuedMessages READ queuedMessages CONSTANT)
     // Chat menus (Conversations/AppModelChat*.cpp): changes whenever what they show may have.
@@ -684,7 +671,8 @@ public:
     // Closes a tracked activity, else (outside Chat mode) opens or closes the inspector.
     Q_INVOKABLE void toggleWorkspaceInspector();
     TessalWorkspaceToolAvailability workspaceToolAvailability() const;
-    bool projectToolsEnabled() const { return workspaceToolAvailability().projectToolsEnabled; }
+    // Outside Chat mode while not quitting.
+    bool projectToolsEnabled() const;
     // "Model: %@. Effort: %@. Speed: %@." in the interface language.
     Q_INVOKABLE QString workspaceInferenceSelection(const QString& modelLabel, const QString& effortTitle,
                                                     const QString& speedTitle) const;
@@ -781,6 +769,7 @@ public:
     TessalNotificationFeedModel* notificationFeed() const { return notificationFeed_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
+    TessalForegroundRunState* foregroundRunState() const { return foregroundRunState_; }
     AutomationModel* automation() const;
     // Makes the centre's model (configured, taking a waiting goal) or returns the open one.
     Q_INVOKABLE tessal::AutomationModel* openAutomation();
@@ -828,7 +817,6 @@ public:
     void setForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }
     const std::shared_ptr<MainExecutor>& executor() const { return executor_; }
     bool isGenerating() const;
-    int revision() const { return revision_; }
 
     // Models (Models/AppModelModels.cpp, Models/AppModelFeatures.cpp): the engine,
     // the model list, the user's choice and the feature checks.
@@ -1007,6 +995,8 @@ signals:
     void isRunningScheduledTaskChanged();
     // An editor for the views to show, owned by them.
     void scheduledTaskEditorRequested(QObject* editor);
+    // The change tick after each change of the model's state (one for a whole send): the
+    // gates and the other derived values refresh on it. Not a property; no view follows it.
     void revisionChanged();
     void responseSpeedSelected(bool accepted);
     // The main window shows its folder chooser and answers with answerFolderChooser.
@@ -1275,6 +1265,7 @@ private:
     TessalComposerViewState* composerView_ = nullptr;
     TessalAppGates* gates_ = nullptr;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
+    TessalForegroundRunState* foregroundRunState_ = nullptr;
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
     std::shared_ptr<Interactions> interactions_;
     TessalNotificationsModel* notifications_ = nullptr;
@@ -1317,7 +1308,6 @@ private:
     mutable int modelMenuVersion_ = 0;
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;
-    int revision_ = 0;
     int revisionHolds_ = 0;
     bool revisionHeld_ = false;
     // Sending state.

@@ -28,9 +28,11 @@ TessalWorkspaceToolAvailability AppModel::workspaceToolAvailability() const {
     TessalWorkspaceToolAvailability availability;
     if (selectedConversationID_ && canCreateSideChat(*selectedConversationID_))
         availability.sideChatConversationID = selectedConversationID_;
-    availability.projectToolsEnabled = composer_->mode() != ComposerMode::chat && !isShuttingDown_;
+    availability.projectToolsEnabled = projectToolsEnabled();
     return availability;
 }
+
+bool AppModel::projectToolsEnabled() const { return composer_->mode() != ComposerMode::chat && !isShuttingDown_; }
 
 QString AppModel::workspaceInferenceSelection(const QString& modelLabel, const QString& effortTitle,
                                               const QString& speedTitle) const {

@@ -29,7 +29,7 @@ QtObject {
     }
 
     function newTask() {
-        if (model && !model.isShuttingDown)
+        if (model && !model.gates.shuttingDown)
             model.newConversation()
     }
     function chooseWorkspace() {
