@@ -306,6 +306,7 @@ void AppModel::bumpRevision() {
         revisionHeld_ = true;
         return;
     }
+    ++revision_;
     emit revisionChanged();
     queueManagerCheck();
 }

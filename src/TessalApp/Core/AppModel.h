@@ -146,6 +146,11 @@ class AppModel : public QObject {
     Q_PROPERTY(qint64 physicalMemoryBytes READ physicalMemoryBytes CONSTANT)
     // Which responses run, with a change signal of its own (never for a token).
     Q_PROPERTY(tessal::TessalForegroundRunState* foregroundRunState READ foregroundRunState CONSTANT)
+    // Read by Composer/FollowUpActions.qml alone, until it reads `gates.generating` and
+    // `gates.canSend`; nothing new reads them.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY revisionChanged)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY revisionChanged)
     // Models (Models/AppModelModels.cpp).
     Q_PROPERTY(bool canManageModelSelection READ canManageModelSelection NOTIFY revisionChanged)
     Q_PROPERTY(bool engineInstalled READ engineInstalled NOTIFY revisionChanged)
@@ -817,6 +822,7 @@ public:
     void setForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }
     const std::shared_ptr<MainExecutor>& executor() const { return executor_; }
     bool isGenerating() const;
+    int revision() const { return revision_; }
 
     // Models (Models/AppModelModels.cpp, Models/AppModelFeatures.cpp): the engine,
     // the model list, the user's choice and the feature checks.
@@ -1308,6 +1314,7 @@ private:
     mutable int modelMenuVersion_ = 0;
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;
+    int revision_ = 0;
     int revisionHolds_ = 0;
     bool revisionHeld_ = false;
     // Sending state.
