@@ -36,7 +36,7 @@ void TessalTaskOverviewState::setAppModel(AppModel* model) {
 
 void TessalTaskOverviewState::refresh() {
     if (model_) mode_ = model_->composer()->mode();
-    snapshot_ = model_ ? model_->taskOverview() : TessalTaskOverviewSnapshot();
+    snapshot_ = model_ ? model_->taskOverview()->snapshot() : TessalTaskOverviewSnapshot();
     emit changed();
 }
 
@@ -116,21 +116,21 @@ QVariantList TessalTaskOverviewState::sources() const {
 }
 
 void TessalTaskOverviewState::openChanges() {
-    if (model_) model_->openOverviewInspector(ProjectInspectorTab::changes, snapshot_);
+    if (model_) model_->taskOverview()->openInspector(ProjectInspectorTab::changes, snapshot_);
 }
 
 void TessalTaskOverviewState::openFiles() {
-    if (model_) model_->openOverviewInspector(ProjectInspectorTab::files, snapshot_);
+    if (model_) model_->taskOverview()->openInspector(ProjectInspectorTab::files, snapshot_);
 }
 
 void TessalTaskOverviewState::openOutput(const QString& path) {
-    if (model_) model_->openOverviewOutput(path.toStdString(), snapshot_);
+    if (model_) model_->taskOverview()->openOutput(path.toStdString(), snapshot_);
 }
 
 void TessalTaskOverviewState::openActivity(const QString& subagentID) {
     if (!model_) return;
-    model_->openOverviewActivity(snapshot_,
-                                 subagentID.isEmpty() ? std::nullopt : Uuid::parse(subagentID.toStdString()));
+    model_->taskOverview()->openActivity(snapshot_,
+                                         subagentID.isEmpty() ? std::nullopt : Uuid::parse(subagentID.toStdString()));
 }
 
 }  // namespace tessal::workspace

@@ -145,6 +145,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
 
     workspaceState_ = new TessalWorkspaceState(preferences_, this);
     composer_ = new TessalComposerModel(preferences_, this);
+    taskOverview_ =
+        new TessalTaskOverviewModel(*this, executor_, appNavigation_, workspaceState_, inspector_, composer_, this);
+    workspacePanel_ = new TessalWorkspacePanelModel(*this, executor_, appNavigation_, composer_, this);
     interactions_ = Interactions::create(executor_, preferences_, clock);
 
     historyStore_ = conversation.historyStore;
@@ -244,9 +247,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
              return QVariant(QVariantMap{{"Chat", canSelectComposerMode(QStringLiteral("Chat"))},
                                          {"Agent", canSelectComposerMode(QStringLiteral("Agent"))}});
          },
-         [this] { return QVariant(isWorkspaceInspectorVisible()); },
-         [this] { return QVariant(canToggleWorkspaceInspector()); }, [this] { return QVariant(commandApprovalView()); },
-         [this] { return QVariant(commandApprovalAlert()); }, [this] { return QVariant(userInputRequestView()); },
+         [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
+         [this] { return QVariant(workspacePanel_->canToggleInspector()); },
+         [this] { return QVariant(commandApprovalView()); }, [this] { return QVariant(commandApprovalAlert()); },
+         [this] { return QVariant(userInputRequestView()); },
          [this] {
              return QVariant(commandApprovalView().value("id").toString() + "|" +
                              userInputRequestView().value("id").toString());
@@ -263,7 +267,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::revisionChanged, gates, &TessalAppGates::refresh);
     // The gates that the inspector and the MCP connections show, on them.
     const auto refreshOwnedGates = [this] {
-        inspector_->setProjectGates(projectToolsEnabled(), projectApprovalModeName(), canChangeProjectApprovalMode());
+        inspector_->setProjectGates(workspacePanel_->projectToolsEnabled(), projectApprovalModeName(),
+                                    canChangeProjectApprovalMode());
         mcpConnections_->setCanManage(canManageMCPConnections());
     };
     refreshOwnedGates();

@@ -62,8 +62,10 @@
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
 #include "TessalApp/Notifications/TessalNotificationItem.h"
 #include "TessalApp/Notifications/TessalNotificationResponseID.h"
+#include "TessalApp/Projects/TessalTaskOverviewModel.h"
 #include "TessalApp/Projects/TessalTaskOverviewSnapshot.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Projects/TessalWorkspacePanelModel.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Projects/TessalWorkspaceToolAvailability.h"
 #include "TessalApp/Queue/TessalQueueRecords.h"
@@ -108,7 +110,7 @@ struct TessalConversationFollowUpRequest;
 struct TessalConversationInferenceSelection;
 enum class TessalConversationFailureRoute;
 
-class AppModel : public QObject {
+class AppModel : public QObject, public TessalTaskOverviewHost, public TessalWorkspacePanelHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -121,6 +123,8 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalAppNavigationState* appNavigation READ appNavigation CONSTANT)
     Q_PROPERTY(tessal::TessalWorkspaceState* workspaceState READ workspaceState CONSTANT)
     Q_PROPERTY(tessal::TessalWorkspaceInspectorState* inspector READ inspector CONSTANT)
+    Q_PROPERTY(tessal::TessalTaskOverviewModel* taskOverview READ taskOverview CONSTANT)
+    Q_PROPERTY(tessal::TessalWorkspacePanelModel* workspacePanel READ workspacePanel CONSTANT)
     Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
@@ -668,25 +672,10 @@ public:
                                                            std::shared_ptr<const TessalLinkedChatToolContext> context,
                                                            std::stop_token cancel);
 
-    // The side panel and the workspace tools (Projects/AppModelInspector.cpp): the panel
-    // shows while an activity is tracked, else the inspector outside Chat mode while the
-    // user keeps it open.
-    bool isWorkspaceInspectorVisible() const;
-    bool canToggleWorkspaceInspector() const;
-    // Closes a tracked activity, else (outside Chat mode) opens or closes the inspector.
-    Q_INVOKABLE void toggleWorkspaceInspector();
-    TessalWorkspaceToolAvailability workspaceToolAvailability() const;
-    // Outside Chat mode while not quitting.
-    bool projectToolsEnabled() const;
-    // "Model: %@. Effort: %@. Speed: %@." in the interface language.
-    Q_INVOKABLE QString workspaceInferenceSelection(const QString& modelLabel, const QString& effortTitle,
-                                                    const QString& speedTitle) const;
-    // The task overview (Projects/AppModelTaskOverview.cpp): its snapshot of the selected
-    // chat, and its actions, each only while the snapshot still describes the screen.
-    TessalTaskOverviewSnapshot taskOverview() const;
-    void openOverviewInspector(ProjectInspectorTab tab, const TessalTaskOverviewSnapshot& context);
-    void openOverviewOutput(const std::string& path, const TessalTaskOverviewSnapshot& context);
-    void openOverviewActivity(const TessalTaskOverviewSnapshot& context, const std::optional<Uuid>& subagentID);
+    // The side panel and the workspace tools (Projects/TessalWorkspacePanelModel).
+    TessalWorkspacePanelModel* workspacePanel() const { return workspacePanel_; }
+    // The task overview's snapshot and shortcuts (Projects/TessalTaskOverviewModel).
+    TessalTaskOverviewModel* taskOverview() const { return taskOverview_; }
     // Side chats and conversation windows (SideChats/). Whether a side chat may be opened
     // from chat `id` now, and its creation: a saved Chat-mode chat beside its source with a
     // fixed connection and a snapshot of the source; none after an error in the error line.
@@ -1263,6 +1252,18 @@ private:
     TessalAppNavigationState* appNavigation_ = nullptr;
     TessalWorkspaceState* workspaceState_ = nullptr;
     TessalWorkspaceInspectorState* inspector_ = nullptr;
+    TessalTaskOverviewModel* taskOverview_ = nullptr;
+    TessalWorkspacePanelModel* workspacePanel_ = nullptr;
+    // TessalWorkspacePanelHost (Core/AppModelWorkspacePanelHost.cpp).
+    bool isPanelQuitting() const override;
+    const std::optional<Uuid>& panelSelectedConversationID() const override;
+    bool canOpenPanelSideChat(const Uuid& conversationID) const override;
+    // TessalTaskOverviewHost (Core/AppModelTaskOverviewHost.cpp).
+    const std::optional<Uuid>& overviewSelectedConversationID() const override;
+    const Conversation* overviewSelectedConversation() const override;
+    void openOverviewFilePreview(const std::string& path) override;
+    void openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,
+                                   const std::optional<Uuid>& subagentID) override;
     TessalSidebarState* sidebarState_ = nullptr;
     TessalComposerModel* composer_ = nullptr;
     TessalComposerAttachmentState* composerAttachments_ = nullptr;

@@ -56,12 +56,12 @@ TEST_P(InspectorVisibility, FollowsTheActivityTheModeAndTheChoice) {
     if (c.tracking)
         model.appNavigation()->setTrackingSelection(
             TessalTrackingSelection{Uuid::random(), Uuid::random(), Uuid::random(), {}, {}});
-    EXPECT_EQ(model.isWorkspaceInspectorVisible(), c.visible);
-    EXPECT_EQ(model.canToggleWorkspaceInspector(), c.canToggle);
-    model.toggleWorkspaceInspector();
+    EXPECT_EQ(model.workspacePanel()->isInspectorVisible(), c.visible);
+    EXPECT_EQ(model.workspacePanel()->canToggleInspector(), c.canToggle);
+    model.workspacePanel()->toggleInspector();
     EXPECT_EQ(model.appNavigation()->hasTrackingSelection(), c.trackingAfter);
     EXPECT_EQ(model.appNavigation()->showWorkspace(), c.showWorkspaceAfter);
-    EXPECT_EQ(model.isWorkspaceInspectorVisible(), c.visibleAfter);
+    EXPECT_EQ(model.workspacePanel()->isInspectorVisible(), c.visibleAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,7 +108,8 @@ TEST_F(WorkspacePanels, ProjectToolsNeedAWorkModeAndEndWithTheQuit) {
     for (const auto mode : allComposerModes) {
         const bool before = inspector->projectToolsEnabled();
         model.composer()->setMode(mode);
-        EXPECT_EQ(model.workspaceToolAvailability().projectToolsEnabled, mode != ComposerMode::chat) << toRaw(mode);
+        EXPECT_EQ(model.workspacePanel()->toolAvailability().projectToolsEnabled, mode != ComposerMode::chat)
+            << toRaw(mode);
         EXPECT_EQ(inspector->projectToolsEnabled(), mode != ComposerMode::chat) << toRaw(mode);
         expected += before != inspector->projectToolsEnabled();
         EXPECT_EQ(changes.count(), expected) << "only when it changed, " << toRaw(mode);
@@ -116,18 +117,18 @@ TEST_F(WorkspacePanels, ProjectToolsNeedAWorkModeAndEndWithTheQuit) {
     model.shutdownAsync([] {});
     for (const auto mode : allComposerModes) {
         model.composer()->setMode(mode);
-        EXPECT_FALSE(model.workspaceToolAvailability().projectToolsEnabled) << toRaw(mode);
+        EXPECT_FALSE(model.workspacePanel()->toolAvailability().projectToolsEnabled) << toRaw(mode);
         EXPECT_FALSE(inspector->projectToolsEnabled()) << toRaw(mode);
     }
 }
 
 TEST_F(WorkspacePanels, ASideChatIsOfferedOnlyFromASelectedChatThatAllowsOne) {
     SideChatModel model(folder.path(), trace, executor, sleeper);
-    EXPECT_FALSE(model.workspaceToolAvailability().sideChatConversationID) << "no chat selected";
+    EXPECT_FALSE(model.workspacePanel()->toolAvailability().sideChatConversationID) << "no chat selected";
     model.setSelectedConversationID(Uuid::random());
-    EXPECT_FALSE(model.workspaceToolAvailability().sideChatConversationID) << "a chat that allows none";
+    EXPECT_FALSE(model.workspacePanel()->toolAvailability().sideChatConversationID) << "a chat that allows none";
     model.setSelectedConversationID(model.allowed);
-    EXPECT_EQ(model.workspaceToolAvailability().sideChatConversationID, model.allowed);
+    EXPECT_EQ(model.workspacePanel()->toolAvailability().sideChatConversationID, model.allowed);
 }
 
 TEST(WorkspaceNavigation, AnActionIsItsCaseAndAContextItsFields) {

@@ -21,7 +21,7 @@ QtObject {
     }
     function toggleInspector() {
         if (canToggleInspector)
-            model.toggleWorkspaceInspector()
+            model.workspacePanel.toggleInspector()
     }
     function toggleTerminal() {
         if (model && !isChat)
