@@ -2,7 +2,8 @@
 plug-ins page; a local MCP server (the test server, under python3) is added through the
 connection editor, connected, its tools shown with their access lines; a header value is
 kept in the keyring and shown masked; changing an argument empties the credentials; and
-removing asks first, then deletes the connection and its keyring item."""
+removing asks first, then deletes the connection and its keyring item; while a reply
+works the page waits with a notice."""
 
 import json
 import pathlib
@@ -42,6 +43,8 @@ def choose(window, combo, option):
 
 
 def test_a_local_server_is_added_connected_edited_and_removed():
+    # A model, for the reply of the last step.
+    ui.set_default("selectedLocalModel", "tiny:1b")
     app = ui.start_app()
     main = app.window("Tessal")
     ui.find(main, None, "Workspace")
@@ -148,6 +151,22 @@ def test_a_local_server_is_added_connected_edited_and_removed():
     ui.wait_for(lambda: identifier.upper() not in keyring_items() and identifier not in keyring_items(),
                 what="its keyring item removed")
     ui.wait_gone(main, "push button", "Records", timeout=20, showing=True)
+
+    # 6. While a reply works, connections wait and the page says so, until the reply stops.
+    notice = "Finish or stop the current task to change connections."
+    ui.find(main, None, "Back to workspace").press()
+    ui.find(main, None, "Chat").press()
+    ui.engine_reply(" ".join(f"word{n}" for n in range(300)), pieces_per_second=10)
+    ui.send_task(main, "Tell me a long story")
+    ui.wait_for(lambda: main.find_all(None, lambda name: name.startswith("word0 word1")), what="the reply under way")
+    ui.find(main, "push button", "Plugins").press()
+    ui.find(main, None, notice, timeout=30, showing=True)
+    ui.screenshot("plugins-locked", main)
+    ui.find(main, None, "Back to workspace").press()
+    ui.find(main, "push button", "Stop task").press()
+    ui.find(main, "push button", "Plugins").press()
+    ui.find(main, None, "Customize", timeout=30)
+    ui.wait_gone(main, None, notice, showing=True)
 
     returncode, _ = app.terminate()
     assert returncode == 0

@@ -5,6 +5,7 @@
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 
 namespace tessal {
@@ -14,16 +15,28 @@ TessalSidebarViewState::TessalSidebarViewState(QObject* parent) : QObject(parent
 void TessalSidebarViewState::setAppModel(AppModel* model) {
     if (model == model_) return;
     disconnect(searchConnection_);
-    disconnect(stateConnection_);
-    disconnect(sideChatConnection_);
+    for (const auto& connection : stateConnections_) disconnect(connection);
+    stateConnections_.clear();
     model_ = model;
     if (model_) {
         searchConnection_ = connect(model_->sidebarState(), &TessalSidebarState::sidebarSearchTextChanged, this,
                                     &TessalSidebarViewState::queryChanged);
-        stateConnection_ = connect(model_, &AppModel::revisionChanged, this, &TessalSidebarViewState::followModel);
-        // A side chat answers without a revision of the application model.
-        sideChatConnection_ = connect(model_->conversationWindows(), &TessalConversationWindowsModel::generatingChanged,
-                                      this, &TessalSidebarViewState::followModel);
+        // The runs that make a chat work: the foreground and background responses, side
+        // chats (which answer outside the application model's state), scheduled runs and
+        // computer work; then the chats themselves, the selection and the open project.
+        const auto work = &TessalSidebarViewState::followWork;
+        stateConnections_ = {
+            connect(model_->foregroundRunState(), &TessalForegroundRunState::changed, this, work),
+            connect(model_->conversationWindows(), &TessalConversationWindowsModel::generatingChanged, this, work),
+            connect(model_->scheduledTasks(), &TessalScheduledTasksModel::changed, this, work),
+            connect(model_, &AppModel::isRunningScheduledTaskChanged, this, work),
+            connect(model_->computerWork(), &TessalComputerWorkState::changed, this, work),
+            connect(model_, &AppModel::conversationsChanged, this, work),
+            connect(model_, &AppModel::selectedConversationIDChanged, this, work),
+            connect(model_->workspaceState(), &TessalWorkspaceState::changed, this, work),
+            connect(model_->modelSelection(), &TessalModelSelectionModel::changed, this,
+                    &TessalSidebarViewState::followFooter),
+        };
     }
     emit appModelChanged();
     emit queryChanged();
@@ -31,24 +44,35 @@ void TessalSidebarViewState::setAppModel(AppModel* model) {
 }
 
 void TessalSidebarViewState::followModel() {
+    followWork();
+    followFooter();
+}
+
+void TessalSidebarViewState::followWork() {
+    ++workReads_;
     std::vector<Uuid> active;
     std::optional<std::string> project;
-    QString footer;
     if (model_) {
         for (const auto& conversation : model_->conversations())
             if (model_->isSidebarConversationActive(conversation.id)) active.push_back(conversation.id);
         project = model_->sidebarActiveProjectPath();
-        const auto* selection = model_->modelSelection();
-        footer = selection->isBuiltinConnection() ? QString::fromStdString(TessalAppText::string(
-                                                        "sidebarLocalConnection", "No API keys · On your computer"))
-                                                  : QString::fromStdString(selection->activeConnectionName() + " · " +
-                                                                           selection->inferenceLocationLabel());
     }
     if (active != activeChats_ || project != activeProject_) {
         activeChats_ = std::move(active);
         activeProject_ = std::move(project);
         ++activity_;
         emit activityChanged();
+    }
+}
+
+void TessalSidebarViewState::followFooter() {
+    QString footer;
+    if (model_) {
+        const auto* selection = model_->modelSelection();
+        footer = selection->isBuiltinConnection() ? QString::fromStdString(TessalAppText::string(
+                                                        "sidebarLocalConnection", "No API keys · On your computer"))
+                                                  : QString::fromStdString(selection->activeConnectionName() + " · " +
+                                                                           selection->inferenceLocationLabel());
     }
     if (footer != footerDetail_) {
         footerDetail_ = std::move(footer);

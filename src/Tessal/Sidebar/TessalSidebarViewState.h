@@ -95,6 +95,9 @@ public:
     Q_INVOKABLE int projectActiveCount(const QString& path, int activity) const;
     Q_INVOKABLE bool isProjectSelected(const QString& path, int activity) const;
     QString footerDetail() const { return footerDetail_; }
+    // How many times the running work was read again (a test's count: a change that moves
+    // neither the runs nor the selection reads nothing).
+    int workReads() const { return workReads_; }
 
     // Menus and sheets (TessalSidebarViewStateMenus.cpp). The name editor's requests:
     // {id, operation ("newFolder", "renameFolder", "renameChat"), targetID, title,
@@ -139,13 +142,16 @@ signals:
     void footerDetailChanged();
 
 private:
-    // Reads the running work and the footer again after a change of the model's state.
     void followModel();
+    // Reads which chats work and which project is selected again, after a change of the
+    // runs, the chats or the selection.
+    void followWork();
+    void followFooter();
 
     QPointer<AppModel> model_;
     QMetaObject::Connection searchConnection_;
-    QMetaObject::Connection stateConnection_;
-    QMetaObject::Connection sideChatConnection_;
+    std::vector<QMetaObject::Connection> stateConnections_;
+    int workReads_ = 0;
     std::vector<Uuid> activeChats_;
     std::optional<std::string> activeProject_;
     int activity_ = 0;

@@ -48,11 +48,19 @@ void TessalActivityPanelState::setAppModel(AppModel* model) {
     connections_.clear();
     model_ = model;
     if (model_) {
+        // The tracked reply is a row of the selected chat: its rows say when it changed.
+        auto* rows = model_->selectedMessages();
         connections_ = {
             connect(model_->appNavigation(), &TessalAppNavigationState::trackingSelectionChanged, this,
                     &TessalActivityPanelState::selectionChanged),
-            connect(model_, &AppModel::revisionChanged, this, &TessalActivityPanelState::update),
-            connect(model_, &AppModel::conversationsChanged, this, &TessalActivityPanelState::update),
+            connect(model_, &AppModel::selectedConversationIDChanged, this, &TessalActivityPanelState::update),
+            connect(rows, &QAbstractItemModel::modelReset, this, &TessalActivityPanelState::update),
+            connect(rows, &QAbstractItemModel::rowsRemoved, this, &TessalActivityPanelState::update),
+            connect(rows, &QAbstractItemModel::rowsInserted, this,
+                    [this] {
+                        if (selection_ && !message_) update();
+                    }),
+            connect(rows, &QAbstractItemModel::dataChanged, this, &TessalActivityPanelState::rowsChanged),
         };
         selection_ = model_->appNavigation()->trackingSelection();
     }
@@ -81,6 +89,21 @@ void TessalActivityPanelState::selectionChanged() {
         const int row = trail_.rowOfEntry(QString::fromStdString(selection_->entryID->text()));
         if (row >= 0) emit scrollToRow(row);
     }
+}
+
+void TessalActivityPanelState::rowsChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
+    if (!model_ || !selection_) return;
+    // Streamed text shows only as the result, once the work is over.
+    if (TessalConversationMessagesModel::onlyTextChanged(roles) && activity_ &&
+        activity_->state() == ResponseActivity::State::working)
+        return;
+    const auto* rows = model_->selectedMessages();
+    const QString tracked = QString::fromStdString(selection_->messageID.text());
+    for (int row = first.row(); row <= last.row(); ++row)
+        if (rows->data(rows->index(row), TessalConversationMessagesModel::MessageIDRole).toString() == tracked) {
+            update();
+            return;
+        }
 }
 
 void TessalActivityPanelState::update() {

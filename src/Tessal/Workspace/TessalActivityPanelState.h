@@ -3,7 +3,8 @@
 // What the activity panel and its column show of the tracked reply, as QML properties:
 // the Activity and Subagents sections or one helper's detail, the trail rows, the
 // header's elapsed and phase lines, the result, and when to bring an entry to the top or
-// follow the end. The decisions are plain functions, so that tables test them.
+// follow the end. It follows the tracking selection and the tracked reply's row of the
+// selected chat, nothing else. The decisions are plain functions, so that tables test them.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -93,6 +94,7 @@ signals:
 
 private:
     void selectionChanged();
+    void rowsChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles);
 
     QPointer<AppModel> model_;
     bool showsSubagents_ = false;

@@ -3,8 +3,8 @@
 // What the project inspector's views read of the application model, as QML properties:
 // the selected tab, the changes, the file rows of the search text, the preview, and the
 // recorded development output with its incremental signals. It follows the inspector's
-// own changes (and the model's revision only for the Revert gate), so that a streamed
-// reply never rebuilds the change list.
+// own changes and the workspace's (and the foreground run only for the Revert gate), so
+// that a streamed reply never rebuilds the change list.
 
 #include <QtQml/qqmlregistration.h>
 

@@ -10,16 +10,50 @@ TessalTaskOverviewState::TessalTaskOverviewState(QObject* parent) : QObject(pare
 
 void TessalTaskOverviewState::setAppModel(AppModel* model) {
     if (model_ == model) return;
-    disconnect(connection_);
+    for (const auto& connection : connections_) disconnect(connection);
+    connections_.clear();
     model_ = model;
-    if (model_) connection_ = connect(model_, &AppModel::revisionChanged, this, &TessalTaskOverviewState::refresh);
+    if (model_) {
+        auto* rows = model_->selectedMessages();
+        const auto reread = &TessalTaskOverviewState::refresh;
+        connections_ = {
+            connect(model_, &AppModel::selectedConversationIDChanged, this, reread),
+            connect(rows, &QAbstractItemModel::modelReset, this, reread),
+            connect(rows, &QAbstractItemModel::rowsInserted, this, reread),
+            connect(rows, &QAbstractItemModel::rowsRemoved, this, reread),
+            connect(rows, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) { rowsChanged(roles); }),
+            connect(model_->workspaceState(), &TessalWorkspaceState::changed, this, reread),
+            connect(model_->composer(), &TessalComposerModel::changed, this,
+                    &TessalTaskOverviewState::modeMayHaveChanged),
+            connect(model_->inspector(), &TessalWorkspaceInspectorState::changed, this,
+                    &TessalTaskOverviewState::inspectorChanged),
+        };
+    }
     emit appModelChanged();
     refresh();
 }
 
 void TessalTaskOverviewState::refresh() {
-    snapshot_ = model_ ? model_->taskOverview() : TessalTaskOverviewSnapshot();
+    if (model_) mode_ = model_->composer()->mode();
+    snapshot_ = model_ ? model_->taskOverview()->snapshot() : TessalTaskOverviewSnapshot();
     emit changed();
+}
+
+void TessalTaskOverviewState::modeMayHaveChanged() {
+    // The composer also changes with every keystroke of the draft, which shows nowhere here.
+    if (model_ && model_->composer()->mode() != mode_) refresh();
+}
+
+void TessalTaskOverviewState::inspectorChanged() {
+    // The inspector changes with every event of an agent run; only its changes show here.
+    if (model_ && snapshot_.project.path && model_->inspector()->developmentChanges != snapshot_.project.changes)
+        refresh();
+}
+
+void TessalTaskOverviewState::rowsChanged(const QList<int>& roles) {
+    // Streamed text shows nowhere here.
+    if (!TessalConversationMessagesModel::onlyTextChanged(roles)) refresh();
 }
 
 QString TessalTaskOverviewState::conversationID() const {
@@ -82,21 +116,21 @@ QVariantList TessalTaskOverviewState::sources() const {
 }
 
 void TessalTaskOverviewState::openChanges() {
-    if (model_) model_->openOverviewInspector(ProjectInspectorTab::changes, snapshot_);
+    if (model_) model_->taskOverview()->openInspector(ProjectInspectorTab::changes, snapshot_);
 }
 
 void TessalTaskOverviewState::openFiles() {
-    if (model_) model_->openOverviewInspector(ProjectInspectorTab::files, snapshot_);
+    if (model_) model_->taskOverview()->openInspector(ProjectInspectorTab::files, snapshot_);
 }
 
 void TessalTaskOverviewState::openOutput(const QString& path) {
-    if (model_) model_->openOverviewOutput(path.toStdString(), snapshot_);
+    if (model_) model_->taskOverview()->openOutput(path.toStdString(), snapshot_);
 }
 
 void TessalTaskOverviewState::openActivity(const QString& subagentID) {
     if (!model_) return;
-    model_->openOverviewActivity(snapshot_,
-                                 subagentID.isEmpty() ? std::nullopt : Uuid::parse(subagentID.toStdString()));
+    model_->taskOverview()->openActivity(snapshot_,
+                                         subagentID.isEmpty() ? std::nullopt : Uuid::parse(subagentID.toStdString()));
 }
 
 }  // namespace tessal::workspace

@@ -1,10 +1,12 @@
 #pragma once
 
 // What the task overview popover shows, from one snapshot of the application model taken
-// when it opens and again whenever the model changes: the project and its changes, the
-// created files, the latest reply's helpers with the working and done counts, and the
-// chat's images newest first. Every action hands the snapshot back to the model, which
-// ignores it once it no longer describes the screen.
+// when it opens and again whenever what it shows changes (the selected chat's rows other
+// than streamed text, the selection, the open folder, the composer's mode and the
+// inspector's changes): the project and its changes, the created files, the latest
+// reply's helpers with the working and done counts, and the chat's images newest first.
+// Every action hands the snapshot back to the model, which ignores it once it no longer
+// describes the screen.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -64,10 +66,14 @@ signals:
 
 private:
     bool isLive() const;
+    void modeMayHaveChanged();
+    void inspectorChanged();
+    void rowsChanged(const QList<int>& roles);
 
     QPointer<AppModel> model_;
     TessalTaskOverviewSnapshot snapshot_;
-    QMetaObject::Connection connection_;
+    ComposerMode mode_ = ComposerMode::chat;
+    std::vector<QMetaObject::Connection> connections_;
 };
 
 }  // namespace tessal::workspace

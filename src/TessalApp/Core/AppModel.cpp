@@ -122,6 +122,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     QObject::connect(this, &AppModel::skillsInstalled, skills_, &TessalSkillsPresentation::refresh);
     skillContextLoader = &TessalSkillContextLoader::load;
     foregroundRun_ = TessalForegroundRun::create(executor_);
+    foregroundRunState_ = new TessalForegroundRunState(foregroundRun_, this);
     followUpQuestions_ = TessalConversationFollowUpRequests::create(executor_, clock);
     handoff_ = new TessalChatHandoffFlow(this);
     computerWork_ = new TessalComputerWorkState(this);
@@ -144,6 +145,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
 
     workspaceState_ = new TessalWorkspaceState(preferences_, this);
     composer_ = new TessalComposerModel(preferences_, this);
+    taskOverview_ =
+        new TessalTaskOverviewModel(*this, executor_, appNavigation_, workspaceState_, inspector_, composer_, this);
+    workspacePanel_ = new TessalWorkspacePanelModel(*this, executor_, appNavigation_, composer_, this);
     interactions_ = Interactions::create(executor_, preferences_, clock);
 
     historyStore_ = conversation.historyStore;
@@ -255,19 +259,29 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     auto* gates = gates_ = new TessalAppGates(this);
     gates->setSources(
         {[this] { return QVariant(isGenerating()); }, [this] { return QVariant(canSend()); },
-         [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(isConversationModeLocked()); },
+         [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(historyIsWritable()); },
+         [this] { return QVariant(isConversationModeLocked()); },
          [this] {
              return QVariant(QVariantMap{{"Chat", canSelectComposerMode(QStringLiteral("Chat"))},
                                          {"Agent", canSelectComposerMode(QStringLiteral("Agent"))}});
          },
-         [this] { return QVariant(isWorkspaceInspectorVisible()); },
-         [this] { return QVariant(canToggleWorkspaceInspector()); },
-         [this] { return QVariant(commandApprovalAlert()); }, [this] { return QVariant(userInputRequestView()); },
+         [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
+         [this] { return QVariant(workspacePanel_->canToggleInspector()); },
+         [this] { return QVariant(commandApprovalView()); }, [this] { return QVariant(commandApprovalAlert()); },
+         [this] { return QVariant(userInputRequestView()); },
          [this] {
              return QVariant(commandApprovalView().value("id").toString() + "|" +
                              userInputRequestView().value("id").toString());
          }});
     connect(this, &AppModel::revisionChanged, gates, &TessalAppGates::refresh);
+    // The gates that the inspector and the MCP connections show, on them.
+    const auto refreshOwnedGates = [this] {
+        inspector_->setProjectGates(workspacePanel_->projectToolsEnabled(), projectApprovalModeName(),
+                                    canChangeProjectApprovalMode());
+        mcpConnections_->setCanManage(canManageMCPConnections());
+    };
+    refreshOwnedGates();
+    connect(this, &AppModel::revisionChanged, this, refreshOwnedGates);
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) seedHistorySnapshots();
     notifications_->commitResponses(conversations_);

@@ -51,6 +51,7 @@
 #include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalApp/Core/TessalAppStartup.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
+#include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
@@ -65,8 +66,10 @@
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
 #include "TessalApp/Notifications/TessalNotificationItem.h"
 #include "TessalApp/Notifications/TessalNotificationResponseID.h"
+#include "TessalApp/Projects/TessalTaskOverviewModel.h"
 #include "TessalApp/Projects/TessalTaskOverviewSnapshot.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Projects/TessalWorkspacePanelModel.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Projects/TessalWorkspaceToolAvailability.h"
 #include "TessalApp/Queue/TessalQueueHost.h"
@@ -120,7 +123,9 @@ class AppModel : public QObject,
                  public TessalQueueHost,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
-                 public TessalAutomationCentreHost {
+                 public TessalAutomationCentreHost,
+                 public TessalTaskOverviewHost,
+                 public TessalWorkspacePanelHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -133,6 +138,8 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalAppNavigationState* appNavigation READ appNavigation CONSTANT)
     Q_PROPERTY(tessal::TessalWorkspaceState* workspaceState READ workspaceState CONSTANT)
     Q_PROPERTY(tessal::TessalWorkspaceInspectorState* inspector READ inspector CONSTANT)
+    Q_PROPERTY(tessal::TessalTaskOverviewModel* taskOverview READ taskOverview CONSTANT)
+    Q_PROPERTY(tessal::TessalWorkspacePanelModel* workspacePanel READ workspacePanel CONSTANT)
     Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(tessal::TessalComposerControlsModel* composerControls READ composerControls CONSTANT)
@@ -156,12 +163,8 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalChatSchedulingModel* schedules READ schedules CONSTANT)
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
     Q_PROPERTY(qint64 physicalMemoryBytes READ physicalMemoryBytes CONSTANT)
-    // Values recomputed on every read (and the engine-side sub-models) change together
-    // under one coarse revision that bindings read.
-    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
-    Q_PROPERTY(bool isShuttingDown READ isShuttingDown NOTIFY revisionChanged)
-    Q_PROPERTY(bool historyIsWritable READ historyIsWritable NOTIFY revisionChanged)
-    Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY revisionChanged)
+    // Which responses run, with a change signal of its own (never for a token).
+    Q_PROPERTY(tessal::TessalForegroundRunState* foregroundRunState READ foregroundRunState CONSTANT)
     // Models (Models/AppModelModels.cpp).
     Q_PROPERTY(bool canManageModelSelection READ canManageModelSelection NOTIFY revisionChanged)
     Q_PROPERTY(bool engineInstalled READ engineInstalled NOTIFY revisionChanged)
@@ -172,20 +175,10 @@ class AppModel : public QObject,
     Q_PROPERTY(int managerRevision READ managerRevision NOTIFY managerRevisionChanged)
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
-    Q_PROPERTY(bool canSend READ canSend NOTIFY revisionChanged)
-    Q_PROPERTY(bool isConversationModeLocked READ isConversationModeLocked NOTIFY revisionChanged)
-    // The side panel and the workspace tools (Projects/AppModelInspector.cpp).
-    Q_PROPERTY(bool isWorkspaceInspectorVisible READ isWorkspaceInspectorVisible NOTIFY revisionChanged)
-    Q_PROPERTY(bool canToggleWorkspaceInspector READ canToggleWorkspaceInspector NOTIFY revisionChanged)
-    Q_PROPERTY(bool projectToolsEnabled READ projectToolsEnabled NOTIFY revisionChanged)
-    // Agent runs (Activity/): the approval and the question set on screen ({} when none),
-    // and whether MCP connections may be changed now.
-    Q_PROPERTY(QVariantMap commandApproval READ commandApprovalView NOTIFY revisionChanged)
-    Q_PROPERTY(QVariantMap userInputRequest READ userInputRequestView NOTIFY revisionChanged)
-    Q_PROPERTY(bool canManageMCPConnections READ canManageMCPConnections NOTIFY revisionChanged)
-    // Projects (Projects/AppModelProjectFolders.cpp): the approval mode and its gate.
-    Q_PROPERTY(QString projectApprovalMode READ projectApprovalModeName NOTIFY revisionChanged)
-    Q_PROPERTY(bool canChangeProjectApprovalMode READ canChangeProjectApprovalMode NOTIFY revisionChanged)
+    // The send, mode and inspector gates, the approval and the question on screen and
+    // whether the history is writable are read from `gates`; the project tools and the
+    // approval mode from `inspector`; whether MCP connections may change from
+    // `mcpConnections`.
     // Queue (Queue/): the selected chat's queued follow-ups, steering and the suggestion.
     Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
     // Chat menus and the actions on one chat (Conversations/TessalChatActions*.cpp).
@@ -632,24 +625,10 @@ public:
                                                            std::shared_ptr<const TessalLinkedChatToolContext> context,
                                                            std::stop_token cancel);
 
-    // The side panel and the workspace tools (Projects/AppModelInspector.cpp): the panel
-    // shows while an activity is tracked, else the inspector outside Chat mode while the
-    // user keeps it open.
-    bool isWorkspaceInspectorVisible() const;
-    bool canToggleWorkspaceInspector() const;
-    // Closes a tracked activity, else (outside Chat mode) opens or closes the inspector.
-    Q_INVOKABLE void toggleWorkspaceInspector();
-    TessalWorkspaceToolAvailability workspaceToolAvailability() const;
-    bool projectToolsEnabled() const { return workspaceToolAvailability().projectToolsEnabled; }
-    // "Model: %@. Effort: %@. Speed: %@." in the interface language.
-    Q_INVOKABLE QString workspaceInferenceSelection(const QString& modelLabel, const QString& effortTitle,
-                                                    const QString& speedTitle) const;
-    // The task overview (Projects/AppModelTaskOverview.cpp): its snapshot of the selected
-    // chat, and its actions, each only while the snapshot still describes the screen.
-    TessalTaskOverviewSnapshot taskOverview() const;
-    void openOverviewInspector(ProjectInspectorTab tab, const TessalTaskOverviewSnapshot& context);
-    void openOverviewOutput(const std::string& path, const TessalTaskOverviewSnapshot& context);
-    void openOverviewActivity(const TessalTaskOverviewSnapshot& context, const std::optional<Uuid>& subagentID);
+    // The side panel and the workspace tools (Projects/TessalWorkspacePanelModel).
+    TessalWorkspacePanelModel* workspacePanel() const { return workspacePanel_; }
+    // The task overview's snapshot and shortcuts (Projects/TessalTaskOverviewModel).
+    TessalTaskOverviewModel* taskOverview() const { return taskOverview_; }
     // Side chats and conversation windows (SideChats/). Whether a side chat may be opened
     // from chat `id` now, and its creation: a saved Chat-mode chat beside its source with a
     // fixed connection and a snapshot of the source; none after an error in the error line.
@@ -695,6 +674,7 @@ public:
     TessalNotificationFeedModel* notificationFeed() const { return notificationFeed_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
+    TessalForegroundRunState* foregroundRunState() const { return foregroundRunState_; }
     // The automation centre's model while it is open (Automation/TessalAutomationCentre.h).
     TessalAutomationCentre* automation() const { return automation_; }
     TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
@@ -904,6 +884,8 @@ signals:
     void workspaceErrorChanged();
     void statusMessageChanged();
     void isRunningScheduledTaskChanged();
+    // The change tick after each change of the model's state (one for a whole send): the
+    // gates and the other derived values refresh on it. Not a property; no view follows it.
     void revisionChanged();
     // The main window shows its folder chooser and answers with answerFolderChooser.
     void folderChooserRequested(const QString& token);
@@ -1218,6 +1200,18 @@ private:
     TessalAppNavigationState* appNavigation_ = nullptr;
     TessalWorkspaceState* workspaceState_ = nullptr;
     TessalWorkspaceInspectorState* inspector_ = nullptr;
+    TessalTaskOverviewModel* taskOverview_ = nullptr;
+    TessalWorkspacePanelModel* workspacePanel_ = nullptr;
+    // TessalWorkspacePanelHost (Core/AppModelWorkspacePanelHost.cpp).
+    bool isPanelQuitting() const override;
+    const std::optional<Uuid>& panelSelectedConversationID() const override;
+    bool canOpenPanelSideChat(const Uuid& conversationID) const override;
+    // TessalTaskOverviewHost (Core/AppModelTaskOverviewHost.cpp).
+    const std::optional<Uuid>& overviewSelectedConversationID() const override;
+    const Conversation* overviewSelectedConversation() const override;
+    void openOverviewFilePreview(const std::string& path) override;
+    void openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,
+                                   const std::optional<Uuid>& subagentID) override;
     TessalSidebarState* sidebarState_ = nullptr;
     TessalComposerModel* composer_ = nullptr;
     TessalComposerControlsModel* composerControls_ = nullptr;
@@ -1227,6 +1221,7 @@ private:
     TessalComposerViewState* composerView_ = nullptr;
     TessalAppGates* gates_ = nullptr;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
+    TessalForegroundRunState* foregroundRunState_ = nullptr;
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
     std::shared_ptr<Interactions> interactions_;
     TessalNotificationsModel* notifications_ = nullptr;

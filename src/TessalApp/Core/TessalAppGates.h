@@ -22,12 +22,16 @@ class TessalAppGates : public QObject {
     Q_PROPERTY(bool generating READ generating NOTIFY generatingChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
     Q_PROPERTY(bool shuttingDown READ shuttingDown NOTIFY shuttingDownChanged)
+    // False once the history file must be protected: nothing is saved into it.
+    Q_PROPERTY(bool historyWritable READ historyWritable NOTIFY historyWritableChanged)
     Q_PROPERTY(bool modeLocked READ modeLocked NOTIFY modeLockedChanged)
     // {Chat, Agent}: whether each mode may be chosen now (AppModel::canSelectComposerMode).
     Q_PROPERTY(QVariantMap selectableModes READ selectableModes NOTIFY selectableModesChanged)
     Q_PROPERTY(bool inspectorVisible READ inspectorVisible NOTIFY inspectorVisibleChanged)
     Q_PROPERTY(bool canToggleInspector READ canToggleInspector NOTIFY canToggleInspectorChanged)
-    // AppModel::commandApprovalAlert, userInputRequestView; "approval|question" ids.
+    // AppModel::commandApprovalView, commandApprovalAlert, userInputRequestView;
+    // "approval|question" ids.
+    Q_PROPERTY(QVariantMap commandApproval READ commandApproval NOTIFY commandApprovalChanged)
     Q_PROPERTY(QVariantMap commandApprovalAlert READ commandApprovalAlert NOTIFY commandApprovalAlertChanged)
     Q_PROPERTY(QVariantMap userInputRequest READ userInputRequest NOTIFY userInputRequestChanged)
     Q_PROPERTY(QString waitingRequests READ waitingRequests NOTIFY waitingRequestsChanged)
@@ -37,10 +41,12 @@ public:
         generatingValue,
         canSendValue,
         shuttingDownValue,
+        historyWritableValue,
         modeLockedValue,
         selectableModesValue,
         inspectorVisibleValue,
         canToggleInspectorValue,
+        commandApprovalValue,
         commandApprovalAlertValue,
         userInputRequestValue,
         waitingRequestsValue,
@@ -60,10 +66,12 @@ public:
     bool generating() const { return value(generatingValue).toBool(); }
     bool canSend() const { return value(canSendValue).toBool(); }
     bool shuttingDown() const { return value(shuttingDownValue).toBool(); }
+    bool historyWritable() const { return value(historyWritableValue).toBool(); }
     bool modeLocked() const { return value(modeLockedValue).toBool(); }
     QVariantMap selectableModes() const { return value(selectableModesValue).toMap(); }
     bool inspectorVisible() const { return value(inspectorVisibleValue).toBool(); }
     bool canToggleInspector() const { return value(canToggleInspectorValue).toBool(); }
+    QVariantMap commandApproval() const { return value(commandApprovalValue).toMap(); }
     QVariantMap commandApprovalAlert() const { return value(commandApprovalAlertValue).toMap(); }
     QVariantMap userInputRequest() const { return value(userInputRequestValue).toMap(); }
     QString waitingRequests() const { return value(waitingRequestsValue).toString(); }
@@ -72,10 +80,12 @@ signals:
     void generatingChanged();
     void canSendChanged();
     void shuttingDownChanged();
+    void historyWritableChanged();
     void modeLockedChanged();
     void selectableModesChanged();
     void inspectorVisibleChanged();
     void canToggleInspectorChanged();
+    void commandApprovalChanged();
     void commandApprovalAlertChanged();
     void userInputRequestChanged();
     void waitingRequestsChanged();

@@ -22,6 +22,7 @@
 #include <set>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ModelDomain/Development/DevelopmentToolCall.h"
@@ -45,6 +46,9 @@ class MCPConnectionsModel : public QObject {
     Q_PROPERTY(QVariantList profiles READ profilesView NOTIFY profilesChanged)
     Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
     Q_PROPERTY(QVariantMap pendingReview READ pendingReviewView NOTIFY pendingReviewChanged)
+    // Whether connections may be changed now (not while quitting or while a reply or an
+    // agent run works): the application model sets it after each change of its state.
+    Q_PROPERTY(bool canManage READ canManage NOTIFY canManageChanged)
 
 public:
     // Makes the client of one connection attempt; called on a worker, may throw.
@@ -155,12 +159,18 @@ public:
     static std::string reviewArguments(const DevelopmentJSONObject& arguments);
     static std::string declinedText();
 
+    bool canManage() const { return canManage_; }
+    void setCanManage(bool canManage) {
+        if (std::exchange(canManage_, canManage) != canManage) emit canManageChanged();
+    }
+
 signals:
     void profilesChanged();
     void toolsChanged();
     void statusesChanged();
     void errorChanged();
     void pendingReviewChanged();
+    void canManageChanged();
 
 private:
     struct Attempt;
@@ -189,6 +199,7 @@ private:
     std::unique_ptr<ReviewWatch> reviewWatch_;
     bool writable_ = true;
     bool saving_ = false;
+    bool canManage_ = true;
 
     std::optional<MCPConnectionStore> store_;
     std::shared_ptr<MCPCredentialStore> credentials_;

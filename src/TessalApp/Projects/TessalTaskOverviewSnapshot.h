@@ -3,7 +3,7 @@
 // What the task overview shows of the selected chat, taken at one moment: the project's
 // changes (when the chat works in the open folder outside Chat mode), the latest reply
 // with its activity, and the images the user attached. The overview's actions check that
-// the snapshot still describes the screen before they act (AppModel::openOverview…).
+// the snapshot still describes the screen before they act (TessalTaskOverviewModel).
 
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Platform/Collation.h"
 #include "Platform/Text.h"
@@ -38,6 +39,17 @@ void TessalWorkspaceInspectorState::setShowTerminal(bool show) {
     if (showTerminal_ == show) return;
     showTerminal_ = show;
     emit changed();
+}
+
+void TessalWorkspaceInspectorState::setProjectGates(bool toolsEnabled, const QString& approvalMode,
+                                                    bool canChangeApprovalMode) {
+    if (std::exchange(projectToolsEnabled_, toolsEnabled) != toolsEnabled) emit projectToolsEnabledChanged();
+    if (projectApprovalMode_ != approvalMode) {
+        projectApprovalMode_ = approvalMode;
+        emit projectApprovalModeChanged();
+    }
+    if (std::exchange(canChangeProjectApprovalMode_, canChangeApprovalMode) != canChangeApprovalMode)
+        emit canChangeProjectApprovalModeChanged();
 }
 
 void TessalWorkspaceInspectorState::beginDevelopmentOutput(const Uuid& conversationID,

@@ -33,6 +33,13 @@ public:
     Q_PROPERTY(bool showTerminal READ showTerminal WRITE setShowTerminal NOTIFY changed)
     Q_PROPERTY(bool showsDevelopmentOutput READ showsDevelopmentOutput NOTIFY changed)
     Q_PROPERTY(int developmentEventCount READ developmentEventCount NOTIFY changed)
+    // The project tools' gate and the agent runs' approval mode with its gate: the
+    // application model sets them after each change of its state, and each sends its own
+    // signal only when its value changed.
+    Q_PROPERTY(bool projectToolsEnabled READ projectToolsEnabled NOTIFY projectToolsEnabledChanged)
+    Q_PROPERTY(QString projectApprovalMode READ projectApprovalMode NOTIFY projectApprovalModeChanged)
+    Q_PROPERTY(
+        bool canChangeProjectApprovalMode READ canChangeProjectApprovalMode NOTIFY canChangeProjectApprovalModeChanged)
 
     // The recorded events kept, and the terminal's limits (in UTF-8 bytes): past
     // `terminalTrimBytes` the text keeps its last `terminalKeptBytes` at most.
@@ -98,6 +105,11 @@ public:
     // Tells the views that the plain fields above changed.
     void publish() { emit changed(); }
 
+    bool projectToolsEnabled() const { return projectToolsEnabled_; }
+    const QString& projectApprovalMode() const { return projectApprovalMode_; }
+    bool canChangeProjectApprovalMode() const { return canChangeProjectApprovalMode_; }
+    void setProjectGates(bool toolsEnabled, const QString& approvalMode, bool canChangeApprovalMode);
+
 signals:
     void changed();
     // Incremental changes of what developmentEvents() and terminalOutput() give; only
@@ -111,6 +123,9 @@ signals:
     // whole text again.
     void terminalOutputTrimmed(int characters, const QString& replacement);
     void terminalOutputReset();
+    void projectToolsEnabledChanged();
+    void projectApprovalModeChanged();
+    void canChangeProjectApprovalModeChanged();
 
 private:
     void appendTerminal(std::string_view text);
@@ -122,6 +137,9 @@ private:
     std::string recordedTerminalOutput_;
     Tab inspectorTab_ = Tab::files;
     bool showTerminal_ = false;
+    bool projectToolsEnabled_ = false;
+    QString projectApprovalMode_;
+    bool canChangeProjectApprovalMode_ = false;
     // The folded paths of `developmentFiles` as they were, in the language they were
     // folded for.
     mutable std::string foldedLanguage_;

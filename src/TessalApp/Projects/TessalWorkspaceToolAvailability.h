@@ -2,7 +2,7 @@
 
 // What the workspace's tools may offer at this moment: the project tools (changes,
 // terminal, files) and the chat from which a side chat may be opened. A plain value the
-// application model computes on every read (AppModel::workspaceToolAvailability).
+// side panel's model computes on every read (TessalWorkspacePanelModel::toolAvailability).
 
 #include <optional>
 

@@ -316,6 +316,7 @@ TEST_F(AgentRunModel, ApprovalsByIdentity) {
     EXPECT_EQ(model->selectedCommandApprovalConversationTitle(), std::optional<std::string>("Chat A"));
     EXPECT_EQ(model->notificationCommandOwner(), (TessalNotificationResponseID{a.id, responseOf(a)}));
     EXPECT_FALSE(model->canManageMCPConnections());
+    EXPECT_FALSE(model->mcpConnections()->canManage());
 
     // Moved to the background: it waits unseen and its owner stays.
     model->selectConversationID(b.id, false);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <unordered_set>
 
 #include "TessalApp/Core/TessalAppText.h"
@@ -55,12 +56,12 @@ TEST_P(InspectorVisibility, FollowsTheActivityTheModeAndTheChoice) {
     if (c.tracking)
         model.appNavigation()->setTrackingSelection(
             TessalTrackingSelection{Uuid::random(), Uuid::random(), Uuid::random(), {}, {}});
-    EXPECT_EQ(model.isWorkspaceInspectorVisible(), c.visible);
-    EXPECT_EQ(model.canToggleWorkspaceInspector(), c.canToggle);
-    model.toggleWorkspaceInspector();
+    EXPECT_EQ(model.workspacePanel()->isInspectorVisible(), c.visible);
+    EXPECT_EQ(model.workspacePanel()->canToggleInspector(), c.canToggle);
+    model.workspacePanel()->toggleInspector();
     EXPECT_EQ(model.appNavigation()->hasTrackingSelection(), c.trackingAfter);
     EXPECT_EQ(model.appNavigation()->showWorkspace(), c.showWorkspaceAfter);
-    EXPECT_EQ(model.isWorkspaceInspectorVisible(), c.visibleAfter);
+    EXPECT_EQ(model.workspacePanel()->isInspectorVisible(), c.visibleAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,36 +80,55 @@ INSTANTIATE_TEST_SUITE_P(
         VisibilityCase{"PlanCloses", false, ComposerMode::plan, true, true, true, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WorkspacePanels, TheRevisionFollowsTheInputsOfTheSidePanel) {
+TEST_F(WorkspacePanels, TheInspectorGatesFollowTheInputsOfTheSidePanel) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
-    const int before = model.revision();
+    model.composer()->setMode(ComposerMode::agent);
+    model.appNavigation()->setShowWorkspace(false);
+    auto* gates = model.gates();
+    ASSERT_FALSE(gates->inspectorVisible());
+    ASSERT_TRUE(gates->canToggleInspector());
+    QSignalSpy visible(gates, &TessalAppGates::inspectorVisibleChanged);
+    QSignalSpy toggle(gates, &TessalAppGates::canToggleInspectorChanged);
     model.appNavigation()->setShowWorkspace(true);
-    EXPECT_GT(model.revision(), before);
-    const int afterShow = model.revision();
+    EXPECT_TRUE(gates->inspectorVisible());
+    EXPECT_EQ(visible.count(), 1);
+    EXPECT_EQ(toggle.count(), 0);
     model.composer()->setMode(ComposerMode::chat);
-    EXPECT_GT(model.revision(), afterShow);
+    EXPECT_FALSE(gates->inspectorVisible());
+    EXPECT_FALSE(gates->canToggleInspector());
+    EXPECT_EQ(visible.count(), 2);
+    EXPECT_EQ(toggle.count(), 1);
 }
 
 TEST_F(WorkspacePanels, ProjectToolsNeedAWorkModeAndEndWithTheQuit) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
+    auto* inspector = model.inspector();
+    QSignalSpy changes(inspector, &TessalWorkspaceInspectorState::projectToolsEnabledChanged);
+    int expected = 0;
     for (const auto mode : allComposerModes) {
+        const bool before = inspector->projectToolsEnabled();
         model.composer()->setMode(mode);
-        EXPECT_EQ(model.workspaceToolAvailability().projectToolsEnabled, mode != ComposerMode::chat) << toRaw(mode);
+        EXPECT_EQ(model.workspacePanel()->toolAvailability().projectToolsEnabled, mode != ComposerMode::chat)
+            << toRaw(mode);
+        EXPECT_EQ(inspector->projectToolsEnabled(), mode != ComposerMode::chat) << toRaw(mode);
+        expected += before != inspector->projectToolsEnabled();
+        EXPECT_EQ(changes.count(), expected) << "only when it changed, " << toRaw(mode);
     }
     model.shutdownAsync([] {});
     for (const auto mode : allComposerModes) {
         model.composer()->setMode(mode);
-        EXPECT_FALSE(model.workspaceToolAvailability().projectToolsEnabled) << toRaw(mode);
+        EXPECT_FALSE(model.workspacePanel()->toolAvailability().projectToolsEnabled) << toRaw(mode);
+        EXPECT_FALSE(inspector->projectToolsEnabled()) << toRaw(mode);
     }
 }
 
 TEST_F(WorkspacePanels, ASideChatIsOfferedOnlyFromASelectedChatThatAllowsOne) {
     SideChatModel model(folder.path(), trace, executor, sleeper);
-    EXPECT_FALSE(model.workspaceToolAvailability().sideChatConversationID) << "no chat selected";
+    EXPECT_FALSE(model.workspacePanel()->toolAvailability().sideChatConversationID) << "no chat selected";
     model.setSelectedConversationID(Uuid::random());
-    EXPECT_FALSE(model.workspaceToolAvailability().sideChatConversationID) << "a chat that allows none";
+    EXPECT_FALSE(model.workspacePanel()->toolAvailability().sideChatConversationID) << "a chat that allows none";
     model.setSelectedConversationID(model.allowed);
-    EXPECT_EQ(model.workspaceToolAvailability().sideChatConversationID, model.allowed);
+    EXPECT_EQ(model.workspacePanel()->toolAvailability().sideChatConversationID, model.allowed);
 }
 
 TEST(WorkspaceNavigation, AnActionIsItsCaseAndAContextItsFields) {

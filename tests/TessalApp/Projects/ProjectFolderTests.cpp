@@ -133,13 +133,17 @@ TEST_F(ProjectFolders, ASetupFailureIsReportedAndTheProjectOpensAnyway) {
 TEST_F(ProjectFolders, TheApprovalModeWaitsWhileAWorkspaceLoads) {
     using Mode = TessalProjectApprovalModeSetting::Mode;
     ASSERT_TRUE(model->canChangeProjectApprovalMode());
+    EXPECT_TRUE(model->inspector()->canChangeProjectApprovalMode());
     model->selectProjectApprovalMode(Mode::fullAccess);
     EXPECT_EQ(model->interactions()->projectApprovalMode(), Mode::fullAccess);
+    EXPECT_EQ(model->inspector()->projectApprovalMode(), "fullAccess");
     model->prepareWorkspaceSelection(project("demo"), std::nullopt);
     ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
     EXPECT_FALSE(model->canChangeProjectApprovalMode());
+    EXPECT_FALSE(model->inspector()->canChangeProjectApprovalMode());
     model->selectProjectApprovalMode(Mode::askForApproval);
     EXPECT_EQ(model->interactions()->projectApprovalMode(), Mode::fullAccess);
+    EXPECT_EQ(model->inspector()->projectApprovalMode(), "fullAccess");
 }
 
 TEST_F(ProjectFolders, ThePreviewShowsTheLatestFile) {

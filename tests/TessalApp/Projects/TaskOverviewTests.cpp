@@ -110,66 +110,66 @@ protected:
 };
 
 TEST_F(TaskOverview, TheProjectPartNeedsWorkModeAndTheChatsFolderOpen) {
-    EXPECT_EQ(model->taskOverview().project.path, project);
-    EXPECT_EQ(model->taskOverview().project.changes.size(), 3u);
-    EXPECT_EQ(model->taskOverview().response->id, response.id);
+    EXPECT_EQ(model->taskOverview()->snapshot().project.path, project);
+    EXPECT_EQ(model->taskOverview()->snapshot().project.changes.size(), 3u);
+    EXPECT_EQ(model->taskOverview()->snapshot().response->id, response.id);
     model->workspaceState()->setWorkspaceURL(std::filesystem::path(project + "/"));
-    EXPECT_FALSE(model->taskOverview().project.path) << "paths compare as text";
+    EXPECT_FALSE(model->taskOverview()->snapshot().project.path) << "paths compare as text";
     model->setSelectedConversationID(std::nullopt);
     model->workspaceState()->setWorkspaceURL(std::filesystem::path(project + "/"));
-    EXPECT_EQ(model->taskOverview().project.path, project + "/") << "no chat: the open folder";
-    EXPECT_FALSE(model->taskOverview().conversationID);
+    EXPECT_EQ(model->taskOverview()->snapshot().project.path, project + "/") << "no chat: the open folder";
+    EXPECT_FALSE(model->taskOverview()->snapshot().conversationID);
     ASSERT_TRUE(model->composer()->setMode(ComposerMode::chat));
-    EXPECT_FALSE(model->taskOverview().project.path) << "Chat mode";
-    EXPECT_TRUE(model->taskOverview().project.changes.empty());
+    EXPECT_FALSE(model->taskOverview()->snapshot().project.path) << "Chat mode";
+    EXPECT_TRUE(model->taskOverview()->snapshot().project.changes.empty());
 }
 
 TEST_F(TaskOverview, AnOutputOpensItsPreviewOrItsChangeElseNothing) {
-    const auto snapshot = model->taskOverview();
-    model->openOverviewOutput("out.txt", snapshot);
+    const auto snapshot = model->taskOverview()->snapshot();
+    model->taskOverview()->openOutput("out.txt", snapshot);
     EXPECT_EQ(model->inspector()->inspectorTab(), ProjectInspectorTab::files);
     EXPECT_TRUE(navigation().showWorkspace());
 
-    model->openOverviewOutput("gone.txt", snapshot);
+    model->taskOverview()->openOutput("gone.txt", snapshot);
     EXPECT_EQ(model->inspector()->inspectorTab(), ProjectInspectorTab::changes);
     EXPECT_EQ(model->inspector()->selectedChangePath, "gone.txt");
 
     model->inspector()->setInspectorTab(ProjectInspectorTab::activity);
-    model->openOverviewOutput("unknown.txt", snapshot);
+    model->taskOverview()->openOutput("unknown.txt", snapshot);
     EXPECT_EQ(model->inspector()->inspectorTab(), ProjectInspectorTab::activity) << "not a change";
 }
 
 TEST_F(TaskOverview, AStaleOrChatModeSnapshotDoesNothing) {
-    const auto snapshot = model->taskOverview();
+    const auto snapshot = model->taskOverview()->snapshot();
     model->selectConversationID(b.id, false);
     model->workspaceState()->setWorkspaceURL(std::filesystem::path(project));
-    model->openOverviewInspector(ProjectInspectorTab::changes, snapshot);
-    model->openOverviewOutput("out.txt", snapshot);
-    model->openOverviewActivity(snapshot, std::nullopt);
+    model->taskOverview()->openInspector(ProjectInspectorTab::changes, snapshot);
+    model->taskOverview()->openOutput("out.txt", snapshot);
+    model->taskOverview()->openActivity(snapshot, std::nullopt);
     EXPECT_FALSE(navigation().showWorkspace());
     EXPECT_FALSE(navigation().hasTrackingSelection());
 
     // Without a chat, a snapshot of the open folder acts only outside Chat mode.
     model->setSelectedConversationID(std::nullopt);
     model->workspaceState()->setWorkspaceURL(std::filesystem::path(project));
-    const auto folderOnly = model->taskOverview();
+    const auto folderOnly = model->taskOverview()->snapshot();
     ASSERT_TRUE(model->composer()->setMode(ComposerMode::chat));
-    model->openOverviewInspector(ProjectInspectorTab::changes, folderOnly);
+    model->taskOverview()->openInspector(ProjectInspectorTab::changes, folderOnly);
     EXPECT_FALSE(navigation().showWorkspace());
     ASSERT_TRUE(model->composer()->setMode(ComposerMode::agent));
-    model->openOverviewInspector(ProjectInspectorTab::changes, folderOnly);
+    model->taskOverview()->openInspector(ProjectInspectorTab::changes, folderOnly);
     EXPECT_TRUE(navigation().showWorkspace()) << "both identifiers absent count as equal";
 }
 
 TEST_F(TaskOverview, TheActivityOpensOnTheResponseOrOneHelper) {
-    model->openOverviewActivity(model->taskOverview(), std::nullopt);
+    model->taskOverview()->openActivity(model->taskOverview()->snapshot(), std::nullopt);
     ASSERT_TRUE(navigation().hasTrackingSelection());
     EXPECT_EQ(navigation().trackingSelection()->messageID, response.id);
     EXPECT_FALSE(navigation().trackingSelection()->subagentID);
 
     navigation().setTrackingSelection(std::nullopt);
     model->selectConversationID(b.id, false);
-    model->openOverviewActivity(model->taskOverview(), std::nullopt);
+    model->taskOverview()->openActivity(model->taskOverview()->snapshot(), std::nullopt);
     EXPECT_FALSE(navigation().hasTrackingSelection()) << "no response with an activity";
 }
 

@@ -58,7 +58,7 @@ IconButton {
             SafeMenuItem {
                 objectName: "addMenuNewTask"
                 text: Texts.get("workspaceNewTask", "New task")
-                onTriggered: if (!button.model.isShuttingDown) button.model.newConversation()
+                onTriggered: if (!button.model.gates.shuttingDown) button.model.newConversation()
             }
             SafeMenuItem {
                 objectName: "addMenuOpenProject"

@@ -207,10 +207,10 @@ ColumnLayout {
                         active: !composer.isChat
                         viewFile: Qt.resolvedUrl("ProjectAccessMenu.qml")
                         onLoaded: {
-                            item.mode = Qt.binding(() => composer.model && composer.model.projectApprovalMode
-                                                   ? composer.model.projectApprovalMode : "approveForMe")
+                            item.mode = Qt.binding(() => composer.model && composer.model.inspector.projectApprovalMode
+                                                   ? composer.model.inspector.projectApprovalMode : "approveForMe")
                             item.canChange = Qt.binding(() => composer.model !== null
-                                                        && composer.model.canChangeProjectApprovalMode === true)
+                                                        && composer.model.inspector.canChangeProjectApprovalMode === true)
                             item.workspacePath = Qt.binding(() => composer.model !== null
                                                             && composer.model.workspaceState !== null
                                                             ? composer.model.workspaceState.workspacePath : "")

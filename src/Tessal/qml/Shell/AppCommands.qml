@@ -21,7 +21,7 @@ QtObject {
     }
     function toggleInspector() {
         if (canToggleInspector)
-            model.toggleWorkspaceInspector()
+            model.workspacePanel.toggleInspector()
     }
     function toggleTerminal() {
         if (model && !isChat)
@@ -29,7 +29,7 @@ QtObject {
     }
 
     function newTask() {
-        if (model && !model.isShuttingDown)
+        if (model && !model.gates.shuttingDown)
             model.newConversation()
     }
     function chooseWorkspace() {

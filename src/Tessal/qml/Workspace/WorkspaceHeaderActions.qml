@@ -129,8 +129,8 @@ Row {
         Accessible.checked: checked
         onClicked: {
             actions.showConversation()
-            if (typeof actions.model.toggleWorkspaceInspector === "function")
-                actions.model.toggleWorkspaceInspector()
+            if (actions.model.workspacePanel && typeof actions.model.workspacePanel.toggleInspector === "function")
+                actions.model.workspacePanel.toggleInspector()
             checked = Qt.binding(function() { return actions.inspectorVisible })
         }
     }
