@@ -991,7 +991,8 @@ signals:
     // An editor for the views to show, owned by them.
     void scheduledTaskEditorRequested(QObject* editor);
     // The change tick after each change of the model's state (one for a whole send): the
-    // gates and the other derived values refresh on it. Not a property; no view follows it.
+    // gates and the other derived values refresh on it. No view follows it but the
+    // follow-up buttons, through the three properties kept for them.
     void revisionChanged();
     void responseSpeedSelected(bool accepted);
     // The main window shows its folder chooser and answers with answerFolderChooser.
