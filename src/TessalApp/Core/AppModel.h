@@ -885,8 +885,7 @@ signals:
     void statusMessageChanged();
     void isRunningScheduledTaskChanged();
     // The change tick after each change of the model's state (one for a whole send): the
-    // gates and the other derived values refresh on it. No view follows it but the
-    // follow-up buttons, through the three properties kept for them.
+    // gates and the other derived values refresh on it. Not a property; no view follows it.
     void revisionChanged();
     // The main window shows its folder chooser and answers with answerFolderChooser.
     void folderChooserRequested(const QString& token);
