@@ -10,6 +10,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 
 namespace tessal {
@@ -128,7 +129,7 @@ void AppModel::refreshRestoredConnection(const std::vector<Uuid>& restored,
     if (modelSelection_->activeConnectionID() != active ||
         modelSelection_->connectionRevision() != context.connectionRevision)
         return done();
-    if (!canManageModelSelection() || modelSelection_->connectionOperationInProgress() ||
+    if (!modelManager_->canManageModelSelection() || modelSelection_->connectionOperationInProgress() ||
         modelDownloads_->hasActiveTransfer() || isGenerating())
         return done();
     activateConnection(active, std::move(done));

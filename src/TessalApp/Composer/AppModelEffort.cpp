@@ -7,6 +7,7 @@
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalModelData/Catalog/TessalResponseSpeedPolicy.h"
 
 namespace tessal {
@@ -16,7 +17,9 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-bool AppModel::canChangeEffort() const { return canManageModelSelection() && !modelDownloads_->hasActiveTransfer(); }
+bool AppModel::canChangeEffort() const {
+    return modelManager_->canManageModelSelection() && !modelDownloads_->hasActiveTransfer();
+}
 
 bool AppModel::selectDevelopmentEffort(AgentEffort effort) {
     TESSAL_ASSERT_ON_MAIN(*executor_);

@@ -20,6 +20,8 @@
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
+#include "TessalApp/Models/TessalModelMenuModel.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Voice/TessalDesktopSpeechService.h"
@@ -175,6 +177,13 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
     modelDownloads_ = adopt(std::move(models.modelDownloads), this);
+    modelManager_ = new TessalModelManagerModel(
+        *this, modelSelection_, modelDownloads_, modelFeatures_, composer_, appNavigation_, executor_,
+        {startRuntime_, engineExecutableFound_, static_cast<qint64>(physicalMemoryBytes_)}, this);
+    modelMenu_ = new TessalModelMenuModel(*this, modelSelection_, modelDownloads_, modelFeatures_, composer_,
+                                          modelManager_, appNavigation_, executor_, this);
+    connect(this, &AppModel::revisionChanged, modelManager_, &TessalModelManagerModel::refresh);
+    connect(this, &AppModel::revisionChanged, modelMenu_, &TessalModelMenuModel::refresh);
     connectionBalances_ = adopt(std::move(models.connectionBalances), this);
     modelCredentialStore_ = models.modelCredentialStore
                                 ? std::move(models.modelCredentialStore)
@@ -229,9 +238,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     conversationWindows_ = new TessalConversationWindowsModel(*this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
-    composerView_->setSources({[this] { return composerProjectMenu(); }, [this] { return inferenceSelection(); },
-                               [this] { return effortState(); }, [this] { return responseSpeedState(); },
-                               [this] { return composerSuggestionState(); }});
+    composerView_->setSources({[this] { return composerProjectMenu(); },
+                               [this] { return modelMenu_->inferenceSelection(); }, [this] { return effortState(); },
+                               [this] { return responseSpeedState(); }, [this] { return composerSuggestionState(); }});
     connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
     // The window's gates, likewise: a binding re-runs only when its own value changed.
     auto* gates = gates_ = new TessalAppGates(this);
@@ -275,8 +284,6 @@ void AppModel::observeFeatureChanges() {
     const QObject* sources[] = {appNavigation_, workspaceState_, sidebarState_, composer_,       composerAttachments_,
                                 notifications_, handoff_,        computerWork_, modelSelection_, modelFeatures_};
     for (const QObject* source : sources) connect(source, SIGNAL(changed()), this, SLOT(bumpRevision()));
-    // A recorded or forgotten check changes the manager's feature notice.
-    connect(modelFeatures_, &TessalModelFeatureState::changed, this, [this] { featuresChanged_ = true; });
     // Only the start and the end of a transfer, never its progress.
     connect(modelDownloads_, &TessalModelDownloads::activeChanged, this, &AppModel::bumpRevision);
     QPointer<AppModel> weak(this);
@@ -299,7 +306,6 @@ void AppModel::bumpRevision() {
     }
     ++revision_;
     emit revisionChanged();
-    queueManagerCheck();
 }
 
 void AppModel::interfaceLanguageChanged() {

@@ -55,9 +55,8 @@
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatTools.h"
-#include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
-#include "TessalApp/Models/TessalModelRankingPresentation.h"
+#include "TessalApp/Models/TessalModelsHost.h"
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
 #include "TessalApp/Notifications/TessalNotificationItem.h"
 #include "TessalApp/Notifications/TessalNotificationResponseID.h"
@@ -107,7 +106,10 @@ struct TessalConversationFollowUpRequest;
 struct TessalConversationInferenceSelection;
 enum class TessalConversationFailureRoute;
 
-class AppModel : public QObject {
+class TessalModelManagerModel;
+class TessalModelMenuModel;
+
+class AppModel : public QObject, public TessalModelsHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -136,6 +138,10 @@ class AppModel : public QObject {
     Q_MOC_INCLUDE("TessalApp/Automation/AutomationModel.h")
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
     Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
+    Q_PROPERTY(tessal::TessalModelManagerModel* modelManager READ modelManager CONSTANT)
+    Q_MOC_INCLUDE("TessalApp/Models/TessalModelManagerModel.h")
+    Q_PROPERTY(tessal::TessalModelMenuModel* modelMenu READ modelMenu CONSTANT)
+    Q_MOC_INCLUDE("TessalApp/Models/TessalModelMenuModel.h")
     Q_PROPERTY(tessal::TessalModelFeatureState* modelFeatures READ modelFeatures CONSTANT)
     Q_PROPERTY(tessal::TessalConnectionBalancesModel* connectionBalances READ connectionBalances CONSTANT)
     Q_PROPERTY(tessal::TessalLocalAuthenticationModel* localAuthentication READ localAuthentication CONSTANT)
@@ -149,14 +155,6 @@ class AppModel : public QObject {
     Q_PROPERTY(bool isShuttingDown READ isShuttingDown NOTIFY revisionChanged)
     Q_PROPERTY(bool historyIsWritable READ historyIsWritable NOTIFY revisionChanged)
     Q_PROPERTY(bool isGenerating READ isGenerating NOTIFY revisionChanged)
-    // Models (Models/AppModelModels.cpp).
-    Q_PROPERTY(bool canManageModelSelection READ canManageModelSelection NOTIFY revisionChanged)
-    Q_PROPERTY(bool engineInstalled READ engineInstalled NOTIFY revisionChanged)
-    Q_PROPERTY(bool canChangeConnection READ canChangeConnection NOTIFY revisionChanged)
-    // Changes only when what the model manager's page lists may have changed (models,
-    // choice, connections, transfer, the feature checks), never for a reply's progress,
-    // so that the page's lists are not rebuilt for nothing.
-    Q_PROPERTY(int managerRevision READ managerRevision NOTIFY managerRevisionChanged)
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     Q_PROPERTY(bool canSend READ canSend NOTIFY revisionChanged)
@@ -790,6 +788,8 @@ public:
     std::function<AutomationModel*(AppModel&)> makeAutomationModel;
     TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
     TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
+    TessalModelManagerModel* modelManager() const { return modelManager_; }
+    TessalModelMenuModel* modelMenu() const { return modelMenu_; }
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
     TessalConnectionBalancesModel* connectionBalances() const { return connectionBalances_; }
     TessalLocalAuthenticationModel* localAuthentication() const { return localAuthentication_; }
@@ -831,13 +831,8 @@ public:
     int revision() const { return revision_; }
 
     // Models (Models/AppModelModels.cpp, Models/AppModelFeatures.cpp): the engine,
-    // the model list, the user's choice and the feature checks.
-    bool canManageModelSelection() const;
-    bool engineInstalled() const;
-    Q_INVOKABLE void startEngineFromView();
-    Q_INVOKABLE void refreshModelsFromView();
-    Q_INVOKABLE void useLocalModel(const QString& name, bool forChat);
-    Q_INVOKABLE void useAutomaticModels();
+    // the model list and the feature checks; the views' operations are the model
+    // manager's and the model menu's.
     LocalModel featureSelectionModel() const;
     TessalModelFeatureReport featureReport(const std::optional<ModelConnectionProfile>& connection,
                                            const LocalModel& model) const;
@@ -878,7 +873,6 @@ public:
     std::optional<TessalChatSchedulingTemplate> chatSchedulingTemplate(const Uuid& id) const;
     // Opens the editor on a new task made from the chat (`scheduledTaskEditorRequested`).
     Q_INVOKABLE void scheduleChat(const QString& conversationID);
-    TessalModelRankingPresentation modelRanking() const;
     // Notifications (Notifications/AppModelNotifications.cpp). The feed as it is now, all
     // groups' entries in order; an entry is found again by its identity only.
     std::vector<TessalNotificationItem> notificationItems() const;
@@ -915,75 +909,8 @@ public:
     void deleteConnection(Uuid id, std::function<void()> done);
     // Throws the busy text or the settings' validation or store error.
     void saveBuiltinModelSettings(const ModelSettings& settings);
-    // For the views: an empty id is the built-in engine.
-    Q_INVOKABLE void activateConnectionFromView(const QString& id);
-    Q_INVOKABLE void deleteConnectionFromView(const QString& id);
     // Reads a saved connection's key on the key worker; `done` gets it or the error.
     void readConnectionKey(Uuid id, std::function<void(std::exception_ptr, std::string)> done);
-    // Downloads and imports into the local engine (Models/AppModelDownloads.cpp).
-    Q_INVOKABLE void downloadModel(const QString& tag);
-    void importModelVariant(const TessalModelImportRequest& request);
-    Q_INVOKABLE void cancelDownload();
-    // The manager's catalogue cards and progress rows (Models/AppModelModelCards.cpp):
-    // [{tag, title, summary, memoryNote, badge, badgeKind, sizeText, contextText, name,
-    // state ("inUse", "use", "paused", "download", "downloading"), enabled, forChat,
-    // installedName, manualOnly, selected, sizeSymbol, quantization and score (installed
-    // only)}], coding entries first.
-    Q_INVOKABLE QVariantList catalogueCards() const;
-    // {status, hasFraction, fraction, percentText, bytesText, isImport} of `tag`.
-    Q_INVOKABLE QVariantMap downloadProgressOf(const QString& tag) const;
-    // "%@ free" for the models' volume, or empty while unknown.
-    Q_INVOKABLE QString freeStorageText() const;
-    // The address imports and link discovery use: the built-in client's engine.
-    std::string builtinEngineEndpoint() const;
-    // The rest of the model manager's page (Models/AppModelManagerPage.cpp). Its notices,
-    // lists and footer: {activityNotice: {text, symbol} or {}, unavailableNotice (empty
-    // when none), cards and otherModels (the built-in engine's, over one ranking),
-    // footerLabel, footerSymbol, footerName}.
-    Q_INVOKABLE QVariantMap managerPage() const;
-    // The custom model block: {activeTag (empty unless the transfer's tag is custom),
-    // paused: [tags], canDownload}.
-    Q_INVOKABLE QVariantMap customModels() const;
-    // The details line of an installed model ("4 GB · 7B · Q4_K_M"), which a row of
-    // managerPage's otherModels asks for only when it is shown.
-    Q_INVOKABLE QString installedModelDetails(const QString& name) const;
-    // The connections list: [{id (empty for the built-in engine), name, detail, isLocal,
-    // isActive, showsBilling}].
-    Q_INVOKABLE QVariantList connectionRows() const;
-    // Model management allowed, no transfer running and no connection operation.
-    bool canChangeConnection() const;
-    int managerRevision() const { return managerRevision_; }
-    // One quiet refresh of the model list for a page that came on screen; its ticket
-    // stops it when the page goes.
-    Q_INVOKABLE int startPageRefresh();
-    Q_INVOKABLE void cancelPageRefresh(int ticket);
-    // Closes the manager sheet, ends voice and shows the billing page of the settings.
-    Q_INVOKABLE void openBilling();
-    // What the model views show and choose (Models/AppModelModelViews.cpp).
-    TessalComposerModelMenuPresentation modelMenuPresentation() const;
-    // {choices, features: lists of {kind, text, value, checkable, checked, enabled,
-    // toolTip}; manage: one entry; locked}.
-    Q_INVOKABLE QVariantMap modelMenu() const;
-    // Changes only when the menu's entries change, so that an open menu is not rebuilt
-    // for nothing.
-    Q_INVOKABLE int modelMenuVersion() const;
-    // The menu's entries with their `version`, or only {version} when they are still
-    // those of `version`: one computation of the entries per question.
-    Q_INVOKABLE QVariantMap modelMenuSince(int version) const;
-    Q_INVOKABLE void chooseModelMenuEntry(const QString& kind, const QString& value);
-    // {modelName, effortTitle, fast, fastTitle} of the inference selection label.
-    Q_INVOKABLE QVariantMap inferenceSelection() const;
-    Q_INVOKABLE QString physicalMemoryText() const;
-    // The feature notice of a report (the selected model's when none is given):
-    // {unavailable, unverified, available (texts, empty when absent), rows: [{title,
-    // status, reason, unavailable}]}.
-    Q_INVOKABLE QVariantMap featureNotice() const;
-    static QVariantMap featureNoticeOf(const TessalModelFeatureReport& report);
-    // "Auto score: 82.0" for a number, "Unrated" for anything else.
-    Q_INVOKABLE QString modelScoreLabel(const QVariant& score) const;
-    Q_INVOKABLE void openEngineDownloadPage();
-    // Opens a catalogue model's page (https only) in the desktop's browser.
-    Q_INVOKABLE void openModelDetails(const QString& tag);
     // The body the periodic refresh runs; public for the tests of its blockers.
     void runPeriodicModelRefresh(std::function<void()> done);
     // The composer's effort, and its mode by value (the model menu's Plan item): the
@@ -1013,7 +940,6 @@ signals:
     void folderChooserRequested(const QString& token);
     // A steered message's skill context installed skills.
     void skillsInstalled();
-    void managerRevisionChanged();
 
 protected:
     // Operations of other feature folders, which tests replace. They run on the main
@@ -1222,6 +1148,24 @@ private:
                               const TessalResponseIdentity& identity,
                               const TessalConversationInferenceSelection& inference);
 
+    // What the model manager and the model menu ask of the application
+    // (Core/AppModelModelsHost.cpp).
+    bool modelChangesBlocked() const override;
+    void startModelEngine(std::function<void()> done) override;
+    void refreshInstalledModels(bool quiet, std::function<void()> done) override;
+    void refreshInstalledModelsForPage(std::function<void()> done, std::stop_token caller) override;
+    void showModelError(std::optional<std::string> message) override;
+    void showModelStatus(std::optional<std::string> message) override;
+    void verifySelectedModelFeatures() override;
+    void retrySelectedModelFeatures() override;
+    TessalModelFeatureReport selectedModelFeatures() const override;
+    AgentEffort selectedEffort() const override;
+    bool canChooseComposerMode(ComposerMode mode) const override;
+    void chooseComposerMode(ComposerMode mode) override;
+    void activateModelConnection(std::optional<Uuid> id, std::function<void()> done) override;
+    void deleteModelConnection(Uuid id, std::function<void()> done) override;
+    void endVoiceMode() override;
+
     // Connections internals (Models/AppModelConnections.cpp).
     bool connectionsBusy() const;
     TessalModelConnectionActivation builtinActivation() const;
@@ -1284,6 +1228,8 @@ private:
     QPointer<AutomationModel> automation_;
     TessalModelSelectionModel* modelSelection_ = nullptr;
     TessalModelDownloads* modelDownloads_ = nullptr;
+    TessalModelManagerModel* modelManager_ = nullptr;
+    TessalModelMenuModel* modelMenu_ = nullptr;
     TessalModelFeatureState* modelFeatures_ = nullptr;
     TessalConnectionBalancesModel* connectionBalances_ = nullptr;
     TessalLocalAuthenticationModel* localAuthentication_ = nullptr;
@@ -1313,8 +1259,6 @@ private:
     bool newChatHeldInChat_ = false;
     void releaseNewChatMode();
     std::function<void()> stopOwnedRuntime_;
-    mutable std::optional<TessalComposerModelMenuPresentation> lastModelMenu_;
-    mutable int modelMenuVersion_ = 0;
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;
     int revision_ = 0;
@@ -1355,22 +1299,6 @@ private:
                                 std::exception_ptr failure);
     SidebarPorts sidebarPorts_;
     std::uint64_t sidebarFolderQuestion_ = 0;
-    // The manager's lists over a ranking computed once for them.
-    QVariantList catalogueCardsOf(const TessalModelRankingPresentation& ranking) const;
-    // The installed models without a catalogue entry: [{name, score (absent when
-    // unrated), selected}].
-    QVariantList otherInstalledModelsOf(const TessalModelRankingPresentation& ranking) const;
-    // The model manager pages' refreshes by ticket.
-    std::map<int, std::stop_source> pageRefreshes_;
-    int pageRefreshTicket_ = 0;
-    // The manager's revision: after a revision, one check per turn of the event loop
-    // (only while a view follows it) compares a digest of what the page lists.
-    void queueManagerCheck();
-    std::uint64_t managerDigest() const;
-    int managerRevision_ = 0;
-    std::uint64_t managerDigest_ = 0;
-    bool managerCheckQueued_ = false;
-    bool featuresChanged_ = false;
     // The re-read of the history at start (seedHistorySnapshots): stopped and joined
     // first when the model goes, so it never outlives what it uses.
     TessalRunHandle historySeedHandle_;

@@ -25,6 +25,7 @@
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
@@ -78,7 +79,9 @@ std::pair<ModelConnectionProfile, std::shared_ptr<ModelProvider>> checkedConnect
 
 }  // namespace
 
-bool AppModel::connectionsBusy() const { return !canManageModelSelection() || modelDownloads_->hasActiveTransfer(); }
+bool AppModel::connectionsBusy() const {
+    return !modelManager_->canManageModelSelection() || modelDownloads_->hasActiveTransfer();
+}
 
 TessalModelConnectionActivation AppModel::builtinActivation() const {
     const auto& preferences = modelSelection_->preferences();
@@ -398,15 +401,6 @@ void AppModel::activateConnection(std::optional<Uuid> id, std::function<void()> 
     });
 }
 
-void AppModel::activateConnectionFromView(const QString& id) {
-    std::optional<Uuid> parsed;
-    if (!id.isEmpty()) {
-        parsed = Uuid::parse(id.toStdString());
-        if (!parsed) return;
-    }
-    activateConnection(parsed, [] {});
-}
-
 // --- delete ---
 
 void AppModel::deleteConnection(Uuid id, std::function<void()> done) {
@@ -487,10 +481,6 @@ void AppModel::deleteConnection(Uuid id, std::function<void()> done) {
             });
         });
     });
-}
-
-void AppModel::deleteConnectionFromView(const QString& id) {
-    if (const auto parsed = Uuid::parse(id.toStdString())) deleteConnection(*parsed, [] {});
 }
 
 // --- the built-in engine's settings ---

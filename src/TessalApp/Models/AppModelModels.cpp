@@ -1,6 +1,5 @@
 // The application model's side of the local engine and the model list: starting the
-// engine, refreshing the list (once and every ten seconds), the user's choice of a
-// model or of Auto, and the ranking the menus show.
+// engine and refreshing the list (once and every ten seconds).
 
 #include <QPointer>
 #include <algorithm>
@@ -16,22 +15,6 @@
 #include "TessalRuntime/LocalRuntimeError.h"
 
 namespace tessal {
-
-bool AppModel::canManageModelSelection() const {
-    return !isShuttingDown_ && !modelSelection_->isStarting() && !modelSelection_->connectionOperationInProgress() &&
-           !foregroundRun_->isGenerating() && !foregroundRun_->isStoppingDevelopment() && !isRunningScheduledTask_ &&
-           !computerWork_->isPlanningControls() && !computerWork_->isComputerWorkActive();
-}
-
-bool AppModel::engineInstalled() const { return engineExecutableFound_(); }
-
-void AppModel::startEngineFromView() {
-    startEngine([] {});
-}
-
-void AppModel::refreshModelsFromView() {
-    refreshModels(true, [] {});
-}
 
 void AppModel::startEngine(std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
@@ -201,60 +184,6 @@ void AppModel::runPeriodicModelRefresh(std::function<void()> done) {
     }
     // Every ten seconds: an unchanged list must not redraw the views.
     refreshModelList(true, TessalModelSelectionModel::Progress::hidden, std::move(done));
-}
-
-void AppModel::useLocalModel(const QString& name, bool forChat) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!canManageModelSelection()) {
-        setErrorMessage(
-            TessalAppText::string("statusModelChangeBusy", "Finish or stop the current task before changing models."));
-        return;
-    }
-    if (forChat && composer_->isModeCompatible && !composer_->isModeCompatible(ComposerMode::chat)) {
-        setErrorMessage(TessalAppText::string(
-            "workspaceModeLocked",
-            "Chat and Work stay fixed after the first message. Start a new chat to choose another mode."));
-        return;
-    }
-    LocalModel chosen;
-    try {
-        chosen = modelSelection_->selectInstalledModel(name.toStdString());
-    } catch (...) {
-        setErrorMessage(errorSentence(std::current_exception()));
-        return;
-    }
-    setErrorMessage(std::nullopt);
-    if (forChat) composer_->setMode(ComposerMode::chat);
-    setStatusMessage(forChat ? TessalAppText::bundle().format("statusUsingManualChatModel",
-                                                              "Using %@ for chat · Manual selection", {chosen.name})
-                             : TessalAppText::bundle().format("statusUsingManualModel", "Using %@ · Manual selection",
-                                                              {chosen.name}));
-    requestModelFeatureVerification();
-}
-
-void AppModel::useAutomaticModels() {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!canManageModelSelection() || !modelSelection_->isBuiltinConnection()) return;
-    try {
-        modelSelection_->useAutomaticSelection(composer_->mode() == ComposerMode::chat);
-    } catch (...) {
-        const std::string message = errorSentence(std::current_exception());
-        setStatusMessage(message);
-        setErrorMessage(message);
-        return;
-    }
-    setErrorMessage(std::nullopt);
-    setStatusMessage(TessalAppText::string("statusAutomaticModelHint", "Auto can use compatible installed models."));
-    requestModelFeatureVerification();
-}
-
-TessalModelRankingPresentation AppModel::modelRanking() const {
-    const auto& selection = *modelSelection_;
-    std::vector<TessalScoredModel> rankings;
-    if (selection.isBuiltinConnection())
-        rankings =
-            AgentModelRouter::rankedCodingModels(selection.models(), selection.selectedModel(), composerEffort());
-    return TessalModelRankingPresentation(selection.models(), std::move(rankings), selection.isBuiltinConnection());
 }
 
 }  // namespace tessal

@@ -2,6 +2,7 @@
 
 #include "Platform/Error.h"
 #include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 
 namespace tessal {
@@ -32,7 +33,9 @@ void TessalBuiltinModelSettingsSection::setExpanded(bool expanded) {
     emit changed();
 }
 
-bool TessalBuiltinModelSettingsSection::canApply() const { return model_ && model_->canChangeConnection(); }
+bool TessalBuiltinModelSettingsSection::canApply() const {
+    return model_ && model_->modelManager()->canChangeConnection();
+}
 
 TessalModelThinkingSupport TessalBuiltinModelSettingsSection::currentSupport() const {
     if (!model_) return TessalModelThinkingSupport::unverified();

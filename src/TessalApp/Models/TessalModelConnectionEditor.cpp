@@ -10,6 +10,7 @@
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
@@ -169,7 +170,7 @@ void TessalModelConnectionEditor::loadKey() {
 
 TessalModelConnectionEditor::Blocker TessalModelConnectionEditor::blocker() const {
     if (busy_) return Blocker::busy;
-    if (!model_ || !model_->canManageModelSelection()) return Blocker::modelSelection;
+    if (!model_ || !model_->modelManager()->canManageModelSelection()) return Blocker::modelSelection;
     if (model_->modelDownloads()->hasActiveTransfer()) return Blocker::transfer;
     if (model_->modelSelection()->connectionOperationInProgress()) return Blocker::connectionOperation;
     const bool needsKey = profile_.kind == ModelProviderKind::anthropic || TessalDeepSeekRoute::matches(profile_);
@@ -617,6 +618,8 @@ QString TessalModelConnectionEditor::modelDetails() const {
     return record ? qt(modelDetails(*record)) : QString();
 }
 
-QVariantMap TessalModelConnectionEditor::featureNotice() const { return AppModel::featureNoticeOf(featureReport()); }
+QVariantMap TessalModelConnectionEditor::featureNotice() const {
+    return TessalModelManagerModel::featureNoticeOf(featureReport());
+}
 
 }  // namespace tessal

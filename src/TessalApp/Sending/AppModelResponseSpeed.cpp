@@ -9,6 +9,7 @@
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalModelData/Balances/TessalConnectionBalancePolicy.h"
 #include "TessalModelData/Catalog/TessalResponseSpeedPolicy.h"
@@ -28,7 +29,7 @@ ModelConnectionProfile validatedOrAsIs(const ModelConnectionProfile& profile) {
 }  // namespace
 
 bool AppModel::canSelectResponseSpeed() const {
-    if (!canManageModelSelection() || modelDownloads_->hasActiveTransfer()) return false;
+    if (!modelManager_->canManageModelSelection() || modelDownloads_->hasActiveTransfer()) return false;
     const auto profile = modelSelection_->activeConnectionProfile();
     return profile && TessalConnectionBalancePolicy::support(*profile) == TessalConnectionBalanceSupport::dashboardOnly;
 }

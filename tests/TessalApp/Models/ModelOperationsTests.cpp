@@ -218,15 +218,15 @@ TEST_F(ModelOperations, CanManageModelSelection) {
         [](ModelOperations& t) { t.model->computerWork()->setPlanningControls(true); },
         [](ModelOperations& t) { t.model->computerWork()->setComputerWorkActive(true); },
     };
-    EXPECT_TRUE(model->canManageModelSelection());
+    EXPECT_TRUE(model->modelManager()->canManageModelSelection());
     for (const auto& input : inputs) {
         SetUp();
         input(*this);
-        EXPECT_FALSE(model->canManageModelSelection());
+        EXPECT_FALSE(model->modelManager()->canManageModelSelection());
     }
     SetUp();
     downloads->active = true;
-    EXPECT_TRUE(model->canManageModelSelection()) << "a download does not lock the choice";
+    EXPECT_TRUE(model->modelManager()->canManageModelSelection()) << "a download does not lock the choice";
 }
 
 TEST_F(ModelOperations, ManualChoiceWhileBusyShowsTheBanner) {
@@ -234,10 +234,10 @@ TEST_F(ModelOperations, ManualChoiceWhileBusyShowsTheBanner) {
     refresh(true);
     settle();
     selection().setConnectionOperationInProgress(true);
-    model->useLocalModel("qwen3:4b", false);
+    model->modelManager()->useLocalModel("qwen3:4b", false);
     EXPECT_EQ(banner(), "Finish or stop the current task before changing models.");
     selection().setConnectionOperationInProgress(false);
-    model->useLocalModel("library/qwen3:4b", false);
+    model->modelManager()->useLocalModel("library/qwen3:4b", false);
     EXPECT_EQ(banner(), "");
     EXPECT_EQ(status(), "Using qwen3:4b · Manual selection");
     EXPECT_EQ(selection().selectedModel(), "qwen3:4b");
@@ -251,7 +251,7 @@ TEST_F(ModelOperations, AutoWithNothingEligibleKeepsTheChoice) {
     selection().setSelectedModel("qwen3:4b");
     refresh(true);
     settle();
-    model->useAutomaticModels();
+    model->modelManager()->useAutomaticModels();
     EXPECT_TRUE(selection().automaticModelSelection());
     EXPECT_EQ(selection().selectedModel(), "qwen3:4b");
     EXPECT_EQ(banner(),
@@ -287,7 +287,7 @@ TEST_F(ModelOperations, AutoNamesOnlyAnInstalledModel) {
         if (row.reachable) refresh(true);
         settle();
         EXPECT_TRUE(selection().automaticModelSelection());
-        EXPECT_EQ(model->inferenceSelection().value("modelName").toString().toStdString(), row.modelName);
+        EXPECT_EQ(model->modelMenu()->inferenceSelection().value("modelName").toString().toStdString(), row.modelName);
         EXPECT_EQ(selection().automaticModelProblemText().toStdString(), row.problem);
         EXPECT_NE(model->effortState().value("summary").toString().toStdString().find("Model: " + row.modelName + "."),
                   std::string::npos);

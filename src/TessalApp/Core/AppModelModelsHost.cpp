@@ -1,0 +1,49 @@
+// The application model's side of the model manager and the model menu: one-line
+// forwards to its own state and operations.
+
+#include "TessalApp/Core/AppModel.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+
+namespace tessal {
+
+bool AppModel::modelChangesBlocked() const {
+    return isShuttingDown_ || foregroundRun_->isGenerating() || foregroundRun_->isStoppingDevelopment() ||
+           isRunningScheduledTask_ || computerWork_->isPlanningControls() || computerWork_->isComputerWorkActive();
+}
+
+void AppModel::startModelEngine(std::function<void()> done) { startEngine(std::move(done)); }
+
+void AppModel::refreshInstalledModels(bool quiet, std::function<void()> done) { refreshModels(quiet, std::move(done)); }
+
+void AppModel::refreshInstalledModelsForPage(std::function<void()> done, std::stop_token caller) {
+    refreshModelList(true, TessalModelSelectionModel::Progress::shown, std::move(done), std::move(caller));
+}
+
+void AppModel::showModelError(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
+
+void AppModel::showModelStatus(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
+
+void AppModel::verifySelectedModelFeatures() { requestModelFeatureVerification(); }
+
+void AppModel::retrySelectedModelFeatures() {
+    modelFeatures_->removeChecks(currentFeatureSelection());
+    requestModelFeatureVerification();
+}
+
+TessalModelFeatureReport AppModel::selectedModelFeatures() const { return selectedFeatureReport(); }
+
+AgentEffort AppModel::selectedEffort() const { return composerEffort(); }
+
+bool AppModel::canChooseComposerMode(ComposerMode mode) const { return canSelectComposerMode(mode); }
+
+void AppModel::chooseComposerMode(ComposerMode mode) { selectComposerMode(mode); }
+
+void AppModel::activateModelConnection(std::optional<Uuid> id, std::function<void()> done) {
+    activateConnection(id, std::move(done));
+}
+
+void AppModel::deleteModelConnection(Uuid id, std::function<void()> done) { deleteConnection(id, std::move(done)); }
+
+void AppModel::endVoiceMode() { endVoice(true); }
+
+}  // namespace tessal

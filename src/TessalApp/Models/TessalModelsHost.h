@@ -1,0 +1,49 @@
+#pragma once
+
+// What the model manager and the composer's model menu need of the rest of the
+// application: the task gate, the engine and list operations, the status and error
+// lines, the feature checks, the composer's modes, the connection switches and voice.
+// The application model implements it; the sub-models never see more of it.
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "ModelDomain/Basics/AgentEffort.h"
+#include "Platform/Uuid.h"
+#include "TessalApp/Core/ComposerMode.h"
+#include "TessalModelData/Catalog/TessalModelFeatureReport.h"
+
+namespace tessal {
+
+class TessalModelsHost {
+public:
+    virtual ~TessalModelsHost() = default;
+
+    // Quitting, a reply or a stopping development run, a scheduled task, or computer work.
+    virtual bool modelChangesBlocked() const = 0;
+    // Starts the local engine (or refreshes another connection's list); `done` always runs.
+    virtual void startModelEngine(std::function<void()> done) = 0;
+    // Refreshes the model list with its progress shown.
+    virtual void refreshInstalledModels(bool quiet, std::function<void()> done) = 0;
+    // The page's quiet refresh, which `caller` stops.
+    virtual void refreshInstalledModelsForPage(std::function<void()> done, std::stop_token caller) = 0;
+    virtual void showModelError(std::optional<std::string> message) = 0;
+    virtual void showModelStatus(std::optional<std::string> message) = 0;
+    // Checks the selected model's features again.
+    virtual void verifySelectedModelFeatures() = 0;
+    // Forgets the selected model's checks, then checks again.
+    virtual void retrySelectedModelFeatures() = 0;
+    virtual TessalModelFeatureReport selectedModelFeatures() const = 0;
+    virtual AgentEffort selectedEffort() const = 0;
+    virtual bool canChooseComposerMode(ComposerMode mode) const = 0;
+    virtual void chooseComposerMode(ComposerMode mode) = 0;
+    // An empty id is the built-in engine.
+    virtual void activateModelConnection(std::optional<Uuid> id, std::function<void()> done) = 0;
+    virtual void deleteModelConnection(Uuid id, std::function<void()> done) = 0;
+    // Ends voice mode and its answer.
+    virtual void endVoiceMode() = 0;
+};
+
+}  // namespace tessal
