@@ -10,6 +10,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 
@@ -132,7 +133,7 @@ void AppModel::refreshRestoredConnection(const std::vector<Uuid>& restored,
     if (!modelManager_->canManageModelSelection() || modelSelection_->connectionOperationInProgress() ||
         modelDownloads_->hasActiveTransfer() || isGenerating())
         return done();
-    activateConnection(active, std::move(done));
+    modelConnections_->activateConnection(active, std::move(done));
 }
 
 }  // namespace tessal

@@ -20,6 +20,7 @@
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelMenuModel.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
@@ -194,6 +195,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
     credentialBackup_ = std::move(models.credentialBackup);
     attachBalanceServices(std::move(models.balanceServices));
+    modelConnections_ = new TessalModelConnectionsModel(*this, modelSelection_, modelDownloads_, modelFeatures_,
+                                                        modelManager_, localAuthentication_, connectionBalances_,
+                                                        modelCredentialStore_, keyWorker_, executor_, this);
 
     // The hooks hold the model weakly: a sub-model never keeps it alive.
     QPointer<AppModel> weak(this);

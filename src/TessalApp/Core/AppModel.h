@@ -108,6 +108,7 @@ enum class TessalConversationFailureRoute;
 
 class TessalModelManagerModel;
 class TessalModelMenuModel;
+class TessalModelConnectionsModel;
 
 class AppModel : public QObject, public TessalModelsHost {
     Q_OBJECT
@@ -142,6 +143,8 @@ class AppModel : public QObject, public TessalModelsHost {
     Q_MOC_INCLUDE("TessalApp/Models/TessalModelManagerModel.h")
     Q_PROPERTY(tessal::TessalModelMenuModel* modelMenu READ modelMenu CONSTANT)
     Q_MOC_INCLUDE("TessalApp/Models/TessalModelMenuModel.h")
+    Q_PROPERTY(tessal::TessalModelConnectionsModel* modelConnections READ modelConnections CONSTANT)
+    Q_MOC_INCLUDE("TessalApp/Models/TessalModelConnectionsModel.h")
     Q_PROPERTY(tessal::TessalModelFeatureState* modelFeatures READ modelFeatures CONSTANT)
     Q_PROPERTY(tessal::TessalConnectionBalancesModel* connectionBalances READ connectionBalances CONSTANT)
     Q_PROPERTY(tessal::TessalLocalAuthenticationModel* localAuthentication READ localAuthentication CONSTANT)
@@ -790,6 +793,7 @@ public:
     TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
     TessalModelManagerModel* modelManager() const { return modelManager_; }
     TessalModelMenuModel* modelMenu() const { return modelMenu_; }
+    TessalModelConnectionsModel* modelConnections() const { return modelConnections_; }
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
     TessalConnectionBalancesModel* connectionBalances() const { return connectionBalances_; }
     TessalLocalAuthenticationModel* localAuthentication() const { return localAuthentication_; }
@@ -894,23 +898,6 @@ public:
     // The chat a response entry opens in a window of its own, marking the entry read;
     // none for other entries, a deleted chat, an entry that left the feed, or at quit.
     std::optional<Uuid> notificationWindowTarget(const TessalNotificationItem& item);
-    // Model connections (Models/AppModelConnections.cpp). Each runs its busy guard on
-    // the main thread, works on workers (keys on the one key worker) and answers on the
-    // main thread; a refused or failed operation answers with its error. `stop` cancels
-    // the caller's interest; nothing is written after it.
-    using ConnectionDone = std::function<void(std::exception_ptr)>;
-    void discoverConnectionModels(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
-                                  std::function<void(std::exception_ptr, std::vector<LocalModel>)> done);
-    void testConnection(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
-                        std::function<void(std::exception_ptr, std::string)> done);
-    void saveConnection(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop, ConnectionDone done);
-    // Outcome in the selection's connection error or the status line.
-    void activateConnection(std::optional<Uuid> id, std::function<void()> done);
-    void deleteConnection(Uuid id, std::function<void()> done);
-    // Throws the busy text or the settings' validation or store error.
-    void saveBuiltinModelSettings(const ModelSettings& settings);
-    // Reads a saved connection's key on the key worker; `done` gets it or the error.
-    void readConnectionKey(Uuid id, std::function<void(std::exception_ptr, std::string)> done);
     // The body the periodic refresh runs; public for the tests of its blockers.
     void runPeriodicModelRefresh(std::function<void()> done);
     // The composer's effort, and its mode by value (the model menu's Plan item): the
@@ -1165,12 +1152,15 @@ private:
     void activateModelConnection(std::optional<Uuid> id, std::function<void()> done) override;
     void deleteModelConnection(Uuid id, std::function<void()> done) override;
     void endVoiceMode() override;
+    bool isQuitting() const override;
+    void synchronizeLocalCredentials() override;
+    void checkConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
+                                 std::stop_token stop,
+                                 std::function<void(std::optional<TessalNativeToolVerification>)> done) override;
+    void carryConnectionFeatures(const TessalModelFeatureSelection& source) override;
+    TessalModelFeatureReport connectionFeatureReport(const ModelConnectionProfile& connection,
+                                                     const LocalModel& model) const override;
 
-    // Connections internals (Models/AppModelConnections.cpp).
-    bool connectionsBusy() const;
-    TessalModelConnectionActivation builtinActivation() const;
-    void switchInferenceConnection(TessalModelConnectionActivation activation, std::function<void()> done);
-    void endConnectionOperation();
     void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);
     void observeFeatureChanges();
     Q_SLOT void bumpRevision();
@@ -1230,6 +1220,7 @@ private:
     TessalModelDownloads* modelDownloads_ = nullptr;
     TessalModelManagerModel* modelManager_ = nullptr;
     TessalModelMenuModel* modelMenu_ = nullptr;
+    TessalModelConnectionsModel* modelConnections_ = nullptr;
     TessalModelFeatureState* modelFeatures_ = nullptr;
     TessalConnectionBalancesModel* connectionBalances_ = nullptr;
     TessalLocalAuthenticationModel* localAuthentication_ = nullptr;

@@ -1,7 +1,8 @@
-// The application model's side of the model manager and the model menu: one-line
-// forwards to its own state and operations.
+// The application model's side of the model sub-models (the manager, the model menu and
+// the connection operations): one-line forwards to its own state and operations.
 
 #include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {
@@ -39,11 +40,32 @@ bool AppModel::canChooseComposerMode(ComposerMode mode) const { return canSelect
 void AppModel::chooseComposerMode(ComposerMode mode) { selectComposerMode(mode); }
 
 void AppModel::activateModelConnection(std::optional<Uuid> id, std::function<void()> done) {
-    activateConnection(id, std::move(done));
+    modelConnections_->activateConnection(id, std::move(done));
 }
 
-void AppModel::deleteModelConnection(Uuid id, std::function<void()> done) { deleteConnection(id, std::move(done)); }
+void AppModel::deleteModelConnection(Uuid id, std::function<void()> done) {
+    modelConnections_->deleteConnection(id, std::move(done));
+}
 
 void AppModel::endVoiceMode() { endVoice(true); }
+
+bool AppModel::isQuitting() const { return isShuttingDown_; }
+
+void AppModel::synchronizeLocalCredentials() { requestLocalCredentialSynchronization(); }
+
+void AppModel::checkConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
+                                       std::stop_token stop,
+                                       std::function<void(std::optional<TessalNativeToolVerification>)> done) {
+    verifyConnectionFeatures(std::move(provider), std::move(selection), std::move(stop), std::move(done));
+}
+
+void AppModel::carryConnectionFeatures(const TessalModelFeatureSelection& source) {
+    retainConnectionFeatureVerification(source, std::nullopt);
+}
+
+TessalModelFeatureReport AppModel::connectionFeatureReport(const ModelConnectionProfile& connection,
+                                                           const LocalModel& model) const {
+    return featureReport(connection, model);
+}
 
 }  // namespace tessal

@@ -2,6 +2,7 @@
 
 #include "Platform/Error.h"
 #include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 
@@ -67,7 +68,7 @@ void TessalBuiltinModelSettingsSection::apply() {
     fields_.setThinkingSupport(support);
     QString message;
     try {
-        model_->saveBuiltinModelSettings(fields_.draft().settings(support, true));
+        model_->modelConnections()->saveBuiltinModelSettings(fields_.draft().settings(support, true));
     } catch (...) {
         message = QString::fromStdString(errorSentence(std::current_exception()));
     }

@@ -8,6 +8,7 @@
 #include "Platform/Error.h"
 #include "Platform/Text.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
@@ -149,7 +150,7 @@ void TessalModelConnectionEditor::loadKey() {
     if (!isSaved) return;
     QPointer<TessalModelConnectionEditor> weak(this);
     const Uuid id = profile_.id;
-    model_->readConnectionKey(id, [weak, id](std::exception_ptr failure, std::string key) {
+    model_->modelConnections()->readConnectionKey(id, [weak, id](std::exception_ptr failure, std::string key) {
         if (!weak || weak->closed_ || weak->profile_.id != id || weak->keyEdited_) return;
         if (failure) {
             weak->error_ = errorSentence(failure);
@@ -272,7 +273,7 @@ void TessalModelConnectionEditor::discoverModels() {
     perform([this](ModelConnectionProfile profile, std::string key, std::stop_token stop, OperationDone done) {
         QPointer<TessalModelConnectionEditor> weak(this);
         const Uuid generation = operationID_;
-        model_->discoverConnectionModels(
+        model_->modelConnections()->discoverConnectionModels(
             std::move(profile), std::move(key), stop,
             [weak, generation, stop, done](std::exception_ptr failure, std::vector<LocalModel> models) {
                 if (!weak) return;
@@ -289,14 +290,15 @@ void TessalModelConnectionEditor::test() {
     perform([this](ModelConnectionProfile profile, std::string key, std::stop_token stop, OperationDone done) {
         QPointer<TessalModelConnectionEditor> weak(this);
         const Uuid generation = operationID_;
-        model_->testConnection(std::move(profile), std::move(key), stop,
-                               [weak, generation, stop, done](std::exception_ptr failure, std::string text) {
-                                   if (!weak) return;
-                                   if (failure) return done(failure);
-                                   if (!weak->isCurrent(generation, stop)) return done(cancellation());
-                                   weak->testResult_ = std::move(text);
-                                   done(nullptr);
-                               });
+        model_->modelConnections()->testConnection(
+            std::move(profile), std::move(key), stop,
+            [weak, generation, stop, done](std::exception_ptr failure, std::string text) {
+                if (!weak) return;
+                if (failure) return done(failure);
+                if (!weak->isCurrent(generation, stop)) return done(cancellation());
+                weak->testResult_ = std::move(text);
+                done(nullptr);
+            });
     });
 }
 
@@ -321,14 +323,15 @@ void TessalModelConnectionEditor::save() {
                                       "The connection was saved. Select it when the server is available."));
             done(nullptr);
         };
-        model_->saveConnection(std::move(profile), std::move(key), stop,
-                               [weak, generation, stop, done, id, settle](std::exception_ptr failure) {
-                                   if (!weak) return;
-                                   if (failure) return done(failure);
-                                   if (!weak->isCurrent(generation, stop) || !weak->model_) return done(cancellation());
-                                   if (weak->model_->modelSelection()->activeConnectionID() == id) return settle();
-                                   weak->model_->activateConnection(id, settle);
-                               });
+        model_->modelConnections()->saveConnection(
+            std::move(profile), std::move(key), stop,
+            [weak, generation, stop, done, id, settle](std::exception_ptr failure) {
+                if (!weak) return;
+                if (failure) return done(failure);
+                if (!weak->isCurrent(generation, stop) || !weak->model_) return done(cancellation());
+                if (weak->model_->modelSelection()->activeConnectionID() == id) return settle();
+                weak->model_->modelConnections()->activateConnection(id, settle);
+            });
     });
 }
 

@@ -1,21 +1,27 @@
 #pragma once
 
-// What the model manager and the composer's model menu need of the rest of the
-// application: the task gate, the engine and list operations, the status and error
-// lines, the feature checks, the composer's modes, the connection switches and voice.
-// The application model implements it; the sub-models never see more of it.
+// What the model sub-models (the manager, the composer's model menu, the connection
+// operations) need of the rest of the application: the task gate, the engine and list
+// operations, the status and error lines, the feature checks, the composer's modes, the
+// connection switches, the key backup and voice. The application model implements it;
+// the sub-models never see more of it.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
 
 #include "ModelDomain/Basics/AgentEffort.h"
+#include "ModelDomain/Providers/LocalModel.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 
 namespace tessal {
+
+class ModelProvider;
 
 class TessalModelsHost {
 public:
@@ -44,6 +50,19 @@ public:
     virtual void deleteModelConnection(Uuid id, std::function<void()> done) = 0;
     // Ends voice mode and its answer.
     virtual void endVoiceMode() = 0;
+    // The shut-down has begun.
+    virtual bool isQuitting() const = 0;
+    // Hands the saved keys to the key backup again.
+    virtual void synchronizeLocalCredentials() = 0;
+    // The tool and thinking checks of a connection being tested or saved; `done` gets the
+    // tool result on the main thread, or nothing when the check was cancelled.
+    virtual void checkConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
+                                         std::stop_token stop,
+                                         std::function<void(std::optional<TessalNativeToolVerification>)> done) = 0;
+    // Records the checks of `source` for the saved connection as well.
+    virtual void carryConnectionFeatures(const TessalModelFeatureSelection& source) = 0;
+    virtual TessalModelFeatureReport connectionFeatureReport(const ModelConnectionProfile& connection,
+                                                             const LocalModel& model) const = 0;
 };
 
 }  // namespace tessal

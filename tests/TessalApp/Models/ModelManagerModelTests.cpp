@@ -5,61 +5,14 @@
 
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Models/FakeModelsHost.h"
 #include "TessalApp/Models/ModelTestSupport.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
-#include "TessalApp/Models/TessalModelsHost.h"
 
 namespace tessal::test {
 namespace {
-
-// The application as the manager sees it: a switch for the task gate, and a record of
-// every call.
-class FakeModelsHost : public TessalModelsHost {
-public:
-    bool blocked = false;
-    std::vector<std::string> calls;
-    std::optional<std::string> error, status;
-    std::optional<Uuid> activated;
-    std::optional<Uuid> deleted;
-    std::stop_token pageToken;
-    std::function<void()> pageDone;
-
-    bool modelChangesBlocked() const override { return blocked; }
-    void startModelEngine(std::function<void()> done) override {
-        calls.push_back("startEngine");
-        done();
-    }
-    void refreshInstalledModels(bool quiet, std::function<void()> done) override {
-        calls.push_back(quiet ? "refresh quiet" : "refresh");
-        done();
-    }
-    void refreshInstalledModelsForPage(std::function<void()> done, std::stop_token caller) override {
-        calls.push_back("page refresh");
-        pageDone = std::move(done);
-        pageToken = std::move(caller);
-    }
-    void showModelError(std::optional<std::string> message) override { error = std::move(message); }
-    void showModelStatus(std::optional<std::string> message) override { status = std::move(message); }
-    void verifySelectedModelFeatures() override { calls.push_back("verify"); }
-    void retrySelectedModelFeatures() override { calls.push_back("retry"); }
-    TessalModelFeatureReport selectedModelFeatures() const override { return {}; }
-    AgentEffort selectedEffort() const override { return AgentEffort::balanced; }
-    bool canChooseComposerMode(ComposerMode) const override { return true; }
-    void chooseComposerMode(ComposerMode) override { calls.push_back("mode"); }
-    void activateModelConnection(std::optional<Uuid> id, std::function<void()> done) override {
-        calls.push_back("activate");
-        activated = id;
-        done();
-    }
-    void deleteModelConnection(Uuid id, std::function<void()> done) override {
-        calls.push_back("delete");
-        deleted = id;
-        done();
-    }
-    void endVoiceMode() override { calls.push_back("endVoice"); }
-};
 
 class ModelManagerModel : public ::testing::Test, public ModelsFixture {
 public:

@@ -4,39 +4,15 @@
 
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Models/FakeModelsHost.h"
 #include "TessalApp/Models/ModelTestSupport.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelMenuModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
-#include "TessalApp/Models/TessalModelsHost.h"
 
 namespace tessal::test {
 namespace {
-
-class MenuHost : public TessalModelsHost {
-public:
-    bool blocked = false;
-    bool planAllowed = true;
-    std::vector<std::string> calls;
-    std::optional<ComposerMode> chosenMode;
-
-    bool modelChangesBlocked() const override { return blocked; }
-    void startModelEngine(std::function<void()> done) override { done(); }
-    void refreshInstalledModels(bool, std::function<void()> done) override { done(); }
-    void refreshInstalledModelsForPage(std::function<void()> done, std::stop_token) override { done(); }
-    void showModelError(std::optional<std::string>) override {}
-    void showModelStatus(std::optional<std::string>) override {}
-    void verifySelectedModelFeatures() override { calls.push_back("verify"); }
-    void retrySelectedModelFeatures() override { calls.push_back("retry"); }
-    TessalModelFeatureReport selectedModelFeatures() const override { return {}; }
-    AgentEffort selectedEffort() const override { return AgentEffort::balanced; }
-    bool canChooseComposerMode(ComposerMode) const override { return planAllowed; }
-    void chooseComposerMode(ComposerMode mode) override { chosenMode = mode; }
-    void activateModelConnection(std::optional<Uuid>, std::function<void()> done) override { done(); }
-    void deleteModelConnection(Uuid, std::function<void()> done) override { done(); }
-    void endVoiceMode() override {}
-};
 
 class ModelMenuModel : public ::testing::Test, public ModelsFixture {
 public:
@@ -51,7 +27,7 @@ public:
                                                       manager.get(), &navigation, executor);
     }
 
-    MenuHost host;
+    FakeModelsHost host;
     std::unique_ptr<TessalModelSelectionModel> selection;
     SwitchableDownloads downloads;
     TessalModelFeatureState features;
