@@ -11,6 +11,7 @@
 #include "Platform/Clock.h"
 #include "Platform/StoragePaths.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalKeyBackupModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/QtMainExecutor.h"
@@ -194,10 +195,13 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     mcpConnections_->attach(executor_, keyWorker_);
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
     credentialBackup_ = std::move(models.credentialBackup);
-    attachBalanceServices(std::move(models.balanceServices));
     modelConnections_ = new TessalModelConnectionsModel(*this, modelSelection_, modelDownloads_, modelFeatures_,
                                                         modelManager_, localAuthentication_, connectionBalances_,
                                                         modelCredentialStore_, keyWorker_, executor_, this);
+    keyBackup_ = new TessalKeyBackupModel(*this, modelSelection_, modelDownloads_, modelManager_, modelConnections_,
+                                          localAuthentication_, connectionBalances_, modelCredentialStore_, keyWorker_,
+                                          executor_, this);
+    keyBackup_->attachServices(credentialBackup_, std::move(models.balanceServices));
 
     // The hooks hold the model weakly: a sub-model never keeps it alive.
     QPointer<AppModel> weak(this);
@@ -220,7 +224,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     loadSidebarOrganization();
     restoreSidebarProjectSelection();
     modelSelection_->load();
-    configureConnectionBalanceObservers();
+    keyBackup_->observeConnectionList();
     modelSelection_->selectionChanged = [weak] {
         if (weak) weak->requestModelFeatureVerification();
     };

@@ -31,6 +31,7 @@
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Balances/TessalKeyBackupHost.h"
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
 #include "TessalApp/Browser/TessalWebsiteAnalysis.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -109,8 +110,9 @@ enum class TessalConversationFailureRoute;
 class TessalModelManagerModel;
 class TessalModelMenuModel;
 class TessalModelConnectionsModel;
+class TessalKeyBackupModel;
 
-class AppModel : public QObject, public TessalModelsHost {
+class AppModel : public QObject, public TessalModelsHost, public TessalKeyBackupHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -148,6 +150,8 @@ class AppModel : public QObject, public TessalModelsHost {
     Q_PROPERTY(tessal::TessalModelFeatureState* modelFeatures READ modelFeatures CONSTANT)
     Q_PROPERTY(tessal::TessalConnectionBalancesModel* connectionBalances READ connectionBalances CONSTANT)
     Q_PROPERTY(tessal::TessalLocalAuthenticationModel* localAuthentication READ localAuthentication CONSTANT)
+    Q_PROPERTY(tessal::TessalKeyBackupModel* keyBackup READ keyBackup CONSTANT)
+    Q_MOC_INCLUDE("TessalApp/Balances/TessalKeyBackupModel.h")
     Q_PROPERTY(tessal::MCPConnectionsModel* mcpConnections READ mcpConnections CONSTANT)
     Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
@@ -797,6 +801,7 @@ public:
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
     TessalConnectionBalancesModel* connectionBalances() const { return connectionBalances_; }
     TessalLocalAuthenticationModel* localAuthentication() const { return localAuthentication_; }
+    TessalKeyBackupModel* keyBackup() const { return keyBackup_; }
     MCPConnectionsModel* mcpConnections() const { return mcpConnections_; }
     TessalScheduledTasksModel* scheduledTasks() const { return scheduledTasks_; }
     TessalVoiceModel* voice() const { return voice_; }
@@ -942,8 +947,9 @@ protected:
     void refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done,
                           std::stop_token caller = {});
     virtual void startRefreshingModels();
-    // Also the local authentication row's Retry.
-    Q_INVOKABLE virtual void requestLocalCredentialSynchronization();
+    // The key backup's synchronisation, as start-up and the connection operations ask for
+    // it (Core/AppModelKeyBackupHost.cpp).
+    virtual void requestLocalCredentialSynchronization();
     // Side chats stopped at quit, with the tasks to wait for.
     virtual std::vector<TessalRunHandle> stopSideChatsForShutdown();
     // Ends a reply's activity as stopped with `title`; a development reply's text is
@@ -982,15 +988,6 @@ protected:
     virtual bool isSideChatGenerating(const Uuid& id) const;
 
 private:
-    // The key backup's side of a synchronisation and the balances' subscription
-    // (Balances/AppModelBalances.cpp).
-    void attachBalanceServices(std::optional<TessalConnectionBalanceDependencies> replacement);
-    void configureConnectionBalanceObservers();
-    void restoreLocalCredential(const TessalLocalCredentialRestoration& restoration,
-                                const TessalLocalCredentialRestoreContext& context,
-                                TessalLocalCredentialRestoreActions::Answer answer);
-    void refreshRestoredConnection(const std::vector<Uuid>& restored,
-                                   const TessalLocalCredentialRestoreContext& context, std::function<void()> done);
     // Sending internals (Sending/). The run operation runs on the generation's worker
     // and reaches the model only through main-thread slices.
     struct SendRun {
@@ -1153,6 +1150,8 @@ private:
     void deleteModelConnection(Uuid id, std::function<void()> done) override;
     void endVoiceMode() override;
     bool isQuitting() const override;
+    // The key backup's question (Core/AppModelKeyBackupHost.cpp).
+    bool isAnswering() const override;
     void synchronizeLocalCredentials() override;
     void checkConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
                                  std::stop_token stop,
@@ -1224,6 +1223,7 @@ private:
     TessalModelFeatureState* modelFeatures_ = nullptr;
     TessalConnectionBalancesModel* connectionBalances_ = nullptr;
     TessalLocalAuthenticationModel* localAuthentication_ = nullptr;
+    TessalKeyBackupModel* keyBackup_ = nullptr;
     MCPConnectionsModel* mcpConnections_ = nullptr;
     TessalScheduledTasksModel* scheduledTasks_ = nullptr;
     TessalVoiceModel* voice_ = nullptr;

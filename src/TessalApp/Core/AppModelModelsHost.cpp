@@ -1,5 +1,6 @@
 // The application model's side of the model sub-models (the manager, the model menu and
-// the connection operations): one-line forwards to its own state and operations.
+// the connection operations): one-line forwards to its own state and operations. The
+// shut-down's question serves the key backup too.
 
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"

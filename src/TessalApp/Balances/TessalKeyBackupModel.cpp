@@ -1,6 +1,4 @@
-// The application model's side of the key backup and the balances: the services the
-// balances model runs on, its subscription to the connection list, and what becomes of
-// each key the backup hands back.
+#include "TessalApp/Balances/TessalKeyBackupModel.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -8,23 +6,44 @@
 #include "Platform/Clock.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalKeyBackupHost.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 
 namespace tessal {
 
-// Services that the storage set-up or an override left out are the application's own:
-// keys from the keyring on the key worker, requests on workers of their own, waits on
-// the event loop. The main initializer alone (as tests build it) attaches nothing.
-void AppModel::attachBalanceServices(std::optional<TessalConnectionBalanceDependencies> replacement) {
-    localAuthentication_->attach(TessalLocalCredentialBacking::over(credentialBackup_), executor_);
+TessalKeyBackupModel::TessalKeyBackupModel(TessalKeyBackupHost& host, TessalModelSelectionModel* selection,
+                                           TessalModelDownloads* downloads, TessalModelManagerModel* manager,
+                                           TessalModelConnectionsModel* connections,
+                                           TessalLocalAuthenticationModel* localAuthentication,
+                                           TessalConnectionBalancesModel* balances,
+                                           std::shared_ptr<ModelCredentialStore> credentialStore,
+                                           std::shared_ptr<TessalKeyWorker> keyWorker,
+                                           std::shared_ptr<MainExecutor> executor, QObject* parent)
+    : QObject(parent),
+      host_(host),
+      selection_(selection),
+      downloads_(downloads),
+      manager_(manager),
+      connections_(connections),
+      localAuthentication_(localAuthentication),
+      balances_(balances),
+      credentialStore_(std::move(credentialStore)),
+      keyWorker_(std::move(keyWorker)),
+      executor_(std::move(executor)) {}
+
+void TessalKeyBackupModel::attachServices(std::shared_ptr<TessalLocalCredentialBackup> backup,
+                                          std::optional<TessalConnectionBalanceDependencies> replacement) {
+    localAuthentication_->attach(TessalLocalCredentialBacking::over(std::move(backup)), executor_);
     if (!replacement) return;
     auto services = std::move(*replacement);
     if (!services.credential)
-        services.credential = [store = modelCredentialStore_](const Uuid& id) { return store->key(id); };
+        services.credential = [store = credentialStore_](const Uuid& id) { return store->key(id); };
     if (!services.onKeyWorker)
         services.onKeyWorker = [worker = keyWorker_](std::function<void()> job) { worker->enqueue(std::move(job)); };
     if (!services.onWorker)
@@ -38,19 +57,17 @@ void AppModel::attachBalanceServices(std::optional<TessalConnectionBalanceDepend
         if (!services.clock.now) services.clock.now = continuous.now;
         if (!services.clock.sleep) services.clock.sleep = continuous.sleep;
     }
-    connectionBalances_->attach(std::move(services));
+    balances_->attach(std::move(services));
 }
 
-// Once, with the current values at once, then at every change of the list or the
-// active connection.
-void AppModel::configureConnectionBalanceObservers() {
+void TessalKeyBackupModel::observeConnectionList() {
     struct Last {
         std::vector<ModelConnectionProfile> profiles;
         std::optional<Uuid> active;
         bool configured = false;
     };
     auto last = std::make_shared<Last>();
-    auto configure = [selection = QPointer(modelSelection_), balances = QPointer(connectionBalances_), last] {
+    auto configure = [selection = QPointer(selection_), balances = QPointer(balances_), last] {
         if (!selection || !balances) return;
         const auto& profiles = selection->connectionProfiles();
         const auto& active = selection->activeConnectionID();
@@ -60,18 +77,18 @@ void AppModel::configureConnectionBalanceObservers() {
         last->configured = true;
         balances->configure(profiles, active);
     };
-    connect(modelSelection_, &TessalModelSelectionModel::changed, connectionBalances_, configure);
+    connect(selection_, &TessalModelSelectionModel::changed, balances_, configure);
     configure();
 }
 
-void AppModel::requestLocalCredentialSynchronization() {
-    if (isShuttingDown_) return;
+void TessalKeyBackupModel::synchronize() {
+    if (host_.isQuitting()) return;
     std::vector<Uuid> ids;
-    for (const auto& profile : modelSelection_->connectionProfiles()) ids.push_back(profile.id);
-    const TessalLocalCredentialRestoreContext context{modelSelection_->activeConnectionID(),
-                                                      modelSelection_->connectionRevision(),
+    for (const auto& profile : selection_->connectionProfiles()) ids.push_back(profile.id);
+    const TessalLocalCredentialRestoreContext context{selection_->activeConnectionID(),
+                                                      selection_->connectionRevision(),
                                                       localAuthentication_->mutationSnapshot(ids)};
-    QPointer<AppModel> weak(this);
+    QPointer<TessalKeyBackupModel> weak(this);
     TessalLocalCredentialRestoreActions actions;
     actions.restore = [weak, context](const TessalLocalCredentialRestoration& restoration,
                                       TessalLocalCredentialRestoreActions::Answer answer) {
@@ -85,21 +102,19 @@ void AppModel::requestLocalCredentialSynchronization() {
     localAuthentication_->synchronize(std::move(ids), std::move(actions));
 }
 
-// The checks on the main thread; the read and the add-only write together as one job of
-// the key worker, so no other key job comes between them; the answer on the main thread.
-void AppModel::restoreLocalCredential(const TessalLocalCredentialRestoration& restoration,
-                                      const TessalLocalCredentialRestoreContext& context,
-                                      TessalLocalCredentialRestoreActions::Answer answer) {
+void TessalKeyBackupModel::restoreLocalCredential(const TessalLocalCredentialRestoration& restoration,
+                                                  const TessalLocalCredentialRestoreContext& context,
+                                                  TessalLocalCredentialRestoreActions::Answer answer) {
     const Uuid id = restoration.connectionID;
-    if (isShuttingDown_) return answer(false, nullptr);
-    const auto& profiles = modelSelection_->connectionProfiles();
+    if (host_.isQuitting()) return answer(false, nullptr);
+    const auto& profiles = selection_->connectionProfiles();
     if (std::none_of(profiles.begin(), profiles.end(), [&](const auto& profile) { return profile.id == id; }))
         return answer(false, nullptr);
     const auto snapshot = context.mutations.find(id);
     const auto token = snapshot == context.mutations.end() ? std::nullopt : std::optional(snapshot->second);
     if (!localAuthentication_->matchesMutation(id, token)) return answer(false, nullptr);
-    QPointer<AppModel> weak(this);
-    keyWorker_->enqueue([store = modelCredentialStore_, executor = executor_, weak, id, key = restoration.key, token,
+    QPointer<TessalKeyBackupModel> weak(this);
+    keyWorker_->enqueue([store = credentialStore_, executor = executor_, weak, id, key = restoration.key, token,
                          answer = std::move(answer)] {
         bool written = false;
         bool failed = false;
@@ -113,27 +128,27 @@ void AppModel::restoreLocalCredential(const TessalLocalCredentialRestoration& re
             if (failed)
                 return answer(false, std::make_exception_ptr(
                                          TessalLocalAuthError(TessalLocalAuthError::Kind::credentialsUnavailable)));
-            if (!weak || !written || weak->isShuttingDown_ || !weak->localAuthentication_->matchesMutation(id, token))
+            if (!weak || !written || weak->host_.isQuitting() ||
+                !weak->localAuthentication_->matchesMutation(id, token))
                 return answer(false, nullptr);
-            weak->connectionBalances_->credentialChanged(id);
+            weak->balances_->credentialChanged(id);
             answer(true, nullptr);
         });
     });
 }
 
-void AppModel::refreshRestoredConnection(const std::vector<Uuid>& restored,
-                                         const TessalLocalCredentialRestoreContext& context,
-                                         std::function<void()> done) {
+void TessalKeyBackupModel::refreshRestoredConnection(const std::vector<Uuid>& restored,
+                                                     const TessalLocalCredentialRestoreContext& context,
+                                                     std::function<void()> done) {
     const auto& active = context.activeConnectionID;
-    if (isShuttingDown_ || !active || std::find(restored.begin(), restored.end(), *active) == restored.end())
+    if (host_.isQuitting() || !active || std::find(restored.begin(), restored.end(), *active) == restored.end())
         return done();
-    if (modelSelection_->activeConnectionID() != active ||
-        modelSelection_->connectionRevision() != context.connectionRevision)
+    if (selection_->activeConnectionID() != active || selection_->connectionRevision() != context.connectionRevision)
         return done();
-    if (!modelManager_->canManageModelSelection() || modelSelection_->connectionOperationInProgress() ||
-        modelDownloads_->hasActiveTransfer() || isGenerating())
+    if (!manager_->canManageModelSelection() || selection_->connectionOperationInProgress() ||
+        downloads_->hasActiveTransfer() || host_.isAnswering())
         return done();
-    modelConnections_->activateConnection(active, std::move(done));
+    connections_->activateConnection(active, std::move(done));
 }
 
 }  // namespace tessal
