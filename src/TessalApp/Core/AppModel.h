@@ -839,9 +839,8 @@ public:
     bool isGenerating() const;
     int revision() const { return revision_; }
 
-    // Models (Models/AppModelModels.cpp, Models/AppModelFeatures.cpp): the engine,
-    // the model list and the feature checks; the views' operations are the model
-    // manager's and the model menu's.
+    // Models (Models/AppModelFeatures.cpp): the feature checks; the engine, the model
+    // list and the views' operations are the model manager's and the model menu's.
     LocalModel featureSelectionModel() const;
     TessalModelFeatureReport featureReport(const std::optional<ModelConnectionProfile>& connection,
                                            const LocalModel& model) const;
@@ -903,8 +902,6 @@ public:
     // The chat a response entry opens in a window of its own, marking the entry read;
     // none for other entries, a deleted chat, an entry that left the feed, or at quit.
     std::optional<Uuid> notificationWindowTarget(const TessalNotificationItem& item);
-    // The body the periodic refresh runs; public for the tests of its blockers.
-    void runPeriodicModelRefresh(std::function<void()> done);
     // The composer's effort, and its mode by value (the model menu's Plan item): the
     // same gates as the views' raw names.
     virtual AgentEffort composerEffort() const { return composer_->effort(); }
@@ -938,14 +935,10 @@ protected:
     // thread and call `done` there.
     virtual void loadWorkspace(const std::filesystem::path& folder, std::optional<std::string> projectPath,
                                std::function<void()> done);
+    // The model manager's engine start, list refresh and periodic refresh, as start-up
+    // runs them (Core/AppModelModelsHost.cpp).
     virtual void startEngine(std::function<void()> done);
     virtual void refreshModels(bool quiet, std::function<void()> done);
-    // Clears "Start Ollama…" or "… is not responding." once a refresh reached the engine.
-    void clearEngineAbsenceStatus();
-    // The refresh itself; the periodic body runs it with its progress hidden, the model
-    // manager's page with a token that its leaving stops.
-    void refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done,
-                          std::stop_token caller = {});
     virtual void startRefreshingModels();
     // The key backup's synchronisation, as start-up and the connection operations ask for
     // it (Core/AppModelKeyBackupHost.cpp).
@@ -1137,7 +1130,8 @@ private:
     bool modelChangesBlocked() const override;
     void startModelEngine(std::function<void()> done) override;
     void refreshInstalledModels(bool quiet, std::function<void()> done) override;
-    void refreshInstalledModelsForPage(std::function<void()> done, std::stop_token caller) override;
+    bool periodicRefreshBlocked() const override;
+    std::optional<std::string> modelStatus() const override;
     void showModelError(std::optional<std::string> message) override;
     void showModelStatus(std::optional<std::string> message) override;
     void verifySelectedModelFeatures() override;

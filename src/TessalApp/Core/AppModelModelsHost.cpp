@@ -17,9 +17,20 @@ void AppModel::startModelEngine(std::function<void()> done) { startEngine(std::m
 
 void AppModel::refreshInstalledModels(bool quiet, std::function<void()> done) { refreshModels(quiet, std::move(done)); }
 
-void AppModel::refreshInstalledModelsForPage(std::function<void()> done, std::stop_token caller) {
-    refreshModelList(true, TessalModelSelectionModel::Progress::shown, std::move(done), std::move(caller));
+bool AppModel::periodicRefreshBlocked() const {
+    return isShuttingDown_ || foregroundRun_->isGenerating() || computerWork_->isPlanningControls() ||
+           foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask_;
 }
+
+std::optional<std::string> AppModel::modelStatus() const { return statusMessage_; }
+
+void AppModel::startEngine(std::function<void()> done) { modelManager_->startEngine(std::move(done)); }
+
+void AppModel::refreshModels(bool quiet, std::function<void()> done) {
+    modelManager_->refreshModels(quiet, std::move(done));
+}
+
+void AppModel::startRefreshingModels() { modelManager_->startPeriodicRefresh(); }
 
 void AppModel::showModelError(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
 

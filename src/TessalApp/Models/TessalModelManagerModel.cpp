@@ -29,6 +29,8 @@
 #include "TessalApp/Models/TessalModelsHost.h"
 #include "TessalModelData/Ollama/ModelSourceClient.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
+#include "TessalModelData/Ollama/OllamaUntrustedEngineError.h"
+#include "TessalRuntime/LocalRuntimeError.h"
 
 namespace tessal {
 
@@ -155,6 +157,176 @@ std::uint64_t TessalModelManagerModel::pageDigest() const {
 }
 
 // --- the engine and the choice ---
+
+void TessalModelManagerModel::startEngine(std::function<void()> done) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    auto& selection = *selection_;
+    if (host_.isQuitting()) {
+        done();
+        return;
+    }
+    if (!selection.isBuiltinConnection()) {
+        host_.refreshInstalledModels(false, std::move(done));
+        return;
+    }
+    if (selection.isStarting()) {
+        done();
+        return;
+    }
+    selection.setIsStarting(true);
+
+    // The start can wait up to a minute for the engine: never on the main thread.
+    QPointer<TessalModelManagerModel> weak(this);
+    auto executor = executor_;
+    auto start = engine_.startRuntime;
+    startDetachedWork(selection.workToken(), [weak, executor, start, done = std::move(done)] {
+        std::exception_ptr failure;
+        try {
+            start();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        executor->post([weak, failure, done] {
+            if (!weak) {
+                done();
+                return;
+            }
+            auto& model = *weak;
+            auto& selection = *model.selection_;
+            if (!failure) {
+                if (model.host_.isQuitting()) {
+                    selection.setIsStarting(false);
+                    done();
+                    return;
+                }
+                model.host_.refreshInstalledModels(false, [weak, done] {
+                    if (weak) weak->selection_->setIsStarting(false);
+                    done();
+                });
+                return;
+            }
+            if (isCancellation(failure) || model.host_.isQuitting()) {
+                selection.setIsStarting(false);
+                done();
+                return;
+            }
+            selection.setIsConnected(false);
+            // A listener the check refused is no engine to start: its sentence says so,
+            // whether or not an engine is installed.
+            bool refused = false;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const OllamaUntrustedEngineError&) {
+                refused = true;
+            } catch (...) {
+            }
+            model.host_.showModelStatus(refused
+                                            ? std::nullopt
+                                            : std::optional(TessalAppText::string(
+                                                  "statusStartOllama", "Start Ollama to connect your local models.")));
+            if (refused || model.engine_.executableFound()) model.host_.showModelError(errorSentence(failure));
+            selection.setIsStarting(false);
+            done();
+        });
+    });
+}
+
+void TessalModelManagerModel::refreshModels(bool quiet, std::function<void()> done) {
+    refreshModelList(quiet, TessalModelSelectionModel::Progress::shown, std::move(done));
+}
+
+void TessalModelManagerModel::refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress,
+                                               std::function<void()> done, std::stop_token caller) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    auto& selection = *selection_;
+    if (selection.isRefreshing()) {
+        done();
+        return;
+    }
+    const Uuid revision = selection.connectionRevision();
+    // The free space shown next to the downloads follows each refresh.
+    if (selection.isBuiltinConnection()) downloads_->refreshStorageCapacity();
+    QPointer<TessalModelManagerModel> weak(this);
+    selection.refreshCatalog(
+        [weak, quiet, revision, done = std::move(done)](TessalModelCatalogRefresh outcome) {
+            if (!weak) {
+                done();
+                return;
+            }
+            auto& model = *weak;
+            auto& selection = *model.selection_;
+            if (selection.connectionRevision() != revision || model.host_.isQuitting()) {
+                done();
+                return;
+            }
+            switch (outcome.kind) {
+                case TessalModelCatalogRefresh::Kind::skipped:
+                    break;
+                case TessalModelCatalogRefresh::Kind::refreshed:
+                    if (selection.isBuiltinConnection()) {
+                        const auto& installed = selection.models();
+                        model.downloads_->reconcileInstalledModels([&installed](const std::string& tag) {
+                            return std::any_of(installed.begin(), installed.end(), [&tag](const LocalModel& entry) {
+                                return ModelCatalog::sameInstalledName(entry.name, tag);
+                            });
+                        });
+                    }
+                    if (!quiet) {
+                        if (selection.models().empty())
+                            model.host_.showModelStatus(
+                                TessalAppText::string("statusDownloadToBegin", "Download a model to begin."));
+                        else
+                            model.host_.showModelStatus(std::nullopt);
+                    } else {
+                        model.clearEngineAbsenceStatus();
+                    }
+                    model.host_.verifySelectedModelFeatures();
+                    break;
+                case TessalModelCatalogRefresh::Kind::failed:
+                    if (quiet) break;
+                    model.host_.showModelStatus(TessalAppText::bundle().format(
+                        "statusConnectionNotResponding", "%@ is not responding.", {selection.activeConnectionName()}));
+                    if (!selection.isBuiltinConnection()) selection.setConnectionError(outcome.message);
+                    break;
+            }
+            done();
+        },
+        progress, std::move(caller));
+}
+
+// A status that only said the engine was away is stale once a refresh reached it.
+void TessalModelManagerModel::clearEngineAbsenceStatus() {
+    const auto status = host_.modelStatus();
+    if (!status) return;
+    const std::string absent[] = {
+        TessalAppText::string("statusStartOllama", "Start Ollama to connect your local models."),
+        TessalAppText::bundle().format("statusConnectionNotResponding", "%@ is not responding.",
+                                       {selection_->activeConnectionName()})};
+    if (std::find(std::begin(absent), std::end(absent), *status) != std::end(absent))
+        host_.showModelStatus(std::nullopt);
+}
+
+void TessalModelManagerModel::startPeriodicRefresh() {
+    QPointer<TessalModelManagerModel> weak(this);
+    selection_->startPeriodicRefresh([weak](std::function<void()> done) {
+        if (!weak) {
+            done();
+            return;
+        }
+        weak->runPeriodicModelRefresh(std::move(done));
+    });
+}
+
+void TessalModelManagerModel::runPeriodicModelRefresh(std::function<void()> done) {
+    const bool blocked = host_.periodicRefreshBlocked() || selection_->connectionOperationInProgress() ||
+                         downloads_->hasActiveTransfer();
+    if (blocked) {
+        done();
+        return;
+    }
+    // Every ten seconds: an unchanged list must not redraw the views.
+    refreshModelList(true, TessalModelSelectionModel::Progress::hidden, std::move(done));
+}
 
 void TessalModelManagerModel::startEngineFromView() {
     host_.startModelEngine([] {});
@@ -559,7 +731,8 @@ int TessalModelManagerModel::startPageRefresh() {
     const int ticket = ++pageRefreshTicket_;
     const std::stop_token token = pageRefreshes_[ticket].get_token();
     QPointer<TessalModelManagerModel> weak(this);
-    host_.refreshInstalledModelsForPage(
+    refreshModelList(
+        true, TessalModelSelectionModel::Progress::shown,
         [weak, ticket] {
             if (weak) weak->pageRefreshes_.erase(ticket);
         },

@@ -17,6 +17,7 @@
 #include <stop_token>
 #include <string>
 
+#include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 
 namespace tessal {
@@ -27,7 +28,6 @@ class TessalComposerModel;
 class TessalModelDownloads;
 class TessalModelFeatureState;
 struct TessalModelRankingPresentation;
-class TessalModelSelectionModel;
 class TessalModelsHost;
 struct TessalModelImportRequest;
 
@@ -66,7 +66,21 @@ public:
     // Asked when the engine card appears and on each change of the engine's state.
     Q_INVOKABLE bool engineInstalled() const;
 
-    // --- the engine and the choice ---
+    // --- the engine and the model list ---
+    // Starts the local engine on a worker, then refreshes the list; for another
+    // connection only the refresh. `done` always runs, on the main thread.
+    void startEngine(std::function<void()> done);
+    void refreshModels(bool quiet, std::function<void()> done);
+    // The refresh itself; the periodic body runs it with its progress hidden, the page
+    // with a token that its leaving stops.
+    void refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done,
+                          std::stop_token caller = {});
+    // The refresh every ten seconds, from start-up on.
+    void startPeriodicRefresh();
+    // The body the periodic refresh runs; public for the tests of its blockers.
+    void runPeriodicModelRefresh(std::function<void()> done);
+
+    // --- the engine card and the choice ---
     Q_INVOKABLE void startEngineFromView();
     Q_INVOKABLE void refreshModelsFromView();
     Q_INVOKABLE void useLocalModel(const QString& name, bool forChat);
@@ -126,6 +140,8 @@ private:
     // The installed models without a catalogue entry: [{name, selected, score?}].
     QVariantList otherInstalledModelsOf(const TessalModelRankingPresentation& ranking) const;
     void queuePageCheck();
+    // Clears "Start Ollama…" or "… is not responding." once a refresh reached the engine.
+    void clearEngineAbsenceStatus();
     std::uint64_t pageDigest() const;
 
     TessalModelsHost& host_;

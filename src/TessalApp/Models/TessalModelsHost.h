@@ -33,8 +33,11 @@ public:
     virtual void startModelEngine(std::function<void()> done) = 0;
     // Refreshes the model list with its progress shown.
     virtual void refreshInstalledModels(bool quiet, std::function<void()> done) = 0;
-    // The page's quiet refresh, which `caller` stops.
-    virtual void refreshInstalledModelsForPage(std::function<void()> done, std::stop_token caller) = 0;
+    // Quitting, a reply or a stopping development run, a scheduled task, or controls being
+    // planned: the ten-second refresh waits.
+    virtual bool periodicRefreshBlocked() const = 0;
+    // The status line's text, if any.
+    virtual std::optional<std::string> modelStatus() const = 0;
     virtual void showModelError(std::optional<std::string> message) = 0;
     virtual void showModelStatus(std::optional<std::string> message) = 0;
     // Checks the selected model's features again.

@@ -22,8 +22,6 @@ public:
     std::optional<std::string> error, status;
     std::optional<Uuid> activated, deleted;
     std::optional<ComposerMode> chosenMode;
-    std::stop_token pageToken;
-    std::function<void()> pageDone;
 
     bool modelChangesBlocked() const override { return blocked; }
     void startModelEngine(std::function<void()> done) override {
@@ -34,11 +32,8 @@ public:
         calls.push_back(quiet ? "refresh quiet" : "refresh");
         done();
     }
-    void refreshInstalledModelsForPage(std::function<void()> done, std::stop_token caller) override {
-        calls.push_back("page refresh");
-        pageDone = std::move(done);
-        pageToken = std::move(caller);
-    }
+    bool periodicRefreshBlocked() const override { return blocked; }
+    std::optional<std::string> modelStatus() const override { return status; }
     void showModelError(std::optional<std::string> message) override { error = std::move(message); }
     void showModelStatus(std::optional<std::string> message) override { status = std::move(message); }
     void verifySelectedModelFeatures() override { calls.push_back("verify"); }

@@ -126,17 +126,38 @@ TEST_F(ModelManagerModel, DownloadsAreRefusedWithTheirReason) {
     EXPECT_FALSE(host.status.has_value()) << "nothing to cancel";
 }
 
-TEST_F(ModelManagerModel, APageRefreshIsStoppedByItsTicket) {
+TEST_F(ModelManagerModel, EachPageRefreshHasItsOwnTicketAndLists) {
     const int ticket = manager->startPageRefresh();
-    EXPECT_EQ(host.calls, std::vector<std::string>{"page refresh"});
-    EXPECT_FALSE(host.pageToken.stop_requested());
-    manager->cancelPageRefresh(ticket);
-    EXPECT_TRUE(host.pageToken.stop_requested());
-    host.pageDone();
-    EXPECT_EQ(manager->startPageRefresh(), ticket + 1);
-    host.pageDone();
+    runUntil([&] { return builtin->listCalls == 1 && !selection->isRefreshing(); });
+    EXPECT_EQ(manager->startPageRefresh(), ticket + 1) << "a second page asks on its own";
     manager->cancelPageRefresh(ticket + 1);
-    EXPECT_FALSE(host.pageToken.stop_requested()) << "a finished refresh has nothing to stop";
+    manager->cancelPageRefresh(ticket);
+    runUntil([&] { return !selection->isRefreshing(); });
+    // The page's refresh is the manager's own; a finished one checks the features.
+    EXPECT_FALSE(host.calls.empty());
+    for (const auto& call : host.calls) EXPECT_EQ(call, "verify");
+}
+
+TEST_F(ModelManagerModel, ThePeriodicRefreshWaitsForItsBlockers) {
+    for (const int blocker : {0, 1, 2}) {
+        host.blocked = blocker == 0;
+        selection->setConnectionOperationInProgress(blocker == 1);
+        downloads.active = blocker == 2;
+        bool done = false;
+        manager->runPeriodicModelRefresh([&] { done = true; });
+        EXPECT_TRUE(done) << blocker;
+        EXPECT_FALSE(selection->isRefreshing()) << blocker;
+    }
+    EXPECT_EQ(builtin->listCalls, 0);
+}
+
+TEST_F(ModelManagerModel, NothingStartsOnceTheShutDownBegan) {
+    host.quitting = true;
+    bool done = false;
+    manager->startEngine([&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_FALSE(selection->isStarting());
 }
 
 TEST_F(ModelManagerModel, ThePageChangesOnlyWhenWhatItListsChanged) {

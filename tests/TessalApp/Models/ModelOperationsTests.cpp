@@ -181,13 +181,13 @@ TEST_F(ModelOperations, ThePeriodicBodyStaysAwayFromLongWork) {
         SetUp();
         block(*this);
         bool done = false;
-        model->runPeriodicModelRefresh([&] { done = true; });
+        model->modelManager()->runPeriodicModelRefresh([&] { done = true; });
         EXPECT_TRUE(done);
         EXPECT_EQ(builtin->listCalls, 0);
     }
     SetUp();
     bool done = false;
-    model->runPeriodicModelRefresh([&] { done = true; });
+    model->modelManager()->runPeriodicModelRefresh([&] { done = true; });
     runUntil([&] { return done; });
     EXPECT_EQ(builtin->listCalls, 1);
     settle();
@@ -200,7 +200,7 @@ TEST_F(ModelOperations, ThePeriodicRefreshOfAnUnchangedListBumpsNoRevision) {
     int bumps = 0;
     QObject::connect(model.get(), &AppModel::revisionChanged, [&] { ++bumps; });
     bool done = false;
-    model->runPeriodicModelRefresh([&] { done = true; });
+    model->modelManager()->runPeriodicModelRefresh([&] { done = true; });
     runUntil([&] { return done; });
     settle();
     EXPECT_EQ(builtin->listCalls, 2);
