@@ -15,6 +15,7 @@
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Task.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelMenuModel.h"
