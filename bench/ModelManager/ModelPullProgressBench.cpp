@@ -25,6 +25,7 @@
 #include "Support/AppViewBench.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ int main(int argc, char* argv[]) {
     }
     window.show();
 
-    const QVariantList cards = model.catalogueCards();
+    const QVariantList cards = model.modelManager()->catalogueCards();
     if (cards.isEmpty()) {
         std::fprintf(stderr, "no catalogue card\n");
         return 1;
@@ -176,7 +177,7 @@ int main(int argc, char* argv[]) {
                 storedCompleted = found->second.completed.value_or(-1);
                 storedTotal = found->second.total.value_or(-1);
             }
-            const QVariantMap expected = model.downloadProgressOf(tag);
+            const QVariantMap expected = model.modelDownloads()->downloadProgressOf(tag);
             QObject* card = findNamed(window.contentItem(), QStringLiteral("catalogueCard_") + tag);
             auto* row = qobject_cast<QQuickItem*>(card ? findNamed(card, QStringLiteral("downloadProgress")) : nullptr);
             auto* bar = row ? findNamed(row, QStringLiteral("downloadBar")) : nullptr;

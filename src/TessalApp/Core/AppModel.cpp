@@ -11,6 +11,7 @@
 #include "Platform/Clock.h"
 #include "Platform/StoragePaths.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalKeyBackupModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/QtMainExecutor.h"
@@ -20,6 +21,10 @@
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
+#include "TessalApp/Models/TessalModelMenuModel.h"
 #include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Voice/TessalDesktopSpeechService.h"
@@ -179,6 +184,14 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
     modelDownloads_ = adopt(std::move(models.modelDownloads), this);
+    modelFeatureChecks_ = new TessalModelFeatureChecks(*this, modelSelection_, modelFeatures_, executor_, this);
+    modelManager_ = new TessalModelManagerModel(
+        *this, modelSelection_, modelDownloads_, modelFeatures_, composer_, appNavigation_, executor_,
+        {startRuntime_, engineExecutableFound_, static_cast<qint64>(physicalMemoryBytes_)}, this);
+    modelMenu_ = new TessalModelMenuModel(*this, modelSelection_, modelDownloads_, modelFeatures_, composer_,
+                                          modelManager_, appNavigation_, executor_, this);
+    connect(this, &AppModel::revisionChanged, modelManager_, &TessalModelManagerModel::refresh);
+    connect(this, &AppModel::revisionChanged, modelMenu_, &TessalModelMenuModel::refresh);
     connectionBalances_ = adopt(std::move(models.connectionBalances), this);
     modelCredentialStore_ = models.modelCredentialStore
                                 ? std::move(models.modelCredentialStore)
@@ -190,7 +203,13 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     mcpConnections_->attach(executor_, keyWorker_);
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
     credentialBackup_ = std::move(models.credentialBackup);
-    attachBalanceServices(std::move(models.balanceServices));
+    modelConnections_ = new TessalModelConnectionsModel(*this, modelSelection_, modelDownloads_, modelFeatures_,
+                                                        modelManager_, localAuthentication_, connectionBalances_,
+                                                        modelCredentialStore_, keyWorker_, executor_, this);
+    keyBackup_ = new TessalKeyBackupModel(*this, modelSelection_, modelDownloads_, modelManager_, modelConnections_,
+                                          localAuthentication_, connectionBalances_, modelCredentialStore_, keyWorker_,
+                                          executor_, this);
+    keyBackup_->attachServices(credentialBackup_, std::move(models.balanceServices));
 
     // The hooks hold the model weakly: a sub-model never keeps it alive.
     QPointer<AppModel> weak(this);
@@ -213,9 +232,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     loadSidebarOrganization();
     restoreSidebarProjectSelection();
     modelSelection_->load();
-    configureConnectionBalanceObservers();
+    keyBackup_->observeConnectionList();
     modelSelection_->selectionChanged = [weak] {
-        if (weak) weak->requestModelFeatureVerification();
+        if (weak) weak->modelFeatureChecks_->requestModelFeatureVerification();
     };
     observeFeatureChanges();
     // The queue list follows the selection and any change of the chats (a restore, a
@@ -251,7 +270,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     conversationWindows_ = new TessalConversationWindowsModel(*this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
-    composerView_->setSources({[this] { return composerProjectMenu(); }, [this] { return inferenceSelection(); }});
+    composerView_->setSources(
+        {[this] { return composerProjectMenu(); }, [this] { return modelMenu_->inferenceSelection(); }});
     connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
     connect(this, &AppModel::revisionChanged, composerControls_, &TessalComposerControlsModel::refresh);
     connect(this, &AppModel::revisionChanged, queue_, &TessalQueueModel::refresh);
@@ -298,8 +318,6 @@ void AppModel::observeFeatureChanges() {
     const QObject* sources[] = {appNavigation_, workspaceState_, sidebarState_, composer_,       composerAttachments_,
                                 notifications_, handoff_,        computerWork_, modelSelection_, modelFeatures_};
     for (const QObject* source : sources) connect(source, SIGNAL(changed()), this, SLOT(bumpRevision()));
-    // A recorded or forgotten check changes the manager's feature notice.
-    connect(modelFeatures_, &TessalModelFeatureState::changed, this, [this] { featuresChanged_ = true; });
     // Only the start and the end of a transfer, never its progress.
     connect(modelDownloads_, &TessalModelDownloads::activeChanged, this, &AppModel::bumpRevision);
     QPointer<AppModel> weak(this);
@@ -322,7 +340,6 @@ void AppModel::bumpRevision() {
     }
     ++revision_;
     emit revisionChanged();
-    queueManagerCheck();
 }
 
 void AppModel::interfaceLanguageChanged() {

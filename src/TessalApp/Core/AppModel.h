@@ -32,6 +32,7 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Automation/TessalAutomationCentre.h"
+#include "TessalApp/Balances/TessalKeyBackupHost.h"
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
 #include "TessalApp/Browser/TessalWebsiteAnalysis.h"
 #include "TessalApp/Composer/TessalComposerControlsHost.h"
@@ -60,9 +61,8 @@
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatTools.h"
-#include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
-#include "TessalApp/Models/TessalModelRankingPresentation.h"
+#include "TessalApp/Models/TessalModelsHost.h"
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
 #include "TessalApp/Notifications/TessalNotificationItem.h"
 #include "TessalApp/Notifications/TessalNotificationResponseID.h"
@@ -118,6 +118,12 @@ struct TessalConversationFollowUpRequest;
 struct TessalConversationInferenceSelection;
 enum class TessalConversationFailureRoute;
 
+class TessalModelManagerModel;
+class TessalModelMenuModel;
+class TessalModelConnectionsModel;
+class TessalKeyBackupModel;
+class TessalModelFeatureChecks;
+
 class AppModel : public QObject,
                  public TessalComposerControlsHost,
                  public TessalQueueHost,
@@ -125,7 +131,9 @@ class AppModel : public QObject,
                  public TessalChatSchedulingHost,
                  public TessalAutomationCentreHost,
                  public TessalTaskOverviewHost,
-                 public TessalWorkspacePanelHost {
+                 public TessalWorkspacePanelHost,
+                 public TessalModelsHost,
+                 public TessalKeyBackupHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -155,9 +163,17 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
     Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
+    Q_PROPERTY(tessal::TessalModelManagerModel* modelManager READ modelManager CONSTANT)
+    Q_MOC_INCLUDE("TessalApp/Models/TessalModelManagerModel.h")
+    Q_PROPERTY(tessal::TessalModelMenuModel* modelMenu READ modelMenu CONSTANT)
+    Q_MOC_INCLUDE("TessalApp/Models/TessalModelMenuModel.h")
+    Q_PROPERTY(tessal::TessalModelConnectionsModel* modelConnections READ modelConnections CONSTANT)
+    Q_MOC_INCLUDE("TessalApp/Models/TessalModelConnectionsModel.h")
     Q_PROPERTY(tessal::TessalModelFeatureState* modelFeatures READ modelFeatures CONSTANT)
     Q_PROPERTY(tessal::TessalConnectionBalancesModel* connectionBalances READ connectionBalances CONSTANT)
     Q_PROPERTY(tessal::TessalLocalAuthenticationModel* localAuthentication READ localAuthentication CONSTANT)
+    Q_PROPERTY(tessal::TessalKeyBackupModel* keyBackup READ keyBackup CONSTANT)
+    Q_MOC_INCLUDE("TessalApp/Balances/TessalKeyBackupModel.h")
     Q_PROPERTY(tessal::MCPConnectionsModel* mcpConnections READ mcpConnections CONSTANT)
     Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
     Q_PROPERTY(tessal::TessalChatSchedulingModel* schedules READ schedules CONSTANT)
@@ -165,14 +181,6 @@ class AppModel : public QObject,
     Q_PROPERTY(qint64 physicalMemoryBytes READ physicalMemoryBytes CONSTANT)
     // Which responses run, with a change signal of its own (never for a token).
     Q_PROPERTY(tessal::TessalForegroundRunState* foregroundRunState READ foregroundRunState CONSTANT)
-    // Models (Models/AppModelModels.cpp).
-    Q_PROPERTY(bool canManageModelSelection READ canManageModelSelection NOTIFY revisionChanged)
-    Q_PROPERTY(bool engineInstalled READ engineInstalled NOTIFY revisionChanged)
-    Q_PROPERTY(bool canChangeConnection READ canChangeConnection NOTIFY revisionChanged)
-    // Changes only when what the model manager's page lists may have changed (models,
-    // choice, connections, transfer, the feature checks), never for a reply's progress,
-    // so that the page's lists are not rebuilt for nothing.
-    Q_PROPERTY(int managerRevision READ managerRevision NOTIFY managerRevisionChanged)
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     // The send, mode and inspector gates, the approval and the question on screen and
@@ -679,9 +687,14 @@ public:
     TessalAutomationCentre* automation() const { return automation_; }
     TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
     TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
+    TessalModelManagerModel* modelManager() const { return modelManager_; }
+    TessalModelMenuModel* modelMenu() const { return modelMenu_; }
+    TessalModelConnectionsModel* modelConnections() const { return modelConnections_; }
+    TessalModelFeatureChecks* modelFeatureChecks() const { return modelFeatureChecks_; }
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
     TessalConnectionBalancesModel* connectionBalances() const { return connectionBalances_; }
     TessalLocalAuthenticationModel* localAuthentication() const { return localAuthentication_; }
+    TessalKeyBackupModel* keyBackup() const { return keyBackup_; }
     MCPConnectionsModel* mcpConnections() const { return mcpConnections_; }
     TessalScheduledTasksModel* scheduledTasks() const { return scheduledTasks_; }
     // The scheduled tasks' editors and a chat's scheduling (Schedules/TessalChatSchedulingModel.h).
@@ -721,38 +734,6 @@ public:
     bool isGenerating() const;
     int revision() const { return revision_; }
 
-    // Models (Models/AppModelModels.cpp, Models/AppModelFeatures.cpp): the engine,
-    // the model list, the user's choice and the feature checks.
-    bool canManageModelSelection() const;
-    bool engineInstalled() const;
-    Q_INVOKABLE void startEngineFromView();
-    Q_INVOKABLE void refreshModelsFromView();
-    Q_INVOKABLE void useLocalModel(const QString& name, bool forChat);
-    Q_INVOKABLE void useAutomaticModels();
-    LocalModel featureSelectionModel() const;
-    TessalModelFeatureReport featureReport(const std::optional<ModelConnectionProfile>& connection,
-                                           const LocalModel& model) const;
-    TessalModelFeatureReport selectedFeatureReport() const;
-    TessalModelThinkingSupport thinkingSupport(const std::optional<ModelConnectionProfile>& connection,
-                                               const std::string& modelName) const;
-    bool isComposerModeAvailable(ComposerMode mode) const;
-    std::optional<std::string> composerModeAvailabilityDescription(ComposerMode mode) const;
-    void requestModelFeatureVerification();
-    void invalidateModelFeatureVerification(const Uuid& connectionID);
-    TessalModelFeatureSelection currentFeatureSelection() const;
-    // Checks of a connection being tested or saved (Models/AppModelConnectionFeatures.cpp).
-    // The probes run on a worker stopped by `stop`; `done` gets the tool result on the
-    // main thread, or nothing when the check was cancelled.
-    void verifyConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
-                                  std::stop_token stop,
-                                  std::function<void(std::optional<TessalNativeToolVerification>)> done);
-    void retainConnectionFeatureVerification(const TessalModelFeatureSelection& source,
-                                             const std::optional<ModelConnectionProfile>& profile);
-    TessalModelFeatureReport modelFeatureReport(const ModelConnectionProfile& profile,
-                                                const std::optional<LocalModel>& discoveredModel) const;
-    TessalModelThinkingSupport modelThinkingSupport(const ModelConnectionProfile& profile,
-                                                    const std::optional<LocalModel>& discoveredModel) const;
-    TessalModelFeatureReport scheduledModelFeatureReport(const TessalScheduledModelSelection& selection) const;
     // Scheduled tasks (Schedules/): the context a new task takes from the composer and the
     // open project, and the answer of a scheduled agent run with its command blocks. An
     // approval of a scheduled run nobody answers within `scheduledReviewLimit` is declined.
@@ -760,7 +741,6 @@ public:
     TessalScheduledTaskContext scheduledTaskContext() const;
     static std::string scheduledAnswer(const DevelopmentResult& result);
     static inline std::chrono::milliseconds scheduledReviewLimit = std::chrono::minutes(15);
-    TessalModelRankingPresentation modelRanking() const;
     // Notifications (Notifications/AppModelNotifications.cpp). The feed as it is now, all
     // groups' entries in order; an entry is found again by its identity only.
     std::vector<TessalNotificationItem> notificationItems() const;
@@ -780,92 +760,6 @@ public:
     // The chat a response entry opens in a window of its own, marking the entry read;
     // none for other entries, a deleted chat, an entry that left the feed, or at quit.
     std::optional<Uuid> notificationWindowTarget(const TessalNotificationItem& item);
-    // Model connections (Models/AppModelConnections.cpp). Each runs its busy guard on
-    // the main thread, works on workers (keys on the one key worker) and answers on the
-    // main thread; a refused or failed operation answers with its error. `stop` cancels
-    // the caller's interest; nothing is written after it.
-    using ConnectionDone = std::function<void(std::exception_ptr)>;
-    void discoverConnectionModels(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
-                                  std::function<void(std::exception_ptr, std::vector<LocalModel>)> done);
-    void testConnection(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
-                        std::function<void(std::exception_ptr, std::string)> done);
-    void saveConnection(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop, ConnectionDone done);
-    // Outcome in the selection's connection error or the status line.
-    void activateConnection(std::optional<Uuid> id, std::function<void()> done);
-    void deleteConnection(Uuid id, std::function<void()> done);
-    // Throws the busy text or the settings' validation or store error.
-    void saveBuiltinModelSettings(const ModelSettings& settings);
-    // For the views: an empty id is the built-in engine.
-    Q_INVOKABLE void activateConnectionFromView(const QString& id);
-    Q_INVOKABLE void deleteConnectionFromView(const QString& id);
-    // Reads a saved connection's key on the key worker; `done` gets it or the error.
-    void readConnectionKey(Uuid id, std::function<void(std::exception_ptr, std::string)> done);
-    // Downloads and imports into the local engine (Models/AppModelDownloads.cpp).
-    Q_INVOKABLE void downloadModel(const QString& tag);
-    void importModelVariant(const TessalModelImportRequest& request);
-    Q_INVOKABLE void cancelDownload();
-    // The manager's catalogue cards and progress rows (Models/AppModelModelCards.cpp):
-    // [{tag, title, summary, memoryNote, badge, badgeKind, sizeText, contextText, name,
-    // state ("inUse", "use", "paused", "download", "downloading"), enabled, forChat,
-    // installedName, manualOnly, selected, sizeSymbol, quantization and score (installed
-    // only)}], coding entries first.
-    Q_INVOKABLE QVariantList catalogueCards() const;
-    // {status, hasFraction, fraction, percentText, bytesText, isImport} of `tag`.
-    Q_INVOKABLE QVariantMap downloadProgressOf(const QString& tag) const;
-    // "%@ free" for the models' volume, or empty while unknown.
-    Q_INVOKABLE QString freeStorageText() const;
-    // The address imports and link discovery use: the built-in client's engine.
-    std::string builtinEngineEndpoint() const;
-    // The rest of the model manager's page (Models/AppModelManagerPage.cpp). Its notices,
-    // lists and footer: {activityNotice: {text, symbol} or {}, unavailableNotice (empty
-    // when none), cards and otherModels (the built-in engine's, over one ranking),
-    // footerLabel, footerSymbol, footerName}.
-    Q_INVOKABLE QVariantMap managerPage() const;
-    // The custom model block: {activeTag (empty unless the transfer's tag is custom),
-    // paused: [tags], canDownload}.
-    Q_INVOKABLE QVariantMap customModels() const;
-    // The details line of an installed model ("4 GB · 7B · Q4_K_M"), which a row of
-    // managerPage's otherModels asks for only when it is shown.
-    Q_INVOKABLE QString installedModelDetails(const QString& name) const;
-    // The connections list: [{id (empty for the built-in engine), name, detail, isLocal,
-    // isActive, showsBilling}].
-    Q_INVOKABLE QVariantList connectionRows() const;
-    // Model management allowed, no transfer running and no connection operation.
-    bool canChangeConnection() const;
-    int managerRevision() const { return managerRevision_; }
-    // One quiet refresh of the model list for a page that came on screen; its ticket
-    // stops it when the page goes.
-    Q_INVOKABLE int startPageRefresh();
-    Q_INVOKABLE void cancelPageRefresh(int ticket);
-    // Closes the manager sheet, ends voice and shows the billing page of the settings.
-    Q_INVOKABLE void openBilling();
-    // What the model views show and choose (Models/AppModelModelViews.cpp).
-    TessalComposerModelMenuPresentation modelMenuPresentation() const;
-    // {choices, features: lists of {kind, text, value, checkable, checked, enabled,
-    // toolTip}; manage: one entry; locked}.
-    Q_INVOKABLE QVariantMap modelMenu() const;
-    // Changes only when the menu's entries change, so that an open menu is not rebuilt
-    // for nothing.
-    Q_INVOKABLE int modelMenuVersion() const;
-    // The menu's entries with their `version`, or only {version} when they are still
-    // those of `version`: one computation of the entries per question.
-    Q_INVOKABLE QVariantMap modelMenuSince(int version) const;
-    Q_INVOKABLE void chooseModelMenuEntry(const QString& kind, const QString& value);
-    // {modelName, effortTitle, fast, fastTitle} of the inference selection label.
-    Q_INVOKABLE QVariantMap inferenceSelection() const;
-    Q_INVOKABLE QString physicalMemoryText() const;
-    // The feature notice of a report (the selected model's when none is given):
-    // {unavailable, unverified, available (texts, empty when absent), rows: [{title,
-    // status, reason, unavailable}]}.
-    Q_INVOKABLE QVariantMap featureNotice() const;
-    static QVariantMap featureNoticeOf(const TessalModelFeatureReport& report);
-    // "Auto score: 82.0" for a number, "Unrated" for anything else.
-    Q_INVOKABLE QString modelScoreLabel(const QVariant& score) const;
-    Q_INVOKABLE void openEngineDownloadPage();
-    // Opens a catalogue model's page (https only) in the desktop's browser.
-    Q_INVOKABLE void openModelDetails(const QString& tag);
-    // The body the periodic refresh runs; public for the tests of its blockers.
-    void runPeriodicModelRefresh(std::function<void()> done);
     // The composer's effort, and its mode by value (the model menu's Plan item): the
     // same gates as the views' raw names.
     virtual AgentEffort composerEffort() const { return composer_->effort(); }
@@ -891,24 +785,20 @@ signals:
     void folderChooserRequested(const QString& token);
     // A steered message's skill context installed skills.
     void skillsInstalled();
-    void managerRevisionChanged();
 
 protected:
     // Operations of other feature folders, which tests replace. They run on the main
     // thread and call `done` there.
     virtual void loadWorkspace(const std::filesystem::path& folder, std::optional<std::string> projectPath,
                                std::function<void()> done);
+    // The model manager's engine start, list refresh and periodic refresh, as start-up
+    // runs them (Core/AppModelModelsHost.cpp).
     virtual void startEngine(std::function<void()> done);
     virtual void refreshModels(bool quiet, std::function<void()> done);
-    // Clears "Start Ollama…" or "… is not responding." once a refresh reached the engine.
-    void clearEngineAbsenceStatus();
-    // The refresh itself; the periodic body runs it with its progress hidden, the model
-    // manager's page with a token that its leaving stops.
-    void refreshModelList(bool quiet, TessalModelSelectionModel::Progress progress, std::function<void()> done,
-                          std::stop_token caller = {});
     virtual void startRefreshingModels();
-    // Also the local authentication row's Retry.
-    Q_INVOKABLE virtual void requestLocalCredentialSynchronization();
+    // The key backup's synchronisation, as start-up and the connection operations ask for
+    // it (Core/AppModelKeyBackupHost.cpp).
+    virtual void requestLocalCredentialSynchronization();
     // Side chats stopped at quit, with the tasks to wait for.
     virtual std::vector<TessalRunHandle> stopSideChatsForShutdown();
     // Ends a reply's activity as stopped with `title`; a development reply's text is
@@ -980,15 +870,6 @@ private:
     TessalScheduledTaskContext newTaskContext() const override;
     // What the automation centre asks of it (Core/AppModelAutomationHost.cpp).
     void bindAutomationModel(AutomationModel& model) override;
-    // The key backup's side of a synchronisation and the balances' subscription
-    // (Balances/AppModelBalances.cpp).
-    void attachBalanceServices(std::optional<TessalConnectionBalanceDependencies> replacement);
-    void configureConnectionBalanceObservers();
-    void restoreLocalCredential(const TessalLocalCredentialRestoration& restoration,
-                                const TessalLocalCredentialRestoreContext& context,
-                                TessalLocalCredentialRestoreActions::Answer answer);
-    void refreshRestoredConnection(const std::vector<Uuid>& restored,
-                                   const TessalLocalCredentialRestoreContext& context, std::function<void()> done);
     // Sending internals (Sending/). The run operation runs on the generation's worker
     // and reaches the model only through main-thread slices.
     struct SendRun {
@@ -1155,11 +1036,36 @@ private:
                               const TessalResponseIdentity& identity,
                               const TessalConversationInferenceSelection& inference);
 
-    // Connections internals (Models/AppModelConnections.cpp).
-    bool connectionsBusy() const;
-    TessalModelConnectionActivation builtinActivation() const;
-    void switchInferenceConnection(TessalModelConnectionActivation activation, std::function<void()> done);
-    void endConnectionOperation();
+    // What the model manager and the model menu ask of the application
+    // (Core/AppModelModelsHost.cpp).
+    bool modelChangesBlocked() const override;
+    void startModelEngine(std::function<void()> done) override;
+    void refreshInstalledModels(bool quiet, std::function<void()> done) override;
+    bool periodicRefreshBlocked() const override;
+    std::optional<std::string> modelStatus() const override;
+    void showModelError(std::optional<std::string> message) override;
+    void showModelStatus(std::optional<std::string> message) override;
+    void verifySelectedModelFeatures() override;
+    void retrySelectedModelFeatures() override;
+    TessalModelFeatureReport selectedModelFeatures() const override;
+    AgentEffort selectedEffort() const override;
+    bool canChooseComposerMode(ComposerMode mode) const override;
+    void chooseComposerMode(ComposerMode mode) override;
+    void activateModelConnection(std::optional<Uuid> id, std::function<void()> done) override;
+    void deleteModelConnection(Uuid id, std::function<void()> done) override;
+    void endVoiceMode() override;
+    // isQuitting is the chat actions' too (Core/AppModelChatActionsHost.cpp).
+    bool hasProjectFolder() const override;
+    // The key backup's question (Core/AppModelKeyBackupHost.cpp).
+    bool isAnswering() const override;
+    void synchronizeLocalCredentials() override;
+    void checkConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
+                                 std::stop_token stop,
+                                 std::function<void(std::optional<TessalNativeToolVerification>)> done) override;
+    void carryConnectionFeatures(const TessalModelFeatureSelection& source) override;
+    TessalModelFeatureReport connectionFeatureReport(const ModelConnectionProfile& connection,
+                                                     const LocalModel& model) const override;
+
     void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);
     void observeFeatureChanges();
     Q_SLOT void bumpRevision();
@@ -1231,9 +1137,14 @@ private:
     TessalAutomationCentre* automation_ = nullptr;
     TessalModelSelectionModel* modelSelection_ = nullptr;
     TessalModelDownloads* modelDownloads_ = nullptr;
+    TessalModelManagerModel* modelManager_ = nullptr;
+    TessalModelMenuModel* modelMenu_ = nullptr;
+    TessalModelConnectionsModel* modelConnections_ = nullptr;
+    TessalModelFeatureChecks* modelFeatureChecks_ = nullptr;
     TessalModelFeatureState* modelFeatures_ = nullptr;
     TessalConnectionBalancesModel* connectionBalances_ = nullptr;
     TessalLocalAuthenticationModel* localAuthentication_ = nullptr;
+    TessalKeyBackupModel* keyBackup_ = nullptr;
     MCPConnectionsModel* mcpConnections_ = nullptr;
     TessalScheduledTasksModel* scheduledTasks_ = nullptr;
     TessalChatSchedulingModel* schedules_ = nullptr;
@@ -1261,8 +1172,6 @@ private:
     bool newChatHeldInChat_ = false;
     void releaseNewChatMode();
     std::function<void()> stopOwnedRuntime_;
-    mutable std::optional<TessalComposerModelMenuPresentation> lastModelMenu_;
-    mutable int modelMenuVersion_ = 0;
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;
     int revision_ = 0;
@@ -1302,22 +1211,6 @@ private:
                                 std::exception_ptr failure);
     SidebarPorts sidebarPorts_;
     std::uint64_t sidebarFolderQuestion_ = 0;
-    // The manager's lists over a ranking computed once for them.
-    QVariantList catalogueCardsOf(const TessalModelRankingPresentation& ranking) const;
-    // The installed models without a catalogue entry: [{name, score (absent when
-    // unrated), selected}].
-    QVariantList otherInstalledModelsOf(const TessalModelRankingPresentation& ranking) const;
-    // The model manager pages' refreshes by ticket.
-    std::map<int, std::stop_source> pageRefreshes_;
-    int pageRefreshTicket_ = 0;
-    // The manager's revision: after a revision, one check per turn of the event loop
-    // (only while a view follows it) compares a digest of what the page lists.
-    void queueManagerCheck();
-    std::uint64_t managerDigest() const;
-    int managerRevision_ = 0;
-    std::uint64_t managerDigest_ = 0;
-    bool managerCheckQueued_ = false;
-    bool featuresChanged_ = false;
     // The re-read of the history at start (seedHistorySnapshots): stopped and joined
     // first when the model goes, so it never outlives what it uses.
     TessalRunHandle historySeedHandle_;

@@ -4,7 +4,7 @@
 
 namespace tessal {
 
-bool AppModel::composerMayChangeModelSelection() const { return canManageModelSelection(); }
+bool AppModel::composerMayChangeModelSelection() const { return modelManager_->canManageModelSelection(); }
 
 bool AppModel::composerHostIsShuttingDown() const { return isShuttingDown_; }
 
@@ -12,7 +12,7 @@ TessalModelSelectionModel::KeyReader AppModel::composerKeyReader() { return keyr
 
 void AppModel::composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
                                            const ModelConnectionProfile& updated) {
-    retainConnectionFeatureVerification(previous, updated);
+    modelFeatureChecks_->retainConnectionFeatureVerification(previous, updated);
 }
 
 std::optional<std::string> AppModel::composerDraftTaskFilename() const {

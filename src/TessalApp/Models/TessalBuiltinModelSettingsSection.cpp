@@ -2,6 +2,9 @@
 
 #include "Platform/Error.h"
 #include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 
 namespace tessal {
@@ -32,12 +35,15 @@ void TessalBuiltinModelSettingsSection::setExpanded(bool expanded) {
     emit changed();
 }
 
-bool TessalBuiltinModelSettingsSection::canApply() const { return model_ && model_->canChangeConnection(); }
+bool TessalBuiltinModelSettingsSection::canApply() const {
+    return model_ && model_->modelManager()->canChangeConnection();
+}
 
 TessalModelThinkingSupport TessalBuiltinModelSettingsSection::currentSupport() const {
     if (!model_) return TessalModelThinkingSupport::unverified();
     const auto* selection = model_->modelSelection();
-    return model_->thinkingSupport(selection->activeConnectionProfile(), model_->featureSelectionModel().name);
+    return model_->modelFeatureChecks()->thinkingSupport(selection->activeConnectionProfile(),
+                                                         model_->modelFeatureChecks()->featureSelectionModel().name);
 }
 
 void TessalBuiltinModelSettingsSection::loadDraft(const ModelSettings& settings) {
@@ -64,7 +70,7 @@ void TessalBuiltinModelSettingsSection::apply() {
     fields_.setThinkingSupport(support);
     QString message;
     try {
-        model_->saveBuiltinModelSettings(fields_.draft().settings(support, true));
+        model_->modelConnections()->saveBuiltinModelSettings(fields_.draft().settings(support, true));
     } catch (...) {
         message = QString::fromStdString(errorSentence(std::current_exception()));
     }

@@ -4,7 +4,7 @@
 // custom unless a catalogue card owns it character for character, so every active or
 // paused transfer shows in exactly one place (its card or the custom model block); and
 // the installed models without a catalogue entry, in the ranking's order. Plain
-// functions with no state; the catalogue cards are AppModel::catalogueCards.
+// functions with no state; the catalogue cards are TessalModelManagerModel::catalogueCards.
 
 #include <set>
 #include <string>

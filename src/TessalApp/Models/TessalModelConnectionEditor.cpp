@@ -8,8 +8,11 @@
 #include "Platform/Error.h"
 #include "Platform/Text.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
@@ -148,7 +151,7 @@ void TessalModelConnectionEditor::loadKey() {
     if (!isSaved) return;
     QPointer<TessalModelConnectionEditor> weak(this);
     const Uuid id = profile_.id;
-    model_->readConnectionKey(id, [weak, id](std::exception_ptr failure, std::string key) {
+    model_->modelConnections()->readConnectionKey(id, [weak, id](std::exception_ptr failure, std::string key) {
         if (!weak || weak->closed_ || weak->profile_.id != id || weak->keyEdited_) return;
         if (failure) {
             weak->error_ = errorSentence(failure);
@@ -169,7 +172,7 @@ void TessalModelConnectionEditor::loadKey() {
 
 TessalModelConnectionEditor::Blocker TessalModelConnectionEditor::blocker() const {
     if (busy_) return Blocker::busy;
-    if (!model_ || !model_->canManageModelSelection()) return Blocker::modelSelection;
+    if (!model_ || !model_->modelManager()->canManageModelSelection()) return Blocker::modelSelection;
     if (model_->modelDownloads()->hasActiveTransfer()) return Blocker::transfer;
     if (model_->modelSelection()->connectionOperationInProgress()) return Blocker::connectionOperation;
     const bool needsKey = profile_.kind == ModelProviderKind::anthropic || TessalDeepSeekRoute::matches(profile_);
@@ -194,7 +197,7 @@ std::optional<LocalModel> TessalModelConnectionEditor::discoveredRecord() const 
 
 TessalModelThinkingSupport TessalModelConnectionEditor::thinkingSupport() const {
     if (!model_) return TessalModelThinkingSupport::unverified();
-    return model_->modelThinkingSupport(profile_, discoveredRecord());
+    return model_->modelFeatureChecks()->modelThinkingSupport(profile_, discoveredRecord());
 }
 
 ModelConnectionProfile TessalModelConnectionEditor::snapshot() const {
@@ -211,7 +214,7 @@ TessalModelFeatureReport TessalModelConnectionEditor::featureReport() const {
     const auto record = discoveredRecord();
     if (model_) {
         try {
-            return model_->modelFeatureReport(snapshot(), record);
+            return model_->modelFeatureChecks()->modelFeatureReport(snapshot(), record);
         } catch (...) {
         }
     }
@@ -271,7 +274,7 @@ void TessalModelConnectionEditor::discoverModels() {
     perform([this](ModelConnectionProfile profile, std::string key, std::stop_token stop, OperationDone done) {
         QPointer<TessalModelConnectionEditor> weak(this);
         const Uuid generation = operationID_;
-        model_->discoverConnectionModels(
+        model_->modelConnections()->discoverConnectionModels(
             std::move(profile), std::move(key), stop,
             [weak, generation, stop, done](std::exception_ptr failure, std::vector<LocalModel> models) {
                 if (!weak) return;
@@ -288,14 +291,15 @@ void TessalModelConnectionEditor::test() {
     perform([this](ModelConnectionProfile profile, std::string key, std::stop_token stop, OperationDone done) {
         QPointer<TessalModelConnectionEditor> weak(this);
         const Uuid generation = operationID_;
-        model_->testConnection(std::move(profile), std::move(key), stop,
-                               [weak, generation, stop, done](std::exception_ptr failure, std::string text) {
-                                   if (!weak) return;
-                                   if (failure) return done(failure);
-                                   if (!weak->isCurrent(generation, stop)) return done(cancellation());
-                                   weak->testResult_ = std::move(text);
-                                   done(nullptr);
-                               });
+        model_->modelConnections()->testConnection(
+            std::move(profile), std::move(key), stop,
+            [weak, generation, stop, done](std::exception_ptr failure, std::string text) {
+                if (!weak) return;
+                if (failure) return done(failure);
+                if (!weak->isCurrent(generation, stop)) return done(cancellation());
+                weak->testResult_ = std::move(text);
+                done(nullptr);
+            });
     });
 }
 
@@ -320,14 +324,15 @@ void TessalModelConnectionEditor::save() {
                                       "The connection was saved. Select it when the server is available."));
             done(nullptr);
         };
-        model_->saveConnection(std::move(profile), std::move(key), stop,
-                               [weak, generation, stop, done, id, settle](std::exception_ptr failure) {
-                                   if (!weak) return;
-                                   if (failure) return done(failure);
-                                   if (!weak->isCurrent(generation, stop) || !weak->model_) return done(cancellation());
-                                   if (weak->model_->modelSelection()->activeConnectionID() == id) return settle();
-                                   weak->model_->activateConnection(id, settle);
-                               });
+        model_->modelConnections()->saveConnection(
+            std::move(profile), std::move(key), stop,
+            [weak, generation, stop, done, id, settle](std::exception_ptr failure) {
+                if (!weak) return;
+                if (failure) return done(failure);
+                if (!weak->isCurrent(generation, stop) || !weak->model_) return done(cancellation());
+                if (weak->model_->modelSelection()->activeConnectionID() == id) return settle();
+                weak->model_->modelConnections()->activateConnection(id, settle);
+            });
     });
 }
 
@@ -372,7 +377,7 @@ void TessalModelConnectionEditor::edit(const std::function<void()>& change) {
 // The kind, the address or the key changed: what was learnt from the server no longer holds.
 void TessalModelConnectionEditor::resetForEndpointChange() {
     cancelTask();
-    if (model_) model_->invalidateModelFeatureVerification(profile_.id);
+    if (model_) model_->modelFeatureChecks()->invalidateModelFeatureVerification(profile_.id);
     discovered_.clear();
     precision_.clear();
     error_.reset();
@@ -617,6 +622,8 @@ QString TessalModelConnectionEditor::modelDetails() const {
     return record ? qt(modelDetails(*record)) : QString();
 }
 
-QVariantMap TessalModelConnectionEditor::featureNotice() const { return AppModel::featureNoticeOf(featureReport()); }
+QVariantMap TessalModelConnectionEditor::featureNotice() const {
+    return TessalModelManagerModel::featureNoticeOf(featureReport());
+}
 
 }  // namespace tessal

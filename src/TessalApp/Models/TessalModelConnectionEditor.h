@@ -73,7 +73,7 @@ class TessalModelConnectionEditor : public QObject {
     Q_PROPERTY(int modelIndex READ modelIndex NOTIFY changed)
     // The selected model's discovered details; empty when it was not discovered.
     Q_PROPERTY(QString modelDetails READ modelDetails NOTIFY changed)
-    // AppModel::featureNoticeOf of `featureReport`.
+    // TessalModelManagerModel::featureNoticeOf of `featureReport`.
     Q_PROPERTY(QVariantMap featureNotice READ featureNotice NOTIFY changed)
     Q_PROPERTY(tessal::TessalModelSettingsFieldsController* settingsFields READ settingsFields CONSTANT)
 public:

@@ -1,19 +1,49 @@
 #include "TessalApp/Models/TessalModelDownloads.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "Platform/ByteCountFormat.h"
 #include "Platform/Error.h"
 #include "Platform/Json.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/SystemStats.h"
 #include "Platform/Task.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalModelSelectionRecords.h"
 
 namespace tessal {
+
+namespace {
+
+QString progressText(std::string_view key, std::string_view fallback) {
+    return QString::fromStdString(TessalAppText::string(key, fallback));
+}
+
+QString phaseText(const std::optional<ModelPullProgress>& progress) {
+    if (!progress) return progressText("appSettingsPreparingDownload", "Preparing download…");
+    switch (progress->phase.value_or(TessalModelPullPhase::finishingSetup)) {
+        case TessalModelPullPhase::findingModelFiles:
+            return progressText("appSettingsFindingModelFiles", "Finding model files…");
+        case TessalModelPullPhase::downloadingModelFiles:
+            return progressText("appSettingsDownloadingModelFiles", "Downloading model files…");
+        case TessalModelPullPhase::checkingFiles:
+        case TessalModelPullPhase::verifyingGGUF:
+            return progressText("appSettingsCheckingFiles", "Checking downloaded files…");
+        case TessalModelPullPhase::modelFilesReady:
+            return progressText("appSettingsModelFilesReady", "Model files are ready");
+        default:
+            return progressText("appSettingsFinishingSetup", "Finishing local setup…");
+    }
+}
+
+}  // namespace
 
 // The latest progress of one transfer, handed from any thread to the main thread. A
 // report posts only while no delivery is pending: after each one the main thread looks
@@ -80,6 +110,35 @@ QVariantMap TessalModelDownloads::progressOf(const QString& tag) const {
     return map;
 }
 
+QVariantMap TessalModelDownloads::downloadProgressOf(const QString& tag) const {
+    const auto found = progressByTag_.find(tag.toStdString());
+    const std::optional<ModelPullProgress> progress =
+        found == progressByTag_.end() ? std::nullopt : std::optional(found->second);
+    const auto fraction = progress ? progress->fraction() : std::nullopt;
+    const std::string language = interfaceLanguage();
+    QVariantMap map{{"status", phaseText(progress)},
+                    {"hasFraction", fraction.has_value()},
+                    {"fraction", fraction.value_or(0.0)},
+                    {"isImport", activeIsImport()}};
+    if (fraction) {
+        const QLocale locale(QString::fromStdString(language));
+        const QString number = locale.toString(static_cast<int>(std::round(*fraction * 100)));
+        map["percentText"] = language == "tr" ? QStringLiteral("%") + number : number + QStringLiteral("%");
+        map["bytesText"] = QString::fromStdString(TessalAppText::bundle().format(
+            "appSettingsDownloadProgress", "%@ of %@",
+            {locale::formatByteCount(*progress->completed, locale::ByteCountStyle::file, language),
+             locale::formatByteCount(*progress->total, locale::ByteCountStyle::file, language)}));
+    }
+    return map;
+}
+
+QString TessalModelDownloads::freeStorageText() const {
+    if (!availableStorageBytes_) return {};
+    return QString::fromStdString(TessalAppText::bundle().format(
+        "appSettingsFreeStorage", "%@ free",
+        {locale::formatByteCount(*availableStorageBytes_, locale::ByteCountStyle::file, interfaceLanguage())}));
+}
+
 bool TessalModelDownloads::isCurrent(const TessalModelTransfer& transfer) const {
     return !stopped_ && active_ && active_->id == transfer.id;
 }
@@ -91,8 +150,10 @@ void TessalModelDownloads::publish() {
 
 void TessalModelDownloads::setActive(std::optional<TessalModelTransfer> transfer) {
     active_ = std::move(transfer);
+    if (active_) latestTag_ = active_->tag;
     publish();
     emit activeChanged();
+    emit progressChanged();
 }
 
 void TessalModelDownloads::savePausedTags(std::set<std::string> tags) {
@@ -255,6 +316,7 @@ void TessalModelDownloads::applyProgress(const TessalModelTransfer& transfer, co
     if (!latest || !isCurrent(transfer)) return;
     progressByTag_[transfer.tag] = *latest;
     publish();
+    emit progressChanged();
 }
 
 std::optional<TessalModelTransferKind> TessalModelDownloads::cancel() {

@@ -3,7 +3,7 @@
 // One model download or import at a time: the active transfer, the last progress of
 // each tag, the pulls remembered as paused (in the user defaults) and the free space
 // of the volume that receives the models. It runs what the application model hands it
-// and does not know how a pull or an import is done (Models/AppModelDownloads.cpp).
+// and does not know how a pull or an import is done (TessalModelManagerModel).
 // Lives on the main thread; each transfer's work runs on a worker of its own.
 
 #include <QObject>
@@ -76,6 +76,8 @@ class TessalModelDownloads : public QObject {
     Q_PROPERTY(QString activeTag READ activeTag NOTIFY activeChanged)
     Q_PROPERTY(bool activeIsImport READ activeIsImport NOTIFY activeChanged)
     Q_PROPERTY(int revision READ revision NOTIFY changed)
+    // The progress row of the running transfer, else of the one that ended last.
+    Q_PROPERTY(QVariantMap latestProgress READ latestProgress NOTIFY progressChanged)
 public:
     static constexpr std::chrono::milliseconds progressInterval{100};
 
@@ -105,6 +107,12 @@ public:
     // `known` false when nothing was reported.
     Q_INVOKABLE QVariantMap progressOf(const QString& tag) const;
     Q_INVOKABLE bool isPaused(const QString& tag) const { return pausedTags_.contains(tag.toStdString()); }
+    // A progress row as the views show it: {status, hasFraction, fraction, isImport,
+    // percentText and bytesText while the fraction is known}, in the interface language.
+    Q_INVOKABLE QVariantMap downloadProgressOf(const QString& tag) const;
+    QVariantMap latestProgress() const { return downloadProgressOf(QString::fromStdString(latestTag_)); }
+    // "%@ free" for the models' volume, or empty while unknown.
+    Q_INVOKABLE QString freeStorageText() const;
 
     // --- operations (main thread) ---
     // Refused without a word while a transfer is active or after `stop`.
@@ -131,6 +139,8 @@ signals:
     void activeChanged();
     // Anything published changed: progress, paused tags, free space, the transfer.
     void changed();
+    // The latest transfer or its progress changed.
+    void progressChanged();
 
 protected:
     bool stopped_ = false;
@@ -157,6 +167,7 @@ private:
     std::filesystem::path storageDirectory_;
     std::shared_ptr<MainExecutor> executor_;
     std::optional<TessalModelTransfer> active_;
+    std::string latestTag_;
     std::map<std::string, ModelPullProgress> progressByTag_;
     std::set<std::string> pausedTags_;
     std::optional<std::int64_t> availableStorageBytes_;

@@ -11,6 +11,7 @@
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalModelData/Ollama/ModelSourceClient.h"
@@ -121,7 +122,7 @@ bool TessalModelSourceSection::exceedsMemory() const {
     return model_ && variant && variant->sizeBytes && model_->physicalMemoryBytes() < *variant->sizeBytes;
 }
 
-bool TessalModelSourceSection::changeGuard() const { return model_ && model_->canChangeConnection(); }
+bool TessalModelSourceSection::changeGuard() const { return model_ && model_->modelManager()->canChangeConnection(); }
 
 bool TessalModelSourceSection::canDiscover() const {
     return !text::isWhitespaceOrEmpty(sourceURL_.toStdString()) && !isDiscovering_ && changeGuard();
@@ -182,21 +183,21 @@ void TessalModelSourceSection::discover() {
 
     QPointer<TessalModelSourceSection> weak(this);
     auto executor = model_->executor();
-    startDetachedWork(task->get_token(),
-                      [weak, executor, discover = discover_, endpoint = model_->builtinEngineEndpoint(), link, token] {
-                          std::vector<ModelSourceVariant> result;
-                          std::exception_ptr failure;
-                          try {
-                              result = discover(endpoint, link);
-                              // A result that comes after the cancel counts as a failure.
-                              task::checkCancellation();
-                          } catch (...) {
-                              failure = std::current_exception();
-                          }
-                          executor->post([weak, token, result = std::move(result), failure]() mutable {
-                              if (weak) weak->finishDiscovery(token, std::move(result), failure);
-                          });
-                      });
+    startDetachedWork(task->get_token(), [weak, executor, discover = discover_,
+                                          endpoint = model_->modelManager()->builtinEngineEndpoint(), link, token] {
+        std::vector<ModelSourceVariant> result;
+        std::exception_ptr failure;
+        try {
+            result = discover(endpoint, link);
+            // A result that comes after the cancel counts as a failure.
+            task::checkCancellation();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        executor->post([weak, token, result = std::move(result), failure]() mutable {
+            if (weak) weak->finishDiscovery(token, std::move(result), failure);
+        });
+    });
 }
 
 void TessalModelSourceSection::finishDiscovery(const Uuid& token, std::vector<ModelSourceVariant> result,
@@ -256,7 +257,7 @@ void TessalModelSourceSection::importSelected() {
     const auto variant = selectedVariant();
     if (!canImport() || !variant) return;
     // The name goes as typed; the application model trims and checks it.
-    model_->importModelVariant({*variant, importName_});
+    model_->modelManager()->importModelVariant({*variant, importName_});
 }
 
 }  // namespace tessal

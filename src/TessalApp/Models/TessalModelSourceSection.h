@@ -5,7 +5,7 @@
 // the hand-over to the application model's import. Each discovery runs on a worker
 // with a generation token; a link edit, a new discovery, a cancel or the section going
 // away replaces the token, and only the current token's outcome is applied. Lives on
-// the main thread; the import itself is AppModel::importModelVariant's.
+// the main thread; the import itself is TessalModelManagerModel::importModelVariant's.
 
 #include <QMetaObject>
 #include <QObject>

@@ -11,6 +11,7 @@
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
 #include "TessalCore/Organisation/SidebarText.h"
 
@@ -110,7 +111,7 @@ void AppModel::reportProjectSetupFailures(const std::vector<std::string>& failur
 }
 
 bool AppModel::canChangeProjectApprovalMode() const {
-    return canManageModelSelection() && !composer_->isEditingQueuedMessage() &&
+    return modelManager_->canManageModelSelection() && !composer_->isEditingQueuedMessage() &&
            !workspaceState_->isLoadingWorkspace() && !isImportingAttachments();
 }
 

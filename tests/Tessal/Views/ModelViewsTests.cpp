@@ -9,6 +9,7 @@
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 
 // The model views over the stand-in model: which control and hint the engine card shows
@@ -207,8 +208,8 @@ TEST_F(ModelViews, TheFeatureNoticeOpensCollapsedAndTheHeaderToggles) {
                        {TessalModelFeature::agent, TessalModelFeatureStatus::unavailable,
                         TessalModelFeatureReason::nativeToolsUnsupported},
                        {TessalModelFeature::thinking, TessalModelFeatureStatus::unverified, std::nullopt}};
-    QQuickItem* notice =
-        load("qrc:/Tessal/qml/Models/ModelFeatureNotice.qml", {{"notice", AppModel::featureNoticeOf(report)}});
+    QQuickItem* notice = load("qrc:/Tessal/qml/Models/ModelFeatureNotice.qml",
+                              {{"notice", TessalModelManagerModel::featureNoticeOf(report)}});
     ASSERT_NE(notice, nullptr);
     auto* header = findNamed(notice, QStringLiteral("featureNoticeHeader"));
     ASSERT_NE(header, nullptr);

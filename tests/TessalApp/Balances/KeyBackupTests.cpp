@@ -46,7 +46,7 @@ protected:
     }
     void activate(std::optional<Uuid> id) {
         bool done = false;
-        model->activateConnection(id, [&] { done = true; });
+        model->modelConnections()->activateConnection(id, [&] { done = true; });
         runUntil([&] { return done; });
     }
     // One synchronisation to its end.

@@ -87,7 +87,7 @@ TEST_F(BuiltinSettingsSection, ASaveElsewhereReplacesUnsavedEdits) {
     type("4096", "");
     ModelSettings saved;
     saved.contextTokens = 16384;
-    model->saveBuiltinModelSettings(saved);
+    model->modelConnections()->saveBuiltinModelSettings(saved);
     EXPECT_EQ(fields().contextTokens(), "16384");
     // A change of something else keeps the edits.
     fields().setMaxOutputTokens("100");

@@ -76,7 +76,8 @@ public:
     // Waits until the key worker has answered everything asked of it so far: it is serial.
     void drainKeyWorker() {
         bool answered = false;
-        model->readConnectionKey(Uuid::random(), [&](std::exception_ptr, std::string) { answered = true; });
+        model->modelConnections()->readConnectionKey(Uuid::random(),
+                                                     [&](std::exception_ptr, std::string) { answered = true; });
         runUntil([&] { return answered; });
     }
     // Runs main-thread slices until nothing is pending and no operation runs.
@@ -403,10 +404,11 @@ TEST_F(ConnectionEditor, SaveAndUseClosesOnlyWhenTheConnectionIsInUse) {
         auto profile = server();
         if (row.alreadyActive) {
             std::optional<std::string> outcome;
-            model->saveConnection(profile, "", {}, [&](std::exception_ptr e) { outcome = e ? errorSentence(e) : ""; });
+            model->modelConnections()->saveConnection(
+                profile, "", {}, [&](std::exception_ptr e) { outcome = e ? errorSentence(e) : ""; });
             runUntil([&] { return outcome.has_value(); });
             bool done = false;
-            model->activateConnection(profile.id, [&] { done = true; });
+            model->modelConnections()->activateConnection(profile.id, [&] { done = true; });
             runUntil([&] { return done; });
             executor->runUntilIdle();
         }

@@ -72,21 +72,21 @@ public:
     }
     std::string save(const ModelConnectionProfile& saved, const std::string& key) {
         std::optional<std::string> outcome;
-        model->saveConnection(saved, key, {},
-                              [&](std::exception_ptr error) { outcome = error ? errorSentence(error) : ""; });
+        model->modelConnections()->saveConnection(
+            saved, key, {}, [&](std::exception_ptr error) { outcome = error ? errorSentence(error) : ""; });
         runUntil([&] { return outcome.has_value(); });
         executor->runUntilIdle();
         return *outcome;
     }
     void activate(std::optional<Uuid> id) {
         bool done = false;
-        model->activateConnection(id, [&] { done = true; });
+        model->modelConnections()->activateConnection(id, [&] { done = true; });
         runUntil([&] { return done; });
         settleVerification();
     }
     void remove(const Uuid& id) {
         bool done = false;
-        model->deleteConnection(id, [&] { done = true; });
+        model->modelConnections()->deleteConnection(id, [&] { done = true; });
         runUntil([&] { return done; });
         settleVerification();
     }
@@ -127,12 +127,14 @@ TEST_F(ConnectionOperations, EveryOperationRefusesWhileBusy) {
                 break;
         }
         std::vector<std::string> thrown;
-        model->discoverConnectionModels(saved, "k", {},
-                                        [&](std::exception_ptr e, auto) { thrown.push_back(errorSentence(e)); });
-        model->testConnection(saved, "k", {}, [&](std::exception_ptr e, auto) { thrown.push_back(errorSentence(e)); });
-        model->saveConnection(saved, "k", {}, [&](std::exception_ptr e) { thrown.push_back(errorSentence(e)); });
+        model->modelConnections()->discoverConnectionModels(
+            saved, "k", {}, [&](std::exception_ptr e, auto) { thrown.push_back(errorSentence(e)); });
+        model->modelConnections()->testConnection(
+            saved, "k", {}, [&](std::exception_ptr e, auto) { thrown.push_back(errorSentence(e)); });
+        model->modelConnections()->saveConnection(saved, "k", {},
+                                                  [&](std::exception_ptr e) { thrown.push_back(errorSentence(e)); });
         try {
-            model->saveBuiltinModelSettings({});
+            model->modelConnections()->saveBuiltinModelSettings({});
         } catch (...) {
             thrown.push_back(errorSentence(std::current_exception()));
         }
@@ -141,9 +143,9 @@ TEST_F(ConnectionOperations, EveryOperationRefusesWhileBusy) {
             selection().setConnectionError(std::nullopt);
             bool done = false;
             if (deleting)
-                model->deleteConnection(saved.id, [&] { done = true; });
+                model->modelConnections()->deleteConnection(saved.id, [&] { done = true; });
             else
-                model->activateConnection(saved.id, [&] { done = true; });
+                model->modelConnections()->activateConnection(saved.id, [&] { done = true; });
             EXPECT_TRUE(done);
             EXPECT_EQ(error(), busyText);
         }
@@ -310,7 +312,7 @@ TEST_F(ConnectionOperations, DeleteWritesTheFileThenTheKeyring) {
             // The first save succeeds; the undo finds a folder where the file goes.
             secrets->failRemove = true;
             bool done = false;
-            model->deleteConnection(saved.id, [&] { done = true; });
+            model->modelConnections()->deleteConnection(saved.id, [&] { done = true; });
             breakSaves();
             runUntil([&] { return done; });
         } else {
@@ -344,11 +346,13 @@ TEST_F(ConnectionOperations, DiscoveredModelsAreSortedByNumber) {
     configured->listed = {named("m70"), named("m8"), named("M9")};
     std::vector<std::string> names;
     bool done = false;
-    model->discoverConnectionModels(profile(), "k", {}, [&](std::exception_ptr error, std::vector<LocalModel> models) {
-        EXPECT_FALSE(error);
-        for (const auto& entry : models) names.push_back(entry.name);
-        done = true;
-    });
+    model->modelConnections()->discoverConnectionModels(profile(), "k", {},
+                                                        [&](std::exception_ptr error, std::vector<LocalModel> models) {
+                                                            EXPECT_FALSE(error);
+                                                            for (const auto& entry : models)
+                                                                names.push_back(entry.name);
+                                                            done = true;
+                                                        });
     EXPECT_TRUE(selection().connectionOperationInProgress());
     runUntil([&] { return done; });
     EXPECT_EQ(names, (std::vector<std::string>{"m8", "M9", "m70"}));
@@ -357,7 +361,7 @@ TEST_F(ConnectionOperations, DiscoveredModelsAreSortedByNumber) {
 
 TEST_F(ConnectionOperations, ATestAnswersWithTheAgentCheck) {
     std::optional<std::string> text;
-    model->testConnection(profile(), "k", {}, [&](std::exception_ptr error, std::string answer) {
+    model->modelConnections()->testConnection(profile(), "k", {}, [&](std::exception_ptr error, std::string answer) {
         text = error ? "error: " + errorSentence(error) : answer;
     });
     runUntil([&] { return text.has_value(); });

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
@@ -329,6 +330,30 @@ TEST_F(ModelDownloads, FreeSpaceIsMeasuredOnTheNearestExistingFolder) {
     model->refreshStorageCapacity();
     runUntil([&] { return model->availableStorageBytes().has_value(); });
     EXPECT_GT(*model->availableStorageBytes(), 0);
+    EXPECT_TRUE(model->freeStorageText().endsWith(" free")) << model->freeStorageText().toStdString();
+}
+
+TEST_F(ModelDownloads, TheLatestProgressRowFollowsTheTransferAndKeepsItsLastFigures) {
+    auto model = make();
+    EXPECT_EQ(model->latestProgress().value("status").toString(), "Preparing download…");
+    EXPECT_TRUE(model->freeStorageText().isEmpty()) << "nothing measured yet";
+    QSignalSpy changed(model.get(), &TessalModelDownloads::progressChanged);
+    ScriptedTransfer transfer;
+    const auto progress = startHeld(*model, transfer);
+    EXPECT_GE(changed.count(), 1) << "the start";
+    const int started = changed.count();
+    progress(bytes(50, 200));
+    runUntil([&] { return model->latestProgress().value("hasFraction").toBool(); });
+    EXPECT_GT(changed.count(), started);
+    const QVariantMap running = model->latestProgress();
+    EXPECT_EQ(running.value("percentText").toString(), "25%");
+    EXPECT_EQ(running, model->downloadProgressOf("t"));
+    EXPECT_FALSE(model->downloadProgressOf("other").value("hasFraction").toBool());
+    model->cancel();
+    transfer.gate->open();
+    settle(*model);
+    EXPECT_EQ(model->latestProgress().value("percentText").toString(), "25%")
+        << "the row about to go keeps its figures";
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ public:
         model = makeAppModel();
         model->modelSelection()->setIsConnected(true);
     }
-    QVariantMap page() const { return model->managerPage(); }
+    QVariantMap page() const { return model->modelManager()->managerPage(); }
     QString activity() const { return page().value("activityNotice").toMap().value("text").toString(); }
     std::unique_ptr<ModelsAppModel> model;
 };
@@ -184,7 +184,7 @@ TEST_F(ManagerPageNotices, TheFooterNamesTheBuiltInEngine) {
 // The catalogue cards by their tag.
 std::map<std::string, QVariantMap> cardsByTag(const AppModel& model) {
     std::map<std::string, QVariantMap> cards;
-    for (const auto& card : model.catalogueCards()) {
+    for (const auto& card : model.modelManager()->catalogueCards()) {
         const auto map = card.toMap();
         cards[map.value("tag").toString().toStdString()] = map;
     }
@@ -257,12 +257,12 @@ TEST_F(ManagerPageNotices, CardsShowTheirStateBadgeAndSizes) {
     EXPECT_EQ(cards.at("qwen3:4b").value("sizeText").toString(), "1 byte on disk");
     EXPECT_FALSE(next.contains("quantization"));
     // The details line of an installed model: size, then what is published of it.
-    EXPECT_EQ(model->installedModelDetails("qwen3-coder:30b"), "18 GB · 30B · Q4_K_M");
-    EXPECT_EQ(model->installedModelDetails("library/qwen3.8:27b"), "17 GB · 27B");
-    EXPECT_EQ(model->installedModelDetails("qwen3:4b"), "1 byte");
-    EXPECT_EQ(model->installedModelDetails("absent"), "");
+    EXPECT_EQ(model->modelManager()->installedModelDetails("qwen3-coder:30b"), "18 GB · 30B · Q4_K_M");
+    EXPECT_EQ(model->modelManager()->installedModelDetails("library/qwen3.8:27b"), "17 GB · 27B");
+    EXPECT_EQ(model->modelManager()->installedModelDetails("qwen3:4b"), "1 byte");
+    EXPECT_EQ(model->modelManager()->installedModelDetails("absent"), "");
     // Coding cards first, in catalogue order, then the helper.
-    const auto list = model->catalogueCards();
+    const auto list = model->modelManager()->catalogueCards();
     EXPECT_EQ(list.back().toMap().value("tag").toString(), "qwen3:4b");
     EXPECT_TRUE(list.back().toMap().value("forChat").toBool());
 }
@@ -271,12 +271,12 @@ TEST_F(ManagerPageNotices, APageRefreshEndsWithThePageThatStartedIt) {
     auto& selection = *model->modelSelection();
     builtin->listed = {named("mine:7b")};
     builtin->hold();
-    const int ticket = model->startPageRefresh();
+    const int ticket = model->modelManager()->startPageRefresh();
     EXPECT_TRUE(selection.isRefreshing());
-    EXPECT_EQ(model->startPageRefresh(), ticket + 1) << "a second page asks on its own";
+    EXPECT_EQ(model->modelManager()->startPageRefresh(), ticket + 1) << "a second page asks on its own";
     // The page goes before the engine answers: the answer changes nothing.
-    model->cancelPageRefresh(ticket);
-    model->cancelPageRefresh(ticket + 1);
+    model->modelManager()->cancelPageRefresh(ticket);
+    model->modelManager()->cancelPageRefresh(ticket + 1);
     builtin->release();
     runUntil([&] { return !selection.isRefreshing(); });
     executor->runUntilIdle();
@@ -284,7 +284,7 @@ TEST_F(ManagerPageNotices, APageRefreshEndsWithThePageThatStartedIt) {
 
     // A page that stays gets its list, quietly: the status line is left alone.
     model->setStatusMessage("before");
-    model->startPageRefresh();
+    model->modelManager()->startPageRefresh();
     runUntil([&] { return selection.models().size() == 1; });
     EXPECT_EQ(model->statusMessage().value_or(""), "before");
 }
@@ -292,7 +292,7 @@ TEST_F(ManagerPageNotices, APageRefreshEndsWithThePageThatStartedIt) {
 TEST_F(ManagerPageNotices, BillingClosesTheSheetAndOpensTheBillingPage) {
     auto& navigation = *model->appNavigation();
     navigation.setShowSetup(true);
-    model->openBilling();
+    model->modelManager()->openBilling();
     EXPECT_FALSE(navigation.showSetup());
     EXPECT_EQ(navigation.settingsSection(), TessalAppNavigationState::SettingsSection::billing);
     EXPECT_EQ(navigation.destination(), TessalAppNavigationState::Destination::settings);

@@ -99,7 +99,7 @@ TEST_F(ModelSourceSection, ALinkMustParseAndHaveAScheme) {
     settle(1);
     ASSERT_EQ(script.calls.size(), 1u);
     EXPECT_EQ(script.calls[0].second, "https://example.com/tiny-model.Q4_K_M.gguf") << "trimmed";
-    EXPECT_EQ(script.calls[0].first, model->builtinEngineEndpoint()) << "the built-in client's engine";
+    EXPECT_EQ(script.calls[0].first, model->modelManager()->builtinEngineEndpoint()) << "the built-in client's engine";
     EXPECT_EQ(section.sourceURL(), "  https://example.com/tiny-model.Q4_K_M.gguf \n") << "the field keeps its text";
     EXPECT_EQ(section.variants().size(), 1u);
     EXPECT_EQ(section.importName(), "tiny-model.q4_k_m:latest");

@@ -14,7 +14,11 @@
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Task.h"
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
+#include "TessalApp/Models/TessalModelMenuModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -5,6 +5,7 @@
 
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Models/TessalModelMenuModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -284,17 +285,17 @@ TEST_F(Sending, TheModelMenusPlanItemSwitchesToPlanAndBack) {
     makeModel();
     model->selectComposerMode("Agent");
     const auto planEntry = [&]() -> std::optional<TessalModelMenuEntry> {
-        for (const auto& entry : model->modelMenuPresentation().choices)
+        for (const auto& entry : model->modelMenu()->modelMenuPresentation().choices)
             if (entry.kind == TessalModelMenuEntry::Kind::plan) return entry;
         return std::nullopt;
     };
     ASSERT_TRUE(planEntry());
     EXPECT_TRUE(planEntry()->enabled);
     EXPECT_FALSE(planEntry()->checked);
-    model->chooseModelMenuEntry("plan", "");
+    model->modelMenu()->chooseModelMenuEntry("plan", "");
     EXPECT_EQ(model->composer()->mode(), ComposerMode::plan);
     EXPECT_TRUE(planEntry()->checked);
-    model->chooseModelMenuEntry("plan", "");
+    model->modelMenu()->chooseModelMenuEntry("plan", "");
     EXPECT_EQ(model->composer()->mode(), ComposerMode::agent);
     model->selectComposerMode("Chat");
     EXPECT_FALSE(planEntry()) << "no Plan in Chat";

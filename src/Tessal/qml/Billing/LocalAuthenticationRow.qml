@@ -44,7 +44,7 @@ Rectangle {
                 text: Texts.get("localAuthRetry", "Retry")
                 foreground: AppPalette.muted
                 enabled: row.auth !== null && !row.auth.connecting
-                onClicked: row.model.requestLocalCredentialSynchronization()
+                onClicked: row.model.keyBackup.synchronize()
             }
         }
     }

@@ -34,7 +34,7 @@ SafeButton {
     function refreshEntries() {
         if (!control.model)
             return
-        const answer = control.model.modelMenuSince(control.builtVersion)
+        const answer = control.model.modelMenu.modelMenuSince(control.builtVersion)
         if (answer.version === control.builtVersion)
             return
         control.builtVersion = answer.version
@@ -90,14 +90,14 @@ SafeButton {
         menu.close()
         Qt.callLater(function() {
             if (control.model)
-                control.model.chooseModelMenuEntry(kind, value)
+                control.model.modelMenu.chooseModelMenuEntry(kind, value)
         })
     }
 
     objectName: "composerModelMenuButton"
     text: selection.modelName || ""
     // Locked while the selection cannot change, or while a transfer runs.
-    enabled: model !== null && model.canManageModelSelection && !model.modelDownloads.hasActiveTransfer
+    enabled: model !== null && model.modelManager.canManageModelSelection && !model.modelDownloads.hasActiveTransfer
     foreground: compact || isChat ? AppPalette.muted : AppPalette.text
     font.pixelSize: compact ? 12 : 13
     padding: compact ? 4 : 6

@@ -73,12 +73,12 @@ Rectangle {
             Layout.alignment: Qt.AlignTop
             visible: !block.automatic
             Accessible.ignored: !visible
-            enabled: block.model !== null && block.model.canManageModelSelection
+            enabled: block.model !== null && block.model.modelManager.canManageModelSelection
             text: Texts.get("appSettingsUseAuto", "Use Auto")
             font.pixelSize: 11
             font.weight: Font.Medium
             foreground: AppPalette.accent
-            onClicked: block.model.useAutomaticModels()
+            onClicked: block.model.modelManager.useAutomaticModels()
         }
     }
 }

@@ -6,7 +6,7 @@ import Tessal
 // One row of the connections list: the button that makes the connection active (a
 // desktop or network symbol, the name over its detail, and the check of the active one
 // or "Use"), then, for a saved connection only, Billing where its balance can be read,
-// Edit and Remove. `row` is one entry of AppModel.connectionRows.
+// Edit and Remove. `row` is one entry of the model manager's connectionRows.
 RowLayout {
     id: item
 

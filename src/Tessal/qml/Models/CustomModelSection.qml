@@ -11,8 +11,8 @@ ColumnLayout {
 
     property string tag
     readonly property var model: App.model
-    readonly property var state_: model ? (model.managerRevision, App.localization ? App.localization.revision : 0,
-                                           model.customModels())
+    readonly property var state_: model ? (App.localization ? App.localization.revision : 0,
+                                           model.modelManager.customModels)
                                         : ({activeTag: "", paused: [], canDownload: false})
 
     objectName: "customModelSection"
@@ -57,7 +57,7 @@ ColumnLayout {
             objectName: "customModelDownload"
             text: Texts.get("appSettingsDownload", "Download")
             enabled: section.tag.trim().length > 0 && section.state_.canDownload === true
-            onClicked: section.model.downloadModel(section.tag)
+            onClicked: section.model.modelManager.downloadModel(section.tag)
         }
     }
     // Built only while a transfer of a custom tag runs.
@@ -78,10 +78,9 @@ ColumnLayout {
             }
             DownloadProgress {
                 Layout.fillWidth: true
-                progress: section.model ? (section.model.modelDownloads.revision,
-                                           section.model.downloadProgressOf(section.state_.activeTag))
+                progress: section.model ? section.model.modelDownloads.latestProgress
                                         : ({status: "", hasFraction: false, fraction: 0, isImport: false})
-                onCancel: section.model.cancelDownload()
+                onCancel: section.model.modelManager.cancelDownload()
             }
         }
     }
@@ -106,7 +105,7 @@ ColumnLayout {
                 font.pixelSize: 10
                 foreground: AppPalette.accent
                 Accessible.description: pausedRow.modelData
-                onClicked: section.model.downloadModel(pausedRow.modelData)
+                onClicked: section.model.modelManager.downloadModel(pausedRow.modelData)
             }
         }
     }

@@ -5,7 +5,7 @@ import Tessal
 
 // One transfer's progress: its stage, the percentage and byte counts once the size is
 // known (the bar is indeterminate until then), and "Pause" (a download) or "Cancel
-// import". `progress` is AppModel.downloadProgressOf's map.
+// import". `progress` is a progress row of the model downloads (downloadProgressOf).
 ColumnLayout {
     id: row
 

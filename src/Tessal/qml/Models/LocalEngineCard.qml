@@ -21,7 +21,7 @@ Rectangle {
                                      : installed ? "stopped" : "notInstalled"
 
     function checkInstalled() {
-        card.installed = card.model ? card.model.engineInstalled : false
+        card.installed = card.model ? card.model.modelManager.engineInstalled() : false
     }
 
     objectName: "localEngineCard"
@@ -103,7 +103,7 @@ Rectangle {
                 text: Texts.get("appSettingsRefresh", "Refresh")
                 font.pixelSize: 11
                 foreground: AppPalette.muted
-                onClicked: card.model.refreshModelsFromView()
+                onClicked: card.model.modelManager.refreshModelsFromView()
             }
             QuietButton {
                 objectName: "engineGetOllama"
@@ -112,14 +112,14 @@ Rectangle {
                 text: Texts.get("appSettingsGetOllama", "Get Ollama ↗")
                 font.pixelSize: 11
                 foreground: AppPalette.accent
-                onClicked: card.model.openEngineDownloadPage()
+                onClicked: card.model.modelManager.openEngineDownloadPage()
             }
             AccentButton {
                 objectName: "engineStart"
                 visible: card.state_ === "stopped"
                 Accessible.ignored: !visible
                 text: Texts.get("appSettingsStartEngine", "Start engine")
-                onClicked: card.model.startEngineFromView()
+                onClicked: card.model.modelManager.startEngineFromView()
             }
         }
 
@@ -135,7 +135,7 @@ Rectangle {
                 SafeLabel {
                     objectName: "engineMemory"
                     text: card.model ? (App.localization ? App.localization.revision : 0,
-                                        card.model.physicalMemoryText()) : ""
+                                        card.model.modelManager.physicalMemoryText()) : ""
                     font.pixelSize: 9
                     color: AppPalette.muted
                 }
@@ -171,7 +171,7 @@ Rectangle {
                 leftPadding: 0
                 onClicked: {
                     card.checkInstalled()
-                    card.model.startEngineFromView()
+                    card.model.modelManager.startEngineFromView()
                 }
             }
         }

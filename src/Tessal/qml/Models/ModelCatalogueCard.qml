@@ -5,8 +5,8 @@ import Tessal
 
 // One catalogue model: what it is for, its size and suggested context, and the one
 // action its state allows (Download, Paused with Resume, the progress row, Use model or
-// In use). `card` is one entry of AppModel.catalogueCards. The page builds its cards
-// anew when a download starts, so the card whose Download was pressed is a new one: the
+// In use). `card` is one of the model manager's catalogue cards. The page builds its
+// cards anew when a download starts, so the card whose Download was pressed is a new one: the
 // page names its tag in `focusPauseTag`, and that card's Pause takes the focus, which
 // keeps the card and its progress in view.
 Rectangle {
@@ -133,10 +133,9 @@ Rectangle {
                 }
             }
             sourceComponent: DownloadProgress {
-                progress: cardView.model ? (cardView.model.modelDownloads.revision,
-                                            cardView.model.downloadProgressOf(cardView.card.tag))
+                progress: cardView.model ? cardView.model.modelDownloads.latestProgress
                                          : ({status: "", hasFraction: false, fraction: 0, isImport: false})
-                onCancel: cardView.model.cancelDownload()
+                onCancel: cardView.model.modelManager.cancelDownload()
             }
         }
         RowLayout {
@@ -151,7 +150,7 @@ Rectangle {
                 leftPadding: 0
                 Accessible.ignored: !visible
                 Accessible.description: cardView.card.title || ""
-                onClicked: cardView.model.openModelDetails(cardView.card.tag)
+                onClicked: cardView.model.modelManager.openModelDetails(cardView.card.tag)
             }
             Item {
                 Layout.fillWidth: true
@@ -191,10 +190,10 @@ Rectangle {
                       : Texts.get("appSettingsUseModel", "Use model")
                 onClicked: {
                     if (cardView.card.state === "use")
-                        cardView.model.useLocalModel(cardView.card.installedName, cardView.card.forChat)
+                        cardView.model.modelManager.useLocalModel(cardView.card.installedName, cardView.card.forChat)
                     else {
                         cardView.downloadRequested(cardView.card.tag)
-                        cardView.model.downloadModel(cardView.card.tag)
+                        cardView.model.modelManager.downloadModel(cardView.card.tag)
                     }
                 }
             }

@@ -14,12 +14,12 @@ ColumnLayout {
 
     readonly property var model: App.model
     readonly property var selection: model ? model.modelSelection : null
-    readonly property bool canChange: model !== null && model.canChangeConnection
+    readonly property var manager: model ? model.modelManager : null
+    readonly property bool canChange: manager !== null && manager.canChangeConnection
     // A question is open (Escape belongs to it).
     readonly property bool asking: removeDialog.visible
-    readonly property var rows: model ? (model.managerRevision, App.localization ? App.localization.revision : 0,
-                                         model.connectionRows())
-                                      : []
+    readonly property var rows: manager ? (App.localization ? App.localization.revision : 0, manager.connectionRows)
+                                        : []
 
     objectName: "modelConnectionsView"
     spacing: 18
@@ -110,8 +110,8 @@ ColumnLayout {
                         Layout.margins: 14
                         row: entry.modelData
                         canChange: view.canChange
-                        onActivate: id => view.model.activateConnectionFromView(id)
-                        onBilling: view.model.openBilling()
+                        onActivate: id => view.manager.activateConnectionFromView(id)
+                        onBilling: view.manager.openBilling()
                         onEdit: id => editorHost.openEditing(id)
                         onRemove: (id, name) => removeDialog.ask(id, name)
                     }
@@ -168,8 +168,8 @@ ColumnLayout {
     }
     ModelFeatureNotice {
         Layout.fillWidth: true
-        notice: view.model ? (view.model.managerRevision, App.localization ? App.localization.revision : 0,
-                              view.model.featureNotice()) : ({rows: []})
+        notice: view.manager ? (App.localization ? App.localization.revision : 0, view.manager.featureNotice)
+                             : ({rows: []})
     }
     ModelSourceSection {
         Layout.fillWidth: true
@@ -187,6 +187,6 @@ ColumnLayout {
     }
     RemoveConnectionDialog {
         id: removeDialog
-        onConfirmed: id => view.model.deleteConnectionFromView(id)
+        onConfirmed: id => view.manager.deleteConnectionFromView(id)
     }
 }

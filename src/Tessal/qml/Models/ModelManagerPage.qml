@@ -21,7 +21,7 @@ ColumnLayout {
     readonly property int languageRevision: App.localization ? App.localization.revision : 0
     // Read again when what the page lists may have changed (a transfer's start and end,
     // the choice, the connections), never for a reply's or a transfer's progress.
-    readonly property var pageState: model ? (model.managerRevision, languageRevision, model.managerPage())
+    readonly property var pageState: model ? (languageRevision, model.modelManager.page)
                                            : ({activityNotice: {}, unavailableNotice: "", footerLabel: "",
                                                footerSymbol: "", footerName: ""})
     readonly property var cards: builtin && pageState.cards ? pageState.cards : []
@@ -37,11 +37,11 @@ ColumnLayout {
 
     Component.onCompleted: {
         if (page.model)
-            page.refreshTicket = page.model.startPageRefresh()
+            page.refreshTicket = page.model.modelManager.startPageRefresh()
     }
     Component.onDestruction: {
         if (page.model)
-            page.model.cancelPageRefresh(page.refreshTicket)
+            page.model.modelManager.cancelPageRefresh(page.refreshTicket)
     }
 
     ModelManagerHeader {

@@ -4,7 +4,7 @@ import Tessal
 
 // One of the "Other models on this computer": an installed model the catalogue does not
 // describe, with its size, parameters and precision, its Auto score (or "Unrated") and
-// "Selected" or "Use model". `row` is one entry of AppModel.managerPage's otherModels; the
+// "Selected" or "Use model". `row` is one entry of the manager page's otherModels; the
 // page lists them in the ranking's order, 58 pixels each.
 RowLayout {
     id: item
@@ -39,7 +39,7 @@ RowLayout {
             // Asked for only while the row exists, that is while it is in view.
             text: item.row.details !== undefined ? item.row.details
                   : item.model ? (App.localization ? App.localization.revision : 0,
-                                  item.model.installedModelDetails(item.row.name || "")) : ""
+                                  item.model.modelManager.installedModelDetails(item.row.name || "")) : ""
             elide: Text.ElideRight
             font.pixelSize: 9
             color: AppPalette.muted
@@ -55,13 +55,13 @@ RowLayout {
     }
     QuietButton {
         visible: item.row.selected !== true
-        enabled: item.model !== null && item.model.canManageModelSelection
+        enabled: item.model !== null && item.model.modelManager.canManageModelSelection
         text: Texts.get("appSettingsUseModel", "Use model")
         font.pixelSize: 11
         font.weight: Font.Medium
         foreground: AppPalette.accent
         Accessible.ignored: !visible
         Accessible.description: item.row.name || ""
-        onClicked: item.model.useLocalModel(item.row.name, false)
+        onClicked: item.model.modelManager.useLocalModel(item.row.name, false)
     }
 }

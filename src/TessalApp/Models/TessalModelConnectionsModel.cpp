@@ -1,10 +1,4 @@
-// The application model's operations on model connections: listing and testing a
-// connection being edited, saving it with its key, switching and deleting, and the
-// built-in engine's settings. Keys are read and written only on the key worker, and
-// every answer of a worker comes back in one main-thread slice that checks the model,
-// the shut-down and the caller's token before it writes. Saving writes the keyring
-// before the file, deleting the file before the keyring, and the published list
-// changes last; a failed second write undoes the first.
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -20,11 +14,13 @@
 #include "Platform/Text.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Models/TessalModelsHost.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
@@ -78,35 +74,57 @@ std::pair<ModelConnectionProfile, std::shared_ptr<ModelProvider>> checkedConnect
 
 }  // namespace
 
-bool AppModel::connectionsBusy() const { return !canManageModelSelection() || modelDownloads_->hasActiveTransfer(); }
+TessalModelConnectionsModel::TessalModelConnectionsModel(
+    TessalModelsHost& host, TessalModelSelectionModel* selection, TessalModelDownloads* downloads,
+    TessalModelFeatureState* features, TessalModelManagerModel* manager,
+    TessalLocalAuthenticationModel* localAuthentication, TessalConnectionBalancesModel* connectionBalances,
+    std::shared_ptr<ModelCredentialStore> credentialStore, std::shared_ptr<TessalKeyWorker> keyWorker,
+    std::shared_ptr<MainExecutor> executor, QObject* parent)
+    : QObject(parent),
+      host_(host),
+      selection_(selection),
+      downloads_(downloads),
+      features_(features),
+      manager_(manager),
+      localAuthentication_(localAuthentication),
+      connectionBalances_(connectionBalances),
+      modelCredentialStore_(std::move(credentialStore)),
+      keyWorker_(std::move(keyWorker)),
+      executor_(std::move(executor)) {}
 
-TessalModelConnectionActivation AppModel::builtinActivation() const {
-    const auto& preferences = modelSelection_->preferences();
+bool TessalModelConnectionsModel::connectionsBusy() const {
+    return !manager_->canManageModelSelection() || downloads_->hasActiveTransfer();
+}
+
+TessalModelConnectionActivation TessalModelConnectionsModel::builtinActivation() const {
+    const auto& preferences = selection_->preferences();
     return {std::nullopt, nullptr,
             preferences.selectedModel().value_or(std::string(ModelCatalog::recommendedCodingTag)),
             preferences.automaticallySelect()};
 }
 
-void AppModel::endConnectionOperation() {
-    modelSelection_->setConnectionOperationInProgress(false);
-    requestModelFeatureVerification();
+void TessalModelConnectionsModel::endConnectionOperation() {
+    selection_->setConnectionOperationInProgress(false);
+    host_.verifySelectedModelFeatures();
 }
 
-void AppModel::switchInferenceConnection(TessalModelConnectionActivation activation, std::function<void()> done) {
-    modelFeatures_->cancelVerification();
-    modelSelection_->activate(std::move(activation));
-    setWorkspaceError(std::nullopt);
-    setStatusMessage(TessalAppText::bundle().format(
-        "statusUsingConnection", "Using %@ · %@",
-        {modelSelection_->activeConnectionName(), modelSelection_->inferenceLocationLabel()}));
-    if (modelSelection_->isBuiltinConnection())
-        startEngine(std::move(done));
+void TessalModelConnectionsModel::switchInferenceConnection(TessalModelConnectionActivation activation,
+                                                            std::function<void()> done) {
+    features_->cancelVerification();
+    selection_->activate(std::move(activation));
+    host_.showModelError(std::nullopt);
+    host_.showModelStatus(
+        TessalAppText::bundle().format("statusUsingConnection", "Using %@ · %@",
+                                       {selection_->activeConnectionName(), selection_->inferenceLocationLabel()}));
+    if (selection_->isBuiltinConnection())
+        host_.startModelEngine(std::move(done));
     else
-        refreshModels(false, std::move(done));
+        host_.refreshInstalledModels(false, std::move(done));
 }
 
-void AppModel::readConnectionKey(Uuid id, std::function<void(std::exception_ptr, std::string)> done) {
-    QPointer<AppModel> weak(this);
+void TessalModelConnectionsModel::readConnectionKey(Uuid id,
+                                                    std::function<void(std::exception_ptr, std::string)> done) {
+    QPointer<TessalModelConnectionsModel> weak(this);
     auto executor = executor_;
     keyWorker_->enqueue([store = modelCredentialStore_, executor, weak, id, done = std::move(done)] {
         std::string key;
@@ -125,11 +143,12 @@ void AppModel::readConnectionKey(Uuid id, std::function<void(std::exception_ptr,
 
 // --- discover and test ---
 
-void AppModel::discoverConnectionModels(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
-                                        std::function<void(std::exception_ptr, std::vector<LocalModel>)> done) {
+void TessalModelConnectionsModel::discoverConnectionModels(
+    ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
+    std::function<void(std::exception_ptr, std::vector<LocalModel>)> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (connectionsBusy()) return done(connectionBusyError(), {});
-    auto& selection = *modelSelection_;
+    auto& selection = *selection_;
     selection.setConnectionOperationInProgress(true);
     std::shared_ptr<ModelProvider> provider;
     try {
@@ -138,7 +157,7 @@ void AppModel::discoverConnectionModels(ModelConnectionProfile profile, std::str
         selection.setConnectionOperationInProgress(false);
         return done(std::current_exception(), {});
     }
-    QPointer<AppModel> weak(this);
+    QPointer<TessalModelConnectionsModel> weak(this);
     auto executor = executor_;
     startDetachedWork(stop, [weak, executor, provider, stop, done = std::move(done)] {
         std::vector<LocalModel> models;
@@ -151,8 +170,8 @@ void AppModel::discoverConnectionModels(ModelConnectionProfile profile, std::str
         }
         executor->post([weak, stop, failure, models = std::move(models), done]() mutable {
             if (!weak) return;
-            weak->modelSelection_->setConnectionOperationInProgress(false);
-            if (weak->isShuttingDown_ || stop.stop_requested()) return done(connectionCancellation(), {});
+            weak->selection_->setConnectionOperationInProgress(false);
+            if (weak->host_.isQuitting() || stop.stop_requested()) return done(connectionCancellation(), {});
             if (failure) return done(failure, {});
             sortModelsByName(models, interfaceLanguage());
             done(nullptr, std::move(models));
@@ -160,11 +179,12 @@ void AppModel::discoverConnectionModels(ModelConnectionProfile profile, std::str
     });
 }
 
-void AppModel::testConnection(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
-                              std::function<void(std::exception_ptr, std::string)> done) {
+void TessalModelConnectionsModel::testConnection(ModelConnectionProfile profile, std::string apiKey,
+                                                 std::stop_token stop,
+                                                 std::function<void(std::exception_ptr, std::string)> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (connectionsBusy()) return done(connectionBusyError(), {});
-    auto& selection = *modelSelection_;
+    auto& selection = *selection_;
     selection.setConnectionOperationInProgress(true);
     std::shared_ptr<ModelProvider> provider;
     ModelConnectionProfile checked;
@@ -175,11 +195,11 @@ void AppModel::testConnection(ModelConnectionProfile profile, std::string apiKey
         return done(std::current_exception(), {});
     }
     const TessalModelFeatureSelection features{checked, checked.selectedModel, selection.connectionRevision()};
-    QPointer<AppModel> weak(this);
+    QPointer<TessalModelConnectionsModel> weak(this);
     auto executor = executor_;
     auto finish = [weak, done](std::exception_ptr failure, std::string text) {
         if (!weak) return;
-        weak->modelSelection_->setConnectionOperationInProgress(false);
+        weak->selection_->setConnectionOperationInProgress(false);
         done(failure, std::move(text));
     };
     startDetachedWork(stop, [weak, executor, provider, stop, features, checked, finish] {
@@ -191,20 +211,20 @@ void AppModel::testConnection(ModelConnectionProfile profile, std::string apiKey
         }
         executor->post([weak, provider, stop, features, checked, failure, finish] {
             if (!weak) return;
-            if (weak->isShuttingDown_ || stop.stop_requested()) return finish(connectionCancellation(), {});
+            if (weak->host_.isQuitting() || stop.stop_requested()) return finish(connectionCancellation(), {});
             if (failure) return finish(failure, {});
-            weak->verifyConnectionFeatures(
+            weak->host_.checkConnectionFeatures(
                 provider, features, stop,
                 [weak, checked, stop, finish](std::optional<TessalNativeToolVerification> verdict) {
                     if (!weak) return;
-                    if (!verdict || weak->isShuttingDown_ || stop.stop_requested())
+                    if (!verdict || weak->host_.isQuitting() || stop.stop_requested())
                         return finish(connectionCancellation(), {});
                     if (*verdict == TessalNativeToolVerification::verified)
                         return finish(nullptr, TessalAppText::string("statusAgentConnectionVerified",
                                                                      "Response received. Native Agent tools are "
                                                                      "supported."));
-                    const auto agent =
-                        weak->featureReport(checked, bareLocalModel(checked.selectedModel))[TessalModelFeature::agent];
+                    const auto agent = weak->host_.connectionFeatureReport(
+                        checked, bareLocalModel(checked.selectedModel))[TessalModelFeature::agent];
                     const std::string reason = TessalModelFeaturePresentation::reason(agent.reason)
                                                    .value_or(TessalAppText::string(
                                                        "appModelFeaturesCheckTools",
@@ -219,23 +239,23 @@ void AppModel::testConnection(ModelConnectionProfile profile, std::string apiKey
 
 // --- save ---
 
-void AppModel::saveConnection(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
-                              ConnectionDone done) {
+void TessalModelConnectionsModel::saveConnection(ModelConnectionProfile profile, std::string apiKey,
+                                                 std::stop_token stop, ConnectionDone done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (connectionsBusy()) return done(connectionBusyError());
-    auto& selection = *modelSelection_;
+    auto& selection = *selection_;
     localAuthentication_->renewMutationToken(profile.id);
     localAuthentication_->cancelCurrentRequest();
     selection.setConnectionOperationInProgress(true);
 
-    QPointer<AppModel> weak(this);
+    QPointer<TessalModelConnectionsModel> weak(this);
     auto executor = executor_;
     // Every exit from here on: the synchronisation cancelled above runs again, whether
     // the save succeeded or not.
     auto finish = [weak, done](std::exception_ptr failure) {
         if (!weak) return;
         weak->endConnectionOperation();
-        weak->requestLocalCredentialSynchronization();
+        weak->host_.synchronizeLocalCredentials();
         done(failure);
     };
     std::shared_ptr<ModelProvider> provider;
@@ -246,12 +266,12 @@ void AppModel::saveConnection(ModelConnectionProfile profile, std::string apiKey
         return finish(std::current_exception());
     }
     const TessalModelFeatureSelection features{checked, checked.selectedModel, selection.connectionRevision()};
-    auto live = [weak, stop] { return weak && !weak->isShuttingDown_ && !stop.stop_requested(); };
+    auto live = [weak, stop] { return weak && !weak->host_.isQuitting() && !stop.stop_requested(); };
 
     // After the test: the keyring first (old key read, new key written), then the file.
     auto store = [weak, executor, live, finish, provider, features, checked, apiKey] {
         auto& model = *weak;
-        auto profiles = model.modelSelection_->connectionProfiles();
+        auto profiles = model.selection_->connectionProfiles();
         const auto same = std::find_if(profiles.begin(), profiles.end(),
                                        [&](const ModelConnectionProfile& entry) { return entry.id == checked.id; });
         if (same != profiles.end())
@@ -292,7 +312,7 @@ void AppModel::saveConnection(ModelConnectionProfile profile, std::string apiKey
                 if (failure) return finish(failure);
                 auto& model = *weak;
                 if (!live()) return undo(connectionCancellation());
-                auto& selection = *model.modelSelection_;
+                auto& selection = *model.selection_;
                 if (!selection.modelConnectionsWritable()) return undo(connectionRecoveryError());
                 try {
                     if (selection.store())
@@ -308,11 +328,11 @@ void AppModel::saveConnection(ModelConnectionProfile profile, std::string apiKey
                 selection.setConnectionStatus(
                     TessalAppText::bundle().format("statusConnectionSaved", "Saved %@.", {checked.name}));
                 if (selection.activeConnectionID() != checked.id) return finish(nullptr);
-                model.switchInferenceConnection(
-                    {checked.id, provider, checked.selectedModel, false}, [weak, features, finish] {
-                        if (weak) weak->retainConnectionFeatureVerification(features, std::nullopt);
-                        finish(nullptr);
-                    });
+                model.switchInferenceConnection({checked.id, provider, checked.selectedModel, false},
+                                                [weak, features, finish] {
+                                                    if (weak) weak->host_.carryConnectionFeatures(features);
+                                                    finish(nullptr);
+                                                });
             });
         });
     };
@@ -330,29 +350,29 @@ void AppModel::saveConnection(ModelConnectionProfile profile, std::string apiKey
             if (failure) return finish(failure);
             // A connection is saved only after its model has answered; the tool verdict
             // itself is not needed here.
-            weak->verifyConnectionFeatures(provider, features, stop,
-                                           [live, finish, store](std::optional<TessalNativeToolVerification> verdict) {
-                                               if (!verdict || !live()) return finish(connectionCancellation());
-                                               store();
-                                           });
+            weak->host_.checkConnectionFeatures(
+                provider, features, stop, [live, finish, store](std::optional<TessalNativeToolVerification> verdict) {
+                    if (!verdict || !live()) return finish(connectionCancellation());
+                    store();
+                });
         });
     });
 }
 
 // --- activate ---
 
-void AppModel::activateConnection(std::optional<Uuid> id, std::function<void()> done) {
+void TessalModelConnectionsModel::activateConnection(std::optional<Uuid> id, std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    auto& selection = *modelSelection_;
+    auto& selection = *selection_;
     if (connectionsBusy()) {
         selection.setConnectionError(errorSentence(connectionBusyError()));
         return done();
     }
     selection.setConnectionOperationInProgress(true);
-    QPointer<AppModel> weak(this);
+    QPointer<TessalModelConnectionsModel> weak(this);
     auto fail = [weak, done](std::exception_ptr error) {
         if (!weak) return done();
-        weak->modelSelection_->setConnectionError(errorSentence(error));
+        weak->selection_->setConnectionError(errorSentence(error));
         weak->endConnectionOperation();
         done();
     };
@@ -360,8 +380,8 @@ void AppModel::activateConnection(std::optional<Uuid> id, std::function<void()> 
     auto commit = [weak, done, fail, id](TessalModelConnectionActivation activation) {
         if (!weak) return done();
         auto& model = *weak;
-        auto& selection = *model.modelSelection_;
-        if (model.isShuttingDown_) {
+        auto& selection = *model.selection_;
+        if (model.host_.isQuitting()) {
             selection.setConnectionOperationInProgress(false);
             return done();
         }
@@ -390,7 +410,7 @@ void AppModel::activateConnection(std::optional<Uuid> id, std::function<void()> 
         if (failure) return fail(failure);
         std::shared_ptr<ModelProvider> provider;
         try {
-            provider = weak->modelSelection_->providers().configured(profile, key);
+            provider = weak->selection_->providers().configured(profile, key);
         } catch (...) {
             return fail(std::current_exception());
         }
@@ -398,20 +418,11 @@ void AppModel::activateConnection(std::optional<Uuid> id, std::function<void()> 
     });
 }
 
-void AppModel::activateConnectionFromView(const QString& id) {
-    std::optional<Uuid> parsed;
-    if (!id.isEmpty()) {
-        parsed = Uuid::parse(id.toStdString());
-        if (!parsed) return;
-    }
-    activateConnection(parsed, [] {});
-}
-
 // --- delete ---
 
-void AppModel::deleteConnection(Uuid id, std::function<void()> done) {
+void TessalModelConnectionsModel::deleteConnection(Uuid id, std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    auto& selection = *modelSelection_;
+    auto& selection = *selection_;
     if (connectionsBusy()) {
         selection.setConnectionError(errorSentence(connectionBusyError()));
         return done();
@@ -419,12 +430,12 @@ void AppModel::deleteConnection(Uuid id, std::function<void()> done) {
     localAuthentication_->renewMutationToken(id);
     localAuthentication_->cancelCurrentRequest();
     selection.setConnectionOperationInProgress(true);
-    QPointer<AppModel> weak(this);
+    QPointer<TessalModelConnectionsModel> weak(this);
     auto finish = [weak, done](std::optional<std::exception_ptr> failure) {
         if (!weak) return done();
-        if (failure) weak->modelSelection_->setConnectionError(errorSentence(*failure));
-        weak->modelSelection_->setConnectionOperationInProgress(false);
-        weak->requestLocalCredentialSynchronization();
+        if (failure) weak->selection_->setConnectionError(errorSentence(*failure));
+        weak->selection_->setConnectionOperationInProgress(false);
+        weak->host_.synchronizeLocalCredentials();
         done();
     };
 
@@ -455,7 +466,7 @@ void AppModel::deleteConnection(Uuid id, std::function<void()> done) {
         executor->post([weak, id, remaining, wasActive, previous, previousActive, failure, finish] {
             if (!weak) return;
             auto& model = *weak;
-            auto& selection = *model.modelSelection_;
+            auto& selection = *model.selection_;
             if (failure) {
                 // The key stays: put the file back as it was.
                 std::exception_ptr undoFailure;
@@ -478,32 +489,28 @@ void AppModel::deleteConnection(Uuid id, std::function<void()> done) {
                 if (!weak) return;
                 auto removed = [weak, finish] {
                     if (weak)
-                        weak->modelSelection_->setConnectionStatus(
+                        weak->selection_->setConnectionStatus(
                             TessalAppText::string("statusConnectionRemoved", "Removed model connection."));
                     finish(std::nullopt);
                 };
-                if (!wasActive || weak->isShuttingDown_) return removed();
+                if (!wasActive || weak->host_.isQuitting()) return removed();
                 weak->switchInferenceConnection(weak->builtinActivation(), removed);
             });
         });
     });
 }
 
-void AppModel::deleteConnectionFromView(const QString& id) {
-    if (const auto parsed = Uuid::parse(id.toStdString())) deleteConnection(*parsed, [] {});
-}
-
 // --- the built-in engine's settings ---
 
-void AppModel::saveBuiltinModelSettings(const ModelSettings& settings) {
+void TessalModelConnectionsModel::saveBuiltinModelSettings(const ModelSettings& settings) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (connectionsBusy()) std::rethrow_exception(connectionBusyError());
-    modelSelection_->applyBuiltinSettings(settings);
-    modelFeatures_->cancelVerification();
-    modelSelection_->setConnectionStatus(
+    selection_->applyBuiltinSettings(settings);
+    features_->cancelVerification();
+    selection_->setConnectionStatus(
         TessalAppText::string("statusLocalSettingsSaved", "Saved settings for models on this computer."));
-    modelSelection_->setConnectionError(std::nullopt);
-    requestModelFeatureVerification();
+    selection_->setConnectionError(std::nullopt);
+    host_.verifySelectedModelFeatures();
 }
 
 }  // namespace tessal

@@ -1,22 +1,22 @@
-// What the model views read and choose: the composer's model menu, the inference
-// selection label and the local engine card.
+#include "TessalApp/Models/TessalModelMenuModel.h"
 
-#include <QDesktopServices>
-#include <QUrl>
+#include <QMetaMethod>
 #include <QVariantList>
 
 #include "ModelDomain/Providers/ModelCatalog.h"
-#include "Platform/ByteCountFormat.h"
-#include "TessalApp/Core/AppModel.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Models/TessalInferenceSelectionPresentation.h"
-#include "TessalApp/Models/TessalModelFeaturePresentation.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelFeatureState.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Models/TessalModelsHost.h"
 #include "TessalModelData/Catalog/TessalResponseSpeedPolicy.h"
 
 namespace tessal {
 namespace {
-
-constexpr const char* kEngineDownloadPage = "https://ollama.com/download/linux";
 
 const char* kindName(TessalModelMenuEntry::Kind kind) {
     using Kind = TessalModelMenuEntry::Kind;
@@ -71,51 +71,72 @@ QVariantMap menuMap(const TessalComposerModelMenuPresentation& menu) {
 
 }  // namespace
 
-TessalComposerModelMenuPresentation AppModel::modelMenuPresentation() const {
-    const auto& selection = *modelSelection_;
+TessalModelMenuModel::TessalModelMenuModel(TessalModelsHost& host, TessalModelSelectionModel* selection,
+                                           TessalModelDownloads* downloads, TessalModelFeatureState* features,
+                                           TessalComposerModel* composer, TessalModelManagerModel* manager,
+                                           TessalAppNavigationState* navigation, std::shared_ptr<MainExecutor> executor,
+                                           QObject* parent)
+    : QObject(parent),
+      host_(host),
+      selection_(selection),
+      downloads_(downloads),
+      features_(features),
+      composer_(composer),
+      manager_(manager),
+      navigation_(navigation),
+      executor_(std::move(executor)) {}
+
+void TessalModelMenuModel::refresh() {
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&TessalModelMenuModel::menuChanged);
+    if (!isSignalConnected(signal)) return;
+    const int before = version_;
+    if (modelMenuVersion() != before) emit menuChanged();
+}
+
+TessalComposerModelMenuPresentation TessalModelMenuModel::modelMenuPresentation() const {
+    const auto& selection = *selection_;
     TessalComposerModelMenuInputs inputs;
     inputs.mode = composer_->mode();
-    inputs.canManageModelSelection = canManageModelSelection();
-    inputs.hasActiveTransfer = modelDownloads_->hasActiveTransfer();
+    inputs.canManageModelSelection = manager_->canManageModelSelection();
+    inputs.hasActiveTransfer = downloads_->hasActiveTransfer();
     inputs.isBuiltinConnection = selection.isBuiltinConnection();
     inputs.automaticModelSelection = selection.automaticModelSelection();
     inputs.connectionProfiles = selection.connectionProfiles();
     inputs.activeConnectionID = selection.activeConnectionID();
     inputs.isConnected = selection.isConnected();
-    inputs.isVerifying = modelFeatures_->isVerifying();
-    inputs.ranking = modelRanking();
-    inputs.report = selectedFeatureReport();
+    inputs.isVerifying = features_->isVerifying();
+    inputs.ranking = manager_->modelRanking();
+    inputs.report = host_.selectedModelFeatures();
     inputs.isSelectedModel = [&selection](const std::string& name) { return selection.isSelectedModel(name); };
     inputs.chatModeCompatible = !composer_->isModeCompatible || composer_->isModeCompatible(ComposerMode::chat);
     inputs.canSelectPlanTarget =
-        canSelectComposerMode(composer_->mode() == ComposerMode::plan ? ComposerMode::agent : ComposerMode::plan);
+        host_.canChooseComposerMode(composer_->mode() == ComposerMode::plan ? ComposerMode::agent : ComposerMode::plan);
     inputs.language = interfaceLanguage();
     return TessalComposerModelMenuPresentation::build(inputs);
 }
 
-QVariantMap AppModel::modelMenu() const { return menuMap(modelMenuPresentation()); }
+QVariantMap TessalModelMenuModel::modelMenu() const { return menuMap(modelMenuPresentation()); }
 
-QVariantMap AppModel::modelMenuSince(int version) const {
+QVariantMap TessalModelMenuModel::modelMenuSince(int version) const {
     const int current = modelMenuVersion();
     if (current == version) return {{"version", current}};
-    auto answer = menuMap(*lastModelMenu_);
+    auto answer = menuMap(*lastMenu_);
     answer.insert(QStringLiteral("version"), current);
     return answer;
 }
 
-int AppModel::modelMenuVersion() const {
+int TessalModelMenuModel::modelMenuVersion() const {
     auto menu = modelMenuPresentation();
-    const bool same = lastModelMenu_ && lastModelMenu_->choices == menu.choices &&
-                      lastModelMenu_->features == menu.features && lastModelMenu_->manage == menu.manage &&
-                      lastModelMenu_->locked == menu.locked;
+    const bool same = lastMenu_ && lastMenu_->choices == menu.choices && lastMenu_->features == menu.features &&
+                      lastMenu_->manage == menu.manage && lastMenu_->locked == menu.locked;
     if (!same) {
-        lastModelMenu_ = std::move(menu);
-        ++modelMenuVersion_;
+        lastMenu_ = std::move(menu);
+        ++version_;
     }
-    return modelMenuVersion_;
+    return version_;
 }
 
-void AppModel::chooseModelMenuEntry(const QString& kind, const QString& value) {
+void TessalModelMenuModel::chooseModelMenuEntry(const QString& kind, const QString& value) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     // The entry is looked up anew: the menu may show an older state than the model's.
     const auto menu = modelMenuPresentation();
@@ -132,22 +153,22 @@ void AppModel::chooseModelMenuEntry(const QString& kind, const QString& value) {
     if (entry->checked && entry->kind != Kind::plan) return;
     switch (entry->kind) {
         case Kind::automatic:
-            useAutomaticModels();
+            manager_->useAutomaticModels();
             break;
         case Kind::model: {
             const auto descriptor = ModelCatalog::descriptor(entry->value);
-            useLocalModel(QString::fromStdString(entry->value), descriptor && descriptor->role() == ModelRole::helper);
+            manager_->useLocalModel(QString::fromStdString(entry->value),
+                                    descriptor && descriptor->role() == ModelRole::helper);
             break;
         }
         case Kind::plan:
-            selectComposerMode(entry->checked ? ComposerMode::agent : ComposerMode::plan);
+            host_.chooseComposerMode(entry->checked ? ComposerMode::agent : ComposerMode::plan);
             break;
         case Kind::retry:
-            modelFeatures_->removeChecks(currentFeatureSelection());
-            requestModelFeatureVerification();
+            host_.retrySelectedModelFeatures();
             break;
         case Kind::manage:
-            appNavigation_->setShowSetup(true);
+            navigation_->setShowSetup(true);
             break;
         default:
             // Switching connections comes with the connection screens.
@@ -155,68 +176,17 @@ void AppModel::chooseModelMenuEntry(const QString& kind, const QString& value) {
     }
 }
 
-QVariantMap AppModel::inferenceSelection() const {
-    const auto& selection = *modelSelection_;
+QVariantMap TessalModelMenuModel::inferenceSelection() const {
+    const auto& selection = *selection_;
     const auto profile = selection.activeConnectionProfile();
     const auto speed =
         TessalResponseSpeedPolicy::effectiveSpeed(profile ? &*profile : nullptr, selection.selectedModel());
     return {{"modelName", QString::fromStdString(TessalInferenceSelectionPresentation::modelName(
                               selection.modelInUse(), selection.automaticModelSelection()))},
-            {"effortTitle", QString::fromStdString(TessalEffortPresentation::title(composerEffort()))},
+            {"effortTitle", QString::fromStdString(TessalEffortPresentation::title(host_.selectedEffort()))},
             {"fast", speed == TessalResponseSpeed::fast},
             {"fastTitle",
              QString::fromStdString(TessalInferenceSelectionPresentation::speedTitle(TessalResponseSpeed::fast))}};
-}
-
-QString AppModel::physicalMemoryText() const {
-    const std::string amount =
-        locale::formatByteCount(physicalMemoryBytes_, locale::ByteCountStyle::memory, interfaceLanguage());
-    return QString::fromStdString(TessalAppText::bundle().format("appSettingsMemoryAmount", "%@ memory", {amount}));
-}
-
-QVariantMap AppModel::featureNotice() const { return featureNoticeOf(selectedFeatureReport()); }
-
-QVariantMap AppModel::featureNoticeOf(const TessalModelFeatureReport& report) {
-    namespace Presentation = TessalModelFeaturePresentation;
-    const auto lines = Presentation::noticeLines(report);
-    QVariantList rows;
-    for (const auto& entry : report.features)
-        rows.append(QVariantMap{{"title", QString::fromStdString(Presentation::title(entry.feature))},
-                                {"status", QString::fromStdString(Presentation::status(entry.status))},
-                                {"reason", QString::fromStdString(Presentation::reason(entry.reason).value_or(""))},
-                                {"unavailable", entry.status == TessalModelFeatureStatus::unavailable}});
-    return {{"unavailable", QString::fromStdString(lines.unavailable.value_or(""))},
-            {"unverified", QString::fromStdString(lines.unverified.value_or(""))},
-            {"available", QString::fromStdString(lines.available.value_or(""))},
-            {"rows", rows}};
-}
-
-QString AppModel::modelScoreLabel(const QVariant& score) const {
-    std::optional<double> value;
-    switch (score.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-            value = score.toDouble();
-            break;
-        default:
-            break;
-    }
-    return QString::fromStdString(TessalModelScorePresentation::label(value, interfaceLanguage()));
-}
-
-void AppModel::openEngineDownloadPage() {
-    const QUrl page(QString::fromLatin1(kEngineDownloadPage));
-    if (page.scheme() == QLatin1String("https")) QDesktopServices::openUrl(page);
-}
-
-void AppModel::openModelDetails(const QString& tag) {
-    // The catalogue's own address, never one a view hands in.
-    const auto entry = ModelCatalog::descriptor(tag.toStdString());
-    if (!entry || entry->tag() != tag.toStdString()) return;
-    const QUrl page(QString::fromStdString(entry->documentationURL()));
-    if (page.scheme() == QLatin1String("https")) QDesktopServices::openUrl(page);
 }
 
 }  // namespace tessal

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Models/FakeModelsHost.h"
+#include "TessalApp/Models/ModelTestSupport.h"
+#include "TessalApp/Models/TessalModelFeatureState.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
+#include "TessalApp/Models/TessalModelMenuModel.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+
+namespace tessal::test {
+namespace {
+
+class ModelMenuModel : public ::testing::Test, public ModelsFixture {
+public:
+    ModelMenuModel() {
+        selection = std::make_unique<TessalModelSelectionModel>(selectionDependencies());
+        selection->attach(executor, sleeper);
+        downloads.attach(executor);
+        manager = std::make_unique<TessalModelManagerModel>(
+            host, selection.get(), &downloads, &features, &composer, &navigation, executor,
+            TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, 0});
+        menu = std::make_unique<TessalModelMenuModel>(host, selection.get(), &downloads, &features, &composer,
+                                                      manager.get(), &navigation, executor);
+    }
+
+    FakeModelsHost host;
+    std::unique_ptr<TessalModelSelectionModel> selection;
+    SwitchableDownloads downloads;
+    TessalModelFeatureState features;
+    TessalComposerModel composer{UserDefaults::inMemory()};
+    TessalAppNavigationState navigation;
+    std::unique_ptr<TessalModelManagerModel> manager;
+    std::unique_ptr<TessalModelMenuModel> menu;
+};
+
+TEST_F(ModelMenuModel, TheVersionChangesOnlyWithTheEntries) {
+    const int first = menu->modelMenuVersion();
+    EXPECT_EQ(menu->modelMenuVersion(), first);
+    EXPECT_EQ(menu->modelMenuSince(first), (QVariantMap{{"version", first}})) << "no entries when unchanged";
+    host.blocked = true;
+    const QVariantMap locked = menu->modelMenuSince(first);
+    EXPECT_EQ(locked.value("version").toInt(), first + 1);
+    EXPECT_TRUE(locked.value("locked").toBool()) << "a running task locks the menu";
+    EXPECT_FALSE(locked.value("choices").toList().isEmpty());
+}
+
+TEST_F(ModelMenuModel, MenuChangedOnlyForAFollowedMenuThatChanged) {
+    menu->refresh();
+    QSignalSpy changed(menu.get(), &TessalModelMenuModel::menuChanged);
+    menu->refresh();
+    EXPECT_EQ(changed.count(), 1) << "the first look once a view follows";
+    menu->refresh();
+    EXPECT_EQ(changed.count(), 1);
+    downloads.active = true;
+    menu->refresh();
+    EXPECT_EQ(changed.count(), 2) << "a transfer locks the menu";
+}
+
+TEST_F(ModelMenuModel, ChoicesGoThroughTheirOwners) {
+    menu->chooseModelMenuEntry("manage", "");
+    EXPECT_TRUE(navigation.showSetup());
+    navigation.setShowSetup(false);
+
+    composer.setMode(ComposerMode::agent);
+    menu->chooseModelMenuEntry("plan", "");
+    EXPECT_EQ(host.chosenMode, ComposerMode::plan);
+    host.chosenMode.reset();
+    host.planAllowed = false;
+    menu->chooseModelMenuEntry("plan", "");
+    EXPECT_FALSE(host.chosenMode.has_value()) << "a disabled entry does nothing";
+
+    host.blocked = true;
+    menu->chooseModelMenuEntry("manage", "");
+    EXPECT_FALSE(navigation.showSetup()) << "the locked menu opens nothing";
+    menu->chooseModelMenuEntry("nothing", "");
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(ModelMenuModel, TheInferenceLabelNamesTheChoice) {
+    selection->setAutomaticModelSelection(false);
+    selection->setSelectedModel("qwen3:4b");
+    const auto label = menu->inferenceSelection();
+    EXPECT_FALSE(label.value("modelName").toString().isEmpty());
+    EXPECT_FALSE(label.value("effortTitle").toString().isEmpty());
+    EXPECT_TRUE(label.contains("fast"));
+}
+
+}  // namespace
+}  // namespace tessal::test
