@@ -11,7 +11,7 @@ namespace tessal {
 
 TessalQtTranslations::TessalQtTranslations(TessalAppLocalization& localization, QQmlEngine& engine, QObject* parent)
     : QObject(parent), localization_(localization), engine_(engine) {
-    connect(&localization_, &TessalAppLocalization::revisionChanged, this, [this] {
+    connect(&localization_, &TessalAppLocalization::languageChanged, this, [this] {
         if (follow()) engine_.retranslate();
     });
     // Before any view: the first bindings read the catalogue as they are made.

@@ -111,7 +111,7 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
 
     windows_ = std::make_unique<TessalWindowManager>(*engine_);
     // Texts built in C++ follow a change of the interface language as the views' own do.
-    QObject::connect(&localization, &TessalAppLocalization::revisionChanged, &model,
+    QObject::connect(&localization, &TessalAppLocalization::languageChanged, &model,
                      &AppModel::interfaceLanguageChanged);
     // The desktop's side of the sidebar: the file manager and the folder chooser.
     AppModel* appModel = &model;

@@ -10,13 +10,13 @@ namespace tessal {
 TessalAppLocalization::TessalAppLocalization(std::shared_ptr<TessalLocalization> localization, QObject* parent)
     : QObject(parent), localization_(std::move(localization)) {
     // Observers are told before the value changes; the views read the new value after,
-    // so the revision moves once the change has landed.
+    // so the language revision moves once the change has landed.
     subscription_ = localization_->subscribe([this](TessalResourceLanguage) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                ++revision_;
-                emit revisionChanged();
+                ++languageRevision_;
+                emit languageChanged();
             },
             Qt::QueuedConnection);
     });

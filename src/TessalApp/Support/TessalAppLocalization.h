@@ -1,7 +1,7 @@
 #pragma once
 
 // The interface language as the views see it: the saved choice, the resolved locale
-// ("en", "tr" or "uk") and a revision that changes with the language, so that every
+// ("en", "tr" or "uk") and a language revision that changes with the language, so that every
 // binding that reads a text through `string` is evaluated again. One per application;
 // engine code looks texts up through TessalLocalizedBundle directly.
 
@@ -16,9 +16,9 @@ namespace tessal {
 class TessalAppLocalization : public QObject {
     Q_OBJECT
     // 0 system, 1 English, 2 Turkish, 3 Ukrainian.
-    Q_PROPERTY(int language READ language WRITE setLanguage NOTIFY revisionChanged)
-    Q_PROPERTY(QString localeName READ localeName NOTIFY revisionChanged)
-    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    Q_PROPERTY(int language READ language WRITE setLanguage NOTIFY languageChanged)
+    Q_PROPERTY(QString localeName READ localeName NOTIFY languageChanged)
+    Q_PROPERTY(int languageRevision READ languageRevision NOTIFY languageChanged)
 public:
     explicit TessalAppLocalization(std::shared_ptr<TessalLocalization> localization, QObject* parent = nullptr);
     ~TessalAppLocalization() override;
@@ -26,11 +26,11 @@ public:
     int language() const;
     void setLanguage(int language);
     QString localeName() const;
-    int revision() const { return revision_; }
+    int languageRevision() const { return languageRevision_; }
     const std::shared_ptr<TessalLocalization>& localization() const { return localization_; }
 
     // The application table's text of `key` in the current language, else English,
-    // else `fallback`. Bindings pass `revision` along so that they follow a change.
+    // else `fallback`. Bindings pass `languageRevision` along so that they follow a change.
     Q_INVOKABLE QString string(const QString& key, const QString& fallback, int revision = 0) const;
     // The form of `key` that follows `count` in the current language, "%d" filled
     // (TessalAppText::plural); `one` and `other` are the English fallbacks.
@@ -40,12 +40,12 @@ public:
     Q_INVOKABLE QString integer(qint64 value, int revision = 0) const;
 
 signals:
-    void revisionChanged();
+    void languageChanged();
 
 private:
     std::shared_ptr<TessalLocalization> localization_;
     TessalLocalization::SubscriptionId subscription_ = 0;
-    int revision_ = 0;
+    int languageRevision_ = 0;
 };
 
 }  // namespace tessal

@@ -38,7 +38,7 @@ TEST(QtTranslations, QtsOwnTextsFollowTheInterfaceLanguage) {
     };
     const Row rows[] = {{2, "tr", "İptal"}, {3, "uk", "Скасувати"}, {1, "", "Cancel"}};
     for (const auto& row : rows) {
-        QSignalSpy switched(&localization.get(), &TessalAppLocalization::revisionChanged);
+        QSignalSpy switched(&localization.get(), &TessalAppLocalization::languageChanged);
         localization.get().setLanguage(row.language);
         ASSERT_TRUE(switched.wait(5000));
         EXPECT_EQ(translations.installedLanguage(), row.installed);

@@ -22,7 +22,7 @@ Column {
 
     ResponseActivityState {
         id: summary
-        languageRevision: App.localization ? App.localization.revision : 0
+        languageRevision: App.localization ? App.localization.languageRevision : 0
     }
 
     // 1. The elapsed line and its separator.

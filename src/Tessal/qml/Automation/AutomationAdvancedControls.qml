@@ -15,7 +15,7 @@ ColumnLayout {
 
     required property var automation
 
-    readonly property int languageRevision: App.localization ? App.localization.revision : 0
+    readonly property int languageRevision: App.localization ? App.localization.languageRevision : 0
     readonly property string language: App.localization ? App.localization.localeName + "" : "en"
     readonly property bool applicationSelected: automation !== null
         && automation.applications.some(application => application.id === automation.selectedApplicationID)

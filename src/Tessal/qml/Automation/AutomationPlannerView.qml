@@ -19,7 +19,7 @@ ColumnLayout {
     // Asks the enclosing scroll view to bring `item` into sight.
     signal reveal(Item item)
 
-    readonly property int languageRevision: App.localization ? App.localization.revision : 0
+    readonly property int languageRevision: App.localization ? App.localization.languageRevision : 0
     readonly property string language: App.localization ? App.localization.localeName + "" : "en"
     readonly property var selection: appModel ? appModel.modelSelection : null
     readonly property var downloads: appModel ? appModel.modelDownloads : null

@@ -15,7 +15,7 @@ Item {
 
     readonly property var balances: App.model ? App.model.connectionBalances : null
     property int tick: 0
-    readonly property var cards: balances ? (tick, App.localization ? App.localization.revision : 0, balances.cards)
+    readonly property var cards: balances ? (tick, App.localization ? App.localization.languageRevision : 0, balances.cards)
                                           : []
 
     objectName: "billingSettingsPage"

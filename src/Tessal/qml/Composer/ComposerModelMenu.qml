@@ -151,9 +151,9 @@ SafeButton {
     }
 
     Connections {
-        target: control.model
+        target: control.model ? control.model.modelMenu : null
         enabled: menu.visible
-        function onRevisionChanged() { control.refreshEntries() }
+        function onMenuChanged() { control.refreshEntries() }
     }
 
     Popup {

@@ -11,7 +11,7 @@ QtObject {
 
     function get(key, fallback) {
         const localization = App.localization
-        return localization ? localization.string(key, fallback, localization.revision) : fallback
+        return localization ? localization.string(key, fallback, localization.languageRevision) : fallback
     }
     // The form of `key` that follows `count` ("%d files"), by the plural rules of the
     // interface language; `one` and `other` are the English fallbacks.
@@ -19,7 +19,7 @@ QtObject {
         const localization = App.localization
         if (!localization)
             return (count === 1 ? one : other).replace("%d", count)
-        return localization.plural(key, count, one, other, localization.revision)
+        return localization.plural(key, count, one, other, localization.languageRevision)
     }
     // `text` in upper case; Turkish dotted and dotless i keep their own capitals.
     function upperCase(text) {

@@ -27,7 +27,7 @@ Rectangle {
     }
     Connections {
         target: App.localization
-        function onRevisionChanged() { view.editor.languageChanged() }
+        function onLanguageChanged() { view.editor.languageChanged() }
     }
 
     component Rule: Rectangle {

@@ -11,7 +11,7 @@ ColumnLayout {
 
     property string tag
     readonly property var model: App.model
-    readonly property var state_: model ? (App.localization ? App.localization.revision : 0,
+    readonly property var state_: model ? (App.localization ? App.localization.languageRevision : 0,
                                            model.modelManager.customModels)
                                         : ({activeTag: "", paused: [], canDownload: false})
 

@@ -134,7 +134,7 @@ Rectangle {
                 }
                 SafeLabel {
                     objectName: "engineMemory"
-                    text: card.model ? (App.localization ? App.localization.revision : 0,
+                    text: card.model ? (App.localization ? App.localization.languageRevision : 0,
                                         card.model.modelManager.physicalMemoryText()) : ""
                     font.pixelSize: 9
                     color: AppPalette.muted

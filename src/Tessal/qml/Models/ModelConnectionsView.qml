@@ -18,7 +18,7 @@ ColumnLayout {
     readonly property bool canChange: manager !== null && manager.canChangeConnection
     // A question is open (Escape belongs to it).
     readonly property bool asking: removeDialog.visible
-    readonly property var rows: manager ? (App.localization ? App.localization.revision : 0, manager.connectionRows)
+    readonly property var rows: manager ? (App.localization ? App.localization.languageRevision : 0, manager.connectionRows)
                                         : []
 
     objectName: "modelConnectionsView"
@@ -168,7 +168,7 @@ ColumnLayout {
     }
     ModelFeatureNotice {
         Layout.fillWidth: true
-        notice: view.manager ? (App.localization ? App.localization.revision : 0, view.manager.featureNotice)
+        notice: view.manager ? (App.localization ? App.localization.languageRevision : 0, view.manager.featureNotice)
                              : ({rows: []})
     }
     ModelSourceSection {

@@ -18,7 +18,7 @@ ColumnLayout {
     readonly property var model: App.model
     readonly property var selection: model ? model.modelSelection : null
     readonly property bool builtin: selection !== null && selection.isBuiltinConnection
-    readonly property int languageRevision: App.localization ? App.localization.revision : 0
+    readonly property int languageRevision: App.localization ? App.localization.languageRevision : 0
     // Read again when what the page lists may have changed (a transfer's start and end,
     // the choice, the connections), never for a reply's or a transfer's progress.
     readonly property var pageState: model ? (languageRevision, model.modelManager.page)

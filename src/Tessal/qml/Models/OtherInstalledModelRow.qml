@@ -38,7 +38,7 @@ RowLayout {
             Layout.fillWidth: true
             // Asked for only while the row exists, that is while it is in view.
             text: item.row.details !== undefined ? item.row.details
-                  : item.model ? (App.localization ? App.localization.revision : 0,
+                  : item.model ? (App.localization ? App.localization.languageRevision : 0,
                                   item.model.modelManager.installedModelDetails(item.row.name || "")) : ""
             elide: Text.ElideRight
             font.pixelSize: 9

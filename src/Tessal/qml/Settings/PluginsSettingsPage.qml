@@ -76,7 +76,7 @@ Flickable {
                 SafeLabel {
                     objectName: "settingsSavedConnectionCount"
                     text: App.localization ? App.localization.integer(page.connections ? page.connections.profiles.length : 0,
-                                                                      App.localization.revision)
+                                                                      App.localization.languageRevision)
                                            : String(page.connections ? page.connections.profiles.length : 0)
                     font: SettingsStyle.body
                     color: AppPalette.muted

@@ -24,7 +24,7 @@ Rectangle {
     }
     Connections {
         target: App.localization
-        function onRevisionChanged() { search.languageChanged() }
+        function onLanguageChanged() { search.languageChanged() }
     }
 
     RowLayout {

@@ -18,7 +18,7 @@ Column {
 
     ResponseActivityState {
         id: state
-        languageRevision: App.localization ? App.localization.revision : 0
+        languageRevision: App.localization ? App.localization.languageRevision : 0
         activity: line.activity
         isStreaming: line.isStreaming && line.clockRunning
     }

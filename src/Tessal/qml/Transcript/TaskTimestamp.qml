@@ -13,7 +13,7 @@ SafeLabel {
     text: {
         const localization = App.localization
         const language = localization ? localization.localeName + "" : "en"
-        void (localization ? localization.revision : 0)
+        void (localization ? localization.languageRevision : 0)
         return TaskClock.label(date, TaskClock.now, language)
     }
 }
