@@ -22,6 +22,7 @@
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelMenuModel.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
@@ -179,6 +180,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
     modelDownloads_ = adopt(std::move(models.modelDownloads), this);
+    modelFeatureChecks_ = new TessalModelFeatureChecks(*this, modelSelection_, modelFeatures_, executor_, this);
     modelManager_ = new TessalModelManagerModel(
         *this, modelSelection_, modelDownloads_, modelFeatures_, composer_, appNavigation_, executor_,
         {startRuntime_, engineExecutableFound_, static_cast<qint64>(physicalMemoryBytes_)}, this);
@@ -226,7 +228,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     modelSelection_->load();
     keyBackup_->observeConnectionList();
     modelSelection_->selectionChanged = [weak] {
-        if (weak) weak->requestModelFeatureVerification();
+        if (weak) weak->modelFeatureChecks_->requestModelFeatureVerification();
     };
     observeFeatureChanges();
     observeQueue();

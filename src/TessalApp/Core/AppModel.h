@@ -111,6 +111,7 @@ class TessalModelManagerModel;
 class TessalModelMenuModel;
 class TessalModelConnectionsModel;
 class TessalKeyBackupModel;
+class TessalModelFeatureChecks;
 
 class AppModel : public QObject, public TessalModelsHost, public TessalKeyBackupHost {
     Q_OBJECT
@@ -798,6 +799,7 @@ public:
     TessalModelManagerModel* modelManager() const { return modelManager_; }
     TessalModelMenuModel* modelMenu() const { return modelMenu_; }
     TessalModelConnectionsModel* modelConnections() const { return modelConnections_; }
+    TessalModelFeatureChecks* modelFeatureChecks() const { return modelFeatureChecks_; }
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
     TessalConnectionBalancesModel* connectionBalances() const { return connectionBalances_; }
     TessalLocalAuthenticationModel* localAuthentication() const { return localAuthentication_; }
@@ -839,32 +841,6 @@ public:
     bool isGenerating() const;
     int revision() const { return revision_; }
 
-    // Models (Models/AppModelFeatures.cpp): the feature checks; the engine, the model
-    // list and the views' operations are the model manager's and the model menu's.
-    LocalModel featureSelectionModel() const;
-    TessalModelFeatureReport featureReport(const std::optional<ModelConnectionProfile>& connection,
-                                           const LocalModel& model) const;
-    TessalModelFeatureReport selectedFeatureReport() const;
-    TessalModelThinkingSupport thinkingSupport(const std::optional<ModelConnectionProfile>& connection,
-                                               const std::string& modelName) const;
-    bool isComposerModeAvailable(ComposerMode mode) const;
-    std::optional<std::string> composerModeAvailabilityDescription(ComposerMode mode) const;
-    void requestModelFeatureVerification();
-    void invalidateModelFeatureVerification(const Uuid& connectionID);
-    TessalModelFeatureSelection currentFeatureSelection() const;
-    // Checks of a connection being tested or saved (Models/AppModelConnectionFeatures.cpp).
-    // The probes run on a worker stopped by `stop`; `done` gets the tool result on the
-    // main thread, or nothing when the check was cancelled.
-    void verifyConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
-                                  std::stop_token stop,
-                                  std::function<void(std::optional<TessalNativeToolVerification>)> done);
-    void retainConnectionFeatureVerification(const TessalModelFeatureSelection& source,
-                                             const std::optional<ModelConnectionProfile>& profile);
-    TessalModelFeatureReport modelFeatureReport(const ModelConnectionProfile& profile,
-                                                const std::optional<LocalModel>& discoveredModel) const;
-    TessalModelThinkingSupport modelThinkingSupport(const ModelConnectionProfile& profile,
-                                                    const std::optional<LocalModel>& discoveredModel) const;
-    TessalModelFeatureReport scheduledModelFeatureReport(const TessalScheduledModelSelection& selection) const;
     // Scheduled tasks (Schedules/): the context a new task takes from the composer and the
     // open project, and the answer of a scheduled agent run with its command blocks. An
     // approval of a scheduled run nobody answers within `scheduledReviewLimit` is declined.
@@ -1144,6 +1120,7 @@ private:
     void deleteModelConnection(Uuid id, std::function<void()> done) override;
     void endVoiceMode() override;
     bool isQuitting() const override;
+    bool hasProjectFolder() const override;
     // The key backup's question (Core/AppModelKeyBackupHost.cpp).
     bool isAnswering() const override;
     void synchronizeLocalCredentials() override;
@@ -1214,6 +1191,7 @@ private:
     TessalModelManagerModel* modelManager_ = nullptr;
     TessalModelMenuModel* modelMenu_ = nullptr;
     TessalModelConnectionsModel* modelConnections_ = nullptr;
+    TessalModelFeatureChecks* modelFeatureChecks_ = nullptr;
     TessalModelFeatureState* modelFeatures_ = nullptr;
     TessalConnectionBalancesModel* connectionBalances_ = nullptr;
     TessalLocalAuthenticationModel* localAuthentication_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {
@@ -36,14 +37,16 @@ void AppModel::showModelError(std::optional<std::string> message) { setErrorMess
 
 void AppModel::showModelStatus(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
 
-void AppModel::verifySelectedModelFeatures() { requestModelFeatureVerification(); }
+void AppModel::verifySelectedModelFeatures() { modelFeatureChecks_->requestModelFeatureVerification(); }
 
 void AppModel::retrySelectedModelFeatures() {
-    modelFeatures_->removeChecks(currentFeatureSelection());
-    requestModelFeatureVerification();
+    modelFeatures_->removeChecks(modelFeatureChecks_->currentFeatureSelection());
+    modelFeatureChecks_->requestModelFeatureVerification();
 }
 
-TessalModelFeatureReport AppModel::selectedModelFeatures() const { return selectedFeatureReport(); }
+TessalModelFeatureReport AppModel::selectedModelFeatures() const {
+    return modelFeatureChecks_->selectedFeatureReport();
+}
 
 AgentEffort AppModel::selectedEffort() const { return composerEffort(); }
 
@@ -63,21 +66,24 @@ void AppModel::endVoiceMode() { endVoice(true); }
 
 bool AppModel::isQuitting() const { return isShuttingDown_; }
 
+bool AppModel::hasProjectFolder() const { return workspaceState_->workspaceURL().has_value(); }
+
 void AppModel::synchronizeLocalCredentials() { requestLocalCredentialSynchronization(); }
 
 void AppModel::checkConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
                                        std::stop_token stop,
                                        std::function<void(std::optional<TessalNativeToolVerification>)> done) {
-    verifyConnectionFeatures(std::move(provider), std::move(selection), std::move(stop), std::move(done));
+    modelFeatureChecks_->verifyConnectionFeatures(std::move(provider), std::move(selection), std::move(stop),
+                                                  std::move(done));
 }
 
 void AppModel::carryConnectionFeatures(const TessalModelFeatureSelection& source) {
-    retainConnectionFeatureVerification(source, std::nullopt);
+    modelFeatureChecks_->retainConnectionFeatureVerification(source, std::nullopt);
 }
 
 TessalModelFeatureReport AppModel::connectionFeatureReport(const ModelConnectionProfile& connection,
                                                            const LocalModel& model) const {
-    return featureReport(connection, model);
+    return modelFeatureChecks_->featureReport(connection, model);
 }
 
 }  // namespace tessal

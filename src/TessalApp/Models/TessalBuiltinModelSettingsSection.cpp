@@ -3,6 +3,7 @@
 #include "Platform/Error.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 
@@ -41,7 +42,8 @@ bool TessalBuiltinModelSettingsSection::canApply() const {
 TessalModelThinkingSupport TessalBuiltinModelSettingsSection::currentSupport() const {
     if (!model_) return TessalModelThinkingSupport::unverified();
     const auto* selection = model_->modelSelection();
-    return model_->thinkingSupport(selection->activeConnectionProfile(), model_->featureSelectionModel().name);
+    return model_->modelFeatureChecks()->thinkingSupport(selection->activeConnectionProfile(),
+                                                         model_->modelFeatureChecks()->featureSelectionModel().name);
 }
 
 void TessalBuiltinModelSettingsSection::loadDraft(const ModelSettings& settings) {

@@ -10,6 +10,7 @@
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
@@ -196,7 +197,7 @@ std::optional<LocalModel> TessalModelConnectionEditor::discoveredRecord() const 
 
 TessalModelThinkingSupport TessalModelConnectionEditor::thinkingSupport() const {
     if (!model_) return TessalModelThinkingSupport::unverified();
-    return model_->modelThinkingSupport(profile_, discoveredRecord());
+    return model_->modelFeatureChecks()->modelThinkingSupport(profile_, discoveredRecord());
 }
 
 ModelConnectionProfile TessalModelConnectionEditor::snapshot() const {
@@ -213,7 +214,7 @@ TessalModelFeatureReport TessalModelConnectionEditor::featureReport() const {
     const auto record = discoveredRecord();
     if (model_) {
         try {
-            return model_->modelFeatureReport(snapshot(), record);
+            return model_->modelFeatureChecks()->modelFeatureReport(snapshot(), record);
         } catch (...) {
         }
     }
@@ -376,7 +377,7 @@ void TessalModelConnectionEditor::edit(const std::function<void()>& change) {
 // The kind, the address or the key changed: what was learnt from the server no longer holds.
 void TessalModelConnectionEditor::resetForEndpointChange() {
     cancelTask();
-    if (model_) model_->invalidateModelFeatureVerification(profile_.id);
+    if (model_) model_->modelFeatureChecks()->invalidateModelFeatureVerification(profile_.id);
     discovered_.clear();
     precision_.clear();
     error_.reset();

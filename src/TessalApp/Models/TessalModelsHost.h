@@ -1,7 +1,7 @@
 #pragma once
 
 // What the model sub-models (the manager, the composer's model menu, the connection
-// operations) need of the rest of the application: the task gate, the engine and list
+// operations, the feature checks) need of the rest of the application: the task gate, the engine and list
 // operations, the status and error lines, the feature checks, the composer's modes, the
 // connection switches, the key backup and voice. The application model implements it;
 // the sub-models never see more of it.
@@ -55,6 +55,10 @@ public:
     virtual void endVoiceMode() = 0;
     // The shut-down has begun.
     virtual bool isQuitting() const = 0;
+    // A reply runs.
+    virtual bool isAnswering() const = 0;
+    // A project folder is open.
+    virtual bool hasProjectFolder() const = 0;
     // Hands the saved keys to the key backup again.
     virtual void synchronizeLocalCredentials() = 0;
     // The tool and thinking checks of a connection being tested or saved; `done` gets the

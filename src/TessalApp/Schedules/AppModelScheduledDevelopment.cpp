@@ -13,6 +13,7 @@
 #include "Platform/Task.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
 #include "TessalApp/Schedules/AppModelScheduledRunJob.h"
 #include "TessalApp/Sending/TessalAgentApprovalMode.h"
@@ -41,7 +42,7 @@ std::string AppModel::runScheduledDevelopment(const ScheduledRunJob& job,
     const bool plan = context.mode == TessalScheduledTaskMode::plan;
     std::optional<std::string> unavailable;
     onScheduledMain(job, [&](AppModel& model) {
-        const auto availability = model.scheduledModelFeatureReport(
+        const auto availability = model.modelFeatureChecks()->scheduledModelFeatureReport(
             context.model)[plan ? TessalModelFeature::plan : TessalModelFeature::agent];
         if (availability.status == TessalModelFeatureStatus::unavailable)
             unavailable = TessalModelFeaturePresentation::reason(availability.reason)

@@ -9,6 +9,7 @@
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalModelData/Balances/TessalConnectionBalancePolicy.h"
@@ -146,7 +147,7 @@ bool AppModel::saveResponseSpeed(const ModelConnectionProfile& updated, const Te
     }
     modelFeatures_->cancelVerification();
     selection.replaceConfiguredProvider(std::move(provider), std::move(state.profiles));
-    retainConnectionFeatureVerification(previous, updated);
+    modelFeatureChecks_->retainConnectionFeatureVerification(previous, updated);
     selection.setConnectionError(std::nullopt);
     return true;
 }

@@ -54,6 +54,8 @@ public:
     }
     void endVoiceMode() override { calls.push_back("endVoice"); }
     bool isQuitting() const override { return quitting; }
+    bool isAnswering() const override { return false; }
+    bool hasProjectFolder() const override { return false; }
     void synchronizeLocalCredentials() override { calls.push_back("synchronize"); }
     void checkConnectionFeatures(std::shared_ptr<ModelProvider>, TessalModelFeatureSelection, std::stop_token,
                                  std::function<void(std::optional<TessalNativeToolVerification>)> done) override {

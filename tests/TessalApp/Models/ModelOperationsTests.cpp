@@ -316,7 +316,7 @@ protected:
 TEST_F(Verification, ANewRequestCancelsTheRunningOne) {
     const auto first = model->modelFeatures()->verificationTask();
     ASSERT_TRUE(first);
-    model->requestModelFeatureVerification();
+    model->modelFeatureChecks()->requestModelFeatureVerification();
     EXPECT_TRUE(first->isCancelled());
     builtin->probeGate->open();
     settle();
@@ -341,7 +341,8 @@ TEST_F(Verification, AFailedToolProbeRecordsFailedAndThinkingUnverified) {
     EXPECT_EQ(toolResult(), TessalNativeToolVerification::failed);
     ASSERT_EQ(model->modelFeatures()->thinkingChecks().size(), 1u);
     EXPECT_EQ(model->modelFeatures()->thinkingChecks().back().support, TessalModelThinkingSupport::unverified());
-    EXPECT_TRUE(model->isComposerModeAvailable(ComposerMode::agent)) << "a failed check keeps the mode";
+    EXPECT_TRUE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::agent))
+        << "a failed check keeps the mode";
 }
 
 TEST_F(Verification, ARevisionChangeDuringAProbeRecordsNothing) {
@@ -357,13 +358,13 @@ TEST_F(Verification, AModelWithoutToolsLosesAgentAndPlan) {
     settle();
     EXPECT_EQ(toolResult(), TessalNativeToolVerification::unsupported);
     const std::string reason = "Native tool calling could not be verified for this model. Chat remains available.";
-    EXPECT_FALSE(model->isComposerModeAvailable(ComposerMode::agent));
-    EXPECT_EQ(model->composerModeAvailabilityDescription(ComposerMode::agent), reason);
-    EXPECT_TRUE(model->isComposerModeAvailable(ComposerMode::plan)) << "no project is open";
+    EXPECT_FALSE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::agent));
+    EXPECT_EQ(model->modelFeatureChecks()->composerModeAvailabilityDescription(ComposerMode::agent), reason);
+    EXPECT_TRUE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::plan)) << "no project is open";
     model->workspaceState()->setWorkspaceURL(folder.path());
-    EXPECT_FALSE(model->isComposerModeAvailable(ComposerMode::plan));
-    EXPECT_EQ(model->composerModeAvailabilityDescription(ComposerMode::plan), reason);
-    EXPECT_TRUE(model->isComposerModeAvailable(ComposerMode::chat));
+    EXPECT_FALSE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::plan));
+    EXPECT_EQ(model->modelFeatureChecks()->composerModeAvailabilityDescription(ComposerMode::plan), reason);
+    EXPECT_TRUE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::chat));
 }
 
 // A connection that is tested or saved: its own checks, carried results and reports.
@@ -383,7 +384,7 @@ protected:
                                                        std::stop_source stop = {}) {
         bool done = false;
         std::optional<TessalNativeToolVerification> result;
-        model->verifyConnectionFeatures(provider, wanted, stop.get_token(), [&](auto answer) {
+        model->modelFeatureChecks()->verifyConnectionFeatures(provider, wanted, stop.get_token(), [&](auto answer) {
             result = answer;
             done = true;
         });
@@ -444,28 +445,30 @@ TEST_F(ConnectionFeatures, ResultsAreCarriedToTheSavedConnection) {
     model->modelFeatures()->record(TessalModelThinkingSupport::boolean(), source);
     auto saved = connection;
     saved.name = "Lab (saved)";
-    model->retainConnectionFeatureVerification(source, saved);
+    model->modelFeatureChecks()->retainConnectionFeatureVerification(source, saved);
     const auto& tools = model->modelFeatures()->toolChecks();
     ASSERT_EQ(tools.size(), 2u);
     EXPECT_EQ(tools.back().selection.revision, selection().connectionRevision());
     EXPECT_EQ(tools.back().selection.modelName, "coder:7b");
     EXPECT_EQ(tools.back().result, TessalNativeToolVerification::verified);
     EXPECT_EQ(tools.back().selection.connection->name, "Lab (saved)");
-    EXPECT_EQ(model->modelThinkingSupport(saved, std::nullopt), TessalModelThinkingSupport::boolean());
+    EXPECT_EQ(model->modelFeatureChecks()->modelThinkingSupport(saved, std::nullopt),
+              TessalModelThinkingSupport::boolean());
     // Nothing to carry without a connection.
-    model->retainConnectionFeatureVerification({std::nullopt, "x", Uuid::random()}, std::nullopt);
+    model->modelFeatureChecks()->retainConnectionFeatureVerification({std::nullopt, "x", Uuid::random()}, std::nullopt);
     EXPECT_EQ(model->modelFeatures()->toolChecks().size(), 2u);
 }
 
 TEST_F(ConnectionFeatures, EditorReportsUseTheDiscoveredModel) {
     const auto remote = profile(ModelProviderKind::openAICompatible, "gpt-5");
-    EXPECT_EQ(model->modelThinkingSupport(remote, std::nullopt), TessalModelThinkingSupport::unsupported());
+    EXPECT_EQ(model->modelFeatureChecks()->modelThinkingSupport(remote, std::nullopt),
+              TessalModelThinkingSupport::unsupported());
     auto withoutTools = named("local:7b");
     withoutTools.capabilities = std::vector<std::string>{"completion"};
     const auto local = profile(ModelProviderKind::ollama, "local:7b");
-    EXPECT_EQ(model->modelFeatureReport(local, withoutTools)[TessalModelFeature::agent].status,
+    EXPECT_EQ(model->modelFeatureChecks()->modelFeatureReport(local, withoutTools)[TessalModelFeature::agent].status,
               TessalModelFeatureStatus::unavailable);
-    EXPECT_NE(model->modelFeatureReport(local, std::nullopt)[TessalModelFeature::agent].status,
+    EXPECT_NE(model->modelFeatureChecks()->modelFeatureReport(local, std::nullopt)[TessalModelFeature::agent].status,
               TessalModelFeatureStatus::unavailable)
         << "a bare model advertises nothing";
 }
@@ -475,14 +478,17 @@ TEST_F(ConnectionFeatures, AScheduledTaskIsAssessedWithoutRecordedChecks) {
     selection().replaceConfiguredProvider(nullptr, {remote});
     model->modelFeatures()->record(TessalNativeToolVerification::unsupported,
                                    {remote, "coder:7b", selection().connectionRevision()});
-    const auto named_ = model->scheduledModelFeatureReport({remote.id, "coder:7b", false, AgentEffort::automatic});
+    const auto named_ = model->modelFeatureChecks()->scheduledModelFeatureReport(
+        {remote.id, "coder:7b", false, AgentEffort::automatic});
     EXPECT_NE(named_[TessalModelFeature::agent].status, TessalModelFeatureStatus::unavailable)
         << "recorded results are not consulted";
-    const auto automatic = model->scheduledModelFeatureReport({std::nullopt, "coder:7b", true, AgentEffort::automatic});
+    const auto automatic = model->modelFeatureChecks()->scheduledModelFeatureReport(
+        {std::nullopt, "coder:7b", true, AgentEffort::automatic});
     const auto empty = TessalModelFeaturePolicy::assess(
         {std::nullopt, named(""), TessalNativeToolVerification::unverified, TessalModelThinkingSupport::unverified()});
     EXPECT_EQ(automatic, empty) << "automatic selection on the built-in engine has no model name";
-    const auto gone = model->scheduledModelFeatureReport({Uuid::random(), "coder:7b", false, AgentEffort::automatic});
+    const auto gone = model->modelFeatureChecks()->scheduledModelFeatureReport(
+        {Uuid::random(), "coder:7b", false, AgentEffort::automatic});
     EXPECT_EQ(gone, TessalModelFeaturePolicy::assess({std::nullopt, named("coder:7b"),
                                                       TessalNativeToolVerification::unverified,
                                                       TessalModelThinkingSupport::unverified()}));

@@ -1,7 +1,7 @@
-// The application model's feature checks of the selected model (native tool calls and
-// thinking controls) and what the composer's modes can do with the results.
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
 
 #include <QPointer>
+#include <algorithm>
 
 #include "ModelDomain/Planning/AgentModelRouter.h"
 #include "ModelDomain/Providers/ModelCatalog.h"
@@ -9,9 +9,9 @@
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
-#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Models/TessalModelsHost.h"
 #include "TessalCore/Schedules/TessalScheduledTask.h"
 #include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
 #include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
@@ -44,11 +44,16 @@ TessalNativeToolVerification checkModelTools(ModelProvider& provider, const Tess
 
 }  // namespace
 
-LocalModel AppModel::featureSelectionModel() const {
-    const auto& selection = *modelSelection_;
+TessalModelFeatureChecks::TessalModelFeatureChecks(TessalModelsHost& host, TessalModelSelectionModel* selection,
+                                                   TessalModelFeatureState* features,
+                                                   std::shared_ptr<MainExecutor> executor, QObject* parent)
+    : QObject(parent), host_(host), selection_(selection), features_(features), executor_(std::move(executor)) {}
+
+LocalModel TessalModelFeatureChecks::featureSelectionModel() const {
+    const auto& selection = *selection_;
     if (selection.isBuiltinConnection() && selection.automaticModelSelection()) {
         const AgentEffort effort =
-            composerEffort() == AgentEffort::automatic ? AgentEffort::balanced : composerEffort();
+            host_.selectedEffort() == AgentEffort::automatic ? AgentEffort::balanced : host_.selectedEffort();
         try {
             return AgentModelRouter::selectCodingModel(selection.models(), selection.selectedModel(), true, effort);
         } catch (const std::exception&) {
@@ -63,12 +68,12 @@ LocalModel AppModel::featureSelectionModel() const {
     return bareLocalModel(selection.selectedModel());
 }
 
-TessalModelThinkingSupport AppModel::thinkingSupport(const std::optional<ModelConnectionProfile>& connection,
-                                                     const std::string& modelName) const {
+TessalModelThinkingSupport TessalModelFeatureChecks::thinkingSupport(
+    const std::optional<ModelConnectionProfile>& connection, const std::string& modelName) const {
     if (connection && TessalDeepSeekRoute::matches(*connection)) return TessalDeepSeekRoute::thinkingSupport(modelName);
     if (connection && connection->kind != ModelProviderKind::ollama) return TessalModelThinkingSupport::unsupported();
-    const auto& checks = modelFeatures_->thinkingChecks();
-    const Uuid& revision = modelSelection_->connectionRevision();
+    const auto& checks = features_->thinkingChecks();
+    const Uuid& revision = selection_->connectionRevision();
     for (auto check = checks.rbegin(); check != checks.rend(); ++check) {
         const auto& other = check->selection.connection;
         const bool sameConnection =
@@ -81,11 +86,11 @@ TessalModelThinkingSupport AppModel::thinkingSupport(const std::optional<ModelCo
     return TessalModelThinkingSupport::unverified();
 }
 
-TessalModelFeatureReport AppModel::featureReport(const std::optional<ModelConnectionProfile>& connection,
-                                                 const LocalModel& model) const {
-    const TessalModelFeatureSelection selection{connection, model.name, modelSelection_->connectionRevision()};
+TessalModelFeatureReport TessalModelFeatureChecks::featureReport(
+    const std::optional<ModelConnectionProfile>& connection, const LocalModel& model) const {
+    const TessalModelFeatureSelection selection{connection, model.name, selection_->connectionRevision()};
     auto tool = TessalNativeToolVerification::unverified;
-    const auto& checks = modelFeatures_->toolChecks();
+    const auto& checks = features_->toolChecks();
     for (auto check = checks.rbegin(); check != checks.rend(); ++check)
         if (check->selection == selection) {
             tool = check->result;
@@ -94,40 +99,39 @@ TessalModelFeatureReport AppModel::featureReport(const std::optional<ModelConnec
     return TessalModelFeaturePolicy::assess({connection, model, tool, thinkingSupport(connection, model.name)});
 }
 
-TessalModelFeatureReport AppModel::selectedFeatureReport() const {
-    return featureReport(modelSelection_->activeConnectionProfile(), featureSelectionModel());
+TessalModelFeatureReport TessalModelFeatureChecks::selectedFeatureReport() const {
+    return featureReport(selection_->activeConnectionProfile(), featureSelectionModel());
 }
 
-bool AppModel::isComposerModeAvailable(ComposerMode mode) const {
+bool TessalModelFeatureChecks::isComposerModeAvailable(ComposerMode mode) const {
     if (mode == ComposerMode::chat) return true;
-    if (mode == ComposerMode::plan && !workspaceState_->workspaceURL()) return true;
+    if (mode == ComposerMode::plan && !host_.hasProjectFolder()) return true;
     const auto report = selectedFeatureReport();
     const auto feature = mode == ComposerMode::agent ? TessalModelFeature::agent : TessalModelFeature::plan;
     return report[feature].status != TessalModelFeatureStatus::unavailable;
 }
 
-std::optional<std::string> AppModel::composerModeAvailabilityDescription(ComposerMode mode) const {
+std::optional<std::string> TessalModelFeatureChecks::composerModeAvailabilityDescription(ComposerMode mode) const {
     if (isComposerModeAvailable(mode)) return std::nullopt;
     const auto report = selectedFeatureReport();
     const auto feature = mode == ComposerMode::agent ? TessalModelFeature::agent : TessalModelFeature::plan;
     return TessalModelFeaturePresentation::reason(report[feature].reason);
 }
 
-TessalModelFeatureSelection AppModel::currentFeatureSelection() const {
-    return {modelSelection_->activeConnectionProfile(), featureSelectionModel().name,
-            modelSelection_->connectionRevision()};
+TessalModelFeatureSelection TessalModelFeatureChecks::currentFeatureSelection() const {
+    return {selection_->activeConnectionProfile(), featureSelectionModel().name, selection_->connectionRevision()};
 }
 
-void AppModel::invalidateModelFeatureVerification(const Uuid& connectionID) {
-    modelFeatures_->removeChecks(connectionID);
-    if (modelSelection_->activeConnectionID() == connectionID) modelFeatures_->cancelVerification();
+void TessalModelFeatureChecks::invalidateModelFeatureVerification(const Uuid& connectionID) {
+    features_->removeChecks(connectionID);
+    if (selection_->activeConnectionID() == connectionID) features_->cancelVerification();
 }
 
-void AppModel::requestModelFeatureVerification() {
+void TessalModelFeatureChecks::requestModelFeatureVerification() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    modelFeatures_->cancelVerification();
-    const auto& selection = *modelSelection_;
-    if (isShuttingDown_ || !selection.isConnected() || foregroundRun_->isGenerating() ||
+    features_->cancelVerification();
+    const auto& selection = *selection_;
+    if (host_.isQuitting() || !selection.isConnected() || host_.isAnswering() ||
         selection.connectionOperationInProgress())
         return;
     const auto provider = selection.activeProvider();
@@ -141,14 +145,14 @@ void AppModel::requestModelFeatureVerification() {
     };
     const bool checkTools = featureReport(wanted.connection, model)[TessalModelFeature::agent].status ==
                                 TessalModelFeatureStatus::unverified &&
-                            !fullyMatched(modelFeatures_->toolChecks());
+                            !fullyMatched(features_->toolChecks());
     const auto thinking = std::dynamic_pointer_cast<TessalModelThinkingControlProviding>(provider);
-    const bool checkThinking = thinking && !fullyMatched(modelFeatures_->thinkingChecks());
+    const bool checkThinking = thinking && !fullyMatched(features_->thinkingChecks());
     if (!checkTools && !checkThinking) return;
 
-    QPointer<AppModel> weak(this);
+    QPointer<TessalModelFeatureChecks> weak(this);
     auto executor = executor_;
-    modelFeatures_->startVerification([=](TessalRunHandle handle, std::function<void()> finished) {
+    features_->startVerification([=](TessalRunHandle handle, std::function<void()> finished) {
         // A slice records only while the check still belongs to what is selected now; once
         // the selection has moved on, later slices record nothing either.
         auto ended = std::make_shared<bool>(false);
@@ -158,7 +162,7 @@ void AppModel::requestModelFeatureVerification() {
                 *ended = true;
                 return false;
             }
-            return weak->modelSelection_->connectionRevision() == wanted.revision && !weak->isShuttingDown_;
+            return weak->selection_->connectionRevision() == wanted.revision && !weak->host_.isQuitting();
         };
         startDetachedWork(handle.token(), [=] {
             std::exception_ptr failure;
@@ -167,14 +171,14 @@ void AppModel::requestModelFeatureVerification() {
                     const auto result = checkModelTools(*provider, wanted);
                     task::checkCancellation();
                     executor->post([weak, wanted, result, mayRecord] {
-                        if (mayRecord()) weak->modelFeatures_->record(result, wanted);
+                        if (mayRecord()) weak->features_->record(result, wanted);
                     });
                 }
                 if (checkThinking) {
                     const auto support = thinking->thinkingControlSupport(model);
                     task::checkCancellation();
                     executor->post([weak, wanted, support, mayRecord] {
-                        if (mayRecord()) weak->modelFeatures_->record(support, wanted);
+                        if (mayRecord()) weak->features_->record(support, wanted);
                     });
                 }
             } catch (...) {
@@ -182,12 +186,12 @@ void AppModel::requestModelFeatureVerification() {
             }
             executor->post([weak, wanted, failure, checkTools, checkThinking, mayRecord, finished] {
                 if (failure && !isCancellation(failure) && mayRecord()) {
-                    const auto& tools = weak->modelFeatures_->toolChecks();
+                    const auto& tools = weak->features_->toolChecks();
                     const bool toolRecorded = std::any_of(tools.begin(), tools.end(),
                                                           [&](const auto& check) { return check.selection == wanted; });
                     if (checkTools && !toolRecorded)
-                        weak->modelFeatures_->record(TessalNativeToolVerification::failed, wanted);
-                    if (checkThinking) weak->modelFeatures_->record(TessalModelThinkingSupport::unverified(), wanted);
+                        weak->features_->record(TessalNativeToolVerification::failed, wanted);
+                    if (checkThinking) weak->features_->record(TessalModelThinkingSupport::unverified(), wanted);
                 }
                 finished();
             });
@@ -209,15 +213,15 @@ ModelConnectionProfile validatedOrAsIs(const ModelConnectionProfile& profile) {
 
 }  // namespace
 
-void AppModel::verifyConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
-                                        std::stop_token stop,
-                                        std::function<void(std::optional<TessalNativeToolVerification>)> done) {
+void TessalModelFeatureChecks::verifyConnectionFeatures(
+    std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection, std::stop_token stop,
+    std::function<void(std::optional<TessalNativeToolVerification>)> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    QPointer<AppModel> weak(this);
+    QPointer<TessalModelFeatureChecks> weak(this);
     auto executor = executor_;
     // Records only while the selection's revision is current and the application runs.
     auto mayRecord = [weak, selection] {
-        return weak && weak->modelSelection_->connectionRevision() == selection.revision && !weak->isShuttingDown_;
+        return weak && weak->selection_->connectionRevision() == selection.revision && !weak->host_.isQuitting();
     };
     startDetachedWork(stop, [=] {
         std::optional<TessalNativeToolVerification> result;
@@ -227,7 +231,7 @@ void AppModel::verifyConnectionFeatures(std::shared_ptr<ModelProvider> provider,
         }
         if (result)
             executor->post([weak, selection, result, mayRecord] {
-                if (mayRecord()) weak->modelFeatures_->record(*result, selection);
+                if (mayRecord()) weak->features_->record(*result, selection);
             });
         if (result && !task::isCancelled())
             if (const auto thinking = std::dynamic_pointer_cast<TessalModelThinkingControlProviding>(provider)) {
@@ -242,7 +246,7 @@ void AppModel::verifyConnectionFeatures(std::shared_ptr<ModelProvider> provider,
                 if (task::isCancelled()) support.reset();
                 if (support)
                     executor->post([weak, selection, support, mayRecord] {
-                        if (mayRecord()) weak->modelFeatures_->record(*support, selection);
+                        if (mayRecord()) weak->features_->record(*support, selection);
                     });
                 else
                     result.reset();
@@ -252,41 +256,42 @@ void AppModel::verifyConnectionFeatures(std::shared_ptr<ModelProvider> provider,
     });
 }
 
-void AppModel::retainConnectionFeatureVerification(const TessalModelFeatureSelection& source,
-                                                   const std::optional<ModelConnectionProfile>& profile) {
+void TessalModelFeatureChecks::retainConnectionFeatureVerification(
+    const TessalModelFeatureSelection& source, const std::optional<ModelConnectionProfile>& profile) {
     const auto target = profile ? profile : source.connection;
-    if (!target || isShuttingDown_) return;
+    if (!target || host_.isQuitting()) return;
     const ModelConnectionProfile checked = validatedOrAsIs(*target);
-    const TessalModelFeatureSelection next{checked, checked.selectedModel, modelSelection_->connectionRevision()};
-    const auto& tools = modelFeatures_->toolChecks();
+    const TessalModelFeatureSelection next{checked, checked.selectedModel, selection_->connectionRevision()};
+    const auto& tools = features_->toolChecks();
     const auto tool =
         std::find_if(tools.rbegin(), tools.rend(), [&](const auto& check) { return check.selection == source; });
-    const auto& thinking = modelFeatures_->thinkingChecks();
+    const auto& thinking = features_->thinkingChecks();
     const auto think =
         std::find_if(thinking.rbegin(), thinking.rend(), [&](const auto& check) { return check.selection == source; });
     // Copied before recording: recording may grow the lists.
     const auto toolResult = tool != tools.rend() ? std::optional(tool->result) : std::nullopt;
     const auto support = think != thinking.rend() ? std::optional(think->support) : std::nullopt;
-    if (toolResult) modelFeatures_->record(*toolResult, next);
-    if (support) modelFeatures_->record(*support, next);
+    if (toolResult) features_->record(*toolResult, next);
+    if (support) features_->record(*support, next);
 }
 
-TessalModelFeatureReport AppModel::modelFeatureReport(const ModelConnectionProfile& profile,
-                                                      const std::optional<LocalModel>& discoveredModel) const {
+TessalModelFeatureReport TessalModelFeatureChecks::modelFeatureReport(
+    const ModelConnectionProfile& profile, const std::optional<LocalModel>& discoveredModel) const {
     const auto connection = validatedOrAsIs(profile);
     return featureReport(connection, discoveredModel ? *discoveredModel : bareLocalModel(connection.selectedModel));
 }
 
-TessalModelThinkingSupport AppModel::modelThinkingSupport(const ModelConnectionProfile& profile,
-                                                          const std::optional<LocalModel>& discoveredModel) const {
+TessalModelThinkingSupport TessalModelFeatureChecks::modelThinkingSupport(
+    const ModelConnectionProfile& profile, const std::optional<LocalModel>& discoveredModel) const {
     const auto connection = validatedOrAsIs(profile);
     return thinkingSupport(connection, discoveredModel ? discoveredModel->name : connection.selectedModel);
 }
 
-TessalModelFeatureReport AppModel::scheduledModelFeatureReport(const TessalScheduledModelSelection& selection) const {
+TessalModelFeatureReport TessalModelFeatureChecks::scheduledModelFeatureReport(
+    const TessalScheduledModelSelection& selection) const {
     std::optional<ModelConnectionProfile> connection;
     if (selection.connectionID)
-        for (const auto& profile : modelSelection_->connectionProfiles())
+        for (const auto& profile : selection_->connectionProfiles())
             if (profile.id == *selection.connectionID) connection = profile;
     const std::string name = selection.automaticallySelect && !selection.connectionID ? std::string() : selection.model;
     return TessalModelFeaturePolicy::assess({connection, bareLocalModel(name), TessalNativeToolVerification::unverified,
