@@ -143,10 +143,7 @@ bool TessalModelDownloads::isCurrent(const TessalModelTransfer& transfer) const 
     return !stopped_ && active_ && active_->id == transfer.id;
 }
 
-void TessalModelDownloads::publish() {
-    ++revision_;
-    emit changed();
-}
+void TessalModelDownloads::publish() { emit changed(); }
 
 void TessalModelDownloads::setActive(std::optional<TessalModelTransfer> transfer) {
     active_ = std::move(transfer);

@@ -75,7 +75,6 @@ class TessalModelDownloads : public QObject {
     Q_PROPERTY(bool hasActiveTransfer READ hasActiveTransfer NOTIFY activeChanged)
     Q_PROPERTY(QString activeTag READ activeTag NOTIFY activeChanged)
     Q_PROPERTY(bool activeIsImport READ activeIsImport NOTIFY activeChanged)
-    Q_PROPERTY(int revision READ revision NOTIFY changed)
     // The progress row of the running transfer, else of the one that ended last.
     Q_PROPERTY(QVariantMap latestProgress READ latestProgress NOTIFY progressChanged)
 public:
@@ -101,7 +100,6 @@ public:
     const std::optional<std::int64_t>& availableStorageBytes() const { return availableStorageBytes_; }
     virtual std::optional<TessalRunHandle> task() const { return task_; }
     bool stopped() const { return stopped_; }
-    int revision() const { return revision_; }
 
     // The views' reading of one tag: {known, fraction, completed, total, phase} with
     // `known` false when nothing was reported.
@@ -173,7 +171,6 @@ private:
     std::optional<std::int64_t> availableStorageBytes_;
     std::optional<TessalRunHandle> task_;
     bool measuring_ = false;
-    int revision_ = 0;
 };
 
 }  // namespace tessal

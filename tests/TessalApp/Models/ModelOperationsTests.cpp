@@ -342,7 +342,8 @@ TEST_F(Verification, AFailedToolProbeRecordsFailedAndThinkingUnverified) {
     EXPECT_EQ(toolResult(), TessalNativeToolVerification::failed);
     ASSERT_EQ(model->modelFeatures()->thinkingChecks().size(), 1u);
     EXPECT_EQ(model->modelFeatures()->thinkingChecks().back().support, TessalModelThinkingSupport::unverified());
-    EXPECT_TRUE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::agent)) << "a failed check keeps the mode";
+    EXPECT_TRUE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::agent))
+        << "a failed check keeps the mode";
 }
 
 TEST_F(Verification, ARevisionChangeDuringAProbeRecordsNothing) {
@@ -452,7 +453,8 @@ TEST_F(ConnectionFeatures, ResultsAreCarriedToTheSavedConnection) {
     EXPECT_EQ(tools.back().selection.modelName, "coder:7b");
     EXPECT_EQ(tools.back().result, TessalNativeToolVerification::verified);
     EXPECT_EQ(tools.back().selection.connection->name, "Lab (saved)");
-    EXPECT_EQ(model->modelFeatureChecks()->modelThinkingSupport(saved, std::nullopt), TessalModelThinkingSupport::boolean());
+    EXPECT_EQ(model->modelFeatureChecks()->modelThinkingSupport(saved, std::nullopt),
+              TessalModelThinkingSupport::boolean());
     // Nothing to carry without a connection.
     model->modelFeatureChecks()->retainConnectionFeatureVerification({std::nullopt, "x", Uuid::random()}, std::nullopt);
     EXPECT_EQ(model->modelFeatures()->toolChecks().size(), 2u);
@@ -460,7 +462,8 @@ TEST_F(ConnectionFeatures, ResultsAreCarriedToTheSavedConnection) {
 
 TEST_F(ConnectionFeatures, EditorReportsUseTheDiscoveredModel) {
     const auto remote = profile(ModelProviderKind::openAICompatible, "gpt-5");
-    EXPECT_EQ(model->modelFeatureChecks()->modelThinkingSupport(remote, std::nullopt), TessalModelThinkingSupport::unsupported());
+    EXPECT_EQ(model->modelFeatureChecks()->modelThinkingSupport(remote, std::nullopt),
+              TessalModelThinkingSupport::unsupported());
     auto withoutTools = named("local:7b");
     withoutTools.capabilities = std::vector<std::string>{"completion"};
     const auto local = profile(ModelProviderKind::ollama, "local:7b");
@@ -476,14 +479,17 @@ TEST_F(ConnectionFeatures, AScheduledTaskIsAssessedWithoutRecordedChecks) {
     selection().replaceConfiguredProvider(nullptr, {remote});
     model->modelFeatures()->record(TessalNativeToolVerification::unsupported,
                                    {remote, "coder:7b", selection().connectionRevision()});
-    const auto named_ = model->modelFeatureChecks()->scheduledModelFeatureReport({remote.id, "coder:7b", false, AgentEffort::automatic});
+    const auto named_ = model->modelFeatureChecks()->scheduledModelFeatureReport(
+        {remote.id, "coder:7b", false, AgentEffort::automatic});
     EXPECT_NE(named_[TessalModelFeature::agent].status, TessalModelFeatureStatus::unavailable)
         << "recorded results are not consulted";
-    const auto automatic = model->modelFeatureChecks()->scheduledModelFeatureReport({std::nullopt, "coder:7b", true, AgentEffort::automatic});
+    const auto automatic = model->modelFeatureChecks()->scheduledModelFeatureReport(
+        {std::nullopt, "coder:7b", true, AgentEffort::automatic});
     const auto empty = TessalModelFeaturePolicy::assess(
         {std::nullopt, named(""), TessalNativeToolVerification::unverified, TessalModelThinkingSupport::unverified()});
     EXPECT_EQ(automatic, empty) << "automatic selection on the built-in engine has no model name";
-    const auto gone = model->modelFeatureChecks()->scheduledModelFeatureReport({Uuid::random(), "coder:7b", false, AgentEffort::automatic});
+    const auto gone = model->modelFeatureChecks()->scheduledModelFeatureReport(
+        {Uuid::random(), "coder:7b", false, AgentEffort::automatic});
     EXPECT_EQ(gone, TessalModelFeaturePolicy::assess({std::nullopt, named("coder:7b"),
                                                       TessalNativeToolVerification::unverified,
                                                       TessalModelThinkingSupport::unverified()}));
