@@ -277,22 +277,22 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::revisionChanged, queue_, &TessalQueueModel::refresh);
     // The window's gates, likewise: a binding re-runs only when its own value changed.
     auto* gates = gates_ = new TessalAppGates(this);
-    gates->setSources(
-        {[this] { return QVariant(isGenerating()); }, [this] { return QVariant(canSend()); },
-         [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(historyIsWritable()); },
-         [this] { return QVariant(isConversationModeLocked()); },
-         [this] {
-             return QVariant(QVariantMap{{"Chat", canSelectComposerMode(QStringLiteral("Chat"))},
-                                         {"Agent", canSelectComposerMode(QStringLiteral("Agent"))}});
-         },
-         [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
-         [this] { return QVariant(workspacePanel_->canToggleInspector()); },
-         [this] { return QVariant(commandApprovalView()); }, [this] { return QVariant(commandApprovalAlert()); },
-         [this] { return QVariant(userInputRequestView()); },
-         [this] {
-             return QVariant(commandApprovalView().value("id").toString() + "|" +
-                             userInputRequestView().value("id").toString());
-         }});
+    gates->setSources({[this] { return QVariant(isGenerating()); }, [this] { return QVariant(canSend()); },
+                       [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(historyIsWritable()); },
+                       [this] { return QVariant(isConversationModeLocked()); },
+                       [this] {
+                           return QVariant(QVariantMap{{"Chat", canSelectComposerMode(QStringLiteral("Chat"))},
+                                                       {"Agent", canSelectComposerMode(QStringLiteral("Agent"))}});
+                       },
+                       [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
+                       [this] { return QVariant(workspacePanel_->canToggleInspector()); },
+                       [this] { return QVariant(commandApprovalView()); },
+                       [this] { return QVariant(commandApprovalAlert()); },
+                       [this] { return QVariant(userInputRequestView()); },
+                       [this] {
+                           return QVariant(commandApprovalView().value("id").toString() + "|" +
+                                           userInputRequestView().value("id").toString());
+                       }});
     connect(this, &AppModel::revisionChanged, gates, &TessalAppGates::refresh);
     // The gates that the inspector and the MCP connections show, on them.
     const auto refreshOwnedGates = [this] {

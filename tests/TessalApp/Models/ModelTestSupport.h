@@ -15,7 +15,6 @@
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Task.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
-#include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
