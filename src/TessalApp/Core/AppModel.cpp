@@ -175,6 +175,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
+    projects_ = new TessalProjectsModel(*this, executor_, workspaceState_, inspector_, sidebarState_, this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
@@ -251,7 +252,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     conversationWindows_ = new TessalConversationWindowsModel(*this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
-    composerView_->setSources({[this] { return composerProjectMenu(); }, [this] { return inferenceSelection(); }});
+    composerView_->setSources(
+        {[this] { return projects_->composerProjectMenu(); }, [this] { return inferenceSelection(); }});
     connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
     connect(this, &AppModel::revisionChanged, composerControls_, &TessalComposerControlsModel::refresh);
     connect(this, &AppModel::revisionChanged, queue_, &TessalQueueModel::refresh);

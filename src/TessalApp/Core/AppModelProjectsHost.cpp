@@ -1,0 +1,27 @@
+#include "TessalApp/Core/AppModel.h"
+
+namespace tessal {
+
+bool AppModel::isProjectsQuitting() const { return isShuttingDown_; }
+
+void AppModel::openChosenProjectFolder(const std::filesystem::path& folder) { openChosenWorkspace(folder); }
+
+void AppModel::loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) {
+    newConversation();
+    const Uuid selection = prepareWorkspaceSelection(folder, projectPath);
+    loadWorkspaceFolder(folder, std::nullopt, selection, projectPath, nullptr);
+}
+
+std::optional<std::string> AppModel::projectsActiveProjectPath() const { return sidebarActiveProjectPath(); }
+
+bool AppModel::canEditProjectSourceFolders(const std::string& projectPath) const {
+    return canEditSidebarProjectFolders(projectPath);
+}
+
+bool AppModel::canChangeProjectsApprovalMode() const { return canChangeProjectApprovalMode(); }
+
+void AppModel::applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) {
+    interactions_->selectProjectApprovalMode(mode);
+}
+
+}  // namespace tessal
