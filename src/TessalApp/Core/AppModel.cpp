@@ -269,7 +269,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          },
          [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
          [this] { return QVariant(workspacePanel_->canToggleInspector()); },
-         [this] { return QVariant(commandApprovalView()); }, [this] { return QVariant(commandApprovalAlert()); },
+         [this] { return QVariant(commandApprovalView()); },
+         [this] { return QVariant(projects_->commandApprovalAlert()); },
          [this] { return QVariant(userInputRequestView()); },
          [this] {
              return QVariant(commandApprovalView().value("id").toString() + "|" +

@@ -445,11 +445,6 @@ public:
     // Withdraws the waiting set of `generationID`, or any with none.
     void cancelPendingUserInput(const std::optional<Uuid>& generationID);
     QVariantMap userInputRequestView() const;
-    // What the approval alert shows (Activity/AppModelActivityViews.cpp): the project of
-    // the waiting approval (the live agent chat's folder, else the open one), and the
-    // alert's {id, title, details, confirm, destructive}, {} when none.
-    std::optional<std::string> commandApprovalWorkspacePath() const;
-    Q_INVOKABLE QVariantMap commandApprovalAlert() const;
     // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
     static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
                                                const std::shared_ptr<TessalSkillResourceTools>& skills,
@@ -1195,6 +1190,11 @@ private:
     bool canEditProjectSourceFolders(const std::string& projectPath) const override;
     bool canChangeProjectsApprovalMode() const override;
     void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) override;
+    std::optional<CommandApproval> projectsCommandApproval() const override;
+    std::optional<std::string> projectsCommandApprovalChatTitle() const override;
+    const Conversation* projectsCommandApprovalOwner() const override;
+    std::optional<Uuid> projectsRunningScheduledTaskID() const override;
+    std::optional<std::string> projectsScheduledTaskFolder(const Uuid& taskID) const override;
     // TessalWorkspacePanelHost (Core/AppModelWorkspacePanelHost.cpp).
     bool isPanelQuitting() const override;
     const std::optional<Uuid>& panelSelectedConversationID() const override;

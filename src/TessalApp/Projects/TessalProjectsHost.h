@@ -1,16 +1,20 @@
 #pragma once
 
 // What the projects' view operations need of the rest of the application: whether it is
-// quitting, opening a folder in a new chat, the active sidebar project, and the
-// approval mode's gate.
+// quitting, opening a folder in a new chat, the active sidebar project, the approval
+// mode's gate, and the waiting command approval with its chat or scheduled task.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "Platform/Uuid.h"
 #include "TessalConversation/Interactions/TessalProjectApprovalModeSetting.h"
+#include "TessalCore/Tools/CommandApproval.h"
 
 namespace tessal {
+
+struct Conversation;
 
 class TessalProjectsHost {
 public:
@@ -24,6 +28,14 @@ public:
     virtual bool canEditProjectSourceFolders(const std::string& projectPath) const = 0;
     virtual bool canChangeProjectsApprovalMode() const = 0;
     virtual void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) = 0;
+    // The approval the main window shows, and the title of its chat.
+    virtual std::optional<CommandApproval> projectsCommandApproval() const = 0;
+    virtual std::optional<std::string> projectsCommandApprovalChatTitle() const = 0;
+    // The chat whose reply asks the approval, or null.
+    virtual const Conversation* projectsCommandApprovalOwner() const = 0;
+    // The scheduled task running now, and a task's folder.
+    virtual std::optional<Uuid> projectsRunningScheduledTaskID() const = 0;
+    virtual std::optional<std::string> projectsScheduledTaskFolder(const Uuid& taskID) const = 0;
 };
 
 }  // namespace tessal

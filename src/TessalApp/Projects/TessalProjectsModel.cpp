@@ -8,11 +8,13 @@
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Error.h"
 #include "Platform/StoragePaths.h"
+#include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Projects/TessalComposerProjectMenuPresentation.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalConversation/History/Conversation.h"
 #include "TessalCore/Organisation/SidebarText.h"
 
 namespace tessal {
@@ -141,6 +143,33 @@ QVariantMap TessalProjectsModel::composerProjectMenu() const {
             {"toolTip", QString::fromStdString(presentation::toolTip(input))},
             {"projectPath", input.projectPath ? QString::fromStdString(*input.projectPath) : QString()},
             {"folders", folders}};
+}
+
+std::optional<std::string> TessalProjectsModel::commandApprovalWorkspacePath() const {
+    if (const auto* owner = host_.projectsCommandApprovalOwner(); owner && owner->workspacePath)
+        return owner->workspacePath;
+    // A scheduled run's approval shows the task's folder.
+    if (const auto task = host_.projectsRunningScheduledTaskID()) return host_.projectsScheduledTaskFolder(*task);
+    const QString open = workspace_->workspacePath();
+    if (!open.isEmpty()) return open.toStdString();
+    return std::nullopt;
+}
+
+QVariantMap TessalProjectsModel::commandApprovalAlert() const {
+    const auto approval = host_.projectsCommandApproval();
+    if (!approval) return {};
+    // The text approved is the text run: hidden characters of the subject show as escapes.
+    CommandApproval shown = *approval;
+    shown.command = TessalProjectApprovalPresentation::visibleCommand(approval->command);
+    const std::string path =
+        commandApprovalWorkspacePath().value_or(TessalAppText::string("generalNoProject", "No project"));
+    const std::string details =
+        TessalProjectApprovalPresentation::reviewDetails(shown, path, host_.projectsCommandApprovalChatTitle());
+    return {{"id", QString::fromStdString(approval->id.text())},
+            {"title", QString::fromStdString(TessalProjectApprovalPresentation::reviewTitle(approval->action))},
+            {"details", QString::fromStdString(details)},
+            {"confirm", QString::fromStdString(TessalProjectApprovalPresentation::confirmationTitle(approval->action))},
+            {"destructive", approval->action == TessalDevelopmentApprovalAction::trashProjectItem}};
 }
 
 }  // namespace tessal

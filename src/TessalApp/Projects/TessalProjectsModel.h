@@ -2,7 +2,8 @@
 
 // The projects' view operations: the folder chooser's question and answer, opening a
 // recent project or one of its source folders, the composer's project menu, the project
-// approval mode and the inspector's file preview. Main thread only.
+// approval mode with the alert of a waiting approval, and the inspector's file preview.
+// Main thread only.
 
 #include <QObject>
 #include <QString>
@@ -57,6 +58,12 @@ public:
     // [{path, label, checked, enabled}]}, the folders those of the active project, none
     // without one. The composer's view state re-reads it after each change.
     Q_INVOKABLE QVariantMap composerProjectMenu() const;
+
+    // The project of the waiting approval (its chat's folder, a scheduled run's task
+    // folder, else the open one), and the alert's {id, title, details, confirm,
+    // destructive}, {} when none. The window's gates re-read it after each change.
+    std::optional<std::string> commandApprovalWorkspacePath() const;
+    QVariantMap commandApprovalAlert() const;
 
 signals:
     // The main window shows its folder chooser and answers with answerFolderChooser.
