@@ -1,6 +1,7 @@
-"""The application starts, shows its main window with the navigation rail, opens its
-settings window, quits in order on SIGTERM, stays one process per user, opens a chat
-link it is started with, and follows a switch of the interface language at once."""
+"""The application starts, shows its main window with the navigation rail and its project
+folder chooser, opens its settings window, quits in order on SIGTERM, stays one process
+per user, opens a chat link it is started with, and follows a switch of the interface
+language at once."""
 
 import json
 import pathlib
@@ -23,6 +24,15 @@ def test_main_window_shows_the_rail_and_sigterm_quits_in_order():
     geometry = ui.geometry(main)
     assert geometry.width >= 720 and geometry.height >= 600, geometry
     ui.screenshot("main window", main)
+
+    # Ctrl+Shift+O asks for a project folder: the chooser shows, and Escape cancels it
+    # without opening a project.
+    ui.key("ctrl+shift+o")
+    chooser = ui.find(main, None, "Choose a workspace", showing=True)
+    ui.find(chooser, "push button", "Open project")
+    ui.screenshot("folder chooser", main)
+    ui.key("Escape")
+    ui.wait_gone(main, None, "Choose a workspace", showing=True)
 
     returncode, seconds = app.terminate()
     assert returncode == 0, (f"Tessal was killed by signal {-returncode} instead of quitting in order"

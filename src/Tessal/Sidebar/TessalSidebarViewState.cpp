@@ -148,7 +148,7 @@ void TessalSidebarViewState::newTask() {
 }
 
 void TessalSidebarViewState::openProject(const QString& path) {
-    if (model_) model_->openRecentProject(path.toStdString());
+    if (model_) model_->projects()->openRecentProject(path.toStdString());
 }
 
 void TessalSidebarViewState::newChatInProject(const QString& path) {
@@ -156,7 +156,7 @@ void TessalSidebarViewState::newChatInProject(const QString& path) {
     const auto project = path.toStdString();
     model_->newConversation();
     model_->sidebarState()->setSidebarSearchText({});
-    model_->openRecentProject(project);
+    model_->projects()->openRecentProject(project);
     model_->setSidebarProjectExpanded(project, true);
 }
 

@@ -158,7 +158,7 @@ void TessalInspectorView::refresh() {
 }
 
 void TessalInspectorView::openFile(const QString& path) {
-    if (model_) model_->openProjectFile(path.toStdString());
+    if (model_) model_->projects()->openProjectFile(path.toStdString());
 }
 
 void TessalInspectorView::closePreview() {

@@ -180,6 +180,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
+    projects_ = new TessalProjectsModel(*this, executor_, workspaceState_, inspector_, sidebarState_, this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
@@ -271,7 +272,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
     composerView_->setSources(
-        {[this] { return composerProjectMenu(); }, [this] { return modelMenu_->inferenceSelection(); }});
+        {[this] { return projects_->composerProjectMenu(); }, [this] { return modelMenu_->inferenceSelection(); }});
     connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
     connect(this, &AppModel::revisionChanged, composerControls_, &TessalComposerControlsModel::refresh);
     connect(this, &AppModel::revisionChanged, queue_, &TessalQueueModel::refresh);
@@ -287,7 +288,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                        [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
                        [this] { return QVariant(workspacePanel_->canToggleInspector()); },
                        [this] { return QVariant(commandApprovalView()); },
-                       [this] { return QVariant(commandApprovalAlert()); },
+                       [this] { return QVariant(projects_->commandApprovalAlert()); },
                        [this] { return QVariant(userInputRequestView()); },
                        [this] {
                            return QVariant(commandApprovalView().value("id").toString() + "|" +

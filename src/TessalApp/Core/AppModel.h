@@ -66,6 +66,7 @@
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
 #include "TessalApp/Notifications/TessalNotificationItem.h"
 #include "TessalApp/Notifications/TessalNotificationResponseID.h"
+#include "TessalApp/Projects/TessalProjectsModel.h"
 #include "TessalApp/Projects/TessalTaskOverviewModel.h"
 #include "TessalApp/Projects/TessalTaskOverviewSnapshot.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
@@ -133,7 +134,8 @@ class AppModel : public QObject,
                  public TessalTaskOverviewHost,
                  public TessalWorkspacePanelHost,
                  public TessalModelsHost,
-                 public TessalKeyBackupHost {
+                 public TessalKeyBackupHost,
+                 public TessalProjectsHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -148,6 +150,7 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalWorkspaceInspectorState* inspector READ inspector CONSTANT)
     Q_PROPERTY(tessal::TessalTaskOverviewModel* taskOverview READ taskOverview CONSTANT)
     Q_PROPERTY(tessal::TessalWorkspacePanelModel* workspacePanel READ workspacePanel CONSTANT)
+    Q_PROPERTY(tessal::TessalProjectsModel* projects READ projects CONSTANT)
     Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(tessal::TessalComposerControlsModel* composerControls READ composerControls CONSTANT)
@@ -256,7 +259,6 @@ public:
 
     // Commands of the menus; each does nothing while quitting where its owner says so.
     Q_INVOKABLE void newConversation();
-    Q_INVOKABLE void chooseWorkspace();
     // Ends voice mode (listening and speaking), with `cancelResponse` also the answer of
     // the turn; the rail and the Plugins command call it before they change the page.
     Q_INVOKABLE void endVoice(bool cancelResponse);
@@ -451,11 +453,6 @@ public:
     // Withdraws the waiting set of `generationID`, or any with none.
     void cancelPendingUserInput(const std::optional<Uuid>& generationID);
     QVariantMap userInputRequestView() const;
-    // What the approval alert shows (Activity/AppModelActivityViews.cpp): the project of
-    // the waiting approval (the live agent chat's folder, else the open one), and the
-    // alert's {id, title, details, confirm, destructive}, {} when none.
-    std::optional<std::string> commandApprovalWorkspacePath() const;
-    Q_INVOKABLE QVariantMap commandApprovalAlert() const;
     // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
     static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
                                                const std::shared_ptr<TessalSkillResourceTools>& skills,
@@ -465,13 +462,8 @@ public:
     // the chat whose response runs as `generationID`; answers through `reply` (main thread).
     void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
                              const Uuid& conversationID, OneShotReply<std::monostate> reply);
-    // Project folders (Projects/AppModelProjectFolders.cpp). The folder chooser is a port:
-    // chooseWorkspace asks the window with a token (folderChooserRequested), and the
-    // window answers with the token and the folder, or an empty address when cancelled.
-    Q_INVOKABLE void answerFolderChooser(const QString& token, const QUrl& folder);
-    // Where the chooser starts: the home folder.
-    Q_INVOKABLE QUrl folderChooserStart() const;
-    // Opens a chosen folder as its own project in a new chat, unless it is loaded already.
+    // Project folders (Projects/AppModelProjectFolders.cpp). Opens a chosen folder as its
+    // own project in a new chat, unless it is loaded already.
     void openChosenWorkspace(const std::filesystem::path& folder);
     // Prepares the folder's starter files on a worker, reports a failure in the banner,
     // then loads it; a newer selection ends it quietly.
@@ -479,13 +471,7 @@ public:
     // Writes the starter files into folders just added to a project, on a worker.
     virtual void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders);
     bool canChangeProjectApprovalMode() const;
-    void selectProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode);
-    Q_INVOKABLE void selectProjectApprovalMode(const QString& mode);
     QString projectApprovalModeName() const;
-    Q_INVOKABLE void openRecentProject(const QString& projectPath) { openRecentProject(projectPath.toStdString()); }
-    // Shows the file's text (at most 40,000 bytes) in the inspector's preview.
-    Q_INVOKABLE void openProjectFile(const QString& path) { openProjectFile(path.toStdString()); }
-    void openProjectFile(const std::string& path);
     // Projects (Projects/): the open folder, the sidebar's organisation and its changes.
     std::optional<std::string> sidebarActiveProjectPath() const;
     bool selectedProjectBindingMatches() const;
@@ -543,15 +529,6 @@ public:
     // The chooser opens in `startFolder` (the project's folder) where it can.
     void chooseSidebarProjectSourceFolders(const std::string& startFolder,
                                            std::function<void(std::vector<std::string>)> done);
-    void openRecentProject(const std::string& path);
-    void openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath);
-    Q_INVOKABLE void openSidebarProjectSourceFolder(const QString& folder, const QString& projectPath) {
-        openSidebarProjectSourceFolder(folder.toStdString(), projectPath.toStdString());
-    }
-    // The composer's project button and menu (Projects/AppModelComposerProjectMenu.cpp):
-    // {label, toolTip, projectPath, folders: [{path, label, checked, enabled}]}, the folders
-    // those of the active project, none without one.
-    Q_INVOKABLE QVariantMap composerProjectMenu() const;
     // The desktop's side of the sidebar: showing folders in the file manager and the
     // folder chooser, whose answer goes to the given function (on the main thread).
     struct SidebarPorts {
@@ -637,6 +614,10 @@ public:
     TessalWorkspacePanelModel* workspacePanel() const { return workspacePanel_; }
     // The task overview's snapshot and shortcuts (Projects/TessalTaskOverviewModel).
     TessalTaskOverviewModel* taskOverview() const { return taskOverview_; }
+    // The projects' view operations: the folder chooser, opening projects and their
+    // folders, the composer's project menu, the approval mode, the file preview
+    // (Projects/TessalProjectsModel).
+    TessalProjectsModel* projects() const { return projects_; }
     // Side chats and conversation windows (SideChats/). Whether a side chat may be opened
     // from chat `id` now, and its creation: a saved Chat-mode chat beside its source with a
     // fixed connection and a snapshot of the source; none after an error in the error line.
@@ -781,8 +762,6 @@ signals:
     // The change tick after each change of the model's state (one for a whole send): the
     // gates and the other derived values refresh on it. Not a property; no view follows it.
     void revisionChanged();
-    // The main window shows its folder chooser and answers with answerFolderChooser.
-    void folderChooserRequested(const QString& token);
     // A steered message's skill context installed skills.
     void skillsInstalled();
 
@@ -1108,6 +1087,20 @@ private:
     TessalWorkspaceInspectorState* inspector_ = nullptr;
     TessalTaskOverviewModel* taskOverview_ = nullptr;
     TessalWorkspacePanelModel* workspacePanel_ = nullptr;
+    TessalProjectsModel* projects_ = nullptr;
+    // TessalProjectsHost (Core/AppModelProjectsHost.cpp).
+    bool isProjectsQuitting() const override;
+    void openChosenProjectFolder(const std::filesystem::path& folder) override;
+    void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override;
+    std::optional<std::string> projectsActiveProjectPath() const override;
+    bool canEditProjectSourceFolders(const std::string& projectPath) const override;
+    bool canChangeProjectsApprovalMode() const override;
+    void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) override;
+    std::optional<CommandApproval> projectsCommandApproval() const override;
+    std::optional<std::string> projectsCommandApprovalChatTitle() const override;
+    const Conversation* projectsCommandApprovalOwner() const override;
+    std::optional<Uuid> projectsRunningScheduledTaskID() const override;
+    std::optional<std::string> projectsScheduledTaskFolder(const Uuid& taskID) const override;
     // TessalWorkspacePanelHost (Core/AppModelWorkspacePanelHost.cpp).
     bool isPanelQuitting() const override;
     const std::optional<Uuid>& panelSelectedConversationID() const override;
@@ -1200,8 +1193,6 @@ private:
         std::vector<std::function<void()>> done;
     };
     std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
-    // The folder chooser's question that an answer must name.
-    std::optional<Uuid> folderChooserToken_;
     // Attachments internals (Attachments/AppModelAttachments.cpp).
     AttachmentPorts attachmentPorts_;
     Q_SLOT void refreshAttachmentGates();

@@ -6,7 +6,7 @@ const std::optional<Uuid>& AppModel::overviewSelectedConversationID() const { re
 
 const Conversation* AppModel::overviewSelectedConversation() const { return selectedConversation(); }
 
-void AppModel::openOverviewFilePreview(const std::string& path) { openProjectFile(path); }
+void AppModel::openOverviewFilePreview(const std::string& path) { projects_->openProjectFile(path); }
 
 void AppModel::openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,
                                          const std::optional<Uuid>& subagentID) {

@@ -1,9 +1,7 @@
-// Choosing and opening project folders and files, the project setup of newly added
-// folders (off the main thread, reported in the banner), and the approval mode gate.
+// Opening chosen project folders, the project setup of newly added folders (off the
+// main thread, reported in the banner), and the approval mode gate.
 
-#include <QDir>
 #include <QPointer>
-#include <QUrl>
 
 #include "Development/Guidance/TessalProjectSetup.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
@@ -17,8 +15,6 @@
 
 namespace tessal {
 namespace {
-
-constexpr std::int64_t kPreviewBytes = 40'000;
 
 std::string standardizedPath(const std::filesystem::path& path) {
     return sidebar_text::standardizedPath(path.string());
@@ -35,23 +31,6 @@ std::optional<std::string> prepareFolder(const std::filesystem::path& folder) {
 }
 
 }  // namespace
-
-void AppModel::chooseWorkspace() {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (isShuttingDown_) return;
-    folderChooserToken_ = Uuid::random();
-    emit folderChooserRequested(QString::fromStdString(folderChooserToken_->text()));
-}
-
-void AppModel::answerFolderChooser(const QString& token, const QUrl& folder) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!folderChooserToken_ || token.toStdString() != folderChooserToken_->text()) return;
-    folderChooserToken_.reset();
-    if (isShuttingDown_ || !folder.isValid() || !folder.isLocalFile()) return;
-    openChosenWorkspace(folder.toLocalFile().toStdString());
-}
-
-QUrl AppModel::folderChooserStart() const { return QUrl::fromLocalFile(QDir::homePath()); }
 
 void AppModel::openChosenWorkspace(const std::filesystem::path& folder) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
@@ -115,47 +94,9 @@ bool AppModel::canChangeProjectApprovalMode() const {
            !workspaceState_->isLoadingWorkspace() && !isImportingAttachments();
 }
 
-void AppModel::selectProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (canChangeProjectApprovalMode()) interactions_->selectProjectApprovalMode(mode);
-}
-
-void AppModel::selectProjectApprovalMode(const QString& mode) {
-    if (const auto parsed = TessalProjectApprovalModeSetting::fromRaw(mode.toStdString()))
-        selectProjectApprovalMode(*parsed);
-}
-
 QString AppModel::projectApprovalModeName() const {
     const auto raw = TessalProjectApprovalModeSetting::toRaw(interactions_->projectApprovalMode());
     return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size()));
-}
-
-void AppModel::openProjectFile(const std::string& path) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    const auto development = workspaceState_->developmentWorkspace;
-    if (!development) return;
-    inspector_->selectedProjectFilePath = path;
-    inspector_->projectFilePreview = TessalAppText::string("statusLoading", "Loading…");
-    const Uuid token = Uuid::random();
-    inspector_->projectPreviewID = token;
-    inspector_->publish();
-    QPointer<AppModel> weak(this);
-    auto executor = executor_;
-    startDetachedWork({}, [weak, executor, development, path, token] {
-        std::string text;
-        try {
-            text = development->readFile(path, kPreviewBytes, false);
-        } catch (...) {
-            text = errorSentence(std::current_exception());
-        }
-        executor->post([weak, development, token, text] {
-            if (!weak || weak->inspector_->projectPreviewID != token ||
-                weak->workspaceState_->developmentWorkspace != development)
-                return;
-            weak->inspector_->projectFilePreview = text;
-            weak->inspector_->publish();
-        });
-    });
 }
 
 }  // namespace tessal

@@ -1,6 +1,5 @@
 // A sidebar project's source folders: restoring the selected project at start-up,
-// opening a project or one of its folders, saving its name and folders, and the folder
-// chooser of the project editor.
+// saving its name and folders, and the folder chooser of the project editor.
 
 #include <algorithm>
 #include <filesystem>
@@ -71,7 +70,8 @@ bool AppModel::saveSidebarProject(const std::string& path, const std::string& na
     const auto& url = workspaceState_->workspaceURL();
     if (active && *active == path && url) {
         const auto root = sidebar_text::standardizedPath(url->string());
-        if (!folders.empty() && !holdsFolder(folders, root)) openSidebarProjectSourceFolder(folders.front(), path);
+        if (!folders.empty() && !holdsFolder(folders, root))
+            projects_->openSidebarProjectSourceFolder(folders.front(), path);
     }
     if (!added.empty()) initializeAddedProjectFolders(added);
     return true;
@@ -94,34 +94,6 @@ void AppModel::chooseSidebarProjectSourceFolders(const std::string& startFolder,
             if (!folder.empty() && folder.front() == '/') paths.push_back(sidebar_text::standardizedPath(folder));
         done(std::move(paths));
     });
-}
-
-void AppModel::openRecentProject(const std::string& path) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    const auto folders = sidebarState_->sidebarOrganization().projectSourceFolders(path);
-    const auto active = sidebarActiveProjectPath();
-    const auto& url = workspaceState_->workspaceURL();
-    const std::string current = url ? url->string() : std::string();
-    if (active && *active == path && holdsFolder(folders, current)) {
-        openSidebarProjectSourceFolder(current, path);
-        return;
-    }
-    if (!folders.empty()) openSidebarProjectSourceFolder(folders.front(), path);
-}
-
-void AppModel::openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (isShuttingDown_ || folder.empty() || folder.front() != '/') return;
-    const auto standardized = sidebar_text::standardizedPath(folder);
-    if (!holdsFolder(sidebarState_->sidebarOrganization().projectSourceFolders(projectPath), standardized)) return;
-    const auto active = sidebarActiveProjectPath();
-    const auto& url = workspaceState_->workspaceURL();
-    if (active && *active == projectPath && url && sidebar_text::standardizedPath(url->string()) == standardized &&
-        workspaceState_->developmentWorkspace)
-        return;
-    newConversation();
-    const Uuid selection = prepareWorkspaceSelection(standardized, projectPath);
-    loadWorkspaceFolder(standardized, std::nullopt, selection, projectPath, nullptr);
 }
 
 }  // namespace tessal

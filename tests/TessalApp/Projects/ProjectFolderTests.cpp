@@ -40,11 +40,11 @@ protected:
     }
     // Asks for a folder and answers with `chosen`, as the window does.
     void choose(const std::filesystem::path& chosen) {
-        QSignalSpy asked(model.get(), &AppModel::folderChooserRequested);
-        model->chooseWorkspace();
+        QSignalSpy asked(model->projects(), &TessalProjectsModel::folderChooserRequested);
+        model->projects()->chooseWorkspace();
         ASSERT_EQ(asked.count(), 1);
-        model->answerFolderChooser(asked.front().front().toString(),
-                                   QUrl::fromLocalFile(QString::fromStdString(chosen)));
+        model->projects()->answerFolderChooser(asked.front().front().toString(),
+                                               QUrl::fromLocalFile(QString::fromStdString(chosen)));
     }
     void waitUntilLoaded() {
         executor->runUntil([this] { return !model->workspaceState()->isLoadingWorkspace(); });
@@ -81,15 +81,17 @@ TEST_F(ProjectFolders, AChosenFolderGetsItsStarterFilesAndOpens) {
 
 TEST_F(ProjectFolders, StaleAndCancelledAnswersChangeNothing) {
     const auto demo = project("demo");
-    QSignalSpy asked(model.get(), &AppModel::folderChooserRequested);
-    model->chooseWorkspace();
-    model->chooseWorkspace();
+    QSignalSpy asked(model->projects(), &TessalProjectsModel::folderChooserRequested);
+    model->projects()->chooseWorkspace();
+    model->projects()->chooseWorkspace();
     ASSERT_EQ(asked.count(), 2);
-    model->answerFolderChooser(asked.at(0).front().toString(), QUrl::fromLocalFile(QString::fromStdString(demo)));
+    model->projects()->answerFolderChooser(asked.at(0).front().toString(),
+                                           QUrl::fromLocalFile(QString::fromStdString(demo)));
     EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace()) << "an earlier question";
-    model->answerFolderChooser(asked.at(1).front().toString(), QUrl());
+    model->projects()->answerFolderChooser(asked.at(1).front().toString(), QUrl());
     EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace()) << "cancelled";
-    model->answerFolderChooser(asked.at(1).front().toString(), QUrl::fromLocalFile(QString::fromStdString(demo)));
+    model->projects()->answerFolderChooser(asked.at(1).front().toString(),
+                                           QUrl::fromLocalFile(QString::fromStdString(demo)));
     EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace()) << "answered once already";
 }
 
@@ -134,14 +136,14 @@ TEST_F(ProjectFolders, TheApprovalModeWaitsWhileAWorkspaceLoads) {
     using Mode = TessalProjectApprovalModeSetting::Mode;
     ASSERT_TRUE(model->canChangeProjectApprovalMode());
     EXPECT_TRUE(model->inspector()->canChangeProjectApprovalMode());
-    model->selectProjectApprovalMode(Mode::fullAccess);
+    model->projects()->selectProjectApprovalMode(Mode::fullAccess);
     EXPECT_EQ(model->interactions()->projectApprovalMode(), Mode::fullAccess);
     EXPECT_EQ(model->inspector()->projectApprovalMode(), "fullAccess");
     model->prepareWorkspaceSelection(project("demo"), std::nullopt);
     ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
     EXPECT_FALSE(model->canChangeProjectApprovalMode());
     EXPECT_FALSE(model->inspector()->canChangeProjectApprovalMode());
-    model->selectProjectApprovalMode(Mode::askForApproval);
+    model->projects()->selectProjectApprovalMode(Mode::askForApproval);
     EXPECT_EQ(model->interactions()->projectApprovalMode(), Mode::fullAccess);
     EXPECT_EQ(model->inspector()->projectApprovalMode(), "fullAccess");
 }
@@ -151,14 +153,14 @@ TEST_F(ProjectFolders, ThePreviewShowsTheLatestFile) {
     std::ofstream(demo / "second.md") << "second file";
     choose(demo);
     waitUntilLoaded();
-    model->openProjectFile(std::string("notes.md"));
+    model->projects()->openProjectFile(std::string("notes.md"));
     EXPECT_EQ(model->inspector()->projectFilePreview, "Loading…");
-    model->openProjectFile(std::string("second.md"));
+    model->projects()->openProjectFile(std::string("second.md"));
     executor->runUntil([this] { return model->inspector()->projectFilePreview != "Loading…"; });
     executor->runUntilIdle();
     EXPECT_EQ(model->inspector()->selectedProjectFilePath, std::optional<std::string>("second.md"));
     EXPECT_NE(model->inspector()->projectFilePreview.find("second file"), std::string::npos);
-    model->openProjectFile(std::string("missing.md"));
+    model->projects()->openProjectFile(std::string("missing.md"));
     executor->runUntil([this] { return model->inspector()->projectFilePreview != "Loading…"; });
     EXPECT_EQ(model->inspector()->projectFilePreview.find("second file"), std::string::npos) << "the read error";
 }

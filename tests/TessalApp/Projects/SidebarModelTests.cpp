@@ -220,7 +220,7 @@ TEST_F(SidebarModel, TheComposerMenuListsTheActiveProjectsFolders) {
     const auto first = directory("one/app"), second = directory("two/app"), docs = directory("docs");
     auto running = chat("R", "/p");
     start({running});
-    QVariantMap menu = model->composerProjectMenu();
+    QVariantMap menu = model->projects()->composerProjectMenu();
     EXPECT_EQ(menu["label"].toString(), "Open project");
     EXPECT_EQ(menu["toolTip"].toString(), "Select source folder");
     EXPECT_TRUE(menu["folders"].toList().isEmpty());
@@ -230,7 +230,7 @@ TEST_F(SidebarModel, TheComposerMenuListsTheActiveProjectsFolders) {
     }));
     model->workspaceState()->setWorkspaceURL(second);
     model->workspaceState()->setSelectedProjectPath(std::string("/p"));
-    menu = model->composerProjectMenu();
+    menu = model->projects()->composerProjectMenu();
     EXPECT_EQ(menu["label"].toString(), "P · app");
     EXPECT_EQ(menu["toolTip"].toString().toStdString(), second.string());
     EXPECT_EQ(menu["projectPath"].toString(), "/p");
@@ -245,7 +245,7 @@ TEST_F(SidebarModel, TheComposerMenuListsTheActiveProjectsFolders) {
     EXPECT_TRUE(folders[1].toMap()["enabled"].toBool());
 
     model->sideChats.insert(running.id);
-    for (const auto& folder : model->composerProjectMenu()["folders"].toList())
+    for (const auto& folder : model->projects()->composerProjectMenu()["folders"].toList())
         EXPECT_FALSE(folder.toMap()["enabled"].toBool());
 }
 
@@ -268,7 +268,7 @@ TEST_F(SidebarModel, TheComposerViewAnnouncesTheMenuOnlyWhenItChanges) {
     model->workspaceState()->setWorkspaceURL(second);
     model->workspaceState()->setSelectedProjectPath(std::string("/p"));
     EXPECT_GE(menuChanges.size(), 1);
-    EXPECT_EQ(view->projectMenu(), model->composerProjectMenu());
+    EXPECT_EQ(view->projectMenu(), model->projects()->composerProjectMenu());
     EXPECT_EQ(view->projectMenu()["label"].toString(), "P · app");
     menuChanges.clear();
     emit model->inspector()->changed();

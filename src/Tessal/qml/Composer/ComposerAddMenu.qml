@@ -65,7 +65,7 @@ IconButton {
                 visible: !button.isChat
                 height: visible ? implicitHeight : 0
                 text: Texts.get("workspaceOpenProject", "Open project")
-                onTriggered: button.model.chooseWorkspace()
+                onTriggered: button.model.projects.chooseWorkspace()
             }
             MenuDivider {}
             SafeMenuItem {

@@ -32,9 +32,9 @@ Rectangle {
         ComposerProjectMenu {
             menuState: strip.projectMenuState
             onOpenFolder: function (folder, projectPath) {
-                strip.model.openSidebarProjectSourceFolder(folder, projectPath)
+                strip.model.projects.openSidebarProjectSourceFolder(folder, projectPath)
             }
-            onChooseProject: strip.model.chooseWorkspace()
+            onChooseProject: strip.model.projects.chooseWorkspace()
         }
         IconButton {
             objectName: "contextStripFiles"

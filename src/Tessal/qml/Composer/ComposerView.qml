@@ -220,8 +220,8 @@ ColumnLayout {
                         Connections {
                             target: accessMenu.item
                             function onChoose(mode) {
-                                if (typeof composer.model.selectProjectApprovalMode === "function")
-                                    composer.model.selectProjectApprovalMode(mode)
+                                if (typeof composer.model.projects.selectProjectApprovalMode === "function")
+                                    composer.model.projects.selectProjectApprovalMode(mode)
                             }
                         }
                     }

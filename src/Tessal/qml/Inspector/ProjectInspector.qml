@@ -131,7 +131,7 @@ Rectangle {
                     objectName: "inspectorOpenProject"
                     Layout.alignment: Qt.AlignHCenter
                     text: Texts.get("appInspectorOpenProject", "Open project…")
-                    onClicked: if (inspector.model) inspector.model.chooseWorkspace()
+                    onClicked: if (inspector.model) inspector.model.projects.chooseWorkspace()
                 }
             }
         }

@@ -34,7 +34,7 @@ QtObject {
     }
     function chooseWorkspace() {
         if (model)
-            model.chooseWorkspace()
+            model.projects.chooseWorkspace()
     }
     function manageModels() {
         navigation.showSetup = true

@@ -33,11 +33,11 @@ TessalWindow {
     }
 
     Connections {
-        target: App.model
+        target: App.model ? App.model.projects : null
         function onFolderChooserRequested(token) {
             const chooser = workspaceChooser.dialog()
             if (!chooser) {
-                App.model.answerFolderChooser(token, "")
+                App.model.projects.answerFolderChooser(token, "")
                 return
             }
             chooser.token = token

@@ -10,7 +10,7 @@ FolderDialog {
     objectName: "workspaceChooser"
     title: Texts.get("statusChooseWorkspace", "Choose a workspace")
     acceptLabel: Texts.get("workspaceOpenProject", "Open project")
-    currentFolder: App.model ? App.model.folderChooserStart() : ""
-    onAccepted: App.model.answerFolderChooser(token, selectedFolder)
-    onRejected: App.model.answerFolderChooser(token, "")
+    currentFolder: App.model ? App.model.projects.folderChooserStart() : ""
+    onAccepted: App.model.projects.answerFolderChooser(token, selectedFolder)
+    onRejected: App.model.projects.answerFolderChooser(token, "")
 }

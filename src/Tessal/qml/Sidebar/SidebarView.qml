@@ -211,7 +211,7 @@ Rectangle {
                     }
                     SafeMenuItem {
                         text: Texts.get("sidebarOpenProject", "Open project…")
-                        onTriggered: if (sidebar.appModel) sidebar.appModel.chooseWorkspace()
+                        onTriggered: if (sidebar.appModel) sidebar.appModel.projects.chooseWorkspace()
                     }
                     SafeMenuItem {
                         objectName: "productNewFolder"
@@ -241,7 +241,7 @@ Rectangle {
                     title: Texts.get("sidebarAddToSidebar", "Add to sidebar")
                     SafeMenuItem {
                         text: Texts.get("sidebarOpenProject", "Open project…")
-                        onTriggered: if (sidebar.appModel) sidebar.appModel.chooseWorkspace()
+                        onTriggered: if (sidebar.appModel) sidebar.appModel.projects.chooseWorkspace()
                     }
                     SafeMenuItem {
                         objectName: "addNewFolder"

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the projects' view operations need of the rest of the application: whether it is
+// quitting, opening a folder in a new chat, the active sidebar project, the approval
+// mode's gate, and the waiting command approval with its chat or scheduled task.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "Platform/Uuid.h"
+#include "TessalConversation/Interactions/TessalProjectApprovalModeSetting.h"
+#include "TessalCore/Tools/CommandApproval.h"
+
+namespace tessal {
+
+struct Conversation;
+
+class TessalProjectsHost {
+public:
+    virtual ~TessalProjectsHost() = default;
+    virtual bool isProjectsQuitting() const = 0;
+    // Opens a chosen folder as its own project in a new chat, unless it is loaded already.
+    virtual void openChosenProjectFolder(const std::filesystem::path& folder) = 0;
+    // Starts a new chat and loads `folder` (standardized) as a source folder of `projectPath`.
+    virtual void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) = 0;
+    virtual std::optional<std::string> projectsActiveProjectPath() const = 0;
+    virtual bool canEditProjectSourceFolders(const std::string& projectPath) const = 0;
+    virtual bool canChangeProjectsApprovalMode() const = 0;
+    virtual void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) = 0;
+    // The approval the main window shows, and the title of its chat.
+    virtual std::optional<CommandApproval> projectsCommandApproval() const = 0;
+    virtual std::optional<std::string> projectsCommandApprovalChatTitle() const = 0;
+    // The chat whose reply asks the approval, or null.
+    virtual const Conversation* projectsCommandApprovalOwner() const = 0;
+    // The scheduled task running now, and a task's folder.
+    virtual std::optional<Uuid> projectsRunningScheduledTaskID() const = 0;
+    virtual std::optional<std::string> projectsScheduledTaskFolder(const Uuid& taskID) const = 0;
+};
+
+}  // namespace tessal
