@@ -164,7 +164,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
              if (!selected || !selected->contextByMessageID) return {};
              const auto entry = selected->contextByMessageID->find(message.id.text());
              if (entry == selected->contextByMessageID->end()) return {};
-             return attachedFolderNames(entry->second);
+             return TessalComposerAttachmentsModel::attachedFolderNames(entry->second);
          }},
         this);
     queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, this}, this);
@@ -220,17 +220,20 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::conversationsChanged, queue_, &TessalQueueModel::followSelection);
     queue_->followSelection();
     configureScheduledTasks();
+    attachments_ = new TessalComposerAttachmentsModel(
+        {executor_, composerAttachments_, composer_, foregroundRun_, computerWork_, modelSelection_, this}, this);
     // The attach gates and the images hint follow their inputs, not the revision's readers.
-    connect(this, &AppModel::revisionChanged, this, &AppModel::refreshAttachmentGates);
-    connect(composer_, &TessalComposerModel::changed, this, &AppModel::refreshAttachmentGates);
-    connect(modelSelection_, &TessalModelSelectionModel::changed, this, &AppModel::refreshAttachmentGates);
-    connect(composerAttachments_, &TessalComposerAttachmentState::foldersChanged, this,
-            &AppModel::refreshAttachmentGates);
-    connect(composerAttachments_, &TessalComposerAttachmentState::imagesChanged, this,
-            &AppModel::refreshAttachmentGates);
-    connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, this,
-            &AppModel::refreshAttachmentGates);
-    refreshAttachmentGates();
+    connect(this, &AppModel::revisionChanged, attachments_, &TessalComposerAttachmentsModel::refreshGates);
+    connect(composer_, &TessalComposerModel::changed, attachments_, &TessalComposerAttachmentsModel::refreshGates);
+    connect(modelSelection_, &TessalModelSelectionModel::changed, attachments_,
+            &TessalComposerAttachmentsModel::refreshGates);
+    connect(composerAttachments_, &TessalComposerAttachmentState::foldersChanged, attachments_,
+            &TessalComposerAttachmentsModel::refreshGates);
+    connect(composerAttachments_, &TessalComposerAttachmentState::imagesChanged, attachments_,
+            &TessalComposerAttachmentsModel::refreshGates);
+    connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, attachments_,
+            &TessalComposerAttachmentsModel::refreshGates);
+    attachments_->refreshGates();
     chatActions_ = new TessalChatActionsState(*this,
                                               {executor_, foregroundRun_, preferences_, sidebarState_, composer_,
                                                composerAttachments_, workspaceState_, computerWork_, scheduledTasks_},

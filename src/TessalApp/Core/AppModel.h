@@ -31,6 +31,7 @@
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
 #include "TessalApp/Automation/TessalAutomationCentre.h"
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
 #include "TessalApp/Browser/TessalWebsiteAnalysis.h"
@@ -104,7 +105,6 @@ class TessalModelCredentialReader;
 class TessalKeyWorker;
 class TessalWebAccessing;
 class TessalSkillResourceTools;
-class TessalScreenshotCapturing;
 struct TessalMacWorkContext;
 struct TessalMacWorkRun;
 class ModelProvider;
@@ -117,6 +117,7 @@ enum class TessalConversationFailureRoute;
 
 class AppModel : public QObject,
                  public TessalComposerControlsHost,
+                 public TessalComposerAttachmentsHost,
                  public TessalQueueHost,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
@@ -139,6 +140,7 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
     Q_PROPERTY(tessal::TessalAppGates* gates READ gates CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
+    Q_PROPERTY(tessal::TessalComposerAttachmentsModel* attachments READ attachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerSkillsModel* composerSkills READ composerSkills CONSTANT)
     Q_PROPERTY(tessal::TessalSkillsPresentation* skills READ skills CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
@@ -269,61 +271,6 @@ public:
     // Sends a spoken turn as a Chat message; true when its response started.
     bool sendVoiceTurn(const std::string& text);
     void cancelVoiceTurn();
-
-    // Attachments (Attachments/AppModelAttachments.cpp): the gates, the imports into the
-    // composer's image and folder drafts (one at a time, each on a worker, merged in one
-    // main-thread slice while its draft token still holds), and the attached folders' text.
-    bool canAttachFolders() const;
-    bool canAttachScreenshots() const;
-    std::string screenshotAnalysisHint() const;
-    // The desktop's side: a folder chooser with a title, and the clipboard's image bytes
-    // (PNG, else TIFF).
-    struct AttachmentPorts {
-        std::function<void(const std::string& title, std::function<void(std::vector<std::string>)> answer)>
-            chooseFolders;
-        std::function<std::optional<std::string>()> clipboardImage;
-        // The screen capture service the pickers use; none: capture is unavailable.
-        std::shared_ptr<TessalScreenshotCapturing> screenshotCapture;
-    };
-    void setAttachmentPorts(AttachmentPorts ports) { attachmentPorts_ = std::move(ports); }
-    Q_INVOKABLE void chooseFolderAttachment();
-    // Asks the view for image files (`screenshotImagesChooserRequested`); its answer
-    // counts only while the image draft still has the token it was asked with.
-    Q_INVOKABLE void chooseScreenshotImages();
-    Q_INVOKABLE void answerScreenshotImagesChooser(const QString& token, const QStringList& files);
-    void answerFolderAttachmentChooser(const Uuid& token, const std::vector<std::string>& folders);
-    void importFolderAttachments(const std::vector<std::filesystem::path>& folders);
-    void importScreenshotImages(const std::vector<std::filesystem::path>& files);
-    using ComposerAttachmentLoader = std::function<TessalComposerAttachments(std::stop_token)>;
-    using ScreenshotImageLoader = std::function<std::vector<TessalImageAttachment>(std::stop_token)>;
-    void loadComposerAttachments(ComposerAttachmentLoader loader);
-    void loadScreenshotImages(ScreenshotImageLoader loader);
-    void attachCapturedScreenshot(std::string bytes, std::string name);
-    Q_INVOKABLE void pasteScreenshotImage();
-    Q_INVOKABLE void openScreenshotPicker();
-    // A picker state for one presentation of the picker, owned by the caller (the view).
-    Q_INVOKABLE QObject* makeScreenshotPicker();
-    void completeScreenshotCapture(std::string bytes, std::string name, const std::optional<Uuid>& token);
-    Q_INVOKABLE void completeScreenshotCapture(const QByteArray& bytes, const QString& name, const QString& token);
-    Q_INVOKABLE void removeFolderAttachment(const QString& id);
-    Q_INVOKABLE void removeScreenshot(const QString& id);
-    // A drop of local files or folders (`files`, absolute paths) and image data: 1 to 8
-    // items; false when refused.
-    bool acceptComposerDrop(const std::vector<std::filesystem::path>& files, const std::vector<std::string>& images);
-    Q_INVOKABLE bool acceptComposerDrop(const QList<QUrl>& urls, const QVariantList& images);
-    static std::string folderAttachmentContext(const std::vector<TessalFolderAttachment>& folders);
-    // What is sent for a draft with folders and no text of its own.
-    static std::string folderAttachmentAnalysisPrompt();
-    // The names of the folders in a message's recorded context, in attachment order.
-    static std::vector<std::string> attachedFolderNames(const std::string& context);
-    // The most a folder block may take: what the attach gate lets through.
-    static std::size_t folderAttachmentContextBudget();
-    // A folder block within `limit` bytes: whole, or cut after a whole excerpt, keeping the
-    // opening, each kept folder's preamble and inventory, and the closing tag.
-    static std::string boundedFolderAttachmentContext(const std::string& block, std::size_t limit);
-    // The newest user message's <attached-folders> block among the recorded contexts.
-    static std::optional<std::string> folderAttachmentReferenceContext(
-        const std::vector<ChatMessage>& messages, const std::map<std::string, std::string>& context);
 
     // Sending, responses and the foreground chat (Sending/, Conversations/).
     Q_INVOKABLE void send();
@@ -692,6 +639,7 @@ public:
     // The values the window's controls derive from the whole state, each with its own signal.
     TessalAppGates* gates() const { return gates_; }
     TessalComposerAttachmentState* composerAttachments() const { return composerAttachments_; }
+    TessalComposerAttachmentsModel* attachments() const { return attachments_; }
     TessalComposerSkillsModel* composerSkills() const { return composerSkills_; }
     TessalSkillsPresentation* skills() const { return skills_; }
     TessalNotificationsModel* notifications() const { return notifications_; }
@@ -1112,6 +1060,14 @@ private:
     // The text the send pipeline sends instead of the draft: a queued message goes out
     // without the composer field seeing it.
     const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
+    // What the attachments ask of the application (Core/AppModelAttachmentsHost.cpp).
+    bool attachmentsModeCompatible(ComposerMode mode) const override;
+    bool attachmentsHostIsShuttingDown() const override;
+    bool attachmentsIsRunningScheduledTask() const override;
+    const std::optional<std::string>& attachmentsStatusMessage() const override;
+    void attachmentsSetStatusMessage(std::optional<std::string> message) override;
+    void attachmentsSetErrorMessage(std::optional<std::string> message) override;
+    void attachmentsClearError() override;
     // What the queue asks of the application (Core/AppModelQueueHost.cpp).
     const std::optional<Uuid>& queueSelectedConversationID() const override;
     const Conversation* queueSelectedConversation() const override;
@@ -1224,6 +1180,7 @@ private:
     TessalComposerModel* composer_ = nullptr;
     TessalComposerControlsModel* composerControls_ = nullptr;
     TessalComposerAttachmentState* composerAttachments_ = nullptr;
+    TessalComposerAttachmentsModel* attachments_ = nullptr;
     TessalComposerSkillsModel* composerSkills_ = nullptr;
     TessalSkillsPresentation* skills_ = nullptr;
     TessalComposerViewState* composerView_ = nullptr;
@@ -1300,13 +1257,6 @@ private:
     std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
     // The folder chooser's question that an answer must name.
     std::optional<Uuid> folderChooserToken_;
-    // Attachments internals (Attachments/AppModelAttachments.cpp).
-    AttachmentPorts attachmentPorts_;
-    Q_SLOT void refreshAttachmentGates();
-    void clearAttachmentReadyStatus();
-    void finishComposerAttachments(const Uuid& token, TessalComposerAttachments result, std::exception_ptr failure);
-    void finishScreenshotImages(const Uuid& token, std::vector<TessalImageAttachment> images,
-                                std::exception_ptr failure);
     SidebarPorts sidebarPorts_;
     std::uint64_t sidebarFolderQuestion_ = 0;
     // The manager's lists over a ranking computed once for them.

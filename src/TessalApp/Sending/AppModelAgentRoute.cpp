@@ -245,8 +245,10 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     if (submission.compactedMemory) session.guidance.conversationSummary = submission.compactedMemory->content;
     session.guidance.skillContext = started.context.attachments.skillContext;
     // The folders go whole beside the conversation, never into its bounded tail.
-    if (auto folders = folderAttachmentReferenceContext(started.context.history, started.context.previousContext))
-        session.guidance.attachedFolders = boundedFolderAttachmentContext(*folders, folderAttachmentContextBudget());
+    if (auto folders = TessalComposerAttachmentsModel::folderAttachmentReferenceContext(
+            started.context.history, started.context.previousContext))
+        session.guidance.attachedFolders = TessalComposerAttachmentsModel::boundedFolderAttachmentContext(
+            *folders, TessalComposerAttachmentsModel::folderAttachmentContextBudget());
     for (const auto& message :
          TessalConversationRequestContext::developmentHistory(started.context.history, started.context.compaction))
         if (message.images)

@@ -94,10 +94,11 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const std::string enteredPrompt = conversationDraftPrompt();
     std::vector<TessalImageAttachment> images = composerAttachments_->screenshotDraft().images;
-    const std::string folderContext = folderAttachmentContext(composerAttachments_->folderAttachmentDraft().folders);
+    const std::string folderContext =
+        TessalComposerAttachmentsModel::folderAttachmentContext(composerAttachments_->folderAttachmentDraft().folders);
     std::string prompt = enteredPrompt;
     if (prompt.empty() && !composerAttachments_->folderAttachmentDraft().folders.empty())
-        prompt = folderAttachmentAnalysisPrompt();
+        prompt = TessalComposerAttachmentsModel::folderAttachmentAnalysisPrompt();
     else if (prompt.empty())
         prompt = TessalAppText::string("screenshotAnalysisPrompt",
                                        "Analyze the attached screenshots. Describe what is visible, identify any "
