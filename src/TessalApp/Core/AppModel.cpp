@@ -196,8 +196,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     composer_->didChangeMode = [weak] {
         if (weak) weak->voice_->end(true);
     };
-    voiceConversation_ = makeVoiceConversation(this);
-    voice_->conversation = voiceConversation_;
+    voiceTurns_ = std::make_shared<TessalVoiceTurns>(
+        TessalVoiceTurns::Collaborators{composer_, foregroundRun_, computerWork_, voice_, this});
+    voice_->conversation = voiceTurns_;
 
     auto restoration = restoreConversationHistory(historyStore_);
     conversations_ = std::move(restoration.conversations);
@@ -378,11 +379,6 @@ void AppModel::setStatusMessage(std::optional<std::string> message) {
 
 QString AppModel::statusMessageText() const {
     return statusMessage_ ? QString::fromStdString(*statusMessage_) : QString();
-}
-
-void AppModel::endVoice(bool cancelResponse) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    voice_->end(cancelResponse);
 }
 
 void AppModel::finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,

@@ -80,6 +80,7 @@
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
+#include "TessalApp/Voice/TessalVoiceTurns.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
@@ -118,6 +119,7 @@ enum class TessalConversationFailureRoute;
 class AppModel : public QObject,
                  public TessalComposerControlsHost,
                  public TessalComposerAttachmentsHost,
+                 public TessalVoiceTurnsHost,
                  public TessalQueueHost,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
@@ -258,20 +260,6 @@ public:
     // Commands of the menus; each does nothing while quitting where its owner says so.
     Q_INVOKABLE void newConversation();
     Q_INVOKABLE void chooseWorkspace();
-    // Ends voice mode (listening and speaking), with `cancelResponse` also the answer of
-    // the turn; the rail and the Plugins command call it before they change the page.
-    Q_INVOKABLE void endVoice(bool cancelResponse);
-
-    // Voice turns (Voice/AppModelVoice.cpp): the conversation's side of the voice model.
-    // Nothing when voice may start, else why not; records the draft and, live, switches
-    // to Chat.
-    std::optional<std::string> validateVoiceStart(bool live);
-    // The draft becomes the recorded draft, a separator and `text`.
-    void updateVoiceDraft(const std::string& text);
-    // Sends a spoken turn as a Chat message; true when its response started.
-    bool sendVoiceTurn(const std::string& text);
-    void cancelVoiceTurn();
-
     // Sending, responses and the foreground chat (Sending/, Conversations/).
     Q_INVOKABLE void send();
     Q_INVOKABLE void stopGeneration();
@@ -658,6 +646,8 @@ public:
     // The scheduled tasks' editors and a chat's scheduling (Schedules/TessalChatSchedulingModel.h).
     TessalChatSchedulingModel* schedules() const { return schedules_; }
     TessalVoiceModel* voice() const { return voice_; }
+    // The conversation's side of voice, the voice model's collaborator (Voice/TessalVoiceTurns.h).
+    TessalVoiceTurns* voiceTurns() const { return voiceTurns_.get(); }
     const std::shared_ptr<TessalForegroundRun>& foregroundRun() const { return foregroundRun_; }
     const std::shared_ptr<TessalConversationFollowUpRequests>& followUpQuestions() const { return followUpQuestions_; }
     const std::shared_ptr<Interactions>& interactions() const { return interactions_; }
@@ -1068,6 +1058,16 @@ private:
     void attachmentsSetStatusMessage(std::optional<std::string> message) override;
     void attachmentsSetErrorMessage(std::optional<std::string> message) override;
     void attachmentsClearError() override;
+    // What the conversation's side of voice asks of the application (Core/AppModelVoiceHost.cpp).
+    bool voiceModeCompatible(ComposerMode mode) const override;
+    bool voiceHostIsShuttingDown() const override;
+    bool voiceIsRunningScheduledTask() const override;
+    bool voiceScheduledTaskActive() const override;
+    const Conversation* voiceSelectedConversation() const override;
+    bool voiceCanAcceptConversationMessage(ComposerMode mode) const override;
+    void voiceSend() override;
+    void voiceStopGeneration() override;
+    std::string voiceErrorLine() const override;
     // What the queue asks of the application (Core/AppModelQueueHost.cpp).
     const std::optional<Uuid>& queueSelectedConversationID() const override;
     const Conversation* queueSelectedConversation() const override;
@@ -1157,11 +1157,6 @@ private:
     // engine and the history.
     void settleAfterShutdown(std::vector<TessalRunHandle> tasks, int polls, std::function<void()> done);
     void finishShutdown(std::function<void()> done);
-    bool isBusyForVoice() const;
-    static std::shared_ptr<TessalVoiceConversation> makeVoiceConversation(AppModel* model);
-    // Hands a finished voice turn's answer (or its error) to the voice model.
-    void answerVoiceTurn(const Uuid& generationID, const std::optional<std::string>& answer,
-                         ResponseActivity::State state, const std::optional<std::string>& detail);
 
     std::shared_ptr<MainExecutor> executor_;
     std::shared_ptr<TessalAppSleeper> sleeper_;
@@ -1202,7 +1197,7 @@ private:
     TessalScheduledTasksModel* scheduledTasks_ = nullptr;
     TessalChatSchedulingModel* schedules_ = nullptr;
     TessalVoiceModel* voice_ = nullptr;
-    std::shared_ptr<TessalVoiceConversation> voiceConversation_;
+    std::shared_ptr<TessalVoiceTurns> voiceTurns_;
     TessalConversationHistoryStore historyStore_;
     std::shared_ptr<ModelCredentialStore> modelCredentialStore_;
     std::shared_ptr<TessalModelCredentialReader> modelCredentialReader_;

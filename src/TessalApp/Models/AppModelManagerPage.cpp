@@ -221,7 +221,7 @@ void AppModel::cancelPageRefresh(int ticket) {
 
 void AppModel::openBilling() {
     appNavigation_->setShowSetup(false);
-    endVoice(true);
+    voice_->end(true);
     appNavigation_->setSettingsSection(TessalAppNavigationState::SettingsSection::billing);
     appNavigation_->setDestination(TessalAppNavigationState::Destination::settings);
 }
