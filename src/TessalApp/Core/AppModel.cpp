@@ -183,7 +183,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     composerControls_ = new TessalComposerControlsModel(
         {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, this}, this);
     keyWorker_ = std::make_shared<TessalKeyWorker>();
-    mcpConnections_->attach(executor_, keyWorker_);
+    mcpConnections_->attach(executor_, keyWorker_, this);
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
     credentialBackup_ = std::move(models.credentialBackup);
     attachBalanceServices(std::move(models.balanceServices));

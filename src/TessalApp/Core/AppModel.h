@@ -120,6 +120,7 @@ class AppModel : public QObject,
                  public TessalComposerControlsHost,
                  public TessalComposerAttachmentsHost,
                  public TessalVoiceTurnsHost,
+                 public TessalIntegrationsHost,
                  public TessalQueueHost,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
@@ -370,9 +371,6 @@ public:
     Q_INVOKABLE void respondToCommandApproval(bool allow, const QString& approvalID);
     void dismissCommandApproval(const Uuid& generationID);
     bool canManageMCPConnections() const;
-    // Whether the pending integration review may be on screen now: not while quitting,
-    // and only over the chat of the live response that asks (Integrations/).
-    Q_INVOKABLE bool canPresentMCPReview() const;
     QVariantMap commandApprovalView() const;
     // Questions (Activity/AppModelUserInput.cpp). The agent's hook: fails the reply with
     // CancellationError when refused, replaced or withdrawn (`withdrawn` stops).
@@ -613,8 +611,6 @@ public:
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;
-    // The request of a prompt: the home folder, the open project and the composer mode.
-    TessalSkillContextRequest skillContextRequest(const std::string& prompt, ComposerMode mode) const;
 
     // Sub-models.
     TessalAppNavigationState* appNavigation() const { return appNavigation_; }
@@ -1068,6 +1064,9 @@ private:
     void voiceSend() override;
     void voiceStopGeneration() override;
     std::string voiceErrorLine() const override;
+    // What the integrations ask of the application (Core/AppModelIntegrationsHost.cpp).
+    bool integrationsHostIsShuttingDown() const override;
+    bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const override;
     // What the queue asks of the application (Core/AppModelQueueHost.cpp).
     const std::optional<Uuid>& queueSelectedConversationID() const override;
     const Conversation* queueSelectedConversation() const override;
