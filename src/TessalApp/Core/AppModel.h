@@ -60,6 +60,7 @@
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatTools.h"
+#include "TessalApp/LinkedChats/TessalLinkedChats.h"
 #include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
@@ -121,6 +122,7 @@ class AppModel : public QObject,
                  public TessalComposerAttachmentsHost,
                  public TessalVoiceTurnsHost,
                  public TessalIntegrationsHost,
+                 public TessalLinkedChatsHost,
                  public TessalQueueHost,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
@@ -160,6 +162,7 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
     Q_PROPERTY(tessal::TessalChatSchedulingModel* schedules READ schedules CONSTANT)
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
+    Q_PROPERTY(tessal::TessalLinkedChats* linkedChats READ linkedChats CONSTANT)
     Q_PROPERTY(qint64 physicalMemoryBytes READ physicalMemoryBytes CONSTANT)
     // Values recomputed on every read (and the engine-side sub-models) change together
     // under one coarse revision that bindings read.
@@ -537,9 +540,6 @@ public:
     Q_INVOKABLE QObject* makeChatHandoffSheet();
     // A view's own failure (a file it could not write) in the error line.
     Q_INVOKABLE void showErrorMessage(const QString& message) { setErrorMessage(message.toStdString()); }
-    // Linked chats: the bounded reference blocks of the chats `text` links to.
-    std::optional<std::string> linkedChatReferenceContext(std::string_view text,
-                                                          const std::optional<Uuid>& excludingConversationID) const;
     // Compaction (Sending/): the request of a /compact command; throws TessalCompactionError.
     TessalConversationCompactionRequest prepareCompaction(const TessalConversationCompactionCommand& command) const;
     static std::vector<ChatMessage> compactionRequestMessages(const TessalConversationCompactionRequest& request,
@@ -550,23 +550,10 @@ public:
     TessalConversationMessagesModel* selectedMessages() const { return selectedMessages_; }
     // Titles and modes.
     std::string initialConversationTitle(const std::string& prompt) const;
-    // The first saved chat that `text` links to with a chat link, other than the excluded
-    // one (by default the selected chat); at most one (LinkedChats/).
-    virtual std::vector<Uuid> linkedChatReferenceIDs(std::string_view text,
-                                                     const std::optional<Uuid>& excludingConversationID) const;
+    // A saved chat's title, for a link to it.
     virtual std::optional<std::string> linkedChatTitle(const Uuid& id) const;
-    // The linked chat's transcript frozen for one agent response, and one call of its
-    // reading tool; throws CancellationError once the response no longer owns its run.
-    TessalLinkedChatToolContext linkedChatToolContext(const TessalResponseIdentity& response,
-                                                      std::string_view prompt) const;
-    DevelopmentExternalResult executeLinkedChatTool(const DevelopmentToolCall& call,
-                                                    const TessalLinkedChatToolContext& context) const;
-    // The tool table's place for it: empty without a snapshot; a call looks at the owner
-    // on the main thread and cuts its page on the agent's worker.
-    static TessalAgentToolTable::Entry linkedChatToolEntry(QPointer<AppModel> model,
-                                                           std::shared_ptr<MainExecutor> executor,
-                                                           std::shared_ptr<const TessalLinkedChatToolContext> context,
-                                                           std::stop_token cancel);
+    // The chats linked from a prompt (LinkedChats/TessalLinkedChats.h).
+    TessalLinkedChats* linkedChats() const { return linkedChats_; }
 
     // The side panel and the workspace tools (Projects/AppModelInspector.cpp): the panel
     // shows while an activity is tracked, else the inspector outside Chat mode while the
@@ -1067,6 +1054,11 @@ private:
     // What the integrations ask of the application (Core/AppModelIntegrationsHost.cpp).
     bool integrationsHostIsShuttingDown() const override;
     bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const override;
+    // What the linked chats ask of the application (Core/AppModelLinkedChatsHost.cpp).
+    const std::vector<Conversation>& linkedChatsConversations() const override;
+    const std::optional<Uuid>& linkedChatsSelectedConversationID() const override;
+    bool linkedChatsHostIsShuttingDown() const override;
+    bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const override;
     // What the queue asks of the application (Core/AppModelQueueHost.cpp).
     const std::optional<Uuid>& queueSelectedConversationID() const override;
     const Conversation* queueSelectedConversation() const override;
@@ -1231,6 +1223,7 @@ private:
     TessalConversationWindowsModel* conversationWindows_ = nullptr;
     bool ownsSideChatResponse(const TessalSideChatResponse& response) const;
     TessalQueueModel* queue_ = nullptr;
+    TessalLinkedChats* linkedChats_ = nullptr;
     TessalChatActionsState* chatActions_ = nullptr;
     std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;

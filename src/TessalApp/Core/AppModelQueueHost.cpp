@@ -53,7 +53,7 @@ void AppModel::queueSetStatusMessage(std::optional<std::string> message) { setSt
 
 std::optional<std::string> AppModel::queueLinkedChatContext(std::string_view text,
                                                             const Uuid& excludingConversationID) const {
-    return linkedChatReferenceContext(text, excludingConversationID);
+    return linkedChats_->referenceContext(text, excludingConversationID);
 }
 
 TessalSkillContextRequest AppModel::queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const {

@@ -211,7 +211,7 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     found->messages.push_back(user);
     std::vector<ChatMessage> history = found->messages;
 
-    const auto linkedChatContext = linkedChatReferenceContext(prompt, std::nullopt);
+    const auto linkedChatContext = linkedChats_->referenceContext(prompt, std::nullopt);
     std::vector<std::string> attachedParts;
     if (!submission.draft.folderContext.empty()) attachedParts.push_back(submission.draft.folderContext);
     if (linkedChatContext && !linkedChatContext->empty()) attachedParts.push_back(*linkedChatContext);
