@@ -49,6 +49,16 @@ def test_folders_images_and_screenshots_reach_the_request():
     ui.find(main, None, "Some contents were omitted to fit the analysis limit.")
     ui.screenshot("folder-card", main)
 
+    # 1b. "Attach images…" opens the image chooser; closed without a choice, nothing is added.
+    ui.find(main, "push button", "Add actions").press()
+    ui.find(main, "menu item", "Attach images…").press()
+    chooser = ui.find(main, "dialog", "Attach images…")
+    ui.find(chooser, "combo box", lambda name: name.startswith("Images (*.png"))
+    ui.screenshot("image-chooser", main)
+    ui.click(ui.find(chooser, "push button", "Cancel"))
+    ui.wait_gone(main, "dialog", "Attach images…", showing=True)
+    assert not main.find_all(None, lambda name: name.startswith("Preview ")), "an image without a choice"
+
     # 2. An image on the clipboard, pasted with Ctrl+Shift+V, previewed and saved.
     image = png_bytes(64, 48, (200, 30, 30))
     clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/png", "-i"],

@@ -130,6 +130,16 @@ def test_dictation_and_a_live_voice_turn():
         ui.screenshot("live-voice", window)
         ui.find(window, "push button", "End voice conversation").press()
 
+        # 3. Leaving for the Plugins page ends a listening conversation.
+        ui.find(window, "push button", "Start live conversation").press()
+        ui.find(window, None, "Listening…", timeout=30)
+        ui.find(window, "push button", "Plugins").press()
+        ui.find(window, None, "Back to workspace", timeout=30)
+        ui.wait_gone(window, None, "Listening…", showing=True)
+        ui.find(window, None, "Back to workspace").press()
+        ui.find(window, "push button", "Start live conversation")
+        assert not window.find_all("push button", "End voice conversation", showing=True), "voice went on"
+
         returncode, _ = app.terminate()
         assert returncode == 0
     finally:

@@ -143,22 +143,21 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
          }});
     // The composer's attachments: the folder chooser titled by the caller, and the
     // clipboard's image read here on the main thread (decoded later on a worker).
-    model.setAttachmentPorts({[chooseFolders, appModel](const std::string& title, TessalFolderChooser::Answer answer) {
-                                  // The project's folder, else home.
-                                  const auto project = appModel->sidebarActiveProjectPath();
-                                  chooseFolders(QString::fromStdString(title),
-                                                QString::fromStdString(project.value_or(std::string())),
-                                                std::move(answer));
-                              },
-                              []() -> std::optional<std::string> {
-                                  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-                                  if (!data) return std::nullopt;
-                                  for (const char* type : {"image/png", "image/tiff"})
-                                      if (data->hasFormat(QLatin1String(type)))
-                                          return data->data(QLatin1String(type)).toStdString();
-                                  return std::nullopt;
-                              },
-                              std::make_shared<TessalScreenshotCapture>(model.executor(), ownWindowsForCapture())});
+    model.attachments()->setPorts(
+        {[chooseFolders, appModel](const std::string& title, TessalFolderChooser::Answer answer) {
+             // The project's folder, else home.
+             const auto project = appModel->sidebarActiveProjectPath();
+             chooseFolders(QString::fromStdString(title), QString::fromStdString(project.value_or(std::string())),
+                           std::move(answer));
+         },
+         []() -> std::optional<std::string> {
+             const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+             if (!data) return std::nullopt;
+             for (const char* type : {"image/png", "image/tiff"})
+                 if (data->hasFormat(QLatin1String(type))) return data->data(QLatin1String(type)).toStdString();
+             return std::nullopt;
+         },
+         std::make_shared<TessalScreenshotCapture>(model.executor(), ownWindowsForCapture())});
     // The agent's native actions show on the screen through windows of this engine.
     model.computerWork()->setMacWorkOverlay(std::make_shared<TessalComputerActionOverlayWindows>(*engine_));
     context_.setWindows(windows_.get());

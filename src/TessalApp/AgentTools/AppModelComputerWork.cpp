@@ -40,7 +40,7 @@ TessalMacWorkRun AppModel::makeMacWorkRun(const TessalMacWorkContext& context, c
     const auto executor = executor_;
     const QPointer<MCPConnectionsModel> reviews(mcpConnections_);
     if (!computerWork_->macWorkScreenshotCapture())
-        computerWork_->setMacWorkScreenshotCapture(attachmentPorts_.screenshotCapture);
+        computerWork_->setMacWorkScreenshotCapture(attachments_->screenshotCapture());
 
     // One hop to the main thread per check; on it already, the check runs in place.
     const auto live = [weak, executor, response, cancel]() -> bool {

@@ -5,7 +5,7 @@
 // screenshot picker flag, the selected project files, and the workspace selection token
 // (every workspace selection takes a fresh `selectionToken`, and a load in flight goes
 // on only while its token is still the current one). It holds data and reset rules and
-// starts no work; the application model runs the imports (Attachments/AppModelAttachments.cpp).
+// starts no work; TessalComposerAttachmentsModel runs the imports and sets the gates.
 // Main thread only.
 
 #include <QObject>
@@ -32,7 +32,7 @@ class TessalComposerAttachmentState : public QObject {
                    showScreenshotPickerChanged)
     // The image draft's token when the picker opened, as text ("" when none).
     Q_PROPERTY(QString screenshotCaptureToken READ screenshotCaptureTokenText NOTIFY showScreenshotPickerChanged)
-    // The application model's gates and the images hint, set whenever their inputs change.
+    // The attachments model's gates and the images hint, set whenever their inputs change.
     Q_PROPERTY(bool canAttachFolders READ canAttachFolders NOTIFY gatesChanged)
     Q_PROPERTY(bool canAttachScreenshots READ canAttachScreenshots NOTIFY gatesChanged)
     Q_PROPERTY(QString screenshotAnalysisHint READ screenshotAnalysisHint NOTIFY gatesChanged)

@@ -173,10 +173,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
              if (!selected || !selected->contextByMessageID) return {};
              const auto entry = selected->contextByMessageID->find(message.id.text());
              if (entry == selected->contextByMessageID->end()) return {};
-             return attachedFolderNames(entry->second);
+             return TessalComposerAttachmentsModel::attachedFolderNames(entry->second);
          }},
         this);
     queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, this}, this);
+    linkedChats_ = new TessalLinkedChats(*this, this);
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
@@ -201,7 +202,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     composerControls_ = new TessalComposerControlsModel(
         {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, this}, this);
     keyWorker_ = std::make_shared<TessalKeyWorker>();
-    mcpConnections_->attach(executor_, keyWorker_);
+    mcpConnections_->attach(executor_, keyWorker_, this);
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
     credentialBackup_ = std::move(models.credentialBackup);
     modelConnections_ = new TessalModelConnectionsModel(*this, modelSelection_, modelDownloads_, modelFeatures_,
@@ -220,8 +221,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     composer_->didChangeMode = [weak] {
         if (weak) weak->voice_->end(true);
     };
-    voiceConversation_ = makeVoiceConversation(this);
-    voice_->conversation = voiceConversation_;
+    voiceTurns_ = std::make_shared<TessalVoiceTurns>(
+        TessalVoiceTurns::Collaborators{composer_, foregroundRun_, computerWork_, voice_, this});
+    voice_->conversation = voiceTurns_;
 
     auto restoration = restoreConversationHistory(historyStore_);
     conversations_ = std::move(restoration.conversations);
@@ -244,17 +246,20 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::conversationsChanged, queue_, &TessalQueueModel::followSelection);
     queue_->followSelection();
     configureScheduledTasks();
+    attachments_ = new TessalComposerAttachmentsModel(
+        {executor_, composerAttachments_, composer_, foregroundRun_, computerWork_, modelSelection_, this}, this);
     // The attach gates and the images hint follow their inputs, not the revision's readers.
-    connect(this, &AppModel::revisionChanged, this, &AppModel::refreshAttachmentGates);
-    connect(composer_, &TessalComposerModel::changed, this, &AppModel::refreshAttachmentGates);
-    connect(modelSelection_, &TessalModelSelectionModel::changed, this, &AppModel::refreshAttachmentGates);
-    connect(composerAttachments_, &TessalComposerAttachmentState::foldersChanged, this,
-            &AppModel::refreshAttachmentGates);
-    connect(composerAttachments_, &TessalComposerAttachmentState::imagesChanged, this,
-            &AppModel::refreshAttachmentGates);
-    connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, this,
-            &AppModel::refreshAttachmentGates);
-    refreshAttachmentGates();
+    connect(this, &AppModel::revisionChanged, attachments_, &TessalComposerAttachmentsModel::refreshGates);
+    connect(composer_, &TessalComposerModel::changed, attachments_, &TessalComposerAttachmentsModel::refreshGates);
+    connect(modelSelection_, &TessalModelSelectionModel::changed, attachments_,
+            &TessalComposerAttachmentsModel::refreshGates);
+    connect(composerAttachments_, &TessalComposerAttachmentState::foldersChanged, attachments_,
+            &TessalComposerAttachmentsModel::refreshGates);
+    connect(composerAttachments_, &TessalComposerAttachmentState::imagesChanged, attachments_,
+            &TessalComposerAttachmentsModel::refreshGates);
+    connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, attachments_,
+            &TessalComposerAttachmentsModel::refreshGates);
+    attachments_->refreshGates();
     chatActions_ = new TessalChatActionsState(
         *this,
         {executor_, foregroundRun_, preferences_, sidebarState_, composer_, composerAttachments_, workspaceState_,
@@ -408,11 +413,6 @@ void AppModel::setStatusMessage(std::optional<std::string> message) {
 
 QString AppModel::statusMessageText() const {
     return statusMessage_ ? QString::fromStdString(*statusMessage_) : QString();
-}
-
-void AppModel::endVoice(bool cancelResponse) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    voice_->end(cancelResponse);
 }
 
 void AppModel::finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,

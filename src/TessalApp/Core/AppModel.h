@@ -31,6 +31,7 @@
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
 #include "TessalApp/Automation/TessalAutomationCentre.h"
 #include "TessalApp/Balances/TessalKeyBackupHost.h"
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
@@ -61,6 +62,7 @@
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatTools.h"
+#include "TessalApp/LinkedChats/TessalLinkedChats.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelsHost.h"
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
@@ -83,6 +85,7 @@
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
+#include "TessalApp/Voice/TessalVoiceTurns.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
@@ -108,7 +111,6 @@ class TessalModelCredentialReader;
 class TessalKeyWorker;
 class TessalWebAccessing;
 class TessalSkillResourceTools;
-class TessalScreenshotCapturing;
 struct TessalMacWorkContext;
 struct TessalMacWorkRun;
 class ModelProvider;
@@ -127,6 +129,10 @@ class TessalModelFeatureChecks;
 
 class AppModel : public QObject,
                  public TessalComposerControlsHost,
+                 public TessalComposerAttachmentsHost,
+                 public TessalVoiceTurnsHost,
+                 public TessalIntegrationsHost,
+                 public TessalLinkedChatsHost,
                  public TessalQueueHost,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
@@ -157,6 +163,7 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
     Q_PROPERTY(tessal::TessalAppGates* gates READ gates CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
+    Q_PROPERTY(tessal::TessalComposerAttachmentsModel* attachments READ attachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerSkillsModel* composerSkills READ composerSkills CONSTANT)
     Q_PROPERTY(tessal::TessalSkillsPresentation* skills READ skills CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
@@ -181,6 +188,7 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
     Q_PROPERTY(tessal::TessalChatSchedulingModel* schedules READ schedules CONSTANT)
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
+    Q_PROPERTY(tessal::TessalLinkedChats* linkedChats READ linkedChats CONSTANT)
     Q_PROPERTY(qint64 physicalMemoryBytes READ physicalMemoryBytes CONSTANT)
     // Which responses run, with a change signal of its own (never for a token).
     Q_PROPERTY(tessal::TessalForegroundRunState* foregroundRunState READ foregroundRunState CONSTANT)
@@ -259,75 +267,6 @@ public:
 
     // Commands of the menus; each does nothing while quitting where its owner says so.
     Q_INVOKABLE void newConversation();
-    // Ends voice mode (listening and speaking), with `cancelResponse` also the answer of
-    // the turn; the rail and the Plugins command call it before they change the page.
-    Q_INVOKABLE void endVoice(bool cancelResponse);
-
-    // Voice turns (Voice/AppModelVoice.cpp): the conversation's side of the voice model.
-    // Nothing when voice may start, else why not; records the draft and, live, switches
-    // to Chat.
-    std::optional<std::string> validateVoiceStart(bool live);
-    // The draft becomes the recorded draft, a separator and `text`.
-    void updateVoiceDraft(const std::string& text);
-    // Sends a spoken turn as a Chat message; true when its response started.
-    bool sendVoiceTurn(const std::string& text);
-    void cancelVoiceTurn();
-
-    // Attachments (Attachments/AppModelAttachments.cpp): the gates, the imports into the
-    // composer's image and folder drafts (one at a time, each on a worker, merged in one
-    // main-thread slice while its draft token still holds), and the attached folders' text.
-    bool canAttachFolders() const;
-    bool canAttachScreenshots() const;
-    std::string screenshotAnalysisHint() const;
-    // The desktop's side: a folder chooser with a title, and the clipboard's image bytes
-    // (PNG, else TIFF).
-    struct AttachmentPorts {
-        std::function<void(const std::string& title, std::function<void(std::vector<std::string>)> answer)>
-            chooseFolders;
-        std::function<std::optional<std::string>()> clipboardImage;
-        // The screen capture service the pickers use; none: capture is unavailable.
-        std::shared_ptr<TessalScreenshotCapturing> screenshotCapture;
-    };
-    void setAttachmentPorts(AttachmentPorts ports) { attachmentPorts_ = std::move(ports); }
-    Q_INVOKABLE void chooseFolderAttachment();
-    // Asks the view for image files (`screenshotImagesChooserRequested`); its answer
-    // counts only while the image draft still has the token it was asked with.
-    Q_INVOKABLE void chooseScreenshotImages();
-    Q_INVOKABLE void answerScreenshotImagesChooser(const QString& token, const QStringList& files);
-    void answerFolderAttachmentChooser(const Uuid& token, const std::vector<std::string>& folders);
-    void importFolderAttachments(const std::vector<std::filesystem::path>& folders);
-    void importScreenshotImages(const std::vector<std::filesystem::path>& files);
-    using ComposerAttachmentLoader = std::function<TessalComposerAttachments(std::stop_token)>;
-    using ScreenshotImageLoader = std::function<std::vector<TessalImageAttachment>(std::stop_token)>;
-    void loadComposerAttachments(ComposerAttachmentLoader loader);
-    void loadScreenshotImages(ScreenshotImageLoader loader);
-    void attachCapturedScreenshot(std::string bytes, std::string name);
-    Q_INVOKABLE void pasteScreenshotImage();
-    Q_INVOKABLE void openScreenshotPicker();
-    // A picker state for one presentation of the picker, owned by the caller (the view).
-    Q_INVOKABLE QObject* makeScreenshotPicker();
-    void completeScreenshotCapture(std::string bytes, std::string name, const std::optional<Uuid>& token);
-    Q_INVOKABLE void completeScreenshotCapture(const QByteArray& bytes, const QString& name, const QString& token);
-    Q_INVOKABLE void removeFolderAttachment(const QString& id);
-    Q_INVOKABLE void removeScreenshot(const QString& id);
-    // A drop of local files or folders (`files`, absolute paths) and image data: 1 to 8
-    // items; false when refused.
-    bool acceptComposerDrop(const std::vector<std::filesystem::path>& files, const std::vector<std::string>& images);
-    Q_INVOKABLE bool acceptComposerDrop(const QList<QUrl>& urls, const QVariantList& images);
-    static std::string folderAttachmentContext(const std::vector<TessalFolderAttachment>& folders);
-    // What is sent for a draft with folders and no text of its own.
-    static std::string folderAttachmentAnalysisPrompt();
-    // The names of the folders in a message's recorded context, in attachment order.
-    static std::vector<std::string> attachedFolderNames(const std::string& context);
-    // The most a folder block may take: what the attach gate lets through.
-    static std::size_t folderAttachmentContextBudget();
-    // A folder block within `limit` bytes: whole, or cut after a whole excerpt, keeping the
-    // opening, each kept folder's preamble and inventory, and the closing tag.
-    static std::string boundedFolderAttachmentContext(const std::string& block, std::size_t limit);
-    // The newest user message's <attached-folders> block among the recorded contexts.
-    static std::optional<std::string> folderAttachmentReferenceContext(
-        const std::vector<ChatMessage>& messages, const std::map<std::string, std::string>& context);
-
     // Sending, responses and the foreground chat (Sending/, Conversations/).
     Q_INVOKABLE void send();
     Q_INVOKABLE void stopGeneration();
@@ -438,9 +377,6 @@ public:
     Q_INVOKABLE void respondToCommandApproval(bool allow, const QString& approvalID);
     void dismissCommandApproval(const Uuid& generationID);
     bool canManageMCPConnections() const;
-    // Whether the pending integration review may be on screen now: not while quitting,
-    // and only over the chat of the live response that asks (Integrations/).
-    Q_INVOKABLE bool canPresentMCPReview() const;
     QVariantMap commandApprovalView() const;
     // Questions (Activity/AppModelUserInput.cpp). The agent's hook: fails the reply with
     // CancellationError when refused, replaced or withdrawn (`withdrawn` stops).
@@ -579,9 +515,6 @@ public:
     Q_INVOKABLE QObject* makeChatHandoffSheet();
     // A view's own failure (a file it could not write) in the error line.
     Q_INVOKABLE void showErrorMessage(const QString& message) { setErrorMessage(message.toStdString()); }
-    // Linked chats: the bounded reference blocks of the chats `text` links to.
-    std::optional<std::string> linkedChatReferenceContext(std::string_view text,
-                                                          const std::optional<Uuid>& excludingConversationID) const;
     // Compaction (Sending/): the request of a /compact command; throws TessalCompactionError.
     TessalConversationCompactionRequest prepareCompaction(const TessalConversationCompactionCommand& command) const;
     static std::vector<ChatMessage> compactionRequestMessages(const TessalConversationCompactionRequest& request,
@@ -592,23 +525,10 @@ public:
     TessalConversationMessagesModel* selectedMessages() const { return selectedMessages_; }
     // Titles and modes.
     std::string initialConversationTitle(const std::string& prompt) const;
-    // The first saved chat that `text` links to with a chat link, other than the excluded
-    // one (by default the selected chat); at most one (LinkedChats/).
-    virtual std::vector<Uuid> linkedChatReferenceIDs(std::string_view text,
-                                                     const std::optional<Uuid>& excludingConversationID) const;
+    // A saved chat's title, for a link to it.
     virtual std::optional<std::string> linkedChatTitle(const Uuid& id) const;
-    // The linked chat's transcript frozen for one agent response, and one call of its
-    // reading tool; throws CancellationError once the response no longer owns its run.
-    TessalLinkedChatToolContext linkedChatToolContext(const TessalResponseIdentity& response,
-                                                      std::string_view prompt) const;
-    DevelopmentExternalResult executeLinkedChatTool(const DevelopmentToolCall& call,
-                                                    const TessalLinkedChatToolContext& context) const;
-    // The tool table's place for it: empty without a snapshot; a call looks at the owner
-    // on the main thread and cuts its page on the agent's worker.
-    static TessalAgentToolTable::Entry linkedChatToolEntry(QPointer<AppModel> model,
-                                                           std::shared_ptr<MainExecutor> executor,
-                                                           std::shared_ptr<const TessalLinkedChatToolContext> context,
-                                                           std::stop_token cancel);
+    // The chats linked from a prompt (LinkedChats/TessalLinkedChats.h).
+    TessalLinkedChats* linkedChats() const { return linkedChats_; }
 
     // The side panel and the workspace tools (Projects/TessalWorkspacePanelModel).
     TessalWorkspacePanelModel* workspacePanel() const { return workspacePanel_; }
@@ -643,8 +563,6 @@ public:
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;
-    // The request of a prompt: the home folder, the open project and the composer mode.
-    TessalSkillContextRequest skillContextRequest(const std::string& prompt, ComposerMode mode) const;
 
     // Sub-models.
     TessalAppNavigationState* appNavigation() const { return appNavigation_; }
@@ -657,6 +575,7 @@ public:
     // The values the window's controls derive from the whole state, each with its own signal.
     TessalAppGates* gates() const { return gates_; }
     TessalComposerAttachmentState* composerAttachments() const { return composerAttachments_; }
+    TessalComposerAttachmentsModel* attachments() const { return attachments_; }
     TessalComposerSkillsModel* composerSkills() const { return composerSkills_; }
     TessalSkillsPresentation* skills() const { return skills_; }
     TessalNotificationsModel* notifications() const { return notifications_; }
@@ -681,6 +600,8 @@ public:
     // The scheduled tasks' editors and a chat's scheduling (Schedules/TessalChatSchedulingModel.h).
     TessalChatSchedulingModel* schedules() const { return schedules_; }
     TessalVoiceModel* voice() const { return voice_; }
+    // The conversation's side of voice, the voice model's collaborator (Voice/TessalVoiceTurns.h).
+    TessalVoiceTurns* voiceTurns() const { return voiceTurns_.get(); }
     const std::shared_ptr<TessalForegroundRun>& foregroundRun() const { return foregroundRun_; }
     const std::shared_ptr<TessalConversationFollowUpRequests>& followUpQuestions() const { return followUpQuestions_; }
     const std::shared_ptr<Interactions>& interactions() const { return interactions_; }
@@ -952,6 +873,32 @@ private:
     // The text the send pipeline sends instead of the draft: a queued message goes out
     // without the composer field seeing it.
     const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
+    // What the attachments ask of the application (Core/AppModelAttachmentsHost.cpp).
+    bool attachmentsModeCompatible(ComposerMode mode) const override;
+    bool attachmentsHostIsShuttingDown() const override;
+    bool attachmentsIsRunningScheduledTask() const override;
+    const std::optional<std::string>& attachmentsStatusMessage() const override;
+    void attachmentsSetStatusMessage(std::optional<std::string> message) override;
+    void attachmentsSetErrorMessage(std::optional<std::string> message) override;
+    void attachmentsClearError() override;
+    // What the conversation's side of voice asks of the application (Core/AppModelVoiceHost.cpp).
+    bool voiceModeCompatible(ComposerMode mode) const override;
+    bool voiceHostIsShuttingDown() const override;
+    bool voiceIsRunningScheduledTask() const override;
+    bool voiceScheduledTaskActive() const override;
+    const Conversation* voiceSelectedConversation() const override;
+    bool voiceCanAcceptConversationMessage(ComposerMode mode) const override;
+    void voiceSend() override;
+    void voiceStopGeneration() override;
+    std::string voiceErrorLine() const override;
+    // What the integrations ask of the application (Core/AppModelIntegrationsHost.cpp).
+    bool integrationsHostIsShuttingDown() const override;
+    bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const override;
+    // What the linked chats ask of the application (Core/AppModelLinkedChatsHost.cpp).
+    const std::vector<Conversation>& linkedChatsConversations() const override;
+    const std::optional<Uuid>& linkedChatsSelectedConversationID() const override;
+    bool linkedChatsHostIsShuttingDown() const override;
+    bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const override;
     // What the queue asks of the application (Core/AppModelQueueHost.cpp).
     const std::optional<Uuid>& queueSelectedConversationID() const override;
     const Conversation* queueSelectedConversation() const override;
@@ -1066,11 +1013,6 @@ private:
     // engine and the history.
     void settleAfterShutdown(std::vector<TessalRunHandle> tasks, int polls, std::function<void()> done);
     void finishShutdown(std::function<void()> done);
-    bool isBusyForVoice() const;
-    static std::shared_ptr<TessalVoiceConversation> makeVoiceConversation(AppModel* model);
-    // Hands a finished voice turn's answer (or its error) to the voice model.
-    void answerVoiceTurn(const Uuid& generationID, const std::optional<std::string>& answer,
-                         ResponseActivity::State state, const std::optional<std::string>& detail);
 
     std::shared_ptr<MainExecutor> executor_;
     std::shared_ptr<TessalAppSleeper> sleeper_;
@@ -1115,6 +1057,7 @@ private:
     TessalComposerModel* composer_ = nullptr;
     TessalComposerControlsModel* composerControls_ = nullptr;
     TessalComposerAttachmentState* composerAttachments_ = nullptr;
+    TessalComposerAttachmentsModel* attachments_ = nullptr;
     TessalComposerSkillsModel* composerSkills_ = nullptr;
     TessalSkillsPresentation* skills_ = nullptr;
     TessalComposerViewState* composerView_ = nullptr;
@@ -1142,7 +1085,7 @@ private:
     TessalScheduledTasksModel* scheduledTasks_ = nullptr;
     TessalChatSchedulingModel* schedules_ = nullptr;
     TessalVoiceModel* voice_ = nullptr;
-    std::shared_ptr<TessalVoiceConversation> voiceConversation_;
+    std::shared_ptr<TessalVoiceTurns> voiceTurns_;
     TessalConversationHistoryStore historyStore_;
     std::shared_ptr<ModelCredentialStore> modelCredentialStore_;
     std::shared_ptr<TessalModelCredentialReader> modelCredentialReader_;
@@ -1175,6 +1118,7 @@ private:
     TessalConversationWindowsModel* conversationWindows_ = nullptr;
     bool ownsSideChatResponse(const TessalSideChatResponse& response) const;
     TessalQueueModel* queue_ = nullptr;
+    TessalLinkedChats* linkedChats_ = nullptr;
     TessalChatActionsState* chatActions_ = nullptr;
     std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
@@ -1193,13 +1137,6 @@ private:
         std::vector<std::function<void()>> done;
     };
     std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
-    // Attachments internals (Attachments/AppModelAttachments.cpp).
-    AttachmentPorts attachmentPorts_;
-    Q_SLOT void refreshAttachmentGates();
-    void clearAttachmentReadyStatus();
-    void finishComposerAttachments(const Uuid& token, TessalComposerAttachments result, std::exception_ptr failure);
-    void finishScreenshotImages(const Uuid& token, std::vector<TessalImageAttachment> images,
-                                std::exception_ptr failure);
     SidebarPorts sidebarPorts_;
     std::uint64_t sidebarFolderQuestion_ = 0;
     // The re-read of the history at start (seedHistorySnapshots): stopped and joined

@@ -62,7 +62,7 @@ void AppModel::deleteModelConnection(Uuid id, std::function<void()> done) {
     modelConnections_->deleteConnection(id, std::move(done));
 }
 
-void AppModel::endVoiceMode() { endVoice(true); }
+void AppModel::endVoiceMode() { voice_->end(true); }
 
 bool AppModel::hasProjectFolder() const { return workspaceState_->workspaceURL().has_value(); }
 

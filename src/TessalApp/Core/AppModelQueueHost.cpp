@@ -1,6 +1,7 @@
 // What the follow-up queue asks of the application model.
 
 #include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 
 namespace tessal {
@@ -52,11 +53,12 @@ void AppModel::queueSetStatusMessage(std::optional<std::string> message) { setSt
 
 std::optional<std::string> AppModel::queueLinkedChatContext(std::string_view text,
                                                             const Uuid& excludingConversationID) const {
-    return linkedChatReferenceContext(text, excludingConversationID);
+    return linkedChats_->referenceContext(text, excludingConversationID);
 }
 
 TessalSkillContextRequest AppModel::queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const {
-    return skillContextRequest(prompt, mode);
+    return TessalSkillContextLoader::request(prompt, mode, workspaceState_->workspaceURL(),
+                                             workspaceState_->developmentWorkspace != nullptr, *preferences_);
 }
 
 TessalQueueHost::SkillContextLoader AppModel::queueSkillContextLoader() const { return skillContextLoader; }

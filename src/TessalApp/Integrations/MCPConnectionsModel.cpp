@@ -94,9 +94,18 @@ MCPConnectionsModel::~MCPConnectionsModel() {
     for (auto& [id, client] : clients_) closeLater(client);
 }
 
-void MCPConnectionsModel::attach(std::shared_ptr<MainExecutor> executor, std::shared_ptr<TessalKeyWorker> keyWorker) {
+void MCPConnectionsModel::attach(std::shared_ptr<MainExecutor> executor, std::shared_ptr<TessalKeyWorker> keyWorker,
+                                 TessalIntegrationsHost* host) {
     if (!executor_) executor_ = executor ? std::move(executor) : std::make_shared<QtMainExecutor>(this);
     if (!keyWorker_) keyWorker_ = keyWorker ? std::move(keyWorker) : std::make_shared<TessalKeyWorker>();
+    if (host) host_ = host;
+}
+
+bool MCPConnectionsModel::canPresentReview() const {
+    if ((host_ && host_->integrationsHostIsShuttingDown()) || !pendingReview_) return false;
+    // A review of the plug-ins screen has no response behind it.
+    if (!pendingReview_->owner) return true;
+    return host_ && host_->integrationsResponseIsOnScreen(*pendingReview_->owner);
 }
 
 void MCPConnectionsModel::post(std::function<void(MCPConnectionsModel&)> work) {

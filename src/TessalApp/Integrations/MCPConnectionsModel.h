@@ -31,6 +31,7 @@
 #include "TessalApp/Core/ComposerMode.h"
 #include "TessalApp/Integrations/MCPActionReview.h"
 #include "TessalApp/Integrations/MCPToolSession.h"
+#include "TessalApp/Integrations/TessalIntegrationsHost.h"
 #include "TessalCore/MCP/MCPConnectionSecrets.h"
 #include "TessalCore/MCP/MCPConnectionStore.h"
 #include "TessalCore/MCP/MCPCredentialStore.h"
@@ -82,8 +83,9 @@ public:
     explicit MCPConnectionsModel(Dependencies dependencies, QObject* parent = nullptr);
     ~MCPConnectionsModel() override;
 
-    // Fills the ports that were not given; called once by the application model.
-    void attach(std::shared_ptr<MainExecutor> executor, std::shared_ptr<TessalKeyWorker> keyWorker);
+    // Fills the ports that were not given and sets the host; called once by the application model.
+    void attach(std::shared_ptr<MainExecutor> executor, std::shared_ptr<TessalKeyWorker> keyWorker,
+                TessalIntegrationsHost* host = nullptr);
 
     // Published state.
     const std::vector<MCPConnectionProfile>& profiles() const { return profiles_; }
@@ -92,6 +94,9 @@ public:
     const std::set<Uuid>& busy() const { return busy_; }
     const std::optional<std::string>& error() const { return error_; }
     const std::optional<MCPActionReview>& pendingReview() const { return pendingReview_; }
+    // Whether the pending review may be on screen now: not while quitting, and only over
+    // the chat of the live response that asks (a review of the plug-ins screen anywhere).
+    Q_INVOKABLE bool canPresentReview() const;
     bool isConnected(const Uuid& id) const { return clients_.count(id) > 0; }
     bool isWritable() const { return writable_; }
     const std::shared_ptr<MCPCredentialStore>& credentials() const { return credentials_; }
@@ -192,6 +197,7 @@ private:
     std::set<Uuid> busy_;
     std::optional<std::string> error_;
     std::optional<MCPActionReview> pendingReview_;
+    TessalIntegrationsHost* host_ = nullptr;
     std::map<Uuid, std::shared_ptr<MCPClient>> clients_;
     std::map<Uuid, Uuid> revisions_;
     std::map<Uuid, std::shared_ptr<std::stop_source>> connectionTasks_;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Platform/Error.h"
+#include "Platform/StoragePaths.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "TessalApp/Integrations/TessalAutomaticSkillSetup.h"
@@ -22,6 +23,19 @@ bool isSlashCommandCharacter(char32_t scalar) {
 }
 
 }  // namespace
+
+TessalSkillContextRequest request(const std::string& prompt, ComposerMode mode,
+                                  std::optional<std::filesystem::path> projectDirectory, bool hasDevelopmentWorkspace,
+                                  const UserDefaults& defaults) {
+    TessalSkillContextRequest result;
+    result.prompt = prompt;
+    result.homeDirectory = StoragePaths::homeDirectory();
+    result.projectDirectory = std::move(projectDirectory);
+    result.mode = mode;
+    result.setup =
+        TessalSkillSetupConfiguration::current(hasDevelopmentWorkspace ? mode : ComposerMode::chat, defaults);
+    return result;
+}
 
 bool isLeadingSlashCommand(std::string_view prompt) {
     std::vector<char32_t> word;

@@ -7,9 +7,16 @@
 // A message without anything in slash syntax, where automatic setup does not apply, is
 // answered at once without touching the disk.
 
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "TessalApp/Queue/TessalQueueRecords.h"
+
+namespace tessal {
+class UserDefaults;
+}
 
 namespace tessal::TessalSkillContextLoader {
 
@@ -17,6 +24,12 @@ namespace tessal::TessalSkillContextLoader {
 // document that is missing, not text or over 64 KiB), TessalSkillSetupError or
 // CancellationError.
 TessalLoadedSkillContext load(const TessalSkillContextRequest& request);
+
+// The request of a prompt in `mode`: the home folder, the open project and the setup
+// preferences (those of Chat without a development workspace).
+TessalSkillContextRequest request(const std::string& prompt, ComposerMode mode,
+                                  std::optional<std::filesystem::path> projectDirectory, bool hasDevelopmentWorkspace,
+                                  const UserDefaults& defaults);
 
 // The first word is "/" and one or more ASCII letters, digits, "-", "_", "." or ":".
 bool isLeadingSlashCommand(std::string_view prompt);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The finding of chat links in a prompt, whose chat's bounded, quoted reference a request
-// carries (the hand-off's reference, TessalChatHandoffContext). Plain C++; the application
-// model decides which chats count as saved (LinkedChats/AppModelLinkedChats.cpp).
+// carries (the hand-off's reference, TessalChatHandoffContext). Plain C++;
+// TessalLinkedChats decides which chats count as saved.
 
 #include <cstddef>
 #include <functional>

@@ -1,9 +1,9 @@
 #pragma once
 
 // The agent tool that reads a chat linked in the request, page by page: the frozen
-// snapshot of that chat, the page record and the answer to one call. Plain C++; the
-// application model makes the context (LinkedChats/AppModelLinkedChats.cpp) and checks on
-// the main thread that the response still owns its run.
+// snapshot of that chat, the page record and the answer to one call. Plain C++;
+// TessalLinkedChats makes the context and checks on the main thread that the response
+// still owns its run.
 
 #include <cstddef>
 #include <functional>

@@ -145,6 +145,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     std::shared_ptr<TessalForegroundSteering> steering;
     std::stop_token quitting;
     std::shared_ptr<const TessalLinkedChatToolContext> linkedChat;
+    QPointer<TessalLinkedChats> linkedChats;
     TessalAgentIntegrations integrations;
     const std::stop_token runToken = task::currentStopToken();
     std::optional<TessalChatHandoffToolContext> handoffTools;
@@ -160,7 +161,8 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             integrations.mcpSession = std::make_shared<const MCPToolSession>(model.mcpConnections_->snapshot(mode));
             integrations.mcpConnections = model.mcpConnections_;
             linkedChat = std::make_shared<const TessalLinkedChatToolContext>(
-                model.linkedChatToolContext(identity, submission.draft.prompt));
+                model.linkedChats_->toolContext(identity, submission.draft.prompt));
+            linkedChats = model.linkedChats_;
             integrations.navigation = model.appNavigation_;
             quitting = model.quitting_.get_token();
             approvalMode = model.interactions_->projectApprovalMode();
@@ -245,8 +247,10 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     if (submission.compactedMemory) session.guidance.conversationSummary = submission.compactedMemory->content;
     session.guidance.skillContext = started.context.attachments.skillContext;
     // The folders go whole beside the conversation, never into its bounded tail.
-    if (auto folders = folderAttachmentReferenceContext(started.context.history, started.context.previousContext))
-        session.guidance.attachedFolders = boundedFolderAttachmentContext(*folders, folderAttachmentContextBudget());
+    if (auto folders = TessalComposerAttachmentsModel::folderAttachmentReferenceContext(
+            started.context.history, started.context.previousContext))
+        session.guidance.attachedFolders = TessalComposerAttachmentsModel::boundedFolderAttachmentContext(
+            *folders, TessalComposerAttachmentsModel::folderAttachmentContextBudget());
     for (const auto& message :
          TessalConversationRequestContext::developmentHistory(started.context.history, started.context.compaction))
         if (message.images)
@@ -294,7 +298,8 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
                            return weak->executeChatHandoffTool(call, context);
                        });
                    }});
-    tools.set(TessalAgentToolTable::Group::linkedChat, linkedChatToolEntry(weak, executor, linkedChat, token));
+    tools.set(TessalAgentToolTable::Group::linkedChat,
+              TessalLinkedChats::toolEntry(linkedChats, executor, linkedChat, token));
     DevelopmentRunParameters parameters;
     parameters.goal = submission.draft.prompt;
     parameters.model = inference.model;

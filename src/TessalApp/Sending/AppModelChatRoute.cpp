@@ -10,6 +10,7 @@
 #include "Platform/Task.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalScreenshotErrorPresentation.h"
 #include "TessalApp/Sending/TessalSkillContextError.h"
@@ -104,7 +105,9 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
             TessalSkillContextRequest request;
             if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
                     loader = model.skillContextLoader;
-                    request = model.skillContextRequest(submission.draft.prompt, mode);
+                    request = TessalSkillContextLoader::request(
+                        submission.draft.prompt, mode, model.workspaceState_->workspaceURL(),
+                        model.workspaceState_->developmentWorkspace != nullptr, *model.preferences_);
                 }))
                 return;
             if (loader) {

@@ -114,7 +114,7 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     // A reply that opened a hand-off leaves the queue to the user.
     const bool handingOff = presentPendingChatHandoff(generationID, completed && saved);
     queue_->finishQueuedMessageRun(completed && !handingOff);
-    answerVoiceTurn(generationID, voiceAnswer, state, detail);
+    voiceTurns_->answerVoiceTurn(generationID, voiceAnswer, state, detail);
 }
 
 void AppModel::stopGeneration() {

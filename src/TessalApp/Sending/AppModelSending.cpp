@@ -94,10 +94,11 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const std::string enteredPrompt = conversationDraftPrompt();
     std::vector<TessalImageAttachment> images = composerAttachments_->screenshotDraft().images;
-    const std::string folderContext = folderAttachmentContext(composerAttachments_->folderAttachmentDraft().folders);
+    const std::string folderContext =
+        TessalComposerAttachmentsModel::folderAttachmentContext(composerAttachments_->folderAttachmentDraft().folders);
     std::string prompt = enteredPrompt;
     if (prompt.empty() && !composerAttachments_->folderAttachmentDraft().folders.empty())
-        prompt = folderAttachmentAnalysisPrompt();
+        prompt = TessalComposerAttachmentsModel::folderAttachmentAnalysisPrompt();
     else if (prompt.empty())
         prompt = TessalAppText::string("screenshotAnalysisPrompt",
                                        "Analyze the attached screenshots. Describe what is visible, identify any "
@@ -210,7 +211,7 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     found->messages.push_back(user);
     std::vector<ChatMessage> history = found->messages;
 
-    const auto linkedChatContext = linkedChatReferenceContext(prompt, std::nullopt);
+    const auto linkedChatContext = linkedChats_->referenceContext(prompt, std::nullopt);
     std::vector<std::string> attachedParts;
     if (!submission.draft.folderContext.empty()) attachedParts.push_back(submission.draft.folderContext);
     if (linkedChatContext && !linkedChatContext->empty()) attachedParts.push_back(*linkedChatContext);

@@ -74,7 +74,7 @@ std::optional<std::string> AppModel::linkedChatTitle(const Uuid& id) const {
 }
 
 std::string AppModel::initialConversationTitle(const std::string& prompt) const {
-    const auto linked = linkedChatReferenceIDs(prompt, std::nullopt);
+    const auto linked = linkedChats_->referenceIDs(prompt, std::nullopt);
     const auto title = linked.empty() ? std::nullopt : linkedChatTitle(linked.front());
     if (title) {
         try {

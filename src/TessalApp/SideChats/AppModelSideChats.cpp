@@ -179,7 +179,8 @@ std::optional<TessalSideChatTurn> AppModel::beginSideChatTurn(const TessalSideCh
     std::vector<std::string> texts;
     if (!context.snapshot.empty() && (!found->contextByMessageID || found->contextByMessageID->empty()))
         texts.push_back(context.snapshot);
-    if (auto linked = linkedChatReferenceContext(prompt, context.conversationID)) texts.push_back(std::move(*linked));
+    if (auto linked = linkedChats_->referenceContext(prompt, context.conversationID))
+        texts.push_back(std::move(*linked));
     if (!texts.empty()) {
         std::string joined;
         for (const auto& text : texts) joined += (joined.empty() ? "" : "\n\n") + text;

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the voice model asks of the conversation it talks to: may voice start, put the
-// dictated text into the draft, send a spoken turn, cancel that turn's answer. The
-// application model implements it; tests hand the voice model a fake.
+// dictated text into the draft, send a spoken turn, cancel that turn's answer.
+// TessalVoiceTurns implements it; tests hand the voice model a fake.
 
 #include <optional>
 #include <string>

@@ -55,7 +55,7 @@ protected:
     TessalComposerAttachmentState& state() { return *model->composerAttachments(); }
     // Loads `result` through the drop path and waits for its main-thread slice.
     void load(TessalComposerAttachments result) {
-        model->loadComposerAttachments([result](std::stop_token) { return result; });
+        model->attachments()->loadComposerAttachments([result](std::stop_token) { return result; });
         executor->runUntil([this] { return !state().isImporting(); });
     }
     std::string error() const { return model->workspaceError() ? model->workspaceError()->message : ""; }
@@ -110,15 +110,15 @@ TEST_F(AttachmentDrafts, TheFolderBudgetStopsAt24000Bytes) {
 
 TEST_F(AttachmentDrafts, CountsAreCheckedBeforeAndAfterLoading) {
     load({{}, {folderWithContext(10), folderWithContext(10), folderWithContext(10)}});
-    model->importFolderAttachments({folder / "a", folder / "b"});
+    model->attachments()->importFolderAttachments({folder / "a", folder / "b"});
     EXPECT_EQ(error(), "Attach up to four folders at a time.");
     EXPECT_FALSE(state().isImporting());
     load({{}, {folderWithContext(10), folderWithContext(10)}});
     EXPECT_EQ(state().folderAttachmentDraft().folders.size(), 3u);
     EXPECT_EQ(error(), "Attach up to four folders at a time.");
     load({{imageOf(1), imageOf(1), imageOf(1), imageOf(1)}, {}});
-    EXPECT_FALSE(model->canAttachScreenshots());
-    EXPECT_TRUE(model->canAttachFolders());
+    EXPECT_FALSE(model->attachments()->canAttachScreenshots());
+    EXPECT_TRUE(model->attachments()->canAttachFolders());
     EXPECT_TRUE(state().canAttachFolders());
     EXPECT_FALSE(state().canAttachScreenshots());
 }
@@ -132,17 +132,17 @@ TEST_F(AttachmentDrafts, AResetDuringAnImportShowsNothingAndLeavesTheNewDraftAlo
         delete value;
         *finished = true;
     });
-    model->loadComposerAttachments([&gate, tripwire](std::stop_token) {
+    model->attachments()->loadComposerAttachments([&gate, tripwire](std::stop_token) {
         gate.wait();
         return TessalComposerAttachments{{}, {folderWithContext(10)}};
     });
     tripwire.reset();
     EXPECT_TRUE(state().isImporting());
-    EXPECT_FALSE(model->canAttachFolders());
+    EXPECT_FALSE(model->attachments()->canAttachFolders());
     state().resetFolderAttachmentDraft();
     // A newer import is running when the stale one comes back.
     Gate second;
-    model->loadComposerAttachments([&second](std::stop_token) {
+    model->attachments()->loadComposerAttachments([&second](std::stop_token) {
         second.wait();
         return TessalComposerAttachments{};
     });
@@ -159,22 +159,22 @@ TEST_F(AttachmentDrafts, AResetDuringAnImportShowsNothingAndLeavesTheNewDraftAlo
 TEST_F(AttachmentDrafts, AStaleChooserAnswerIsDropped) {
     const Uuid asked = state().folderAttachmentDraft().folderDraftToken;
     state().resetFolderAttachmentDraft();
-    model->answerFolderAttachmentChooser(asked, {(folder / "x").string()});
+    model->attachments()->answerFolderAttachmentChooser(asked, {(folder / "x").string()});
     EXPECT_FALSE(state().isImporting());
-    model->answerScreenshotImagesChooser(QString::fromStdString(Uuid::random().text()), {"/tmp/a.png"});
+    model->attachments()->answerScreenshotImagesChooser(QString::fromStdString(Uuid::random().text()), {"/tmp/a.png"});
     EXPECT_FALSE(state().isImporting());
 }
 
 TEST_F(AttachmentDrafts, ACaptureCountsOnlyWhileThePickerHoldsItsToken) {
     const std::string png = ImageCodec::encodePng({2, 2, std::vector<std::uint8_t>(12, 200)});
-    model->completeScreenshotCapture(png, "Display 1", state().screenshotDraft().imageDraftToken);
+    model->attachments()->completeScreenshotCapture(png, "Display 1", state().screenshotDraft().imageDraftToken);
     EXPECT_FALSE(state().isImporting());  // the picker is not open
-    model->openScreenshotPicker();
+    model->attachments()->openScreenshotPicker();
     const auto token = state().screenshotCaptureToken;
     ASSERT_TRUE(token);
-    model->completeScreenshotCapture(png, "Display 1", Uuid::random());
+    model->attachments()->completeScreenshotCapture(png, "Display 1", Uuid::random());
     EXPECT_FALSE(state().isImporting());
-    model->completeScreenshotCapture(png, "Display 1", token);
+    model->attachments()->completeScreenshotCapture(png, "Display 1", token);
     executor->runUntil([this] { return !state().isImporting(); });
     ASSERT_EQ(state().screenshotDraft().images.size(), 1u);
     EXPECT_EQ(state().screenshotDraft().images[0].name, "Display 1");
@@ -184,32 +184,32 @@ TEST_F(AttachmentDrafts, ACaptureCountsOnlyWhileThePickerHoldsItsToken) {
 }
 
 TEST_F(AttachmentDrafts, PasteWithoutAnImageSaysSo) {
-    model->pasteScreenshotImage();
+    model->attachments()->pasteScreenshotImage();
     EXPECT_EQ(error(), "The clipboard does not contain an image. Copy an image, then try again.");
-    model->setAttachmentPorts({{}, [] {
-                                   return std::optional<std::string>(ImageCodec::encodePng({1, 1, {1, 2, 3}}));
-                               }});
-    model->pasteScreenshotImage();
+    model->attachments()->setPorts({{}, [] {
+                                        return std::optional<std::string>(ImageCodec::encodePng({1, 1, {1, 2, 3}}));
+                                    }});
+    model->attachments()->pasteScreenshotImage();
     executor->runUntil([this] { return !state().isImporting(); });
     ASSERT_EQ(state().screenshotDraft().images.size(), 1u);
     EXPECT_EQ(state().screenshotDraft().images[0].name, "Pasted screenshot");
 }
 
 TEST_F(AttachmentDrafts, DropsAreAcceptedByCount) {
-    EXPECT_FALSE(model->acceptComposerDrop(std::vector<std::filesystem::path>{}, {}));
-    EXPECT_FALSE(model->acceptComposerDrop(std::vector<std::filesystem::path>(9, folder / "a.png"), {}));
-    EXPECT_FALSE(model->acceptComposerDrop({QUrl("https://127.0.0.1/a.png")}, {}));
+    EXPECT_FALSE(model->attachments()->acceptComposerDrop(std::vector<std::filesystem::path>{}, {}));
+    EXPECT_FALSE(model->attachments()->acceptComposerDrop(std::vector<std::filesystem::path>(9, folder / "a.png"), {}));
+    EXPECT_FALSE(model->attachments()->acceptComposerDrop({QUrl("https://127.0.0.1/a.png")}, {}));
     const auto link = folder / "link";
     std::filesystem::create_directories(folder / "real");
     std::filesystem::create_directory_symlink(folder / "real", link);
-    ASSERT_TRUE(model->acceptComposerDrop(std::vector<std::filesystem::path>{link}, {}));
+    ASSERT_TRUE(model->attachments()->acceptComposerDrop(std::vector<std::filesystem::path>{link}, {}));
     executor->runUntil([this] { return !state().isImporting(); });
     EXPECT_EQ(error(), "Drop a readable folder. Symbolic links are not supported.");
     std::filesystem::create_directories(folder / "project");
     writeFile(folder / "project" / "a.txt", "x");
     writeFile(folder / "b.png", ImageCodec::encodePng({1, 1, {9, 9, 9}}));
-    ASSERT_TRUE(
-        model->acceptComposerDrop(std::vector<std::filesystem::path>{folder / "project", folder / "b.png"}, {}));
+    ASSERT_TRUE(model->attachments()->acceptComposerDrop(
+        std::vector<std::filesystem::path>{folder / "project", folder / "b.png"}, {}));
     executor->runUntil([this] { return !state().isImporting(); });
     EXPECT_EQ(state().folderAttachmentDraft().folders.size(), 1u);
     EXPECT_EQ(state().screenshotDraft().images.size(), 1u);
@@ -240,7 +240,7 @@ TEST_F(AttachmentDrafts, TheHintFollowsTheModelsAbilities) {
         entry.capabilities = c.capabilities;
         selection->builtin = c.builtin;
         selection->useModelEntries({entry});
-        EXPECT_EQ(model->screenshotAnalysisHint(), c.hint);
+        EXPECT_EQ(model->attachments()->screenshotAnalysisHint(), c.hint);
     }
 }
 
@@ -259,8 +259,8 @@ TEST_F(AttachmentDrafts, TheSendCarriesTheDraftsAndRefusesCompactionWithThem) {
     EXPECT_EQ(submission->draft.prompt.rfind("Analyze the attached folders.", 0), 0u);
     // A fifth image is refused before anything is read.
     load({{imageOf(1), imageOf(1), imageOf(1)}, {}});
-    model->importScreenshotImages({folder / "fifth.png"});
-    EXPECT_FALSE(model->canAttachScreenshots());
+    model->attachments()->importScreenshotImages({folder / "fifth.png"});
+    EXPECT_FALSE(model->attachments()->canAttachScreenshots());
     EXPECT_EQ(state().screenshotDraft().images.size(), 4u);
 }
 
@@ -268,7 +268,7 @@ TEST_F(AttachmentDrafts, WhatTheGatesAcceptCanBeSent) {
     // The content size at which a folder, four images, the folder prompt and the send's
     // reserve just fill the analysis budget (39 bytes of tags around the content).
     const std::size_t fits = 24'000 - 39 - TessalConversationRequestContext::chatSystemPrompt().size() - 400 -
-                             AppModel::folderAttachmentAnalysisPrompt().size() - 4 * 4'096;
+                             TessalComposerAttachmentsModel::folderAttachmentAnalysisPrompt().size() - 4 * 4'096;
     const std::string imageLimit =
         "This image exceeds the attachment limit. Choose a smaller image or remove an attachment.";
     struct Row {
@@ -289,7 +289,7 @@ TEST_F(AttachmentDrafts, WhatTheGatesAcceptCanBeSent) {
         model->setWorkspaceError(std::nullopt);
         auto addImages = [this] {
             for (int index = 0; index < 4; ++index) {
-                model->loadScreenshotImages(
+                model->attachments()->loadScreenshotImages(
                     [](std::stop_token) { return std::vector<TessalImageAttachment>{imageOf(10)}; });
                 executor->runUntil([this] { return !state().isImporting(); });
             }
@@ -334,7 +334,7 @@ TEST_F(AttachmentDrafts, AFolderBlockOverItsBudgetIsCutAfterAWholeExcerpt) {
              {10, preamble + omitted},
          }) {
         SCOPED_TRACE(row.limit);
-        EXPECT_EQ(AppModel::boundedFolderAttachmentContext(block, row.limit), row.expected);
+        EXPECT_EQ(TessalComposerAttachmentsModel::boundedFolderAttachmentContext(block, row.limit), row.expected);
     }
 }
 
@@ -352,7 +352,7 @@ TEST_F(AttachmentDrafts, ASentMessageNamesItsFoldersFromItsRecordedContext) {
               {"demo", "say \"hi\""}},
          }) {
         SCOPED_TRACE(row.context);
-        EXPECT_EQ(AppModel::attachedFolderNames(row.context), row.names);
+        EXPECT_EQ(TessalComposerAttachmentsModel::attachedFolderNames(row.context), row.names);
     }
     // The transcript's row of the sent message carries the names.
     load({{}, {{Uuid::random(), "demo", "Attached folder: \"demo\"\nText excerpts:\n", {1, 0, false}}}});
@@ -377,9 +377,9 @@ TEST_F(AttachmentDrafts, TheFolderReferenceIsTheNewestUserBlock) {
         {user.id.text(), "<attached-folders>open only"},
         {assistant.id.text(), "<attached-folders>assistant</attached-folders>"},
     };
-    EXPECT_EQ(AppModel::folderAttachmentReferenceContext({older, user, assistant}, context),
+    EXPECT_EQ(TessalComposerAttachmentsModel::folderAttachmentReferenceContext({older, user, assistant}, context),
               "<attached-folders>old</attached-folders>");
-    EXPECT_FALSE(AppModel::folderAttachmentReferenceContext({}, context));
+    EXPECT_FALSE(TessalComposerAttachmentsModel::folderAttachmentReferenceContext({}, context));
 }
 
 }  // namespace

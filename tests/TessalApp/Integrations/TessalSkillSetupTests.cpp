@@ -243,5 +243,27 @@ TEST_F(AutomaticSkillSetup, TheLoaderInvokesWhatWasSetUp) {
     EXPECT_FALSE(fs::exists(installed / "slides"));
 }
 
+TEST(SkillContextRequest, AChatOrAFolderWithoutAWorkspaceSetsUpSkillsAsChatDoes) {
+    const auto defaults = UserDefaults::inMemory();
+    const struct {
+        ComposerMode mode;
+        bool workspace;
+        TessalSkillSetupMode setup;
+    } rows[] = {
+        {ComposerMode::agent, true, TessalSkillSetupMode::work},
+        {ComposerMode::agent, false, TessalSkillSetupMode::chat},
+        {ComposerMode::chat, true, TessalSkillSetupMode::chat},
+    };
+    for (const auto& row : rows) {
+        const auto request = TessalSkillContextLoader::request("/pdf a report", row.mode, fs::path("/p/project"),
+                                                               row.workspace, *defaults);
+        EXPECT_EQ(request.prompt, "/pdf a report");
+        EXPECT_EQ(request.mode, row.mode);
+        EXPECT_EQ(request.projectDirectory, fs::path("/p/project"));
+        EXPECT_FALSE(request.homeDirectory.empty());
+        EXPECT_EQ(request.setup.mode, row.setup) << row.workspace;
+    }
+}
+
 }  // namespace
 }  // namespace tessal::test

@@ -346,7 +346,7 @@ TEST_F(AgentRoute, AnAttachedFolderReachesTheAgentAsOneWholeBlock) {
     std::ofstream(demo / "a.txt") << "alpha\n";
     std::ofstream(demo / "b.txt") << "beta\n";
     model->composer()->setMode(ComposerMode::agent);
-    model->importFolderAttachments({demo});
+    model->attachments()->importFolderAttachments({demo});
     executor->runUntil([this] { return !model->composerAttachments()->isImporting(); });
     ASSERT_EQ(model->composerAttachments()->folderAttachmentDraft().folders.size(), 1u)
         << (model->workspaceError() ? model->workspaceError()->message : "");

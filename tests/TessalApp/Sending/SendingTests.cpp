@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -22,19 +21,8 @@ std::string piece(const std::string& content, bool done = false) {
            (done ? "true" : "false") + "}\n";
 }
 
-// A model whose chat links are tessal://chat/<UUID>, as the linked-chat feature reads them.
-class LinkingAppModel : public TracedAppModel {
-public:
-    using TracedAppModel::TracedAppModel;
-    std::vector<Uuid> linkedChatReferenceIDs(std::string_view text, const std::optional<Uuid>&) const override {
-        std::vector<Uuid> ids;
-        static const std::regex link("tessal://chat/([0-9A-Fa-f-]{36})");
-        const std::string subject(text);
-        for (std::sregex_iterator it(subject.begin(), subject.end(), link), end; it != end; ++it)
-            if (auto id = Uuid::parse((*it)[1].str()); id && linkedChatTitle(*id)) ids.push_back(*id);
-        return ids;
-    }
-};
+// The application model of these tests; its chat links are tessal://chat/<UUID>.
+using LinkingAppModel = TracedAppModel;
 
 class Sending : public ::testing::Test {
 protected:

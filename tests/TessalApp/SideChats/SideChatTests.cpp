@@ -128,13 +128,13 @@ TEST_F(SideChats, LinksAreRecognisedAsThePromptWritesThem) {
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        const auto ids = model->linkedChatReferenceIDs(entry.prompt, std::nullopt);
+        const auto ids = model->linkedChats()->referenceIDs(entry.prompt, std::nullopt);
         EXPECT_EQ(ids, entry.found ? std::vector<Uuid>{a.id} : std::vector<Uuid>{});
-        EXPECT_EQ(model->linkedChatReferenceContext(entry.prompt, std::nullopt).has_value(), entry.found);
+        EXPECT_EQ(model->linkedChats()->referenceContext(entry.prompt, std::nullopt).has_value(), entry.found);
     }
     // Two linked chats: only the first counts.
-    EXPECT_EQ(model->linkedChatReferenceIDs(other + " " + link, Uuid{}), std::vector<Uuid>{b.id});
-    EXPECT_EQ(model->linkedChatReferenceIDs(link + " " + other, Uuid{}), std::vector<Uuid>{a.id});
+    EXPECT_EQ(model->linkedChats()->referenceIDs(other + " " + link, Uuid{}), std::vector<Uuid>{b.id});
+    EXPECT_EQ(model->linkedChats()->referenceIDs(link + " " + other, Uuid{}), std::vector<Uuid>{a.id});
 }
 
 TEST_F(SideChats, TheReferenceBlockIsCutOnACharacterBoundary) {
@@ -142,7 +142,7 @@ TEST_F(SideChats, TheReferenceBlockIsCutOnACharacterBoundary) {
     for (int i = 0; i < 30; ++i)
         a.messages.push_back(ChatMessage::make(i % 2 ? "assistant" : "user", repeated("\u00e9", 300)));
     start({a});
-    const auto block = model->linkedChatReferenceContext("tessal://chat/" + a.id.text(), std::nullopt);
+    const auto block = model->linkedChats()->referenceContext("tessal://chat/" + a.id.text(), std::nullopt);
     ASSERT_TRUE(block);
     EXPECT_LE(block->size(), 3600u);
     EXPECT_TRUE(text::isValidUtf8(*block));
@@ -154,16 +154,17 @@ TEST_F(SideChats, TheToolContextFreezesOnlyTheLinkedChat) {
     auto b = chat("B");
     start({a, b});
     const TessalResponseIdentity response{Uuid::random(), b.id, Uuid::random()};
-    const auto context = model->linkedChatToolContext(response, "Read tessal://chat/" + a.id.text());
+    const auto context = model->linkedChats()->toolContext(response, "Read tessal://chat/" + a.id.text());
     ASSERT_EQ(context.snapshots.size(), 1u);
     EXPECT_EQ(context.snapshots[0].snapshot.text, "user:\nHi\n\nassistant:\nHello");
-    EXPECT_TRUE(model->linkedChatToolContext(response, "no links").snapshots.empty());
-    EXPECT_FALSE(
-        AppModel::linkedChatToolEntry(model.get(), executor, std::make_shared<TessalLinkedChatToolContext>(), {})
-            .handles);
+    EXPECT_TRUE(model->linkedChats()->toolContext(response, "no links").snapshots.empty());
+    EXPECT_FALSE(TessalLinkedChats::toolEntry(model->linkedChats(), executor,
+                                              std::make_shared<TessalLinkedChatToolContext>(), {})
+                     .handles);
     // A response that does not own the run gets a cancellation, not a page.
-    EXPECT_THROW(model->executeLinkedChatTool({"tessal_read_linked_chat", {{"conversation_id", a.id.text()}}}, context),
-                 CancellationError);
+    EXPECT_THROW(
+        model->linkedChats()->executeTool({"tessal_read_linked_chat", {{"conversation_id", a.id.text()}}}, context),
+        CancellationError);
 }
 
 TEST_F(SideChats, CreationCopiesTheSourceAndPlacesItInTheSourcesFolder) {

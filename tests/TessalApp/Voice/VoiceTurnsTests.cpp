@@ -63,7 +63,7 @@ TEST_F(VoiceTurns, DictationJoinsTheRecordedDraftAndTheWords) {
     };
     for (const auto& row : rows) {
         model->voice()->draftPrefix = row.prefix;
-        model->updateVoiceDraft(row.text);
+        model->voiceTurns()->updateVoiceDraft(row.text);
         EXPECT_EQ(model->composer()->draft(), row.draft) << row.prefix << "|" << row.text;
     }
 }
@@ -71,35 +71,36 @@ TEST_F(VoiceTurns, DictationJoinsTheRecordedDraftAndTheWords) {
 TEST_F(VoiceTurns, TheStartRulesGiveTheirSentences) {
     const std::string draftRequired = "Send or clear your draft before starting a live conversation.";
     model->composer()->setDraft("Note:");
-    EXPECT_EQ(model->validateVoiceStart(true), draftRequired);
-    EXPECT_EQ(model->validateVoiceStart(false), std::nullopt);  // dictation appends
+    EXPECT_EQ(model->voiceTurns()->validateVoiceStart(true), draftRequired);
+    EXPECT_EQ(model->voiceTurns()->validateVoiceStart(false), std::nullopt);  // dictation appends
     EXPECT_EQ(model->voice()->draftPrefix, "Note:");
     model->composer()->setDraft(" \n");
-    EXPECT_EQ(model->validateVoiceStart(true), std::nullopt);
+    EXPECT_EQ(model->voiceTurns()->validateVoiceStart(true), std::nullopt);
     EXPECT_EQ(model->composer()->mode(), ComposerMode::chat);
     model->composer()->setDraft("");
 
     startResponse(ComposerMode::chat);
-    EXPECT_EQ(model->validateVoiceStart(false), "Finish or stop the current task before starting voice input.");
-    EXPECT_FALSE(model->sendVoiceTurn("a spoken turn"));  // never while a response runs
+    EXPECT_EQ(model->voiceTurns()->validateVoiceStart(false),
+              "Finish or stop the current task before starting voice input.");
+    EXPECT_FALSE(model->voiceTurns()->sendVoiceTurn("a spoken turn"));  // never while a response runs
     EXPECT_EQ(model->composer()->draft(), "");
     model->voice()->draftPrefix = "kept";
-    model->updateVoiceDraft("late words");  // no dictation into a generating chat
+    model->voiceTurns()->updateVoiceDraft("late words");  // no dictation into a generating chat
     EXPECT_EQ(model->composer()->draft(), "");
 }
 
 TEST_F(VoiceTurns, ALockedModeRefusesALiveConversationFirst) {
     startResponse(ComposerMode::agent);
-    EXPECT_EQ(model->validateVoiceStart(true),
+    EXPECT_EQ(model->voiceTurns()->validateVoiceStart(true),
               "Chat and Work stay fixed after the first message. Start a new chat to choose another mode.");
 }
 
 TEST_F(VoiceTurns, CancellingWithoutAVoiceTurnStopsNothing) {
     startResponse(ComposerMode::chat);
-    model->cancelVoiceTurn();
+    model->voiceTurns()->cancelVoiceTurn();
     EXPECT_TRUE(model->foregroundRun()->isGenerating());
     model->voice()->generationID = model->foregroundRun()->activeResponse()->generationID;
-    model->cancelVoiceTurn();
+    model->voiceTurns()->cancelVoiceTurn();
     EXPECT_FALSE(model->foregroundRun()->isGenerating());
 }
 

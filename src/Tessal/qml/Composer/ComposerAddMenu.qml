@@ -33,26 +33,26 @@ IconButton {
                 objectName: "addMenuAttachFolder"
                 text: Texts.get("folderAttachmentChooseFolder", "Attach a folder…")
                 enabled: button.attachments !== null && button.attachments.canAttachFolders
-                onTriggered: button.model.chooseFolderAttachment()
+                onTriggered: button.model.attachments.chooseFolderAttachment()
             }
             SafeMenuItem {
                 objectName: "addMenuCaptureScreenshot"
                 text: Texts.get("screenshotPickerTitle", "Capture a screenshot")
                 enabled: button.attachments !== null && button.attachments.canAttachScreenshots
-                onTriggered: button.model.openScreenshotPicker()
+                onTriggered: button.model.attachments.openScreenshotPicker()
             }
             SafeMenuItem {
                 objectName: "addMenuAttachImages"
                 text: Texts.get("screenshotImportImages", "Attach images…")
                 enabled: button.attachments !== null && button.attachments.canAttachScreenshots
-                onTriggered: button.model.chooseScreenshotImages()
+                onTriggered: button.model.attachments.chooseScreenshotImages()
             }
             SafeMenuItem {
                 objectName: "addMenuPasteImage"
                 text: Texts.get("screenshotPasteImage", "Paste image")
                 shortcutText: "Ctrl+Shift+V"
                 enabled: button.attachments !== null && button.attachments.canAttachScreenshots
-                onTriggered: button.model.pasteScreenshotImage()
+                onTriggered: button.model.attachments.pasteScreenshotImage()
             }
             MenuDivider {}
             SafeMenuItem {

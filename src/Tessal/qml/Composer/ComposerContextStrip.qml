@@ -60,7 +60,7 @@ Rectangle {
             toolTipText: title
             foreground: AppPalette.text
             onClicked: {
-                strip.model.endVoice(true)
+                strip.model.voice.end(true)
                 strip.navigation.destination = Navigation.plugins
             }
         }

@@ -122,7 +122,7 @@ ColumnLayout {
                 visible: active
                 sourceComponent: FolderAttachmentsView {
                     folders: composer.attachments.folders
-                    onRemove: function (id) { composer.model.removeFolderAttachment(id) }
+                    onRemove: function (id) { composer.model.attachments.removeFolderAttachment(id) }
                 }
             }
             Loader {
@@ -135,7 +135,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         images: composer.attachments.images
                         removable: true
-                        onRemove: function (id) { composer.model.removeScreenshot(id) }
+                        onRemove: function (id) { composer.model.attachments.removeScreenshot(id) }
                     }
                     SafeLabel {
                         objectName: "screenshotAnalysisHint"
@@ -289,7 +289,7 @@ ColumnLayout {
     Shortcut {
         sequence: "Ctrl+Shift+V"
         enabled: composer.attachments !== null && composer.attachments.canAttachScreenshots
-        onActivated: composer.model.pasteScreenshotImage()
+        onActivated: composer.model.attachments.pasteScreenshotImage()
     }
 
     // The screenshot picker, while the attachment state shows it; the capture goes back
@@ -300,7 +300,7 @@ ColumnLayout {
         viewFile: Qt.resolvedUrl("../Attachments/ScreenshotPicker.qml")
         property string token: ""
         properties: function () {
-            return { pickerState: composer.model.makeScreenshotPicker(), transientParent: composer.Window.window }
+            return { pickerState: composer.model.attachments.makeScreenshotPicker(), transientParent: composer.Window.window }
         }
         onLoaded: {
             token = composer.attachments.screenshotCaptureToken
@@ -308,7 +308,7 @@ ColumnLayout {
         }
         Connections {
             target: screenshotPicker.item
-            function onDelivered(png, name) { composer.model.completeScreenshotCapture(png, name, screenshotPicker.token) }
+            function onDelivered(png, name) { composer.model.attachments.completeScreenshotCapture(png, name, screenshotPicker.token) }
             function onDismissed() { composer.attachments.showScreenshotPicker = false }
         }
     }
@@ -320,7 +320,7 @@ ColumnLayout {
         dialogFile: Qt.resolvedUrl("ImagesDialog.qml")
     }
     Connections {
-        target: composer.model
+        target: composer.model ? composer.model.attachments : null
         function onScreenshotImagesChooserRequested(token) {
             const chooser = imagesDialog.dialog()
             if (!chooser)

@@ -11,5 +11,5 @@ FileDialog {
     currentFolder: ImageActions.proposedFolder()
     title: Texts.get("screenshotImportImages", "Attach images…")
     nameFilters: [Texts.get("screenshotImagesFilter", "Images") + " (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif *.gif *.webp *.bmp)"]
-    onAccepted: App.model.answerScreenshotImagesChooser(token, selectedFiles.map(String))
+    onAccepted: App.model.attachments.answerScreenshotImagesChooser(token, selectedFiles.map(String))
 }

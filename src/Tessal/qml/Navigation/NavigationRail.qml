@@ -14,7 +14,7 @@ Rectangle {
     // Ends a live voice conversation and the answer of its turn.
     function endVoice() {
         if (model)
-            model.endVoice(true)
+            model.voice.end(true)
     }
     function showPlugins() {
         endVoice()

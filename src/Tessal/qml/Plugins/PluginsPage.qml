@@ -113,7 +113,7 @@ Rectangle {
                             onClicked: {
                                 if (!App.model)
                                     return
-                                App.model.endVoice(true)
+                                App.model.voice.end(true)
                                 App.model.appNavigation.settingsSection = Navigation.sectionPlugins
                                 App.model.appNavigation.destination = Navigation.settings
                             }

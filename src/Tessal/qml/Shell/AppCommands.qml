@@ -40,7 +40,7 @@ QtObject {
         navigation.showSetup = true
     }
     function plugins() {
-        model.endVoice(true)
+        model.voice.end(true)
         navigation.destination = Navigation.plugins
     }
     function scheduledTasks() {

@@ -167,7 +167,7 @@ Item {
         readonly property bool otherSheetShown: root.navigation !== null
             && (root.navigation.showSetup || root.navigation.showAutomation || root.navigation.showScheduledTasks)
         function canPresent() {
-            return root.model !== null && !reviewPresenter.otherSheetShown && root.model.canPresentMCPReview()
+            return root.model !== null && !reviewPresenter.otherSheetShown && root.model.mcpConnections.canPresentReview()
         }
         active: connections !== null && connections.pendingReview.id !== undefined
                 && root.model.selectedConversationID !== undefined && canPresent()

@@ -170,7 +170,7 @@ ColumnLayout {
     function runMoreTool(index) {
         const navigation = model.appNavigation
         if (index === 0) {
-            model.endVoice(true)
+            model.voice.end(true)
             navigation.destination = Navigation.plugins
         } else if (index === 1) {
             navigation.showScheduledTasks = true

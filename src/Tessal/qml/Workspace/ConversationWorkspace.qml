@@ -105,7 +105,7 @@ ColumnLayout {
                     const format = ComposerRules.imageFormat(drop.formats)
                     images = [drop.getDataAsArrayBuffer(format)]
                 }
-                if (workspace.model.acceptComposerDrop(drop.urls, images))
+                if (workspace.model.attachments.acceptComposerDrop(drop.urls, images))
                     drop.accept(Qt.CopyAction)
             }
 

@@ -1,8 +1,8 @@
-// The composer's attachments: the gates, the choosers, paste and capture, drops, the
-// imports into the image and folder drafts, and the text of attached folders. Every
-// import runs on a worker and comes back in one main-thread slice that checks that the
-// model lives, is not quitting, that the draft's token is unchanged and that the mode
+// Every import runs on a worker and comes back in one main-thread slice that checks that
+// the model lives, is not quitting, that the draft's token is unchanged and that the mode
 // still fits the chat before it merges.
+
+#include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -11,11 +11,15 @@
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/SafeFile.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Attachments/TessalFolderAttachmentScan.h"
 #include "TessalApp/Attachments/TessalScreenshotImageLoader.h"
 #include "TessalApp/Attachments/TessalScreenshotPickerState.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Attachments/TessalScreenshotSource.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Sending/TessalScreenshotErrorPresentation.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -61,9 +65,9 @@ std::size_t imageBytes(const std::vector<TessalImageAttachment>& images) {
 // leave room for the send's reserve and the fixed folder prompt, so that it can be sent.
 bool foldersFitWithImages(const std::vector<TessalFolderAttachment>& folders, std::size_t imageCount) {
     if (folders.empty() || imageCount == 0) return true;
-    const std::size_t cost = AppModel::folderAttachmentContext(folders).size() +
+    const std::size_t cost = TessalComposerAttachmentsModel::folderAttachmentContext(folders).size() +
                              TessalConversationRequestContext::chatSystemPrompt().size() + kFolderSendReserve +
-                             AppModel::folderAttachmentAnalysisPrompt().size() +
+                             TessalComposerAttachmentsModel::folderAttachmentAnalysisPrompt().size() +
                              TessalImageAttachment::estimatedContextTokens * imageCount;
     return cost <= kFolderContextBudget;
 }
@@ -87,30 +91,34 @@ private:
 
 }  // namespace
 
-bool AppModel::canAttachScreenshots() const {
-    const bool open = isConversationModeCompatible(composer_->mode()) && !isShuttingDown_ &&
-                      !foregroundRun_->isGenerating() && !computerWork_->isComputerWorkActive() &&
-                      !isRunningScheduledTask_ && !foregroundRun_->isStoppingDevelopment() &&
-                      !composer_->isEditingQueuedMessage() && !composerAttachments_->isImporting();
-    return open && composerAttachments_->screenshotDraft().images.size() < TessalImageAttachment::maximumCount;
+TessalComposerAttachmentsModel::TessalComposerAttachmentsModel(Collaborators collaborators, QObject* parent)
+    : QObject(parent), with_(std::move(collaborators)), host_(*with_.host), state_(*with_.state) {}
+
+bool TessalComposerAttachmentsModel::isOpen() const {
+    return host_.attachmentsModeCompatible(with_.composer->mode()) && !host_.attachmentsHostIsShuttingDown() &&
+           !with_.foregroundRun->isGenerating() && !with_.computerWork->isComputerWorkActive() &&
+           !host_.attachmentsIsRunningScheduledTask() && !with_.foregroundRun->isStoppingDevelopment() &&
+           !with_.composer->isEditingQueuedMessage() && !state_.isImporting();
 }
 
-bool AppModel::canAttachFolders() const {
-    const bool open = isConversationModeCompatible(composer_->mode()) && !isShuttingDown_ &&
-                      !foregroundRun_->isGenerating() && !computerWork_->isComputerWorkActive() &&
-                      !isRunningScheduledTask_ && !foregroundRun_->isStoppingDevelopment() &&
-                      !composer_->isEditingQueuedMessage() && !composerAttachments_->isImporting();
-    return open && composerAttachments_->folderAttachmentDraft().folders.size() < kMaximumFolders;
+bool TessalComposerAttachmentsModel::canAttachScreenshots() const {
+    const bool open = isOpen();
+    return open && state_.screenshotDraft().images.size() < TessalImageAttachment::maximumCount;
 }
 
-std::string AppModel::screenshotAnalysisHint() const {
-    const auto profile = modelSelection_->activeConnectionProfile();
+bool TessalComposerAttachmentsModel::canAttachFolders() const {
+    const bool open = isOpen();
+    return open && state_.folderAttachmentDraft().folders.size() < kMaximumFolders;
+}
+
+std::string TessalComposerAttachmentsModel::screenshotAnalysisHint() const {
+    const auto profile = with_.modelSelection->activeConnectionProfile();
     const bool local =
-        modelSelection_->isBuiltinConnection() || (profile && profile->kind == ModelProviderKind::ollama);
+        with_.modelSelection->isBuiltinConnection() || (profile && profile->kind == ModelProviderKind::ollama);
     const bool ollamaNames = !profile || profile->kind == ModelProviderKind::ollama;
-    const std::string& selected = modelSelection_->selectedModel();
+    const std::string& selected = with_.modelSelection->selectedModel();
     const LocalModel* entry = nullptr;
-    for (const auto& model : modelSelection_->models()) {
+    for (const auto& model : with_.modelSelection->models()) {
         if (ollamaNames ? ModelCatalog::sameInstalledName(model.name, selected) : model.name == selected) {
             entry = &model;
             break;
@@ -135,47 +143,46 @@ std::string AppModel::screenshotAnalysisHint() const {
     return local ? localText() : general;
 }
 
-void AppModel::clearAttachmentReadyStatus() {
+void TessalComposerAttachmentsModel::clearAttachmentReadyStatus() {
     // An earlier import's "ready" line would contradict the refusal above it.
-    const auto& status = statusMessage();
+    const auto& status = host_.attachmentsStatusMessage();
     if (status && (*status == TessalAppText::string("folderAttachmentReady", "Folder ready to analyze") ||
                    *status == TessalAppText::string("screenshotReadyToAnalyze",
                                                     "Image attached. Describe what to inspect, compare, explain, or "
                                                     "build, then send.")))
-        setStatusMessage(std::nullopt);
+        host_.attachmentsSetStatusMessage(std::nullopt);
 }
 
-void AppModel::refreshAttachmentGates() {
-    composerAttachments_->setGates(canAttachFolders(), canAttachScreenshots(),
-                                   QString::fromStdString(screenshotAnalysisHint()));
+void TessalComposerAttachmentsModel::refreshGates() {
+    state_.setGates(canAttachFolders(), canAttachScreenshots(), QString::fromStdString(screenshotAnalysisHint()));
 }
 
-void AppModel::chooseFolderAttachment() {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!canAttachFolders() || !attachmentPorts_.chooseFolders) return;
-    const Uuid token = composerAttachments_->folderAttachmentDraft().folderDraftToken;
-    QPointer<AppModel> weak(this);
-    attachmentPorts_.chooseFolders(TessalAppText::string("folderAttachmentChooseFolder", "Attach a folder…"),
-                                   [weak, token](std::vector<std::string> folders) {
-                                       if (weak) weak->answerFolderAttachmentChooser(token, folders);
-                                   });
+void TessalComposerAttachmentsModel::chooseFolderAttachment() {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (!canAttachFolders() || !ports_.chooseFolders) return;
+    const Uuid token = state_.folderAttachmentDraft().folderDraftToken;
+    QPointer<TessalComposerAttachmentsModel> weak(this);
+    ports_.chooseFolders(TessalAppText::string("folderAttachmentChooseFolder", "Attach a folder…"),
+                         [weak, token](std::vector<std::string> folders) {
+                             if (weak) weak->answerFolderAttachmentChooser(token, folders);
+                         });
 }
 
-void AppModel::answerFolderAttachmentChooser(const Uuid& token, const std::vector<std::string>& folders) {
+void TessalComposerAttachmentsModel::answerFolderAttachmentChooser(const Uuid& token,
+                                                                   const std::vector<std::string>& folders) {
     // A reset while the chooser was open drops the choice.
-    if (composerAttachments_->folderAttachmentDraft().folderDraftToken != token || folders.empty()) return;
+    if (state_.folderAttachmentDraft().folderDraftToken != token || folders.empty()) return;
     importFolderAttachments(std::vector<std::filesystem::path>(folders.begin(), folders.end()));
 }
 
-void AppModel::chooseScreenshotImages() {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
+void TessalComposerAttachmentsModel::chooseScreenshotImages() {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots()) return;
-    emit screenshotImagesChooserRequested(
-        QString::fromStdString(composerAttachments_->screenshotDraft().imageDraftToken.text()));
+    emit screenshotImagesChooserRequested(QString::fromStdString(state_.screenshotDraft().imageDraftToken.text()));
 }
 
-void AppModel::answerScreenshotImagesChooser(const QString& token, const QStringList& files) {
-    if (parsedID(token) != composerAttachments_->screenshotDraft().imageDraftToken || files.isEmpty()) return;
+void TessalComposerAttachmentsModel::answerScreenshotImagesChooser(const QString& token, const QStringList& files) {
+    if (parsedID(token) != state_.screenshotDraft().imageDraftToken || files.isEmpty()) return;
     std::vector<std::filesystem::path> paths;
     for (const auto& file : files) {
         const QUrl url(file);
@@ -184,11 +191,12 @@ void AppModel::answerScreenshotImagesChooser(const QString& token, const QString
     importScreenshotImages(paths);
 }
 
-void AppModel::importFolderAttachments(const std::vector<std::filesystem::path>& folders) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
+void TessalComposerAttachmentsModel::importFolderAttachments(const std::vector<std::filesystem::path>& folders) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachFolders() || folders.empty()) return;
-    if (composerAttachments_->folderAttachmentDraft().folders.size() + folders.size() > kMaximumFolders) {
-        setErrorMessage(TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::tooMany).message());
+    if (state_.folderAttachmentDraft().folders.size() + folders.size() > kMaximumFolders) {
+        host_.attachmentsSetErrorMessage(
+            TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::tooMany).message());
         return;
     }
     loadComposerAttachments([folders](std::stop_token stop) {
@@ -198,11 +206,12 @@ void AppModel::importFolderAttachments(const std::vector<std::filesystem::path>&
     });
 }
 
-void AppModel::importScreenshotImages(const std::vector<std::filesystem::path>& files) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
+void TessalComposerAttachmentsModel::importScreenshotImages(const std::vector<std::filesystem::path>& files) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots() || files.empty()) return;
-    if (composerAttachments_->screenshotDraft().images.size() + files.size() > TessalImageAttachment::maximumCount) {
-        setErrorMessage(TessalAppText::string("screenshotAttachmentLimit", "Attach up to four images at a time."));
+    if (state_.screenshotDraft().images.size() + files.size() > TessalImageAttachment::maximumCount) {
+        host_.attachmentsSetErrorMessage(
+            TessalAppText::string("screenshotAttachmentLimit", "Attach up to four images at a time."));
         clearAttachmentReadyStatus();
         return;
     }
@@ -213,27 +222,28 @@ void AppModel::importScreenshotImages(const std::vector<std::filesystem::path>& 
     });
 }
 
-void AppModel::loadComposerAttachments(ComposerAttachmentLoader loader) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
+void TessalComposerAttachmentsModel::loadComposerAttachments(ComposerAttachmentLoader loader) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachFolders() && !canAttachScreenshots()) return;
-    const Uuid token = composerAttachments_->folderAttachmentDraft().folderDraftToken;
-    composerAttachments_->setFoldersLoading(true);
-    setWorkspaceError(std::nullopt);
+    const Uuid token = state_.folderAttachmentDraft().folderDraftToken;
+    state_.setFoldersLoading(true);
+    host_.attachmentsClearError();
     std::stop_source stop;
-    composerAttachments_->folderAttachmentImportTask = stop;
-    QPointer<AppModel> weak(this);
-    runImport<TessalComposerAttachments>(executor_, stop, std::move(loader),
+    state_.folderAttachmentImportTask = stop;
+    QPointer<TessalComposerAttachmentsModel> weak(this);
+    runImport<TessalComposerAttachments>(with_.executor, stop, std::move(loader),
                                          [weak, token](TessalComposerAttachments result, std::exception_ptr failure) {
                                              if (weak)
                                                  weak->finishComposerAttachments(token, std::move(result), failure);
                                          });
 }
 
-void AppModel::finishComposerAttachments(const Uuid& token, TessalComposerAttachments result,
-                                         std::exception_ptr failure) {
-    auto* state = composerAttachments_;
+void TessalComposerAttachmentsModel::finishComposerAttachments(const Uuid& token, TessalComposerAttachments result,
+                                                               std::exception_ptr failure) {
+    auto* state = &state_;
     const auto current = [&] { return state->folderAttachmentDraft().folderDraftToken == token; };
-    if (!failure && current() && !isShuttingDown_ && isConversationModeCompatible(composer_->mode())) {
+    if (!failure && current() && !host_.attachmentsHostIsShuttingDown() &&
+        host_.attachmentsModeCompatible(with_.composer->mode())) {
         auto folders = state->folderAttachmentDraft().folders;
         folders.insert(folders.end(), result.folders.begin(), result.folders.end());
         auto images = state->screenshotDraft().images;
@@ -253,16 +263,17 @@ void AppModel::finishComposerAttachments(const Uuid& token, TessalComposerAttach
             const bool hasFolders = !folders.empty();
             state->setFolders(std::move(folders));
             state->setImages(std::move(images));
-            setStatusMessage(hasFolders ? TessalAppText::string("folderAttachmentReady", "Folder ready to analyze")
-                                        : TessalAppText::string("screenshotReadyToAnalyze",
-                                                                "Image attached. Describe what to inspect, compare, "
-                                                                "explain, or build, then send."));
+            host_.attachmentsSetStatusMessage(
+                hasFolders ? TessalAppText::string("folderAttachmentReady", "Folder ready to analyze")
+                           : TessalAppText::string("screenshotReadyToAnalyze",
+                                                   "Image attached. Describe what to inspect, compare, "
+                                                   "explain, or build, then send."));
         } catch (...) {
             failure = std::current_exception();
         }
     }
-    if (failure && !isCancellation(failure) && current() && !isShuttingDown_) {
-        setErrorMessage(TessalScreenshotErrorPresentation::description(failure));
+    if (failure && !isCancellation(failure) && current() && !host_.attachmentsHostIsShuttingDown()) {
+        host_.attachmentsSetErrorMessage(TessalScreenshotErrorPresentation::description(failure));
         clearAttachmentReadyStatus();
     }
     if (current()) {
@@ -271,26 +282,28 @@ void AppModel::finishComposerAttachments(const Uuid& token, TessalComposerAttach
     }
 }
 
-void AppModel::loadScreenshotImages(ScreenshotImageLoader loader) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    const Uuid token = composerAttachments_->screenshotDraft().imageDraftToken;
-    composerAttachments_->setImagesLoading(true);
-    setWorkspaceError(std::nullopt);
+void TessalComposerAttachmentsModel::loadScreenshotImages(ScreenshotImageLoader loader) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    const Uuid token = state_.screenshotDraft().imageDraftToken;
+    state_.setImagesLoading(true);
+    host_.attachmentsClearError();
     std::stop_source stop;
-    composerAttachments_->screenshotImportTask = stop;
-    QPointer<AppModel> weak(this);
+    state_.screenshotImportTask = stop;
+    QPointer<TessalComposerAttachmentsModel> weak(this);
     runImport<std::vector<TessalImageAttachment>>(
-        executor_, stop, std::move(loader),
+        with_.executor, stop, std::move(loader),
         [weak, token](std::vector<TessalImageAttachment> images, std::exception_ptr failure) {
             if (weak) weak->finishScreenshotImages(token, std::move(images), failure);
         });
 }
 
-void AppModel::finishScreenshotImages(const Uuid& token, std::vector<TessalImageAttachment> loaded,
-                                      std::exception_ptr failure) {
-    auto* state = composerAttachments_;
+void TessalComposerAttachmentsModel::finishScreenshotImages(const Uuid& token,
+                                                            std::vector<TessalImageAttachment> loaded,
+                                                            std::exception_ptr failure) {
+    auto* state = &state_;
     const auto current = [&] { return state->screenshotDraft().imageDraftToken == token; };
-    if (!failure && current() && !isShuttingDown_ && isConversationModeCompatible(composer_->mode())) {
+    if (!failure && current() && !host_.attachmentsHostIsShuttingDown() &&
+        host_.attachmentsModeCompatible(with_.composer->mode())) {
         auto images = state->screenshotDraft().images;
         images.insert(images.end(), loaded.begin(), loaded.end());
         if (images.size() > TessalImageAttachment::maximumCount ||
@@ -299,13 +312,13 @@ void AppModel::finishScreenshotImages(const Uuid& token, std::vector<TessalImage
             failure = std::make_exception_ptr(TessalScreenshotImportError(TessalScreenshotImportError::Kind::tooLarge));
         } else {
             state->setImages(std::move(images));
-            setStatusMessage(TessalAppText::string(
+            host_.attachmentsSetStatusMessage(TessalAppText::string(
                 "screenshotReadyToAnalyze",
                 "Image attached. Describe what to inspect, compare, explain, or build, then send."));
         }
     }
-    if (failure && !isCancellation(failure) && current() && !isShuttingDown_) {
-        setErrorMessage(TessalScreenshotErrorPresentation::description(failure));
+    if (failure && !isCancellation(failure) && current() && !host_.attachmentsHostIsShuttingDown()) {
+        host_.attachmentsSetErrorMessage(TessalScreenshotErrorPresentation::description(failure));
         clearAttachmentReadyStatus();
     }
     if (current()) {
@@ -314,70 +327,72 @@ void AppModel::finishScreenshotImages(const Uuid& token, std::vector<TessalImage
     }
 }
 
-void AppModel::attachCapturedScreenshot(std::string bytes, std::string name) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
+void TessalComposerAttachmentsModel::attachCapturedScreenshot(std::string bytes, std::string name) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots()) return;
     loadScreenshotImages([bytes = std::move(bytes), name = std::move(name)](std::stop_token stop) {
         return std::vector<TessalImageAttachment>{TessalScreenshotImageLoader::load(bytes, name, stop)};
     });
 }
 
-void AppModel::pasteScreenshotImage() {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
+void TessalComposerAttachmentsModel::pasteScreenshotImage() {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots()) return;
-    auto bytes = attachmentPorts_.clipboardImage ? attachmentPorts_.clipboardImage() : std::nullopt;
+    auto bytes = ports_.clipboardImage ? ports_.clipboardImage() : std::nullopt;
     if (!bytes) {
-        setErrorMessage(TessalAppText::string(
+        host_.attachmentsSetErrorMessage(TessalAppText::string(
             "screenshotClipboardEmpty", "The clipboard does not contain an image. Copy an image, then try again."));
         return;
     }
     attachCapturedScreenshot(std::move(*bytes), TessalAppText::string("screenshotPastedImage", "Pasted screenshot"));
 }
 
-void AppModel::openScreenshotPicker() {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
+void TessalComposerAttachmentsModel::openScreenshotPicker() {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots()) return;
-    composerAttachments_->screenshotCaptureToken = composerAttachments_->screenshotDraft().imageDraftToken;
-    composerAttachments_->setShowScreenshotPicker(true);
+    state_.screenshotCaptureToken = state_.screenshotDraft().imageDraftToken;
+    state_.setShowScreenshotPicker(true);
 }
 
-QObject* AppModel::makeScreenshotPicker() {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    auto service = attachmentPorts_.screenshotCapture;
+QObject* TessalComposerAttachmentsModel::makeScreenshotPicker() {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    auto service = ports_.screenshotCapture;
     if (!service) service = std::make_shared<UnavailableScreenshotCapture>();
-    auto* state = new TessalScreenshotPickerState(std::move(service), executor_);
+    auto* state = new TessalScreenshotPickerState(std::move(service), with_.executor);
     QQmlEngine::setObjectOwnership(state, QQmlEngine::JavaScriptOwnership);
     return state;
 }
 
-void AppModel::completeScreenshotCapture(std::string bytes, std::string name, const std::optional<Uuid>& token) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!composerAttachments_->showScreenshotPicker()) return;
-    if (!token || *token != composerAttachments_->screenshotDraft().imageDraftToken) return;
+void TessalComposerAttachmentsModel::completeScreenshotCapture(std::string bytes, std::string name,
+                                                               const std::optional<Uuid>& token) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (!state_.showScreenshotPicker()) return;
+    if (!token || *token != state_.screenshotDraft().imageDraftToken) return;
     attachCapturedScreenshot(std::move(bytes), std::move(name));
 }
 
-void AppModel::completeScreenshotCapture(const QByteArray& bytes, const QString& name, const QString& token) {
+void TessalComposerAttachmentsModel::completeScreenshotCapture(const QByteArray& bytes, const QString& name,
+                                                               const QString& token) {
     completeScreenshotCapture(bytes.toStdString(), name.toStdString(), parsedID(token));
 }
 
-void AppModel::removeFolderAttachment(const QString& id) {
+void TessalComposerAttachmentsModel::removeFolderAttachment(const QString& id) {
     const auto target = parsedID(id);
-    auto folders = composerAttachments_->folderAttachmentDraft().folders;
+    auto folders = state_.folderAttachmentDraft().folders;
     std::erase_if(folders, [&](const TessalFolderAttachment& folder) { return folder.id == target; });
-    composerAttachments_->setFolders(std::move(folders));
+    state_.setFolders(std::move(folders));
 }
 
-void AppModel::removeScreenshot(const QString& id) {
+void TessalComposerAttachmentsModel::removeScreenshot(const QString& id) {
     const auto target = parsedID(id);
-    auto images = composerAttachments_->screenshotDraft().images;
+    auto images = state_.screenshotDraft().images;
     std::erase_if(images, [&](const TessalImageAttachment& image) { return image.id == target; });
-    composerAttachments_->setImages(std::move(images));
+    state_.setImages(std::move(images));
 }
 
-bool AppModel::acceptComposerDrop(const std::vector<std::filesystem::path>& files,
-                                  const std::vector<std::string>& images) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
+bool TessalComposerAttachmentsModel::acceptComposerDrop(const std::vector<std::filesystem::path>& files,
+                                                        const std::vector<std::string>& images) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachFolders() && !canAttachScreenshots()) return false;
     const std::size_t count = files.size() + images.size();
     if (count == 0 || count > kMaximumDropItems) return false;
@@ -403,7 +418,7 @@ bool AppModel::acceptComposerDrop(const std::vector<std::filesystem::path>& file
     return true;
 }
 
-bool AppModel::acceptComposerDrop(const QList<QUrl>& urls, const QVariantList& images) {
+bool TessalComposerAttachmentsModel::acceptComposerDrop(const QList<QUrl>& urls, const QVariantList& images) {
     std::vector<std::filesystem::path> files;
     for (const auto& url : urls) {
         if (!url.isLocalFile()) return false;
@@ -414,7 +429,8 @@ bool AppModel::acceptComposerDrop(const QList<QUrl>& urls, const QVariantList& i
     return acceptComposerDrop(files, data);
 }
 
-std::string AppModel::folderAttachmentContext(const std::vector<TessalFolderAttachment>& folders) {
+std::string TessalComposerAttachmentsModel::folderAttachmentContext(
+    const std::vector<TessalFolderAttachment>& folders) {
     if (folders.empty()) return {};
     std::string block = "<attached-folders>\n";
     for (std::size_t index = 0; index < folders.size(); ++index) {
@@ -424,14 +440,14 @@ std::string AppModel::folderAttachmentContext(const std::vector<TessalFolderAtta
     return block + "\n</attached-folders>";
 }
 
-std::string AppModel::folderAttachmentAnalysisPrompt() {
+std::string TessalComposerAttachmentsModel::folderAttachmentAnalysisPrompt() {
     return TessalAppText::string("folderAttachmentAnalysisPrompt",
                                  "Analyze the attached folders. Summarize their structure and the supplied file "
                                  "contents, identify issues, and suggest improvements. Clearly state any coverage "
                                  "limits.");
 }
 
-std::vector<std::string> AppModel::attachedFolderNames(const std::string& context) {
+std::vector<std::string> TessalComposerAttachmentsModel::attachedFolderNames(const std::string& context) {
     static constexpr std::string_view opening = "<attached-folders>";
     static constexpr std::string_view closing = "</attached-folders>";
     static constexpr std::string_view header = "Attached folder: ";
@@ -470,12 +486,13 @@ std::vector<std::string> AppModel::attachedFolderNames(const std::string& contex
     return names;
 }
 
-std::size_t AppModel::folderAttachmentContextBudget() {
+std::size_t TessalComposerAttachmentsModel::folderAttachmentContextBudget() {
     return kFolderContextBudget - TessalConversationRequestContext::chatSystemPrompt().size() - kFolderContextReserve -
            1;
 }
 
-std::string AppModel::boundedFolderAttachmentContext(const std::string& block, std::size_t limit) {
+std::string TessalComposerAttachmentsModel::boundedFolderAttachmentContext(const std::string& block,
+                                                                           std::size_t limit) {
     if (block.size() <= limit) return block;
     static constexpr std::string_view closing = "\n</attached-folders>";
     static constexpr std::string_view omitted = "\n[further excerpts omitted: context limit]";
@@ -500,7 +517,7 @@ std::string AppModel::boundedFolderAttachmentContext(const std::string& block, s
     return block.substr(0, cut) + std::string(omitted) + std::string(closing);
 }
 
-std::optional<std::string> AppModel::folderAttachmentReferenceContext(
+std::optional<std::string> TessalComposerAttachmentsModel::folderAttachmentReferenceContext(
     const std::vector<ChatMessage>& messages, const std::map<std::string, std::string>& context) {
     static constexpr std::string_view opening = "<attached-folders>";
     static constexpr std::string_view closing = "</attached-folders>";

@@ -1,12 +1,9 @@
-// Chats linked from a prompt: recognising the link, the reference block a request
-// carries, and the agent tool that reads the linked chat's frozen transcript.
+#include "TessalApp/LinkedChats/TessalLinkedChats.h"
 
-#include <QPointer>
 #include <algorithm>
 
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffContext.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatReference.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatTools.h"
@@ -23,20 +20,27 @@ const Conversation* findConversation(const std::vector<Conversation>& conversati
 
 }  // namespace
 
-std::vector<Uuid> AppModel::linkedChatReferenceIDs(std::string_view text,
-                                                   const std::optional<Uuid>& excludingConversationID) const {
-    const std::optional<Uuid> excluded = excludingConversationID ? excludingConversationID : selectedConversationID_;
+TessalLinkedChats::TessalLinkedChats(TessalLinkedChatsHost& host, QObject* parent) : QObject(parent), host_(host) {}
+
+const Conversation* TessalLinkedChats::find(const Uuid& id) const {
+    return findConversation(host_.linkedChatsConversations(), id);
+}
+
+std::vector<Uuid> TessalLinkedChats::referenceIDs(std::string_view text,
+                                                  const std::optional<Uuid>& excludingConversationID) const {
+    const std::optional<Uuid> excluded =
+        excludingConversationID ? excludingConversationID : host_.linkedChatsSelectedConversationID();
     const auto found = TessalLinkedChatReference::firstLinkedChat(
-        text, [&](const Uuid& id) { return id != excluded && findConversation(conversations_, id) != nullptr; });
+        text, [&](const Uuid& id) { return id != excluded && find(id) != nullptr; });
     if (!found) return {};
     return {*found};
 }
 
-std::optional<std::string> AppModel::linkedChatReferenceContext(
+std::optional<std::string> TessalLinkedChats::referenceContext(
     std::string_view text, const std::optional<Uuid>& excludingConversationID) const {
     std::string block;
-    for (const auto& id : linkedChatReferenceIDs(text, excludingConversationID))
-        if (const auto* linked = findConversation(conversations_, id)) {
+    for (const auto& id : referenceIDs(text, excludingConversationID))
+        if (const auto* linked = find(id)) {
             if (!block.empty()) block += "\n\n";
             block += TessalConversationRequestContext::bytePrefix(TessalChatHandoffContext::reference(*linked),
                                                                   TessalChatHandoffContext::referenceBytes);
@@ -45,30 +49,30 @@ std::optional<std::string> AppModel::linkedChatReferenceContext(
     return block;
 }
 
-TessalLinkedChatToolContext AppModel::linkedChatToolContext(const TessalResponseIdentity& response,
-                                                            std::string_view prompt) const {
+TessalLinkedChatToolContext TessalLinkedChats::toolContext(const TessalResponseIdentity& response,
+                                                           std::string_view prompt) const {
     TessalLinkedChatToolContext context;
     context.response = response;
     // Only a chat this prompt links is frozen: the agent cannot reach others by their ids.
-    for (const auto& id : linkedChatReferenceIDs(prompt, response.conversationID))
-        if (const auto* linked = findConversation(conversations_, id))
+    for (const auto& id : referenceIDs(prompt, response.conversationID))
+        if (const auto* linked = find(id))
             context.snapshots.push_back(TessalLinkedChatToolContext::freeze(
                 {id, TessalConversationRequestContext::bytePrefix(linked->title, TessalLinkedChatTools::titleBytes),
                  TessalLinkedChatTools::visibleTranscript(linked->messages)}));
     return context;
 }
 
-DevelopmentExternalResult AppModel::executeLinkedChatTool(const DevelopmentToolCall& call,
-                                                          const TessalLinkedChatToolContext& context) const {
-    if (isShuttingDown_ || !ownsInteractiveWorkResponse(context.response)) throw CancellationError();
-    return TessalLinkedChatTools::execute(
-        call, context, [this](const Uuid& id) { return findConversation(conversations_, id) != nullptr; });
+DevelopmentExternalResult TessalLinkedChats::executeTool(const DevelopmentToolCall& call,
+                                                         const TessalLinkedChatToolContext& context) const {
+    if (host_.linkedChatsHostIsShuttingDown() || !host_.linkedChatsOwnsWorkResponse(context.response))
+        throw CancellationError();
+    return TessalLinkedChatTools::execute(call, context, [this](const Uuid& id) { return find(id) != nullptr; });
 }
 
-TessalAgentToolTable::Entry AppModel::linkedChatToolEntry(QPointer<AppModel> model,
-                                                          std::shared_ptr<MainExecutor> executor,
-                                                          std::shared_ptr<const TessalLinkedChatToolContext> context,
-                                                          std::stop_token cancel) {
+TessalAgentToolTable::Entry TessalLinkedChats::toolEntry(QPointer<TessalLinkedChats> model,
+                                                         std::shared_ptr<MainExecutor> executor,
+                                                         std::shared_ptr<const TessalLinkedChatToolContext> context,
+                                                         std::stop_token cancel) {
     if (!context || context->snapshots.empty()) return {};
     return {{TessalLinkedChatTools::definition()},
             &TessalLinkedChatTools::handles,
@@ -77,11 +81,12 @@ TessalAgentToolTable::Entry AppModel::linkedChatToolEntry(QPointer<AppModel> mod
                 std::vector<Uuid> saved;
                 for (const auto& frozen : context->snapshots) saved.push_back(frozen.snapshot.conversationID);
                 saved = callOnMain<std::vector<Uuid>>(*executor, cancel, [model, context, saved] {
-                    if (!model || model->isShuttingDown() || !model->ownsInteractiveWorkResponse(context->response))
+                    if (!model || model->host_.linkedChatsHostIsShuttingDown() ||
+                        !model->host_.linkedChatsOwnsWorkResponse(context->response))
                         throw CancellationError();
                     std::vector<Uuid> present;
                     for (const auto& id : saved)
-                        if (findConversation(model->conversations(), id)) present.push_back(id);
+                        if (model->find(id)) present.push_back(id);
                     return present;
                 });
                 return TessalLinkedChatTools::execute(call, *context, [&saved](const Uuid& id) {

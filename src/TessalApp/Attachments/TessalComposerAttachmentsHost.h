@@ -1,0 +1,27 @@
+#pragma once
+
+// What the composer's attachments need of the rest of the application: whether a mode
+// fits the selected chat, the quit and scheduled-run flags, and the lines under the
+// composer.
+
+#include <optional>
+#include <string>
+
+#include "TessalApp/Core/ComposerMode.h"
+
+namespace tessal {
+
+class TessalComposerAttachmentsHost {
+public:
+    virtual ~TessalComposerAttachmentsHost() = default;
+    virtual bool attachmentsModeCompatible(ComposerMode mode) const = 0;
+    virtual bool attachmentsHostIsShuttingDown() const = 0;
+    virtual bool attachmentsIsRunningScheduledTask() const = 0;
+    virtual const std::optional<std::string>& attachmentsStatusMessage() const = 0;
+    virtual void attachmentsSetStatusMessage(std::optional<std::string> message) = 0;
+    virtual void attachmentsSetErrorMessage(std::optional<std::string> message) = 0;
+    // An import starts: the error line of an earlier one goes.
+    virtual void attachmentsClearError() = 0;
+};
+
+}  // namespace tessal

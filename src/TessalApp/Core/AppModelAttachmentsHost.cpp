@@ -1,0 +1,21 @@
+// What the composer's attachments ask of the application model.
+
+#include "TessalApp/Core/AppModel.h"
+
+namespace tessal {
+
+bool AppModel::attachmentsModeCompatible(ComposerMode mode) const { return isConversationModeCompatible(mode); }
+
+bool AppModel::attachmentsHostIsShuttingDown() const { return isShuttingDown_; }
+
+bool AppModel::attachmentsIsRunningScheduledTask() const { return isRunningScheduledTask_; }
+
+const std::optional<std::string>& AppModel::attachmentsStatusMessage() const { return statusMessage(); }
+
+void AppModel::attachmentsSetStatusMessage(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
+
+void AppModel::attachmentsSetErrorMessage(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
+
+void AppModel::attachmentsClearError() { setWorkspaceError(std::nullopt); }
+
+}  // namespace tessal

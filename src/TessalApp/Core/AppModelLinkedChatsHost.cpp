@@ -1,0 +1,17 @@
+// What the linked chats ask of the application model.
+
+#include "TessalApp/Core/AppModel.h"
+
+namespace tessal {
+
+const std::vector<Conversation>& AppModel::linkedChatsConversations() const { return conversations_; }
+
+const std::optional<Uuid>& AppModel::linkedChatsSelectedConversationID() const { return selectedConversationID_; }
+
+bool AppModel::linkedChatsHostIsShuttingDown() const { return isShuttingDown_; }
+
+bool AppModel::linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const {
+    return ownsInteractiveWorkResponse(response);
+}
+
+}  // namespace tessal

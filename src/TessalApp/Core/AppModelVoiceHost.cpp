@@ -1,0 +1,26 @@
+// What the conversation's side of voice asks of the application model.
+
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+
+namespace tessal {
+
+bool AppModel::voiceModeCompatible(ComposerMode mode) const { return isConversationModeCompatible(mode); }
+
+bool AppModel::voiceHostIsShuttingDown() const { return isShuttingDown_; }
+
+bool AppModel::voiceIsRunningScheduledTask() const { return isRunningScheduledTask_; }
+
+bool AppModel::voiceScheduledTaskActive() const { return scheduledTasks_->activeTaskID().has_value(); }
+
+const Conversation* AppModel::voiceSelectedConversation() const { return selectedConversation(); }
+
+bool AppModel::voiceCanAcceptConversationMessage(ComposerMode mode) const { return canAcceptConversationMessage(mode); }
+
+void AppModel::voiceSend() { send(); }
+
+void AppModel::voiceStopGeneration() { stopGeneration(); }
+
+std::string AppModel::voiceErrorLine() const { return workspaceErrorMessage().toStdString(); }
+
+}  // namespace tessal

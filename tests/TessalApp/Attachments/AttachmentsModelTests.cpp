@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "Platform/ImageCodec.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/UserDefaults.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalModelData/Connections/ModelConnectionStore.h"
+#include "support/TestSupport.h"
+
+// The attachments model over a stand-in of the application: a chat whose mode may stop
+// fitting, a quit and a scheduled run that close the gates, and the composer's lines.
+
+namespace tessal::test {
+namespace {
+
+class FakeAttachmentsHost : public TessalComposerAttachmentsHost {
+public:
+    bool modeFits = true;
+    bool shuttingDown = false;
+    bool scheduledRun = false;
+    std::optional<std::string> status;
+    std::optional<std::string> error;
+    int errorClears = 0;
+
+    bool attachmentsModeCompatible(ComposerMode) const override { return modeFits; }
+    bool attachmentsHostIsShuttingDown() const override { return shuttingDown; }
+    bool attachmentsIsRunningScheduledTask() const override { return scheduledRun; }
+    const std::optional<std::string>& attachmentsStatusMessage() const override { return status; }
+    void attachmentsSetStatusMessage(std::optional<std::string> message) override { status = std::move(message); }
+    void attachmentsSetErrorMessage(std::optional<std::string> message) override { error = std::move(message); }
+    void attachmentsClearError() override {
+        ++errorClears;
+        error.reset();
+    }
+};
+
+TessalFolderAttachment contextFolder(std::size_t bytes) {
+    return {Uuid::random(), "f", std::string(bytes, 'c'), {1, 0, false}};
+}
+
+class AttachmentsModel : public ::testing::Test {
+public:
+    void SetUp() override {
+        ensureQtApplication();
+        selection = std::make_unique<TessalModelSelectionModel>(TessalModelSelectionModel::Dependencies{
+            UserDefaults::inMemory(), ModelConnectionStore(folder / "model-connections.json"), nullptr, {}});
+        composer.setMode(ComposerMode::chat);
+        model = std::make_unique<TessalComposerAttachmentsModel>(TessalComposerAttachmentsModel::Collaborators{
+            executor, &state, &composer, run, &computerWork, selection.get(), &host});
+    }
+    void TearDown() override {
+        if (run->activeResponse()) run->complete(run->activeResponse()->generationID);
+        executor->runUntilIdle();
+    }
+    void load(TessalComposerAttachments result) {
+        model->loadComposerAttachments([result](std::stop_token) { return result; });
+        executor->runUntil([this] { return !state.isImporting(); });
+    }
+
+    TemporaryDirectory folder;
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    TessalComposerAttachmentState state;
+    TessalComposerModel composer{nullptr};
+    std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
+    TessalComputerWorkState computerWork;
+    std::unique_ptr<TessalModelSelectionModel> selection;
+    FakeAttachmentsHost host;
+    std::unique_ptr<TessalComposerAttachmentsModel> model;
+};
+
+TEST_F(AttachmentsModel, TheGatesCloseForEachOfTheirInputsAndAreAnnouncedOnlyOnAChange) {
+    QSignalSpy gates(&state, &TessalComposerAttachmentState::gatesChanged);
+    model->refreshGates();
+    EXPECT_TRUE(state.canAttachFolders());
+    EXPECT_TRUE(state.canAttachScreenshots());
+    EXPECT_FALSE(state.screenshotAnalysisHint().isEmpty());
+    EXPECT_EQ(gates.count(), 1);
+    model->refreshGates();
+    EXPECT_EQ(gates.count(), 1) << "nothing changed";
+
+    for (auto close : std::vector<std::function<void(bool)>>{
+             [this](bool on) { host.modeFits = !on; },
+             [this](bool on) { host.shuttingDown = on; },
+             [this](bool on) { host.scheduledRun = on; },
+             [this](bool on) { state.setFoldersLoading(on); },
+             [this](bool on) {
+                 if (on)
+                     run->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
+                 else
+                     run->complete(run->activeResponse()->generationID);
+             },
+         }) {
+        close(true);
+        EXPECT_FALSE(model->canAttachFolders());
+        EXPECT_FALSE(model->canAttachScreenshots());
+        model->refreshGates();
+        EXPECT_FALSE(state.canAttachFolders());
+        close(false);
+        EXPECT_TRUE(model->canAttachFolders());
+        model->refreshGates();
+        EXPECT_TRUE(state.canAttachFolders());
+    }
+}
+
+TEST_F(AttachmentsModel, AnImportMergesInOneSliceAndARefusalClearsTheReadyLine) {
+    load({{}, {contextFolder(10)}});
+    ASSERT_EQ(state.folderAttachmentDraft().folders.size(), 1u);
+    EXPECT_EQ(host.status, "Folder ready to analyze");
+    EXPECT_EQ(host.errorClears, 1);
+    load({{}, {contextFolder(10), contextFolder(10), contextFolder(10), contextFolder(10)}});
+    EXPECT_EQ(state.folderAttachmentDraft().folders.size(), 1u);
+    EXPECT_EQ(host.error, "Attach up to four folders at a time.");
+    EXPECT_FALSE(host.status);
+
+    model->importFolderAttachments(std::vector<std::filesystem::path>(4, folder / "a"));
+    EXPECT_FALSE(state.isImporting()) << "refused before any work starts";
+}
+
+TEST_F(AttachmentsModel, AnImportEndingAfterAResetOrAQuitIsDropped) {
+    model->loadComposerAttachments([](std::stop_token) { return TessalComposerAttachments{{}, {contextFolder(10)}}; });
+    state.resetFolderAttachmentDraft();
+    executor->runUntilIdle();
+    EXPECT_TRUE(state.folderAttachmentDraft().folders.empty());
+    EXPECT_FALSE(host.status);
+
+    model->loadComposerAttachments([](std::stop_token) { return TessalComposerAttachments{{}, {contextFolder(10)}}; });
+    host.shuttingDown = true;
+    executor->runUntil([this] { return !state.isImporting(); });
+    EXPECT_TRUE(state.folderAttachmentDraft().folders.empty());
+}
+
+TEST_F(AttachmentsModel, TheChoosersAnswerOnlyForTheDraftTheyWereAskedFor) {
+    std::string title;
+    std::function<void(std::vector<std::string>)> answer;
+    model->setPorts({[&](const std::string& asked, std::function<void(std::vector<std::string>)> reply) {
+                         title = asked;
+                         answer = std::move(reply);
+                     },
+                     {},
+                     nullptr});
+    model->chooseFolderAttachment();
+    EXPECT_EQ(title, "Attach a folder…");
+    ASSERT_TRUE(answer);
+    state.resetFolderAttachmentDraft();
+    answer({(folder / "x").string()});
+    EXPECT_FALSE(state.isImporting());
+
+    QSignalSpy asked(model.get(), &TessalComposerAttachmentsModel::screenshotImagesChooserRequested);
+    model->chooseScreenshotImages();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.at(0).at(0).toString().toStdString(), state.screenshotDraft().imageDraftToken.text());
+    model->answerScreenshotImagesChooser(QString::fromStdString(Uuid::random().text()), {"/tmp/a.png"});
+    EXPECT_FALSE(state.isImporting());
+    host.shuttingDown = true;
+    model->chooseScreenshotImages();
+    EXPECT_EQ(asked.count(), 1) << "a closed gate asks nothing";
+}
+
+TEST_F(AttachmentsModel, PasteCaptureAndRemovalGoThroughTheImageDraft) {
+    model->pasteScreenshotImage();
+    EXPECT_EQ(host.error, "The clipboard does not contain an image. Copy an image, then try again.");
+    const std::string png = ImageCodec::encodePng({2, 2, std::vector<std::uint8_t>(12, 200)});
+    model->setPorts({{}, [png] { return std::optional<std::string>(png); }, nullptr});
+    model->pasteScreenshotImage();
+    executor->runUntil([this] { return !state.isImporting(); });
+    ASSERT_EQ(state.screenshotDraft().images.size(), 1u);
+    EXPECT_EQ(state.screenshotDraft().images[0].name, "Pasted screenshot");
+
+    model->completeScreenshotCapture(png, "Display 1", state.screenshotDraft().imageDraftToken);
+    EXPECT_FALSE(state.isImporting()) << "the picker is not open";
+    model->openScreenshotPicker();
+    EXPECT_TRUE(state.showScreenshotPicker());
+    std::unique_ptr<QObject> picker(model->makeScreenshotPicker());
+    EXPECT_NE(picker, nullptr);
+    model->completeScreenshotCapture(png, "Display 1", state.screenshotCaptureToken);
+    executor->runUntil([this] { return !state.isImporting(); });
+    ASSERT_EQ(state.screenshotDraft().images.size(), 2u);
+
+    model->removeScreenshot(QString::fromStdString(state.screenshotDraft().images[0].id.text()));
+    ASSERT_EQ(state.screenshotDraft().images.size(), 1u);
+    EXPECT_EQ(state.screenshotDraft().images[0].name, "Display 1");
+    load({{}, {contextFolder(10)}});
+    model->removeFolderAttachment(QString::fromStdString(state.folderAttachmentDraft().folders[0].id.text()));
+    EXPECT_TRUE(state.folderAttachmentDraft().folders.empty());
+}
+
+TEST_F(AttachmentsModel, DropsAreRefusedByCountPlaceAndGate) {
+    EXPECT_FALSE(model->acceptComposerDrop(std::vector<std::filesystem::path>{}, {}));
+    EXPECT_FALSE(model->acceptComposerDrop(std::vector<std::filesystem::path>(9, folder / "a.png"), {}));
+    EXPECT_FALSE(model->acceptComposerDrop(std::vector<std::filesystem::path>{"relative.png"}, {}));
+    EXPECT_FALSE(model->acceptComposerDrop({QUrl("https://127.0.0.1/a.png")}, {}));
+    host.modeFits = false;
+    EXPECT_FALSE(model->acceptComposerDrop(std::vector<std::filesystem::path>{folder / "a.png"}, {}));
+    host.modeFits = true;
+    const std::string png = ImageCodec::encodePng({1, 1, {1, 2, 3}});
+    ASSERT_TRUE(model->acceptComposerDrop(std::vector<std::filesystem::path>{}, {png}));
+    executor->runUntil([this] { return !state.isImporting(); });
+    ASSERT_EQ(state.screenshotDraft().images.size(), 1u);
+    EXPECT_EQ(state.screenshotDraft().images[0].name, "Dropped image");
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Error.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/LinkedChats/TessalLinkedChats.h"
+#include "TessalApp/Support/AppTestSupport.h"
+
+// The linked chats over a stand-in of the application: its saved chats, the selected
+// one, the quit flag and the response that owns the interactive run.
+
+namespace tessal::test {
+namespace {
+
+class FakeLinkedChatsHost : public TessalLinkedChatsHost {
+public:
+    std::vector<Conversation> chats;
+    std::optional<Uuid> selected;
+    bool shuttingDown = false;
+    std::optional<TessalResponseIdentity> owner;
+
+    const std::vector<Conversation>& linkedChatsConversations() const override { return chats; }
+    const std::optional<Uuid>& linkedChatsSelectedConversationID() const override { return selected; }
+    bool linkedChatsHostIsShuttingDown() const override { return shuttingDown; }
+    bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const override {
+        return owner == response;
+    }
+};
+
+Conversation savedChat(const std::string& title) {
+    Conversation chat;
+    chat.id = Uuid::random();
+    chat.title = title;
+    chat.messages = {ChatMessage::make("user", "Hi"), ChatMessage::make("assistant", "Hello")};
+    return chat;
+}
+
+std::string linkTo(const Conversation& chat) { return "tessal://chat/" + chat.id.text(); }
+
+class LinkedChatsModel : public ::testing::Test {
+public:
+    void SetUp() override {
+        ensureQtApplication();
+        host.chats = {a, b};
+    }
+
+    Conversation a = savedChat("A");
+    Conversation b = savedChat("B");
+    FakeLinkedChatsHost host;
+    TessalLinkedChats chats{host};
+};
+
+TEST_F(LinkedChatsModel, OnlyASavedChatOtherThanTheExcludedOneIsLinked) {
+    EXPECT_EQ(chats.referenceIDs("See " + linkTo(a) + ".", std::nullopt), std::vector<Uuid>{a.id});
+    EXPECT_TRUE(chats.referenceIDs("tessal://chat/" + Uuid::random().text(), std::nullopt).empty()) << "no such chat";
+    host.selected = a.id;
+    EXPECT_TRUE(chats.referenceIDs(linkTo(a), std::nullopt).empty()) << "the selected chat by default";
+    EXPECT_EQ(chats.referenceIDs(linkTo(a), b.id), std::vector<Uuid>{a.id}) << "another exclusion instead";
+    EXPECT_EQ(chats.referenceIDs(linkTo(a) + " " + linkTo(b), std::nullopt), std::vector<Uuid>{b.id})
+        << "the first chat that counts";
+
+    const auto block = chats.referenceContext(linkTo(b), std::nullopt);
+    ASSERT_TRUE(block);
+    EXPECT_NE(block->find("Hello"), std::string::npos);
+    EXPECT_FALSE(chats.referenceContext("no links", std::nullopt));
+}
+
+TEST_F(LinkedChatsModel, TheToolReadsOnlyForTheResponseThatOwnsTheRun) {
+    const TessalResponseIdentity response{Uuid::random(), b.id, Uuid::random()};
+    const auto context = chats.toolContext(response, "Read " + linkTo(a));
+    ASSERT_EQ(context.snapshots.size(), 1u);
+    EXPECT_EQ(context.snapshots[0].snapshot.text, "user:\nHi\n\nassistant:\nHello");
+    EXPECT_TRUE(chats.toolContext(response, "no links").snapshots.empty());
+    EXPECT_FALSE(TessalLinkedChats::toolEntry(&chats, std::make_shared<ManualExecutor>(),
+                                              std::make_shared<TessalLinkedChatToolContext>(), {})
+                     .handles)
+        << "no snapshot, no tool";
+
+    const DevelopmentToolCall call{"tessal_read_linked_chat", {{"conversation_id", a.id.text()}}};
+    EXPECT_THROW(chats.executeTool(call, context), CancellationError) << "the run is not the response's";
+    host.owner = response;
+    const auto page = chats.executeTool(call, context);
+    EXPECT_FALSE(page.isError);
+    EXPECT_NE(page.text.find("Hello"), std::string::npos);
+    host.shuttingDown = true;
+    EXPECT_THROW(chats.executeTool(call, context), CancellationError);
+}
+
+}  // namespace
+}  // namespace tessal::test
