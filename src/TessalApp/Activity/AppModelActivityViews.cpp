@@ -5,7 +5,7 @@
 namespace tessal {
 
 std::optional<std::string> AppModel::commandApprovalWorkspacePath() const {
-    if (const auto owner = notificationCommandOwner()) {
+    if (const auto owner = agentRequests_->notificationCommandOwner()) {
         for (const auto& conversation : conversations_)
             if (conversation.id == owner->conversationID && conversation.workspacePath)
                 return conversation.workspacePath;
@@ -23,15 +23,15 @@ std::optional<std::string> AppModel::commandApprovalWorkspacePath() const {
 }
 
 QVariantMap AppModel::commandApprovalAlert() const {
-    const auto approval = selectedCommandApproval();
+    const auto approval = agentRequests_->selectedCommandApproval();
     if (!approval) return {};
     // The text approved is the text run: hidden characters of the subject show as escapes.
     CommandApproval shown = *approval;
     shown.command = TessalProjectApprovalPresentation::visibleCommand(approval->command);
     const std::string path =
         commandApprovalWorkspacePath().value_or(TessalAppText::string("generalNoProject", "No project"));
-    const std::string details =
-        TessalProjectApprovalPresentation::reviewDetails(shown, path, selectedCommandApprovalConversationTitle());
+    const std::string details = TessalProjectApprovalPresentation::reviewDetails(
+        shown, path, agentRequests_->selectedCommandApprovalConversationTitle());
     return {{"id", QString::fromStdString(approval->id.text())},
             {"title", QString::fromStdString(TessalProjectApprovalPresentation::reviewTitle(approval->action))},
             {"details", QString::fromStdString(details)},

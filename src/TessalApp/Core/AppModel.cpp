@@ -149,6 +149,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         new TessalTaskOverviewModel(*this, executor_, appNavigation_, workspaceState_, inspector_, composer_, this);
     workspacePanel_ = new TessalWorkspacePanelModel(*this, executor_, appNavigation_, composer_, this);
     interactions_ = Interactions::create(executor_, preferences_, clock);
+    agentRequests_ = new TessalAgentRequestsModel({executor_, foregroundRun_, interactions_, this}, this);
 
     historyStore_ = conversation.historyStore;
     historyWriter_ = std::make_shared<TessalHistoryWriter>(historyStore_);
@@ -257,28 +258,28 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::revisionChanged, queue_, &TessalQueueModel::refresh);
     // The window's gates, likewise: a binding re-runs only when its own value changed.
     auto* gates = gates_ = new TessalAppGates(this);
-    gates->setSources(
-        {[this] { return QVariant(isGenerating()); }, [this] { return QVariant(canSend()); },
-         [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(historyIsWritable()); },
-         [this] { return QVariant(isConversationModeLocked()); },
-         [this] {
-             return QVariant(QVariantMap{{"Chat", canSelectComposerMode(QStringLiteral("Chat"))},
-                                         {"Agent", canSelectComposerMode(QStringLiteral("Agent"))}});
-         },
-         [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
-         [this] { return QVariant(workspacePanel_->canToggleInspector()); },
-         [this] { return QVariant(commandApprovalView()); }, [this] { return QVariant(commandApprovalAlert()); },
-         [this] { return QVariant(userInputRequestView()); },
-         [this] {
-             return QVariant(commandApprovalView().value("id").toString() + "|" +
-                             userInputRequestView().value("id").toString());
-         }});
+    gates->setSources({[this] { return QVariant(isGenerating()); }, [this] { return QVariant(canSend()); },
+                       [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(historyIsWritable()); },
+                       [this] { return QVariant(isConversationModeLocked()); },
+                       [this] {
+                           return QVariant(QVariantMap{{"Chat", canSelectComposerMode(QStringLiteral("Chat"))},
+                                                       {"Agent", canSelectComposerMode(QStringLiteral("Agent"))}});
+                       },
+                       [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
+                       [this] { return QVariant(workspacePanel_->canToggleInspector()); },
+                       [this] { return QVariant(agentRequests_->commandApprovalView()); },
+                       [this] { return QVariant(commandApprovalAlert()); },
+                       [this] { return QVariant(agentRequests_->userInputRequestView()); },
+                       [this] {
+                           return QVariant(agentRequests_->commandApprovalView().value("id").toString() + "|" +
+                                           agentRequests_->userInputRequestView().value("id").toString());
+                       }});
     connect(this, &AppModel::revisionChanged, gates, &TessalAppGates::refresh);
     // The gates that the inspector and the MCP connections show, on them.
     const auto refreshOwnedGates = [this] {
         inspector_->setProjectGates(workspacePanel_->projectToolsEnabled(), projectApprovalModeName(),
                                     canChangeProjectApprovalMode());
-        mcpConnections_->setCanManage(canManageMCPConnections());
+        mcpConnections_->setCanManage(agentRequests_->canManageMCPConnections());
     };
     refreshOwnedGates();
     connect(this, &AppModel::revisionChanged, this, refreshOwnedGates);

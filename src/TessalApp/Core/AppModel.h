@@ -28,6 +28,8 @@
 #include "Platform/Task.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Activity/TessalAgentRequestsHost.h"
+#include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
@@ -121,6 +123,7 @@ enum class TessalConversationFailureRoute;
 class AppModel : public QObject,
                  public TessalComposerControlsHost,
                  public TessalQueueHost,
+                 public TessalAgentRequestsHost,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
                  public TessalAutomationCentreHost,
@@ -181,6 +184,9 @@ class AppModel : public QObject,
     // `mcpConnections`.
     // Queue (Queue/): the selected chat's queued follow-ups, steering and the suggestion.
     Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
+    // The agent's approvals and questions (Activity/TessalAgentRequestsModel.cpp); what
+    // is on screen is read from `gates`.
+    Q_PROPERTY(tessal::TessalAgentRequestsModel* agentRequests READ agentRequests CONSTANT)
     // Chat menus and the actions on one chat (Conversations/TessalChatActions*.cpp).
     Q_PROPERTY(tessal::TessalChatActionsState* chatActions READ chatActions CONSTANT)
 
@@ -399,9 +405,6 @@ public:
     // error line.
     Q_INVOKABLE void revertChange(const QString& path) { revertChange(path.toStdString()); }
     void revertChange(const std::string& path);
-    // Approvals (Activity/AppModelApprovals.cpp). Whether a response may use the user's
-    // attention: the selected chat's foreground response, or an agent run in the background.
-    bool ownsInteractiveWorkResponse(const TessalResponseIdentity& identity) const;
     // The agent's desktop tools and computer work (AgentTools/AppModelComputerWork.cpp).
     TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
                                     std::stop_token cancel);
@@ -416,33 +419,9 @@ public:
     // The user's stop of handed-over computer work.
     void stopComputerWork();
     static std::string computerWorkText(const std::string& state, const std::vector<std::string>& trace);
-    // The agent's hook: answers through `reply` on the main thread; declined when the
-    // generation may not ask, when `cancel` (the run's token) stops, or when replaced.
-    void reviewDevelopmentCommand(const CommandApproval& approval, const Uuid& generationID, std::stop_token cancel,
-                                  OneShotReply<bool> reply);
-    std::optional<CommandApproval> selectedCommandApproval() const;
-    std::optional<std::string> selectedCommandApprovalConversationTitle() const;
-    std::optional<TessalNotificationResponseID> notificationCommandOwner() const;
-    void respondToCommandApproval(bool decision, const std::optional<Uuid>& approvalID);
-    // The alert's buttons; an empty identifier answers whatever waits.
-    Q_INVOKABLE void respondToCommandApproval(bool allow, const QString& approvalID);
-    void dismissCommandApproval(const Uuid& generationID);
-    bool canManageMCPConnections() const;
     // Whether the pending integration review may be on screen now: not while quitting,
     // and only over the chat of the live response that asks (Integrations/).
     Q_INVOKABLE bool canPresentMCPReview() const;
-    QVariantMap commandApprovalView() const;
-    // Questions (Activity/AppModelUserInput.cpp). The agent's hook: fails the reply with
-    // CancellationError when refused, replaced or withdrawn (`withdrawn` stops).
-    void requestDevelopmentUserInput(const TessalUserInputRequest& request, const Uuid& generationID,
-                                     std::stop_token withdrawn, OneShotReply<TessalUserInputResponse> reply);
-    std::optional<TessalUserInputRequest> selectedUserInputRequest() const;
-    void respondToUserInput(const TessalUserInputResponse& response);
-    // The question views: answers as [{questionID, value}].
-    Q_INVOKABLE void respondToUserInput(const QString& requestID, const QVariantList& answers);
-    // Withdraws the waiting set of `generationID`, or any with none.
-    void cancelPendingUserInput(const std::optional<Uuid>& generationID);
-    QVariantMap userInputRequestView() const;
     // What the approval alert shows (Activity/AppModelActivityViews.cpp): the project of
     // the waiting approval (the live agent chat's folder, else the open one), and the
     // alert's {id, title, details, confirm, destructive}, {} when none.
@@ -651,6 +630,8 @@ public:
     void sideChatGeneratingChanged(const Uuid& id);
     // Queued follow-ups, steering and the composer's suggestion (Queue/).
     TessalQueueModel* queue() const { return queue_; }
+    // The agent's approvals and questions (Activity/).
+    TessalAgentRequestsModel* agentRequests() const { return agentRequests_; }
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;
@@ -915,7 +896,6 @@ protected:
     // replaced by `developmentText` when given.
     virtual void finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                        const std::optional<std::string>& developmentText);
-    void cancelPendingUserInput();
     // Whether an image or folder import runs.
     virtual bool isImportingAttachments() const { return composerAttachments_->isImporting(); }
     // The scheduled run that may put approvals up (its id is the generation its agent's
@@ -1074,11 +1054,6 @@ private:
     void endScheduledRun(const std::optional<Uuid>& connectionID);
     void setRunningScheduledTask(bool running);
     // Agent-run internals (Activity/).
-    bool canReviewCommand(const Uuid& generationID) const;
-    bool canPresentCommandApproval(const Uuid& generationID) const;
-    const Conversation* commandApprovalConversation() const;
-    void recordUserInputResponse(const TessalUserInputResponse& response, const TessalUserInputRequest& request,
-                                 const TessalResponseIdentity& owner);
     std::optional<TessalActivityContent> localizedActivityContent(const DevelopmentEvent& event) const;
     // Notifications internals (Notifications/): whether a question or approval of the
     // running agent task may pull the main window to its chat although the window may
@@ -1118,6 +1093,17 @@ private:
     TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override;
     SkillContextLoader queueSkillContextLoader() const override;
     void queueSkillsInstalled() override;
+    // What the agent's approvals and questions ask of the application (Core/AppModelAgentRequestsHost.cpp).
+    bool agentRequestsHostIsShuttingDown() const override;
+    const std::optional<Uuid>& agentRequestsSelectedConversationID() const override;
+    bool agentRequestsIsRunningScheduledTask() const override;
+    std::optional<TessalAgentRequestsHost::ScheduledRun> agentRequestsScheduledRun() const override;
+    void agentRequestsHideScheduledTasks() override;
+    const std::vector<Conversation>& agentRequestsConversations() const override;
+    Conversation* agentRequestsConversation(const Uuid& id) override;
+    void agentRequestsConversationChanged(const Uuid& id) override;
+    void agentRequestsSaveHistory() override;
+    void agentRequestsSetStatusMessage(std::optional<std::string> message) override;
     // Projects internals (Projects/).
     void reportProjectSetupFailures(const std::vector<std::string>& failures);
     void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
@@ -1273,6 +1259,7 @@ private:
     TessalConversationWindowsModel* conversationWindows_ = nullptr;
     bool ownsSideChatResponse(const TessalSideChatResponse& response) const;
     TessalQueueModel* queue_ = nullptr;
+    TessalAgentRequestsModel* agentRequests_ = nullptr;
     TessalChatActionsState* chatActions_ = nullptr;
     std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;

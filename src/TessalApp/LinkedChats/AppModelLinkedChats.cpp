@@ -60,7 +60,7 @@ TessalLinkedChatToolContext AppModel::linkedChatToolContext(const TessalResponse
 
 DevelopmentExternalResult AppModel::executeLinkedChatTool(const DevelopmentToolCall& call,
                                                           const TessalLinkedChatToolContext& context) const {
-    if (isShuttingDown_ || !ownsInteractiveWorkResponse(context.response)) throw CancellationError();
+    if (isShuttingDown_ || !agentRequests_->ownsInteractiveWorkResponse(context.response)) throw CancellationError();
     return TessalLinkedChatTools::execute(
         call, context, [this](const Uuid& id) { return findConversation(conversations_, id) != nullptr; });
 }
@@ -77,7 +77,8 @@ TessalAgentToolTable::Entry AppModel::linkedChatToolEntry(QPointer<AppModel> mod
                 std::vector<Uuid> saved;
                 for (const auto& frozen : context->snapshots) saved.push_back(frozen.snapshot.conversationID);
                 saved = callOnMain<std::vector<Uuid>>(*executor, cancel, [model, context, saved] {
-                    if (!model || model->isShuttingDown() || !model->ownsInteractiveWorkResponse(context->response))
+                    if (!model || model->isShuttingDown() ||
+                        !model->agentRequests()->ownsInteractiveWorkResponse(context->response))
                         throw CancellationError();
                     std::vector<Uuid> present;
                     for (const auto& id : saved)
