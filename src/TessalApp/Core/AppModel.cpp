@@ -250,6 +250,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                                 composer_, workspaceState_, modelSelection_, modelDownloads_, voice_},
                                                this);
     conversationWindows_ = new TessalConversationWindowsModel(*this);
+    sideChats_ = new TessalSideChatsModel({executor_, foregroundRun_, modelSelection_, sidebarState_, composer_,
+                                           computerWork_, conversationWindows_, this},
+                                          this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
     composerView_->setSources({[this] { return composerProjectMenu(); }, [this] { return inferenceSelection(); }});

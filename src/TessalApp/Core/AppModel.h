@@ -84,6 +84,8 @@
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
+#include "TessalApp/SideChats/TessalSideChatsHost.h"
+#include "TessalApp/SideChats/TessalSideChatsModel.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
@@ -124,6 +126,7 @@ class AppModel : public QObject,
                  public TessalComposerControlsHost,
                  public TessalQueueHost,
                  public TessalAgentRequestsHost,
+                 public TessalSideChatsHost,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
                  public TessalAutomationCentreHost,
@@ -132,7 +135,6 @@ class AppModel : public QObject,
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
-    Q_PROPERTY(int newSideChatSessionCount READ newSideChatSessionCount NOTIFY newSideChatSessionsChanged)
     Q_PROPERTY(tessal::TessalConversationWindowsModel* conversationWindows READ conversationWindows CONSTANT)
     Q_PROPERTY(QString workspaceErrorMessage READ workspaceErrorMessage NOTIFY workspaceErrorChanged)
     Q_PROPERTY(bool showsLocalContextBudgetHelp READ showsLocalContextBudgetHelp NOTIFY workspaceErrorChanged)
@@ -235,7 +237,6 @@ public:
     // A different value clears the activity panel's selection; the same value does not.
     void setSelectedConversationID(std::optional<Uuid> id);
     QString selectedConversationIDText() const;
-    int newSideChatSessionCount() const;
     // Saves the chats unless the file must be protected; a failure goes to the error
     // line. True when saved.
     bool saveHistory();
@@ -608,26 +609,12 @@ public:
     TessalWorkspacePanelModel* workspacePanel() const { return workspacePanel_; }
     // The task overview's snapshot and shortcuts (Projects/TessalTaskOverviewModel).
     TessalTaskOverviewModel* taskOverview() const { return taskOverview_; }
-    // Side chats and conversation windows (SideChats/). Whether a side chat may be opened
-    // from chat `id` now, and its creation: a saved Chat-mode chat beside its source with a
-    // fixed connection and a snapshot of the source; none after an error in the error line.
+    // Side chats and conversation windows (SideChats/): the operations are the side chats'
+    // model's; whether one may be opened from chat `id` now is its gate, here as the seam
+    // that the chat menus and the side panel read (Core/AppModelSideChatsHost.cpp).
     virtual bool canCreateSideChat(const Uuid& id) const;
-    std::optional<Uuid> newSideChat(const Uuid& sourceID);
-    static std::string sideChatSnapshot(const Conversation& source);
+    TessalSideChatsModel* sideChats() const { return sideChats_; }
     TessalConversationWindowsModel* conversationWindows() const { return conversationWindows_; }
-    // A side chat's turn as its session drives it: the gate, the recorded question with an
-    // empty answer (saved), streamed text and the end (saved; false when not saved). Text
-    // and ends count only for the answer the session still owns.
-    bool canSendSideChat(const Uuid& id) const;
-    std::optional<TessalSideChatTurn> beginSideChatTurn(const TessalSideChatContext& context,
-                                                        const std::string& prompt);
-    void appendSideChatToken(std::string_view token, const TessalSideChatResponse& response);
-    bool finishSideChatResponse(const TessalSideChatResponse& response, const std::optional<std::string>& content,
-                                ResponseActivity::State state, const std::optional<std::string>& detail);
-    bool isSideChatResponseLive(const Uuid& conversationID, const Uuid& messageID) const;
-    // Stops the side chat's answer; the session stays for the next window.
-    void closeSideChatWindow(const Uuid& id);
-    void sideChatGeneratingChanged(const Uuid& id);
     // Queued follow-ups, steering and the composer's suggestion (Queue/).
     TessalQueueModel* queue() const { return queue_; }
     // The agent's approvals and questions (Activity/).
@@ -1104,6 +1091,26 @@ private:
     void agentRequestsConversationChanged(const Uuid& id) override;
     void agentRequestsSaveHistory() override;
     void agentRequestsSetStatusMessage(std::optional<std::string> message) override;
+    // What the side chats ask of the application (Core/AppModelSideChatsHost.cpp).
+    bool sideChatsHostIsShuttingDown() const override;
+    const std::optional<Uuid>& sideChatsSelectedConversationID() const override;
+    const std::vector<Conversation>& sideChatsConversations() const override;
+    Conversation* sideChatsConversation(const Uuid& id) override;
+    ChatMessage* sideChatsMessage(const Uuid& conversationID, const Uuid& messageID) override;
+    void sideChatsInsertConversation(const Conversation& conversation) override;
+    void sideChatsWithdrawConversation(const Uuid& id) override;
+    bool sideChatsChangeSidebar(const std::function<void(SidebarOrganization&)>& change) override;
+    bool sideChatsSaveHistory() override;
+    std::optional<std::string> sideChatsErrorMessage() const override;
+    void sideChatsSetErrorMessage(const std::string& message) override;
+    void sideChatsConversationsChanged() override;
+    void sideChatsConversationChanged(const Uuid& id) override;
+    void sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) override;
+    void sideChatsSelectedContentChanged(const Uuid& messageID) override;
+    void sideChatsSelectedLivenessChanged() override;
+    void sideChatsInputChanged() override;
+    std::optional<std::string> sideChatsLinkedChatContext(std::string_view text,
+                                                          const Uuid& excludingConversationID) const override;
     // Projects internals (Projects/).
     void reportProjectSetupFailures(const std::vector<std::string>& failures);
     void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
@@ -1257,7 +1264,7 @@ private:
     // Sending state.
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     TessalConversationWindowsModel* conversationWindows_ = nullptr;
-    bool ownsSideChatResponse(const TessalSideChatResponse& response) const;
+    TessalSideChatsModel* sideChats_ = nullptr;
     TessalQueueModel* queue_ = nullptr;
     TessalAgentRequestsModel* agentRequests_ = nullptr;
     TessalChatActionsState* chatActions_ = nullptr;

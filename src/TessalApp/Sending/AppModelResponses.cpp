@@ -188,7 +188,7 @@ bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& me
             break;
         }
     if (!found || !found->activity || found->activity->state() != ResponseActivity::State::working) return false;
-    if (isSideChatResponseLive(conversationID, messageID)) return true;
+    if (sideChats_->isSideChatResponseLive(conversationID, messageID)) return true;
     if (const auto response = foregroundRun_->response(conversationID); response && response->messageID == messageID)
         return true;
     if (computerWork_->isComputerWorkActive() && computerWork_->agentConversation &&
