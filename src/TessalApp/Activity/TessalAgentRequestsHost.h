@@ -30,6 +30,9 @@ public:
     virtual std::optional<ScheduledRun> agentRequestsScheduledRun() const = 0;
     // A scheduled run's approval came up: the schedules' screen makes way for it.
     virtual void agentRequestsHideScheduledTasks() = 0;
+    // The project an approval shows when its chat has no folder: a scheduled run's task
+    // folder, else the open one.
+    virtual std::optional<std::string> agentRequestsFallbackWorkspacePath() const = 0;
 
     virtual const std::vector<Conversation>& agentRequestsConversations() const = 0;
     // The chat for writing (its next save copies it again), or null.

@@ -7,6 +7,7 @@
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
+#include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -208,6 +209,32 @@ QVariantMap TessalAgentRequestsModel::commandApprovalView() const {
             {"reason", QString::fromStdString(approval->reason)},
             {"action", actionName(approval->action)},
             {"conversationTitle", title ? QString::fromStdString(*title) : QString()}};
+}
+
+std::optional<std::string> TessalAgentRequestsModel::commandApprovalWorkspacePath() const {
+    if (const auto owner = notificationCommandOwner()) {
+        for (const auto& conversation : host_.agentRequestsConversations())
+            if (conversation.id == owner->conversationID && conversation.workspacePath)
+                return conversation.workspacePath;
+    }
+    return host_.agentRequestsFallbackWorkspacePath();
+}
+
+QVariantMap TessalAgentRequestsModel::commandApprovalAlert() const {
+    const auto approval = selectedCommandApproval();
+    if (!approval) return {};
+    // The text approved is the text run: hidden characters of the subject show as escapes.
+    CommandApproval shown = *approval;
+    shown.command = TessalProjectApprovalPresentation::visibleCommand(approval->command);
+    const std::string path =
+        commandApprovalWorkspacePath().value_or(TessalAppText::string("generalNoProject", "No project"));
+    const std::string details =
+        TessalProjectApprovalPresentation::reviewDetails(shown, path, selectedCommandApprovalConversationTitle());
+    return {{"id", QString::fromStdString(approval->id.text())},
+            {"title", QString::fromStdString(TessalProjectApprovalPresentation::reviewTitle(approval->action))},
+            {"details", QString::fromStdString(details)},
+            {"confirm", QString::fromStdString(TessalProjectApprovalPresentation::confirmationTitle(approval->action))},
+            {"destructive", approval->action == TessalDevelopmentApprovalAction::trashProjectItem}};
 }
 
 // Questions.

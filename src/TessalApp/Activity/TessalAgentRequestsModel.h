@@ -60,6 +60,11 @@ public:
     void dismissCommandApproval(const Uuid& generationID);
     // {id, command, reason, action, conversationTitle} of the approval on screen, {} when none.
     QVariantMap commandApprovalView() const;
+    // What the approval alert shows: the project of the waiting approval (the live agent
+    // chat's folder, else the host's), and the alert's {id, title, details, confirm,
+    // destructive}, {} when none.
+    std::optional<std::string> commandApprovalWorkspacePath() const;
+    QVariantMap commandApprovalAlert() const;
 
     // Questions. The agent's hook: fails the reply with CancellationError when refused,
     // replaced or withdrawn (`withdrawn` stops).

@@ -271,7 +271,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                        [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
                        [this] { return QVariant(workspacePanel_->canToggleInspector()); },
                        [this] { return QVariant(agentRequests_->commandApprovalView()); },
-                       [this] { return QVariant(commandApprovalAlert()); },
+                       [this] { return QVariant(agentRequests_->commandApprovalAlert()); },
                        [this] { return QVariant(agentRequests_->userInputRequestView()); },
                        [this] {
                            return QVariant(agentRequests_->commandApprovalView().value("id").toString() + "|" +

@@ -423,11 +423,6 @@ public:
     // Whether the pending integration review may be on screen now: not while quitting,
     // and only over the chat of the live response that asks (Integrations/).
     Q_INVOKABLE bool canPresentMCPReview() const;
-    // What the approval alert shows (Activity/AppModelActivityViews.cpp): the project of
-    // the waiting approval (the live agent chat's folder, else the open one), and the
-    // alert's {id, title, details, confirm, destructive}, {} when none.
-    std::optional<std::string> commandApprovalWorkspacePath() const;
-    Q_INVOKABLE QVariantMap commandApprovalAlert() const;
     // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
     static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
                                                const std::shared_ptr<TessalSkillResourceTools>& skills,
@@ -1086,6 +1081,7 @@ private:
     bool agentRequestsIsRunningScheduledTask() const override;
     std::optional<TessalAgentRequestsHost::ScheduledRun> agentRequestsScheduledRun() const override;
     void agentRequestsHideScheduledTasks() override;
+    std::optional<std::string> agentRequestsFallbackWorkspacePath() const override;
     const std::vector<Conversation>& agentRequestsConversations() const override;
     Conversation* agentRequestsConversation(const Uuid& id) override;
     void agentRequestsConversationChanged(const Uuid& id) override;

@@ -1,6 +1,7 @@
 // What the agent's approvals and questions ask of the application model.
 
 #include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 
 namespace tessal {
 
@@ -17,6 +18,19 @@ std::optional<TessalAgentRequestsHost::ScheduledRun> AppModel::agentRequestsSche
 }
 
 void AppModel::agentRequestsHideScheduledTasks() { appNavigation_->setShowScheduledTasks(false); }
+
+std::optional<std::string> AppModel::agentRequestsFallbackWorkspacePath() const {
+    // A scheduled run's approval shows the task's folder.
+    if (isRunningScheduledTask_)
+        if (const auto active = scheduledTasks_->activeTaskID()) {
+            for (const auto& task : scheduledTasks_->tasks())
+                if (task.id == *active) return task.definition.context.workspacePath;
+            return std::nullopt;
+        }
+    const QString open = workspaceState_->workspacePath();
+    if (!open.isEmpty()) return open.toStdString();
+    return std::nullopt;
+}
 
 const std::vector<Conversation>& AppModel::agentRequestsConversations() const { return conversations_; }
 

@@ -27,12 +27,14 @@ public:
     int changes = 0;
     int saves = 0;
     std::optional<std::string> statusMessage;
+    std::optional<std::string> fallbackPath;
 
     bool agentRequestsHostIsShuttingDown() const override { return shuttingDown; }
     const std::optional<Uuid>& agentRequestsSelectedConversationID() const override { return selected; }
     bool agentRequestsIsRunningScheduledTask() const override { return runningScheduled; }
     std::optional<ScheduledRun> agentRequestsScheduledRun() const override { return scheduled; }
     void agentRequestsHideScheduledTasks() override { ++hiddenSchedules; }
+    std::optional<std::string> agentRequestsFallbackWorkspacePath() const override { return fallbackPath; }
     const std::vector<Conversation>& agentRequestsConversations() const override { return chats; }
     Conversation* agentRequestsConversation(const Uuid& id) override {
         for (auto& chat : chats)
@@ -145,6 +147,24 @@ TEST_F(AgentRequestsModel, AnApprovalIsShownAndAnsweredOnlyOverTheChatThatAsks) 
     host.selected = host.chats[1].id;
     model.respondToCommandApproval(true, std::optional(waiting->approval.id));
     EXPECT_EQ(waiting->answer(), std::optional(false));
+}
+
+TEST_F(AgentRequestsModel, TheAlertNamesTheAskingChatsProjectElseTheHostsElseNone) {
+    const auto identity = beginInA();
+    auto asked = ask(identity.generationID);
+    const auto details = [&] { return model.commandApprovalAlert().value("details").toString().toStdString(); };
+    const auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    EXPECT_TRUE(endsWith(details(), "Project: No project")) << details();
+    host.fallbackPath = "/home/me/open";
+    EXPECT_TRUE(endsWith(details(), "Project: /home/me/open")) << details();
+    host.chats[0].workspacePath = "/home/me/demo";
+    EXPECT_TRUE(endsWith(details(), "Project: /home/me/demo")) << details();
+    EXPECT_EQ(model.commandApprovalAlert().value("id").toString().toStdString(), asked->approval.id.text());
+    EXPECT_EQ(model.commandApprovalAlert().value("destructive").toBool(), false);
+    host.selected = host.chats[1].id;
+    EXPECT_TRUE(model.commandApprovalAlert().isEmpty()) << "not on screen";
 }
 
 TEST_F(AgentRequestsModel, QuittingTheRunsTokenAndTheEndOfTheReplyDeclineApprovals) {
