@@ -154,6 +154,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         new TessalTaskOverviewModel(*this, executor_, appNavigation_, workspaceState_, inspector_, composer_, this);
     workspacePanel_ = new TessalWorkspacePanelModel(*this, executor_, appNavigation_, composer_, this);
     interactions_ = Interactions::create(executor_, preferences_, clock);
+    agentRequests_ = new TessalAgentRequestsModel({executor_, foregroundRun_, interactions_, this}, this);
 
     historyStore_ = conversation.historyStore;
     historyWriter_ = std::make_shared<TessalHistoryWriter>(historyStore_);
@@ -274,6 +275,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                                 composer_, workspaceState_, modelSelection_, modelDownloads_, voice_},
                                                this);
     conversationWindows_ = new TessalConversationWindowsModel(*this);
+    sideChats_ = new TessalSideChatsModel({executor_, foregroundRun_, modelSelection_, sidebarState_, composer_,
+                                           computerWork_, conversationWindows_, this},
+                                          this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
     composerView_->setSources(
@@ -292,19 +296,19 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                        },
                        [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
                        [this] { return QVariant(workspacePanel_->canToggleInspector()); },
-                       [this] { return QVariant(commandApprovalView()); },
-                       [this] { return QVariant(projects_->commandApprovalAlert()); },
-                       [this] { return QVariant(userInputRequestView()); },
+                       [this] { return QVariant(agentRequests_->commandApprovalView()); },
+                       [this] { return QVariant(agentRequests_->commandApprovalAlert()); },
+                       [this] { return QVariant(agentRequests_->userInputRequestView()); },
                        [this] {
-                           return QVariant(commandApprovalView().value("id").toString() + "|" +
-                                           userInputRequestView().value("id").toString());
+                           return QVariant(agentRequests_->commandApprovalView().value("id").toString() + "|" +
+                                           agentRequests_->userInputRequestView().value("id").toString());
                        }});
     connect(this, &AppModel::revisionChanged, gates, &TessalAppGates::refresh);
     // The gates that the inspector and the MCP connections show, on them.
     const auto refreshOwnedGates = [this] {
         inspector_->setProjectGates(workspacePanel_->projectToolsEnabled(), projectApprovalModeName(),
                                     canChangeProjectApprovalMode());
-        mcpConnections_->setCanManage(canManageMCPConnections());
+        mcpConnections_->setCanManage(agentRequests_->canManageMCPConnections());
     };
     refreshOwnedGates();
     connect(this, &AppModel::revisionChanged, this, refreshOwnedGates);

@@ -28,6 +28,8 @@
 #include "Platform/Task.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Activity/TessalAgentRequestsHost.h"
+#include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
@@ -85,6 +87,8 @@
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
+#include "TessalApp/SideChats/TessalSideChatsHost.h"
+#include "TessalApp/SideChats/TessalSideChatsModel.h"
 #include "TessalApp/Voice/TessalVoiceTurns.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
@@ -134,6 +138,8 @@ class AppModel : public QObject,
                  public TessalIntegrationsHost,
                  public TessalLinkedChatsHost,
                  public TessalQueueHost,
+                 public TessalAgentRequestsHost,
+                 public TessalSideChatsHost,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
                  public TessalAutomationCentreHost,
@@ -145,7 +151,6 @@ class AppModel : public QObject,
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
-    Q_PROPERTY(int newSideChatSessionCount READ newSideChatSessionCount NOTIFY newSideChatSessionsChanged)
     Q_PROPERTY(tessal::TessalConversationWindowsModel* conversationWindows READ conversationWindows CONSTANT)
     Q_PROPERTY(QString workspaceErrorMessage READ workspaceErrorMessage NOTIFY workspaceErrorChanged)
     Q_PROPERTY(bool showsLocalContextBudgetHelp READ showsLocalContextBudgetHelp NOTIFY workspaceErrorChanged)
@@ -200,6 +205,9 @@ class AppModel : public QObject,
     // `mcpConnections`.
     // Queue (Queue/): the selected chat's queued follow-ups, steering and the suggestion.
     Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
+    // The agent's approvals and questions (Activity/TessalAgentRequestsModel.cpp); what
+    // is on screen is read from `gates`.
+    Q_PROPERTY(tessal::TessalAgentRequestsModel* agentRequests READ agentRequests CONSTANT)
     // Chat menus and the actions on one chat (Conversations/TessalChatActions*.cpp).
     Q_PROPERTY(tessal::TessalChatActionsState* chatActions READ chatActions CONSTANT)
 
@@ -248,7 +256,6 @@ public:
     // A different value clears the activity panel's selection; the same value does not.
     void setSelectedConversationID(std::optional<Uuid> id);
     QString selectedConversationIDText() const;
-    int newSideChatSessionCount() const;
     // Saves the chats unless the file must be protected; a failure goes to the error
     // line. True when saved.
     bool saveHistory();
@@ -348,9 +355,6 @@ public:
     // error line.
     Q_INVOKABLE void revertChange(const QString& path) { revertChange(path.toStdString()); }
     void revertChange(const std::string& path);
-    // Approvals (Activity/AppModelApprovals.cpp). Whether a response may use the user's
-    // attention: the selected chat's foreground response, or an agent run in the background.
-    bool ownsInteractiveWorkResponse(const TessalResponseIdentity& identity) const;
     // The agent's desktop tools and computer work (AgentTools/AppModelComputerWork.cpp).
     TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
                                     std::stop_token cancel);
@@ -365,30 +369,6 @@ public:
     // The user's stop of handed-over computer work.
     void stopComputerWork();
     static std::string computerWorkText(const std::string& state, const std::vector<std::string>& trace);
-    // The agent's hook: answers through `reply` on the main thread; declined when the
-    // generation may not ask, when `cancel` (the run's token) stops, or when replaced.
-    void reviewDevelopmentCommand(const CommandApproval& approval, const Uuid& generationID, std::stop_token cancel,
-                                  OneShotReply<bool> reply);
-    std::optional<CommandApproval> selectedCommandApproval() const;
-    std::optional<std::string> selectedCommandApprovalConversationTitle() const;
-    std::optional<TessalNotificationResponseID> notificationCommandOwner() const;
-    void respondToCommandApproval(bool decision, const std::optional<Uuid>& approvalID);
-    // The alert's buttons; an empty identifier answers whatever waits.
-    Q_INVOKABLE void respondToCommandApproval(bool allow, const QString& approvalID);
-    void dismissCommandApproval(const Uuid& generationID);
-    bool canManageMCPConnections() const;
-    QVariantMap commandApprovalView() const;
-    // Questions (Activity/AppModelUserInput.cpp). The agent's hook: fails the reply with
-    // CancellationError when refused, replaced or withdrawn (`withdrawn` stops).
-    void requestDevelopmentUserInput(const TessalUserInputRequest& request, const Uuid& generationID,
-                                     std::stop_token withdrawn, OneShotReply<TessalUserInputResponse> reply);
-    std::optional<TessalUserInputRequest> selectedUserInputRequest() const;
-    void respondToUserInput(const TessalUserInputResponse& response);
-    // The question views: answers as [{questionID, value}].
-    Q_INVOKABLE void respondToUserInput(const QString& requestID, const QVariantList& answers);
-    // Withdraws the waiting set of `generationID`, or any with none.
-    void cancelPendingUserInput(const std::optional<Uuid>& generationID);
-    QVariantMap userInputRequestView() const;
     // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
     static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
                                                const std::shared_ptr<TessalSkillResourceTools>& skills,
@@ -538,28 +518,16 @@ public:
     // folders, the composer's project menu, the approval mode, the file preview
     // (Projects/TessalProjectsModel).
     TessalProjectsModel* projects() const { return projects_; }
-    // Side chats and conversation windows (SideChats/). Whether a side chat may be opened
-    // from chat `id` now, and its creation: a saved Chat-mode chat beside its source with a
-    // fixed connection and a snapshot of the source; none after an error in the error line.
+    // Side chats and conversation windows (SideChats/): the operations are the side chats'
+    // model's; whether one may be opened from chat `id` now is its gate, here as the seam
+    // that the chat menus and the side panel read (Core/AppModelSideChatsHost.cpp).
     virtual bool canCreateSideChat(const Uuid& id) const;
-    std::optional<Uuid> newSideChat(const Uuid& sourceID);
-    static std::string sideChatSnapshot(const Conversation& source);
+    TessalSideChatsModel* sideChats() const { return sideChats_; }
     TessalConversationWindowsModel* conversationWindows() const { return conversationWindows_; }
-    // A side chat's turn as its session drives it: the gate, the recorded question with an
-    // empty answer (saved), streamed text and the end (saved; false when not saved). Text
-    // and ends count only for the answer the session still owns.
-    bool canSendSideChat(const Uuid& id) const;
-    std::optional<TessalSideChatTurn> beginSideChatTurn(const TessalSideChatContext& context,
-                                                        const std::string& prompt);
-    void appendSideChatToken(std::string_view token, const TessalSideChatResponse& response);
-    bool finishSideChatResponse(const TessalSideChatResponse& response, const std::optional<std::string>& content,
-                                ResponseActivity::State state, const std::optional<std::string>& detail);
-    bool isSideChatResponseLive(const Uuid& conversationID, const Uuid& messageID) const;
-    // Stops the side chat's answer; the session stays for the next window.
-    void closeSideChatWindow(const Uuid& id);
-    void sideChatGeneratingChanged(const Uuid& id);
     // Queued follow-ups, steering and the composer's suggestion (Queue/).
     TessalQueueModel* queue() const { return queue_; }
+    // The agent's approvals and questions (Activity/).
+    TessalAgentRequestsModel* agentRequests() const { return agentRequests_; }
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;
@@ -705,7 +673,6 @@ protected:
     // replaced by `developmentText` when given.
     virtual void finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                        const std::optional<std::string>& developmentText);
-    void cancelPendingUserInput();
     // Whether an image or folder import runs.
     virtual bool isImportingAttachments() const { return composerAttachments_->isImporting(); }
     // The scheduled run that may put approvals up (its id is the generation its agent's
@@ -855,11 +822,6 @@ private:
     void endScheduledRun(const std::optional<Uuid>& connectionID);
     void setRunningScheduledTask(bool running);
     // Agent-run internals (Activity/).
-    bool canReviewCommand(const Uuid& generationID) const;
-    bool canPresentCommandApproval(const Uuid& generationID) const;
-    const Conversation* commandApprovalConversation() const;
-    void recordUserInputResponse(const TessalUserInputResponse& response, const TessalUserInputRequest& request,
-                                 const TessalResponseIdentity& owner);
     std::optional<TessalActivityContent> localizedActivityContent(const DevelopmentEvent& event) const;
     // Notifications internals (Notifications/): whether a question or approval of the
     // running agent task may pull the main window to its chat although the window may
@@ -925,6 +887,38 @@ private:
     TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override;
     SkillContextLoader queueSkillContextLoader() const override;
     void queueSkillsInstalled() override;
+    // What the agent's approvals and questions ask of the application (Core/AppModelAgentRequestsHost.cpp).
+    bool agentRequestsHostIsShuttingDown() const override;
+    const std::optional<Uuid>& agentRequestsSelectedConversationID() const override;
+    bool agentRequestsIsRunningScheduledTask() const override;
+    std::optional<TessalAgentRequestsHost::ScheduledRun> agentRequestsScheduledRun() const override;
+    void agentRequestsHideScheduledTasks() override;
+    std::optional<std::string> agentRequestsFallbackWorkspacePath() const override;
+    const std::vector<Conversation>& agentRequestsConversations() const override;
+    Conversation* agentRequestsConversation(const Uuid& id) override;
+    void agentRequestsConversationChanged(const Uuid& id) override;
+    void agentRequestsSaveHistory() override;
+    void agentRequestsSetStatusMessage(std::optional<std::string> message) override;
+    // What the side chats ask of the application (Core/AppModelSideChatsHost.cpp).
+    bool sideChatsHostIsShuttingDown() const override;
+    const std::optional<Uuid>& sideChatsSelectedConversationID() const override;
+    const std::vector<Conversation>& sideChatsConversations() const override;
+    Conversation* sideChatsConversation(const Uuid& id) override;
+    ChatMessage* sideChatsMessage(const Uuid& conversationID, const Uuid& messageID) override;
+    void sideChatsInsertConversation(const Conversation& conversation) override;
+    void sideChatsWithdrawConversation(const Uuid& id) override;
+    bool sideChatsChangeSidebar(const std::function<void(SidebarOrganization&)>& change) override;
+    bool sideChatsSaveHistory() override;
+    std::optional<std::string> sideChatsErrorMessage() const override;
+    void sideChatsSetErrorMessage(const std::string& message) override;
+    void sideChatsConversationsChanged() override;
+    void sideChatsConversationChanged(const Uuid& id) override;
+    void sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) override;
+    void sideChatsSelectedContentChanged(const Uuid& messageID) override;
+    void sideChatsSelectedLivenessChanged() override;
+    void sideChatsInputChanged() override;
+    std::optional<std::string> sideChatsLinkedChatContext(std::string_view text,
+                                                          const Uuid& excludingConversationID) const override;
     // Projects internals (Projects/).
     void reportProjectSetupFailures(const std::vector<std::string>& failures);
     void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
@@ -1038,11 +1032,6 @@ private:
     bool canEditProjectSourceFolders(const std::string& projectPath) const override;
     bool canChangeProjectsApprovalMode() const override;
     void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) override;
-    std::optional<CommandApproval> projectsCommandApproval() const override;
-    std::optional<std::string> projectsCommandApprovalChatTitle() const override;
-    const Conversation* projectsCommandApprovalOwner() const override;
-    std::optional<Uuid> projectsRunningScheduledTaskID() const override;
-    std::optional<std::string> projectsScheduledTaskFolder(const Uuid& taskID) const override;
     // TessalWorkspacePanelHost (Core/AppModelWorkspacePanelHost.cpp).
     bool isPanelQuitting() const override;
     const std::optional<Uuid>& panelSelectedConversationID() const override;
@@ -1116,9 +1105,10 @@ private:
     // Sending state.
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     TessalConversationWindowsModel* conversationWindows_ = nullptr;
-    bool ownsSideChatResponse(const TessalSideChatResponse& response) const;
+    TessalSideChatsModel* sideChats_ = nullptr;
     TessalQueueModel* queue_ = nullptr;
     TessalLinkedChats* linkedChats_ = nullptr;
+    TessalAgentRequestsModel* agentRequests_ = nullptr;
     TessalChatActionsState* chatActions_ = nullptr;
     std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;

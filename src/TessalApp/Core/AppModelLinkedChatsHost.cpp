@@ -11,7 +11,7 @@ const std::optional<Uuid>& AppModel::linkedChatsSelectedConversationID() const {
 bool AppModel::linkedChatsHostIsShuttingDown() const { return isShuttingDown_; }
 
 bool AppModel::linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const {
-    return ownsInteractiveWorkResponse(response);
+    return agentRequests_->ownsInteractiveWorkResponse(response);
 }
 
 }  // namespace tessal

@@ -24,28 +24,4 @@ void AppModel::applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode m
     interactions_->selectProjectApprovalMode(mode);
 }
 
-std::optional<CommandApproval> AppModel::projectsCommandApproval() const { return selectedCommandApproval(); }
-
-std::optional<std::string> AppModel::projectsCommandApprovalChatTitle() const {
-    return selectedCommandApprovalConversationTitle();
-}
-
-const Conversation* AppModel::projectsCommandApprovalOwner() const {
-    const auto owner = notificationCommandOwner();
-    if (!owner) return nullptr;
-    for (const auto& conversation : conversations_)
-        if (conversation.id == owner->conversationID) return &conversation;
-    return nullptr;
-}
-
-std::optional<Uuid> AppModel::projectsRunningScheduledTaskID() const {
-    return isRunningScheduledTask_ ? scheduledTasks_->activeTaskID() : std::nullopt;
-}
-
-std::optional<std::string> AppModel::projectsScheduledTaskFolder(const Uuid& taskID) const {
-    for (const auto& task : scheduledTasks_->tasks())
-        if (task.id == taskID) return task.definition.context.workspacePath;
-    return std::nullopt;
-}
-
 }  // namespace tessal

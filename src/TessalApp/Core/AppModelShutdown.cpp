@@ -41,7 +41,7 @@ void AppModel::shutdownAsync(std::function<void()> done) {
 
     composerAttachments_->resetScreenshotDraft();
     composerAttachments_->resetFolderAttachmentDraft();
-    cancelPendingUserInput();
+    agentRequests_->cancelPendingUserInput(std::nullopt);
     voice_->end(false);
     voice_->clearGenerationID();
     queue_->stopQueuedMessageDelivery();

@@ -29,7 +29,8 @@ class TessalAppGates : public QObject {
     Q_PROPERTY(QVariantMap selectableModes READ selectableModes NOTIFY selectableModesChanged)
     Q_PROPERTY(bool inspectorVisible READ inspectorVisible NOTIFY inspectorVisibleChanged)
     Q_PROPERTY(bool canToggleInspector READ canToggleInspector NOTIFY canToggleInspectorChanged)
-    // AppModel::commandApprovalView, projects.commandApprovalAlert, userInputRequestView;
+    // TessalAgentRequestsModel::commandApprovalView, commandApprovalAlert,
+    // userInputRequestView;
     // "approval|question" ids.
     Q_PROPERTY(QVariantMap commandApproval READ commandApproval NOTIFY commandApprovalChanged)
     Q_PROPERTY(QVariantMap commandApprovalAlert READ commandApprovalAlert NOTIFY commandApprovalAlertChanged)

@@ -51,7 +51,7 @@ TessalChatHandoffToolContext AppModel::chatHandoffToolContext(const TessalRespon
 DevelopmentExternalResult AppModel::executeChatHandoffTool(const DevelopmentToolCall& call,
                                                            const TessalChatHandoffToolContext& context) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!ownsInteractiveWorkResponse(context.response)) throw CancellationError();
+    if (!agentRequests_->ownsInteractiveWorkResponse(context.response)) throw CancellationError();
     const auto& arguments = call.function.arguments;
     const auto& organization = sidebarState_->sidebarOrganization();
     const auto project = [&]() -> const TessalChatHandoffToolProject* {

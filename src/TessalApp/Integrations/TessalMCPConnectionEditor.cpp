@@ -322,7 +322,7 @@ bool TessalMCPConnectionEditor::valuesMasked() const {
 
 bool TessalMCPConnectionEditor::canSave() const {
     if (!credentialsLoaded_ || saving_ || !connections_) return false;
-    if (appModel_ && !appModel_->canManageMCPConnections()) return false;
+    if (appModel_ && !appModel_->agentRequests()->canManageMCPConnections()) return false;
     return connections_->busy().count(initial_.id) == 0;
 }
 

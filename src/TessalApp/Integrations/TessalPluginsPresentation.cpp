@@ -100,7 +100,9 @@ void TessalPluginsPresentation::setAppModel(AppModel* model) {
     emit connectionsChanged();
 }
 
-bool TessalPluginsPresentation::canManage() const { return !appModel_ || appModel_->canManageMCPConnections(); }
+bool TessalPluginsPresentation::canManage() const {
+    return !appModel_ || appModel_->agentRequests()->canManageMCPConnections();
+}
 
 void TessalPluginsPresentation::setSection(TessalCustomizeSection section) {
     if (section_ == section) return;

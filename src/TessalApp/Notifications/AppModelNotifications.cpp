@@ -78,7 +78,7 @@ TessalNotificationRuntime AppModel::notificationRuntime() const {
     const auto& questionGeneration = interactions_->userInputGeneration();
     if (question && questionSeen && questionChat && questionGeneration) {
         const auto owner = foregroundRun_->responseForGeneration(*questionGeneration);
-        if (owner && owner->conversationID == *questionChat && ownsInteractiveWorkResponse(*owner) &&
+        if (owner && owner->conversationID == *questionChat && agentRequests_->ownsInteractiveWorkResponse(*owner) &&
             live({owner->conversationID, owner->messageID}))
             if (const auto* chat = shownChat(owner->conversationID))
                 runtime.attentions.push_back(
@@ -91,7 +91,7 @@ TessalNotificationRuntime AppModel::notificationRuntime() const {
     const auto& approval = interactions_->pendingCommandApproval();
     const auto& approvalSeen = interactions_->commandObservedAt();
     if (approval && approvalSeen)
-        if (const auto owner = notificationCommandOwner(); owner && live(*owner))
+        if (const auto owner = agentRequests_->notificationCommandOwner(); owner && live(*owner))
             if (const auto* chat = shownChat(owner->conversationID))
                 runtime.attentions.push_back(
                     {TessalNotificationTarget::response(*owner), approval->id,

@@ -28,14 +28,6 @@ public:
     virtual bool canEditProjectSourceFolders(const std::string& projectPath) const = 0;
     virtual bool canChangeProjectsApprovalMode() const = 0;
     virtual void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) = 0;
-    // The approval the main window shows, and the title of its chat.
-    virtual std::optional<CommandApproval> projectsCommandApproval() const = 0;
-    virtual std::optional<std::string> projectsCommandApprovalChatTitle() const = 0;
-    // The chat whose reply asks the approval, or null.
-    virtual const Conversation* projectsCommandApprovalOwner() const = 0;
-    // The scheduled task running now, and a task's folder.
-    virtual std::optional<Uuid> projectsRunningScheduledTaskID() const = 0;
-    virtual std::optional<std::string> projectsScheduledTaskFolder(const Uuid& taskID) const = 0;
 };
 
 }  // namespace tessal

@@ -145,31 +145,4 @@ QVariantMap TessalProjectsModel::composerProjectMenu() const {
             {"folders", folders}};
 }
 
-std::optional<std::string> TessalProjectsModel::commandApprovalWorkspacePath() const {
-    if (const auto* owner = host_.projectsCommandApprovalOwner(); owner && owner->workspacePath)
-        return owner->workspacePath;
-    // A scheduled run's approval shows the task's folder.
-    if (const auto task = host_.projectsRunningScheduledTaskID()) return host_.projectsScheduledTaskFolder(*task);
-    const QString open = workspace_->workspacePath();
-    if (!open.isEmpty()) return open.toStdString();
-    return std::nullopt;
-}
-
-QVariantMap TessalProjectsModel::commandApprovalAlert() const {
-    const auto approval = host_.projectsCommandApproval();
-    if (!approval) return {};
-    // The text approved is the text run: hidden characters of the subject show as escapes.
-    CommandApproval shown = *approval;
-    shown.command = TessalProjectApprovalPresentation::visibleCommand(approval->command);
-    const std::string path =
-        commandApprovalWorkspacePath().value_or(TessalAppText::string("generalNoProject", "No project"));
-    const std::string details =
-        TessalProjectApprovalPresentation::reviewDetails(shown, path, host_.projectsCommandApprovalChatTitle());
-    return {{"id", QString::fromStdString(approval->id.text())},
-            {"title", QString::fromStdString(TessalProjectApprovalPresentation::reviewTitle(approval->action))},
-            {"details", QString::fromStdString(details)},
-            {"confirm", QString::fromStdString(TessalProjectApprovalPresentation::confirmationTitle(approval->action))},
-            {"destructive", approval->action == TessalDevelopmentApprovalAction::trashProjectItem}};
-}
-
 }  // namespace tessal

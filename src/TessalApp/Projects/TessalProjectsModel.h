@@ -59,12 +59,6 @@ public:
     // without one. The composer's view state re-reads it after each change.
     Q_INVOKABLE QVariantMap composerProjectMenu() const;
 
-    // The project of the waiting approval (its chat's folder, a scheduled run's task
-    // folder, else the open one), and the alert's {id, title, details, confirm,
-    // destructive}, {} when none. The window's gates re-read it after each change.
-    std::optional<std::string> commandApprovalWorkspacePath() const;
-    QVariantMap commandApprovalAlert() const;
-
 signals:
     // The main window shows its folder chooser and answers with answerFolderChooser.
     void folderChooserRequested(const QString& token);

@@ -166,7 +166,7 @@ void AppModel::reviewScheduledCommand(const CommandApproval& approval, const Tes
         stop->request_stop();
         reply(false);
     });
-    reviewDevelopmentCommand(approval, identity.runID, stop->get_token(), std::move(reply));
+    agentRequests_->reviewDevelopmentCommand(approval, identity.runID, stop->get_token(), std::move(reply));
 }
 
 }  // namespace tessal

@@ -208,8 +208,9 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     integrations.cancel = token;
     integrations.chrome = {identity, mode == ComposerMode::agent};
     integrations.ownsResponse = [weak, executor, identity, token] {
-        return callOnMain<bool>(*executor, token,
-                                [weak, identity] { return weak && weak->ownsInteractiveWorkResponse(identity); });
+        return callOnMain<bool>(*executor, token, [weak, identity] {
+            return weak && weak->agentRequests()->ownsInteractiveWorkResponse(identity);
+        });
     };
     // Events go through one queue; its drain hands them over while the response is current.
     auto events =
@@ -224,7 +225,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
         onMainOr(
             executor, weak,
             [approval, generationID, cancel, reply](AppModel& model) {
-                model.reviewDevelopmentCommand(approval, generationID, cancel, reply);
+                model.agentRequests()->reviewDevelopmentCommand(approval, generationID, cancel, reply);
             },
             [reply] { reply(false); });
     };
@@ -235,7 +236,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             onMainOr(
                 executor, weak,
                 [request, generationID, withdrawn, reply](AppModel& model) {
-                    model.requestDevelopmentUserInput(request, generationID, withdrawn, reply);
+                    model.agentRequests()->requestDevelopmentUserInput(request, generationID, withdrawn, reply);
                 },
                 [reply] { reply.fail(std::make_exception_ptr(CancellationError())); });
         },

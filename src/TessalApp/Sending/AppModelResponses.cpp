@@ -83,8 +83,8 @@ void AppModel::finishConversationResponse(const TessalResponseIdentity& response
     }
     const auto entry = foregroundRun_->removeBackgroundResponse(response);
     if (!entry) return;
-    dismissCommandApproval(response.generationID);
-    cancelPendingUserInput(std::optional(response.generationID));
+    agentRequests_->dismissCommandApproval(response.generationID);
+    agentRequests_->cancelPendingUserInput(std::optional(response.generationID));
     finishResponseActivity(state, responseActivityTitle(state), detail, response);
     connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());
     sortConversationsNewestFirst();
@@ -98,8 +98,8 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto active = foregroundRun_->activeResponse();
     if (!active || active->generationID != generationID) return;
-    dismissCommandApproval(generationID);
-    cancelPendingUserInput(std::optional(generationID));
+    agentRequests_->dismissCommandApproval(generationID);
+    agentRequests_->cancelPendingUserInput(std::optional(generationID));
     std::optional<std::string> voiceAnswer;
     if (voice_->generationID == generationID)
         if (const auto* message = this->message(active->conversationID, active->messageID))
@@ -127,8 +127,8 @@ void AppModel::stopGeneration() {
     const auto active = foregroundRun_->activeResponse();
     if (!active) return;
     computerWork_->clearOverlay(active->generationID);
-    dismissCommandApproval(active->generationID);
-    cancelPendingUserInput(std::optional(active->generationID));
+    agentRequests_->dismissCommandApproval(active->generationID);
+    agentRequests_->cancelPendingUserInput(std::optional(active->generationID));
     dismissPendingChatHandoff(active->generationID);
     finishResponseActivity(ResponseActivity::State::stopped,
                            TessalAppText::string("statusStoppedByYou", "Stopped by you"), std::nullopt, *active);
@@ -188,7 +188,7 @@ bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& me
             break;
         }
     if (!found || !found->activity || found->activity->state() != ResponseActivity::State::working) return false;
-    if (isSideChatResponseLive(conversationID, messageID)) return true;
+    if (sideChats_->isSideChatResponseLive(conversationID, messageID)) return true;
     if (const auto response = foregroundRun_->response(conversationID); response && response->messageID == messageID)
         return true;
     if (computerWork_->isComputerWorkActive() && computerWork_->agentConversation &&

@@ -82,7 +82,7 @@ bool TessalConversationWindowsModel::canCreateSideChat(const QString& id) const 
 QString TessalConversationWindowsModel::newSideChat(const QString& id) {
     const auto uuid = parsed(id);
     if (!uuid) return {};
-    const auto created = model_.newSideChat(*uuid);
+    const auto created = model_.sideChats()->newSideChat(*uuid);
     return created ? QString::fromStdString(created->text()) : QString();
 }
 
@@ -133,7 +133,7 @@ void TessalConversationWindowsModel::release(const QString& id) {
 }
 
 void TessalConversationWindowsModel::windowClosed(const QString& id) {
-    if (const auto uuid = parsed(id)) model_.closeSideChatWindow(*uuid);
+    if (const auto uuid = parsed(id)) model_.sideChats()->closeSideChatWindow(*uuid);
 }
 
 bool TessalConversationWindowsModel::isResponseLive(const QString& conversationID, const QString& messageID) const {

@@ -4,7 +4,7 @@
 // (`newSideChatSessions`), one messages model per open window, and one `changed` signal
 // for every gate the windows and menus show (creating a side chat, sending in one,
 // opening a chat in the main window), sent at most once per turn of the event loop. The
-// operations themselves are the application model's (SideChats/AppModelSideChats.cpp).
+// operations themselves are the side chats' model's (SideChats/TessalSideChatsModel.cpp).
 
 #include <QObject>
 #include <QPointer>

@@ -8,9 +8,9 @@
 #include "Platform/Error.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Sending/TessalScreenshotErrorPresentation.h"
+#include "TessalApp/SideChats/TessalSideChatsModel.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 
 namespace tessal {
@@ -103,7 +103,8 @@ std::string saveFailedText() {
 }  // namespace
 
 TessalSideChatSession::TessalSideChatSession(TessalSideChatContext context, TessalSideChatConfiguration configuration,
-                                             AppModel* owner, std::shared_ptr<MainExecutor> executor, QObject* parent)
+                                             TessalSideChatsModel* owner, std::shared_ptr<MainExecutor> executor,
+                                             QObject* parent)
     : QObject(parent),
       context_(std::move(context)),
       configuration_(std::move(configuration)),

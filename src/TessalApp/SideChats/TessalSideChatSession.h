@@ -3,9 +3,9 @@
 // The model behind one side chat's window: its draft, the one answer it may run at a
 // time against its fixed connection, the last error and an answer that could not be
 // saved. Each answer streams on a worker of its own through TessalChatInference; the
-// text reaches the application model in batches, one main-thread post at a time, and
+// text reaches the side chats' model in batches, one main-thread post at a time, and
 // only while this session still owns the answer. The conversation record itself is the
-// application model's (SideChats/AppModelSideChats.cpp).
+// application model's, written through the side chats' model (SideChats/TessalSideChatsModel.cpp).
 
 #include <QObject>
 #include <QPointer>
@@ -21,7 +21,7 @@
 
 namespace tessal {
 
-class AppModel;
+class TessalSideChatsModel;
 class TessalSideChatTokenStream;
 
 class TessalSideChatSession : public QObject {
@@ -37,8 +37,9 @@ class TessalSideChatSession : public QObject {
 public:
     static constexpr std::size_t maximumPromptBytes = 12'000;
 
-    TessalSideChatSession(TessalSideChatContext context, TessalSideChatConfiguration configuration, AppModel* owner,
-                          std::shared_ptr<MainExecutor> executor, QObject* parent = nullptr);
+    TessalSideChatSession(TessalSideChatContext context, TessalSideChatConfiguration configuration,
+                          TessalSideChatsModel* owner, std::shared_ptr<MainExecutor> executor,
+                          QObject* parent = nullptr);
     ~TessalSideChatSession() override;
 
     const std::string& draft() const { return draft_; }
@@ -85,7 +86,7 @@ private:
 
     TessalSideChatContext context_;
     TessalSideChatConfiguration configuration_;
-    QPointer<AppModel> owner_;
+    QPointer<TessalSideChatsModel> owner_;
     std::shared_ptr<MainExecutor> executor_;
     std::string draft_;
     bool isGenerating_ = false;

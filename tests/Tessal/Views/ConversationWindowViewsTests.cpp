@@ -84,7 +84,7 @@ TEST_F(ConversationWindowViews, TheThreeModesFollowTheApplication) {
     // Nothing runs and the composer is empty: the main window can take the chat.
     EXPECT_TRUE(named(following, "conversationWindowOpenInMain")->property("enabled").toBool());
 
-    const auto created = shell->model->newSideChat(chats[0].id);
+    const auto created = shell->model->sideChats()->newSideChat(chats[0].id);
     ASSERT_TRUE(created);
     QQuickItem* side = open(id(*created));
     ASSERT_TRUE(side);
@@ -118,7 +118,7 @@ TEST_F(ConversationWindowViews, OpenInMainWaitsForTheMainWindowAndSelects) {
 }
 
 TEST_F(ConversationWindowViews, TheComposerSendsOnReturnAndOffersTheUnsavedAnswer) {
-    const auto created = shell->model->newSideChat(chats[0].id);
+    const auto created = shell->model->sideChats()->newSideChat(chats[0].id);
     ASSERT_TRUE(created);
     QQuickItem* view = open(id(*created));
     ASSERT_TRUE(view);
@@ -154,7 +154,7 @@ TEST_F(ConversationWindowViews, TheComposerSendsOnReturnAndOffersTheUnsavedAnswe
 }
 
 TEST_F(ConversationWindowViews, TheSidebarMarksASideChatWorkingWhileItAnswersAndOnlyThen) {
-    const auto created = shell->model->newSideChat(chats[0].id);
+    const auto created = shell->model->sideChats()->newSideChat(chats[0].id);
     ASSERT_TRUE(created);
     TessalSidebarViewState state;
     state.setAppModel(shell->model.get());

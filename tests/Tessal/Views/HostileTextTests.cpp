@@ -812,7 +812,7 @@ void showConversationWindowModes(ViewHarness& views, AppModel& model, StandInMod
     const bool connected = selection.isConnected();
     selection.setBuiltinClient(std::make_shared<ListedConnectionProvider>());
     selection.setIsConnected(true);
-    const auto side = model.newSideChat(chatID);
+    const auto side = model.sideChats()->newSideChat(chatID);
     selection.setIsConnected(connected);
     selection.setBuiltinClient(client);
     ASSERT_TRUE(side) << model.workspaceErrorMessage().toStdString();

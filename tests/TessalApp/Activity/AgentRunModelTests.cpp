@@ -93,8 +93,8 @@ protected:
     };
     std::shared_ptr<Asked> ask(const Uuid& generation) {
         auto asked = std::make_shared<Asked>();
-        model->reviewDevelopmentCommand(asked->approval, generation, asked->run.get_token(),
-                                        OneShotReply<bool>(asked->gate));
+        model->agentRequests()->reviewDevelopmentCommand(asked->approval, generation, asked->run.get_token(),
+                                                         OneShotReply<bool>(asked->gate));
         executor->runUntilIdle();
         return asked;
     }
@@ -311,28 +311,28 @@ TEST_F(AgentRunModel, ApprovalsByIdentity) {
     // Foreground and selected: installed, shown, owned.
     const auto identity = startAgent(a);
     auto asked = ask(identity.generationID);
-    ASSERT_TRUE(model->selectedCommandApproval());
-    EXPECT_EQ(model->selectedCommandApproval()->id, asked->approval.id);
-    EXPECT_EQ(model->selectedCommandApprovalConversationTitle(), std::optional<std::string>("Chat A"));
-    EXPECT_EQ(model->notificationCommandOwner(), (TessalNotificationResponseID{a.id, responseOf(a)}));
-    EXPECT_FALSE(model->canManageMCPConnections());
+    ASSERT_TRUE(model->agentRequests()->selectedCommandApproval());
+    EXPECT_EQ(model->agentRequests()->selectedCommandApproval()->id, asked->approval.id);
+    EXPECT_EQ(model->agentRequests()->selectedCommandApprovalConversationTitle(), std::optional<std::string>("Chat A"));
+    EXPECT_EQ(model->agentRequests()->notificationCommandOwner(), (TessalNotificationResponseID{a.id, responseOf(a)}));
+    EXPECT_FALSE(model->agentRequests()->canManageMCPConnections());
     EXPECT_FALSE(model->mcpConnections()->canManage());
 
     // Moved to the background: it waits unseen and its owner stays.
     model->selectConversationID(b.id, false);
     ASSERT_TRUE(model->foregroundRun()->steering(identity));
-    EXPECT_FALSE(model->selectedCommandApproval());
-    EXPECT_EQ(model->notificationCommandOwner(), (TessalNotificationResponseID{a.id, responseOf(a)}));
-    model->respondToCommandApproval(true, std::optional(asked->approval.id));
+    EXPECT_FALSE(model->agentRequests()->selectedCommandApproval());
+    EXPECT_EQ(model->agentRequests()->notificationCommandOwner(), (TessalNotificationResponseID{a.id, responseOf(a)}));
+    model->agentRequests()->respondToCommandApproval(true, std::optional(asked->approval.id));
     EXPECT_FALSE(answer(*asked)) << "not presented: still waiting";
-    model->respondToCommandApproval(true, std::nullopt);
+    model->agentRequests()->respondToCommandApproval(true, std::nullopt);
     EXPECT_FALSE(answer(*asked)) << "an allow without an identifier needs presentability";
     // Back: shown again, and allowed.
     model->selectConversationID(a.id, false);
-    ASSERT_TRUE(model->selectedCommandApproval());
-    model->respondToCommandApproval(false, std::optional(Uuid::random()));
+    ASSERT_TRUE(model->agentRequests()->selectedCommandApproval());
+    model->agentRequests()->respondToCommandApproval(false, std::optional(Uuid::random()));
     EXPECT_FALSE(answer(*asked)) << "a stale identifier";
-    model->respondToCommandApproval(true, std::optional(asked->approval.id));
+    model->agentRequests()->respondToCommandApproval(true, std::optional(asked->approval.id));
     EXPECT_EQ(answer(*asked), std::optional(true));
 
     // An unknown generation is declined at once and leaves a waiting approval alone.
@@ -342,7 +342,7 @@ TEST_F(AgentRunModel, ApprovalsByIdentity) {
     EXPECT_FALSE(answer(*waiting));
     // A decline without an identifier clears whatever waits.
     model->setSelectedConversationID(b.id);
-    model->respondToCommandApproval(false, std::nullopt);
+    model->agentRequests()->respondToCommandApproval(false, std::nullopt);
     EXPECT_EQ(answer(*waiting), std::optional(false));
 }
 
@@ -351,10 +351,10 @@ TEST_F(AgentRunModel, AForegroundResponseOfAnUnselectedChatMayNotAsk) {
     auto waiting = ask(identity.generationID);
     // The selection moves without the run leaving the foreground.
     model->setSelectedConversationID(b.id);
-    EXPECT_FALSE(model->ownsInteractiveWorkResponse(identity));
-    EXPECT_FALSE(model->notificationCommandOwner());
+    EXPECT_FALSE(model->agentRequests()->ownsInteractiveWorkResponse(identity));
+    EXPECT_FALSE(model->agentRequests()->notificationCommandOwner());
     // Pressing allow for an approval whose response lost ownership declines it.
-    model->respondToCommandApproval(true, std::optional(waiting->approval.id));
+    model->agentRequests()->respondToCommandApproval(true, std::optional(waiting->approval.id));
     EXPECT_EQ(answer(*waiting), std::optional(false));
     auto refused = ask(identity.generationID);
     EXPECT_EQ(answer(*refused), std::optional(false));
@@ -369,7 +369,7 @@ TEST_F(AgentRunModel, TheRunsTokenFinishingAndQuittingDeclineApprovals) {
     EXPECT_FALSE(model->interactions()->pendingCommandApproval());
 
     auto other = ask(identity.generationID);
-    model->dismissCommandApproval(Uuid::random());
+    model->agentRequests()->dismissCommandApproval(Uuid::random());
     EXPECT_FALSE(answer(*other)) << "another generation";
     model->stopGeneration();
     EXPECT_EQ(answer(*other), std::optional(false));
@@ -426,7 +426,7 @@ TEST_F(AgentRunModel, RevisionFiresForEachInputOfTheApprovalAndQuestionViews) {
         EXPECT_GE(revisions.count(), 1) << name;
     }
     // Shutting down: nobody owns anything, and nothing new is installed.
-    EXPECT_FALSE(model->ownsInteractiveWorkResponse(identity));
+    EXPECT_FALSE(model->agentRequests()->ownsInteractiveWorkResponse(identity));
     auto late = ask(identity.generationID);
     EXPECT_EQ(answer(*late), std::optional(false));
     while (sleeper->fireNext()) executor->runUntilIdle();
@@ -478,15 +478,15 @@ TEST_F(AgentRunModel, AnsweredQuestionsAreRecordedBeforeTheResponse) {
         AskedQuestions asked;
         const TessalUserInputRequest request(Uuid::random(), row.questions);
         OneShotReply<TessalUserInputResponse> reply(asked.gate);
-        model->requestDevelopmentUserInput(request, identity.generationID, reply.withdrawn(), reply);
+        model->agentRequests()->requestDevelopmentUserInput(request, identity.generationID, reply.withdrawn(), reply);
         executor->runUntilIdle();
-        ASSERT_TRUE(model->selectedUserInputRequest()) << row.name;
+        ASSERT_TRUE(model->agentRequests()->selectedUserInputRequest()) << row.name;
         EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Waiting for your answer"));
         std::vector<TessalUserInputAnswer> answers;
         for (std::size_t index = 0; index < row.questions.size(); ++index)
             answers.emplace_back(row.questions[index].id, row.answers[index]);
         const auto countBefore = stored(a.id).messages.size();
-        model->respondToUserInput(TessalUserInputResponse(request.id, answers));
+        model->agentRequests()->respondToUserInput(TessalUserInputResponse(request.id, answers));
         ASSERT_TRUE(asked.gate->isResolved()) << row.name;
         EXPECT_EQ(asked.gate->wait({}).answers.front().value, row.answers.front());
         EXPECT_FALSE(model->statusMessage());
@@ -510,7 +510,7 @@ TEST_F(AgentRunModel, RefusedAnswersLeaveTheQuestionsWaiting) {
     const TessalUserInputRequest request(
         Uuid::random(), {TessalUserInputQuestion("q1", "First?"), TessalUserInputQuestion("q2", "Second?")});
     OneShotReply<TessalUserInputResponse> reply(asked.gate);
-    model->requestDevelopmentUserInput(request, identity.generationID, reply.withdrawn(), reply);
+    model->agentRequests()->requestDevelopmentUserInput(request, identity.generationID, reply.withdrawn(), reply);
     executor->runUntilIdle();
     const std::pair<const char*, TessalUserInputResponse> refusals[] = {
         {"wrong id", TessalUserInputResponse(Uuid::random(), {{"q1", "a"}, {"q2", "b"}})},
@@ -519,20 +519,20 @@ TEST_F(AgentRunModel, RefusedAnswersLeaveTheQuestionsWaiting) {
         {"one missing", TessalUserInputResponse(request.id, {{"q1", "a"}})},
     };
     for (const auto& [name, response] : refusals) {
-        model->respondToUserInput(response);
+        model->agentRequests()->respondToUserInput(response);
         EXPECT_FALSE(asked.gate->isResolved()) << name;
-        EXPECT_TRUE(model->selectedUserInputRequest()) << name;
+        EXPECT_TRUE(model->agentRequests()->selectedUserInputRequest()) << name;
     }
     EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Waiting for your answer"));
     // Hidden in another chat; the background run keeps it waiting.
     model->selectConversationID(b.id, false);
-    EXPECT_FALSE(model->selectedUserInputRequest());
+    EXPECT_FALSE(model->agentRequests()->selectedUserInputRequest());
     model->selectConversationID(a.id, false);
-    EXPECT_TRUE(model->selectedUserInputRequest());
+    EXPECT_TRUE(model->agentRequests()->selectedUserInputRequest());
     // Withdrawal by generation: another one leaves it, its own withdraws it.
-    model->cancelPendingUserInput(std::optional(Uuid::random()));
+    model->agentRequests()->cancelPendingUserInput(std::optional(Uuid::random()));
     EXPECT_FALSE(asked.gate->isResolved());
-    model->cancelPendingUserInput(std::optional(identity.generationID));
+    model->agentRequests()->cancelPendingUserInput(std::optional(identity.generationID));
     EXPECT_TRUE(asked.refused());
 }
 
@@ -540,17 +540,19 @@ TEST_F(AgentRunModel, QuestionsOfUnknownGenerationsOrStoppedRunsFail) {
     const auto identity = startAgent(a);
     AskedQuestions unknown;
     OneShotReply<TessalUserInputResponse> first(unknown.gate);
-    model->requestDevelopmentUserInput(TessalUserInputRequest(Uuid::random(), {TessalUserInputQuestion("q", "?")}),
-                                       Uuid::random(), first.withdrawn(), first);
+    model->agentRequests()->requestDevelopmentUserInput(
+        TessalUserInputRequest(Uuid::random(), {TessalUserInputQuestion("q", "?")}), Uuid::random(), first.withdrawn(),
+        first);
     executor->runUntilIdle();
     EXPECT_TRUE(unknown.refused());
 
     AskedQuestions waiting;
     OneShotReply<TessalUserInputResponse> second(waiting.gate);
-    model->requestDevelopmentUserInput(TessalUserInputRequest(Uuid::random(), {TessalUserInputQuestion("q", "?")}),
-                                       identity.generationID, second.withdrawn(), second);
+    model->agentRequests()->requestDevelopmentUserInput(
+        TessalUserInputRequest(Uuid::random(), {TessalUserInputQuestion("q", "?")}), identity.generationID,
+        second.withdrawn(), second);
     executor->runUntilIdle();
-    ASSERT_TRUE(model->selectedUserInputRequest());
+    ASSERT_TRUE(model->agentRequests()->selectedUserInputRequest());
     model->stopGeneration();
     EXPECT_TRUE(waiting.refused());
     EXPECT_FALSE(model->interactions()->pendingUserInput());

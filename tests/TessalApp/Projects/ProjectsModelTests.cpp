@@ -36,13 +36,6 @@ public:
     bool canEditProjectSourceFolders(const std::string&) const override { return editable; }
     bool canChangeProjectsApprovalMode() const override { return approvalModeChangeable; }
     void applyProjectApprovalMode(Mode mode) override { modes.push_back(mode); }
-    std::optional<CommandApproval> projectsCommandApproval() const override { return approval; }
-    std::optional<std::string> projectsCommandApprovalChatTitle() const override { return chatTitle; }
-    const Conversation* projectsCommandApprovalOwner() const override { return owner ? &*owner : nullptr; }
-    std::optional<Uuid> projectsRunningScheduledTaskID() const override { return runningTask; }
-    std::optional<std::string> projectsScheduledTaskFolder(const Uuid& id) const override {
-        return id == runningTask ? taskFolder : std::nullopt;
-    }
 
     bool quitting = false;
     std::optional<std::string> active;
@@ -51,11 +44,6 @@ public:
     std::vector<std::filesystem::path> chosen;
     std::vector<std::pair<std::string, std::string>> loaded;
     std::vector<Mode> modes;
-    std::optional<CommandApproval> approval;
-    std::optional<std::string> chatTitle;
-    std::optional<Conversation> owner;
-    std::optional<Uuid> runningTask;
-    std::optional<std::string> taskFolder;
 };
 
 class ProjectsModel : public ::testing::Test {
@@ -157,26 +145,6 @@ TEST_F(ProjectsModel, TheApprovalModeChangesOnlyThroughItsGateAndByAKnownName) {
     host.approvalModeChangeable = false;
     projects.selectProjectApprovalMode(Mode::askForApproval);
     EXPECT_EQ(host.modes.size(), 1u);
-}
-
-// The alert names its chat's folder, else a scheduled run's task folder (none when the
-// task has none), else the open folder, else no project.
-TEST_F(ProjectsModel, TheApprovalAlertNamesTheProjectTheApprovalBelongsTo) {
-    EXPECT_TRUE(projects.commandApprovalAlert().isEmpty());
-    host.approval = CommandApproval("rm -r build", "It deletes files.", TessalDevelopmentApprovalAction::command);
-    const auto details = [this] { return projects.commandApprovalAlert()["details"].toString().toStdString(); };
-    EXPECT_EQ(projects.commandApprovalAlert()["id"].toString().toStdString(), host.approval->id.text());
-    EXPECT_NE(details().find("Project: No project"), std::string::npos) << details();
-    workspace.setWorkspaceURL(std::filesystem::path("/open"));
-    EXPECT_NE(details().find("Project: /open"), std::string::npos) << details();
-    host.runningTask = Uuid::random();
-    EXPECT_EQ(projects.commandApprovalWorkspacePath(), std::nullopt) << "the task has no folder";
-    host.taskFolder = "/task";
-    EXPECT_EQ(projects.commandApprovalWorkspacePath(), std::optional<std::string>("/task"));
-    host.owner = Conversation();
-    EXPECT_EQ(projects.commandApprovalWorkspacePath(), std::optional<std::string>("/task")) << "a chat without one";
-    host.owner->workspacePath = "/chat";
-    EXPECT_NE(details().find("Project: /chat"), std::string::npos) << details();
 }
 
 TEST_F(ProjectsModel, ThePreviewShowsTheLatestFileOfTheOpenProject) {

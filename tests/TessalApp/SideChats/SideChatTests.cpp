@@ -183,7 +183,7 @@ TEST_F(SideChats, CreationCopiesTheSourceAndPlacesItInTheSourcesFolder) {
         organization.move(SidebarItem::conversation(source.id), folderID);
     }));
     ASSERT_TRUE(model->canCreateSideChat(source.id));
-    const auto created = model->newSideChat(source.id);
+    const auto created = model->sideChats()->newSideChat(source.id);
     ASSERT_TRUE(created);
     const auto* side = find(*created);
     ASSERT_TRUE(side);
@@ -194,7 +194,7 @@ TEST_F(SideChats, CreationCopiesTheSourceAndPlacesItInTheSourcesFolder) {
     EXPECT_EQ(side->projectPath, "/work/site");
     EXPECT_TRUE(side->messages.empty());
     EXPECT_EQ(model->sidebarState()->sidebarOrganization().folderID(SidebarItem::conversation(*created)), folderID);
-    EXPECT_EQ(model->newSideChatSessionCount(), 1);
+    EXPECT_EQ(model->sideChats()->sessionCount(), 1);
     EXPECT_EQ(model->selectedConversationID(), std::nullopt);
 
     const auto snapshot = session(*created)->context().snapshot;
@@ -209,9 +209,10 @@ TEST_F(SideChats, CreationCopiesTheSourceAndPlacesItInTheSourcesFolder) {
 TEST_F(SideChats, TheSnapshotIsCutAtTwelveThousandBytes) {
     auto source = chat("Long");
     source.messages.push_back(ChatMessage::make("user", repeated("\u0436", 7000)));
-    EXPECT_NE(AppModel::sideChatSnapshot(source).find("\n[Snapshot content was truncated.]\n</conversation-snapshot>"),
+    EXPECT_NE(TessalSideChatsModel::sideChatSnapshot(source).find(
+                  "\n[Snapshot content was truncated.]\n</conversation-snapshot>"),
               std::string::npos);
-    const auto empty = AppModel::sideChatSnapshot(chat("Empty"));
+    const auto empty = TessalSideChatsModel::sideChatSnapshot(chat("Empty"));
     EXPECT_NE(empty.find("<conversation-snapshot>\n\n</conversation-snapshot>"), std::string::npos);
 }
 
@@ -219,7 +220,7 @@ TEST_F(SideChats, AutoChoosesWithBalancedEffortAndKeepsAutomatic) {
     auto source = chat("Source");
     start({source});
     model->selection()->setAutomaticModelSelection(true);
-    const auto created = model->newSideChat(source.id);
+    const auto created = model->sideChats()->newSideChat(source.id);
     if (!created) {
         // No installed model is eligible: the Auto text stands, nothing was made.
         EXPECT_EQ(model->workspaceErrorMessage().toStdString().rfind("No installed model is eligible for Auto.", 0),
@@ -235,17 +236,17 @@ TEST_F(SideChats, AFailedSaveRollsBackTheHistoryAndTheSidebar) {
     start({source});
     const auto sidebarBefore = model->sidebarState()->sidebarOrganization();
     breakHistory();
-    EXPECT_FALSE(model->newSideChat(source.id));
+    EXPECT_FALSE(model->sideChats()->newSideChat(source.id));
     EXPECT_EQ(model->conversations().size(), 1u);
     EXPECT_TRUE(model->sidebarState()->sidebarOrganization() == sidebarBefore);
-    EXPECT_EQ(model->newSideChatSessionCount(), 0);
+    EXPECT_EQ(model->sideChats()->sessionCount(), 0);
     EXPECT_EQ(model->workspaceErrorMessage().toStdString().rfind("Conversation could not be saved.", 0), 0u);
 
     // Without a connection nothing is made.
     mendHistory();
     model->selection()->setIsConnected(false);
     EXPECT_FALSE(model->canCreateSideChat(source.id));
-    EXPECT_FALSE(model->newSideChat(source.id));
+    EXPECT_FALSE(model->sideChats()->newSideChat(source.id));
     EXPECT_EQ(model->workspaceErrorMessage(), "Connect a model before starting a side chat.");
 }
 
@@ -254,7 +255,7 @@ TEST_F(SideChats, ATurnStreamsWhileTheMainChatKeepsItsHeldReply) {
     source.messages = {ChatMessage::make("user", "Plan the release"), ChatMessage::make("assistant", "Step one")};
     auto linked = chat("Linked");
     start({source, linked});
-    const auto created = model->newSideChat(source.id);
+    const auto created = model->sideChats()->newSideChat(source.id);
     ASSERT_TRUE(created);
     auto* side = session(*created);
     engine.stream("/api/chat", {piece("Being"), piece(" planned"), piece("", true)});
@@ -298,7 +299,7 @@ TEST_F(SideChats, ATurnStreamsWhileTheMainChatKeepsItsHeldReply) {
 TEST_F(SideChats, StoppingKeepsTheTextAndIgnoresLateTokens) {
     auto source = chat("Source");
     start({source});
-    const auto created = model->newSideChat(source.id);
+    const auto created = model->sideChats()->newSideChat(source.id);
     auto* side = session(*created);
     engine.stream("/api/chat", {piece("Partial")}, true, 1);
     side->setDraft("Question");
@@ -309,8 +310,9 @@ TEST_F(SideChats, StoppingKeepsTheTextAndIgnoresLateTokens) {
     ASSERT_TRUE(handle);
     EXPECT_FALSE(side->isGenerating());
     EXPECT_FALSE(side->stop()) << "a second stop finds nothing to stop";
-    model->appendSideChatToken(" late", response);
-    EXPECT_FALSE(model->finishSideChatResponse(response, "late", ResponseActivity::State::completed, std::nullopt));
+    model->sideChats()->appendSideChatToken(" late", response);
+    EXPECT_FALSE(
+        model->sideChats()->finishSideChatResponse(response, "late", ResponseActivity::State::completed, std::nullopt));
     engine.release();
     executor->runUntil([&] { return handle->isDone(); });
     executor->runUntilIdle();
@@ -324,7 +326,7 @@ TEST_F(SideChats, StoppingKeepsTheTextAndIgnoresLateTokens) {
 TEST_F(SideChats, EmptyAnswersProviderErrorsAndLongDraftsAreReported) {
     auto source = chat("Source");
     start({source});
-    const auto created = model->newSideChat(source.id);
+    const auto created = model->sideChats()->newSideChat(source.id);
     auto* side = session(*created);
 
     side->setDraft(repeated("a", 12'001));
@@ -359,7 +361,7 @@ TEST_F(SideChats, EmptyAnswersProviderErrorsAndLongDraftsAreReported) {
 TEST_F(SideChats, AFailedFinalSaveGivesTheQuestionBackAndKeepsTheAnswerForCopying) {
     auto source = chat("Source");
     start({source});
-    const auto created = model->newSideChat(source.id);
+    const auto created = model->sideChats()->newSideChat(source.id);
     auto* side = session(*created);
     for (const bool typedMeanwhile : {false, true}) {
         SCOPED_TRACE(typedMeanwhile ? "with a new draft" : "with an empty draft");
@@ -394,7 +396,7 @@ TEST_F(SideChats, QuittingStopsEveryStreamingSideChatAndReturnsTheirTasks) {
     engine.stream("/api/chat", {piece("Half")}, true, 1);
     std::vector<TessalSideChatSession*> sides;
     for (const auto& source : {a, b}) {
-        const auto created = model->newSideChat(source.id);
+        const auto created = model->sideChats()->newSideChat(source.id);
         ASSERT_TRUE(created);
         sides.push_back(session(*created));
         sides.back()->setDraft("Question");
@@ -417,17 +419,17 @@ TEST_F(SideChats, QuittingStopsEveryStreamingSideChatAndReturnsTheirTasks) {
 TEST_F(SideChats, DeletingAChatDropsItsSessionUnlessItAnswers) {
     auto source = chat("Source");
     start({source});
-    const auto created = model->newSideChat(source.id);
+    const auto created = model->sideChats()->newSideChat(source.id);
     engine.stream("/api/chat", {piece("x")}, true, 1);
     session(*created)->setDraft("Question");
     session(*created)->send();
     model->chatActions()->deleteConversation(*created);
     EXPECT_TRUE(find(*created)) << "a streaming side chat is not deleted";
-    model->closeSideChatWindow(*created);
-    EXPECT_EQ(model->newSideChatSessionCount(), 1) << "closing the window keeps the session";
+    model->sideChats()->closeSideChatWindow(*created);
+    EXPECT_EQ(model->sideChats()->sessionCount(), 1) << "closing the window keeps the session";
     model->chatActions()->deleteConversation(*created);
     EXPECT_FALSE(find(*created));
-    EXPECT_EQ(model->newSideChatSessionCount(), 0);
+    EXPECT_EQ(model->sideChats()->sessionCount(), 0);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ ColumnLayout {
             }
             Connections {
                 target: questionCard.item
-                function onRespond(requestID, answers) { composer.model.respondToUserInput(requestID, answers) }
+                function onRespond(requestID, answers) { composer.model.agentRequests.respondToUserInput(requestID, answers) }
                 function onStopTask() { composer.model.stopGeneration() }
             }
         }

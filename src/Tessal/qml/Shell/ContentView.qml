@@ -219,7 +219,7 @@ Item {
         }
         Connections {
             target: approvalAlert.item
-            function onRespond(allow, approvalID) { root.model.respondToCommandApproval(allow, approvalID) }
+            function onRespond(allow, approvalID) { root.model.agentRequests.respondToCommandApproval(allow, approvalID) }
         }
     }
     // When an approval or a question arrives while the window is inactive, the window asks

@@ -1,13 +1,15 @@
-// Side chats: creating one from a chat, the gates of its turns, recording a turn's
-// question and streamed answer, and stopping the sessions when a window closes or the
-// application quits. The sessions live in the conversation windows' model.
+#include "TessalApp/SideChats/TessalSideChatsModel.h"
 
 #include <algorithm>
 
 #include "ModelDomain/Planning/AgentModelRouter.h"
+#include "Platform/Date.h"
+#include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatSession.h"
@@ -28,25 +30,37 @@ bool holds(const std::vector<Conversation>& conversations, const Uuid& id) {
 
 }  // namespace
 
-int AppModel::newSideChatSessionCount() const { return static_cast<int>(conversationWindows_->sessions().size()); }
+TessalSideChatsModel::TessalSideChatsModel(Collaborators collaborators, QObject* parent)
+    : QObject(parent),
+      executor_(std::move(collaborators.executor)),
+      foregroundRun_(std::move(collaborators.foregroundRun)),
+      modelSelection_(collaborators.modelSelection),
+      sidebarState_(collaborators.sidebarState),
+      composer_(collaborators.composer),
+      computerWork_(collaborators.computerWork),
+      windows_(collaborators.windows),
+      host_(*collaborators.host) {}
 
-bool AppModel::canCreateSideChat(const Uuid& id) const {
-    if (isShuttingDown_ || modelSelection_->connectionOperationInProgress()) return false;
+int TessalSideChatsModel::sessionCount() const { return static_cast<int>(windows_->sessions().size()); }
+
+bool TessalSideChatsModel::canCreateSideChat(const Uuid& id) const {
+    if (host_.sideChatsHostIsShuttingDown() || modelSelection_->connectionOperationInProgress()) return false;
     if (!modelSelection_->isConnected() || !modelSelection_->modelIsAvailable()) return false;
     if (!modelSelection_->activeProvider()) return false;
     if (sidebarState_->sidebarOrganization().isConversationArchived(id)) return false;
-    return holds(conversations_, id);
+    return holds(host_.sideChatsConversations(), id);
 }
 
-std::optional<Uuid> AppModel::newSideChat(const Uuid& sourceID) {
+std::optional<Uuid> TessalSideChatsModel::newSideChat(const Uuid& sourceID) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto provider = modelSelection_->activeProvider();
+    const auto& conversations = host_.sideChatsConversations();
     const auto source =
-        std::find_if(conversations_.begin(), conversations_.end(),
+        std::find_if(conversations.begin(), conversations.end(),
                      [&sourceID](const Conversation& conversation) { return conversation.id == sourceID; });
-    if (!canCreateSideChat(sourceID) || !provider || source == conversations_.end()) {
-        setWorkspaceError(TessalWorkspaceError{
-            TessalAppText::string("headerSideChatUnavailable", "Connect a model before starting a side chat."), false});
+    if (!canCreateSideChat(sourceID) || !provider || source == conversations.end()) {
+        host_.sideChatsSetErrorMessage(
+            TessalAppText::string("headerSideChatUnavailable", "Connect a model before starting a side chat."));
         return std::nullopt;
     }
     std::string model = modelSelection_->selectedModel();
@@ -55,11 +69,10 @@ std::optional<Uuid> AppModel::newSideChat(const Uuid& sourceID) {
             composer_->effort() == AgentEffort::automatic ? AgentEffort::balanced : composer_->effort();
         const auto chosen = AgentModelRouter::selectModel(modelSelection_->models(), model, effort);
         if (!chosen) {
-            setWorkspaceError(TessalWorkspaceError{
+            host_.sideChatsSetErrorMessage(
                 TessalAppText::string("statusNoAutomaticModel",
                                       "No installed model is eligible for Auto. Download a coding option, or use an "
-                                      "installed model with manual selection."),
-                false});
+                                      "installed model with manual selection."));
             return std::nullopt;
         }
         model = chosen->name;
@@ -81,35 +94,30 @@ std::optional<Uuid> AppModel::newSideChat(const Uuid& sourceID) {
     const Conversation sourceCopy = *source;
 
     const SidebarOrganization remembered = sidebarState_->sidebarOrganization();
-    if (!changeSidebar([&](SidebarOrganization& organization) {
+    if (!host_.sideChatsChangeSidebar([&](SidebarOrganization& organization) {
             organization.registerConversation(created.id);
             if (const auto folder = organization.folderID(SidebarItem::conversation(sourceID)))
                 organization.move(SidebarItem::conversation(created.id), folder);
         }))
         return std::nullopt;
-    conversations_.insert(conversations_.begin(), created);
-    dirtyConversations_.insert(created.id);
-    if (!saveHistory()) {
-        const auto message = workspaceError_ ? std::optional(workspaceError_->message) : std::nullopt;
-        std::erase_if(conversations_,
-                      [&created](const Conversation& conversation) { return conversation.id == created.id; });
-        dirtyConversations_.erase(created.id);
-        emit conversationsChanged();
-        if (changeSidebar([&remembered](SidebarOrganization& organization) { organization = remembered; }))
-            setWorkspaceError(TessalWorkspaceError{
-                message.value_or(TessalAppText::string("headerSideChatSaveFailed",
-                                                       "Could not save this side chat. Your draft was preserved.")),
-                false});
+    host_.sideChatsInsertConversation(created);
+    if (!host_.sideChatsSaveHistory()) {
+        const auto message = host_.sideChatsErrorMessage();
+        host_.sideChatsWithdrawConversation(created.id);
+        if (host_.sideChatsChangeSidebar(
+                [&remembered](SidebarOrganization& organization) { organization = remembered; }))
+            host_.sideChatsSetErrorMessage(message.value_or(TessalAppText::string(
+                "headerSideChatSaveFailed", "Could not save this side chat. Your draft was preserved.")));
         return std::nullopt;
     }
-    emit conversationsChanged();
+    host_.sideChatsConversationsChanged();
     auto* session = new TessalSideChatSession({created.id, sourceCopy.title, sideChatSnapshot(sourceCopy)},
-                                              std::move(configuration), this, executor_, conversationWindows_);
-    conversationWindows_->addSession(created.id, session);
+                                              std::move(configuration), this, executor_, windows_);
+    windows_->addSession(created.id, session);
     return created.id;
 }
 
-std::string AppModel::sideChatSnapshot(const Conversation& source) {
+std::string TessalSideChatsModel::sideChatSnapshot(const Conversation& source) {
     std::vector<const ChatMessage*> kept;
     for (const auto& message : source.messages)
         if (message.role == "user" || message.role == "assistant") kept.push_back(&message);
@@ -129,48 +137,50 @@ std::string AppModel::sideChatSnapshot(const Conversation& source) {
            source.title + "\n<conversation-snapshot>\n" + body + "\n</conversation-snapshot>";
 }
 
-bool AppModel::canSendSideChat(const Uuid& id) const {
-    if (isShuttingDown_ || sidebarState_->sidebarOrganization().isConversationArchived(id)) return false;
-    if (!conversationWindows_->session(id)) return false;
+bool TessalSideChatsModel::canSendSideChat(const Uuid& id) const {
+    if (host_.sideChatsHostIsShuttingDown() || sidebarState_->sidebarOrganization().isConversationArchived(id))
+        return false;
+    if (!windows_->session(id)) return false;
     if (foregroundRun_->response(id)) return false;
     if (const auto& goal = computerWork_->pendingAgentGoal(); goal && goal->conversationID == id) return false;
-    if (selectedConversationID_ == id &&
+    if (host_.sideChatsSelectedConversationID() == id &&
         (foregroundRun_->isGenerating() || computerWork_->isComputerWorkActive() ||
          foregroundRun_->isStoppingDevelopment() || composer_->isEditingQueuedMessage()))
         return false;
-    const auto found = std::find_if(conversations_.begin(), conversations_.end(),
+    const auto& conversations = host_.sideChatsConversations();
+    const auto found = std::find_if(conversations.begin(), conversations.end(),
                                     [&id](const Conversation& conversation) { return conversation.id == id; });
-    return found != conversations_.end() && found->mode == "Chat" &&
+    return found != conversations.end() && found->mode == "Chat" &&
            (!found->queuedMessages || found->queuedMessages->empty());
 }
 
-bool AppModel::isSideChatGenerating(const Uuid& id) const {
-    const auto* session = conversationWindows_->session(id);
+bool TessalSideChatsModel::isSideChatGenerating(const Uuid& id) const {
+    const auto* session = windows_->session(id);
     return session && session->isGenerating();
 }
 
-bool AppModel::isSideChatResponseLive(const Uuid& conversationID, const Uuid& messageID) const {
-    const auto* session = conversationWindows_->session(conversationID);
+bool TessalSideChatsModel::isSideChatResponseLive(const Uuid& conversationID, const Uuid& messageID) const {
+    const auto* session = windows_->session(conversationID);
     return session && session->isGenerating() && session->activeResponse() &&
            session->activeResponse()->messageID == messageID;
 }
 
-bool AppModel::ownsSideChatResponse(const TessalSideChatResponse& response) const {
-    const auto* session = conversationWindows_->session(response.conversationID);
-    return session && session->owns(response) && holds(conversations_, response.conversationID);
+bool TessalSideChatsModel::ownsSideChatResponse(const TessalSideChatResponse& response) const {
+    const auto* session = windows_->session(response.conversationID);
+    return session && session->owns(response) && holds(host_.sideChatsConversations(), response.conversationID);
 }
 
-std::optional<TessalSideChatTurn> AppModel::beginSideChatTurn(const TessalSideChatContext& context,
-                                                              const std::string& prompt) {
+std::optional<TessalSideChatTurn> TessalSideChatsModel::beginSideChatTurn(const TessalSideChatContext& context,
+                                                                          const std::string& prompt) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!canSendSideChat(context.conversationID) || isSideChatGenerating(context.conversationID)) return std::nullopt;
-    auto* found = conversation(context.conversationID);
+    auto* found = host_.sideChatsConversation(context.conversationID);
     if (!found) return std::nullopt;
     const Conversation kept = *found;
     ChatMessage user = ChatMessage::make(TessalChatMessageRole::user, prompt);
     ResponseActivity activity(Date::now());
     std::optional<std::string> detail;
-    if (const auto* session = conversationWindows_->session(context.conversationID))
+    if (const auto* session = windows_->session(context.conversationID))
         detail = TessalAppText::bundle().format("statusResponseModel", "Model: %@", {session->configuration().model});
     activity.record(TessalAppText::string("statusRequestingResponse", "Requesting a response"), detail,
                     ResponseActivity::Entry::Kind::status, Date::now());
@@ -179,7 +189,7 @@ std::optional<TessalSideChatTurn> AppModel::beginSideChatTurn(const TessalSideCh
     std::vector<std::string> texts;
     if (!context.snapshot.empty() && (!found->contextByMessageID || found->contextByMessageID->empty()))
         texts.push_back(context.snapshot);
-    if (auto linked = linkedChats_->referenceContext(prompt, context.conversationID))
+    if (auto linked = host_.sideChatsLinkedChatContext(prompt, context.conversationID))
         texts.push_back(std::move(*linked));
     if (!texts.empty()) {
         std::string joined;
@@ -191,29 +201,32 @@ std::optional<TessalSideChatTurn> AppModel::beginSideChatTurn(const TessalSideCh
         found->messages, found->contextByMessageID.value_or(std::map<std::string, std::string>{}), std::nullopt);
     found->messages.push_back(answer);
     found->updatedAt = Date::now();
-    if (!saveHistory()) {
-        if (auto* restored = conversation(context.conversationID)) *restored = kept;
-        conversationChanged(context.conversationID);
+    if (!host_.sideChatsSaveHistory()) {
+        if (auto* restored = host_.sideChatsConversation(context.conversationID)) *restored = kept;
+        host_.sideChatsConversationChanged(context.conversationID);
         return std::nullopt;
     }
-    conversationChanged(context.conversationID);
+    host_.sideChatsConversationChanged(context.conversationID);
     return TessalSideChatTurn{{Uuid::random(), context.conversationID, answer.id}, std::move(bounded.messages)};
 }
 
-void AppModel::appendSideChatToken(std::string_view token, const TessalSideChatResponse& response) {
+void TessalSideChatsModel::appendSideChatToken(std::string_view token, const TessalSideChatResponse& response) {
     if (!ownsSideChatResponse(response)) return;
-    auto* found = message(response.conversationID, response.messageID);
+    auto* found = host_.sideChatsMessage(response.conversationID, response.messageID);
     if (!found) return;
     found->content.append(token);
-    if (selectedConversationID_ == response.conversationID) selectedMessages_->contentChanged(response.messageID);
-    conversationWindows_->messageChanged(response.conversationID, response.messageID, true);
+    if (host_.sideChatsSelectedConversationID() == response.conversationID)
+        host_.sideChatsSelectedContentChanged(response.messageID);
+    windows_->messageChanged(response.conversationID, response.messageID, true);
 }
 
-bool AppModel::finishSideChatResponse(const TessalSideChatResponse& response, const std::optional<std::string>& content,
-                                      ResponseActivity::State state, const std::optional<std::string>& detail) {
+bool TessalSideChatsModel::finishSideChatResponse(const TessalSideChatResponse& response,
+                                                  const std::optional<std::string>& content,
+                                                  ResponseActivity::State state,
+                                                  const std::optional<std::string>& detail) {
     if (!ownsSideChatResponse(response)) return false;
-    auto* chat = conversation(response.conversationID);
-    auto* found = message(response.conversationID, response.messageID);
+    auto* chat = host_.sideChatsConversation(response.conversationID);
+    auto* found = host_.sideChatsMessage(response.conversationID, response.messageID);
     if (!chat || !found) return false;
     const Conversation kept = *chat;
     if (content) found->content = *content;
@@ -233,31 +246,31 @@ bool AppModel::finishSideChatResponse(const TessalSideChatResponse& response, co
         found->activity->finish(state, Date::now());
     }
     chat->updatedAt = Date::now();
-    const bool saved = saveHistory();
+    const bool saved = host_.sideChatsSaveHistory();
     if (!saved)
-        if (auto* restored = conversation(response.conversationID)) *restored = kept;
-    tellMessageChanged(response.conversationID, response.messageID);
-    emit conversationsChanged();
+        if (auto* restored = host_.sideChatsConversation(response.conversationID)) *restored = kept;
+    host_.sideChatsMessageChanged(response.conversationID, response.messageID);
+    host_.sideChatsConversationsChanged();
     return saved;
 }
 
-void AppModel::closeSideChatWindow(const Uuid& id) {
-    if (auto* session = conversationWindows_->session(id)) (void)session->stop();
+void TessalSideChatsModel::closeSideChatWindow(const Uuid& id) {
+    if (auto* session = windows_->session(id)) (void)session->stop();
 }
 
-std::vector<TessalRunHandle> AppModel::stopSideChatsForShutdown() {
+std::vector<TessalRunHandle> TessalSideChatsModel::stopSideChatsForShutdown() {
     std::vector<TessalRunHandle> handles;
-    for (const auto& [id, session] : conversationWindows_->sessions())
+    for (const auto& [id, session] : windows_->sessions())
         if (const auto handle = session->stop()) handles.push_back(*handle);
     return handles;
 }
 
-void AppModel::sideChatGeneratingChanged(const Uuid& id) {
-    if (selectedConversationID_ == id) selectedMessages_->livenessChanged();
-    conversationWindows_->livenessChanged();
-    conversationWindows_->inputChanged();
-    chatActions_->inputChanged();
-    emit conversationWindows_->generatingChanged();
+void TessalSideChatsModel::sideChatGeneratingChanged(const Uuid& id) {
+    if (host_.sideChatsSelectedConversationID() == id) host_.sideChatsSelectedLivenessChanged();
+    windows_->livenessChanged();
+    windows_->inputChanged();
+    host_.sideChatsInputChanged();
+    emit windows_->generatingChanged();
 }
 
 }  // namespace tessal

@@ -1,0 +1,46 @@
+#pragma once
+
+// What the agent's approvals and questions need of the rest of the application: the
+// chats and the selection, whether Tessal quits or a scheduled run may ask, the history
+// save and the status line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Uuid.h"
+#include "TessalConversation/History/Conversation.h"
+
+namespace tessal {
+
+class TessalAgentRequestsHost {
+public:
+    // The scheduled run that may put approvals up (its id is the generation its agent's
+    // hooks carry), with its output chat.
+    struct ScheduledRun {
+        Uuid id;
+        std::optional<Uuid> conversationID;
+    };
+
+    virtual ~TessalAgentRequestsHost() = default;
+
+    virtual bool agentRequestsHostIsShuttingDown() const = 0;
+    virtual const std::optional<Uuid>& agentRequestsSelectedConversationID() const = 0;
+    virtual bool agentRequestsIsRunningScheduledTask() const = 0;
+    virtual std::optional<ScheduledRun> agentRequestsScheduledRun() const = 0;
+    // A scheduled run's approval came up: the schedules' screen makes way for it.
+    virtual void agentRequestsHideScheduledTasks() = 0;
+    // The project an approval shows when its chat has no folder: a scheduled run's task
+    // folder, else the open one.
+    virtual std::optional<std::string> agentRequestsFallbackWorkspacePath() const = 0;
+
+    virtual const std::vector<Conversation>& agentRequestsConversations() const = 0;
+    // The chat for writing (its next save copies it again), or null.
+    virtual Conversation* agentRequestsConversation(const Uuid& id) = 0;
+    // A message was added to the chat's transcript.
+    virtual void agentRequestsConversationChanged(const Uuid& id) = 0;
+    virtual void agentRequestsSaveHistory() = 0;
+    virtual void agentRequestsSetStatusMessage(std::optional<std::string> message) = 0;
+};
+
+}  // namespace tessal

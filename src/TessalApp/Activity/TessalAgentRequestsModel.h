@@ -1,0 +1,96 @@
+#pragma once
+
+// The agent's requests to the user: command approvals and question sets, which response
+// may ask, when its request is on screen, whose answer counts, and how a finished,
+// stopped or quitting run withdraws it. The waiting itself lives in the interactions.
+// Main thread only, except the agent's hooks.
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "Platform/OneShotGate.h"
+#include "Platform/Uuid.h"
+#include "TessalApp/Activity/TessalAgentRequestsHost.h"
+#include "TessalApp/Core/TessalAgentQuestionPort.h"
+#include "TessalApp/Notifications/TessalNotificationResponseID.h"
+#include "TessalConversation/Interactions/TessalConversationInteractions.h"
+#include "TessalConversation/Runs/TessalResponseIdentity.h"
+
+namespace tessal {
+
+class MainExecutor;
+class TessalForegroundRun;
+
+class TessalAgentRequestsModel : public QObject {
+    Q_OBJECT
+public:
+    using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
+
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        std::shared_ptr<TessalForegroundRun> foregroundRun;
+        std::shared_ptr<Interactions> interactions;
+        TessalAgentRequestsHost* host = nullptr;
+    };
+
+    explicit TessalAgentRequestsModel(Collaborators collaborators, QObject* parent = nullptr);
+
+    // Whether a response may use the user's attention: the selected chat's foreground
+    // response, or an agent run in the background.
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity& identity) const;
+    bool canManageMCPConnections() const;
+
+    // Approvals. The agent's hook: answers through `reply` on the main thread; declined
+    // when the generation may not ask, when `cancel` (the run's token) stops, or when
+    // replaced. May be called from any thread.
+    void reviewDevelopmentCommand(const CommandApproval& approval, const Uuid& generationID, std::stop_token cancel,
+                                  OneShotReply<bool> reply);
+    std::optional<CommandApproval> selectedCommandApproval() const;
+    std::optional<std::string> selectedCommandApprovalConversationTitle() const;
+    std::optional<TessalNotificationResponseID> notificationCommandOwner() const;
+    void respondToCommandApproval(bool decision, const std::optional<Uuid>& approvalID);
+    // The alert's buttons; an empty identifier answers whatever waits.
+    Q_INVOKABLE void respondToCommandApproval(bool allow, const QString& approvalID);
+    void dismissCommandApproval(const Uuid& generationID);
+    // {id, command, reason, action, conversationTitle} of the approval on screen, {} when none.
+    QVariantMap commandApprovalView() const;
+    // What the approval alert shows: the project of the waiting approval (the live agent
+    // chat's folder, else the host's), and the alert's {id, title, details, confirm,
+    // destructive}, {} when none.
+    std::optional<std::string> commandApprovalWorkspacePath() const;
+    QVariantMap commandApprovalAlert() const;
+
+    // Questions. The agent's hook: fails the reply with CancellationError when refused,
+    // replaced or withdrawn (`withdrawn` stops).
+    void requestDevelopmentUserInput(const TessalUserInputRequest& request, const Uuid& generationID,
+                                     std::stop_token withdrawn, OneShotReply<TessalUserInputResponse> reply);
+    std::optional<TessalUserInputRequest> selectedUserInputRequest() const;
+    void respondToUserInput(const TessalUserInputResponse& response);
+    // The question views: answers as [{questionID, value}].
+    Q_INVOKABLE void respondToUserInput(const QString& requestID, const QVariantList& answers);
+    // Withdraws the waiting set of `generationID`, or any with none.
+    void cancelPendingUserInput(const std::optional<Uuid>& generationID);
+    // {id, questions: [{id, question, options: [{label, description}]}]}, {} when none.
+    QVariantMap userInputRequestView() const;
+
+private:
+    bool canReviewCommand(const Uuid& generationID) const;
+    bool canPresentCommandApproval(const Uuid& generationID) const;
+    const Conversation* commandApprovalConversation() const;
+    void recordUserInputResponse(const TessalUserInputResponse& response, const TessalUserInputRequest& request,
+                                 const TessalResponseIdentity& owner);
+    bool isSelected(const Uuid& conversationID) const;
+
+    std::shared_ptr<MainExecutor> executor_;
+    std::shared_ptr<TessalForegroundRun> foregroundRun_;
+    std::shared_ptr<Interactions> interactions_;
+    TessalAgentRequestsHost& host_;
+};
+
+}  // namespace tessal

@@ -1,0 +1,47 @@
+// What the agent's approvals and questions ask of the application model.
+
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+
+namespace tessal {
+
+bool AppModel::agentRequestsHostIsShuttingDown() const { return isShuttingDown_; }
+
+const std::optional<Uuid>& AppModel::agentRequestsSelectedConversationID() const { return selectedConversationID_; }
+
+bool AppModel::agentRequestsIsRunningScheduledTask() const { return isRunningScheduledTask_; }
+
+std::optional<TessalAgentRequestsHost::ScheduledRun> AppModel::agentRequestsScheduledRun() const {
+    const auto run = reviewableScheduledRun();
+    if (!run) return std::nullopt;
+    return TessalAgentRequestsHost::ScheduledRun{run->id, run->conversationID};
+}
+
+void AppModel::agentRequestsHideScheduledTasks() { appNavigation_->setShowScheduledTasks(false); }
+
+std::optional<std::string> AppModel::agentRequestsFallbackWorkspacePath() const {
+    // A scheduled run's approval shows the task's folder.
+    if (isRunningScheduledTask_)
+        if (const auto active = scheduledTasks_->activeTaskID()) {
+            for (const auto& task : scheduledTasks_->tasks())
+                if (task.id == *active) return task.definition.context.workspacePath;
+            return std::nullopt;
+        }
+    const QString open = workspaceState_->workspacePath();
+    if (!open.isEmpty()) return open.toStdString();
+    return std::nullopt;
+}
+
+const std::vector<Conversation>& AppModel::agentRequestsConversations() const { return conversations_; }
+
+Conversation* AppModel::agentRequestsConversation(const Uuid& id) { return conversation(id); }
+
+void AppModel::agentRequestsConversationChanged(const Uuid& id) { conversationChanged(id); }
+
+void AppModel::agentRequestsSaveHistory() { saveHistory(); }
+
+void AppModel::agentRequestsSetStatusMessage(std::optional<std::string> message) {
+    setStatusMessage(std::move(message));
+}
+
+}  // namespace tessal

@@ -1,0 +1,89 @@
+#pragma once
+
+// The side chats' operations: creating one from a chat (rolled back when it cannot be
+// saved), the gates of its turns, recording a turn's question and streamed answer, and
+// stopping the sessions when a window closes or Tessal quits. The sessions live in the
+// conversation windows' model. Main thread only.
+
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ModelDomain/Chat/ResponseActivity.h"
+#include "Platform/Uuid.h"
+#include "TessalApp/SideChats/TessalSideChatRecords.h"
+#include "TessalApp/SideChats/TessalSideChatsHost.h"
+#include "TessalConversation/Runs/TessalRunHandle.h"
+
+namespace tessal {
+
+class MainExecutor;
+class TessalComposerModel;
+class TessalComputerWorkState;
+class TessalConversationWindowsModel;
+class TessalForegroundRun;
+class TessalModelSelectionModel;
+class TessalSidebarState;
+
+class TessalSideChatsModel : public QObject {
+    Q_OBJECT
+public:
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        std::shared_ptr<TessalForegroundRun> foregroundRun;
+        TessalModelSelectionModel* modelSelection = nullptr;
+        TessalSidebarState* sidebarState = nullptr;
+        TessalComposerModel* composer = nullptr;
+        TessalComputerWorkState* computerWork = nullptr;
+        TessalConversationWindowsModel* windows = nullptr;
+        TessalSideChatsHost* host = nullptr;
+    };
+
+    explicit TessalSideChatsModel(Collaborators collaborators, QObject* parent = nullptr);
+
+    int sessionCount() const;
+    // Whether a side chat may be opened from chat `id` now, and its creation: a saved
+    // Chat-mode chat beside its source with a fixed connection and a snapshot of the
+    // source; none after an error in the error line.
+    bool canCreateSideChat(const Uuid& id) const;
+    std::optional<Uuid> newSideChat(const Uuid& sourceID);
+    static std::string sideChatSnapshot(const Conversation& source);
+
+    // A side chat's turn as its session drives it: the gate, the recorded question with an
+    // empty answer (saved), streamed text and the end (saved; false when not saved). Text
+    // and ends count only for the answer the session still owns.
+    bool canSendSideChat(const Uuid& id) const;
+    std::optional<TessalSideChatTurn> beginSideChatTurn(const TessalSideChatContext& context,
+                                                        const std::string& prompt);
+    void appendSideChatToken(std::string_view token, const TessalSideChatResponse& response);
+    bool finishSideChatResponse(const TessalSideChatResponse& response, const std::optional<std::string>& content,
+                                ResponseActivity::State state, const std::optional<std::string>& detail);
+    bool isSideChatGenerating(const Uuid& id) const;
+    bool isSideChatResponseLive(const Uuid& conversationID, const Uuid& messageID) const;
+    void sideChatGeneratingChanged(const Uuid& id);
+
+    bool isShuttingDown() const { return host_.sideChatsHostIsShuttingDown(); }
+    const std::vector<Conversation>& conversations() const { return host_.sideChatsConversations(); }
+
+    // Stops the side chat's answer; the session stays for the next window.
+    void closeSideChatWindow(const Uuid& id);
+    // Side chats stopped at quit, with the tasks to wait for.
+    std::vector<TessalRunHandle> stopSideChatsForShutdown();
+
+private:
+    bool ownsSideChatResponse(const TessalSideChatResponse& response) const;
+
+    std::shared_ptr<MainExecutor> executor_;
+    std::shared_ptr<TessalForegroundRun> foregroundRun_;
+    TessalModelSelectionModel* modelSelection_;
+    TessalSidebarState* sidebarState_;
+    TessalComposerModel* composer_;
+    TessalComputerWorkState* computerWork_;
+    TessalConversationWindowsModel* windows_;
+    TessalSideChatsHost& host_;
+};
+
+}  // namespace tessal

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include "ModelDomain/Chat/ChatMessage.h"
+#include "Platform/Clock.h"
+#include "Platform/Date.h"
+#include "Platform/Error.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/UserDefaults.h"
+#include "TessalApp/Activity/TessalAgentRequestsModel.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+
+// The agent's approvals and questions over a stand-in of the application: two chats,
+// a selection, a scheduled run that may ask, and a status line.
+
+namespace tessal::test {
+namespace {
+
+class FakeHost : public TessalAgentRequestsHost {
+public:
+    std::vector<Conversation> chats;
+    std::optional<Uuid> selected;
+    bool shuttingDown = false;
+    bool runningScheduled = false;
+    std::optional<ScheduledRun> scheduled;
+    int hiddenSchedules = 0;
+    int changes = 0;
+    int saves = 0;
+    std::optional<std::string> statusMessage;
+    std::optional<std::string> fallbackPath;
+
+    bool agentRequestsHostIsShuttingDown() const override { return shuttingDown; }
+    const std::optional<Uuid>& agentRequestsSelectedConversationID() const override { return selected; }
+    bool agentRequestsIsRunningScheduledTask() const override { return runningScheduled; }
+    std::optional<ScheduledRun> agentRequestsScheduledRun() const override { return scheduled; }
+    void agentRequestsHideScheduledTasks() override { ++hiddenSchedules; }
+    std::optional<std::string> agentRequestsFallbackWorkspacePath() const override { return fallbackPath; }
+    const std::vector<Conversation>& agentRequestsConversations() const override { return chats; }
+    Conversation* agentRequestsConversation(const Uuid& id) override {
+        for (auto& chat : chats)
+            if (chat.id == id) return &chat;
+        return nullptr;
+    }
+    void agentRequestsConversationChanged(const Uuid&) override { ++changes; }
+    void agentRequestsSaveHistory() override { ++saves; }
+    void agentRequestsSetStatusMessage(std::optional<std::string> message) override {
+        statusMessage = std::move(message);
+    }
+};
+
+class AgentRequestsModel : public ::testing::Test {
+public:
+    void SetUp() override {
+        ensureQtApplication();
+        for (const char* title : {"Chat A", "Chat B"}) {
+            Conversation chat;
+            chat.id = Uuid::random();
+            chat.title = title;
+            chat.messages.emplace_back(Uuid::random(), "user", "Do it");
+            chat.messages.emplace_back(Uuid::random(), "assistant", "");
+            host.chats.push_back(std::move(chat));
+        }
+        host.selected = host.chats[0].id;
+    }
+    void TearDown() override {
+        if (run->activeResponse()) run->complete(run->activeResponse()->generationID);
+        executor->runUntilIdle();
+    }
+
+    // Chat A's reply runs in the foreground.
+    TessalResponseIdentity beginInA() {
+        const TessalResponseIdentity identity{Uuid::random(), host.chats[0].id, host.chats[0].messages.back().id};
+        run->begin(identity, std::nullopt);
+        return identity;
+    }
+
+    struct Asked {
+        std::shared_ptr<OneShotGate<bool>> gate = std::make_shared<OneShotGate<bool>>();
+        std::stop_source run;
+        CommandApproval approval{"make test", "Review this project command before it runs.",
+                                 TessalDevelopmentApprovalAction::command};
+        std::optional<bool> answer() const { return gate->isResolved() ? std::optional(gate->wait({})) : std::nullopt; }
+    };
+    std::shared_ptr<Asked> ask(const Uuid& generation) {
+        auto asked = std::make_shared<Asked>();
+        model.reviewDevelopmentCommand(asked->approval, generation, asked->run.get_token(),
+                                       OneShotReply<bool>(asked->gate));
+        executor->runUntilIdle();
+        return asked;
+    }
+
+    struct AskedQuestions {
+        std::shared_ptr<OneShotGate<TessalUserInputResponse>> gate =
+            std::make_shared<OneShotGate<TessalUserInputResponse>>();
+        bool refused() const {
+            if (!gate->isResolved()) return false;
+            try {
+                gate->wait({});
+            } catch (const CancellationError&) {
+                return true;
+            }
+            return false;
+        }
+    };
+
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
+    std::shared_ptr<TessalAgentRequestsModel::Interactions> interactions =
+        TessalAgentRequestsModel::Interactions::create(executor, UserDefaults::inMemory(),
+                                                       std::make_shared<ManualClock>(Date::fromReferenceSeconds(100)));
+    FakeHost host;
+    TessalAgentRequestsModel model{{executor, run, interactions, &host}};
+};
+
+TEST_F(AgentRequestsModel, AnApprovalIsShownAndAnsweredOnlyOverTheChatThatAsks) {
+    const auto identity = beginInA();
+    auto asked = ask(identity.generationID);
+    ASSERT_TRUE(model.selectedCommandApproval());
+    const auto view = model.commandApprovalView();
+    EXPECT_EQ(view.value("id").toString().toStdString(), asked->approval.id.text());
+    EXPECT_EQ(view.value("command").toString(), "make test");
+    EXPECT_EQ(view.value("action").toString(), "command");
+    EXPECT_EQ(view.value("conversationTitle").toString(), "Chat A");
+    EXPECT_EQ(model.notificationCommandOwner(),
+              (TessalNotificationResponseID{identity.conversationID, identity.messageID}));
+    EXPECT_FALSE(model.canManageMCPConnections()) << "a reply runs";
+
+    // Another chat selected: hidden, and the foreground reply may not use the attention.
+    host.selected = host.chats[1].id;
+    EXPECT_FALSE(model.ownsInteractiveWorkResponse(identity));
+    EXPECT_TRUE(model.commandApprovalView().isEmpty());
+    model.respondToCommandApproval(true, QString());
+    EXPECT_FALSE(asked->answer()) << "an allow without an identifier needs the approval on screen";
+    host.selected = host.chats[0].id;
+    model.respondToCommandApproval(true, QString::fromStdString(Uuid::random().text()));
+    EXPECT_FALSE(asked->answer()) << "a stale identifier";
+    model.respondToCommandApproval(true, QString("not an id"));
+    EXPECT_FALSE(asked->answer());
+    model.respondToCommandApproval(true, QString::fromStdString(asked->approval.id.text()));
+    EXPECT_EQ(asked->answer(), std::optional(true));
+    EXPECT_TRUE(model.commandApprovalView().isEmpty());
+
+    // Lost ownership turns an allow into a decline; another generation is declined at once.
+    auto waiting = ask(identity.generationID);
+    EXPECT_EQ(ask(Uuid::random())->answer(), std::optional(false));
+    EXPECT_FALSE(waiting->answer());
+    host.selected = host.chats[1].id;
+    model.respondToCommandApproval(true, std::optional(waiting->approval.id));
+    EXPECT_EQ(waiting->answer(), std::optional(false));
+}
+
+TEST_F(AgentRequestsModel, TheAlertNamesTheAskingChatsProjectElseTheHostsElseNone) {
+    const auto identity = beginInA();
+    auto asked = ask(identity.generationID);
+    const auto details = [&] { return model.commandApprovalAlert().value("details").toString().toStdString(); };
+    const auto endsWith = [](const std::string& text, const std::string& end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    EXPECT_TRUE(endsWith(details(), "Project: No project")) << details();
+    host.fallbackPath = "/home/me/open";
+    EXPECT_TRUE(endsWith(details(), "Project: /home/me/open")) << details();
+    host.chats[0].workspacePath = "/home/me/demo";
+    EXPECT_TRUE(endsWith(details(), "Project: /home/me/demo")) << details();
+    EXPECT_EQ(model.commandApprovalAlert().value("id").toString().toStdString(), asked->approval.id.text());
+    EXPECT_EQ(model.commandApprovalAlert().value("destructive").toBool(), false);
+    host.selected = host.chats[1].id;
+    EXPECT_TRUE(model.commandApprovalAlert().isEmpty()) << "not on screen";
+}
+
+TEST_F(AgentRequestsModel, QuittingTheRunsTokenAndTheEndOfTheReplyDeclineApprovals) {
+    const auto identity = beginInA();
+    auto cancelled = ask(identity.generationID);
+    cancelled->run.request_stop();
+    executor->runUntilIdle();
+    EXPECT_EQ(cancelled->answer(), std::optional(false));
+
+    auto ended = ask(identity.generationID);
+    model.dismissCommandApproval(Uuid::random());
+    EXPECT_FALSE(ended->answer()) << "another generation";
+    model.dismissCommandApproval(identity.generationID);
+    EXPECT_EQ(ended->answer(), std::optional(false));
+
+    host.shuttingDown = true;
+    EXPECT_EQ(ask(identity.generationID)->answer(), std::optional(false));
+    EXPECT_FALSE(model.canManageMCPConnections());
+    run->complete(identity.generationID);
+    EXPECT_FALSE(model.canManageMCPConnections()) << "quitting";
+    host.shuttingDown = false;
+    EXPECT_TRUE(model.canManageMCPConnections());
+}
+
+TEST_F(AgentRequestsModel, TheScheduledRunsApprovalPointsToItsOutputChatAndClosesTheSchedules) {
+    const Uuid generation = Uuid::random();
+    EXPECT_EQ(ask(generation)->answer(), std::optional(false)) << "no scheduled run";
+    host.runningScheduled = true;
+    host.scheduled = TessalAgentRequestsHost::ScheduledRun{generation, host.chats[1].id};
+    auto asked = ask(generation);
+    EXPECT_FALSE(asked->answer());
+    EXPECT_EQ(host.hiddenSchedules, 1);
+    ASSERT_TRUE(model.selectedCommandApproval()) << "shown over any chat";
+    EXPECT_EQ(model.selectedCommandApprovalConversationTitle(), std::optional<std::string>("Chat B"));
+    EXPECT_EQ(model.notificationCommandOwner(),
+              (TessalNotificationResponseID{host.chats[1].id, host.chats[1].messages.back().id}));
+    model.respondToCommandApproval(false, std::optional(asked->approval.id));
+    EXPECT_EQ(asked->answer(), std::optional(false));
+}
+
+TEST_F(AgentRequestsModel, AnsweredQuestionsGoIntoTheTranscriptBeforeTheReply) {
+    const auto identity = beginInA();
+    AskedQuestions asked;
+    const TessalUserInputRequest request(
+        Uuid::random(), {TessalUserInputQuestion("q1", "Which file?", {{"notes.md", "The notes"}, {"todo.md", ""}}),
+                         TessalUserInputQuestion("q2", "Why?")});
+    OneShotReply<TessalUserInputResponse> reply(asked.gate);
+    model.requestDevelopmentUserInput(request, identity.generationID, reply.withdrawn(), reply);
+    executor->runUntilIdle();
+    ASSERT_TRUE(model.selectedUserInputRequest());
+    EXPECT_EQ(host.statusMessage, std::optional<std::string>("Waiting for your answer"));
+    const auto view = model.userInputRequestView();
+    ASSERT_EQ(view.value("questions").toList().size(), 2);
+    EXPECT_EQ(view.value("questions").toList().front().toMap().value("options").toList().size(), 2);
+
+    const auto answer = [](const char* id, const char* value) {
+        return QVariant(QVariantMap{{"questionID", id}, {"value", value}});
+    };
+    const QString id = QString::fromStdString(request.id.text());
+    model.respondToUserInput(QString::fromStdString(Uuid::random().text()),
+                             {answer("q1", "todo.md"), answer("q2", "tidy")});
+    model.respondToUserInput(id, {answer("q1", "todo.md")});
+    EXPECT_FALSE(asked.gate->isResolved()) << "a wrong id and a missing answer leave it waiting";
+    host.selected = host.chats[1].id;
+    EXPECT_TRUE(model.userInputRequestView().isEmpty()) << "hidden in another chat";
+    model.respondToUserInput(id, {answer("q1", "todo.md"), answer("q2", "tidy")});
+    EXPECT_FALSE(asked.gate->isResolved()) << "not on screen";
+    host.selected = host.chats[0].id;
+
+    model.respondToUserInput(id, {answer("q1", "todo.md"), answer("q2", "tidy")});
+    ASSERT_TRUE(asked.gate->isResolved());
+    EXPECT_EQ(asked.gate->wait({}).answers.back().value, "tidy");
+    EXPECT_FALSE(host.statusMessage);
+    const auto& messages = host.chats[0].messages;
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[1].content, "Which file?\n- notes.md: The notes\n- todo.md\n\nWhy?");
+    EXPECT_EQ(messages[2].content, "Which file?\ntodo.md\n\nWhy?\ntidy");
+    EXPECT_EQ(messages[1].parentResponseID, identity.messageID);
+    EXPECT_EQ(messages.back().id, identity.messageID);
+    EXPECT_EQ(host.changes, 1);
+    EXPECT_EQ(host.saves, 1);
+}
+
+TEST_F(AgentRequestsModel, QuestionsAreWithdrawnByTheirGenerationAndRefusedWithoutAnOwner) {
+    AskedQuestions unowned;
+    OneShotReply<TessalUserInputResponse> first(unowned.gate);
+    model.requestDevelopmentUserInput(TessalUserInputRequest(Uuid::random(), {TessalUserInputQuestion("q", "?")}),
+                                      Uuid::random(), first.withdrawn(), first);
+    executor->runUntilIdle();
+    EXPECT_TRUE(unowned.refused());
+
+    const auto identity = beginInA();
+    AskedQuestions waiting;
+    OneShotReply<TessalUserInputResponse> second(waiting.gate);
+    model.requestDevelopmentUserInput(TessalUserInputRequest(Uuid::random(), {TessalUserInputQuestion("q", "?")}),
+                                      identity.generationID, second.withdrawn(), second);
+    executor->runUntilIdle();
+    ASSERT_TRUE(model.selectedUserInputRequest());
+    model.cancelPendingUserInput(std::optional(Uuid::random()));
+    EXPECT_FALSE(waiting.gate->isResolved());
+    model.cancelPendingUserInput(std::optional(identity.generationID));
+    EXPECT_TRUE(waiting.refused());
+    EXPECT_FALSE(model.selectedUserInputRequest());
+}
+
+}  // namespace
+}  // namespace tessal::test
