@@ -1,20 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "Platform/SecretStore.h"
-#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Balances/TessalKeyBackupHost.h"
 #include "TessalApp/Balances/TessalKeyBackupModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
-#include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
-#include "TessalApp/Models/FakeModelsHost.h"
-#include "TessalApp/Models/ModelTestSupport.h"
-#include "TessalApp/Models/TessalKeyWorker.h"
-#include "TessalApp/Models/TessalModelConnectionsModel.h"
-#include "TessalApp/Models/TessalModelFeatureState.h"
-#include "TessalApp/Models/TessalModelManagerModel.h"
-#include "TessalApp/Models/TessalModelSelectionModel.h"
-#include "TessalModelData/Connections/ModelCredentialStore.h"
+#include "TessalApp/Models/ModelConnectionsFixture.h"
 
 namespace tessal::test {
 namespace {
@@ -38,22 +27,9 @@ public:
     }
 };
 
-class KeyBackupModel : public ::testing::Test, public ModelsFixture {
+class KeyBackupModel : public ::testing::Test, public ModelConnectionsFixture<RecordingAuthentication> {
 public:
-    KeyBackupModel() {
-        credentialStore = std::make_shared<ModelCredentialStore>("tests.tessal.keybackup.alone",
-                                                                 std::make_shared<InMemorySecretStore>());
-        selection = std::make_unique<TessalModelSelectionModel>(selectionDependencies());
-        selection->attach(executor, sleeper);
-        selection->load();
-        downloads.attach(executor);
-        manager = std::make_unique<TessalModelManagerModel>(
-            modelsHost, selection.get(), &downloads, &features, &composer, &navigation, executor,
-            TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, 0});
-        auto keyWorker = std::make_shared<TessalKeyWorker>();
-        connections = std::make_unique<TessalModelConnectionsModel>(modelsHost, selection.get(), &downloads, &features,
-                                                                    manager.get(), &authentication, &balances,
-                                                                    credentialStore, keyWorker, executor);
+    KeyBackupModel() : ModelConnectionsFixture("tests.tessal.keybackup.alone") {
         backup =
             std::make_unique<TessalKeyBackupModel>(host, selection.get(), &downloads, manager.get(), connections.get(),
                                                    &authentication, &balances, credentialStore, keyWorker, executor);
@@ -71,16 +47,6 @@ public:
     }
 
     FakeKeyBackupHost host;
-    FakeModelsHost modelsHost;
-    std::unique_ptr<TessalModelSelectionModel> selection;
-    SwitchableDownloads downloads;
-    TessalModelFeatureState features;
-    TessalComposerModel composer{UserDefaults::inMemory()};
-    TessalAppNavigationState navigation;
-    RecordingAuthentication authentication;
-    TessalConnectionBalancesModel balances;
-    std::unique_ptr<TessalModelManagerModel> manager;
-    std::unique_ptr<TessalModelConnectionsModel> connections;
     std::unique_ptr<TessalKeyBackupModel> backup;
     ModelConnectionProfile saved;
 };

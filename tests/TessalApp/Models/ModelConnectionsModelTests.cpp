@@ -3,53 +3,20 @@
 #include <filesystem>
 
 #include "Platform/Error.h"
-#include "Platform/SecretStore.h"
-#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
-#include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
-#include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
-#include "TessalApp/Models/FakeModelsHost.h"
-#include "TessalApp/Models/ModelTestSupport.h"
-#include "TessalApp/Models/TessalKeyWorker.h"
+#include "TessalApp/Models/ModelConnectionsFixture.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
-#include "TessalApp/Models/TessalModelFeatureState.h"
-#include "TessalApp/Models/TessalModelManagerModel.h"
-#include "TessalApp/Models/TessalModelSelectionModel.h"
-#include "TessalModelData/Connections/ModelCredentialStore.h"
 
 namespace tessal::test {
 namespace {
 
 const char* refusalText = "Finish or stop the current task or download before changing model connections.";
 
-class ModelConnectionsModel : public ::testing::Test, public ModelsFixture {
+class ModelConnectionsModel : public ::testing::Test, public ModelConnectionsFixture<> {
 public:
-    ModelConnectionsModel() {
-        credentialStore = std::make_shared<ModelCredentialStore>("tests.tessal.connections.alone",
-                                                                 std::make_shared<InMemorySecretStore>());
-        selection = std::make_unique<TessalModelSelectionModel>(selectionDependencies());
-        selection->attach(executor, sleeper);
-        selection->load();
-        downloads.attach(executor);
-        manager = std::make_unique<TessalModelManagerModel>(
-            host, selection.get(), &downloads, &features, &composer, &navigation, executor,
-            TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, 0});
-        connections = std::make_unique<TessalModelConnectionsModel>(
-            host, selection.get(), &downloads, &features, manager.get(), &authentication, &balances, credentialStore,
-            std::make_shared<TessalKeyWorker>(), executor);
-    }
+    ModelConnectionsModel() : ModelConnectionsFixture("tests.tessal.connections.alone") {}
     std::string error() const { return selection->connectionError().value_or(""); }
 
-    FakeModelsHost host;
-    std::unique_ptr<TessalModelSelectionModel> selection;
-    SwitchableDownloads downloads;
-    TessalModelFeatureState features;
-    TessalComposerModel composer{UserDefaults::inMemory()};
-    TessalAppNavigationState navigation;
-    TessalLocalAuthenticationModel authentication;
-    TessalConnectionBalancesModel balances;
-    std::unique_ptr<TessalModelManagerModel> manager;
-    std::unique_ptr<TessalModelConnectionsModel> connections;
+    FakeModelsHost& host = modelsHost;
 };
 
 TEST_F(ModelConnectionsModel, EveryOperationRefusesWhileATaskOrATransferRuns) {

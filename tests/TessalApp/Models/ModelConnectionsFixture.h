@@ -1,0 +1,56 @@
+#pragma once
+
+// The models' sub-models up to the connections' one, built over the real model selection
+// with a fake host and no application model; `Authentication` is the local
+// authentication model the connections and the key backup talk to.
+
+#include <memory>
+#include <string>
+
+#include "Platform/SecretStore.h"
+#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Models/FakeModelsHost.h"
+#include "TessalApp/Models/ModelTestSupport.h"
+#include "TessalApp/Models/TessalKeyWorker.h"
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
+#include "TessalApp/Models/TessalModelFeatureState.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalModelData/Connections/ModelCredentialStore.h"
+
+namespace tessal::test {
+
+template <typename Authentication = TessalLocalAuthenticationModel>
+struct ModelConnectionsFixture : ModelsFixture {
+    explicit ModelConnectionsFixture(const std::string& keyringService) {
+        credentialStore =
+            std::make_shared<ModelCredentialStore>(keyringService, std::make_shared<InMemorySecretStore>());
+        selection = std::make_unique<TessalModelSelectionModel>(selectionDependencies());
+        selection->attach(executor, sleeper);
+        selection->load();
+        downloads.attach(executor);
+        manager = std::make_unique<TessalModelManagerModel>(
+            modelsHost, selection.get(), &downloads, &features, &composer, &navigation, executor,
+            TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, 0});
+        connections = std::make_unique<TessalModelConnectionsModel>(modelsHost, selection.get(), &downloads, &features,
+                                                                    manager.get(), &authentication, &balances,
+                                                                    credentialStore, keyWorker, executor);
+    }
+
+    FakeModelsHost modelsHost;
+    std::unique_ptr<TessalModelSelectionModel> selection;
+    SwitchableDownloads downloads;
+    TessalModelFeatureState features;
+    TessalComposerModel composer{UserDefaults::inMemory()};
+    TessalAppNavigationState navigation;
+    Authentication authentication;
+    TessalConnectionBalancesModel balances;
+    std::shared_ptr<TessalKeyWorker> keyWorker = std::make_shared<TessalKeyWorker>();
+    std::unique_ptr<TessalModelManagerModel> manager;
+    std::unique_ptr<TessalModelConnectionsModel> connections;
+};
+
+}  // namespace tessal::test
