@@ -131,6 +131,11 @@ TEST_F(PluginViews, ToolsShowTheirAccessAndControlsLockWhileAReplyRuns) {
     EXPECT_TRUE(isShown(item, "pluginsLockNotice"));
     EXPECT_FALSE(qobject_cast<QQuickItem*>(findNamed(item, QStringLiteral("pluginDetailEdit")))->isEnabled());
     EXPECT_FALSE(qobject_cast<QQuickItem*>(findNamed(item, QStringLiteral("pluginsRefresh")))->isEnabled());
+    // A disabled text button is drawn dimmed, as the icon buttons beside it are.
+    auto* add = qobject_cast<QQuickItem*>(findNamed(item, QStringLiteral("pluginsAddMenuButton")));
+    ASSERT_NE(add, nullptr);
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_LT(add->opacity(), 0.5);
     EXPECT_FALSE(qobject_cast<QQuickItem*>(findNamed(item, QStringLiteral("pluginEnabledSwitch")))->isEnabled());
     EXPECT_TRUE(qobject_cast<QQuickItem*>(findNamed(item, QStringLiteral("pluginsBackToAll")))->isEnabled());
     connections->disconnect(profile.id);

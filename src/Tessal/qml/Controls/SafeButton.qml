@@ -20,6 +20,8 @@ Button {
 
     font.pixelSize: 13
     hoverEnabled: true
+    // Dimmed while it cannot be pressed, as every other button is.
+    opacity: enabled ? 1 : 0.4
 
     contentItem: Text {
         text: control.text
