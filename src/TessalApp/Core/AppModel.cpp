@@ -113,6 +113,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     sleeper_ = ports.sleeper ? std::move(ports.sleeper) : TessalAppSleeper::timers(this);
     const auto clock = Clock::system();
 
+    statusLines_ = new TessalStatusLines(this);
     appNavigation_ = new TessalAppNavigationState(this);
     inspector_ = new TessalWorkspaceInspectorState(this);
     composerAttachments_ = new TessalComposerAttachmentState(this);
@@ -394,29 +395,17 @@ std::optional<ComposerMode> AppModel::restoredConversationMode() const {
 
 void AppModel::setWorkspaceError(std::optional<TessalWorkspaceError> error) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    workspaceError_ = std::move(error);
-    emit workspaceErrorChanged();
+    statusLines_->setError(std::move(error));
 }
 
 void AppModel::setErrorMessage(std::optional<std::string> message) {
-    if (message)
-        setWorkspaceError(TessalWorkspaceError{std::move(*message), false});
-    else
-        setWorkspaceError(std::nullopt);
-}
-
-QString AppModel::workspaceErrorMessage() const {
-    return workspaceError_ ? QString::fromStdString(workspaceError_->message) : QString();
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    statusLines_->setErrorMessage(std::move(message));
 }
 
 void AppModel::setStatusMessage(std::optional<std::string> message) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    statusMessage_ = std::move(message);
-    emit statusMessageChanged();
-}
-
-QString AppModel::statusMessageText() const {
-    return statusMessage_ ? QString::fromStdString(*statusMessage_) : QString();
+    statusLines_->setStatus(std::move(message));
 }
 
 void AppModel::finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,

@@ -56,6 +56,7 @@
 #include "TessalApp/Core/TessalAppStartup.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Core/TessalForegroundRunState.h"
+#include "TessalApp/Core/TessalStatusLines.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
@@ -152,9 +153,8 @@ class AppModel : public QObject,
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
     Q_PROPERTY(tessal::TessalConversationWindowsModel* conversationWindows READ conversationWindows CONSTANT)
-    Q_PROPERTY(QString workspaceErrorMessage READ workspaceErrorMessage NOTIFY workspaceErrorChanged)
-    Q_PROPERTY(bool showsLocalContextBudgetHelp READ showsLocalContextBudgetHelp NOTIFY workspaceErrorChanged)
-    Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
+    // The error and status lines, which every feature writes.
+    Q_PROPERTY(tessal::TessalStatusLines* statusLines READ statusLines CONSTANT)
     Q_PROPERTY(bool isRunningScheduledTask READ isRunningScheduledTask NOTIFY isRunningScheduledTaskChanged)
     Q_PROPERTY(tessal::TessalAppNavigationState* appNavigation READ appNavigation CONSTANT)
     Q_PROPERTY(tessal::TessalWorkspaceState* workspaceState READ workspaceState CONSTANT)
@@ -260,16 +260,15 @@ public:
     // line. True when saved.
     bool saveHistory();
 
-    // The error and status lines.
-    const std::optional<TessalWorkspaceError>& workspaceError() const { return workspaceError_; }
+    // The error and status lines (TessalStatusLines), written on the main thread.
+    TessalStatusLines* statusLines() const { return statusLines_; }
+    const std::optional<TessalWorkspaceError>& workspaceError() const { return statusLines_->error(); }
     void setWorkspaceError(std::optional<TessalWorkspaceError> error);
     // Writes a plain error sentence (no context-budget hint), or clears the line.
     void setErrorMessage(std::optional<std::string> message);
-    QString workspaceErrorMessage() const;
-    bool showsLocalContextBudgetHelp() const { return workspaceError_ && workspaceError_->showsLocalContextBudgetHelp; }
-    const std::optional<std::string>& statusMessage() const { return statusMessage_; }
+    QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
+    const std::optional<std::string>& statusMessage() const { return statusLines_->status(); }
     void setStatusMessage(std::optional<std::string> message);
-    QString statusMessageText() const;
     bool isRunningScheduledTask() const { return isRunningScheduledTask_; }
 
     // Commands of the menus; each does nothing while quitting where its owner says so.
@@ -282,7 +281,6 @@ public:
     }
     Q_INVOKABLE bool selectComposerMode(const QString& mode);
     Q_INVOKABLE bool canSelectComposerMode(const QString& mode) const;
-    Q_INVOKABLE void dismissError() { setWorkspaceError(std::nullopt); }
     void selectConversationID(std::optional<Uuid> id, bool loadProject);
     bool canSend() const;
     bool canAcceptConversationMessage(ComposerMode mode) const;
@@ -493,8 +491,6 @@ public:
     void dismissPendingChatHandoff(const Uuid& generationID);
     // The hand-off sheet's state for the shown presentation, owned by the caller (the view).
     Q_INVOKABLE QObject* makeChatHandoffSheet();
-    // A view's own failure (a file it could not write) in the error line.
-    Q_INVOKABLE void showErrorMessage(const QString& message) { setErrorMessage(message.toStdString()); }
     // Compaction (Sending/): the request of a /compact command; throws TessalCompactionError.
     TessalConversationCompactionRequest prepareCompaction(const TessalConversationCompactionCommand& command) const;
     static std::vector<ChatMessage> compactionRequestMessages(const TessalConversationCompactionRequest& request,
@@ -645,8 +641,6 @@ signals:
     void screenshotImagesChooserRequested(const QString& token);
     void selectedConversationIDChanged();
     void newSideChatSessionsChanged();
-    void workspaceErrorChanged();
-    void statusMessageChanged();
     void isRunningScheduledTaskChanged();
     // The change tick after each change of the model's state (one for a whole send): the
     // gates and the other derived values refresh on it. Not a property; no view follows it.
@@ -1014,8 +1008,7 @@ private:
 
     std::vector<Conversation> conversations_;
     std::optional<Uuid> selectedConversationID_;
-    std::optional<TessalWorkspaceError> workspaceError_;
-    std::optional<std::string> statusMessage_;
+    TessalStatusLines* statusLines_ = nullptr;
     bool isRunningScheduledTask_ = false;
 
     TessalAppNavigationState* appNavigation_ = nullptr;

@@ -13,7 +13,7 @@ const std::vector<Conversation>& AppModel::chats() const { return conversations_
 
 std::optional<Uuid> AppModel::selectedChatID() const { return selectedConversationID_; }
 
-bool AppModel::hasWorkspaceError() const { return workspaceError_.has_value(); }
+bool AppModel::hasWorkspaceError() const { return workspaceError().has_value(); }
 
 void AppModel::showChatActionError(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
 

@@ -23,7 +23,7 @@ bool AppModel::periodicRefreshBlocked() const {
            foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask_;
 }
 
-std::optional<std::string> AppModel::modelStatus() const { return statusMessage_; }
+std::optional<std::string> AppModel::modelStatus() const { return statusMessage(); }
 
 void AppModel::startEngine(std::function<void()> done) { modelManager_->startEngine(std::move(done)); }
 

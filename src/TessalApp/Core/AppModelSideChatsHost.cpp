@@ -41,7 +41,7 @@ bool AppModel::sideChatsChangeSidebar(const std::function<void(SidebarOrganizati
 bool AppModel::sideChatsSaveHistory() { return saveHistory(); }
 
 std::optional<std::string> AppModel::sideChatsErrorMessage() const {
-    return workspaceError_ ? std::optional(workspaceError_->message) : std::nullopt;
+    return workspaceError() ? std::optional(workspaceError()->message) : std::nullopt;
 }
 
 void AppModel::sideChatsSetErrorMessage(const std::string& message) {

@@ -159,7 +159,7 @@ std::optional<Uuid> AppModel::continueChat(const Uuid& id, ComposerMode mode) {
     }
     conversations_ = kept;
     emit conversationsChanged();
-    const auto shown = workspaceError_ ? std::optional(workspaceError_->message) : std::nullopt;
+    const auto shown = workspaceError() ? std::optional(workspaceError()->message) : std::nullopt;
     if (rollBackSidebar()) setErrorMessage(shown);
     removeCheckpoint();
     return std::nullopt;

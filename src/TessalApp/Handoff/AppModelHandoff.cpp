@@ -170,10 +170,10 @@ std::optional<TessalChatHandoffTransaction> AppModel::prepareChatHandoff(const T
     conversationChanged(written.id);
     if (saveHistory()) return transaction;
     // An unwritable history shows no error of its own.
-    const std::string message = workspaceError_ ? workspaceError_->message
-                                                : TessalAppText::string("handoffHistoryUnavailable",
-                                                                        "The chat could not be handed off while "
-                                                                        "conversation history needs recovery.");
+    const std::string message = workspaceError() ? workspaceError()->message
+                                                 : TessalAppText::string("handoffHistoryUnavailable",
+                                                                         "The chat could not be handed off while "
+                                                                         "conversation history needs recovery.");
     restorePreparedChatHandoff(transaction);
     setErrorMessage(message);
     return std::nullopt;

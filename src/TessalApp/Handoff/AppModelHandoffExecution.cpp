@@ -53,7 +53,7 @@ void AppModel::activateChatHandoff(const Uuid& id, std::function<void(bool)> don
         const auto& state = *model.workspaceState_;
         done(!model.isShuttingDown_ && model.selectedConversationID_ == id && !state.isLoadingWorkspace() &&
              state.workspaceURL() && resolved(state.workspaceURL()->string()) == target && state.developmentWorkspace &&
-             state.selectedProjectPath() == project && !model.workspaceError_);
+             state.selectedProjectPath() == project && !model.workspaceError());
     };
     const auto& open = workspaceState_->workspaceURL();
     if (open && resolved(open->string()) == target && workspaceState_->developmentWorkspace) return verify();
@@ -96,8 +96,8 @@ void AppModel::handOffChat(const TessalChatHandoffRequest& request, std::functio
         }
         // The error shown by the failing step stays the one the user reads.
         const std::string message =
-            model.workspaceError_
-                ? model.workspaceError_->message
+            model.workspaceError()
+                ? model.workspaceError()->message
                 : TessalAppText::string("handoffUnavailable", "The selected project or chat is no longer available.");
         model.restorePreparedChatHandoff(transaction);
         auto finish = [weak, before, message, done] {

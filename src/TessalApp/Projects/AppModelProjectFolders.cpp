@@ -76,7 +76,7 @@ void AppModel::initializeAddedProjectFolders(const std::vector<std::filesystem::
 
 void AppModel::reportProjectSetupFailures(const std::vector<std::string>& failures) {
     auto& raised = workspaceState_->projectSetupError;
-    if (raised && workspaceError_ && workspaceError_->message == *raised) setWorkspaceError(std::nullopt);
+    if (raised && workspaceError() && workspaceError()->message == *raised) setWorkspaceError(std::nullopt);
     if (failures.empty()) {
         raised.reset();
         return;

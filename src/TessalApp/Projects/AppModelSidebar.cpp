@@ -56,8 +56,8 @@ void AppModel::reportSidebarError(const std::string& message) {
 }
 
 void AppModel::clearSidebarError() {
-    if (sidebarState_->lastSidebarError && workspaceError_ &&
-        workspaceError_->message == *sidebarState_->lastSidebarError)
+    if (sidebarState_->lastSidebarError && workspaceError() &&
+        workspaceError()->message == *sidebarState_->lastSidebarError)
         setWorkspaceError(std::nullopt);
     sidebarState_->lastSidebarError.reset();
 }

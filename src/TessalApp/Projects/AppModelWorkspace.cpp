@@ -196,8 +196,8 @@ void AppModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load,
     workspaceState_->defaults()->setString("workspacePath", rootPath);
     workspaceState_->recordRecentWorkspace(selectedPath);
     setStatusMessage(std::nullopt);
-    if (workspaceError_ && workspaceState_->workspaceOpeningError &&
-        workspaceError_->message == *workspaceState_->workspaceOpeningError)
+    if (workspaceError() && workspaceState_->workspaceOpeningError &&
+        workspaceError()->message == *workspaceState_->workspaceOpeningError)
         setWorkspaceError(std::nullopt);
     workspaceState_->workspaceOpeningError.reset();
     changeSidebar([&](SidebarOrganization& organization) {
@@ -304,7 +304,7 @@ void AppModel::setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> work
     // The load this makes stale would have cleared the loading flag; without this the
     // send gate stays closed until another chat is selected.
     workspaceState_->setLoadingWorkspace(false);
-    if (statusMessage_ == TessalAppText::string("statusOpeningProject", "Opening project…"))
+    if (statusMessage() == TessalAppText::string("statusOpeningProject", "Opening project…"))
         setStatusMessage(std::nullopt);
     bumpRevision();
 }

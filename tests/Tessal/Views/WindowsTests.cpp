@@ -161,5 +161,25 @@ TEST_F(Windows, TheShortcutsRunTheCommands) {
     EXPECT_EQ(quit.count(), 1);
 }
 
+// The error notice and the status line read the model's lines, and the notice's button
+// dismisses the error through them.
+TEST_F(Windows, TheErrorNoticeAndTheStatusLineShowTheModelsLines) {
+    ASSERT_TRUE(views.windows().showMainWindow());
+    QQuickWindow* main = views.windows().mainWindow();
+    shell.model->setErrorMessage("The history could not be saved.");
+    shell.model->setStatusMessage("Opening project…");
+    ASSERT_TRUE(ViewHarness::render(*main));
+    QObject* message = findNamed(main, QStringLiteral("errorNoticeMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->property("text").toString(), QStringLiteral("The history could not be saved."));
+    QObject* status = findNamed(main, QStringLiteral("statusLine"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->property("text").toString(), QStringLiteral("Opening project…"));
+    QObject* dismiss = findNamed(main, QStringLiteral("dismissError"));
+    ASSERT_NE(dismiss, nullptr);
+    QMetaObject::invokeMethod(dismiss, "clicked");
+    EXPECT_FALSE(shell.model->workspaceError().has_value());
+}
+
 }  // namespace
 }  // namespace tessal::test

@@ -559,7 +559,7 @@ TEST_F(Queue, SteeringOutcomes) {
         EXPECT_EQ(queue(), std::vector<std::string>{"update"});
         EXPECT_EQ(model->workspaceErrorMessage().toStdString(), row.error);
         model->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
-        model->dismissError();
+        model->statusLines()->dismissError();
     }
 }
 

@@ -250,7 +250,7 @@ TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines) {
     engine.stream("/api/chat", {piece("A plan."), piece("", true)});
     makeModel();
     std::vector<std::string> statuses;
-    QObject::connect(model.get(), &AppModel::statusMessageChanged,
+    QObject::connect(model->statusLines(), &TessalStatusLines::statusChanged,
                      [this, &statuses] { statuses.push_back(model->statusMessage().value_or("")); });
     model->selectComposerMode("Plan");
     model->composer()->setDraft(std::string(12'000, 'x'));

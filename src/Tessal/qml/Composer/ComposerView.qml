@@ -34,7 +34,7 @@ ColumnLayout {
     // Parts that are not shown are not built, so that screen readers do not list them.
     LazyViewLoader {
         Layout.fillWidth: true
-        active: composer.model !== null && composer.model.workspaceErrorMessage.length > 0
+        active: composer.model !== null && composer.model.statusLines.errorMessage.length > 0
         visible: active
         // The notice's file is loaded with the first error.
         viewFile: Qt.resolvedUrl("ErrorNotice.qml")

@@ -10,8 +10,8 @@ Rectangle {
     id: notice
 
     readonly property var model: App.model
-    readonly property string message: model ? model.workspaceErrorMessage : ""
-    readonly property bool showsBudgetHelp: model !== null && model.showsLocalContextBudgetHelp
+    readonly property string message: model ? model.statusLines.errorMessage : ""
+    readonly property bool showsBudgetHelp: model !== null && model.statusLines.showsLocalContextBudgetHelp
                                             && model.composerControls.builtinConnectionActive
 
     implicitHeight: row.implicitHeight + 28
@@ -84,7 +84,7 @@ Rectangle {
             symbol: "xmark"
             symbolSize: 12
             toolTipText: Texts.get("workspaceDismissError", "Dismiss error")
-            onClicked: notice.model.dismissError()
+            onClicked: notice.model.statusLines.dismissError()
         }
     }
 }

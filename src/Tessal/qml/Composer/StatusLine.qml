@@ -10,8 +10,8 @@ Item {
 
     readonly property var selection: App.model ? App.model.modelSelection : null
     readonly property string automaticModelProblem: selection ? selection.automaticModelProblem : ""
-    readonly property string text: App.model && App.model.statusMessage !== "" ? App.model.statusMessage
-                                                                             : automaticModelProblem
+    readonly property string message: App.model ? App.model.statusLines.statusMessage : ""
+    readonly property string text: message !== "" ? message : automaticModelProblem
     readonly property bool offersModels: text !== "" && text === automaticModelProblem
 
     objectName: "statusLine"

@@ -221,7 +221,7 @@ ColumnLayout {
             RowLayout {
                 objectName: "workspaceErrorRow"
                 Layout.fillWidth: true
-                visible: page.model !== null && page.model.workspaceErrorMessage.length > 0
+                visible: page.model !== null && page.model.statusLines.errorMessage.length > 0
                 spacing: 7
                 IconGlyph {
                     Layout.alignment: Qt.AlignTop
@@ -232,7 +232,7 @@ ColumnLayout {
                 SafeSelectableText {
                     Layout.fillWidth: true
                     Accessible.ignored: !visible
-                    text: page.model ? page.model.workspaceErrorMessage : ""
+                    text: page.model ? page.model.statusLines.errorMessage : ""
                     font.pixelSize: 11
                     color: AppPalette.warning
                 }

@@ -74,7 +74,7 @@ SafeMenu {
                 return
             const failure = TaskFileSaver.save(file, text)
             if (failure.length > 0 && actions.appModel)
-                actions.appModel.showErrorMessage(failure)
+                actions.appModel.statusLines.showErrorMessage(failure)
         }
         dialog.ask(TaskFileSaver.proposedFolder(), entries.exportName)
     }

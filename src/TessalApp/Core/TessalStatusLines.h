@@ -1,0 +1,50 @@
+#pragma once
+
+// The window's two lines that every feature writes: the error line (with whether it offers
+// the local context budget's help) and the status line, each with its own change signal.
+// The application model owns the one instance and writes it for the features; views read
+// and dismiss it here (`model.statusLines`).
+
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "TessalApp/Projects/TessalWorkspaceState.h"
+
+namespace tessal {
+
+class TessalStatusLines : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorChanged)
+    Q_PROPERTY(bool showsLocalContextBudgetHelp READ showsLocalContextBudgetHelp NOTIFY errorChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusChanged)
+
+public:
+    using QObject::QObject;
+
+    const std::optional<TessalWorkspaceError>& error() const { return error_; }
+    void setError(std::optional<TessalWorkspaceError> error);
+    // A plain error sentence (no context-budget hint), or none to clear the line.
+    void setErrorMessage(std::optional<std::string> message);
+    QString errorMessage() const;
+    bool showsLocalContextBudgetHelp() const { return error_ && error_->showsLocalContextBudgetHelp; }
+
+    const std::optional<std::string>& status() const { return status_; }
+    void setStatus(std::optional<std::string> status);
+    QString statusMessage() const;
+
+    Q_INVOKABLE void dismissError() { setError(std::nullopt); }
+    // A view's own failure (a file it could not write) in the error line.
+    Q_INVOKABLE void showErrorMessage(const QString& message) { setErrorMessage(message.toStdString()); }
+
+signals:
+    void errorChanged();
+    void statusChanged();
+
+private:
+    std::optional<TessalWorkspaceError> error_;
+    std::optional<std::string> status_;
+};
+
+}  // namespace tessal
