@@ -24,7 +24,7 @@ public:
 
     virtual ~TessalAgentRequestsHost() = default;
 
-    virtual bool agentRequestsHostIsShuttingDown() const = 0;
+    virtual bool isQuitting() const = 0;
     virtual const std::optional<Uuid>& agentRequestsSelectedConversationID() const = 0;
     virtual bool agentRequestsIsRunningScheduledTask() const = 0;
     virtual std::optional<ScheduledRun> agentRequestsScheduledRun() const = 0;

@@ -79,20 +79,20 @@ bool TessalAgentRequestsModel::isSelected(const Uuid& conversationID) const {
 }
 
 bool TessalAgentRequestsModel::ownsInteractiveWorkResponse(const TessalResponseIdentity& identity) const {
-    if (host_.agentRequestsHostIsShuttingDown() || task::currentStopToken().stop_requested()) return false;
+    if (host_.isQuitting() || task::currentStopToken().stop_requested()) return false;
     if (foregroundRun_->activeResponse() == identity) return isSelected(identity.conversationID);
     return foregroundRun_->steering(identity) != nullptr;
 }
 
 bool TessalAgentRequestsModel::canManageMCPConnections() const {
-    return !host_.agentRequestsHostIsShuttingDown() && !foregroundRun_->isGenerating() &&
-           !foregroundRun_->isStoppingDevelopment() && !foregroundRun_->developmentResponse();
+    return !host_.isQuitting() && !foregroundRun_->isGenerating() && !foregroundRun_->isStoppingDevelopment() &&
+           !foregroundRun_->developmentResponse();
 }
 
 // Approvals.
 
 bool TessalAgentRequestsModel::canReviewCommand(const Uuid& generationID) const {
-    if (host_.agentRequestsHostIsShuttingDown()) return false;
+    if (host_.isQuitting()) return false;
     if (const auto response = foregroundRun_->responseForGeneration(generationID))
         return ownsInteractiveWorkResponse(*response);
     if (!host_.agentRequestsIsRunningScheduledTask()) return false;

@@ -15,7 +15,7 @@ class TessalComposerAttachmentsHost {
 public:
     virtual ~TessalComposerAttachmentsHost() = default;
     virtual bool attachmentsModeCompatible(ComposerMode mode) const = 0;
-    virtual bool attachmentsHostIsShuttingDown() const = 0;
+    virtual bool isQuitting() const = 0;
     virtual bool attachmentsIsRunningScheduledTask() const = 0;
     virtual const std::optional<std::string>& attachmentsStatusMessage() const = 0;
     virtual void attachmentsSetStatusMessage(std::optional<std::string> message) = 0;

@@ -95,7 +95,7 @@ TessalComposerAttachmentsModel::TessalComposerAttachmentsModel(Collaborators col
     : QObject(parent), with_(std::move(collaborators)), host_(*with_.host), state_(*with_.state) {}
 
 bool TessalComposerAttachmentsModel::isOpen() const {
-    return host_.attachmentsModeCompatible(with_.composer->mode()) && !host_.attachmentsHostIsShuttingDown() &&
+    return host_.attachmentsModeCompatible(with_.composer->mode()) && !host_.isQuitting() &&
            !with_.foregroundRun->isGenerating() && !with_.computerWork->isComputerWorkActive() &&
            !host_.attachmentsIsRunningScheduledTask() && !with_.foregroundRun->isStoppingDevelopment() &&
            !with_.composer->isEditingQueuedMessage() && !state_.isImporting();
@@ -242,8 +242,7 @@ void TessalComposerAttachmentsModel::finishComposerAttachments(const Uuid& token
                                                                std::exception_ptr failure) {
     auto* state = &state_;
     const auto current = [&] { return state->folderAttachmentDraft().folderDraftToken == token; };
-    if (!failure && current() && !host_.attachmentsHostIsShuttingDown() &&
-        host_.attachmentsModeCompatible(with_.composer->mode())) {
+    if (!failure && current() && !host_.isQuitting() && host_.attachmentsModeCompatible(with_.composer->mode())) {
         auto folders = state->folderAttachmentDraft().folders;
         folders.insert(folders.end(), result.folders.begin(), result.folders.end());
         auto images = state->screenshotDraft().images;
@@ -272,7 +271,7 @@ void TessalComposerAttachmentsModel::finishComposerAttachments(const Uuid& token
             failure = std::current_exception();
         }
     }
-    if (failure && !isCancellation(failure) && current() && !host_.attachmentsHostIsShuttingDown()) {
+    if (failure && !isCancellation(failure) && current() && !host_.isQuitting()) {
         host_.attachmentsSetErrorMessage(TessalScreenshotErrorPresentation::description(failure));
         clearAttachmentReadyStatus();
     }
@@ -302,8 +301,7 @@ void TessalComposerAttachmentsModel::finishScreenshotImages(const Uuid& token,
                                                             std::exception_ptr failure) {
     auto* state = &state_;
     const auto current = [&] { return state->screenshotDraft().imageDraftToken == token; };
-    if (!failure && current() && !host_.attachmentsHostIsShuttingDown() &&
-        host_.attachmentsModeCompatible(with_.composer->mode())) {
+    if (!failure && current() && !host_.isQuitting() && host_.attachmentsModeCompatible(with_.composer->mode())) {
         auto images = state->screenshotDraft().images;
         images.insert(images.end(), loaded.begin(), loaded.end());
         if (images.size() > TessalImageAttachment::maximumCount ||
@@ -317,7 +315,7 @@ void TessalComposerAttachmentsModel::finishScreenshotImages(const Uuid& token,
                 "Image attached. Describe what to inspect, compare, explain, or build, then send."));
         }
     }
-    if (failure && !isCancellation(failure) && current() && !host_.attachmentsHostIsShuttingDown()) {
+    if (failure && !isCancellation(failure) && current() && !host_.isQuitting()) {
         host_.attachmentsSetErrorMessage(TessalScreenshotErrorPresentation::description(failure));
         clearAttachmentReadyStatus();
     }

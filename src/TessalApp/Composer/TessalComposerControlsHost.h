@@ -18,7 +18,7 @@ public:
     virtual ~TessalComposerControlsHost() = default;
     // Whether the model selection may change now (no run, start-up or quit in the way).
     virtual bool composerMayChangeModelSelection() const = 0;
-    virtual bool composerHostIsShuttingDown() const = 0;
+    virtual bool isQuitting() const = 0;
     // Reads a connection's key off the main thread.
     virtual TessalModelSelectionModel::KeyReader composerKeyReader() = 0;
     // Carries the checks of `previous` over to the rewritten connection.

@@ -184,9 +184,9 @@ void TessalComposerControlsModel::selectResponseSpeed(TessalResponseSpeed speed,
         if (!weak) return;
         auto& self = *weak;
         const auto& selection = *self.with_.modelSelection;
-        const bool stillCurrent =
-            !self.with_.host->composerHostIsShuttingDown() && request == self.responseSpeedRequest_ &&
-            selection.connectionRevision() == previous.revision && selection.activeConnectionProfile() == current;
+        const bool stillCurrent = !self.with_.host->isQuitting() && request == self.responseSpeedRequest_ &&
+                                  selection.connectionRevision() == previous.revision &&
+                                  selection.activeConnectionProfile() == current;
         // A dismissed unlock prompt (no key, no error) and a selection built without a
         // provider factory change nothing either.
         if (!stillCurrent || (!result.error && !result.key) || !selection.providers().configured) {

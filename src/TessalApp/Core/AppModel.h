@@ -694,9 +694,10 @@ protected:
     virtual bool isSideChatGenerating(const Uuid& id) const;
 
 private:
+    // Whether the application quits: every feature's host asks it by this one name.
+    bool isQuitting() const override;
     // What the chat actions ask of the application (Core/AppModelChatActionsHost.cpp);
     // the calls both hosts name are the schedules' too.
-    bool isQuitting() const override;
     const std::vector<Conversation>& chats() const override;
     std::optional<Uuid> selectedChatID() const override;
     bool hasWorkspaceError() const override;
@@ -831,7 +832,6 @@ private:
     const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
     // What the attachments ask of the application (Core/AppModelAttachmentsHost.cpp).
     bool attachmentsModeCompatible(ComposerMode mode) const override;
-    bool attachmentsHostIsShuttingDown() const override;
     bool attachmentsIsRunningScheduledTask() const override;
     const std::optional<std::string>& attachmentsStatusMessage() const override;
     void attachmentsSetStatusMessage(std::optional<std::string> message) override;
@@ -839,7 +839,6 @@ private:
     void attachmentsClearError() override;
     // What the conversation's side of voice asks of the application (Core/AppModelVoiceHost.cpp).
     bool voiceModeCompatible(ComposerMode mode) const override;
-    bool voiceHostIsShuttingDown() const override;
     bool voiceIsRunningScheduledTask() const override;
     bool voiceScheduledTaskActive() const override;
     const Conversation* voiceSelectedConversation() const override;
@@ -848,12 +847,10 @@ private:
     void voiceStopGeneration() override;
     std::string voiceErrorLine() const override;
     // What the integrations ask of the application (Core/AppModelIntegrationsHost.cpp).
-    bool integrationsHostIsShuttingDown() const override;
     bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const override;
     // What the linked chats ask of the application (Core/AppModelLinkedChatsHost.cpp).
     const std::vector<Conversation>& linkedChatsConversations() const override;
     const std::optional<Uuid>& linkedChatsSelectedConversationID() const override;
-    bool linkedChatsHostIsShuttingDown() const override;
     bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const override;
     // What the queue asks of the application (Core/AppModelQueueHost.cpp).
     const std::optional<Uuid>& queueSelectedConversationID() const override;
@@ -863,7 +860,6 @@ private:
     void queueStateChanged() override;
     void queueRequestHistorySave() override;
     bool queueSaveHistory() override;
-    bool queueHostIsShuttingDown() const override;
     bool queueIsRunningScheduledTask() const override;
     bool queueScheduledTaskExecuting() const override;
     bool queueCanAcceptCompactionCommand() const override;
@@ -882,7 +878,6 @@ private:
     SkillContextLoader queueSkillContextLoader() const override;
     void queueSkillsInstalled() override;
     // What the agent's approvals and questions ask of the application (Core/AppModelAgentRequestsHost.cpp).
-    bool agentRequestsHostIsShuttingDown() const override;
     const std::optional<Uuid>& agentRequestsSelectedConversationID() const override;
     bool agentRequestsIsRunningScheduledTask() const override;
     std::optional<TessalAgentRequestsHost::ScheduledRun> agentRequestsScheduledRun() const override;
@@ -894,7 +889,6 @@ private:
     void agentRequestsSaveHistory() override;
     void agentRequestsSetStatusMessage(std::optional<std::string> message) override;
     // What the side chats ask of the application (Core/AppModelSideChatsHost.cpp).
-    bool sideChatsHostIsShuttingDown() const override;
     const std::optional<Uuid>& sideChatsSelectedConversationID() const override;
     const std::vector<Conversation>& sideChatsConversations() const override;
     Conversation* sideChatsConversation(const Uuid& id) override;
@@ -941,7 +935,6 @@ private:
     void placeSidebarConversation(const Uuid& id, SidebarOrganization& organization);
     // What the composer's controls ask of the application (Core/AppModelComposerControlsHost.cpp).
     bool composerMayChangeModelSelection() const override;
-    bool composerHostIsShuttingDown() const override;
     TessalModelSelectionModel::KeyReader composerKeyReader() override;
     void composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
                                      const ModelConnectionProfile& updated) override;
@@ -968,7 +961,6 @@ private:
     void activateModelConnection(std::optional<Uuid> id, std::function<void()> done) override;
     void deleteModelConnection(Uuid id, std::function<void()> done) override;
     void endVoiceMode() override;
-    // isQuitting is the chat actions' too (Core/AppModelChatActionsHost.cpp).
     bool hasProjectFolder() const override;
     // The key backup's question (Core/AppModelKeyBackupHost.cpp).
     bool isAnswering() const override;
@@ -1018,7 +1010,6 @@ private:
     TessalWorkspacePanelModel* workspacePanel_ = nullptr;
     TessalProjectsModel* projects_ = nullptr;
     // TessalProjectsHost (Core/AppModelProjectsHost.cpp).
-    bool isProjectsQuitting() const override;
     void openChosenProjectFolder(const std::filesystem::path& folder) override;
     void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override;
     std::optional<std::string> projectsActiveProjectPath() const override;
@@ -1026,7 +1017,6 @@ private:
     bool canChangeProjectsApprovalMode() const override;
     void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) override;
     // TessalWorkspacePanelHost (Core/AppModelWorkspacePanelHost.cpp).
-    bool isPanelQuitting() const override;
     const std::optional<Uuid>& panelSelectedConversationID() const override;
     bool canOpenPanelSideChat(const Uuid& conversationID) const override;
     // TessalTaskOverviewHost (Core/AppModelTaskOverviewHost.cpp).

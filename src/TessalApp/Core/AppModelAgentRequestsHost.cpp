@@ -5,8 +5,6 @@
 
 namespace tessal {
 
-bool AppModel::agentRequestsHostIsShuttingDown() const { return isShuttingDown_; }
-
 const std::optional<Uuid>& AppModel::agentRequestsSelectedConversationID() const { return selectedConversationID_; }
 
 bool AppModel::agentRequestsIsRunningScheduledTask() const { return isRunningScheduledTask_; }

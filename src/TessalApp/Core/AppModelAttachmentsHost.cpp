@@ -6,8 +6,6 @@ namespace tessal {
 
 bool AppModel::attachmentsModeCompatible(ComposerMode mode) const { return isConversationModeCompatible(mode); }
 
-bool AppModel::attachmentsHostIsShuttingDown() const { return isShuttingDown_; }
-
 bool AppModel::attachmentsIsRunningScheduledTask() const { return isRunningScheduledTask_; }
 
 const std::optional<std::string>& AppModel::attachmentsStatusMessage() const { return statusMessage(); }

@@ -6,8 +6,6 @@ namespace tessal {
 
 bool AppModel::composerMayChangeModelSelection() const { return modelManager_->canManageModelSelection(); }
 
-bool AppModel::composerHostIsShuttingDown() const { return isShuttingDown_; }
-
 TessalModelSelectionModel::KeyReader AppModel::composerKeyReader() { return keyringReader(); }
 
 void AppModel::composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,

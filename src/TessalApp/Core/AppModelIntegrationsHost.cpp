@@ -4,8 +4,6 @@
 
 namespace tessal {
 
-bool AppModel::integrationsHostIsShuttingDown() const { return isShuttingDown_; }
-
 bool AppModel::integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const {
     return selectedConversationID_ == response.conversationID &&
            isResponseActivityLive(response.conversationID, response.messageID);

@@ -8,8 +8,6 @@ const std::vector<Conversation>& AppModel::linkedChatsConversations() const { re
 
 const std::optional<Uuid>& AppModel::linkedChatsSelectedConversationID() const { return selectedConversationID_; }
 
-bool AppModel::linkedChatsHostIsShuttingDown() const { return isShuttingDown_; }
-
 bool AppModel::linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const {
     return agentRequests_->ownsInteractiveWorkResponse(response);
 }

@@ -2,8 +2,6 @@
 
 namespace tessal {
 
-bool AppModel::isProjectsQuitting() const { return isShuttingDown_; }
-
 void AppModel::openChosenProjectFolder(const std::filesystem::path& folder) { openChosenWorkspace(folder); }
 
 void AppModel::loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) {

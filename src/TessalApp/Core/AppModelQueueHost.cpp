@@ -20,8 +20,6 @@ void AppModel::queueRequestHistorySave() { requestHistorySave(); }
 
 bool AppModel::queueSaveHistory() { return saveHistory(); }
 
-bool AppModel::queueHostIsShuttingDown() const { return isShuttingDown_; }
-
 bool AppModel::queueIsRunningScheduledTask() const { return isRunningScheduledTask_; }
 
 bool AppModel::queueScheduledTaskExecuting() const { return scheduledTasks_->execution().has_value(); }

@@ -11,8 +11,6 @@ bool AppModel::isSideChatGenerating(const Uuid& id) const { return sideChats_->i
 
 std::vector<TessalRunHandle> AppModel::stopSideChatsForShutdown() { return sideChats_->stopSideChatsForShutdown(); }
 
-bool AppModel::sideChatsHostIsShuttingDown() const { return isShuttingDown_; }
-
 const std::optional<Uuid>& AppModel::sideChatsSelectedConversationID() const { return selectedConversationID_; }
 
 const std::vector<Conversation>& AppModel::sideChatsConversations() const { return conversations_; }

@@ -7,8 +7,6 @@ namespace tessal {
 
 bool AppModel::voiceModeCompatible(ComposerMode mode) const { return isConversationModeCompatible(mode); }
 
-bool AppModel::voiceHostIsShuttingDown() const { return isShuttingDown_; }
-
 bool AppModel::voiceIsRunningScheduledTask() const { return isRunningScheduledTask_; }
 
 bool AppModel::voiceScheduledTaskActive() const { return scheduledTasks_->activeTaskID().has_value(); }

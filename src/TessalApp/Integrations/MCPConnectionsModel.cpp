@@ -102,7 +102,7 @@ void MCPConnectionsModel::attach(std::shared_ptr<MainExecutor> executor, std::sh
 }
 
 bool MCPConnectionsModel::canPresentReview() const {
-    if ((host_ && host_->integrationsHostIsShuttingDown()) || !pendingReview_) return false;
+    if ((host_ && host_->isQuitting()) || !pendingReview_) return false;
     // A review of the plug-ins screen has no response behind it.
     if (!pendingReview_->owner) return true;
     return host_ && host_->integrationsResponseIsOnScreen(*pendingReview_->owner);

@@ -10,7 +10,7 @@ namespace tessal {
 class TessalIntegrationsHost {
 public:
     virtual ~TessalIntegrationsHost() = default;
-    virtual bool integrationsHostIsShuttingDown() const = 0;
+    virtual bool isQuitting() const = 0;
     virtual bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const = 0;
 };
 

@@ -64,8 +64,7 @@ TessalLinkedChatToolContext TessalLinkedChats::toolContext(const TessalResponseI
 
 DevelopmentExternalResult TessalLinkedChats::executeTool(const DevelopmentToolCall& call,
                                                          const TessalLinkedChatToolContext& context) const {
-    if (host_.linkedChatsHostIsShuttingDown() || !host_.linkedChatsOwnsWorkResponse(context.response))
-        throw CancellationError();
+    if (host_.isQuitting() || !host_.linkedChatsOwnsWorkResponse(context.response)) throw CancellationError();
     return TessalLinkedChatTools::execute(call, context, [this](const Uuid& id) { return find(id) != nullptr; });
 }
 
@@ -74,25 +73,25 @@ TessalAgentToolTable::Entry TessalLinkedChats::toolEntry(QPointer<TessalLinkedCh
                                                          std::shared_ptr<const TessalLinkedChatToolContext> context,
                                                          std::stop_token cancel) {
     if (!context || context->snapshots.empty()) return {};
-    return {{TessalLinkedChatTools::definition()},
-            &TessalLinkedChatTools::handles,
-            [model, executor, context, cancel](const DevelopmentToolCall& call) {
-                // One main-thread look at the owner and the history; the page is cut here.
-                std::vector<Uuid> saved;
-                for (const auto& frozen : context->snapshots) saved.push_back(frozen.snapshot.conversationID);
-                saved = callOnMain<std::vector<Uuid>>(*executor, cancel, [model, context, saved] {
-                    if (!model || model->host_.linkedChatsHostIsShuttingDown() ||
-                        !model->host_.linkedChatsOwnsWorkResponse(context->response))
-                        throw CancellationError();
-                    std::vector<Uuid> present;
-                    for (const auto& id : saved)
-                        if (model->find(id)) present.push_back(id);
-                    return present;
-                });
-                return TessalLinkedChatTools::execute(call, *context, [&saved](const Uuid& id) {
-                    return std::find(saved.begin(), saved.end(), id) != saved.end();
-                });
-            }};
+    return {
+        {TessalLinkedChatTools::definition()},
+        &TessalLinkedChatTools::handles,
+        [model, executor, context, cancel](const DevelopmentToolCall& call) {
+            // One main-thread look at the owner and the history; the page is cut here.
+            std::vector<Uuid> saved;
+            for (const auto& frozen : context->snapshots) saved.push_back(frozen.snapshot.conversationID);
+            saved = callOnMain<std::vector<Uuid>>(*executor, cancel, [model, context, saved] {
+                if (!model || model->host_.isQuitting() || !model->host_.linkedChatsOwnsWorkResponse(context->response))
+                    throw CancellationError();
+                std::vector<Uuid> present;
+                for (const auto& id : saved)
+                    if (model->find(id)) present.push_back(id);
+                return present;
+            });
+            return TessalLinkedChatTools::execute(call, *context, [&saved](const Uuid& id) {
+                return std::find(saved.begin(), saved.end(), id) != saved.end();
+            });
+        }};
 }
 
 }  // namespace tessal

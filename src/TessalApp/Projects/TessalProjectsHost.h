@@ -19,7 +19,7 @@ struct Conversation;
 class TessalProjectsHost {
 public:
     virtual ~TessalProjectsHost() = default;
-    virtual bool isProjectsQuitting() const = 0;
+    virtual bool isQuitting() const = 0;
     // Opens a chosen folder as its own project in a new chat, unless it is loaded already.
     virtual void openChosenProjectFolder(const std::filesystem::path& folder) = 0;
     // Starts a new chat and loads `folder` (standardized) as a source folder of `projectPath`.

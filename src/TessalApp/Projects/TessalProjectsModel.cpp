@@ -40,7 +40,7 @@ TessalProjectsModel::TessalProjectsModel(TessalProjectsHost& host, std::shared_p
 
 void TessalProjectsModel::chooseWorkspace() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (host_.isProjectsQuitting()) return;
+    if (host_.isQuitting()) return;
     folderChooserToken_ = Uuid::random();
     emit folderChooserRequested(QString::fromStdString(folderChooserToken_->text()));
 }
@@ -49,7 +49,7 @@ void TessalProjectsModel::answerFolderChooser(const QString& token, const QUrl& 
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!folderChooserToken_ || token.toStdString() != folderChooserToken_->text()) return;
     folderChooserToken_.reset();
-    if (host_.isProjectsQuitting() || !folder.isValid() || !folder.isLocalFile()) return;
+    if (host_.isQuitting() || !folder.isValid() || !folder.isLocalFile()) return;
     host_.openChosenProjectFolder(folder.toLocalFile().toStdString());
 }
 
@@ -108,7 +108,7 @@ void TessalProjectsModel::openRecentProject(const std::string& path) {
 
 void TessalProjectsModel::openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (host_.isProjectsQuitting() || folder.empty() || folder.front() != '/') return;
+    if (host_.isQuitting() || folder.empty() || folder.front() != '/') return;
     const auto standardized = sidebar_text::standardizedPath(folder);
     if (!listsSourceFolder(sidebar_->sidebarOrganization().projectSourceFolders(projectPath), standardized)) return;
     const auto active = host_.projectsActiveProjectPath();

@@ -13,7 +13,7 @@ namespace tessal {
 class TessalWorkspacePanelHost {
 public:
     virtual ~TessalWorkspacePanelHost() = default;
-    virtual bool isPanelQuitting() const = 0;
+    virtual bool isQuitting() const = 0;
     virtual const std::optional<Uuid>& panelSelectedConversationID() const = 0;
     virtual bool canOpenPanelSideChat(const Uuid& conversationID) const = 0;
 };

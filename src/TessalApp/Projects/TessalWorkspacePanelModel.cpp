@@ -42,7 +42,7 @@ TessalWorkspaceToolAvailability TessalWorkspacePanelModel::toolAvailability() co
 }
 
 bool TessalWorkspacePanelModel::projectToolsEnabled() const {
-    return composer_->mode() != ComposerMode::chat && !host_.isPanelQuitting();
+    return composer_->mode() != ComposerMode::chat && !host_.isQuitting();
 }
 
 QString TessalWorkspacePanelModel::inferenceSelection(const QString& modelLabel, const QString& effortTitle,

@@ -37,7 +37,7 @@ public:
     virtual bool queueSaveHistory() = 0;
 
     // What else is running or ending.
-    virtual bool queueHostIsShuttingDown() const = 0;
+    virtual bool isQuitting() const = 0;
     virtual bool queueIsRunningScheduledTask() const = 0;
     virtual bool queueScheduledTaskExecuting() const = 0;
 

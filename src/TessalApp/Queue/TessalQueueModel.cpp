@@ -85,7 +85,7 @@ void TessalQueueModel::queueChanged(const Uuid& conversationID) {
 bool TessalQueueModel::canAcceptFollowUp() const {
     if (!with_.foregroundRun->isGenerating()) return false;
     if (with_.foregroundRun->activeResponse()->conversationID != host_.queueSelectedConversationID()) return false;
-    if (host_.queueHostIsShuttingDown()) return false;
+    if (host_.isQuitting()) return false;
     if (with_.foregroundRun->isStoppingDevelopment()) return false;
     if (with_.computerWork->isComputerWorkActive()) return false;
     return !host_.queueScheduledTaskExecuting();
@@ -236,7 +236,7 @@ bool TessalQueueModel::canReorderQueuedMessage(const Uuid& id) const {
     if (!selected) return false;
     const auto& queue = queueOf(selected);
     if (queue.size() <= 1) return false;
-    if (host_.queueHostIsShuttingDown()) return false;
+    if (host_.isQuitting()) return false;
     if (with_.foregroundRun->isStoppingDevelopment()) return false;
     if (with_.computerWork->isComputerWorkActive()) return false;
     if (host_.queueIsRunningScheduledTask()) return false;
@@ -286,7 +286,7 @@ std::optional<TessalComposerSuggestion> TessalQueueModel::composerSuggestion() c
     if (with_.computerWork->isComputerWorkActive()) return std::nullopt;
     if (host_.queueIsRunningScheduledTask()) return std::nullopt;
     if (host_.queueScheduledTaskExecuting()) return std::nullopt;
-    if (host_.queueHostIsShuttingDown()) return std::nullopt;
+    if (host_.isQuitting()) return std::nullopt;
     if (with_.composer->isEditingQueuedMessage()) return std::nullopt;
     // Voice is never on yet, so its phase is always idle.
     if (with_.foregroundRun->isStoppingDevelopment()) return std::nullopt;
@@ -313,7 +313,7 @@ void TessalQueueModel::useSuggestedQuestion(const std::string& question, const U
     if (!text::isWhitespaceOrEmpty(with_.composer->draft())) return;
     if (with_.foregroundRun->isGenerating()) return;
     if (with_.computerWork->isComputerWorkActive()) return;
-    if (host_.queueHostIsShuttingDown()) return;
+    if (host_.isQuitting()) return;
     const auto* selected = host_.queueSelectedConversation();
     if (!selected || selected->messages.empty()) return;
     const auto& last = selected->messages.back();

@@ -22,7 +22,7 @@ class TessalSideChatsHost {
 public:
     virtual ~TessalSideChatsHost() = default;
 
-    virtual bool sideChatsHostIsShuttingDown() const = 0;
+    virtual bool isQuitting() const = 0;
     virtual const std::optional<Uuid>& sideChatsSelectedConversationID() const = 0;
     virtual const std::vector<Conversation>& sideChatsConversations() const = 0;
     // The chat or message for writing (its next save copies it again), or null.

@@ -44,7 +44,7 @@ TessalSideChatsModel::TessalSideChatsModel(Collaborators collaborators, QObject*
 int TessalSideChatsModel::sessionCount() const { return static_cast<int>(windows_->sessions().size()); }
 
 bool TessalSideChatsModel::canCreateSideChat(const Uuid& id) const {
-    if (host_.sideChatsHostIsShuttingDown() || modelSelection_->connectionOperationInProgress()) return false;
+    if (host_.isQuitting() || modelSelection_->connectionOperationInProgress()) return false;
     if (!modelSelection_->isConnected() || !modelSelection_->modelIsAvailable()) return false;
     if (!modelSelection_->activeProvider()) return false;
     if (sidebarState_->sidebarOrganization().isConversationArchived(id)) return false;
@@ -138,8 +138,7 @@ std::string TessalSideChatsModel::sideChatSnapshot(const Conversation& source) {
 }
 
 bool TessalSideChatsModel::canSendSideChat(const Uuid& id) const {
-    if (host_.sideChatsHostIsShuttingDown() || sidebarState_->sidebarOrganization().isConversationArchived(id))
-        return false;
+    if (host_.isQuitting() || sidebarState_->sidebarOrganization().isConversationArchived(id)) return false;
     if (!windows_->session(id)) return false;
     if (foregroundRun_->response(id)) return false;
     if (const auto& goal = computerWork_->pendingAgentGoal(); goal && goal->conversationID == id) return false;

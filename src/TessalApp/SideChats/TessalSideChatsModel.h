@@ -65,7 +65,7 @@ public:
     bool isSideChatResponseLive(const Uuid& conversationID, const Uuid& messageID) const;
     void sideChatGeneratingChanged(const Uuid& id);
 
-    bool isShuttingDown() const { return host_.sideChatsHostIsShuttingDown(); }
+    bool isShuttingDown() const { return host_.isQuitting(); }
     const std::vector<Conversation>& conversations() const { return host_.sideChatsConversations(); }
 
     // Stops the side chat's answer; the session stays for the next window.

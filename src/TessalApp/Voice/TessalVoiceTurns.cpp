@@ -24,9 +24,9 @@ bool hasQueuedMessages(const Conversation* conversation) {
 TessalVoiceTurns::TessalVoiceTurns(Collaborators collaborators) : with_(std::move(collaborators)), host_(*with_.host) {}
 
 bool TessalVoiceTurns::isBusy() const {
-    return host_.voiceHostIsShuttingDown() || with_.foregroundRun->isGenerating() ||
-           with_.foregroundRun->isStoppingDevelopment() || with_.computerWork->isComputerWorkActive() ||
-           host_.voiceIsRunningScheduledTask() || with_.composer->isEditingQueuedMessage();
+    return host_.isQuitting() || with_.foregroundRun->isGenerating() || with_.foregroundRun->isStoppingDevelopment() ||
+           with_.computerWork->isComputerWorkActive() || host_.voiceIsRunningScheduledTask() ||
+           with_.composer->isEditingQueuedMessage();
 }
 
 std::optional<std::string> TessalVoiceTurns::validateVoiceStart(bool live) {
@@ -48,8 +48,7 @@ std::optional<std::string> TessalVoiceTurns::validateVoiceStart(bool live) {
 }
 
 void TessalVoiceTurns::updateVoiceDraft(const std::string& text) {
-    if (host_.voiceHostIsShuttingDown() || with_.foregroundRun->isGenerating() || host_.voiceIsRunningScheduledTask())
-        return;
+    if (host_.isQuitting() || with_.foregroundRun->isGenerating() || host_.voiceIsRunningScheduledTask()) return;
     const std::string& prefix = with_.voice->draftPrefix;
     std::string draft = prefix;
     if (!text.empty()) {

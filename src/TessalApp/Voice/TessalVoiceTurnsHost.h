@@ -15,7 +15,7 @@ class TessalVoiceTurnsHost {
 public:
     virtual ~TessalVoiceTurnsHost() = default;
     virtual bool voiceModeCompatible(ComposerMode mode) const = 0;
-    virtual bool voiceHostIsShuttingDown() const = 0;
+    virtual bool isQuitting() const = 0;
     virtual bool voiceIsRunningScheduledTask() const = 0;
     // A scheduled task has the main window (its run starts or goes on).
     virtual bool voiceScheduledTaskActive() const = 0;

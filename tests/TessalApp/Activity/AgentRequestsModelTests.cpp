@@ -29,7 +29,7 @@ public:
     std::optional<std::string> statusMessage;
     std::optional<std::string> fallbackPath;
 
-    bool agentRequestsHostIsShuttingDown() const override { return shuttingDown; }
+    bool isQuitting() const override { return shuttingDown; }
     const std::optional<Uuid>& agentRequestsSelectedConversationID() const override { return selected; }
     bool agentRequestsIsRunningScheduledTask() const override { return runningScheduled; }
     std::optional<ScheduledRun> agentRequestsScheduledRun() const override { return scheduled; }

@@ -31,7 +31,7 @@ public:
     int errorClears = 0;
 
     bool attachmentsModeCompatible(ComposerMode) const override { return modeFits; }
-    bool attachmentsHostIsShuttingDown() const override { return shuttingDown; }
+    bool isQuitting() const override { return shuttingDown; }
     bool attachmentsIsRunningScheduledTask() const override { return scheduledRun; }
     const std::optional<std::string>& attachmentsStatusMessage() const override { return status; }
     void attachmentsSetStatusMessage(std::optional<std::string> message) override { status = std::move(message); }

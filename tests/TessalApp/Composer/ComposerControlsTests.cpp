@@ -24,7 +24,7 @@ public:
     std::function<void(TessalKeyReadResult)> pendingReply;
 
     bool composerMayChangeModelSelection() const override { return mayChange; }
-    bool composerHostIsShuttingDown() const override { return shuttingDown; }
+    bool isQuitting() const override { return shuttingDown; }
     TessalModelSelectionModel::KeyReader composerKeyReader() override {
         return [this](Uuid, std::function<void(TessalKeyReadResult)> reply) { pendingReply = std::move(reply); };
     }

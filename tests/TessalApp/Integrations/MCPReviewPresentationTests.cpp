@@ -16,7 +16,7 @@ public:
     bool shuttingDown = false;
     std::optional<TessalResponseIdentity> onScreen;
 
-    bool integrationsHostIsShuttingDown() const override { return shuttingDown; }
+    bool isQuitting() const override { return shuttingDown; }
     bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const override {
         return onScreen == response;
     }

@@ -20,7 +20,7 @@ public:
 
     const std::vector<Conversation>& linkedChatsConversations() const override { return chats; }
     const std::optional<Uuid>& linkedChatsSelectedConversationID() const override { return selected; }
-    bool linkedChatsHostIsShuttingDown() const override { return shuttingDown; }
+    bool isQuitting() const override { return shuttingDown; }
     bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const override {
         return owner == response;
     }

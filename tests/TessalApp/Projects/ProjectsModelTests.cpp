@@ -27,7 +27,7 @@ using Mode = TessalProjectApprovalModeSetting::Mode;
 
 class ProjectsHost : public TessalProjectsHost {
 public:
-    bool isProjectsQuitting() const override { return quitting; }
+    bool isQuitting() const override { return quitting; }
     void openChosenProjectFolder(const std::filesystem::path& folder) override { chosen.push_back(folder); }
     void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override {
         loaded.emplace_back(folder, projectPath);

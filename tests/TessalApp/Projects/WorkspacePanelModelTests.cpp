@@ -14,7 +14,7 @@ namespace {
 
 class PanelHost : public TessalWorkspacePanelHost {
 public:
-    bool isPanelQuitting() const override { return quitting; }
+    bool isQuitting() const override { return quitting; }
     const std::optional<Uuid>& panelSelectedConversationID() const override { return selected; }
     bool canOpenPanelSideChat(const Uuid& id) const override { return id == allowed; }
 

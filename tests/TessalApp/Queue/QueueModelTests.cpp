@@ -44,7 +44,7 @@ public:
         ++saves;
         return savesSucceed;
     }
-    bool queueHostIsShuttingDown() const override { return shuttingDown; }
+    bool isQuitting() const override { return shuttingDown; }
     bool queueIsRunningScheduledTask() const override { return false; }
     bool queueScheduledTaskExecuting() const override { return scheduledExecuting; }
     bool queueCanAcceptCompactionCommand() const override { return true; }

@@ -26,7 +26,7 @@ public:
     int saves = 0;
     std::optional<std::string> errorMessage;
 
-    bool sideChatsHostIsShuttingDown() const override { return shuttingDown; }
+    bool isQuitting() const override { return shuttingDown; }
     const std::optional<Uuid>& sideChatsSelectedConversationID() const override { return selected; }
     const std::vector<Conversation>& sideChatsConversations() const override { return chats; }
     Conversation* sideChatsConversation(const Uuid& id) override {

@@ -32,7 +32,7 @@ public:
     int stops = 0;
 
     bool voiceModeCompatible(ComposerMode) const override { return modeFits; }
-    bool voiceHostIsShuttingDown() const override { return shuttingDown; }
+    bool isQuitting() const override { return shuttingDown; }
     bool voiceIsRunningScheduledTask() const override { return scheduledRun; }
     bool voiceScheduledTaskActive() const override { return scheduledActive; }
     const Conversation* voiceSelectedConversation() const override { return &chat; }
