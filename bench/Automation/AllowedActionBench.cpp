@@ -9,8 +9,6 @@
 // Run by hand from a Release build: build-release/bench/AllowedActionBench [rounds]
 // (10 when not given). Needs gedit (scripts/install-deps).
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,16 +18,14 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Platform/Clock.h"
 #include "Platform/UserDefaults.h"
+#include "Support/PrivateDesktop.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/AgentTools/TessalMacWorkController.h"
 #include "TessalApp/AgentTools/TessalMacWorkSession.h"
-#include "TessalAutomation/DesktopDisplay/DesktopPeers.h"
-#include "TessalAutomation/DesktopDisplay/MacController.h"
 
 using namespace tessal;
 using Steady = std::chrono::steady_clock;
@@ -121,19 +117,10 @@ std::optional<std::int64_t> textAreaOf(const std::string& snapshot) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    auto& peers = test::DesktopPeers::shared();
-    if (!peers.missing.empty() || !peers.unavailable.empty()) {
-        std::fprintf(stderr, "The private desktop cannot run: %s%s\n", peers.missing.c_str(),
-                     peers.unavailable.c_str());
-        return 1;
-    }
-    if (::access("/usr/bin/gedit", X_OK) != 0) {
-        std::fprintf(stderr, "gedit is missing: install it (scripts/install-deps).\n");
-        return 1;
-    }
-    auto desktop = std::make_shared<MacController>();
-    desktop->requestAccessibility();
-    auto gedit = peers.startProgram("/usr/bin/gedit", {"--new-window"});
+    auto editor = bench::PrivateDesktopEditor::start();
+    if (!editor) return 1;
+    auto desktop = editor->controller;
+    const std::string applicationID = editor->application.id;
 
     auto consent = std::make_shared<TessalDesktopControlConsent>(UserDefaults::inMemory());
     consent->setControlAllowed(true);
@@ -150,19 +137,6 @@ int main(int argc, char** argv) {
     dependencies.consent = consent;
     dependencies.clock = Clock::system();
     TessalMacWorkSession session({"type into gedit", std::nullopt, true}, dependencies);
-
-    // gedit shows on the bus a moment after it starts.
-    std::string applicationID;
-    const auto deadline = Steady::now() + std::chrono::seconds(30);
-    while (applicationID.empty() && Steady::now() < deadline) {
-        for (const auto& application : desktop->applications())
-            if (application.processIdentifier == gedit->pid()) applicationID = application.id;
-        if (applicationID.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (applicationID.empty()) {
-        std::fprintf(stderr, "gedit never appeared on the accessibility bus.\n");
-        return 1;
-    }
 
     std::vector<double> allowed;
     std::map<std::string, std::vector<double>> calls;

@@ -1,7 +1,10 @@
 #include "Platform/ImageCodec.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "Platform/EngineModule.h"
@@ -18,9 +21,26 @@
 #define STBI_NO_LINEAR
 #include <stb/stb_image.h>
 
+// zlib deflates the pictures: stb's own compressor took most of a window capture's time
+// (about 40 ms for a 1280x800 window) for a larger file.
+namespace {
+unsigned char* zlibDeflate(unsigned char* data, int length, int* outLength, int /*quality*/) {
+    uLongf bound = compressBound(static_cast<uLong>(length));
+    auto* out = static_cast<unsigned char*>(std::malloc(bound));
+    if (out == nullptr) return nullptr;
+    if (compress2(out, &bound, data, static_cast<uLong>(length), Z_DEFAULT_COMPRESSION) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *outLength = static_cast<int>(bound);
+    return out;
+}
+}  // namespace
+
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
+#define STBIW_ZLIB_COMPRESS zlibDeflate
 #include <stb/stb_image_write.h>
 
 #define STB_IMAGE_RESIZE_STATIC

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <variant>
 
@@ -138,6 +140,27 @@ struct MacController::State {
     }
     std::vector<DesktopEntries::Entry> entries_;
     std::optional<std::chrono::steady_clock::time_point> entriesReadAt_;
+
+    // The last preview's pixels, by their hash, and its PNG: a window that did not change
+    // since the last second is not encoded again.
+    struct EncodedPreview {
+        int width = 0;
+        int height = 0;
+        std::size_t hash = 0;
+        std::string png;
+    };
+    std::optional<EncodedPreview> lastPreview;
+    std::string previewPng(const DecodedImage& image) {
+        const std::size_t hash = std::hash<std::string_view>{}(
+            std::string_view(reinterpret_cast<const char*>(image.rgb.data()), image.rgb.size()));
+        if (lastPreview && lastPreview->width == image.width && lastPreview->height == image.height &&
+            lastPreview->hash == hash)
+            return lastPreview->png;
+        lastPreview.reset();
+        auto png = ImageCodec::encodePng(image);
+        if (!png.empty()) lastPreview = EncodedPreview{image.width, image.height, hash, png};
+        return png;
+    }
 
     // The ID a running process goes by: its launcher's entry, its systemd scope, or
     // its window class matched to an installed entry.
@@ -511,9 +534,16 @@ std::optional<ScreenRect> MacController::elementFrame(std::int64_t elementID, co
 TessalMacControlPreview MacController::capturePreview(const DesktopApplication& application) {
     return run([application](State& state) {
         using PreviewKind = TessalMacPreviewError::Kind;
+        // The application is resolved once; its process handle then tells whether it is
+        // still the same process at each later step, without listing the bus again.
+        std::shared_ptr<ProcessHandle> process;
         auto previewApplication = [&] {
+            if (process) {
+                if (process->isTerminated()) throw TessalMacPreviewError(PreviewKind::applicationUnavailable);
+                return;
+            }
             try {
-                state.resolve(application);
+                process = state.resolve(application);
             } catch (const MacControlError&) {
                 throw TessalMacPreviewError(PreviewKind::applicationUnavailable);
             }
@@ -556,7 +586,7 @@ TessalMacControlPreview MacController::capturePreview(const DesktopApplication& 
         }
         std::string png;
         try {
-            png = ImageCodec::encodePng(*image);
+            png = state.previewPng(*image);
         } catch (const ImageCodecError&) {
             throw TessalMacPreviewError(PreviewKind::encodingFailed);
         }

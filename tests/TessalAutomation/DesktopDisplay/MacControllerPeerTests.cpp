@@ -351,6 +351,13 @@ TEST(DesktopControllerPeerTest, PreviewIsTheWindowsPixelsScaledDown) {
     EXPECT_NEAR(image.rgb[corner + 1], 144, 2);
     EXPECT_NEAR(image.rgb[corner + 2], 200, 2);
 
+    // A window that changed gives a new picture, not the last one's.
+    auto snapshot = controller.inspect(application);
+    controller.typeText("a longer name than before",
+                        numberOf(snapshot, "TextField \u00B7 Name = old \\{(click, )?set text\\}"), snapshot.id);
+    EXPECT_TRUE(
+        eventuallyOnDesktop([&] { return controller.capturePreview(application).imageData != preview->imageData; }));
+
     DesktopApplication notRunning = application;
     notRunning.processIdentifier = 0;
     try {
