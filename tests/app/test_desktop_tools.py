@@ -231,3 +231,49 @@ def test_the_agent_lists_inspects_gtk_applications_and_types_into_gedit():
     assert "Button \u00B7 + + \u00B7 Add [+] {click}" in calculator_snapshot, calculator_snapshot
     assert "[disabled]" not in calculator_snapshot
     calculator.terminate()
+
+
+def offered_tools(request):
+    return {tool["function"]["name"] for tool in request.get("tools", [])}
+
+
+def test_plan_mode_reads_the_desktop_and_refuses_to_control_it():
+    target, log = start_target()
+    app, main, demo = ui.start_on_agent_project("demo", MODEL)
+    ui.open_project(main, "demo")
+    application = f"pid:{target.pid}"
+    ui.engine_agent_steps([
+        {"tool": "tessal_mac_apps", "arguments": {}},
+        {"tool": "tessal_mac_inspect", "arguments": {"application_id": application}},
+        {"tool": "tessal_mac_click", "arguments": {"application_id": application, "snapshot_id": "$last.snapshot_id",
+                                                    "element_id": "$element:Press me"}},
+        {"reply": "Target has one button."},
+    ])
+    ui.find(main, None, "Work").press()
+    # Plan is chosen in the composer's model menu, by its item's name and description.
+    ui.find(main, None, "Model, effort, and speed").press()
+    ui.find(main, None, "Choose model").wait_enabled(timeout=60).press()
+    plan = ui.find(main, "menu item", "Plan", timeout=10)
+    assert plan.description == "Plan · Read-only reasoning · Switch to Agent to implement"
+    plan.press()
+    # The composer says so.
+    field = ui.find(main, None, "Development task")
+    ui.wait_for(lambda: field.description.startswith("Plan with Tessal"), what="the composer in Plan", timeout=10)
+    ui.key("Escape")
+    ui.wait_for(lambda: not main.find_all("dialog", "Model, effort, and speed", showing=True), what="the menu to close")
+    ui.screenshot("plan-chosen", main)
+    ui.send_task(main, "Press the button in Target")
+
+    # Reading the desktop is asked for once and allowed; the click is refused without a review.
+    answer(app, "tessal_mac_apps", True)
+    ui.find(main, None, "Target has one button.", timeout=60)
+    ui.screenshot("plan-desktop-refused", main)
+    assert "Plan mode can inspect desktop apps but cannot open or control them." in last_tool_result(), [
+        message.get("content", "") for request in agent_requests() for message in request["messages"]
+        if message.get("role") == "tool"]
+    assert "press" not in log.read_text().splitlines()
+    # Every request of the run offers the reading tools alone.
+    for request in agent_requests():
+        offered = offered_tools(request)
+        assert "read_file" in offered and "tessal_mac_inspect" in offered, offered
+        assert not offered & {"edit_file", "write_file", "run_command", "create_folder"}, offered

@@ -4,7 +4,7 @@ namespace tessal {
 
 bool DevelopmentExternalTool::operator==(const DevelopmentExternalTool& other) const {
     return name == other.name && description == other.description && inputSchema == other.inputSchema &&
-           isReadOnly == other.isReadOnly;
+           isReadOnly == other.isReadOnly && planModeRefusal == other.planModeRefusal;
 }
 
 }  // namespace tessal

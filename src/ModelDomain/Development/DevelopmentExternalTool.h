@@ -14,6 +14,9 @@ struct DevelopmentExternalTool {
     std::string description;
     DevelopmentJSONObject inputSchema;
     bool isReadOnly = false;
+    // What a call of this tool answers in Plan mode, which does not offer a tool that is not
+    // read-only; empty for the answer every unknown tool gets.
+    std::string planModeRefusal;
 
     DevelopmentExternalTool() = default;
     DevelopmentExternalTool(std::string name, std::string description, DevelopmentJSONObject inputSchema,

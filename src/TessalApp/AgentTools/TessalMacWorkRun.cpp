@@ -1,5 +1,6 @@
 #include "TessalApp/AgentTools/TessalMacWorkRun.h"
 
+#include "TessalApp/AgentTools/TessalMacWorkError.h"
 #include "TessalApp/AgentTools/TessalMacWorkTools.h"
 
 namespace tessal {
@@ -12,6 +13,9 @@ std::vector<DevelopmentExternalTool> TessalMacWorkRun::offeredTools() {
     auto tools = TessalMacWorkTools::offeredDefinitions();
     const auto& windows = TessalMacWorkScreenshots::definitions();
     tools.insert(tools.end(), windows.begin(), windows.end());
+    // Plan mode offers only the reading tools; a call of another one is told why.
+    for (auto& tool : tools)
+        if (!tool.isReadOnly) tool.planModeRefusal = TessalMacWorkError::planModeSentence();
     return tools;
 }
 

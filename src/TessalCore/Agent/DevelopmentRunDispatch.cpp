@@ -87,6 +87,10 @@ DevelopmentToolAnswer DevelopmentRun::handleCall(const DevelopmentToolCall& call
     const DevelopmentToolRow* row = DevelopmentToolTable::find(call.name());
     if (row && row->route != DevelopmentToolRoute::native) return (this->*handlerOf(row->route))(call);
     if (const DevelopmentExternalTool* tool = offeredExternalTool(call.name())) return externalTool(call, *tool);
+    // A tool that Plan mode left out says why, where its owner says so.
+    for (const auto& tool : parameters.externalTools)
+        if (tool.name == call.name() && !tool.isReadOnly && !tool.planModeRefusal.empty())
+            throw DevelopmentAgentError::invalidTool(tool.planModeRefusal);
     return nativeTool(call);
 }
 

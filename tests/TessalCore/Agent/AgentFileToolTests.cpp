@@ -253,6 +253,29 @@ TEST_F(AgentToolDispatch, PlanModeOnlyReads) {
     EXPECT_EQ(read("a.txt"), "abc");
 }
 
+// A tool that Plan mode left out answers its owner's sentence for Plan mode, where it has
+// one; and a tool without one, as any tool that is not there.
+TEST_F(AgentToolDispatch, PlanModeSaysWhyItLeftAToolOut) {
+    DevelopmentExternalTool deploy("deploy", "Deploys the site.", {}, false);
+    deploy.planModeRefusal = "Plan mode can look at the site but cannot deploy it.";
+    const DevelopmentExternalTool publish("publish", "Publishes a post.", {}, false);
+    agent = makeAgent();
+    auto runParameters = parameters(kGoal);
+    runParameters.mode = DevelopmentMode::plan;
+    runParameters.externalTools = {deploy, publish};
+    run.reset(
+        new DevelopmentRun(*agent, {.sessionContext = session, .workspace = workspace}, runParameters, kGoal, kGoal));
+    run->setUp();
+    run->composeBaseMessages();
+    run->openRounds();
+    const auto replies = dispatch({call("deploy", {}, "1"), call("publish", {}, "2")});
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].content, failed("The development tool request could not be used. Plan mode can look at the "
+                                         "site but cannot deploy it."));
+    EXPECT_EQ(replies[1].content,
+              failed("The development tool request could not be used. This tool is not available."));
+}
+
 TEST_F(AgentToolDispatch, FailuresAreReportedAndTheBatchGoesOn) {
     // Three components of 200 letters: the description has 627 characters.
     const std::string longPath = std::string(200, 'p') + "/" + std::string(200, 'q') + "/" + std::string(200, 'r');
