@@ -29,6 +29,7 @@
 #include <QQmlContext>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -53,7 +54,7 @@ double cpuMilliseconds(clockid_t clock) {
 
 // A window picture of 1280x800 with text and gradients, so that it compresses as a real
 // one does rather than to nothing.
-std::string windowPicture() {
+std::string windowPicture(int firstRow = 0) {
     QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, 1280, 800);
@@ -62,8 +63,9 @@ std::string windowPicture() {
     painter.fillRect(image.rect(), gradient);
     painter.setPen(Qt::black);
     for (int row = 0; row < 50; ++row)
-        painter.drawText(24, 20 + row * 16,
-                         QStringLiteral("Row %1 of the window, with a button, an entry and some text").arg(row));
+        painter.drawText(
+            24, 20 + row * 16,
+            QStringLiteral("Row %1 of the window, with a button, an entry and some text").arg(firstRow + row));
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -72,20 +74,22 @@ std::string windowPicture() {
     return bytes.toStdString();
 }
 
-// A desktop whose every capture is the same encoded window picture.
+// A desktop whose captures alternate between two encoded window pictures: the window
+// changes every second (an unchanged one is not shown again).
 class PictureDesktop : public test::FakeDesktop {
 public:
-    PictureDesktop(std::shared_ptr<Clock> clock, std::string picture)
-        : FakeDesktop(clock), clock_(std::move(clock)), picture_(std::move(picture)) {
+    PictureDesktop(std::shared_ptr<Clock> clock, std::string picture, std::string next)
+        : FakeDesktop(clock), clock_(std::move(clock)), pictures_{std::move(picture), std::move(next)} {
         granted = {true, true};
     }
     TessalMacControlPreview capturePreview(const DesktopApplication& application) override {
-        return {application.id, clock_->now(), ScreenRect{0, 0, 1280, 800}, picture_};
+        return {application.id, clock_->now(), ScreenRect{0, 0, 1280, 800}, pictures_[++captured_ % 2]};
     }
 
 private:
     std::shared_ptr<Clock> clock_;
-    std::string picture_;
+    std::string pictures_[2];
+    std::atomic<unsigned> captured_{0};
 };
 
 void printFigures(const char* what, std::vector<double> values, double aim) {
@@ -106,8 +110,9 @@ int main(int argc, char* argv[]) {
 
     BenchAppModel app;
     const std::string picture = windowPicture();
+    const std::string next = windowPicture(1);
     const auto clock = Clock::system();
-    auto desktop = std::make_shared<PictureDesktop>(clock, picture);
+    auto desktop = std::make_shared<PictureDesktop>(clock, picture, next);
     app.model.automation()->makeAutomationModel = [&app, &desktop, &clock](QObject* parent) {
         AutomationModel::Ports ports;
         ports.executor = app.model.executor();

@@ -145,6 +145,8 @@ def test_the_centre_allows_control_inspects_previews_and_acts():
     ui.find(centre, "push button", "Allow live preview").press()
     ui.find(centre, None, "Live computer preview", timeout=20, showing=True)
     ui.wait_gone(centre, "push button", "Allow live preview", showing=True)
+    # Tessal's windows lie over Target's, whose covered part X11 shows without a compositor.
+    ui.find(centre, None, "Another window covers part of this app.", timeout=20, showing=True)
     ui.screenshot("centre-snapshot")
 
     # 2b. A refused web address is answered beside its field, not in the banner far above.

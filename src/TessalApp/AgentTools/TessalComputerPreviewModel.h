@@ -37,6 +37,7 @@ class TessalComputerPreviewModel : public QObject {
     // A new picture changes only these two, so that a frame re-reads nothing else.
     Q_PROPERTY(QString previewSource READ previewSource NOTIFY previewImageChanged)
     Q_PROPERTY(QSizeF previewSize READ previewSize NOTIFY previewImageChanged)
+    Q_PROPERTY(bool previewCovered READ previewCovered NOTIFY previewImageChanged)
     Q_PROPERTY(QString selectedApplicationName READ selectedApplicationName NOTIFY changed)
     Q_PROPERTY(bool screenCaptureGranted READ screenCaptureGranted NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
@@ -47,6 +48,8 @@ public:
     // The image's address for the view ("image://..."), empty without one.
     virtual QString previewSource() const = 0;
     virtual QSizeF previewSize() const = 0;
+    // Another window lies over part of the pictured one, which the card then says.
+    virtual bool previewCovered() const = 0;
     // The application the preview shows, by id, and its name.
     virtual QString previewApplicationID() const = 0;
     virtual QString selectedApplicationID() const = 0;

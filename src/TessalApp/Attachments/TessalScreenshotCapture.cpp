@@ -10,6 +10,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalAutomation/Desktop/PreviewWindowChoice.h"
 #include "TessalAutomation/DesktopDisplay/DesktopEntries.h"
 #include "TessalAutomation/DesktopDisplay/ScreenCapture.h"
 #include "TessalAutomation/DesktopDisplay/X11Display.h"
@@ -118,19 +119,11 @@ std::vector<TessalScreenshotSource> TessalScreenshotCapture::sources(std::stop_t
 
 bool TessalScreenshotCapture::isCovered(std::uint32_t window, const std::vector<std::uint32_t>& stacking,
                                         const std::vector<X11Window>& windows) {
-    const auto at = std::find(stacking.begin(), stacking.end(), window);
-    const auto target = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.id == window; });
-    if (at == stacking.end() || target == windows.end()) return false;
-    const auto& frame = target->frame;
-    for (auto above = std::next(at); above != stacking.end(); ++above) {
-        const auto other = std::find_if(windows.begin(), windows.end(), [&](const auto& w) { return w.id == *above; });
-        if (other == windows.end() || !other->viewable) continue;
-        const auto& cover = other->frame;
-        if (cover.x < frame.x + frame.width && frame.x < cover.x + cover.width && cover.y < frame.y + frame.height &&
-            frame.y < cover.y + cover.height)
-            return true;
-    }
-    return false;
+    std::vector<PreviewWindow> listed;
+    for (const auto& candidate : windows)
+        listed.push_back(PreviewWindow{candidate.id, candidate.processIdentifier, candidate.viewable,
+                                       candidate.normalType || candidate.dialogType, candidate.frame});
+    return PreviewWindowChoice::isCovered(window, std::vector<unsigned long>(stacking.begin(), stacking.end()), listed);
 }
 
 std::string TessalScreenshotCapture::capture(const TessalScreenshotSource& source, std::stop_token stop) {

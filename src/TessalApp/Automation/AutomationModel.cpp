@@ -650,6 +650,14 @@ void AutomationModel::capturePreview(Uuid token, DesktopApplication application)
             std::optional<std::string> text;
             bool permissionMissing = false;
             const bool wasShown = controlPreview_.has_value();
+            // The same picture of a window that did not change or move is not shown again.
+            if (outcome.value && wasShown && outcome.value->bytes == controlPreviewBytes_ &&
+                outcome.value->preview.screenFrame == controlPreview_->screenFrame &&
+                outcome.value->preview.covered == controlPreview_->covered && !controlPreviewMessage_) {
+                controlPreview_->capturedAt = outcome.value->preview.capturedAt;
+                after(previewPause, [this, token, application] { capturePreview(token, application); });
+                return;
+            }
             if (outcome.value) {
                 controlPreviewSize_ = outcome.value->size;
                 controlPreviewBytes_ = std::move(outcome.value->bytes);

@@ -219,6 +219,7 @@ public:
     // The preview card.
     QString previewSource() const override;
     QSizeF previewSize() const override;
+    bool previewCovered() const override { return controlPreview_ && controlPreview_->covered; }
     QString previewApplicationID() const override;
     QString selectedApplicationID() const override;
     QString selectedApplicationName() const override;

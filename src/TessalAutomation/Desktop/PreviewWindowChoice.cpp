@@ -34,4 +34,25 @@ PixelSize captureSize(double width, double height) {
     return PixelSize{std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
 }
 
+bool isCovered(unsigned long window, const std::vector<unsigned long>& stacking,
+               const std::vector<PreviewWindow>& windows) {
+    const auto listed = [&](unsigned long id) {
+        return std::find_if(windows.begin(), windows.end(),
+                            [&](const auto& candidate) { return candidate.window == id; });
+    };
+    const auto at = std::find(stacking.begin(), stacking.end(), window);
+    const auto target = listed(window);
+    if (at == stacking.end() || target == windows.end()) return false;
+    const auto& frame = target->frame;
+    for (auto above = std::next(at); above != stacking.end(); ++above) {
+        const auto other = listed(*above);
+        if (other == windows.end() || !other->viewable) continue;
+        const auto& cover = other->frame;
+        if (cover.x < frame.x + frame.width && frame.x < cover.x + cover.width && cover.y < frame.y + frame.height &&
+            frame.y < cover.y + cover.height)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace tessal::PreviewWindowChoice

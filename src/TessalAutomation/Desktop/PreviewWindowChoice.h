@@ -37,6 +37,10 @@ std::optional<PreviewWindow> choose(const std::vector<PreviewWindow>& windows, i
 // The longer side at most 960, never enlarged, each side at least 1.
 PixelSize captureSize(double width, double height);
 
+// Whether a viewable window above `window` in `stacking` (bottom to top) overlaps it.
+bool isCovered(unsigned long window, const std::vector<unsigned long>& stacking,
+               const std::vector<PreviewWindow>& windows);
+
 }  // namespace PreviewWindowChoice
 
 }  // namespace tessal

@@ -15,6 +15,8 @@ struct TessalMacControlPreview {
     Date capturedAt;
     ScreenRect screenFrame;
     std::string imageData;  // PNG bytes
+    // Another window lies over part of it: without a compositor that part is not its own.
+    bool covered = false;
 
     // An element's screen frame as a part of the picture (0...1 on both axes, y down);
     // no value when either rectangle is unusable or they do not overlap.

@@ -593,7 +593,10 @@ TessalMacControlPreview MacController::capturePreview(const DesktopApplication& 
         if (png.empty()) {
             throw TessalMacPreviewError(PreviewKind::encodingFailed);
         }
-        return TessalMacControlPreview{application.id, state.clock->now(), chosen->frame, std::move(png)};
+        const auto stacking = display->stackingList();
+        const bool covered = PreviewWindowChoice::isCovered(
+            chosen->window, std::vector<unsigned long>(stacking.begin(), stacking.end()), windows);
+        return TessalMacControlPreview{application.id, state.clock->now(), chosen->frame, std::move(png), covered};
     });
 }
 

@@ -178,13 +178,16 @@ TEST_F(AutomationCentreView, TheTilesReadMeasuringUntilSampledAndForAnUnknownSta
 }
 
 TEST_F(AutomationCentreView, TheLastPictureStaysUpWhileTheNextOneDecodes) {
-    QImage picture(64, 40, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "PNG"));
-    harness.desktop->previewImage = bytes.toStdString();
+    const auto encoded = [](Qt::GlobalColor colour) {
+        QImage picture(64, 40, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return bytes.toStdString();
+    };
+    harness.desktop->previewImage = encoded(Qt::darkCyan);
     harness.desktop->granted = {true, true};
     harness.shell.model->computerWork()->consent()->setCaptureAllowed(true);
     load();
@@ -198,8 +201,12 @@ TEST_F(AutomationCentreView, TheLastPictureStaysUpWhileTheNextOneDecodes) {
     };
     ASSERT_TRUE(processEventsUntil([&] { return shownPicture() != nullptr; }));
     const QString first = shownPicture()->property("source").toString();
+    EXPECT_FALSE(shown("computerPreviewCovered"));
 
-    // The next capture names a new picture; until it is decoded the last one stays.
+    // The next capture names a new picture; until it is decoded the last one stays. Another
+    // window over the pictured one is said under it.
+    harness.desktop->previewImage = encoded(Qt::darkMagenta);
+    harness.desktop->previewCovered = true;
     ASSERT_TRUE(harness.sleeper->fire(std::chrono::milliseconds(1000)));
     ASSERT_TRUE(processEventsUntil([&] { return harness.model()->previewSource() != first; }));
     ASSERT_NE(shownPicture(), nullptr) << "no frame without a picture";
@@ -207,6 +214,7 @@ TEST_F(AutomationCentreView, TheLastPictureStaysUpWhileTheNextOneDecodes) {
         return shownPicture() && shownPicture()->property("source").toString() == harness.model()->previewSource();
     }));
     EXPECT_FALSE(shown("computerPreviewWaiting"));
+    EXPECT_TRUE(shown("computerPreviewCovered"));
 }
 
 TEST_F(AutomationCentreView, TheErrorBannerIsSelectableAndGoesWhenCleared) {

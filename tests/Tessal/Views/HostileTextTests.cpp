@@ -94,6 +94,7 @@ public:
         : TessalComputerPreviewModel(parent), hostile_(std::move(hostile)) {}
     QString previewSource() const override { return {}; }
     QSizeF previewSize() const override { return {}; }
+    bool previewCovered() const override { return false; }
     QString previewApplicationID() const override { return QStringLiteral("x"); }
     QString selectedApplicationID() const override { return QStringLiteral("x"); }
     QString selectedApplicationName() const override { return hostile_; }

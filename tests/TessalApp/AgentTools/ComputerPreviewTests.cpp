@@ -12,6 +12,7 @@ class ScriptedPreview : public TessalComputerPreviewModel {
 public:
     QString previewSource() const override { return QStringLiteral("image://preview/1"); }
     QSizeF previewSize() const override { return {800, 200}; }
+    bool previewCovered() const override { return covered; }
     QString previewApplicationID() const override { return QStringLiteral("org.example.Target"); }
     QString selectedApplicationID() const override { return selected; }
     QString selectedApplicationName() const override { return QStringLiteral("Target"); }
@@ -25,6 +26,7 @@ public:
     std::optional<TessalComputerActionFeedback> shown = TessalComputerActionFeedback{
         "Clicked a control", "org.example.Target", ScreenRect{0, 0, 10, 10}, Date::fromReferenceSeconds(100)};
     std::optional<QRectF> unit = QRectF(0, 0, 1, 1);
+    bool covered = false;
 };
 
 TEST(ComputerPreview, FitsTheImageAndPlacesTheMarker) {

@@ -87,7 +87,7 @@ public:
     TessalMacControlPreview capturePreview(const DesktopApplication& application) override {
         ++captures;
         if (previewFailure) throw TessalMacPreviewError(*previewFailure);
-        return {application.id, clock_->now(), ScreenRect{0, 0, 100, 50}, previewImage};
+        return {application.id, clock_->now(), ScreenRect{0, 0, 100, 50}, previewImage, previewCovered};
     }
 
     MacPermissionState granted{true, false};
@@ -104,6 +104,7 @@ public:
     std::optional<TessalMacPreviewError::Kind> previewFailure;
     // What every capture hands over: a PNG signature alone unless a test sets a picture.
     std::string previewImage = std::string("\x89PNG\r\n\x1a\n", 8);
+    bool previewCovered = false;
     int inspections = 0;
     int captures = 0;
     std::vector<std::string> actions;

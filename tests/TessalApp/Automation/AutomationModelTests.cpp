@@ -891,6 +891,11 @@ TEST_F(Automation, APictureAfterAPictureSignalsThePictureAloneAndSharesItsBytes)
     QObject::connect(model.get(), &TessalComputerPreviewModel::previewImageChanged, &listening, [&] { ++pictures; });
     QObject::connect(model.get(), &TessalComputerPreviewModel::changed, &listening, [&] { ++others; });
     const auto source = model->previewSource();
+    // A window that did not change is not shown again.
+    fire(1000ms);
+    EXPECT_EQ(pictures, 0);
+    EXPECT_EQ(model->previewSource(), source);
+    desktop->previewImage = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(4096, 'q');
     fire(1000ms);
     EXPECT_EQ(pictures, 1);
     EXPECT_EQ(others, 0) << "a frame re-reads nothing else of the card";
@@ -899,10 +904,16 @@ TEST_F(Automation, APictureAfterAPictureSignalsThePictureAloneAndSharesItsBytes)
     const QByteArray first = model->previewImageData();
     EXPECT_EQ(first.size(), 4104);
     EXPECT_EQ(first.constData(), model->previewImageData().constData());
+    // The same picture with another window over it is said with it.
+    EXPECT_FALSE(model->previewCovered());
+    desktop->previewCovered = true;
+    fire(1000ms);
+    EXPECT_EQ(pictures, 2);
+    EXPECT_TRUE(model->previewCovered());
     // The picture going away is said to both.
     desktop->previewFailure = TessalMacPreviewError::Kind::windowUnavailable;
     fire(1000ms);
-    EXPECT_EQ(pictures, 2);
+    EXPECT_EQ(pictures, 3);
     EXPECT_EQ(others, 1);
     EXPECT_TRUE(model->previewImageData().isEmpty());
 }

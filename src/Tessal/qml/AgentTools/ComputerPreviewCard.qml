@@ -164,6 +164,17 @@ Rectangle {
             }
         }
 
+        // Without a compositor a covered part of the window shows what lies over it.
+        SafeLabel {
+            objectName: "computerPreviewCovered"
+            Layout.fillWidth: true
+            visible: image.visible && (card.preview ? card.preview.previewCovered : false)
+            text: Texts.get("controlPreviewCovered", "Another window covers part of this app.")
+            color: AppPalette.muted
+            font.pixelSize: 12
+            wrapMode: Text.Wrap
+        }
+
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
