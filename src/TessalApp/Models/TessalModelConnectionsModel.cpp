@@ -1,6 +1,7 @@
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 #include <algorithm>
 #include <tuple>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
@@ -76,7 +78,7 @@ std::pair<ModelConnectionProfile, std::shared_ptr<ModelProvider>> checkedConnect
 
 TessalModelConnectionsModel::TessalModelConnectionsModel(
     TessalModelsHost& host, TessalModelSelectionModel* selection, TessalModelDownloads* downloads,
-    TessalModelFeatureState* features, TessalModelManagerModel* manager,
+    TessalModelFeatureState* features, TessalModelFeatureChecks* featureChecks, TessalModelManagerModel* manager,
     TessalLocalAuthenticationModel* localAuthentication, TessalConnectionBalancesModel* connectionBalances,
     std::shared_ptr<ModelCredentialStore> credentialStore, std::shared_ptr<TessalKeyWorker> keyWorker,
     std::shared_ptr<MainExecutor> executor, QObject* parent)
@@ -85,12 +87,20 @@ TessalModelConnectionsModel::TessalModelConnectionsModel(
       selection_(selection),
       downloads_(downloads),
       features_(features),
+      featureChecks_(featureChecks),
       manager_(manager),
       localAuthentication_(localAuthentication),
       connectionBalances_(connectionBalances),
       modelCredentialStore_(std::move(credentialStore)),
       keyWorker_(std::move(keyWorker)),
       executor_(std::move(executor)) {}
+
+QObject* TessalModelConnectionsModel::makeBuiltinSettingsSection(QObject* owner) {
+    auto* section =
+        new TessalBuiltinModelSettingsSection({selection_, features_, featureChecks_, manager_, this}, owner);
+    QQmlEngine::setObjectOwnership(section, QQmlEngine::CppOwnership);
+    return section;
+}
 
 bool TessalModelConnectionsModel::connectionsBusy() const {
     return !manager_->canManageModelSelection() || downloads_->hasActiveTransfer();
