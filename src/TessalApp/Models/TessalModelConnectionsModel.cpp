@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "ModelDomain/Chat/ChatMessage.h"
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
@@ -18,6 +19,7 @@
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
+#include "TessalApp/Models/TessalModelConnectionEditor.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
@@ -100,6 +102,13 @@ QObject* TessalModelConnectionsModel::makeBuiltinSettingsSection(QObject* owner)
         new TessalBuiltinModelSettingsSection({selection_, features_, featureChecks_, manager_, this}, owner);
     QQmlEngine::setObjectOwnership(section, QQmlEngine::CppOwnership);
     return section;
+}
+
+QObject* TessalModelConnectionsModel::makeConnectionEditor(QObject* owner) {
+    auto* editor =
+        new TessalModelConnectionEditor({selection_, downloads_, features_, featureChecks_, manager_, this}, owner);
+    QQmlEngine::setObjectOwnership(editor, QQmlEngine::CppOwnership);
+    return editor;
 }
 
 bool TessalModelConnectionsModel::connectionsBusy() const {

@@ -76,6 +76,8 @@ public:
     // The built-in engine's settings section over these operations, owned by `owner` (the
     // section on screen).
     Q_INVOKABLE QObject* makeBuiltinSettingsSection(QObject* owner);
+    // A connection editor over these operations, owned by `owner` (its window).
+    Q_INVOKABLE QObject* makeConnectionEditor(QObject* owner);
 
 private:
     void endConnectionOperation();
