@@ -207,9 +207,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     mcpConnections_->attach(executor_, keyWorker_, this);
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
     credentialBackup_ = std::move(models.credentialBackup);
-    modelConnections_ = new TessalModelConnectionsModel(*this, modelSelection_, modelDownloads_, modelFeatures_,
-                                                        modelManager_, localAuthentication_, connectionBalances_,
-                                                        modelCredentialStore_, keyWorker_, executor_, this);
+    modelConnections_ = new TessalModelConnectionsModel(
+        *this, modelSelection_, modelDownloads_, modelFeatures_, modelFeatureChecks_, modelManager_,
+        localAuthentication_, connectionBalances_, modelCredentialStore_, keyWorker_, executor_, this);
     keyBackup_ = new TessalKeyBackupModel(*this, modelSelection_, modelDownloads_, modelManager_, modelConnections_,
                                           localAuthentication_, connectionBalances_, modelCredentialStore_, keyWorker_,
                                           executor_, this);

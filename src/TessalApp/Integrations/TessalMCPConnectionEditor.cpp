@@ -5,7 +5,6 @@
 #include "Platform/Error.h"
 #include "Platform/Json.h"
 #include "Platform/URLComponents.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalMCPConnectionJSON.h"
@@ -53,20 +52,13 @@ TessalMCPConnectionEditor::TessalMCPConnectionEditor(QObject* parent) : QObject(
 
 TessalMCPConnectionEditor::~TessalMCPConnectionEditor() = default;
 
-void TessalMCPConnectionEditor::setAppModel(AppModel* model) {
-    if (appModel_ == model) return;
-    if (appModel_) disconnect(appModel_, nullptr, this, nullptr);
-    appModel_ = model;
-    // Whether connections may change now follows the application model.
-    if (appModel_) connect(appModel_, &AppModel::revisionChanged, this, &TessalMCPConnectionEditor::changed);
-    emit changed();
-}
-
 void TessalMCPConnectionEditor::begin(MCPConnectionsModel* connections, MCPConnectionProfile initial) {
     if (connections_) disconnect(connections_, nullptr, this, nullptr);
     connections_ = connections;
-    if (connections_)
+    if (connections_) {
         connect(connections_, &MCPConnectionsModel::statusesChanged, this, &TessalMCPConnectionEditor::changed);
+        connect(connections_, &MCPConnectionsModel::canManageChanged, this, &TessalMCPConnectionEditor::changed);
+    }
     initial_ = initial;
     profile_ = std::move(initial);
     argumentsText_ = joined(profile_.arguments);
@@ -321,8 +313,7 @@ bool TessalMCPConnectionEditor::valuesMasked() const {
 }
 
 bool TessalMCPConnectionEditor::canSave() const {
-    if (!credentialsLoaded_ || saving_ || !connections_) return false;
-    if (appModel_ && !appModel_->agentRequests()->canManageMCPConnections()) return false;
+    if (!credentialsLoaded_ || saving_ || !connections_ || !connections_->canManage()) return false;
     return connections_->busy().count(initial_.id) == 0;
 }
 

@@ -30,13 +30,11 @@
 
 namespace tessal {
 
-class AppModel;
 class MCPConnectionsModel;
 class TessalPluginsPresentation;
 
 class TessalMCPConnectionEditor : public QObject {
     Q_OBJECT
-    Q_PROPERTY(tessal::AppModel* appModel READ appModel WRITE setAppModel NOTIFY changed)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     // 0 Streamable HTTP, 1 local command.
     Q_PROPERTY(int transportIndex READ transportIndex WRITE setTransportIndex NOTIFY changed)
@@ -60,9 +58,6 @@ public:
 
     explicit TessalMCPConnectionEditor(QObject* parent = nullptr);
     ~TessalMCPConnectionEditor() override;
-
-    AppModel* appModel() const { return appModel_; }
-    void setAppModel(AppModel* model);
 
     // Starts editing `initial` over `connections` and reads its stored credentials.
     void begin(MCPConnectionsModel* connections, MCPConnectionProfile initial);
@@ -134,7 +129,6 @@ private:
     MCPConnectionProfile formProfile() const;
 
     QPointer<MCPConnectionsModel> connections_;
-    QPointer<AppModel> appModel_;
     MCPConnectionProfile initial_;
     MCPConnectionProfile profile_;
     QString argumentsText_;

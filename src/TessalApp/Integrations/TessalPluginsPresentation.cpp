@@ -5,12 +5,12 @@
 
 #include "Platform/Collation.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalCatalogPresets.h"
 #include "TessalApp/Integrations/TessalKeyedRowsModel.h"
 #include "TessalApp/Integrations/TessalPluginItem.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePaths.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
 
@@ -94,15 +94,15 @@ void TessalPluginsPresentation::setConnections(MCPConnectionsModel* connections)
     emit messagesChanged();
 }
 
-void TessalPluginsPresentation::setAppModel(AppModel* model) {
-    if (appModel_ == model) return;
-    appModel_ = model;
+TessalWorkspaceState* TessalPluginsPresentation::workspace() const { return workspace_; }
+
+void TessalPluginsPresentation::setWorkspace(TessalWorkspaceState* workspace) {
+    if (workspace_ == workspace) return;
+    workspace_ = workspace;
     emit connectionsChanged();
 }
 
-bool TessalPluginsPresentation::canManage() const {
-    return !appModel_ || appModel_->agentRequests()->canManageMCPConnections();
-}
+bool TessalPluginsPresentation::canManage() const { return !connections_ || connections_->canManage(); }
 
 void TessalPluginsPresentation::setSection(TessalCustomizeSection section) {
     if (section_ == section) return;
@@ -211,7 +211,7 @@ void TessalPluginsPresentation::addCodexCatalog() { addCodexCatalog(TessalCodexC
 
 void TessalPluginsPresentation::addAgentCatalog() {
     std::optional<std::filesystem::path> project;
-    if (appModel_) project = appModel_->workspaceState()->workspaceURL();
+    if (workspace_) project = workspace_->workspaceURL();
     addAgentCatalog(project, TessalAgentCatalogPreset::bundledScriptURL());
 }
 

@@ -24,9 +24,9 @@
 
 namespace tessal {
 
-class AppModel;
 class MCPConnectionsModel;
 class TessalKeyedRowsModel;
+class TessalWorkspaceState;
 
 enum class TessalCustomizeSection { plugins, skills };
 enum class TessalPluginFilter { all, installed, connected };
@@ -34,7 +34,8 @@ enum class TessalPluginFilter { all, installed, connected };
 class TessalPluginsPresentation : public QObject {
     Q_OBJECT
     Q_PROPERTY(tessal::MCPConnectionsModel* connections READ connections WRITE setConnections NOTIFY connectionsChanged)
-    Q_PROPERTY(tessal::AppModel* appModel READ appModel WRITE setAppModel NOTIFY connectionsChanged)
+    // The open project folder, which the Claude & Codex catalog is given.
+    Q_PROPERTY(tessal::TessalWorkspaceState* workspace READ workspace WRITE setWorkspace NOTIFY connectionsChanged)
     // 0 plug-ins, 1 skills.
     Q_PROPERTY(int section READ sectionIndex WRITE setSectionIndex NOTIFY sectionChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchChanged)
@@ -68,8 +69,8 @@ public:
 
     MCPConnectionsModel* connections() const { return connections_; }
     void setConnections(MCPConnectionsModel* connections);
-    AppModel* appModel() const { return appModel_; }
-    void setAppModel(AppModel* model);
+    TessalWorkspaceState* workspace() const;
+    void setWorkspace(TessalWorkspaceState* workspace);
 
     TessalCustomizeSection section() const { return section_; }
     void setSection(TessalCustomizeSection section);
@@ -163,7 +164,7 @@ private:
     bool canManage() const;
 
     QPointer<MCPConnectionsModel> connections_;
-    QPointer<AppModel> appModel_;
+    QPointer<TessalWorkspaceState> workspace_;
     TessalCustomizeSection section_ = TessalCustomizeSection::plugins;
     QString searchQuery_;
     TessalPluginFilter filter_ = TessalPluginFilter::all;

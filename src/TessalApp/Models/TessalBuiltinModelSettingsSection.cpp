@@ -1,32 +1,29 @@
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 
 #include "Platform/Error.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelFeatureChecks.h"
+#include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 
 namespace tessal {
 
-TessalBuiltinModelSettingsSection::TessalBuiltinModelSettingsSection(QObject* parent) : QObject(parent) {
+TessalBuiltinModelSettingsSection::TessalBuiltinModelSettingsSection(With with, QObject* parent)
+    : QObject(parent),
+      selection_(with.selection),
+      featureChecks_(with.featureChecks),
+      manager_(with.manager),
+      connections_(with.connections) {
     connect(&fields_, &TessalModelSettingsFieldsController::changed, this, &TessalBuiltinModelSettingsSection::changed);
-}
-
-void TessalBuiltinModelSettingsSection::setModel(AppModel* model) {
-    if (model == model_) return;
-    disconnect(selectionConnection_);
-    disconnect(revisionConnection_);
-    model_ = model;
-    if (model_) {
-        selectionConnection_ = connect(model_->modelSelection(), &TessalModelSelectionModel::changed, this,
-                                       &TessalBuiltinModelSettingsSection::modelChanged);
-        revisionConnection_ =
-            connect(model_, &AppModel::revisionChanged, this, &TessalBuiltinModelSettingsSection::modelChanged);
-        loadedSettings_ = model_->modelSelection()->builtinModelSettings();
-        loadDraft(loadedSettings_);
-    }
-    emit changed();
+    // The stored settings, the thinking support and the buttons' guard.
+    connect(with.selection, &TessalModelSelectionModel::changed, this,
+            &TessalBuiltinModelSettingsSection::modelChanged);
+    connect(with.features, &TessalModelFeatureState::changed, this, &TessalBuiltinModelSettingsSection::modelChanged);
+    connect(with.manager, &TessalModelManagerModel::canChangeConnectionChanged, this,
+            &TessalBuiltinModelSettingsSection::modelChanged);
+    loadedSettings_ = selection_->builtinModelSettings();
+    loadDraft(loadedSettings_);
 }
 
 void TessalBuiltinModelSettingsSection::setExpanded(bool expanded) {
@@ -35,15 +32,12 @@ void TessalBuiltinModelSettingsSection::setExpanded(bool expanded) {
     emit changed();
 }
 
-bool TessalBuiltinModelSettingsSection::canApply() const {
-    return model_ && model_->modelManager()->canChangeConnection();
-}
+bool TessalBuiltinModelSettingsSection::canApply() const { return manager_ && manager_->canChangeConnection(); }
 
 TessalModelThinkingSupport TessalBuiltinModelSettingsSection::currentSupport() const {
-    if (!model_) return TessalModelThinkingSupport::unverified();
-    const auto* selection = model_->modelSelection();
-    return model_->modelFeatureChecks()->thinkingSupport(selection->activeConnectionProfile(),
-                                                         model_->modelFeatureChecks()->featureSelectionModel().name);
+    if (!selection_ || !featureChecks_) return TessalModelThinkingSupport::unverified();
+    return featureChecks_->thinkingSupport(selection_->activeConnectionProfile(),
+                                           featureChecks_->featureSelectionModel().name);
 }
 
 void TessalBuiltinModelSettingsSection::loadDraft(const ModelSettings& settings) {
@@ -53,8 +47,8 @@ void TessalBuiltinModelSettingsSection::loadDraft(const ModelSettings& settings)
 }
 
 void TessalBuiltinModelSettingsSection::modelChanged() {
-    if (!model_) return;
-    const ModelSettings& stored = model_->modelSelection()->builtinModelSettings();
+    if (!selection_) return;
+    const ModelSettings& stored = selection_->builtinModelSettings();
     if (stored != loadedSettings_) {
         loadedSettings_ = stored;
         loadDraft(stored);
@@ -65,12 +59,12 @@ void TessalBuiltinModelSettingsSection::modelChanged() {
 }
 
 void TessalBuiltinModelSettingsSection::apply() {
-    if (!model_) return;
+    if (!connections_) return;
     const auto support = currentSupport();
     fields_.setThinkingSupport(support);
     QString message;
     try {
-        model_->modelConnections()->saveBuiltinModelSettings(fields_.draft().settings(support, true));
+        connections_->saveBuiltinModelSettings(fields_.draft().settings(support, true));
     } catch (...) {
         message = QString::fromStdString(errorSentence(std::current_exception()));
     }

@@ -2,11 +2,10 @@
 
 // The state behind the built-in engine's settings section of the connections list:
 // the fields' draft of the stored settings, the open or closed section, the message
-// under the fields, and saving through the application model. It loads the stored
-// settings when the view sets its model, and again whenever they change afterwards
+// under the fields, and saving through the connection operations. It loads the stored
+// settings when it is made, and again whenever they change afterwards
 // (not for the value it started from), so a save elsewhere replaces unsaved edits.
 
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -16,21 +15,29 @@
 
 namespace tessal {
 
-class AppModel;
+class TessalModelConnectionsModel;
+class TessalModelFeatureChecks;
+class TessalModelFeatureState;
+class TessalModelManagerModel;
+class TessalModelSelectionModel;
 
 class TessalBuiltinModelSettingsSection : public QObject {
     Q_OBJECT
-    Q_PROPERTY(tessal::AppModel* model READ model WRITE setModel NOTIFY changed)
     Q_PROPERTY(tessal::TessalModelSettingsFieldsController* fields READ fields CONSTANT)
     Q_PROPERTY(QString error READ error NOTIFY changed)
     Q_PROPERTY(bool expanded READ expanded WRITE setExpanded NOTIFY changed)
     // The buttons' rule: the connection may change; the fields stay editable anyway.
     Q_PROPERTY(bool canApply READ canApply NOTIFY changed)
 public:
-    explicit TessalBuiltinModelSettingsSection(QObject* parent = nullptr);
+    struct With {
+        TessalModelSelectionModel* selection;
+        TessalModelFeatureState* features;
+        TessalModelFeatureChecks* featureChecks;
+        TessalModelManagerModel* manager;
+        TessalModelConnectionsModel* connections;
+    };
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
+    explicit TessalBuiltinModelSettingsSection(With with, QObject* parent = nullptr);
     TessalModelSettingsFieldsController* fields() { return &fields_; }
     const QString& error() const { return error_; }
     bool expanded() const { return expanded_; }
@@ -52,9 +59,10 @@ private:
     TessalModelThinkingSupport currentSupport() const;
     void modelChanged();
 
-    QPointer<AppModel> model_;
-    QMetaObject::Connection selectionConnection_;
-    QMetaObject::Connection revisionConnection_;
+    QPointer<TessalModelSelectionModel> selection_;
+    QPointer<TessalModelFeatureChecks> featureChecks_;
+    QPointer<TessalModelManagerModel> manager_;
+    QPointer<TessalModelConnectionsModel> connections_;
     TessalModelSettingsFieldsController fields_;
     ModelSettings loadedSettings_;
     QString error_;

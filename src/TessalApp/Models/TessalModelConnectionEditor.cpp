@@ -38,34 +38,27 @@ std::exception_ptr cancellation() { return std::make_exception_ptr(CancellationE
 
 }  // namespace
 
-TessalModelConnectionEditor::TessalModelConnectionEditor(QObject* parent)
-    : QObject(parent), fields_(new TessalModelSettingsFieldsController(this)) {
+TessalModelConnectionEditor::TessalModelConnectionEditor(With with, QObject* parent)
+    : QObject(parent),
+      selection_(with.selection),
+      downloads_(with.downloads),
+      featureChecks_(with.featureChecks),
+      manager_(with.manager),
+      connections_(with.connections),
+      fields_(new TessalModelSettingsFieldsController(this)) {
     fields_->draftChanged = [this] { settingsEdited(); };
+    // What `canOperate`, the thinking support and the feature notice read.
+    connect(with.manager, &TessalModelManagerModel::canManageModelSelectionChanged, this,
+            &TessalModelConnectionEditor::outsideChanged);
+    connect(with.selection, &TessalModelSelectionModel::changed, this, &TessalModelConnectionEditor::outsideChanged);
+    connect(with.downloads, &TessalModelDownloads::activeChanged, this, &TessalModelConnectionEditor::outsideChanged);
+    connect(with.features, &TessalModelFeatureState::changed, this, &TessalModelConnectionEditor::outsideChanged);
 }
 
 TessalModelConnectionEditor::~TessalModelConnectionEditor() { stop_.request_stop(); }
 
-void TessalModelConnectionEditor::setAppModel(AppModel* model) {
-    if (model == model_) return;
-    if (model_) {
-        disconnect(model_, nullptr, this, nullptr);
-        disconnect(model_->modelSelection(), nullptr, this, nullptr);
-        disconnect(model_->modelDownloads(), nullptr, this, nullptr);
-        disconnect(model_->modelFeatures(), nullptr, this, nullptr);
-    }
-    model_ = model;
-    if (model_) {
-        // What `canOperate`, the thinking support and the feature notice read.
-        connect(model_, &AppModel::revisionChanged, this, &TessalModelConnectionEditor::outsideChanged);
-        connect(model_->modelSelection(), &TessalModelSelectionModel::changed, this,
-                &TessalModelConnectionEditor::outsideChanged);
-        connect(model_->modelDownloads(), &TessalModelDownloads::activeChanged, this,
-                &TessalModelConnectionEditor::outsideChanged);
-        connect(model_->modelFeatures(), &TessalModelFeatureState::changed, this,
-                &TessalModelConnectionEditor::outsideChanged);
-    }
-    emit appModelChanged();
-    emit changed();
+bool TessalModelConnectionEditor::live() const {
+    return selection_ && downloads_ && featureChecks_ && manager_ && connections_;
 }
 
 // --- opening and closing ---
@@ -103,7 +96,7 @@ void TessalModelConnectionEditor::begin(ModelConnectionProfile profile) {
 }
 
 bool TessalModelConnectionEditor::beginNew(const QString& preset) {
-    if (!model_) return false;
+    if (!live()) return false;
     if (preset == QLatin1String("deepSeek")) {
         begin(TessalDeepSeekConnectionPreset::makeProfile());
     } else if (preset == QLatin1String("claude")) {
@@ -122,10 +115,10 @@ bool TessalModelConnectionEditor::beginNew(const QString& preset) {
 }
 
 bool TessalModelConnectionEditor::beginEditing(const QString& connectionID) {
-    if (!model_) return false;
+    if (!live()) return false;
     const auto id = Uuid::parse(connectionID.toStdString());
     if (!id) return false;
-    for (const auto& profile : model_->modelSelection()->connectionProfiles())
+    for (const auto& profile : selection_->connectionProfiles())
         if (profile.id == *id) {
             begin(profile);
             return true;
@@ -144,14 +137,14 @@ void TessalModelConnectionEditor::close() {
 // opening the editor neither forgets the connection's feature checks nor stops their
 // verification. A key typed meanwhile wins; a failed read never falls back to anything.
 void TessalModelConnectionEditor::loadKey() {
-    if (!model_) return;
-    const auto& saved = model_->modelSelection()->connectionProfiles();
+    if (!live()) return;
+    const auto& saved = selection_->connectionProfiles();
     const bool isSaved = std::any_of(saved.begin(), saved.end(),
                                      [&](const ModelConnectionProfile& entry) { return entry.id == profile_.id; });
     if (!isSaved) return;
     QPointer<TessalModelConnectionEditor> weak(this);
     const Uuid id = profile_.id;
-    model_->modelConnections()->readConnectionKey(id, [weak, id](std::exception_ptr failure, std::string key) {
+    connections_->readConnectionKey(id, [weak, id](std::exception_ptr failure, std::string key) {
         if (!weak || weak->closed_ || weak->profile_.id != id || weak->keyEdited_) return;
         if (failure) {
             weak->error_ = errorSentence(failure);
@@ -172,9 +165,9 @@ void TessalModelConnectionEditor::loadKey() {
 
 TessalModelConnectionEditor::Blocker TessalModelConnectionEditor::blocker() const {
     if (busy_) return Blocker::busy;
-    if (!model_ || !model_->modelManager()->canManageModelSelection()) return Blocker::modelSelection;
-    if (model_->modelDownloads()->hasActiveTransfer()) return Blocker::transfer;
-    if (model_->modelSelection()->connectionOperationInProgress()) return Blocker::connectionOperation;
+    if (!live() || !manager_->canManageModelSelection()) return Blocker::modelSelection;
+    if (downloads_->hasActiveTransfer()) return Blocker::transfer;
+    if (selection_->connectionOperationInProgress()) return Blocker::connectionOperation;
     const bool needsKey = profile_.kind == ModelProviderKind::anthropic || TessalDeepSeekRoute::matches(profile_);
     if (needsKey && isBlank(apiKey_)) return Blocker::missingKey;
     return Blocker::none;
@@ -196,8 +189,8 @@ std::optional<LocalModel> TessalModelConnectionEditor::discoveredRecord() const 
 }
 
 TessalModelThinkingSupport TessalModelConnectionEditor::thinkingSupport() const {
-    if (!model_) return TessalModelThinkingSupport::unverified();
-    return model_->modelFeatureChecks()->modelThinkingSupport(profile_, discoveredRecord());
+    if (!live()) return TessalModelThinkingSupport::unverified();
+    return featureChecks_->modelThinkingSupport(profile_, discoveredRecord());
 }
 
 ModelConnectionProfile TessalModelConnectionEditor::snapshot() const {
@@ -212,9 +205,9 @@ ModelConnectionProfile TessalModelConnectionEditor::snapshot() const {
 
 TessalModelFeatureReport TessalModelConnectionEditor::featureReport() const {
     const auto record = discoveredRecord();
-    if (model_) {
+    if (live()) {
         try {
-            return model_->modelFeatureChecks()->modelFeatureReport(snapshot(), record);
+            return featureChecks_->modelFeatureReport(snapshot(), record);
         } catch (...) {
         }
     }
@@ -270,11 +263,11 @@ void TessalModelConnectionEditor::cancelTask() {
 }
 
 void TessalModelConnectionEditor::discoverModels() {
-    if (!model_) return;
+    if (!live()) return;
     perform([this](ModelConnectionProfile profile, std::string key, std::stop_token stop, OperationDone done) {
         QPointer<TessalModelConnectionEditor> weak(this);
         const Uuid generation = operationID_;
-        model_->modelConnections()->discoverConnectionModels(
+        connections_->discoverConnectionModels(
             std::move(profile), std::move(key), stop,
             [weak, generation, stop, done](std::exception_ptr failure, std::vector<LocalModel> models) {
                 if (!weak) return;
@@ -287,24 +280,23 @@ void TessalModelConnectionEditor::discoverModels() {
 }
 
 void TessalModelConnectionEditor::test() {
-    if (!model_) return;
+    if (!live()) return;
     perform([this](ModelConnectionProfile profile, std::string key, std::stop_token stop, OperationDone done) {
         QPointer<TessalModelConnectionEditor> weak(this);
         const Uuid generation = operationID_;
-        model_->modelConnections()->testConnection(
-            std::move(profile), std::move(key), stop,
-            [weak, generation, stop, done](std::exception_ptr failure, std::string text) {
-                if (!weak) return;
-                if (failure) return done(failure);
-                if (!weak->isCurrent(generation, stop)) return done(cancellation());
-                weak->testResult_ = std::move(text);
-                done(nullptr);
-            });
+        connections_->testConnection(std::move(profile), std::move(key), stop,
+                                     [weak, generation, stop, done](std::exception_ptr failure, std::string text) {
+                                         if (!weak) return;
+                                         if (failure) return done(failure);
+                                         if (!weak->isCurrent(generation, stop)) return done(cancellation());
+                                         weak->testResult_ = std::move(text);
+                                         done(nullptr);
+                                     });
     });
 }
 
 void TessalModelConnectionEditor::save() {
-    if (!model_) return;
+    if (!live()) return;
     perform([this](ModelConnectionProfile profile, std::string key, std::stop_token stop, OperationDone done) {
         QPointer<TessalModelConnectionEditor> weak(this);
         const Uuid generation = operationID_;
@@ -312,8 +304,8 @@ void TessalModelConnectionEditor::save() {
         // Saved: in use already, or made the active connection now.
         auto settle = [weak, generation, stop, done, id] {
             if (!weak) return;
-            if (!weak->isCurrent(generation, stop) || !weak->model_) return done(cancellation());
-            const auto& selection = *weak->model_->modelSelection();
+            if (!weak->isCurrent(generation, stop) || !weak->live()) return done(cancellation());
+            const auto& selection = *weak->selection_;
             if (selection.activeConnectionID() == id) {
                 done(nullptr);
                 emit weak->dismissRequested();
@@ -324,15 +316,15 @@ void TessalModelConnectionEditor::save() {
                                       "The connection was saved. Select it when the server is available."));
             done(nullptr);
         };
-        model_->modelConnections()->saveConnection(
-            std::move(profile), std::move(key), stop,
-            [weak, generation, stop, done, id, settle](std::exception_ptr failure) {
-                if (!weak) return;
-                if (failure) return done(failure);
-                if (!weak->isCurrent(generation, stop) || !weak->model_) return done(cancellation());
-                if (weak->model_->modelSelection()->activeConnectionID() == id) return settle();
-                weak->model_->modelConnections()->activateConnection(id, settle);
-            });
+        connections_->saveConnection(std::move(profile), std::move(key), stop,
+                                     [weak, generation, stop, done, id, settle](std::exception_ptr failure) {
+                                         if (!weak) return;
+                                         if (failure) return done(failure);
+                                         if (!weak->isCurrent(generation, stop) || !weak->live())
+                                             return done(cancellation());
+                                         if (weak->selection_->activeConnectionID() == id) return settle();
+                                         weak->connections_->activateConnection(id, settle);
+                                     });
     });
 }
 
@@ -377,7 +369,7 @@ void TessalModelConnectionEditor::edit(const std::function<void()>& change) {
 // The kind, the address or the key changed: what was learnt from the server no longer holds.
 void TessalModelConnectionEditor::resetForEndpointChange() {
     cancelTask();
-    if (model_) model_->modelFeatureChecks()->invalidateModelFeatureVerification(profile_.id);
+    if (live()) featureChecks_->invalidateModelFeatureVerification(profile_.id);
     discovered_.clear();
     precision_.clear();
     error_.reset();

@@ -5,7 +5,8 @@
 // start (`canOperate`), the cleaned profile it is given (`snapshot`), one operation at a
 // time whose late results are dropped (`perform`), and the resets that edits cause,
 // which run only for edits after `begin`, never for the first values. The operations
-// themselves are the application model's; the window is qml/Models/ConnectionEditor*.
+// themselves are TessalModelConnectionsModel's, which makes one editor per window
+// (`makeConnectionEditor`); the window is qml/Models/ConnectionEditor*.
 //
 // The key is held here and in the window's masked field only: no property reads it, the
 // stored key reaches the field through `apiKeyLoaded`, and the fingerprint that notices
@@ -27,15 +28,20 @@
 #include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Providers/TessalModelThinkingSupport.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Models/TessalModelSettingsFieldsController.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 
 namespace tessal {
 
+class TessalModelConnectionsModel;
+class TessalModelDownloads;
+class TessalModelFeatureChecks;
+class TessalModelFeatureState;
+class TessalModelManagerModel;
+class TessalModelSelectionModel;
+
 class TessalModelConnectionEditor : public QObject {
     Q_OBJECT
-    Q_PROPERTY(tessal::AppModel* appModel READ appModel WRITE setAppModel NOTIFY appModelChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     // 0 Ollama, 1 OpenAI-compatible, 2 Anthropic: the order of the server type picker.
     Q_PROPERTY(int kindIndex READ kindIndex WRITE setKindIndex NOTIFY changed)
@@ -87,18 +93,25 @@ public:
     using Operation = std::function<void(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
                                          OperationDone done)>;
 
-    explicit TessalModelConnectionEditor(QObject* parent = nullptr);
-    ~TessalModelConnectionEditor() override;
+    // The model sub-models the gate, the checks and the operations read.
+    struct With {
+        TessalModelSelectionModel* selection;
+        TessalModelDownloads* downloads;
+        TessalModelFeatureState* features;
+        TessalModelFeatureChecks* featureChecks;
+        TessalModelManagerModel* manager;
+        TessalModelConnectionsModel* connections;
+    };
 
-    AppModel* appModel() const { return model_; }
-    void setAppModel(AppModel* model);
+    explicit TessalModelConnectionEditor(With with, QObject* parent = nullptr);
+    ~TessalModelConnectionEditor() override;
 
     // Starts editing `profile` with its first values (no reaction runs for them), then
     // reads the stored key of a saved connection; the key read is part of the first
     // values too, so opening an editor forgets nothing.
     void begin(ModelConnectionProfile profile);
     // A new connection from "deepSeek", "claude", "openAI" or "server" (blank); false for
-    // any other word or without an application model.
+    // any other word or once the model sub-models are gone.
     Q_INVOKABLE bool beginNew(const QString& preset);
     // The saved connection with this id; false when there is none.
     Q_INVOKABLE bool beginEditing(const QString& connectionID);
@@ -185,7 +198,6 @@ public:
 
 signals:
     void changed();
-    void appModelChanged();
     // The stored key, for the masked field alone.
     void apiKeyLoaded(const QString& key);
     // Saved and in use: the window closes.
@@ -203,8 +215,14 @@ private:
     void synchronizeFields();
     std::optional<LocalModel> discoveredRecord() const;
     bool isCurrent(const Uuid& generation, const std::stop_token& stop) const;
+    // The model sub-models are still there.
+    bool live() const;
 
-    QPointer<AppModel> model_;
+    QPointer<TessalModelSelectionModel> selection_;
+    QPointer<TessalModelDownloads> downloads_;
+    QPointer<TessalModelFeatureChecks> featureChecks_;
+    QPointer<TessalModelManagerModel> manager_;
+    QPointer<TessalModelConnectionsModel> connections_;
     TessalModelSettingsFieldsController* fields_;
     ModelConnectionProfile profile_;
     bool showsCustomizedSettings_ = false;

@@ -1,10 +1,12 @@
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
 
 #include <QPointer>
+#include <QQmlEngine>
 #include <algorithm>
 #include <tuple>
 #include <utility>
 
+#include "ModelDomain/Chat/ChatMessage.h"
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
@@ -15,7 +17,9 @@
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
+#include "TessalApp/Models/TessalModelConnectionEditor.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
@@ -76,7 +80,7 @@ std::pair<ModelConnectionProfile, std::shared_ptr<ModelProvider>> checkedConnect
 
 TessalModelConnectionsModel::TessalModelConnectionsModel(
     TessalModelsHost& host, TessalModelSelectionModel* selection, TessalModelDownloads* downloads,
-    TessalModelFeatureState* features, TessalModelManagerModel* manager,
+    TessalModelFeatureState* features, TessalModelFeatureChecks* featureChecks, TessalModelManagerModel* manager,
     TessalLocalAuthenticationModel* localAuthentication, TessalConnectionBalancesModel* connectionBalances,
     std::shared_ptr<ModelCredentialStore> credentialStore, std::shared_ptr<TessalKeyWorker> keyWorker,
     std::shared_ptr<MainExecutor> executor, QObject* parent)
@@ -85,12 +89,27 @@ TessalModelConnectionsModel::TessalModelConnectionsModel(
       selection_(selection),
       downloads_(downloads),
       features_(features),
+      featureChecks_(featureChecks),
       manager_(manager),
       localAuthentication_(localAuthentication),
       connectionBalances_(connectionBalances),
       modelCredentialStore_(std::move(credentialStore)),
       keyWorker_(std::move(keyWorker)),
       executor_(std::move(executor)) {}
+
+QObject* TessalModelConnectionsModel::makeBuiltinSettingsSection(QObject* owner) {
+    auto* section =
+        new TessalBuiltinModelSettingsSection({selection_, features_, featureChecks_, manager_, this}, owner);
+    QQmlEngine::setObjectOwnership(section, QQmlEngine::CppOwnership);
+    return section;
+}
+
+QObject* TessalModelConnectionsModel::makeConnectionEditor(QObject* owner) {
+    auto* editor =
+        new TessalModelConnectionEditor({selection_, downloads_, features_, featureChecks_, manager_, this}, owner);
+    QQmlEngine::setObjectOwnership(editor, QQmlEngine::CppOwnership);
+    return editor;
+}
 
 bool TessalModelConnectionsModel::connectionsBusy() const {
     return !manager_->canManageModelSelection() || downloads_->hasActiveTransfer();

@@ -30,6 +30,7 @@ class TessalConnectionBalancesModel;
 class TessalKeyWorker;
 class TessalLocalAuthenticationModel;
 class TessalModelDownloads;
+class TessalModelFeatureChecks;
 class TessalModelFeatureState;
 class TessalModelManagerModel;
 class TessalModelSelectionModel;
@@ -43,7 +44,8 @@ public:
 
     TessalModelConnectionsModel(TessalModelsHost& host, TessalModelSelectionModel* selection,
                                 TessalModelDownloads* downloads, TessalModelFeatureState* features,
-                                TessalModelManagerModel* manager, TessalLocalAuthenticationModel* localAuthentication,
+                                TessalModelFeatureChecks* featureChecks, TessalModelManagerModel* manager,
+                                TessalLocalAuthenticationModel* localAuthentication,
                                 TessalConnectionBalancesModel* connectionBalances,
                                 std::shared_ptr<ModelCredentialStore> credentialStore,
                                 std::shared_ptr<TessalKeyWorker> keyWorker, std::shared_ptr<MainExecutor> executor,
@@ -71,6 +73,12 @@ public:
     TessalModelConnectionActivation builtinActivation() const;
     void switchInferenceConnection(TessalModelConnectionActivation activation, std::function<void()> done);
 
+    // The built-in engine's settings section over these operations, owned by `owner` (the
+    // section on screen).
+    Q_INVOKABLE QObject* makeBuiltinSettingsSection(QObject* owner);
+    // A connection editor over these operations, owned by `owner` (its window).
+    Q_INVOKABLE QObject* makeConnectionEditor(QObject* owner);
+
 private:
     void endConnectionOperation();
 
@@ -78,6 +86,7 @@ private:
     TessalModelSelectionModel* selection_;
     TessalModelDownloads* downloads_;
     TessalModelFeatureState* features_;
+    TessalModelFeatureChecks* featureChecks_;
     TessalModelManagerModel* manager_;
     TessalLocalAuthenticationModel* localAuthentication_;
     TessalConnectionBalancesModel* connectionBalances_;

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Models/TessalModelSourceSection.h"
 #include "TessalApp/Models/TessalModelsHost.h"
 #include "TessalModelData/Ollama/ModelSourceClient.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
@@ -778,6 +780,12 @@ void TessalModelManagerModel::openModelDetails(const QString& tag) {
     if (!entry || entry->tag() != tag.toStdString()) return;
     const QUrl page(QString::fromStdString(entry->documentationURL()));
     if (page.scheme() == QLatin1String("https")) QDesktopServices::openUrl(page);
+}
+
+QObject* TessalModelManagerModel::makeModelSourceSection(QObject* owner) {
+    auto* section = new TessalModelSourceSection(this, selection_, executor_, engine_.physicalMemoryBytes, owner);
+    QQmlEngine::setObjectOwnership(section, QQmlEngine::CppOwnership);
+    return section;
 }
 
 QString TessalModelManagerModel::physicalMemoryText() const {

@@ -120,6 +120,9 @@ public:
     // Opens a catalogue model's page (https only) in the desktop's browser.
     Q_INVOKABLE void openModelDetails(const QString& tag);
     Q_INVOKABLE QString physicalMemoryText() const;
+    // The "Download a model by URL" section's state over this manager, owned by `owner`
+    // (the section on screen).
+    Q_INVOKABLE QObject* makeModelSourceSection(QObject* owner);
     // The selected model's feature notice.
     QVariantMap featureNotice() const;
     // {unavailable, unverified, available: sentences or empty, rows: [{title, status,

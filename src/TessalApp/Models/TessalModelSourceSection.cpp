@@ -8,7 +8,6 @@
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
@@ -18,25 +17,26 @@
 
 namespace tessal {
 
-TessalModelSourceSection::TessalModelSourceSection(QObject* parent)
-    : QObject(parent), discover_([](const std::string& endpoint, const std::string& url) {
+TessalModelSourceSection::TessalModelSourceSection(TessalModelManagerModel* manager,
+                                                   TessalModelSelectionModel* selection,
+                                                   std::shared_ptr<MainExecutor> executor, qint64 physicalMemoryBytes,
+                                                   QObject* parent)
+    : QObject(parent),
+      manager_(manager),
+      selection_(selection),
+      executor_(std::move(executor)),
+      physicalMemoryBytes_(physicalMemoryBytes),
+      discover_([](const std::string& endpoint, const std::string& url) {
           // Every discovery asks a client of its own.
           ModelSourceClient client(endpoint);
           return client.discover(url);
-      }) {}
+      }) {
+    connect(manager_, &TessalModelManagerModel::canChangeConnectionChanged, this, &TessalModelSourceSection::changed);
+    connect(selection_, &TessalModelSelectionModel::changed, this, &TessalModelSourceSection::changed);
+}
 
 TessalModelSourceSection::~TessalModelSourceSection() {
     if (discoveryTask_) discoveryTask_->request_stop();
-}
-
-void TessalModelSourceSection::setModel(AppModel* model) {
-    if (model == model_) return;
-    disconnect(revisionConnection_);
-    model_ = model;
-    // The guard and the engine's state follow the application model.
-    if (model_)
-        revisionConnection_ = connect(model_, &AppModel::revisionChanged, this, &TessalModelSourceSection::changed);
-    emit changed();
 }
 
 void TessalModelSourceSection::setImportName(const QString& name) {
@@ -119,10 +119,10 @@ bool TessalModelSourceSection::selectedHasTag() const {
 bool TessalModelSourceSection::exceedsMemory() const {
     const auto variant = selectedVariant();
     // A warning only: the import stays possible.
-    return model_ && variant && variant->sizeBytes && model_->physicalMemoryBytes() < *variant->sizeBytes;
+    return variant && variant->sizeBytes && physicalMemoryBytes_ < *variant->sizeBytes;
 }
 
-bool TessalModelSourceSection::changeGuard() const { return model_ && model_->modelManager()->canChangeConnection(); }
+bool TessalModelSourceSection::changeGuard() const { return manager_ && manager_->canChangeConnection(); }
 
 bool TessalModelSourceSection::canDiscover() const {
     return !text::isWhitespaceOrEmpty(sourceURL_.toStdString()) && !isDiscovering_ && changeGuard();
@@ -130,15 +130,12 @@ bool TessalModelSourceSection::canDiscover() const {
 
 bool TessalModelSourceSection::canImport() const {
     const auto variant = selectedVariant();
-    if (!variant || !changeGuard()) return false;
-    const auto* selection = model_->modelSelection();
-    return selection->isBuiltinConnection() && selection->isConnected() &&
+    if (!variant || !changeGuard() || !selection_) return false;
+    return selection_->isBuiltinConnection() && selection_->isConnected() &&
            (variant->ollamaTag || !text::isWhitespaceOrEmpty(importName_));
 }
 
-bool TessalModelSourceSection::showsChooseLocalHint() const {
-    return model_ && !model_->modelSelection()->isBuiltinConnection();
-}
+bool TessalModelSourceSection::showsChooseLocalHint() const { return selection_ && !selection_->isBuiltinConnection(); }
 
 void TessalModelSourceSection::editLink(const QString& text) {
     if (text == sourceURL_) return;
@@ -182,9 +179,8 @@ void TessalModelSourceSection::discover() {
     emit changed();
 
     QPointer<TessalModelSourceSection> weak(this);
-    auto executor = model_->executor();
-    startDetachedWork(task->get_token(), [weak, executor, discover = discover_,
-                                          endpoint = model_->modelManager()->builtinEngineEndpoint(), link, token] {
+    startDetachedWork(task->get_token(), [weak, executor = executor_, discover = discover_,
+                                          endpoint = manager_->builtinEngineEndpoint(), link, token] {
         std::vector<ModelSourceVariant> result;
         std::exception_ptr failure;
         try {
@@ -256,8 +252,8 @@ void TessalModelSourceSection::proposeName() {
 void TessalModelSourceSection::importSelected() {
     const auto variant = selectedVariant();
     if (!canImport() || !variant) return;
-    // The name goes as typed; the application model trims and checks it.
-    model_->modelManager()->importModelVariant({*variant, importName_});
+    // The name goes as typed; the manager trims and checks it.
+    manager_->importModelVariant({*variant, importName_});
 }
 
 }  // namespace tessal

@@ -2,7 +2,7 @@
 
 // The state behind "Download a model by URL": the link as typed, the variants its
 // source publishes, the precision filter, the chosen variant and its local name, and
-// the hand-over to the application model's import. Each discovery runs on a worker
+// the hand-over to the model manager's import. Each discovery runs on a worker
 // with a generation token; a link edit, a new discovery, a cancel or the section going
 // away replaces the token, and only the current token's outcome is applied. Lives on
 // the main thread; the import itself is TessalModelManagerModel::importModelVariant's.
@@ -24,11 +24,12 @@
 
 namespace tessal {
 
-class AppModel;
+class MainExecutor;
+class TessalModelManagerModel;
+class TessalModelSelectionModel;
 
 class TessalModelSourceSection : public QObject {
     Q_OBJECT
-    Q_PROPERTY(tessal::AppModel* model READ model WRITE setModel NOTIFY changed)
     Q_PROPERTY(QString sourceURL READ sourceURL NOTIFY changed)
     Q_PROPERTY(bool isDiscovering READ isDiscovering NOTIFY changed)
     Q_PROPERTY(QString discoveryError READ discoveryError NOTIFY changed)
@@ -55,12 +56,14 @@ public:
     using Discover =
         std::function<std::vector<ModelSourceVariant>(const std::string& endpoint, const std::string& url)>;
 
-    explicit TessalModelSourceSection(QObject* parent = nullptr);
+    // The guard and the engine's state follow `manager` and `selection`; a variant larger
+    // than `physicalMemoryBytes` is warned about.
+    TessalModelSourceSection(TessalModelManagerModel* manager, TessalModelSelectionModel* selection,
+                             std::shared_ptr<MainExecutor> executor, qint64 physicalMemoryBytes,
+                             QObject* parent = nullptr);
     // Going away cancels the running discovery.
     ~TessalModelSourceSection() override;
 
-    AppModel* model() const { return model_; }
-    void setModel(AppModel* model);
     // Tests replace the model source client.
     void setDiscover(Discover discover) { discover_ = std::move(discover); }
 
@@ -117,8 +120,10 @@ private:
     void selectFirstVariantIfNeeded();
     void proposeName();
 
-    QPointer<AppModel> model_;
-    QMetaObject::Connection revisionConnection_;
+    QPointer<TessalModelManagerModel> manager_;
+    QPointer<TessalModelSelectionModel> selection_;
+    std::shared_ptr<MainExecutor> executor_;
+    qint64 physicalMemoryBytes_;
     Discover discover_;
     QString sourceURL_;
     std::vector<ModelSourceVariant> variants_;

@@ -7,6 +7,7 @@
 
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Models/TessalModelConnectionEditor.h"
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
 
 // The connection editor's views over its state and the stand-in model: the buttons follow
 // `canOperate` and the fields each needs, the key shows nowhere but in the masked field,
@@ -17,8 +18,6 @@ namespace {
 
 class ConnectionEditorViews : public ::testing::Test {
 public:
-    ConnectionEditorViews() { editor.setAppModel(shell.model.get()); }
-
     QQuickItem* loadView() {
         QQuickItem* view = views.load(QStringLiteral("qrc:/Tessal/qml/Models/ConnectionEditorView.qml"),
                                       {{"editor", QVariant::fromValue<QObject*>(&editor)}});
@@ -39,7 +38,8 @@ public:
     ShellModel shell;
     ScopedLocalization localization;
     // Outlives the views that show it.
-    TessalModelConnectionEditor editor;
+    std::unique_ptr<QObject> ownedEditor{shell.model->modelConnections()->makeConnectionEditor(nullptr)};
+    TessalModelConnectionEditor& editor = *static_cast<TessalModelConnectionEditor*>(ownedEditor.get());
     ViewHarness views{*shell.model, localization.get()};
 };
 

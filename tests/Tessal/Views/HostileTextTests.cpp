@@ -28,6 +28,7 @@
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 #include "TessalApp/Models/TessalModelConnectionEditor.h"
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelSourceSection.h"
 #include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
@@ -1031,9 +1032,9 @@ TEST_F(HostileEditorText, TheConnectionEditorShowsServerTextsWithoutARequest) {
     provider->chatError = "<b>Server</b> said no: " + image.toStdString();
     *shell.connectionProvider = provider;
     ScopedLocalization localization;
-    TessalModelConnectionEditor editor;
+    std::unique_ptr<QObject> ownedEditor{shell.model->modelConnections()->makeConnectionEditor(nullptr)};
+    auto& editor = *static_cast<TessalModelConnectionEditor*>(ownedEditor.get());
     ViewHarness views(*shell.model, localization.get());
-    editor.setAppModel(shell.model.get());
     ASSERT_TRUE(editor.beginNew(QStringLiteral("server")));
     editor.setName(QStringLiteral("<b>R&D</b>\u202E"));
     editor.setEndpoint(QStringLiteral("http://127.0.0.1:9/v1"));

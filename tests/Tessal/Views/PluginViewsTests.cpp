@@ -41,7 +41,7 @@ protected:
         dependencies.keyWorker = std::make_shared<TessalKeyWorker>();
         connections = std::make_unique<MCPConnectionsModel>(std::move(dependencies));
         presentation.setConnections(connections.get());
-        presentation.setAppModel(shell.model.get());
+        presentation.setWorkspace(shell.model->workspaceState());
     }
     QQuickItem* page() {
         QQuickItem* item = views.load(QStringLiteral("qrc:/Tessal/qml/Plugins/PluginsPage.qml"),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QMetaProperty>
+#include <QSignalSpy>
 
 #include "TessalApp/Integrations/MCPTestServer.h"
 #include "TessalApp/Integrations/TessalMCPConnectionEditor.h"
@@ -220,6 +221,19 @@ TEST_F(MCPConnectionEditorTest, SavingIsDisabledWhileTheConnectionConnects) {
     executor->runUntil([&] { return model->busy().empty(); });
     EXPECT_TRUE(editor->canSave());
     model->disconnect(profile.id);
+}
+
+TEST_F(MCPConnectionEditorTest, SavingFollowsWhetherTheConnectionsMayChange) {
+    auto model = makeModel();
+    auto profile = httpProfile("https://mcp.example.com/mcp");
+    ASSERT_TRUE(save(*model, profile));
+    auto editor = open(*model, profile);
+    QSignalSpy changed(editor.get(), &TessalMCPConnectionEditor::changed);
+    model->setCanManage(false);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(editor->canSave());
+    model->setCanManage(true);
+    EXPECT_TRUE(editor->canSave());
 }
 
 }  // namespace

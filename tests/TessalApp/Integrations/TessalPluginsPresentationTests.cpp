@@ -156,6 +156,25 @@ TEST_F(PluginsPresentation, RemovalAsksFirstAndAStatusChangeUpdatesOneRow) {
     executor->runUntil([&] { return !secrets->read("tests.tessal.mcp", records.id.text()); });
 }
 
+TEST_F(PluginsPresentation, ConnectionsThatMayNotChangeAreNeitherRemovedNorConnected) {
+    auto model = makeModel();
+    auto records = integrationServerProfile(calls);
+    ASSERT_TRUE(save(*model, records));
+    TessalPluginsPresentation presentation;
+    presentation.setConnections(model.get());
+    const auto id = QString::fromStdString(records.id.text());
+    model->setCanManage(false);
+    presentation.connectProfile(id);
+    EXPECT_TRUE(model->busy().empty());
+    presentation.requestRemoval(id);
+    presentation.confirmRemoval();
+    EXPECT_EQ(model->profiles().size(), 1u);
+    model->setCanManage(true);
+    presentation.requestRemoval(id);
+    presentation.confirmRemoval();
+    EXPECT_TRUE(model->profiles().empty());
+}
+
 TEST(PluginItems, PenpotNamesAndAccessLines) {
     for (const char* name : {"Penpot", "PENPOT", "penpot", "Pénpot"}) EXPECT_TRUE(TessalPluginItem::isPenpotName(name));
     for (const char* name : {" Penpot", "Penpot design", "Pen"}) EXPECT_FALSE(TessalPluginItem::isPenpotName(name));

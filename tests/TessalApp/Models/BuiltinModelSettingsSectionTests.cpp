@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
+#include "TessalApp/Models/ModelConnectionsFixture.h"
 #include "TessalApp/Models/ModelTestSupport.h"
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
@@ -14,12 +17,15 @@ namespace {
 
 class BuiltinSettingsSection : public ::testing::Test, public ModelsFixture {
 public:
+    // The models' sub-models over the connection file in this test's folder, and the
+    // section as the connection operations make it.
     void make() {
-        model = makeAppModel();
-        section.setModel(model.get());
+        models = std::make_unique<ModelConnectionsFixture<>>("tests.tessal.builtin", folder / "model-connections.json");
+        owned.reset(models->connections->makeBuiltinSettingsSection(nullptr));
+        section_ = static_cast<TessalBuiltinModelSettingsSection*>(owned.get());
     }
-    TessalModelSelectionModel& selection() { return *model->modelSelection(); }
-    TessalModelSettingsFieldsController& fields() { return *section.fields(); }
+    TessalModelSelectionModel& selection() { return *models->selection; }
+    TessalModelSettingsFieldsController& fields() { return *section_->fields(); }
     void type(const char* context, const char* output, const char* temperature = "", const char* topP = "") {
         fields().setContextTokens(context);
         fields().setMaxOutputTokens(output);
@@ -27,8 +33,9 @@ public:
         fields().setTopP(topP);
     }
 
-    std::unique_ptr<ModelsAppModel> model;
-    TessalBuiltinModelSettingsSection section;
+    std::unique_ptr<ModelConnectionsFixture<>> models;
+    std::unique_ptr<QObject> owned;
+    TessalBuiltinModelSettingsSection* section_ = nullptr;
 };
 
 TEST_F(BuiltinSettingsSection, ApplyShowsTheFirstFaultOrSaves) {
@@ -48,8 +55,8 @@ TEST_F(BuiltinSettingsSection, ApplyShowsTheFirstFaultOrSaves) {
     };
     for (const auto& row : rows) {
         type(row.context, row.output, row.temperature);
-        section.apply();
-        EXPECT_EQ(section.error().toStdString(), row.message) << row.context << " " << row.temperature;
+        section_->apply();
+        EXPECT_EQ(section_->error().toStdString(), row.message) << row.context << " " << row.temperature;
         if (*row.message) EXPECT_EQ(fields().contextTokens(), row.context) << "the draft stays";
     }
     EXPECT_EQ(selection().builtinModelSettings().contextTokens, 8192);
@@ -61,21 +68,21 @@ TEST_F(BuiltinSettingsSection, ApplyShowsTheFirstFaultOrSaves) {
 TEST_F(BuiltinSettingsSection, UseDefaultsEmptiesAndSavesAtOnce) {
     make();
     type("8192", "1024");
-    section.apply();
-    ASSERT_TRUE(section.error().isEmpty());
-    section.useDefaults();
+    section_->apply();
+    ASSERT_TRUE(section_->error().isEmpty());
+    section_->useDefaults();
     EXPECT_EQ(selection().builtinModelSettings(), ModelSettings{});
     EXPECT_TRUE(fields().contextTokens().isEmpty());
     EXPECT_TRUE(fields().maxOutputTokens().isEmpty());
-    EXPECT_TRUE(section.error().isEmpty());
+    EXPECT_TRUE(section_->error().isEmpty());
 }
 
 TEST_F(BuiltinSettingsSection, AStoreThatNeedsRecoveryKeepsTheStoredSettings) {
     writeFile(folder / "model-connections.json", "{ not json");
     make();
     type("8192", "");
-    section.useDefaults();
-    EXPECT_EQ(section.error().toStdString(),
+    section_->useDefaults();
+    EXPECT_EQ(section_->error().toStdString(),
               "The saved model connections need recovery before changes can be saved. The original file has been "
               "preserved.");
     EXPECT_TRUE(fields().contextTokens().isEmpty()) << "the fields stay emptied";
@@ -87,12 +94,25 @@ TEST_F(BuiltinSettingsSection, ASaveElsewhereReplacesUnsavedEdits) {
     type("4096", "");
     ModelSettings saved;
     saved.contextTokens = 16384;
-    model->modelConnections()->saveBuiltinModelSettings(saved);
+    models->connections->saveBuiltinModelSettings(saved);
     EXPECT_EQ(fields().contextTokens(), "16384");
     // A change of something else keeps the edits.
     fields().setMaxOutputTokens("100");
     selection().setConnectionStatus("other");
     EXPECT_EQ(fields().maxOutputTokens(), "100");
+}
+
+TEST_F(BuiltinSettingsSection, TheButtonsWaitWhileModelsCannotChange) {
+    make();
+    models->manager->refresh();
+    ASSERT_TRUE(section_->canApply());
+    QSignalSpy changed(section_, &TessalBuiltinModelSettingsSection::changed);
+    models->modelsHost.blocked = true;
+    models->manager->refresh();
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_FALSE(section_->canApply());
+    type("8192", "");
+    EXPECT_EQ(fields().contextTokens(), "8192") << "the fields stay editable";
 }
 
 TEST_F(BuiltinSettingsSection, TheThinkingChoiceFollowsTheSupport) {

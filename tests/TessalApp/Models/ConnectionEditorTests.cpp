@@ -5,15 +5,24 @@
 #include "Platform/Crypto.h"
 #include "Platform/Error.h"
 #include "Platform/SecretStore.h"
+#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Models/FakeModelsHost.h"
 #include "TessalApp/Models/ModelTestSupport.h"
+#include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Models/TessalModelConnectionEditor.h"
+#include "TessalApp/Models/TessalModelConnectionsModel.h"
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
-#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 #include "TessalModelData/Connections/TessalClaudeConnectionPreset.h"
 #include "TessalModelData/Connections/TessalDeepSeekConnectionPreset.h"
 
-// The connection editor over the application model and the real model selection, with
+// The connection editor over the model sub-models and the real model selection, with
 // keys in memory: which check stops an operation, what the fingerprint notices, that
 // opening an editor forgets nothing, that late results change nothing, and the resets
 // that edits (and only edits) cause.
@@ -37,15 +46,66 @@ public:
 const char* keyringText =
     "The model API key could not be accessed in the keyring. Unlock your login keyring or enter the key again.";
 
+// The model sub-models' host, with the connection checks of the real feature checks.
+class EditorHost : public FakeModelsHost {
+public:
+    TessalModelFeatureChecks* checks = nullptr;
+    void checkConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
+                                 std::stop_token stop,
+                                 std::function<void(std::optional<TessalNativeToolVerification>)> done) override {
+        checks->verifyConnectionFeatures(std::move(provider), std::move(selection), std::move(stop), std::move(done));
+    }
+    void carryConnectionFeatures(const TessalModelFeatureSelection& source) override {
+        checks->retainConnectionFeatureVerification(source, std::nullopt);
+    }
+    TessalModelFeatureReport connectionFeatureReport(const ModelConnectionProfile& connection,
+                                                     const LocalModel& model) const override {
+        return checks->featureReport(connection, model);
+    }
+};
+
+// The model sub-models the editor works with, built over the real model selection.
+struct EditorModels {
+    explicit EditorModels(ModelsFixture& fixture) {
+        selection = std::make_unique<TessalModelSelectionModel>(fixture.selectionDependencies());
+        selection->attach(fixture.executor, fixture.sleeper);
+        selection->load();
+        downloads.attach(fixture.executor);
+        fixture.downloads = &downloads;
+        manager = std::make_unique<TessalModelManagerModel>(
+            host, selection.get(), &downloads, &features, &composer, &navigation, fixture.executor,
+            TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, 0});
+        featureChecks = std::make_unique<TessalModelFeatureChecks>(host, selection.get(), &features, fixture.executor);
+        host.checks = featureChecks.get();
+        connections = std::make_unique<TessalModelConnectionsModel>(
+            host, selection.get(), &downloads, &features, featureChecks.get(), manager.get(), &authentication,
+            &balances, fixture.credentialStore, keyWorker, fixture.executor);
+    }
+
+    EditorHost host;
+    SwitchableDownloads downloads;
+    TessalModelFeatureState features;
+    TessalComposerModel composer{UserDefaults::inMemory()};
+    TessalAppNavigationState navigation;
+    TessalLocalAuthenticationModel authentication;
+    TessalConnectionBalancesModel balances;
+    std::shared_ptr<TessalKeyWorker> keyWorker = std::make_shared<TessalKeyWorker>();
+    std::unique_ptr<TessalModelSelectionModel> selection;
+    std::unique_ptr<TessalModelManagerModel> manager;
+    std::unique_ptr<TessalModelFeatureChecks> featureChecks;
+    std::unique_ptr<TessalModelConnectionsModel> connections;
+};
+
 class ConnectionEditor : public ::testing::Test, public ModelsFixture {
 public:
     void SetUp() override {
         credentialStore = std::make_shared<ModelCredentialStore>("tests.tessal.editor", secrets);
-        model = makeAppModel();
-        editor = std::make_unique<TessalModelConnectionEditor>();
-        editor->setAppModel(model.get());
+        editor.reset();
+        models.reset();
+        models = std::make_unique<EditorModels>(*this);
+        editor.reset(static_cast<TessalModelConnectionEditor*>(models->connections->makeConnectionEditor(nullptr)));
     }
-    TessalModelSelectionModel& selection() { return *model->modelSelection(); }
+    TessalModelSelectionModel& selection() { return *models->selection; }
 
     static ModelConnectionProfile server(std::string endpoint = "http://127.0.0.1:9/v1") {
         ModelConnectionProfile profile;
@@ -65,19 +125,19 @@ public:
     }
     // A tool check recorded for `profile`, as a test or the verification leaves one.
     void recordCheck(const ModelConnectionProfile& profile) {
-        model->modelFeatures()->record(TessalNativeToolVerification::verified,
-                                       {profile, profile.selectedModel, selection().connectionRevision()});
+        models->features.record(TessalNativeToolVerification::verified,
+                                {profile, profile.selectedModel, selection().connectionRevision()});
     }
     bool hasCheck(const ModelConnectionProfile& profile) {
-        for (const auto& check : model->modelFeatures()->toolChecks())
+        for (const auto& check : models->features.toolChecks())
             if (check.selection.connection && check.selection.connection->id == profile.id) return true;
         return false;
     }
     // Waits until the key worker has answered everything asked of it so far: it is serial.
     void drainKeyWorker() {
         bool answered = false;
-        model->modelConnections()->readConnectionKey(Uuid::random(),
-                                                     [&](std::exception_ptr, std::string) { answered = true; });
+        models->connections->readConnectionKey(Uuid::random(),
+                                               [&](std::exception_ptr, std::string) { answered = true; });
         runUntil([&] { return answered; });
     }
     // Runs main-thread slices until nothing is pending and no operation runs.
@@ -87,7 +147,7 @@ public:
     }
 
     std::shared_ptr<Secrets> secrets = std::make_shared<Secrets>();
-    std::unique_ptr<ModelsAppModel> model;
+    std::unique_ptr<EditorModels> models;
     std::unique_ptr<TessalModelConnectionEditor> editor;
 };
 
@@ -122,12 +182,23 @@ TEST_F(ConnectionEditor, CanOperateStopsAtTheFirstFailingCheck) {
         editor->begin(row.profile());
         editor->setApiKey(QString::fromUtf8(row.key));
         if (row.busy) editor->perform([](auto, auto, auto, auto) {});
-        if (row.reply) model->foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
+        models->host.blocked = row.reply;
         downloads->active = row.transfer;
         selection().setConnectionOperationInProgress(row.connectionOperation);
         EXPECT_EQ(editor->blocker(), row.expected);
         EXPECT_EQ(editor->canOperate(), row.expected == Blocker::none);
     }
+}
+
+TEST_F(ConnectionEditor, AClosingTaskGateIsShownAtOnce) {
+    editor->begin(server());
+    models->manager->refresh();
+    ASSERT_TRUE(editor->canOperate());
+    QSignalSpy changed(editor.get(), &TessalModelConnectionEditor::changed);
+    models->host.blocked = true;
+    models->manager->refresh();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(editor->blocker(), Blocker::modelSelection);
 }
 
 TEST_F(ConnectionEditor, TheFingerprintFollowsTheKindTheEndpointAndTheKeyOnly) {
@@ -404,11 +475,11 @@ TEST_F(ConnectionEditor, SaveAndUseClosesOnlyWhenTheConnectionIsInUse) {
         auto profile = server();
         if (row.alreadyActive) {
             std::optional<std::string> outcome;
-            model->modelConnections()->saveConnection(
-                profile, "", {}, [&](std::exception_ptr e) { outcome = e ? errorSentence(e) : ""; });
+            models->connections->saveConnection(profile, "", {},
+                                                [&](std::exception_ptr e) { outcome = e ? errorSentence(e) : ""; });
             runUntil([&] { return outcome.has_value(); });
             bool done = false;
-            model->modelConnections()->activateConnection(profile.id, [&] { done = true; });
+            models->connections->activateConnection(profile.id, [&] { done = true; });
             runUntil([&] { return done; });
             executor->runUntilIdle();
         }

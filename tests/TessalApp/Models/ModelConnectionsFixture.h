@@ -4,6 +4,7 @@
 // with a fake host and no application model; `Authentication` is the local
 // authentication model the connections and the key backup talk to.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "TessalApp/Models/ModelTestSupport.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
+#include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
@@ -25,7 +27,9 @@ namespace tessal::test {
 
 template <typename Authentication = TessalLocalAuthenticationModel>
 struct ModelConnectionsFixture : ModelsFixture {
-    explicit ModelConnectionsFixture(const std::string& keyringService) {
+    // `connectionFile` replaces the connection file in the fixture's own folder.
+    explicit ModelConnectionsFixture(const std::string& keyringService, std::filesystem::path connectionFile = {}) {
+        connectionsFile = std::move(connectionFile);
         credentialStore =
             std::make_shared<ModelCredentialStore>(keyringService, std::make_shared<InMemorySecretStore>());
         selection = std::make_unique<TessalModelSelectionModel>(selectionDependencies());
@@ -35,9 +39,10 @@ struct ModelConnectionsFixture : ModelsFixture {
         manager = std::make_unique<TessalModelManagerModel>(
             modelsHost, selection.get(), &downloads, &features, &composer, &navigation, executor,
             TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, 0});
+        featureChecks = std::make_unique<TessalModelFeatureChecks>(modelsHost, selection.get(), &features, executor);
         connections = std::make_unique<TessalModelConnectionsModel>(modelsHost, selection.get(), &downloads, &features,
-                                                                    manager.get(), &authentication, &balances,
-                                                                    credentialStore, keyWorker, executor);
+                                                                    featureChecks.get(), manager.get(), &authentication,
+                                                                    &balances, credentialStore, keyWorker, executor);
     }
 
     FakeModelsHost modelsHost;
@@ -50,6 +55,7 @@ struct ModelConnectionsFixture : ModelsFixture {
     TessalConnectionBalancesModel balances;
     std::shared_ptr<TessalKeyWorker> keyWorker = std::make_shared<TessalKeyWorker>();
     std::unique_ptr<TessalModelManagerModel> manager;
+    std::unique_ptr<TessalModelFeatureChecks> featureChecks;
     std::unique_ptr<TessalModelConnectionsModel> connections;
 };
 

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <map>
 #include <mutex>
 
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Models/FakeModelsHost.h"
 #include "TessalApp/Models/ModelTestSupport.h"
+#include "TessalApp/Models/TessalModelFeatureState.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Models/TessalModelSourceSection.h"
 #include "support/CountingExecutor.h"
@@ -68,19 +74,38 @@ struct ScriptedDiscovery {
 class ModelSourceSection : public ::testing::Test, public ModelsFixture {
 public:
     ModelSourceSection() {
-        executor = counting;
-        model = makeAppModel();
-        model->modelSelection()->setIsConnected(true);
+        selection->setIsConnected(true);
         section.setDiscover(script.discover());
-        section.setModel(model.get());
+    }
+    std::unique_ptr<TessalModelSelectionModel> makeSelection() {
+        executor = counting;
+        downloads = &switchable;
+        auto made = std::make_unique<TessalModelSelectionModel>(selectionDependencies());
+        made->attach(executor, sleeper);
+        made->load();
+        switchable.attach(executor);
+        return made;
+    }
+    std::unique_ptr<TessalModelManagerModel> makeManager() {
+        return std::make_unique<TessalModelManagerModel>(
+            host, selection.get(), &switchable, &features, &composer, &navigation, executor,
+            TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, memory});
     }
     // Runs the main thread until `answers` discoveries have answered.
     void settle(int answers) { counting->runUntilWorkerPosts(answers); }
 
+    static constexpr qint64 memory = 8'000'000'000;
     std::shared_ptr<CountingExecutor> counting = std::make_shared<CountingExecutor>();
     ScriptedDiscovery script;
-    std::unique_ptr<ModelsAppModel> model;
-    TessalModelSourceSection section;
+    FakeModelsHost host;
+    SwitchableDownloads switchable;
+    TessalModelFeatureState features;
+    TessalComposerModel composer{UserDefaults::inMemory()};
+    TessalAppNavigationState navigation;
+    std::unique_ptr<TessalModelSelectionModel> selection = makeSelection();
+    std::unique_ptr<TessalModelManagerModel> manager = makeManager();
+    std::unique_ptr<QObject> owned{manager->makeModelSourceSection(nullptr)};
+    TessalModelSourceSection& section = *static_cast<TessalModelSourceSection*>(owned.get());
 };
 
 TEST_F(ModelSourceSection, ALinkMustParseAndHaveAScheme) {
@@ -99,7 +124,7 @@ TEST_F(ModelSourceSection, ALinkMustParseAndHaveAScheme) {
     settle(1);
     ASSERT_EQ(script.calls.size(), 1u);
     EXPECT_EQ(script.calls[0].second, "https://example.com/tiny-model.Q4_K_M.gguf") << "trimmed";
-    EXPECT_EQ(script.calls[0].first, model->modelManager()->builtinEngineEndpoint()) << "the built-in client's engine";
+    EXPECT_EQ(script.calls[0].first, manager->builtinEngineEndpoint()) << "the built-in client's engine";
     EXPECT_EQ(section.sourceURL(), "  https://example.com/tiny-model.Q4_K_M.gguf \n") << "the field keeps its text";
     EXPECT_EQ(section.variants().size(), 1u);
     EXPECT_EQ(section.importName(), "tiny-model.q4_k_m:latest");
@@ -201,8 +226,6 @@ TEST_F(ModelSourceSection, ThePrecisionFilterKeepsAChoiceAndProposesItsName) {
 }
 
 TEST_F(ModelSourceSection, LargeWeightsWarnButNeverBlock) {
-    const std::int64_t memory = model->physicalMemoryBytes();
-    ASSERT_GT(memory, 0);
     const struct {
         std::optional<std::int64_t> size;
         bool warns;
@@ -234,8 +257,21 @@ TEST_F(ModelSourceSection, TheChangeGuardHoldsDiscoveryAndImport) {
     section.discover();
     settle(1);
     EXPECT_TRUE(section.canImport());
-    model->modelSelection()->setIsConnected(false);
+    selection->setIsConnected(false);
     EXPECT_FALSE(section.canImport()) << "the engine must answer";
+}
+
+TEST_F(ModelSourceSection, AClosedTaskGateIsShownAtOnce) {
+    section.editLink("https://example.com/x.gguf");
+    manager->refresh();
+    QSignalSpy changed(&section, &TessalModelSourceSection::changed);
+    host.blocked = true;
+    manager->refresh();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(section.canDiscover());
+    host.blocked = false;
+    manager->refresh();
+    EXPECT_TRUE(section.canDiscover());
 }
 
 }  // namespace

@@ -6,21 +6,18 @@ import Tessal
 // "Local model settings": a closed disclosure at first, holding the generation settings
 // for models on this computer, the message of a failed save, "Use defaults" (empties
 // every field and saves at once) and "Apply settings". The buttons wait while models
-// cannot change; the fields stay editable. The state is BuiltinModelSettingsController's.
+// cannot change; the fields stay editable. The state is the connection operations'
+// settings section, one per section on screen and owned by it.
 Rectangle {
     id: section
 
-    readonly property alias controller: controller
+    readonly property QtObject controller: App.model ? App.model.modelConnections.makeBuiltinSettingsSection(section)
+                                                     : null
 
     objectName: "builtinModelSettings"
     implicitHeight: column.implicitHeight + 32
     radius: 10
     color: AppPalette.surface
-
-    BuiltinModelSettingsController {
-        id: controller
-        model: App.model
-    }
 
     ColumnLayout {
         id: column

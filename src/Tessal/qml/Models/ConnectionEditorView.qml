@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tessal
 
-// The connection editor's form over its state (`editor`, a ConnectionEditorState): the
+// The connection editor's form over its state (`editor`, a TessalModelConnectionEditor): the
 // header, the connection fields with the masked key, the model section, the feature
 // notice, the customised settings, the status lines and the footer with "Test response",
 // "Cancel" and "Save & use". Cancel and the close button only ask to close; nothing is

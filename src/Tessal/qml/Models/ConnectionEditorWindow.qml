@@ -38,22 +38,26 @@ ApplicationWindow {
     palette.highlightedText: AppPalette.text
     palette.placeholderText: AppPalette.muted
 
-    ConnectionEditorState {
-        id: editorState
-        appModel: App.model
-        onDismissRequested: window.close()
+    // Made by the connection operations and owned by this window.
+    readonly property QtObject editorState: App.model ? App.model.modelConnections.makeConnectionEditor(window) : null
+
+    Connections {
+        target: window.editorState
+        function onDismissRequested() { window.close() }
     }
 
     Component.onCompleted: {
-        const started = window.connectionID.length > 0 ? editorState.beginEditing(window.connectionID)
-                                                       : editorState.beginNew(window.preset)
+        const started = editorState !== null
+                        && (window.connectionID.length > 0 ? editorState.beginEditing(window.connectionID)
+                                                           : editorState.beginNew(window.preset))
         if (started)
             show()
         else
             Qt.callLater(window.dismissed)
     }
     onClosing: {
-        editorState.close()
+        if (editorState)
+            editorState.close()
         window.dismissed()
     }
 

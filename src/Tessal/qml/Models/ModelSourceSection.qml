@@ -5,22 +5,17 @@ import Tessal
 
 // "Download a model by URL": paste a library page, a hub repository or a .gguf link,
 // find its variants, narrow them by precision, pick one, name it and import it into the
-// local engine. The state is ModelSourceController's, one per section on screen; going
-// away cancels its discovery.
+// local engine. The state is the model manager's source section, one per section on
+// screen and owned by it; going away cancels its discovery.
 Rectangle {
     id: section
 
-    readonly property alias controller: controller
+    readonly property QtObject controller: App.model ? App.model.modelManager.makeModelSourceSection(section) : null
 
     objectName: "modelSourceSection"
     implicitHeight: column.implicitHeight + 32
     radius: 10
     color: AppPalette.surface
-
-    ModelSourceController {
-        id: controller
-        model: App.model
-    }
 
     ColumnLayout {
         id: column

@@ -38,7 +38,6 @@ ApplicationWindow {
 
     MCPConnectionEditorState {
         id: editor
-        appModel: App.model
         onDismissed: window.close()
         onTokenLoaded: token => tokenField.input.text = token
         onCredentialTextsReset: (headers, queries, environment) => {
