@@ -157,7 +157,7 @@ void TessalSidebarViewState::newChatInProject(const QString& path) {
     model_->newConversation();
     model_->sidebarState()->setSidebarSearchText({});
     model_->projects()->openRecentProject(project);
-    model_->setSidebarProjectExpanded(project, true);
+    model_->sidebar()->setSidebarProjectExpanded(project, true);
 }
 
 void TessalSidebarViewState::selectChat(const QString& id) {
@@ -170,16 +170,17 @@ void TessalSidebarViewState::toggleFolder(const QString& id) {
     if (!model_ || !queryText().empty()) return;
     const auto parsed = Uuid::parse(id.toStdString());
     if (!parsed) return;
-    model_->setSidebarFolderExpanded(*parsed, !model_->sidebarState()->sidebarOrganization().isFolderExpanded(*parsed));
+    model_->sidebar()->setSidebarFolderExpanded(
+        *parsed, !model_->sidebarState()->sidebarOrganization().isFolderExpanded(*parsed));
 }
 
 void TessalSidebarViewState::setProjectExpanded(const QString& path, bool expanded) {
-    if (model_ && queryText().empty()) model_->setSidebarProjectExpanded(path.toStdString(), expanded);
+    if (model_ && queryText().empty()) model_->sidebar()->setSidebarProjectExpanded(path.toStdString(), expanded);
 }
 
 void TessalSidebarViewState::setFolderExpanded(const QString& id, bool expanded) {
     const auto parsed = Uuid::parse(id.toStdString());
-    if (model_ && parsed && queryText().empty()) model_->setSidebarFolderExpanded(*parsed, expanded);
+    if (model_ && parsed && queryText().empty()) model_->sidebar()->setSidebarFolderExpanded(*parsed, expanded);
 }
 
 void TessalSidebarViewState::toggleShowsAll(const QString& path) {

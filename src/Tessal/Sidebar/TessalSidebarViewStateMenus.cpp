@@ -87,19 +87,19 @@ QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap
     const auto target = uuid(request.value(QStringLiteral("targetID")).toString());
     const std::string typed = name.toStdString();
     if (operation == QLatin1String("newFolder")) {
-        if (!model_->createSidebarFolder(typed, target)) return failure();
+        if (!model_->sidebar()->createSidebarFolder(typed, target)) return failure();
         model_->sidebarState()->setSidebarSearchText({});
-        if (target) model_->setSidebarFolderExpanded(*target, true);
+        if (target) model_->sidebar()->setSidebarFolderExpanded(*target, true);
         return {};
     }
     if (operation == QLatin1String("renameFolder")) {
         if (!target) return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
-        return model_->renameSidebarFolder(*target, typed) ? QVariant() : failure();
+        return model_->sidebar()->renameSidebarFolder(*target, typed) ? QVariant() : failure();
     }
     if (operation == QLatin1String("renameChat")) {
         if (!target) return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
         if (!model_->chatActions()->availability(*target)) return failure();
-        return model_->renameConversation(*target, typed) ? QVariant() : failure();
+        return model_->sidebar()->renameConversation(*target, typed) ? QVariant() : failure();
     }
     return failure();
 }
@@ -121,11 +121,11 @@ QVariantMap TessalSidebarViewState::folderMenu(const QString& folderID) const {
 }
 
 void TessalSidebarViewState::moveFolder(const QString& folderID, const QString& parentID) {
-    if (const auto id = uuid(folderID); model_ && id) model_->moveSidebarFolder(*id, uuid(parentID));
+    if (const auto id = uuid(folderID); model_ && id) model_->sidebar()->moveSidebarFolder(*id, uuid(parentID));
 }
 
 void TessalSidebarViewState::removeFolder(const QString& folderID) {
-    if (const auto id = uuid(folderID); model_ && id) model_->removeSidebarFolder(*id);
+    if (const auto id = uuid(folderID); model_ && id) model_->sidebar()->removeSidebarFolder(*id);
 }
 
 QVariantMap TessalSidebarViewState::projectMenu(const QString& path) const {
@@ -145,11 +145,11 @@ QVariantMap TessalSidebarViewState::projectMenu(const QString& path) const {
 }
 
 void TessalSidebarViewState::toggleProjectPin(const QString& path) {
-    if (model_) model_->toggleSidebarPin(SidebarItem::project(path.toStdString()));
+    if (model_) model_->sidebar()->toggleSidebarPin(SidebarItem::project(path.toStdString()));
 }
 
 void TessalSidebarViewState::moveProject(const QString& path, const QString& folderID) {
-    if (model_) model_->moveSidebarItem(SidebarItem::project(path.toStdString()), uuid(folderID));
+    if (model_) model_->sidebar()->moveSidebarItem(SidebarItem::project(path.toStdString()), uuid(folderID));
 }
 
 void TessalSidebarViewState::revealProject(const QString& path) {

@@ -186,6 +186,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     projects_ = new TessalProjectsModel(*this, executor_, workspaceState_, inspector_, sidebarState_, this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
+    sidebar_ = new TessalSidebarModel({executor_, sidebarState_, workspaceState_, statusLines_, this}, this);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
     modelDownloads_ = adopt(std::move(models.modelDownloads), this);
     modelFeatureChecks_ = new TessalModelFeatureChecks(*this, modelSelection_, modelFeatures_, executor_, this);
@@ -234,7 +235,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     workspaceState_->restoreWorkspaceLocation();
     modelSelection_->attach(executor_, sleeper_);
     modelDownloads_->attach(executor_);
-    loadSidebarOrganization();
+    sidebar_->loadSidebarOrganization();
     restoreSidebarProjectSelection();
     modelSelection_->load();
     keyBackup_->observeConnectionList();

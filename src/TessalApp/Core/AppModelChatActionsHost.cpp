@@ -37,14 +37,14 @@ void AppModel::openChatHandoff(const Uuid& id) { presentChatHandoff(id); }
 
 void AppModel::continueChatIn(const Uuid& id, ComposerMode mode) { continueChat(id, mode); }
 
-void AppModel::toggleSidebarItemPin(const SidebarItem& item) { toggleSidebarPin(item); }
+void AppModel::toggleSidebarItemPin(const SidebarItem& item) { sidebar_->toggleSidebarPin(item); }
 
 bool AppModel::changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) {
-    return changeSidebar(change);
+    return sidebar_->changeSidebar(change);
 }
 
 bool AppModel::moveSidebarItemTo(const SidebarItem& item, const std::optional<Uuid>& folderID) {
-    return moveSidebarItem(item, folderID);
+    return sidebar_->moveSidebarItem(item, folderID);
 }
 
 bool AppModel::setChatUnreadMark(const Uuid& id, bool unread) { return setChatUnread(id, unread); }
@@ -65,7 +65,7 @@ bool AppModel::eraseChat(const Uuid& id) {
     return true;
 }
 
-void AppModel::forgetSidebarChat(const Uuid& id) { removeSidebarConversation(id); }
+void AppModel::forgetSidebarChat(const Uuid& id) { sidebar_->removeSidebarConversation(id); }
 
 void AppModel::sendNextAsPlainChat() { forceConversationNextSend_ = true; }
 

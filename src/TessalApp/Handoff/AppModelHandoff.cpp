@@ -160,8 +160,8 @@ std::optional<TessalChatHandoffTransaction> AppModel::prepareChatHandoff(const T
         ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, TessalChatHandoffContext::reference(source)));
     written.updatedAt = handoffDate(Date::now());
     TessalChatHandoffTransaction transaction{written, existing, source.id};
-    if (!existing &&
-        !changeSidebar([&](SidebarOrganization& organization) { organization.registerConversation(written.id); }))
+    if (!existing && !changeSidebarOrganization(
+                         [&](SidebarOrganization& organization) { organization.registerConversation(written.id); }))
         return std::nullopt;
     if (auto* chat = conversation(written.id))
         *chat = written;
@@ -187,7 +187,7 @@ void AppModel::restorePreparedChatHandoff(const TessalChatHandoffTransaction& tr
         std::erase_if(conversations_, [&](const Conversation& c) { return c.id == transaction.destination.id; });
         emit conversationsChanged();
         bumpRevision();
-        changeSidebar([&](SidebarOrganization& organization) {
+        changeSidebarOrganization([&](SidebarOrganization& organization) {
             organization.removeItem(SidebarItem::conversation(transaction.destination.id));
         });
     } else {

@@ -96,13 +96,14 @@ bool AppModel::restoreSidebarConversation(const Uuid& id) {
                                     [&](const Conversation& conversation) { return conversation.id == id; });
     if (found == conversations_.end()) return false;
     const auto project = found->projectPath ? found->projectPath : found->workspacePath;
-    return changeSidebar([&](SidebarOrganization& organization) {
+    return sidebar_->changeSidebar([&](SidebarOrganization& organization) {
         organization.restoreConversation(id);
         if (project && organization.contains(SidebarItem::project(*project))) {
             organization.setProjectExpanded(*project, true);
-            expandSidebarAncestors(organization.folderID(SidebarItem::project(*project)), organization);
+            TessalSidebarModel::expandSidebarAncestors(organization.folderID(SidebarItem::project(*project)),
+                                                       organization);
         }
-        expandSidebarAncestors(organization.folderID(SidebarItem::conversation(id)), organization);
+        TessalSidebarModel::expandSidebarAncestors(organization.folderID(SidebarItem::conversation(id)), organization);
     });
 }
 
@@ -159,7 +160,7 @@ bool AppModel::removeSidebarProject(const std::string& path) {
     const auto standardized = sidebar_text::standardizedPath(path);
     const auto active = sidebarActiveProjectPath();
     const bool wasActive = active && *active == standardized;
-    if (!changeSidebar(
+    if (!sidebar_->changeSidebar(
             [&](SidebarOrganization& organization) { organization.removeItem(SidebarItem::project(standardized)); }))
         return false;
     auto recents = workspaceState_->recentWorkspacePaths();
@@ -196,7 +197,7 @@ bool AppModel::archiveSidebarProject(const std::string& path) {
     }
     std::vector<Uuid> ids;
     for (const auto* conversation : sidebarProjectConversations(path)) ids.push_back(conversation->id);
-    if (!changeSidebar([&](SidebarOrganization& organization) { organization.archiveConversations(ids); }))
+    if (!sidebar_->changeSidebar([&](SidebarOrganization& organization) { organization.archiveConversations(ids); }))
         return false;
     if (selectedConversationID_ && std::find(ids.begin(), ids.end(), *selectedConversationID_) != ids.end())
         newConversation();

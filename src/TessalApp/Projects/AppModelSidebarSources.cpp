@@ -61,7 +61,8 @@ bool AppModel::saveSidebarProject(const std::string& path, const std::string& na
             return false;
         }
     }
-    if (!changeSidebar([&](SidebarOrganization& organization) { organization.updateProject(path, name, folders); }))
+    if (!sidebar_->changeSidebar(
+            [&](SidebarOrganization& organization) { organization.updateProject(path, name, folders); }))
         return false;
     std::vector<std::filesystem::path> added;
     for (const auto& folder : folders)

@@ -81,7 +81,7 @@ TEST_F(SidebarModel, ListingsPlaceEachChatOnce) {
     auto c = chat("C", "/elsewhere");
     auto d = chat("D", "/work/app");
     start({a, b, c, d});
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) {
+    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
         o.removeItem(SidebarItem::project("/elsewhere"));
         o.registerProject("/work/app");
         o.move(SidebarItem::conversation(d.id), o.createFolder("F"));
@@ -128,7 +128,7 @@ TEST_F(SidebarModel, RemovingTheActiveProjectClosesItAndDropsItsRecents) {
 
 TEST_F(SidebarModel, ArchivingRefusesAnEmptyProjectAndAnUnregisteredChat) {
     start({});
-    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) { o.registerProject("/work/empty"); }));
+    ASSERT_TRUE(model->sidebar()->changeSidebar([](SidebarOrganization& o) { o.registerProject("/work/empty"); }));
     EXPECT_FALSE(model->archiveSidebarProject("/work/empty"));
     EXPECT_EQ(model->workspaceErrorMessage().toStdString(), "This project has no chats available to archive.");
 }
@@ -138,10 +138,13 @@ TEST_F(SidebarModel, TheArchiveListsNewestFirstAndRestoresWithoutTheProject) {
     auto b = chat("B", "/gone", 10);
     auto c = chat("C", "/gone", 10);
     start({a, b, c});
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({a.id, b.id, c.id}); }));
+    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
+        o.archiveConversations({a.id, b.id, c.id});
+    }));
     EXPECT_EQ(titles(model->archivedSidebarConversations()), (std::vector<std::string>{"B", "C", "A"}));
     EXPECT_FALSE(model->restoreSidebarConversation(Uuid::random()));
-    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) { o.removeItem(SidebarItem::project("/gone")); }));
+    ASSERT_TRUE(
+        model->sidebar()->changeSidebar([](SidebarOrganization& o) { o.removeItem(SidebarItem::project("/gone")); }));
     ASSERT_TRUE(model->restoreSidebarConversation(a.id));
     EXPECT_FALSE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::project("/gone")));
     EXPECT_EQ(titles(model->sidebarChats(std::nullopt)), (std::vector<std::string>{"A"}));
@@ -151,7 +154,7 @@ TEST_F(SidebarModel, TheRevealGoesToTheFileManagerWithEveryFolder) {
     start({});
     std::vector<std::string> shown;
     model->setSidebarPorts({[&](const std::vector<std::string>& folders) { shown = folders; }, nullptr});
-    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) {
+    ASSERT_TRUE(model->sidebar()->changeSidebar([](SidebarOrganization& o) {
         o.updateProject("/work/app", "App", {"/work/app", "/work/lib"});
     }));
     model->revealSidebarProject("/work/app");
@@ -186,7 +189,8 @@ TEST_F(SidebarModel, SavingAProjectValidatesChangedFoldersAndSetsUpOnlyTheAddedO
     const auto a = directory("a"), b = directory("b"), c = directory("c");
     auto running = chat("R", "/p");
     start({running});
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) { o.updateProject("/p", "P", {a.string()}); }));
+    ASSERT_TRUE(
+        model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.updateProject("/p", "P", {a.string()}); }));
     model->sideChats.insert(running.id);
     EXPECT_TRUE(model->saveSidebarProject("/p", "Renamed", {a.string()}));
     EXPECT_FALSE(model->saveSidebarProject("/p", "Renamed", {a.string(), b.string()}));
@@ -225,7 +229,7 @@ TEST_F(SidebarModel, TheComposerMenuListsTheActiveProjectsFolders) {
     EXPECT_EQ(menu["toolTip"].toString(), "Select source folder");
     EXPECT_TRUE(menu["folders"].toList().isEmpty());
 
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) {
+    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
         o.updateProject("/p", "P", {first.string(), second.string(), docs.string()});
     }));
     model->workspaceState()->setWorkspaceURL(second);
@@ -262,7 +266,7 @@ TEST_F(SidebarModel, TheComposerViewAnnouncesTheMenuOnlyWhenItChanges) {
     EXPECT_EQ(revisions.size(), 0);
     EXPECT_EQ(menuChanges.size(), 0);
 
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) {
+    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
         o.updateProject("/p", "P", {first.string(), second.string()});
     }));
     model->workspaceState()->setWorkspaceURL(second);
@@ -362,10 +366,10 @@ TEST_F(SidebarModel, RegisteringANewChatWritesNothingUntilTheNextChange) {
     const auto file = folder / "storage" / "sidebar.json";
     ASSERT_TRUE(std::filesystem::remove(file));  // written by the first start
     const Uuid added = Uuid::random();
-    model->registerSidebarConversation(added);
+    model->sidebar()->registerSidebarConversation(added);
     EXPECT_TRUE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::conversation(added)));
     EXPECT_FALSE(std::filesystem::exists(file));
-    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
+    ASSERT_TRUE(model->sidebar()->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
     const auto stored = SidebarOrganizationStore{file}.load();
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->contains(SidebarItem::conversation(added)));
@@ -393,7 +397,7 @@ TEST_F(SidebarModel, AnUnreadableSidebarIsSetAsideByTheNextChange) {
               0u)
         << shown;
     EXPECT_EQ(shown.find("cannot be overwritten"), std::string::npos);
-    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
+    ASSERT_TRUE(model->sidebar()->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
     EXPECT_TRUE(std::filesystem::exists(folder / "storage" / "sidebar.json.unreadable"));
     EXPECT_TRUE(SidebarOrganizationStore{folder / "storage" / "sidebar.json"}.load());
 }
