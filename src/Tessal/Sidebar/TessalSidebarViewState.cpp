@@ -54,7 +54,7 @@ void TessalSidebarViewState::followWork() {
     std::optional<std::string> project;
     if (model_) {
         for (const auto& conversation : model_->conversations())
-            if (model_->isSidebarConversationActive(conversation.id)) active.push_back(conversation.id);
+            if (model_->sidebar()->isSidebarConversationActive(conversation.id)) active.push_back(conversation.id);
         project = model_->sidebarActiveProjectPath();
     }
     if (active != activeChats_ || project != activeProject_) {
@@ -198,12 +198,12 @@ void TessalSidebarViewState::showModelManager() {
 bool TessalSidebarViewState::isChatActive(const QString& id, int) const {
     if (activeChats_.empty()) return false;
     const auto parsed = Uuid::parse(id.toStdString());
-    return model_ && parsed && model_->isSidebarConversationActive(*parsed);
+    return model_ && parsed && model_->sidebar()->isSidebarConversationActive(*parsed);
 }
 
 int TessalSidebarViewState::projectActiveCount(const QString& path, int) const {
     if (activeChats_.empty()) return 0;
-    return model_ ? model_->sidebarProjectActiveChatCount(path.toStdString()) : 0;
+    return model_ ? model_->sidebar()->sidebarProjectActiveChatCount(path.toStdString()) : 0;
 }
 
 bool TessalSidebarViewState::isProjectSelected(const QString& path, int) const {

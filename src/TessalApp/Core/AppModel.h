@@ -390,7 +390,7 @@ public:
     void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override;
     bool canChangeProjectApprovalMode() const;
     QString projectApprovalModeName() const;
-    // Projects (Projects/): the open folder, the sidebar's organisation and its changes.
+    // Projects (Projects/): the open folder.
     std::optional<std::string> sidebarActiveProjectPath() const override;
     bool selectedProjectBindingMatches() const;
     bool selectedProjectSourceFolderIsAttached() const;
@@ -407,46 +407,6 @@ public:
                                  std::function<void()> done = nullptr);
     void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
                                     std::shared_ptr<DevelopmentWorkspace> development);
-    // The sidebar's listings, projects, archive and source folders (Projects/AppModelSidebar*.cpp).
-    // Listed chats point into `conversations()` and last until the next change of it.
-    std::vector<std::string> sidebarProjects(const std::optional<Uuid>& folderID) const;
-    std::vector<const Conversation*> sidebarChats(const std::optional<Uuid>& folderID) const;
-    std::vector<const Conversation*> sidebarProjectChats(const std::string& path) const;
-    std::vector<SidebarFolder> sidebarFolderMoveTargets(const Uuid& excluding) const;
-    std::vector<const Conversation*> archivedSidebarConversations() const;
-    bool restoreSidebarConversation(const Uuid& id);
-    std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const;
-    int sidebarProjectActiveChatCount(const std::string& path) const;
-    bool isSidebarConversationActive(const Uuid& id) const;
-    bool canRemoveSidebarProject(const std::string& path) const;
-    bool removeSidebarProject(const std::string& path);
-    bool canArchiveSidebarProject(const std::string& path) const;
-    bool archiveSidebarProject(const std::string& path);
-    void revealSidebarProject(const std::string& path);
-    void restoreSidebarProjectSelection();
-    bool canEditSidebarProjectFolders(const std::string& path) const;
-    bool saveSidebarProject(const std::string& path, const std::string& name,
-                            const std::vector<std::string>& sourceFolders);
-    // Asks the folder chooser; `done` gets the chosen folders (none when cancelled) on
-    // the main thread, and only when no later question replaced this one.
-    // The chooser opens in `startFolder` (the project's folder) where it can.
-    void chooseSidebarProjectSourceFolders(const std::string& startFolder,
-                                           std::function<void(std::vector<std::string>)> done);
-    // The desktop's side of the sidebar: showing folders in the file manager and the
-    // folder chooser, whose answer goes to the given function (on the main thread).
-    struct SidebarPorts {
-        std::function<void(const std::vector<std::string>& folders)> revealFolders;
-        std::function<void(const std::string& startFolder, std::function<void(std::vector<std::string>)> answer)>
-            chooseFolders;
-        // The editor for folders (the desktop entry `preferred` when it exists), whether
-        // there is one, and its launch with one folder, whose failure text (empty on
-        // success) comes back on the main thread.
-        std::function<bool(const std::string& preferred)> hasEditor;
-        std::function<void(const std::string& preferred, const std::string& folder,
-                           std::function<void(std::string failure)> done)>
-            openInEditor;
-    };
-    void setSidebarPorts(SidebarPorts ports) { sidebarPorts_ = std::move(ports); }
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
     TessalChatActionsState* chatActions() const { return chatActions_; }
     // Continuing a chat in a new one and handing it off to a project (Handoff/); main thread.
@@ -1098,8 +1058,6 @@ private:
         std::vector<std::function<void()>> done;
     };
     std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
-    SidebarPorts sidebarPorts_;
-    std::uint64_t sidebarFolderQuestion_ = 0;
     // The re-read of the history at start (seedHistorySnapshots): stopped and joined
     // first when the model goes, so it never outlives what it uses.
     TessalRunHandle historySeedHandle_;

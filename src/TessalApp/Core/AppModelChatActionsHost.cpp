@@ -23,7 +23,7 @@ bool AppModel::canLeaveForegroundChat() const { return canTransitionForegroundCo
 
 bool AppModel::isSideChatAnswering(const Uuid& id) const { return isSideChatGenerating(id); }
 
-bool AppModel::isChatActiveInSidebar(const Uuid& id) const { return isSidebarConversationActive(id); }
+bool AppModel::isChatActiveInSidebar(const Uuid& id) const { return sidebar_->isSidebarConversationActive(id); }
 
 bool AppModel::isImportingComposerAttachments() const { return isImportingAttachments(); }
 
@@ -69,17 +69,13 @@ void AppModel::forgetSidebarChat(const Uuid& id) { sidebar_->removeSidebarConver
 
 void AppModel::sendNextAsPlainChat() { forceConversationNextSend_ = true; }
 
-void AppModel::revealFolder(const std::string& folder) {
-    if (sidebarPorts_.revealFolders) sidebarPorts_.revealFolders({folder});
-}
+void AppModel::revealFolder(const std::string& folder) { sidebar_->revealFolders({folder}); }
 
-bool AppModel::hasFolderEditor(const std::string& preferred) const {
-    return sidebarPorts_.hasEditor && sidebarPorts_.openInEditor && sidebarPorts_.hasEditor(preferred);
-}
+bool AppModel::hasFolderEditor(const std::string& preferred) const { return sidebar_->hasFolderEditor(preferred); }
 
 void AppModel::openFolderInEditor(const std::string& preferred, const std::string& folder,
                                   std::function<void(std::string failure)> done) {
-    if (sidebarPorts_.openInEditor) sidebarPorts_.openInEditor(preferred, folder, std::move(done));
+    sidebar_->openFolderInEditor(preferred, folder, std::move(done));
 }
 
 }  // namespace tessal

@@ -65,6 +65,10 @@ TessalSidebarModel::TessalSidebarModel(Collaborators collaborators, QObject* par
       state_(collaborators.state),
       workspace_(collaborators.workspace),
       statusLines_(collaborators.statusLines),
+      foregroundRun_(std::move(collaborators.foregroundRun)),
+      computerWork_(collaborators.computerWork),
+      scheduledTasks_(collaborators.scheduledTasks),
+      projects_(collaborators.projects),
       host_(*collaborators.host) {}
 
 const Conversation* TessalSidebarModel::chat(const Uuid& id) const {

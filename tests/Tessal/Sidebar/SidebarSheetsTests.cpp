@@ -121,7 +121,7 @@ TEST_F(SidebarSheets, ProjectEditorFollowsItsGates) {
         starts.push_back(start);
         answers.push_back(std::move(answer));
     };
-    model.setSidebarPorts({nullptr, choose});
+    model.sidebar()->setSidebarPorts({nullptr, choose});
     TessalSidebarProjectEditor editor;
     editor.setAppModel(&model);
     editor.setProjectPath(QString::fromStdString(a.string()));
@@ -150,7 +150,7 @@ TEST_F(SidebarSheets, ProjectEditorFollowsItsGates) {
 
     // An answer that arrives after the project became busy is dropped.
     auto running = namedChat("Running", a.string());
-    model.setSidebarPorts({nullptr, choose});
+    model.sidebar()->setSidebarPorts({nullptr, choose});
     editor.addFolders();
     model.workspaceState()->setWorkspaceURL(a);
     model.workspaceState()->setSelectedProjectPath(a.string());

@@ -783,7 +783,7 @@ void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel
     state->setNameRequest({});
     state->setEditingProject({});
     state->setShowsArchivedChats(false);
-    model.restoreSidebarConversation(model.conversations().front().id);
+    model.sidebar()->restoreSidebarConversation(model.conversations().front().id);
     for (const char* path : {"/work/R&D", "/work/hostile"}) {
         QQuickItem* card = views.load(QStringLiteral("qrc:/Tessal/qml/Sidebar/ProjectInfoCard.qml"),
                                       {{"viewState", QVariant::fromValue<QObject*>(state)}, {"path", path}});

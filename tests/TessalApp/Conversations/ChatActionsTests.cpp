@@ -359,12 +359,12 @@ TEST_F(ChatActions, TheFileManagerAndTheEditorGetTheChatFolder) {
     std::vector<std::pair<std::string, std::string>> launched;
     std::vector<std::function<void(std::string)>> answers;
     defaults->setString("projectEditorDesktopID", "fake-editor.desktop");
-    model->setSidebarPorts({[&](const std::vector<std::string>& folders) { revealed = folders; }, nullptr,
-                            [&](const std::string&) { return editorInstalled; },
-                            [&](const std::string& preferred, const std::string& path, auto done) {
-                                launched.emplace_back(preferred, path);
-                                answers.push_back(std::move(done));
-                            }});
+    model->sidebar()->setSidebarPorts({[&](const std::vector<std::string>& folders) { revealed = folders; }, nullptr,
+                                       [&](const std::string&) { return editorInstalled; },
+                                       [&](const std::string& preferred, const std::string& path, auto done) {
+                                           launched.emplace_back(preferred, path);
+                                           answers.push_back(std::move(done));
+                                       }});
     EXPECT_TRUE(model->chatActions()->openChatProjectInFileManager(a.id));
     EXPECT_EQ(revealed, (std::vector<std::string>{work.string()}));
     EXPECT_FALSE(model->chatActions()->openChatProjectInFileManager(gone.id));

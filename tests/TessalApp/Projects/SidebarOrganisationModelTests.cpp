@@ -9,12 +9,15 @@
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Core/TessalStatusLines.h"
 #include "TessalApp/Projects/TessalSidebarModel.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/History/Conversation.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Organisation/SidebarOrganizationStore.h"
 #include "support/TestSupport.h"
 
@@ -68,7 +71,7 @@ class SidebarOrganisationModel : public ::testing::Test {
 protected:
     void SetUp() override { ensureQtApplication(); }
 
-    Conversation& chat(const std::string& title, std::optional<std::string> project, int age = 0) {
+    Conversation chat(const std::string& title, std::optional<std::string> project, int age = 0) {
         static const Date base = Date::now();
         Conversation conversation;
         conversation.id = Uuid::random();
@@ -92,12 +95,17 @@ protected:
     TessalWorkspaceState workspace{UserDefaults::inMemory()};
     TessalStatusLines statusLines;
     TessalSidebarState state{folder / "store" / "sidebar.json"};
+    std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
+    TessalComputerWorkState computerWork;
+    TessalScheduledTasksModel tasks{TessalScheduledTaskStore(folder / "scheduled-tasks.json"),
+                                    std::make_shared<ManualClock>(Date::now())};
     SidebarHost host;
-    TessalSidebarModel sidebar{{executor, &state, &workspace, &statusLines, &host}};
+    TessalSidebarModel sidebar{
+        {executor, &state, &workspace, &statusLines, run, &computerWork, &tasks, nullptr, &host}};
 };
 
 TEST_F(SidebarOrganisationModel, AChangeIsSavedBeforeItIsPublished) {
-    const auto& a = chat("A", "/work/app");
+    const auto a = chat("A", "/work/app");
     sidebar.loadSidebarOrganization();
     ASSERT_TRUE(saved()) << "a migrated sidebar is written at once";
     EXPECT_TRUE(saved()->contains(SidebarItem::project("/work/app")));
@@ -151,7 +159,7 @@ TEST_F(SidebarOrganisationModel, AFailedChangeChangesNothingAndSaysSoOnce) {
 }
 
 TEST_F(SidebarOrganisationModel, ARenameIsKeptOnlyWhenTheHistoryIsSaved) {
-    auto& a = chat("A", std::nullopt);
+    const auto a = chat("A", std::nullopt);
     const auto id = a.id;
     sidebar.loadSidebarOrganization();
     EXPECT_FALSE(sidebar.renameConversation(id, " \n"));
@@ -171,6 +179,60 @@ TEST_F(SidebarOrganisationModel, ARenameIsKeptOnlyWhenTheHistoryIsSaved) {
     host.savesSucceed = true;
     EXPECT_TRUE(sidebar.renameConversation(id, "  Notes "));
     EXPECT_EQ(host.conversation(id)->title, "Notes");
+}
+
+TEST_F(SidebarOrganisationModel, TheArchiveListsNewestFirstAndRestoresIntoItsExpandedProject) {
+    const auto a = chat("A", "/work/app", 30);
+    const auto b = chat("B", std::nullopt, 10);
+    const auto c = chat("C", "/work/app", 20);
+    sidebar.loadSidebarOrganization();
+    ASSERT_TRUE(sidebar.changeSidebar([&](SidebarOrganization& o) {
+        o.archiveConversations({a.id, b.id, c.id});
+        o.setProjectExpanded("/work/app", false);
+    }));
+    std::vector<std::string> titles;
+    for (const auto* archived : sidebar.archivedSidebarConversations()) titles.push_back(archived->title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"B", "C", "A"}));
+    EXPECT_TRUE(sidebar.sidebarProjectChats("/work/app").empty());
+    EXPECT_TRUE(sidebar.sidebarChats(std::nullopt).empty());
+
+    EXPECT_FALSE(sidebar.restoreSidebarConversation(Uuid::random()));
+    ASSERT_TRUE(sidebar.restoreSidebarConversation(c.id));
+    EXPECT_EQ(sidebar.archivedSidebarConversations().size(), 2u);
+    ASSERT_EQ(sidebar.sidebarProjectChats("/work/app").size(), 1u);
+    EXPECT_EQ(sidebar.sidebarProjectChats("/work/app").front()->title, "C");
+    EXPECT_TRUE(state.sidebarOrganization().isProjectExpanded("/work/app"));
+    EXPECT_TRUE(*saved() == state.sidebarOrganization());
+}
+
+TEST_F(SidebarOrganisationModel, AProjectWithRunningWorkIsNeitherRemovedNorArchived) {
+    const auto a = chat("A", "/work/app");
+    chat("B", "/work/app");
+    sidebar.loadSidebarOrganization();
+    host.selected = a.id;
+    host.answering.insert(a.id);
+    EXPECT_TRUE(sidebar.isSidebarConversationActive(a.id));
+    EXPECT_EQ(sidebar.sidebarProjectActiveChatCount("/work/app"), 1);
+    EXPECT_FALSE(sidebar.removeSidebarProject("/work/app"));
+    EXPECT_FALSE(sidebar.archiveSidebarProject("/work/app"));
+    ASSERT_TRUE(statusLines.error());
+    EXPECT_EQ(statusLines.error()->message, "Wait for this project’s running work to finish first.");
+    EXPECT_TRUE(state.sidebarOrganization().contains(SidebarItem::project("/work/app")));
+
+    host.answering.clear();
+    host.quitting = true;
+    EXPECT_FALSE(sidebar.canRemoveSidebarProject("/work/app")) << "nothing is removed while quitting";
+    host.quitting = false;
+    ASSERT_TRUE(sidebar.archiveSidebarProject("/work/app"));
+    EXPECT_EQ(host.newChats, 1) << "the selected chat was archived";
+    EXPECT_EQ(sidebar.archivedSidebarConversations().size(), 2u);
+    EXPECT_FALSE(sidebar.canArchiveSidebarProject("/work/app")) << "nothing left to archive";
+
+    host.active = "/work/app";
+    ASSERT_TRUE(sidebar.removeSidebarProject("/work/app"));
+    EXPECT_EQ(host.newChats, 2);
+    EXPECT_EQ(host.cleared, 1) << "the active project closes";
+    EXPECT_FALSE(saved()->contains(SidebarItem::project("/work/app")));
 }
 
 }  // namespace
