@@ -138,7 +138,7 @@ BENCHMARK(ChatRecords)->Unit(benchmark::kMillisecond);
 int searchInView(int passes) {
     auto& f = fixture();
     bench::BenchAppModel app(f.conversations);
-    app.model.changeSidebar([&](SidebarOrganization& organization) { organization = f.organization; });
+    app.model.sidebar()->changeSidebar([&](SidebarOrganization& organization) { organization = f.organization; });
     bench::BenchView view(app.model, 300, 1000);
     QQuickWindow& window = view.window;
     auto* sidebar = view.load("SidebarView { width: 300; height: 1000 }\n", "SidebarSearch");

@@ -125,7 +125,7 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
             },
             appModel, title, start);
     };
-    model.setSidebarPorts(
+    model.sidebar()->setSidebarPorts(
         {[appModel](const std::vector<std::string>& folders) {
              TessalFileManagerReveal::revealOnDesktop(
                  folders,

@@ -57,11 +57,11 @@ void TessalSidebarProjectEditor::setError(const QString& error) {
 }
 
 bool TessalSidebarProjectEditor::foldersAvailable() const {
-    return model_ && model_->canEditSidebarProjectFolders(projectPath_.toStdString());
+    return model_ && model_->sidebar()->canEditSidebarProjectFolders(projectPath_.toStdString());
 }
 
 bool TessalSidebarProjectEditor::canEditFolders() const {
-    if (!model_ || isSaving_ || !model_->canRemoveSidebarProject(projectPath_.toStdString())) return false;
+    if (!model_ || isSaving_ || !model_->sidebar()->canRemoveSidebarProject(projectPath_.toStdString())) return false;
     const auto active = model_->sidebarActiveProjectPath();
     return !(active && *active == projectPath_.toStdString() && model_->workspaceState()->isLoadingWorkspace());
 }
@@ -72,7 +72,7 @@ bool TessalSidebarProjectEditor::canSave() const {
 }
 
 bool TessalSidebarProjectEditor::canRemoveProject() const {
-    return model_ && model_->canRemoveSidebarProject(projectPath_.toStdString());
+    return model_ && model_->sidebar()->canRemoveSidebarProject(projectPath_.toStdString());
 }
 
 QStringList TessalSidebarProjectEditor::uniqueFolders(const QStringList& folders) {
@@ -106,7 +106,7 @@ void TessalSidebarProjectEditor::addFolders() {
     QPointer<TessalSidebarProjectEditor> weak(this);
     const std::string start =
         sourceFolders_.isEmpty() ? projectPath_.toStdString() : sourceFolders_.front().toStdString();
-    model_->chooseSidebarProjectSourceFolders(start, [weak](std::vector<std::string> chosen) {
+    model_->sidebar()->chooseSidebarProjectSourceFolders(start, [weak](std::vector<std::string> chosen) {
         // The project may have become busy while the chooser was open.
         if (!weak || !weak->canEditFolders()) return;
         QStringList folders = weak->sourceFolders_;
@@ -135,7 +135,7 @@ bool TessalSidebarProjectEditor::save() {
     std::vector<std::string> folders;
     for (const QString& folder : sourceFolders_) folders.push_back(folder.toStdString());
     const auto before = model_->workspaceError();
-    if (model_->saveSidebarProject(projectPath_.toStdString(), name_.toStdString(), folders)) return true;
+    if (model_->sidebar()->saveSidebarProject(projectPath_.toStdString(), name_.toStdString(), folders)) return true;
     setError(failureText("sidebarSaveFailure", "The name could not be saved.", before));
     isSaving_ = false;
     emit gatesChanged();
@@ -145,7 +145,7 @@ bool TessalSidebarProjectEditor::save() {
 bool TessalSidebarProjectEditor::removeProject() {
     if (isSaving_ || !model_) return false;
     const auto before = model_->workspaceError();
-    if (model_->removeSidebarProject(projectPath_.toStdString())) return true;
+    if (model_->sidebar()->removeSidebarProject(projectPath_.toStdString())) return true;
     setError(failureText("sidebarRemoveProjectUnavailable", "This project cannot be removed while its work is running.",
                          before));
     return false;

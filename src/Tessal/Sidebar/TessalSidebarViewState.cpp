@@ -54,7 +54,7 @@ void TessalSidebarViewState::followWork() {
     std::optional<std::string> project;
     if (model_) {
         for (const auto& conversation : model_->conversations())
-            if (model_->isSidebarConversationActive(conversation.id)) active.push_back(conversation.id);
+            if (model_->sidebar()->isSidebarConversationActive(conversation.id)) active.push_back(conversation.id);
         project = model_->sidebarActiveProjectPath();
     }
     if (active != activeChats_ || project != activeProject_) {
@@ -157,7 +157,7 @@ void TessalSidebarViewState::newChatInProject(const QString& path) {
     model_->newConversation();
     model_->sidebarState()->setSidebarSearchText({});
     model_->projects()->openRecentProject(project);
-    model_->setSidebarProjectExpanded(project, true);
+    model_->sidebar()->setSidebarProjectExpanded(project, true);
 }
 
 void TessalSidebarViewState::selectChat(const QString& id) {
@@ -170,16 +170,17 @@ void TessalSidebarViewState::toggleFolder(const QString& id) {
     if (!model_ || !queryText().empty()) return;
     const auto parsed = Uuid::parse(id.toStdString());
     if (!parsed) return;
-    model_->setSidebarFolderExpanded(*parsed, !model_->sidebarState()->sidebarOrganization().isFolderExpanded(*parsed));
+    model_->sidebar()->setSidebarFolderExpanded(
+        *parsed, !model_->sidebarState()->sidebarOrganization().isFolderExpanded(*parsed));
 }
 
 void TessalSidebarViewState::setProjectExpanded(const QString& path, bool expanded) {
-    if (model_ && queryText().empty()) model_->setSidebarProjectExpanded(path.toStdString(), expanded);
+    if (model_ && queryText().empty()) model_->sidebar()->setSidebarProjectExpanded(path.toStdString(), expanded);
 }
 
 void TessalSidebarViewState::setFolderExpanded(const QString& id, bool expanded) {
     const auto parsed = Uuid::parse(id.toStdString());
-    if (model_ && parsed && queryText().empty()) model_->setSidebarFolderExpanded(*parsed, expanded);
+    if (model_ && parsed && queryText().empty()) model_->sidebar()->setSidebarFolderExpanded(*parsed, expanded);
 }
 
 void TessalSidebarViewState::toggleShowsAll(const QString& path) {
@@ -197,12 +198,12 @@ void TessalSidebarViewState::showModelManager() {
 bool TessalSidebarViewState::isChatActive(const QString& id, int) const {
     if (activeChats_.empty()) return false;
     const auto parsed = Uuid::parse(id.toStdString());
-    return model_ && parsed && model_->isSidebarConversationActive(*parsed);
+    return model_ && parsed && model_->sidebar()->isSidebarConversationActive(*parsed);
 }
 
 int TessalSidebarViewState::projectActiveCount(const QString& path, int) const {
     if (activeChats_.empty()) return 0;
-    return model_ ? model_->sidebarProjectActiveChatCount(path.toStdString()) : 0;
+    return model_ ? model_->sidebar()->sidebarProjectActiveChatCount(path.toStdString()) : 0;
 }
 
 bool TessalSidebarViewState::isProjectSelected(const QString& path, int) const {

@@ -87,19 +87,19 @@ QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap
     const auto target = uuid(request.value(QStringLiteral("targetID")).toString());
     const std::string typed = name.toStdString();
     if (operation == QLatin1String("newFolder")) {
-        if (!model_->createSidebarFolder(typed, target)) return failure();
+        if (!model_->sidebar()->createSidebarFolder(typed, target)) return failure();
         model_->sidebarState()->setSidebarSearchText({});
-        if (target) model_->setSidebarFolderExpanded(*target, true);
+        if (target) model_->sidebar()->setSidebarFolderExpanded(*target, true);
         return {};
     }
     if (operation == QLatin1String("renameFolder")) {
         if (!target) return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
-        return model_->renameSidebarFolder(*target, typed) ? QVariant() : failure();
+        return model_->sidebar()->renameSidebarFolder(*target, typed) ? QVariant() : failure();
     }
     if (operation == QLatin1String("renameChat")) {
         if (!target) return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
         if (!model_->chatActions()->availability(*target)) return failure();
-        return model_->renameConversation(*target, typed) ? QVariant() : failure();
+        return model_->sidebar()->renameConversation(*target, typed) ? QVariant() : failure();
     }
     return failure();
 }
@@ -121,11 +121,11 @@ QVariantMap TessalSidebarViewState::folderMenu(const QString& folderID) const {
 }
 
 void TessalSidebarViewState::moveFolder(const QString& folderID, const QString& parentID) {
-    if (const auto id = uuid(folderID); model_ && id) model_->moveSidebarFolder(*id, uuid(parentID));
+    if (const auto id = uuid(folderID); model_ && id) model_->sidebar()->moveSidebarFolder(*id, uuid(parentID));
 }
 
 void TessalSidebarViewState::removeFolder(const QString& folderID) {
-    if (const auto id = uuid(folderID); model_ && id) model_->removeSidebarFolder(*id);
+    if (const auto id = uuid(folderID); model_ && id) model_->sidebar()->removeSidebarFolder(*id);
 }
 
 QVariantMap TessalSidebarViewState::projectMenu(const QString& path) const {
@@ -139,29 +139,29 @@ QVariantMap TessalSidebarViewState::projectMenu(const QString& path) const {
         sections.append(
             section(qt(folder.id.text()), model_->chatActions()->chatSectionName(folder.id), current == folder.id));
     return {{QStringLiteral("pinned"), organization.isPinned(item)},
-            {QStringLiteral("canArchive"), model_->canArchiveSidebarProject(path.toStdString())},
-            {QStringLiteral("canRemove"), model_->canRemoveSidebarProject(path.toStdString())},
+            {QStringLiteral("canArchive"), model_->sidebar()->canArchiveSidebarProject(path.toStdString())},
+            {QStringLiteral("canRemove"), model_->sidebar()->canRemoveSidebarProject(path.toStdString())},
             {QStringLiteral("sections"), sections}};
 }
 
 void TessalSidebarViewState::toggleProjectPin(const QString& path) {
-    if (model_) model_->toggleSidebarPin(SidebarItem::project(path.toStdString()));
+    if (model_) model_->sidebar()->toggleSidebarPin(SidebarItem::project(path.toStdString()));
 }
 
 void TessalSidebarViewState::moveProject(const QString& path, const QString& folderID) {
-    if (model_) model_->moveSidebarItem(SidebarItem::project(path.toStdString()), uuid(folderID));
+    if (model_) model_->sidebar()->moveSidebarItem(SidebarItem::project(path.toStdString()), uuid(folderID));
 }
 
 void TessalSidebarViewState::revealProject(const QString& path) {
-    if (model_) model_->revealSidebarProject(path.toStdString());
+    if (model_) model_->sidebar()->revealSidebarProject(path.toStdString());
 }
 
 void TessalSidebarViewState::archiveProjectChats(const QString& path) {
-    if (model_) model_->archiveSidebarProject(path.toStdString());
+    if (model_) model_->sidebar()->archiveSidebarProject(path.toStdString());
 }
 
 void TessalSidebarViewState::removeProject(const QString& path) {
-    if (model_) model_->removeSidebarProject(path.toStdString());
+    if (model_) model_->sidebar()->removeSidebarProject(path.toStdString());
 }
 
 QString TessalSidebarViewState::abbreviatingHome(const QString& path, const QString& home) {
@@ -186,11 +186,11 @@ QVariantMap TessalSidebarViewState::projectInfo(const QString& path) const {
         // A path the organisation cannot normalise is shown as not pinned.
     }
     const std::string language = sidebarLanguage();
-    const auto chats = static_cast<long long>(model_->sidebarProjectConversations(project).size());
+    const auto chats = static_cast<long long>(model_->sidebar()->sidebarProjectConversations(project).size());
     const std::string counts =
         TessalAppText::plural("sidebarProjectChatCount", chats, "%d chat", "%d chats", language) + " · " +
-        TessalAppText::plural("sidebarProjectActiveCount", model_->sidebarProjectActiveChatCount(project), "%d active",
-                              "%d active", language);
+        TessalAppText::plural("sidebarProjectActiveCount", model_->sidebar()->sidebarProjectActiveChatCount(project),
+                              "%d active", "%d active", language);
     const QString home = QDir::homePath();
     QVariantList folders;
     for (const auto& folder : organization.projectSourceFolders(project))
@@ -211,7 +211,7 @@ QVariantList TessalSidebarViewState::archivedChats(const QString& search) const 
     const locale::DateLabels labels(language);
     const auto& organization = model_->sidebarState()->sidebarOrganization();
     QVariantList result;
-    for (const auto* conversation : model_->archivedSidebarConversations()) {
+    for (const auto* conversation : model_->sidebar()->archivedSidebarConversations()) {
         const auto path = archivedChatPath(*conversation);
         const std::string name = path ? organization.projectDisplayName(*path) : std::string();
         const auto matches = [&](const std::string& haystack) {
@@ -228,13 +228,13 @@ QVariantList TessalSidebarViewState::archivedChats(const QString& search) const 
 }
 
 bool TessalSidebarViewState::hasArchivedChats() const {
-    return model_ && !model_->archivedSidebarConversations().empty();
+    return model_ && !model_->sidebar()->archivedSidebarConversations().empty();
 }
 
 QVariant TessalSidebarViewState::restoreArchivedChat(const QString& id, bool open) {
     const auto parsed = uuid(id);
     if (!model_ || !parsed) return {};
-    if (!model_->restoreSidebarConversation(*parsed)) {
+    if (!model_->sidebar()->restoreSidebarConversation(*parsed)) {
         if (model_->workspaceError()) return qt(model_->workspaceError()->message);
         return qt(TessalAppText::string("sidebarRestoreFailure", "The chat could not be restored."));
     }

@@ -122,7 +122,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     skills_ = new TessalSkillsPresentation(
         executor_, StoragePaths::homeDirectory(), {},
         [this](const std::vector<std::string>& items) {
-            if (sidebarPorts_.revealFolders) sidebarPorts_.revealFolders(items);
+            if (sidebar_) sidebar_->revealFolders(items);
         },
         this);
     QObject::connect(this, &AppModel::skillsInstalled, skills_, &TessalSkillsPresentation::refresh);
@@ -186,6 +186,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     projects_ = new TessalProjectsModel(*this, executor_, workspaceState_, inspector_, sidebarState_, this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
+    sidebar_ = new TessalSidebarModel({executor_, sidebarState_, workspaceState_, statusLines_, foregroundRun_,
+                                       computerWork_, scheduledTasks_, projects_, this},
+                                      this);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
     modelDownloads_ = adopt(std::move(models.modelDownloads), this);
     modelFeatureChecks_ = new TessalModelFeatureChecks(*this, modelSelection_, modelFeatures_, executor_, this);
@@ -234,8 +237,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     workspaceState_->restoreWorkspaceLocation();
     modelSelection_->attach(executor_, sleeper_);
     modelDownloads_->attach(executor_);
-    loadSidebarOrganization();
-    restoreSidebarProjectSelection();
+    sidebar_->loadSidebarOrganization();
+    sidebar_->restoreSidebarProjectSelection();
     modelSelection_->load();
     keyBackup_->observeConnectionList();
     modelSelection_->selectionChanged = [weak] {

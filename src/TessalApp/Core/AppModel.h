@@ -72,6 +72,7 @@
 #include "TessalApp/Notifications/TessalNotificationItem.h"
 #include "TessalApp/Notifications/TessalNotificationResponseID.h"
 #include "TessalApp/Projects/TessalProjectsModel.h"
+#include "TessalApp/Projects/TessalSidebarModel.h"
 #include "TessalApp/Projects/TessalTaskOverviewModel.h"
 #include "TessalApp/Projects/TessalTaskOverviewSnapshot.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
@@ -148,7 +149,8 @@ class AppModel : public QObject,
                  public TessalWorkspacePanelHost,
                  public TessalModelsHost,
                  public TessalKeyBackupHost,
-                 public TessalProjectsHost {
+                 public TessalProjectsHost,
+                 public TessalSidebarHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -163,6 +165,8 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalWorkspacePanelModel* workspacePanel READ workspacePanel CONSTANT)
     Q_PROPERTY(tessal::TessalProjectsModel* projects READ projects CONSTANT)
     Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
+    // The sidebar's organisation and every change to it (Projects/).
+    Q_PROPERTY(tessal::TessalSidebarModel* sidebar READ sidebar CONSTANT)
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(tessal::TessalComposerControlsModel* composerControls READ composerControls CONSTANT)
     Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
@@ -258,7 +262,7 @@ public:
     QString selectedConversationIDText() const;
     // Saves the chats unless the file must be protected; a failure goes to the error
     // line. True when saved.
-    bool saveHistory();
+    bool saveHistory() override;
 
     // The error and status lines (TessalStatusLines), written on the main thread.
     TessalStatusLines* statusLines() const { return statusLines_; }
@@ -269,7 +273,7 @@ public:
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
     const std::optional<std::string>& statusMessage() const { return statusLines_->status(); }
     void setStatusMessage(std::optional<std::string> message);
-    bool isRunningScheduledTask() const { return isRunningScheduledTask_; }
+    bool isRunningScheduledTask() const override { return isRunningScheduledTask_; }
 
     // Commands of the menus; each does nothing while quitting where its owner says so.
     Q_INVOKABLE void newConversation();
@@ -383,14 +387,14 @@ public:
     // then loads it; a newer selection ends it quietly.
     void loadAddedWorkspace(const std::filesystem::path& folder, const Uuid& expectedSelectionID);
     // Writes the starter files into folders just added to a project, on a worker.
-    virtual void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders);
+    void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override;
     bool canChangeProjectApprovalMode() const;
     QString projectApprovalModeName() const;
-    // Projects (Projects/): the open folder, the sidebar's organisation and its changes.
-    std::optional<std::string> sidebarActiveProjectPath() const;
+    // Projects (Projects/): the open folder.
+    std::optional<std::string> sidebarActiveProjectPath() const override;
     bool selectedProjectBindingMatches() const;
     bool selectedProjectSourceFolderIsAttached() const;
-    void clearWorkspace();
+    void clearWorkspace() override;
     Uuid prepareWorkspaceSelection(const std::filesystem::path& folder, const std::optional<std::string>& projectPath);
     // Opens `folder` unless a newer selection, another chat or the shut-down got there
     // first; `done` runs on the main thread when the load has ended.
@@ -403,61 +407,6 @@ public:
                                  std::function<void()> done = nullptr);
     void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
                                     std::shared_ptr<DevelopmentWorkspace> development);
-    void loadSidebarOrganization();
-    // Applies `change` to a copy of the organisation, saves a changed copy and publishes
-    // it; a failure goes to the error line and changes nothing. True when applied.
-    bool changeSidebar(const std::function<void(SidebarOrganization&)>& change);
-    std::optional<Uuid> createSidebarFolder(const std::string& name, const std::optional<Uuid>& parentID);
-    bool renameSidebarFolder(const Uuid& id, const std::string& name);
-    bool removeSidebarFolder(const Uuid& id);
-    bool moveSidebarFolder(const Uuid& id, const std::optional<Uuid>& parentID);
-    bool moveSidebarItem(const SidebarItem& item, const std::optional<Uuid>& folderID);
-    void toggleSidebarPin(const SidebarItem& item);
-    void setSidebarFolderExpanded(const Uuid& id, bool expanded);
-    void setSidebarProjectExpanded(const std::string& path, bool expanded);
-    void registerSidebarConversation(const Uuid& id);
-    void removeSidebarConversation(const Uuid& id);
-    bool renameConversation(const Uuid& id, const std::string& title);
-    // The sidebar's listings, projects, archive and source folders (Projects/AppModelSidebar*.cpp).
-    // Listed chats point into `conversations()` and last until the next change of it.
-    std::vector<std::string> sidebarProjects(const std::optional<Uuid>& folderID) const;
-    std::vector<const Conversation*> sidebarChats(const std::optional<Uuid>& folderID) const;
-    std::vector<const Conversation*> sidebarProjectChats(const std::string& path) const;
-    std::vector<SidebarFolder> sidebarFolderMoveTargets(const Uuid& excluding) const;
-    std::vector<const Conversation*> archivedSidebarConversations() const;
-    bool restoreSidebarConversation(const Uuid& id);
-    std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const;
-    int sidebarProjectActiveChatCount(const std::string& path) const;
-    bool isSidebarConversationActive(const Uuid& id) const;
-    bool canRemoveSidebarProject(const std::string& path) const;
-    bool removeSidebarProject(const std::string& path);
-    bool canArchiveSidebarProject(const std::string& path) const;
-    bool archiveSidebarProject(const std::string& path);
-    void revealSidebarProject(const std::string& path);
-    void restoreSidebarProjectSelection();
-    bool canEditSidebarProjectFolders(const std::string& path) const;
-    bool saveSidebarProject(const std::string& path, const std::string& name,
-                            const std::vector<std::string>& sourceFolders);
-    // Asks the folder chooser; `done` gets the chosen folders (none when cancelled) on
-    // the main thread, and only when no later question replaced this one.
-    // The chooser opens in `startFolder` (the project's folder) where it can.
-    void chooseSidebarProjectSourceFolders(const std::string& startFolder,
-                                           std::function<void(std::vector<std::string>)> done);
-    // The desktop's side of the sidebar: showing folders in the file manager and the
-    // folder chooser, whose answer goes to the given function (on the main thread).
-    struct SidebarPorts {
-        std::function<void(const std::vector<std::string>& folders)> revealFolders;
-        std::function<void(const std::string& startFolder, std::function<void(std::vector<std::string>)> answer)>
-            chooseFolders;
-        // The editor for folders (the desktop entry `preferred` when it exists), whether
-        // there is one, and its launch with one folder, whose failure text (empty on
-        // success) comes back on the main thread.
-        std::function<bool(const std::string& preferred)> hasEditor;
-        std::function<void(const std::string& preferred, const std::string& folder,
-                           std::function<void(std::string failure)> done)>
-            openInEditor;
-    };
-    void setSidebarPorts(SidebarPorts ports) { sidebarPorts_ = std::move(ports); }
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
     TessalChatActionsState* chatActions() const { return chatActions_; }
     // Continuing a chat in a new one and handing it off to a project (Handoff/); main thread.
@@ -533,6 +482,7 @@ public:
     TessalWorkspaceState* workspaceState() const { return workspaceState_; }
     TessalWorkspaceInspectorState* inspector() const { return inspector_; }
     TessalSidebarState* sidebarState() const { return sidebarState_; }
+    TessalSidebarModel* sidebar() const { return sidebar_; }
     TessalComposerModel* composer() const { return composer_; }
     TessalComposerControlsModel* composerControls() const { return composerControls_; }
     TessalComposerViewState* composerView() const { return composerView_; }
@@ -585,7 +535,7 @@ public:
     // The explicit http and https links of a prompt, in order, duplicates kept.
     static std::vector<std::string> requestedWebURLs(std::string_view prompt);
     const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const { return chromeBridge_; }
-    bool historyIsWritable() const { return historyIsWritable_; }
+    bool historyIsWritable() const override { return historyIsWritable_; }
     bool isShuttingDown() const { return isShuttingDown_; }
     // After a change of the interface language: the sub-models whose texts are looked up
     // when a view reads them announce a change, and every value derived from the whole
@@ -739,7 +689,7 @@ private:
         std::shared_ptr<MainExecutor> executor;
         std::weak_ptr<TessalForegroundRun> run;
     };
-    Conversation* conversation(const Uuid& id);
+    Conversation* conversation(const Uuid& id) override;
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID);
     void conversationChanged(const Uuid& conversationID);
     // One message's look changed: the selected chat's rows and any window showing it.
@@ -928,11 +878,6 @@ private:
     void commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load, const std::filesystem::path& folder,
                              const std::optional<std::string>& projectPath, const std::string& resolved,
                              const std::optional<Uuid>& expectedConversationID);
-    void reportSidebarError(const std::string& message);
-    void clearSidebarError();
-    SidebarOrganization migratedSidebarOrganization();
-    static void expandSidebarAncestors(const std::optional<Uuid>& folderID, SidebarOrganization& organization);
-    void placeSidebarConversation(const Uuid& id, SidebarOrganization& organization);
     // What the composer's controls ask of the application (Core/AppModelComposerControlsHost.cpp).
     bool composerMayChangeModelSelection() const override;
     TessalModelSelectionModel::KeyReader composerKeyReader() override;
@@ -1026,6 +971,9 @@ private:
     void openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,
                                    const std::optional<Uuid>& subagentID) override;
     TessalSidebarState* sidebarState_ = nullptr;
+    TessalSidebarModel* sidebar_ = nullptr;
+    // TessalSidebarHost (Core/AppModelSidebarHost.cpp); its other calls are AppModel's own.
+    void tellChatsChanged() override;
     TessalComposerModel* composer_ = nullptr;
     TessalComposerControlsModel* composerControls_ = nullptr;
     TessalComposerAttachmentState* composerAttachments_ = nullptr;
@@ -1110,8 +1058,6 @@ private:
         std::vector<std::function<void()>> done;
     };
     std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
-    SidebarPorts sidebarPorts_;
-    std::uint64_t sidebarFolderQuestion_ = 0;
     // The re-read of the history at start (seedHistorySnapshots): stopped and joined
     // first when the model goes, so it never outlives what it uses.
     TessalRunHandle historySeedHandle_;

@@ -23,7 +23,7 @@ bool AppModel::canLeaveForegroundChat() const { return canTransitionForegroundCo
 
 bool AppModel::isSideChatAnswering(const Uuid& id) const { return isSideChatGenerating(id); }
 
-bool AppModel::isChatActiveInSidebar(const Uuid& id) const { return isSidebarConversationActive(id); }
+bool AppModel::isChatActiveInSidebar(const Uuid& id) const { return sidebar_->isSidebarConversationActive(id); }
 
 bool AppModel::isImportingComposerAttachments() const { return isImportingAttachments(); }
 
@@ -37,14 +37,14 @@ void AppModel::openChatHandoff(const Uuid& id) { presentChatHandoff(id); }
 
 void AppModel::continueChatIn(const Uuid& id, ComposerMode mode) { continueChat(id, mode); }
 
-void AppModel::toggleSidebarItemPin(const SidebarItem& item) { toggleSidebarPin(item); }
+void AppModel::toggleSidebarItemPin(const SidebarItem& item) { sidebar_->toggleSidebarPin(item); }
 
 bool AppModel::changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) {
-    return changeSidebar(change);
+    return sidebar_->changeSidebar(change);
 }
 
 bool AppModel::moveSidebarItemTo(const SidebarItem& item, const std::optional<Uuid>& folderID) {
-    return moveSidebarItem(item, folderID);
+    return sidebar_->moveSidebarItem(item, folderID);
 }
 
 bool AppModel::setChatUnreadMark(const Uuid& id, bool unread) { return setChatUnread(id, unread); }
@@ -65,21 +65,17 @@ bool AppModel::eraseChat(const Uuid& id) {
     return true;
 }
 
-void AppModel::forgetSidebarChat(const Uuid& id) { removeSidebarConversation(id); }
+void AppModel::forgetSidebarChat(const Uuid& id) { sidebar_->removeSidebarConversation(id); }
 
 void AppModel::sendNextAsPlainChat() { forceConversationNextSend_ = true; }
 
-void AppModel::revealFolder(const std::string& folder) {
-    if (sidebarPorts_.revealFolders) sidebarPorts_.revealFolders({folder});
-}
+void AppModel::revealFolder(const std::string& folder) { sidebar_->revealFolders({folder}); }
 
-bool AppModel::hasFolderEditor(const std::string& preferred) const {
-    return sidebarPorts_.hasEditor && sidebarPorts_.openInEditor && sidebarPorts_.hasEditor(preferred);
-}
+bool AppModel::hasFolderEditor(const std::string& preferred) const { return sidebar_->hasFolderEditor(preferred); }
 
 void AppModel::openFolderInEditor(const std::string& preferred, const std::string& folder,
                                   std::function<void(std::string failure)> done) {
-    if (sidebarPorts_.openInEditor) sidebarPorts_.openInEditor(preferred, folder, std::move(done));
+    sidebar_->openFolderInEditor(preferred, folder, std::move(done));
 }
 
 }  // namespace tessal

@@ -13,7 +13,7 @@ void AppModel::loadProjectSourceFolder(const std::string& folder, const std::str
 std::optional<std::string> AppModel::projectsActiveProjectPath() const { return sidebarActiveProjectPath(); }
 
 bool AppModel::canEditProjectSourceFolders(const std::string& projectPath) const {
-    return canEditSidebarProjectFolders(projectPath);
+    return sidebar_->canEditSidebarProjectFolders(projectPath);
 }
 
 bool AppModel::canChangeProjectsApprovalMode() const { return canChangeProjectApprovalMode(); }

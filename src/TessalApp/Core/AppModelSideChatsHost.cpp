@@ -33,7 +33,7 @@ void AppModel::sideChatsWithdrawConversation(const Uuid& id) {
 }
 
 bool AppModel::sideChatsChangeSidebar(const std::function<void(SidebarOrganization&)>& change) {
-    return changeSidebar(change);
+    return sidebar_->changeSidebar(change);
 }
 
 bool AppModel::sideChatsSaveHistory() { return saveHistory(); }

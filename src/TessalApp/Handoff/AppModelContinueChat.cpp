@@ -126,9 +126,9 @@ std::optional<Uuid> AppModel::continueChat(const Uuid& id, ComposerMode mode) {
 
     const SidebarOrganization remembered = sidebarState_->sidebarOrganization();
     const auto rollBackSidebar = [&] {
-        return changeSidebar([&](SidebarOrganization& organization) { organization = remembered; });
+        return changeSidebarOrganization([&](SidebarOrganization& organization) { organization = remembered; });
     };
-    if (!changeSidebar([&](SidebarOrganization& organization) {
+    if (!changeSidebarOrganization([&](SidebarOrganization& organization) {
             const auto folder = organization.folderID(SidebarItem::conversation(source.id));
             organization.registerConversation(copy->id);
             if (folder) organization.move(SidebarItem::conversation(copy->id), folder);

@@ -76,10 +76,10 @@ std::vector<std::string> AppModel::chatHandoffSourceFolders(const std::string& p
 std::vector<const Conversation*> AppModel::chatHandoffConversations(const TessalChatHandoffSelection& selection) const {
     const auto& organization = sidebarState_->sidebarOrganization();
     std::vector<const Conversation*> chats;
-    for (const auto* chat : sidebarProjectConversations(selection.projectPath)) {
+    for (const auto* chat : sidebar_->sidebarProjectConversations(selection.projectPath)) {
         if (!chat->workspacePath || *chat->workspacePath != selection.workspacePath) continue;
         if (chat->mode && *chat->mode != toRaw(ComposerMode::agent)) continue;
-        if (organization.isConversationArchived(chat->id) || isSidebarConversationActive(chat->id)) continue;
+        if (organization.isConversationArchived(chat->id) || isChatActiveInSidebar(chat->id)) continue;
         if (hasQueued(chat)) continue;
         chats.push_back(chat);
     }
@@ -98,7 +98,7 @@ bool AppModel::canPrepareChatHandoff(const TessalChatHandoffPresentation& presen
     }
     if (!canTransitionForegroundConversation()) return false;
     if (interactions_->pendingCommandApproval()) return false;
-    if (isSidebarConversationActive(presentation.sourceID)) return false;
+    if (isChatActiveInSidebar(presentation.sourceID)) return false;
     if (composer_->isEditingQueuedMessage() || !composer_->pendingSteeringIDs().empty()) return false;
     if (hasQueued(findChat(conversations_, presentation.sourceID)) || hasQueued(selectedConversation())) return false;
     if (!composerAttachments_->attachedFiles.empty() || composerAttachments_->hasDrafts() || isImportingAttachments())
@@ -160,8 +160,8 @@ std::optional<TessalChatHandoffTransaction> AppModel::prepareChatHandoff(const T
         ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, TessalChatHandoffContext::reference(source)));
     written.updatedAt = handoffDate(Date::now());
     TessalChatHandoffTransaction transaction{written, existing, source.id};
-    if (!existing &&
-        !changeSidebar([&](SidebarOrganization& organization) { organization.registerConversation(written.id); }))
+    if (!existing && !changeSidebarOrganization(
+                         [&](SidebarOrganization& organization) { organization.registerConversation(written.id); }))
         return std::nullopt;
     if (auto* chat = conversation(written.id))
         *chat = written;
@@ -187,7 +187,7 @@ void AppModel::restorePreparedChatHandoff(const TessalChatHandoffTransaction& tr
         std::erase_if(conversations_, [&](const Conversation& c) { return c.id == transaction.destination.id; });
         emit conversationsChanged();
         bumpRevision();
-        changeSidebar([&](SidebarOrganization& organization) {
+        changeSidebarOrganization([&](SidebarOrganization& organization) {
             organization.removeItem(SidebarItem::conversation(transaction.destination.id));
         });
     } else {

@@ -87,7 +87,7 @@ void AppModel::handOffChat(const TessalChatHandoffRequest& request, std::functio
             chat->messages == transaction.destination.messages &&
             chat->workspacePath == transaction.destination.workspacePath &&
             (chat->projectPath ? chat->projectPath : chat->workspacePath) == request.destination.projectPath &&
-            !organization.isConversationArchived(destinationID) && !model.isSidebarConversationActive(destinationID) &&
+            !organization.isConversationArchived(destinationID) && !model.isChatActiveInSidebar(destinationID) &&
             (!chat->queuedMessages || chat->queuedMessages->empty());
         if (verified) {
             model.composer_->setDraft(text::trimmed(request.prompt));

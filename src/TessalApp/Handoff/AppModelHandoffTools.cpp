@@ -67,12 +67,12 @@ DevelopmentExternalResult AppModel::executeChatHandoffTool(const DevelopmentTool
     const Uuid sourceID = context.response.conversationID;
     const auto chats = [&](const TessalChatHandoffToolProject& resolved) {
         std::vector<const Conversation*> kept;
-        for (const auto* chat : sidebarProjectConversations(resolved.path)) {
+        for (const auto* chat : sidebar_->sidebarProjectConversations(resolved.path)) {
             if (chat->id == sourceID || (chat->mode && *chat->mode != toRaw(ComposerMode::agent))) continue;
             if (!chat->workspacePath || std::find(resolved.sourceFolders.begin(), resolved.sourceFolders.end(),
                                                   *chat->workspacePath) == resolved.sourceFolders.end())
                 continue;
-            if (organization.isConversationArchived(chat->id) || isSidebarConversationActive(chat->id)) continue;
+            if (organization.isConversationArchived(chat->id) || isChatActiveInSidebar(chat->id)) continue;
             if (chat->queuedMessages && !chat->queuedMessages->empty()) continue;
             kept.push_back(chat);
         }

@@ -117,7 +117,7 @@ void AppModel::publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>
     const auto current = saved.projectPath ? saved.projectPath : saved.workspacePath;
     const SidebarOrganization organization = sidebarState_->sidebarOrganization();
     const std::string projectPath = movedProjectPath(organization, path, current);
-    if (projectPath == path && !changeSidebar([&](SidebarOrganization& changed) {
+    if (projectPath == path && !changeSidebarOrganization([&](SidebarOrganization& changed) {
             if (changed.contains(SidebarItem::project(path))) {
                 auto sources = changed.projectSourceFolders(path);
                 if (std::find(sources.begin(), sources.end(), path) != sources.end()) return;
@@ -133,7 +133,7 @@ void AppModel::publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>
     chat->projectPath = projectPath;
     if (!saveHistory()) {
         *conversation(owner.conversationID) = saved;
-        changeSidebar([&organization](SidebarOrganization& changed) { changed = organization; });
+        changeSidebarOrganization([&organization](SidebarOrganization& changed) { changed = organization; });
         throw folderSaveFailed();
     }
     conversationChanged(owner.conversationID);

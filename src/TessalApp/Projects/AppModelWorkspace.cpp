@@ -200,7 +200,7 @@ void AppModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load,
         workspaceError()->message == *workspaceState_->workspaceOpeningError)
         setWorkspaceError(std::nullopt);
     workspaceState_->workspaceOpeningError.reset();
-    changeSidebar([&](SidebarOrganization& organization) {
+    changeSidebarOrganization([&](SidebarOrganization& organization) {
         if (!organization.contains(SidebarItem::project(selectedPath)))
             organization.updateProject(
                 selectedPath, sidebar_text::nameFromFolder(std::filesystem::path(selectedPath).filename().string()),

@@ -2,7 +2,7 @@
 
 // The sidebar's organisation of projects, folders and chats as the views see it, with
 // the store that keeps it in sidebar.json, and the sidebar's search text. The
-// application model changes the organisation only through changeSidebar, so the
+// sidebar model changes the organisation only through changeSidebar, so the
 // published organisation is always what is on disk; the search text is never saved.
 
 #include <QObject>
@@ -53,8 +53,6 @@ public:
     void setSidebarSearchTextValue(const QString& text) { setSidebarSearchText(text.toStdString()); }
 
     SidebarOrganizationStore sidebarStore;
-    // The last sidebar failure this model put into the error banner.
-    std::optional<std::string> lastSidebarError;
 
 signals:
     void changed();

@@ -167,7 +167,7 @@ void AppModel::runScheduledTask(const TessalScheduledTask& task, const TessalRun
              TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::historyUnavailable).message()});
         return;
     }
-    registerSidebarConversation(identity.conversationID);
+    sidebar_->registerSidebarConversation(identity.conversationID);
     if (!scheduledTasks_->attachConversation(identity.conversationID, identity.runID)) {
         const std::string text = TessalScheduledTaskLabels::storageSaveFailed();
         auto result = finishScheduledResponse(identity, text,

@@ -197,7 +197,7 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
         conversations_.insert(conversations_.begin(), created);
         emit conversationsChanged();
         setSelectedConversationID(created.id);
-        registerSidebarConversation(created.id);
+        sidebar_->registerSidebarConversation(created.id);
     }
     auto* found = conversation(*selectedConversationID_);
     if (!found) return std::nullopt;

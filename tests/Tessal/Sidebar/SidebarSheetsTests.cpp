@@ -57,7 +57,7 @@ TEST_F(SidebarSheets, SaveNameCarriesOutEachRequestOrSaysWhyNot) {
     EXPECT_EQ(model.sidebarState()->sidebarSearchText(), "");
     const auto work = model.sidebarState()->sidebarOrganization().folders().front().id;
     const QString workID = QString::fromStdString(work.text());
-    ASSERT_TRUE(model.changeSidebar([&](SidebarOrganization& o) { o.setFolderExpanded(work, false); }));
+    ASSERT_TRUE(model.sidebar()->changeSidebar([&](SidebarOrganization& o) { o.setFolderExpanded(work, false); }));
     EXPECT_EQ(state.saveName("Clients", request("newFolder", workID)), saved);
     EXPECT_TRUE(model.sidebarState()->sidebarOrganization().isFolderExpanded(work));
 
@@ -112,7 +112,7 @@ TEST_F(SidebarSheets, ProjectEditorFollowsItsGates) {
     start({});
     AppModel& model = *shell->model;
     const auto a = directory("a"), b = directory("b"), c = directory("c");
-    ASSERT_TRUE(model.changeSidebar([&](SidebarOrganization& o) {
+    ASSERT_TRUE(model.sidebar()->changeSidebar([&](SidebarOrganization& o) {
         o.updateProject(a.string(), "Demo", {a.string(), b.string()});
     }));
     std::vector<std::function<void(std::vector<std::string>)>> answers;
@@ -121,7 +121,7 @@ TEST_F(SidebarSheets, ProjectEditorFollowsItsGates) {
         starts.push_back(start);
         answers.push_back(std::move(answer));
     };
-    model.setSidebarPorts({nullptr, choose});
+    model.sidebar()->setSidebarPorts({nullptr, choose});
     TessalSidebarProjectEditor editor;
     editor.setAppModel(&model);
     editor.setProjectPath(QString::fromStdString(a.string()));
@@ -150,7 +150,7 @@ TEST_F(SidebarSheets, ProjectEditorFollowsItsGates) {
 
     // An answer that arrives after the project became busy is dropped.
     auto running = namedChat("Running", a.string());
-    model.setSidebarPorts({nullptr, choose});
+    model.sidebar()->setSidebarPorts({nullptr, choose});
     editor.addFolders();
     model.workspaceState()->setWorkspaceURL(a);
     model.workspaceState()->setSelectedProjectPath(a.string());
@@ -171,7 +171,8 @@ TEST_F(SidebarSheets, ARefusedSaveShowsTheModelsReasonUntilTheNextEdit) {
     start({});
     AppModel& model = *shell->model;
     const auto a = directory("a");
-    ASSERT_TRUE(model.changeSidebar([&](SidebarOrganization& o) { o.updateProject(a.string(), "A", {a.string()}); }));
+    ASSERT_TRUE(model.sidebar()->changeSidebar(
+        [&](SidebarOrganization& o) { o.updateProject(a.string(), "A", {a.string()}); }));
     TessalSidebarProjectEditor editor;
     editor.setAppModel(&model);
     editor.setProjectPath(QString::fromStdString(a.string()));

@@ -72,7 +72,7 @@ protected:
 
 TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
     Uuid clients;
-    ASSERT_TRUE(shell->model->changeSidebar([&](SidebarOrganization& o) {
+    ASSERT_TRUE(shell->model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
         clients = o.createFolder("Clients", o.createFolder("Work"));
         o.move(SidebarItem::conversation(chats[0].id), clients);
     }));
@@ -348,7 +348,7 @@ TEST_F(ChatMenuViews, ThePopoverListsTwentyTwoPixelsAFolderUpToOneHundredSeventy
             std::filesystem::create_directories(path);
             folders.push_back(path.string());
         }
-        ASSERT_TRUE(shell->model->changeSidebar(
+        ASSERT_TRUE(shell->model->sidebar()->changeSidebar(
             [&](SidebarOrganization& o) { o.updateProject(folders.front(), "Demo", folders); }));
         QQuickItem* card = views->load(
             QStringLiteral("qrc:/Tessal/qml/Sidebar/ProjectInfoCard.qml"),
@@ -366,8 +366,8 @@ TEST_F(ChatMenuViews, TheProjectCardCountsInTheInterfaceLanguage) {
     TessalSidebarViewState state;
     state.setAppModel(shell->model.get());
     const std::string project = (folder / "work").string();
-    ASSERT_TRUE(
-        shell->model->changeSidebar([&](SidebarOrganization& o) { o.updateProject(project, "Work", {project}); }));
+    ASSERT_TRUE(shell->model->sidebar()->changeSidebar(
+        [&](SidebarOrganization& o) { o.updateProject(project, "Work", {project}); }));
     const struct {
         int language;
         const char* counts;

@@ -608,7 +608,7 @@ void fillSendingState(AppModel& model, const QString& hostile) {
 // whose chat's path holds a direction override.
 void fillSidebarState(AppModel& model, const QString& hostile) {
     const std::string text = hostile.toStdString();
-    model.changeSidebar([&](SidebarOrganization& organization) {
+    model.sidebar()->changeSidebar([&](SidebarOrganization& organization) {
         const auto folder = organization.createFolder("<b>x</b>");
         organization.createFolder("Top", folder);
         organization.createFolder("<b>Work</b>", folder);
@@ -616,13 +616,14 @@ void fillSidebarState(AppModel& model, const QString& hostile) {
         organization.setProjectExpanded("/work/R&D", true);
     });
     // Names past the organisation's limits are refused there; the chat keeps them.
-    model.changeSidebar([&](SidebarOrganization& organization) { organization.createFolder("<b>Work</b>\u202E"); });
-    model.changeSidebar([&](SidebarOrganization& organization) { organization.createFolder(text); });
-    model.changeSidebar([&](SidebarOrganization& organization) {
+    model.sidebar()->changeSidebar(
+        [&](SidebarOrganization& organization) { organization.createFolder("<b>Work</b>\u202E"); });
+    model.sidebar()->changeSidebar([&](SidebarOrganization& organization) { organization.createFolder(text); });
+    model.sidebar()->changeSidebar([&](SidebarOrganization& organization) {
         organization.updateProject("/work/hostile", text, {"/work/hostile"});
     });
     for (const auto& chat : model.conversations())
-        if (chat.projectPath == "/work/R&D") model.toggleSidebarPin(SidebarItem::conversation(chat.id));
+        if (chat.projectPath == "/work/R&D") model.sidebar()->toggleSidebarPin(SidebarItem::conversation(chat.id));
     model.sidebarState()->setSidebarSearchText({});
 }
 
@@ -784,7 +785,7 @@ void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel
     state->setNameRequest({});
     state->setEditingProject({});
     state->setShowsArchivedChats(false);
-    model.restoreSidebarConversation(model.conversations().front().id);
+    model.sidebar()->restoreSidebarConversation(model.conversations().front().id);
     for (const char* path : {"/work/R&D", "/work/hostile"}) {
         QQuickItem* card = views.load(QStringLiteral("qrc:/Tessal/qml/Sidebar/ProjectInfoCard.qml"),
                                       {{"viewState", QVariant::fromValue<QObject*>(state)}, {"path", path}});
@@ -905,7 +906,7 @@ void showHandoffSheet(ShellModel& shell, const QString& hostile, quint16 port) {
     const auto folder = shell.folder.path() / "<b>src</b>&\u202E";
     std::filesystem::create_directories(folder);
     const std::string name = "<img src=http://127.0.0.1:" + std::to_string(port) + "/h>";
-    model.changeSidebar([&](SidebarOrganization& organization) {
+    model.sidebar()->changeSidebar([&](SidebarOrganization& organization) {
         organization.updateProject(folder.string(), name, {folder.string()});
     });
     ASSERT_FALSE(model.conversations().empty());

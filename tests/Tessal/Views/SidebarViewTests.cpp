@@ -48,7 +48,7 @@ protected:
         addChats();
         shell = std::make_unique<ShellModel>(chats);
         views = std::make_unique<ViewHarness>(*shell->model, localization.get());
-        ASSERT_TRUE(shell->model->changeSidebar([&](SidebarOrganization& o) {
+        ASSERT_TRUE(shell->model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
             o.registerProject("/work/app");
             o.setProjectExpanded("/work/app", true);
             std::optional<Uuid> parent;
@@ -494,7 +494,7 @@ TEST_F(SidebarView, AChatRetitledDuringASearchChangesItsRowAlone) {
     const int row = entries->indexOf(chatRow(2));
     ASSERT_GE(row, 0);
     QSignalSpy changed(entries, &QAbstractItemModel::dataChanged);
-    ASSERT_TRUE(shell->model->renameConversation(chats[2].id, "Map 3"));
+    ASSERT_TRUE(shell->model->sidebar()->renameConversation(chats[2].id, "Map 3"));
     settle();
     EXPECT_EQ(shownIDs(), freshBuild("p 3"));
     ASSERT_EQ(changed.count(), 1);
@@ -504,7 +504,7 @@ TEST_F(SidebarView, AChatRetitledDuringASearchChangesItsRowAlone) {
     QQuickItem* shown = delegate(chatRow(2));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->property("title").toString(), "Map 3");
-    ASSERT_TRUE(shell->model->renameConversation(chats[2].id, "Notes"));
+    ASSERT_TRUE(shell->model->sidebar()->renameConversation(chats[2].id, "Notes"));
     settle();
     EXPECT_EQ(entries->indexOf(chatRow(2)), -1);
     EXPECT_EQ(shownIDs(), freshBuild("p 3"));
@@ -513,7 +513,7 @@ TEST_F(SidebarView, AChatRetitledDuringASearchChangesItsRowAlone) {
 // A chat shown outside its project names the project under its title, and follows the
 // project's new name.
 TEST_F(SidebarView, AChatOutsideItsProjectNamesItAndFollowsARename) {
-    ASSERT_TRUE(shell->model->changeSidebar(
+    ASSERT_TRUE(shell->model->sidebar()->changeSidebar(
         [&](SidebarOrganization& o) { o.togglePin(SidebarItem::conversation(chats[0].id)); }));
     settle();
     const auto subtitle = [&] {
@@ -521,7 +521,8 @@ TEST_F(SidebarView, AChatOutsideItsProjectNamesItAndFollowsARename) {
             .toString();
     };
     EXPECT_EQ(subtitle(), "app");
-    ASSERT_TRUE(shell->model->changeSidebar([&](SidebarOrganization& o) { o.renameProject("/work/app", "Garden"); }));
+    ASSERT_TRUE(shell->model->sidebar()->changeSidebar(
+        [&](SidebarOrganization& o) { o.renameProject("/work/app", "Garden"); }));
     settle();
     EXPECT_EQ(subtitle(), "Garden");
     QQuickItem* row = delegate(chatRow(0));

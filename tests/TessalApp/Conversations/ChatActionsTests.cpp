@@ -117,7 +117,8 @@ TEST_F(ChatActions, AvailabilityPinningAndArchiving) {
     EXPECT_FALSE(model->chatActions()->archiveChat(a.id));
 
     // Pinning registers a chat the organisation does not know yet.
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) { o.removeItem(SidebarItem::conversation(b.id)); }));
+    ASSERT_TRUE(model->sidebar()->changeSidebar(
+        [&](SidebarOrganization& o) { o.removeItem(SidebarItem::conversation(b.id)); }));
     EXPECT_TRUE(model->chatActions()->toggleChatPin(b.id));
     EXPECT_TRUE(model->chatActions()->availability(b.id)->isPinned);
 
@@ -140,7 +141,7 @@ TEST_F(ChatActions, SectionsSortNumericallyAndAMoveShowsTheChat) {
     auto a = chat("A");
     start({a});
     Uuid clients;
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) {
+    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
         const auto work = o.createFolder("Work");
         o.createFolder("Archive 10");
         o.createFolder("Archive 9");
@@ -266,7 +267,8 @@ TEST_F(ChatActions, ASnapshotIsBoundedOnACharacter) {
 TEST_F(ChatActions, LinksOpenOnlyAvailableChatsBehindTheGuard) {
     auto a = chat("A"), b = chat("B"), archived = chat("Archived");
     start({a, b, archived});
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({archived.id}); }));
+    ASSERT_TRUE(
+        model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({archived.id}); }));
     const auto link = [](const Conversation& c) { return "tessal://chat/" + text::lowercased(c.id.text()); };
     const std::string unavailable = "This chat link is invalid or the chat is unavailable.";
     const std::string busy =
@@ -357,12 +359,12 @@ TEST_F(ChatActions, TheFileManagerAndTheEditorGetTheChatFolder) {
     std::vector<std::pair<std::string, std::string>> launched;
     std::vector<std::function<void(std::string)>> answers;
     defaults->setString("projectEditorDesktopID", "fake-editor.desktop");
-    model->setSidebarPorts({[&](const std::vector<std::string>& folders) { revealed = folders; }, nullptr,
-                            [&](const std::string&) { return editorInstalled; },
-                            [&](const std::string& preferred, const std::string& path, auto done) {
-                                launched.emplace_back(preferred, path);
-                                answers.push_back(std::move(done));
-                            }});
+    model->sidebar()->setSidebarPorts({[&](const std::vector<std::string>& folders) { revealed = folders; }, nullptr,
+                                       [&](const std::string&) { return editorInstalled; },
+                                       [&](const std::string& preferred, const std::string& path, auto done) {
+                                           launched.emplace_back(preferred, path);
+                                           answers.push_back(std::move(done));
+                                       }});
     EXPECT_TRUE(model->chatActions()->openChatProjectInFileManager(a.id));
     EXPECT_EQ(revealed, (std::vector<std::string>{work.string()}));
     EXPECT_FALSE(model->chatActions()->openChatProjectInFileManager(gone.id));

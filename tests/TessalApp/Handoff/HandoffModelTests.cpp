@@ -58,7 +58,7 @@ protected:
         return std::filesystem::canonical(folder / name).string();
     }
     void addProject(const std::string& path, const std::string& name = {}) {
-        ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& organization) {
+        ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& organization) {
             organization.registerProject(path);
             if (!name.empty()) organization.renameProject(path, name);
         }));
@@ -104,7 +104,7 @@ TEST_F(Handoff, ContinuingCopiesThePlainChatWithNewIdentities) {
     source.queuedMessages = std::vector<TessalQueuedMessage>{};
     start({source});
     Uuid folderID;
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& organization) {
+    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& organization) {
         folderID = organization.createFolder("Trips");
         organization.registerConversation(source.id);
         organization.move(SidebarItem::conversation(source.id), folderID);
@@ -243,7 +243,7 @@ TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
     start({source, queued});
     const TessalChatHandoffPresentation presentation{source.id, std::nullopt, std::nullopt, false};
     const std::function<void()> breaks[] = {
-        [&] { model->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({source.id}); }); },
+        [&] { model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({source.id}); }); },
         [&] { model->composer()->setDraft("unsent"); },
         [&] { model->computerWork()->setComputerWorkActive(true); },
         [&] { model->composer()->setPendingSteeringIDs({Uuid::random()}); },
@@ -256,7 +256,7 @@ TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
         ASSERT_TRUE(model->canPrepareChatHandoff(presentation)) << i;
         breaks[i]();
         EXPECT_FALSE(model->canPrepareChatHandoff(presentation)) << i;
-        model->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
+        model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
         model->composer()->setDraft({});
         model->computerWork()->setComputerWorkActive(false);
         model->composer()->setPendingSteeringIDs({});
@@ -277,7 +277,7 @@ TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
     existing.mode = "Agent";
     start({source, existing});
     addProject(billing);
-    model->changeSidebar([&](SidebarOrganization& o) { o.registerConversation(existing.id); });
+    model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.registerConversation(existing.id); });
     EXPECT_EQ(model->chatHandoffDefaultRequest({source.id, std::nullopt, std::nullopt, false}),
               "Build the <b>invoice</b> page");
 
@@ -492,7 +492,7 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
         [&] { model->composerAttachments()->attachedFiles.push_back({}); },
         [&] { model->computerWork()->setComputerWorkActive(true); },
         [&] { model->selectConversationID(queued.id, false); },
-        [&] { model->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({source.id}); }); },
+        [&] { model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({source.id}); }); },
         [&] {
             model->handoff()->preparedChatHandoffDraft = {source.id, "Move this chat to Billing."};
         },
@@ -506,7 +506,7 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
         model->composer()->cancelQueuedMessageEdit();
         model->composerAttachments()->attachedFiles.clear();
         model->computerWork()->setComputerWorkActive(false);
-        model->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
+        model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
         model->handoff()->preparedChatHandoffDraft.reset();
     }
 }
@@ -547,7 +547,7 @@ TEST_F(Handoff, TheAgentToolsListProjectsAndParkTheChooserUntilTheReplyCompletes
         chats.push_back(c);
     }
     start(chats);
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) {
+    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
         for (const auto& path : paths) o.registerProject(path);
         for (const auto& c : chats) o.registerConversation(c.id);
     }));

@@ -81,35 +81,35 @@ TEST_F(SidebarModel, ListingsPlaceEachChatOnce) {
     auto c = chat("C", "/elsewhere");
     auto d = chat("D", "/work/app");
     start({a, b, c, d});
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) {
+    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
         o.removeItem(SidebarItem::project("/elsewhere"));
         o.registerProject("/work/app");
         o.move(SidebarItem::conversation(d.id), o.createFolder("F"));
     }));
-    EXPECT_EQ(titles(model->sidebarProjectChats("/work/app")), (std::vector<std::string>{"A"}));
-    EXPECT_EQ(titles(model->sidebarChats(std::nullopt)), (std::vector<std::string>{"B", "C"}));
-    EXPECT_EQ(model->sidebarProjects(std::nullopt), (std::vector<std::string>{"/work/app"}));
-    EXPECT_EQ(model->sidebarProjectConversations("/work/app").size(), 2u);
+    EXPECT_EQ(titles(model->sidebar()->sidebarProjectChats("/work/app")), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(titles(model->sidebar()->sidebarChats(std::nullopt)), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(model->sidebar()->sidebarProjects(std::nullopt), (std::vector<std::string>{"/work/app"}));
+    EXPECT_EQ(model->sidebar()->sidebarProjectConversations("/work/app").size(), 2u);
 }
 
 TEST_F(SidebarModel, RunningWorkRulesAreReadInOrder) {
     auto a = chat("A", "/work/app");
     auto b = chat("B", "/work/app");
     start({a, b});
-    EXPECT_FALSE(model->isSidebarConversationActive(a.id));
+    EXPECT_FALSE(model->sidebar()->isSidebarConversationActive(a.id));
     model->sideChats.insert(a.id);
-    EXPECT_TRUE(model->isSidebarConversationActive(a.id));
-    EXPECT_EQ(model->sidebarProjectActiveChatCount("/work/app"), 1);
+    EXPECT_TRUE(model->sidebar()->isSidebarConversationActive(a.id));
+    EXPECT_EQ(model->sidebar()->sidebarProjectActiveChatCount("/work/app"), 1);
     model->sideChats.clear();
     PendingAgentGoal goal;
     goal.conversationID = b.id;
     model->computerWork()->setPendingAgentGoal(goal);
-    EXPECT_TRUE(model->isSidebarConversationActive(b.id));
-    EXPECT_FALSE(model->canRemoveSidebarProject("/work/app"));
-    EXPECT_FALSE(model->removeSidebarProject("/work/app"));
+    EXPECT_TRUE(model->sidebar()->isSidebarConversationActive(b.id));
+    EXPECT_FALSE(model->sidebar()->canRemoveSidebarProject("/work/app"));
+    EXPECT_FALSE(model->sidebar()->removeSidebarProject("/work/app"));
     EXPECT_EQ(model->workspaceErrorMessage().toStdString(),
               "This project cannot be removed while its work is running.");
-    EXPECT_FALSE(model->archiveSidebarProject("/work/app"));
+    EXPECT_FALSE(model->sidebar()->archiveSidebarProject("/work/app"));
     EXPECT_EQ(model->workspaceErrorMessage().toStdString(), "Wait for this project’s running work to finish first.");
 }
 
@@ -119,17 +119,17 @@ TEST_F(SidebarModel, RemovingTheActiveProjectClosesItAndDropsItsRecents) {
     model->workspaceState()->setRecentWorkspacePaths({app.string() + "/.", "/other"});
     model->workspaceState()->setWorkspaceURL(app);
     model->workspaceState()->setSelectedProjectPath(app.string());
-    ASSERT_TRUE(model->removeSidebarProject(app.string()));
+    ASSERT_TRUE(model->sidebar()->removeSidebarProject(app.string()));
     EXPECT_EQ(model->workspaceState()->recentWorkspacePaths(), (std::vector<std::string>{"/other"}));
     EXPECT_FALSE(model->workspaceState()->workspaceURL());
     EXPECT_FALSE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::project(app.string())));
-    EXPECT_EQ(titles(model->sidebarChats(std::nullopt)), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(titles(model->sidebar()->sidebarChats(std::nullopt)), (std::vector<std::string>{"A"}));
 }
 
 TEST_F(SidebarModel, ArchivingRefusesAnEmptyProjectAndAnUnregisteredChat) {
     start({});
-    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) { o.registerProject("/work/empty"); }));
-    EXPECT_FALSE(model->archiveSidebarProject("/work/empty"));
+    ASSERT_TRUE(model->sidebar()->changeSidebar([](SidebarOrganization& o) { o.registerProject("/work/empty"); }));
+    EXPECT_FALSE(model->sidebar()->archiveSidebarProject("/work/empty"));
     EXPECT_EQ(model->workspaceErrorMessage().toStdString(), "This project has no chats available to archive.");
 }
 
@@ -138,23 +138,26 @@ TEST_F(SidebarModel, TheArchiveListsNewestFirstAndRestoresWithoutTheProject) {
     auto b = chat("B", "/gone", 10);
     auto c = chat("C", "/gone", 10);
     start({a, b, c});
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({a.id, b.id, c.id}); }));
-    EXPECT_EQ(titles(model->archivedSidebarConversations()), (std::vector<std::string>{"B", "C", "A"}));
-    EXPECT_FALSE(model->restoreSidebarConversation(Uuid::random()));
-    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) { o.removeItem(SidebarItem::project("/gone")); }));
-    ASSERT_TRUE(model->restoreSidebarConversation(a.id));
+    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
+        o.archiveConversations({a.id, b.id, c.id});
+    }));
+    EXPECT_EQ(titles(model->sidebar()->archivedSidebarConversations()), (std::vector<std::string>{"B", "C", "A"}));
+    EXPECT_FALSE(model->sidebar()->restoreSidebarConversation(Uuid::random()));
+    ASSERT_TRUE(
+        model->sidebar()->changeSidebar([](SidebarOrganization& o) { o.removeItem(SidebarItem::project("/gone")); }));
+    ASSERT_TRUE(model->sidebar()->restoreSidebarConversation(a.id));
     EXPECT_FALSE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::project("/gone")));
-    EXPECT_EQ(titles(model->sidebarChats(std::nullopt)), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(titles(model->sidebar()->sidebarChats(std::nullopt)), (std::vector<std::string>{"A"}));
 }
 
 TEST_F(SidebarModel, TheRevealGoesToTheFileManagerWithEveryFolder) {
     start({});
     std::vector<std::string> shown;
-    model->setSidebarPorts({[&](const std::vector<std::string>& folders) { shown = folders; }, nullptr});
-    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) {
+    model->sidebar()->setSidebarPorts({[&](const std::vector<std::string>& folders) { shown = folders; }, nullptr});
+    ASSERT_TRUE(model->sidebar()->changeSidebar([](SidebarOrganization& o) {
         o.updateProject("/work/app", "App", {"/work/app", "/work/lib"});
     }));
-    model->revealSidebarProject("/work/app");
+    model->sidebar()->revealSidebarProject("/work/app");
     EXPECT_EQ(shown, (std::vector<std::string>{"/work/app", "/work/lib"}));
 }
 
@@ -186,17 +189,18 @@ TEST_F(SidebarModel, SavingAProjectValidatesChangedFoldersAndSetsUpOnlyTheAddedO
     const auto a = directory("a"), b = directory("b"), c = directory("c");
     auto running = chat("R", "/p");
     start({running});
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) { o.updateProject("/p", "P", {a.string()}); }));
+    ASSERT_TRUE(
+        model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.updateProject("/p", "P", {a.string()}); }));
     model->sideChats.insert(running.id);
-    EXPECT_TRUE(model->saveSidebarProject("/p", "Renamed", {a.string()}));
-    EXPECT_FALSE(model->saveSidebarProject("/p", "Renamed", {a.string(), b.string()}));
+    EXPECT_TRUE(model->sidebar()->saveSidebarProject("/p", "Renamed", {a.string()}));
+    EXPECT_FALSE(model->sidebar()->saveSidebarProject("/p", "Renamed", {a.string(), b.string()}));
     EXPECT_EQ(model->workspaceErrorMessage().toStdString(),
               "Source folders can be changed when this project’s active tasks finish.");
     model->sideChats.clear();
-    EXPECT_FALSE(model->saveSidebarProject("/p", "Renamed", {a.string(), (folder / "missing").string()}));
+    EXPECT_FALSE(model->sidebar()->saveSidebarProject("/p", "Renamed", {a.string(), (folder / "missing").string()}));
     EXPECT_EQ(model->workspaceErrorMessage().toStdString(),
               "Choose between 1 and 16 distinct, existing project folders.");
-    ASSERT_TRUE(model->saveSidebarProject("/p", "Renamed", {a.string(), b.string(), c.string()}));
+    ASSERT_TRUE(model->sidebar()->saveSidebarProject("/p", "Renamed", {a.string(), b.string(), c.string()}));
     ASSERT_EQ(model->setups.size(), 1u);
     EXPECT_EQ(model->setups[0], (std::vector<std::filesystem::path>{b, c}));
     EXPECT_EQ(model->sidebarState()->sidebarOrganization().projectDisplayName("/p"), "Renamed");
@@ -205,10 +209,10 @@ TEST_F(SidebarModel, SavingAProjectValidatesChangedFoldersAndSetsUpOnlyTheAddedO
 TEST_F(SidebarModel, AStaleChooserAnswerIsDropped) {
     start({});
     std::vector<std::function<void(std::vector<std::string>)>> answers;
-    model->setSidebarPorts({nullptr, [&](auto, auto answer) { answers.push_back(std::move(answer)); }});
+    model->sidebar()->setSidebarPorts({nullptr, [&](auto, auto answer) { answers.push_back(std::move(answer)); }});
     std::vector<std::vector<std::string>> got;
-    model->chooseSidebarProjectSourceFolders("/p", [&](auto folders) { got.push_back(folders); });
-    model->chooseSidebarProjectSourceFolders("/p", [&](auto folders) { got.push_back(folders); });
+    model->sidebar()->chooseSidebarProjectSourceFolders("/p", [&](auto folders) { got.push_back(folders); });
+    model->sidebar()->chooseSidebarProjectSourceFolders("/p", [&](auto folders) { got.push_back(folders); });
     answers[0]({"/old"});
     answers[1]({"/new/./x/", "relative"});
     EXPECT_EQ(got, (std::vector<std::vector<std::string>>{{"/new/x"}}));
@@ -225,7 +229,7 @@ TEST_F(SidebarModel, TheComposerMenuListsTheActiveProjectsFolders) {
     EXPECT_EQ(menu["toolTip"].toString(), "Select source folder");
     EXPECT_TRUE(menu["folders"].toList().isEmpty());
 
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) {
+    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
         o.updateProject("/p", "P", {first.string(), second.string(), docs.string()});
     }));
     model->workspaceState()->setWorkspaceURL(second);
@@ -262,7 +266,7 @@ TEST_F(SidebarModel, TheComposerViewAnnouncesTheMenuOnlyWhenItChanges) {
     EXPECT_EQ(revisions.size(), 0);
     EXPECT_EQ(menuChanges.size(), 0);
 
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& o) {
+    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
         o.updateProject("/p", "P", {first.string(), second.string()});
     }));
     model->workspaceState()->setWorkspaceURL(second);
@@ -362,10 +366,10 @@ TEST_F(SidebarModel, RegisteringANewChatWritesNothingUntilTheNextChange) {
     const auto file = folder / "storage" / "sidebar.json";
     ASSERT_TRUE(std::filesystem::remove(file));  // written by the first start
     const Uuid added = Uuid::random();
-    model->registerSidebarConversation(added);
+    model->sidebar()->registerSidebarConversation(added);
     EXPECT_TRUE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::conversation(added)));
     EXPECT_FALSE(std::filesystem::exists(file));
-    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
+    ASSERT_TRUE(model->sidebar()->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
     const auto stored = SidebarOrganizationStore{file}.load();
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->contains(SidebarItem::conversation(added)));
@@ -393,7 +397,7 @@ TEST_F(SidebarModel, AnUnreadableSidebarIsSetAsideByTheNextChange) {
               0u)
         << shown;
     EXPECT_EQ(shown.find("cannot be overwritten"), std::string::npos);
-    ASSERT_TRUE(model->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
+    ASSERT_TRUE(model->sidebar()->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
     EXPECT_TRUE(std::filesystem::exists(folder / "storage" / "sidebar.json.unreadable"));
     EXPECT_TRUE(SidebarOrganizationStore{folder / "storage" / "sidebar.json"}.load());
 }

@@ -161,7 +161,7 @@ TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
     current.workspacePath = attached.string();
     TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save({stale, current});
     model = std::make_unique<ProjectsAppModel>(folder / "storage", trace, executor, sleeper);
-    ASSERT_TRUE(model->changeSidebar(
+    ASSERT_TRUE(model->sidebar()->changeSidebar(
         [&](SidebarOrganization& organization) { organization.updateProject(root, "app", {attached.string()}); }));
 
     model->selectConversationID(stale.id, true);
@@ -189,30 +189,30 @@ TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
 class SidebarChanges : public WorkspaceLoading {};
 
 TEST_F(SidebarChanges, AnEqualChangeWritesNothingAndClearsOnlyTheSidebarsBanner) {
-    const auto folderID = model->createSidebarFolder("Work", std::nullopt);
+    const auto folderID = model->sidebar()->createSidebarFolder("Work", std::nullopt);
     ASSERT_TRUE(folderID);
     const auto file = folder / "storage" / "sidebar.json";
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_FALSE(model->createSidebarFolder("", std::nullopt)) << "an invalid name";
+    EXPECT_FALSE(model->sidebar()->createSidebarFolder("", std::nullopt)) << "an invalid name";
     ASSERT_TRUE(model->workspaceError());
     std::filesystem::remove(file);
-    model->setSidebarFolderExpanded(*folderID,
-                                    model->sidebarState()->sidebarOrganization().isFolderExpanded(*folderID));
+    model->sidebar()->setSidebarFolderExpanded(
+        *folderID, model->sidebarState()->sidebarOrganization().isFolderExpanded(*folderID));
     EXPECT_FALSE(std::filesystem::exists(file)) << "an equal organisation is not written";
     EXPECT_FALSE(model->workspaceError()) << "the sidebar's own banner is cleared";
 
     model->setErrorMessage("Another part's failure.");
-    model->setSidebarFolderExpanded(*folderID, true);
+    model->sidebar()->setSidebarFolderExpanded(*folderID, true);
     ASSERT_TRUE(model->workspaceError());
     EXPECT_EQ(model->workspaceError()->message, "Another part's failure.");
 }
 
 TEST_F(SidebarChanges, NewItemsOpenTheirFolderChain) {
-    const auto top = *model->createSidebarFolder("Top", std::nullopt);
-    const auto middle = *model->createSidebarFolder("Middle", top);
-    const auto inner = *model->createSidebarFolder("Inner", middle);
-    for (const auto& id : {top, middle, inner}) model->setSidebarFolderExpanded(id, false);
-    ASSERT_TRUE(model->createSidebarFolder("New", inner));
+    const auto top = *model->sidebar()->createSidebarFolder("Top", std::nullopt);
+    const auto middle = *model->sidebar()->createSidebarFolder("Middle", top);
+    const auto inner = *model->sidebar()->createSidebarFolder("Inner", middle);
+    for (const auto& id : {top, middle, inner}) model->sidebar()->setSidebarFolderExpanded(id, false);
+    ASSERT_TRUE(model->sidebar()->createSidebarFolder("New", inner));
     const auto& organization = model->sidebarState()->sidebarOrganization();
     for (const auto& id : {top, middle, inner}) EXPECT_TRUE(organization.isFolderExpanded(id));
 }
@@ -237,10 +237,10 @@ TEST_F(SidebarChanges, ChatNamesAreCheckedAndRolledBack) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.title);
-        EXPECT_EQ(model->renameConversation(chat.id, row.title), row.accepted);
+        EXPECT_EQ(model->sidebar()->renameConversation(chat.id, row.title), row.accepted);
         EXPECT_EQ(model->conversations().front().title, row.stored);
     }
-    EXPECT_FALSE(model->renameConversation(Uuid::random(), "Name"));
+    EXPECT_FALSE(model->sidebar()->renameConversation(Uuid::random(), "Name"));
     EXPECT_EQ(model->workspaceErrorMessage().toStdString(),
               "Use a chat name between 1 and 120 characters without line breaks.");
 }

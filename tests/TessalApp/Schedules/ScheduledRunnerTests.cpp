@@ -142,7 +142,7 @@ TEST(ScheduledRunnerOutcomes, TheOutcomeOfEachEndIsRecordedInTheRunAndItsChat) {
         f.makeModel(scheduled);
         if (std::string(row.name) == "source folder removed") {
             std::filesystem::create_directories(f.folder / "project");
-            f.model->changeSidebar([&f](SidebarOrganization& organization) {
+            f.model->sidebar()->changeSidebar([&f](SidebarOrganization& organization) {
                 organization.registerProject((f.folder / "project").string());
             });
         }

@@ -83,7 +83,8 @@ TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse) {
          [](TracedAppModel& m) {
              m.workspaceState()->setWorkspaceURL(std::filesystem::path("/nowhere/else"));
              m.workspaceState()->setSelectedProjectPath("/a/project");
-             m.changeSidebar([](SidebarOrganization& organization) { organization.registerProject("/a/project"); });
+             m.sidebar()->changeSidebar(
+                 [](SidebarOrganization& organization) { organization.registerProject("/a/project"); });
          },
          ComposerMode::plan},
     };
@@ -214,7 +215,7 @@ TEST_F(SendGates, ACoalescedSaveAfterTheStartKeepsChangesMadeBeforeTheSecondRead
     TessalConversationHistoryStore{file}.save({first, chat("Second")});
     model.reset();
     model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
-    ASSERT_TRUE(model->renameConversation(first.id, "Renamed"));
+    ASSERT_TRUE(model->sidebar()->renameConversation(first.id, "Renamed"));
     model->requestHistorySave();
     ASSERT_TRUE(sleeper->fireNext());
     // The first coalesced write and the second read both post when they end.

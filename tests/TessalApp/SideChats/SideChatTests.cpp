@@ -177,7 +177,7 @@ TEST_F(SideChats, CreationCopiesTheSourceAndPlacesItInTheSourcesFolder) {
     source.messages.back().role = "user";
     start({source});
     Uuid folderID;
-    ASSERT_TRUE(model->changeSidebar([&](SidebarOrganization& organization) {
+    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& organization) {
         folderID = organization.createFolder("Work");
         organization.registerConversation(source.id);
         organization.move(SidebarItem::conversation(source.id), folderID);

@@ -1,10 +1,19 @@
 // The sidebar organisation: loading and migrating it at start, and every change to it
 // through changeSidebar, which saves only a changed copy and reports failures once.
 
+#include "TessalApp/Projects/TessalSidebarModel.h"
+
+#include <algorithm>
+#include <filesystem>
+
 #include "Platform/Error.h"
+#include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalConversation/History/Conversation.h"
 #include "TessalCore/Organisation/SidebarOrganizationError.h"
 #include "TessalCore/Organisation/SidebarText.h"
 
@@ -50,22 +59,39 @@ std::vector<Uuid> idsOf(const std::vector<Conversation>& conversations) {
 
 }  // namespace
 
-void AppModel::reportSidebarError(const std::string& message) {
-    sidebarState_->lastSidebarError = message;
-    setWorkspaceError(TessalWorkspaceError{message, false});
+TessalSidebarModel::TessalSidebarModel(Collaborators collaborators, QObject* parent)
+    : QObject(parent),
+      executor_(std::move(collaborators.executor)),
+      state_(collaborators.state),
+      workspace_(collaborators.workspace),
+      statusLines_(collaborators.statusLines),
+      foregroundRun_(std::move(collaborators.foregroundRun)),
+      computerWork_(collaborators.computerWork),
+      scheduledTasks_(collaborators.scheduledTasks),
+      projects_(collaborators.projects),
+      host_(*collaborators.host) {}
+
+const Conversation* TessalSidebarModel::chat(const Uuid& id) const {
+    const auto& chats = host_.chats();
+    const auto found = std::find_if(chats.begin(), chats.end(), [&](const Conversation& c) { return c.id == id; });
+    return found == chats.end() ? nullptr : &*found;
 }
 
-void AppModel::clearSidebarError() {
-    if (sidebarState_->lastSidebarError && workspaceError() &&
-        workspaceError()->message == *sidebarState_->lastSidebarError)
-        setWorkspaceError(std::nullopt);
-    sidebarState_->lastSidebarError.reset();
+void TessalSidebarModel::reportSidebarError(const std::string& message) {
+    lastSidebarError_ = message;
+    statusLines_->setError(TessalWorkspaceError{message, false});
 }
 
-SidebarOrganization AppModel::migratedSidebarOrganization() {
+void TessalSidebarModel::clearSidebarError() {
+    if (lastSidebarError_ && statusLines_->error() && statusLines_->error()->message == *lastSidebarError_)
+        statusLines_->setError(std::nullopt);
+    lastSidebarError_.reset();
+}
+
+SidebarOrganization TessalSidebarModel::migratedSidebarOrganization() {
     SidebarOrganization organization;
-    std::vector<std::string> candidates = workspaceState_->recentWorkspacePaths();
-    for (const auto& conversation : conversations_)
+    std::vector<std::string> candidates = workspace_->recentWorkspacePaths();
+    for (const auto& conversation : host_.chats())
         if (auto path = chatProjectPath(conversation)) candidates.push_back(*path);
     for (const auto& candidate : candidates) {
         try {
@@ -74,12 +100,12 @@ SidebarOrganization AppModel::migratedSidebarOrganization() {
             reportSidebarError(errorSentence(std::current_exception()));
         }
     }
-    const auto selected = workspaceState_->defaults()->stringForKey("selectedSidebarProjectPath");
-    const auto& open = workspaceState_->workspaceURL();
+    const auto selected = workspace_->defaults()->stringForKey("selectedSidebarProjectPath");
+    const auto& open = workspace_->workspaceURL();
     for (const auto& project : organization.allProjects()) {
         std::vector<std::string> folders;
         if (selected && *selected == project && open) folders.push_back(sidebar_text::standardizedPath(open->string()));
-        for (const auto& conversation : conversations_) {
+        for (const auto& conversation : host_.chats()) {
             const auto path = chatProjectPath(conversation);
             if (!path || !conversation.workspacePath || sidebar_text::standardizedPath(*path) != project) continue;
             const auto folder = sidebar_text::standardizedPath(*conversation.workspacePath);
@@ -108,22 +134,22 @@ SidebarOrganization AppModel::migratedSidebarOrganization() {
             }
         }
     }
-    organization.registerConversations(idsOf(conversations_));
+    organization.registerConversations(idsOf(host_.chats()));
     return organization;
 }
 
-void AppModel::loadSidebarOrganization() {
+void TessalSidebarModel::loadSidebarOrganization() {
     try {
-        const auto loaded = sidebarState_->sidebarStore.load();
+        const auto loaded = state_->sidebarStore.load();
         SidebarOrganization working = loaded ? *loaded : migratedSidebarOrganization();
         // Every start registers the chats the history holds, so a stored sidebar that only
         // lacks some of them is not written again before the window shows.
-        working.registerConversations(idsOf(conversations_));
-        if (!loaded) sidebarState_->sidebarStore.save(working);
-        sidebarState_->setSidebarOrganization(std::move(working));
+        working.registerConversations(idsOf(host_.chats()));
+        if (!loaded) state_->sidebarStore.save(working);
+        state_->setSidebarOrganization(std::move(working));
     } catch (const std::exception& error) {
         // Nothing is written over a store that could not be read or written.
-        sidebarState_->setSidebarOrganization(migratedSidebarOrganization());
+        state_->setSidebarOrganization(migratedSidebarOrganization());
         const auto* organisation = dynamic_cast<const SidebarOrganizationError*>(&error);
         reportSidebarError(organisation && organisation->kind() == SidebarOrganizationError::Kind::unreadableStore
                                ? unreadableSidebarSentence(*organisation, true)
@@ -131,12 +157,12 @@ void AppModel::loadSidebarOrganization() {
     }
 }
 
-bool AppModel::changeSidebar(const std::function<void(SidebarOrganization&)>& change) {
+bool TessalSidebarModel::changeSidebar(const std::function<void(SidebarOrganization&)>& change) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    SidebarOrganization copy = sidebarState_->sidebarOrganization();
+    SidebarOrganization copy = state_->sidebarOrganization();
     try {
         change(copy);
-        if (!(copy == sidebarState_->sidebarOrganization())) sidebarState_->sidebarStore.save(copy);
+        if (!(copy == state_->sidebarOrganization())) state_->sidebarStore.save(copy);
     } catch (const SidebarOrganizationError& error) {
         if (error.kind() == SidebarOrganizationError::Kind::invalidProjectName)
             reportSidebarError(TessalAppText::string(
@@ -154,17 +180,19 @@ bool AppModel::changeSidebar(const std::function<void(SidebarOrganization&)>& ch
         reportSidebarError(errorSentence(std::current_exception()));
         return false;
     }
-    sidebarState_->setSidebarOrganization(std::move(copy));
+    state_->setSidebarOrganization(std::move(copy));
     clearSidebarError();
     return true;
 }
 
-void AppModel::expandSidebarAncestors(const std::optional<Uuid>& folderID, SidebarOrganization& organization) {
+void TessalSidebarModel::expandSidebarAncestors(const std::optional<Uuid>& folderID,
+                                                SidebarOrganization& organization) {
     if (!folderID) return;
     for (const auto& folder : organization.breadcrumb(folderID)) organization.setFolderExpanded(folder.id, true);
 }
 
-std::optional<Uuid> AppModel::createSidebarFolder(const std::string& name, const std::optional<Uuid>& parentID) {
+std::optional<Uuid> TessalSidebarModel::createSidebarFolder(const std::string& name,
+                                                            const std::optional<Uuid>& parentID) {
     std::optional<Uuid> created;
     const bool done = changeSidebar([&](SidebarOrganization& organization) {
         created = organization.createFolder(name, parentID);
@@ -173,60 +201,59 @@ std::optional<Uuid> AppModel::createSidebarFolder(const std::string& name, const
     return done ? created : std::nullopt;
 }
 
-bool AppModel::renameSidebarFolder(const Uuid& id, const std::string& name) {
+bool TessalSidebarModel::renameSidebarFolder(const Uuid& id, const std::string& name) {
     return changeSidebar([&](SidebarOrganization& organization) { organization.renameFolder(id, name); });
 }
 
-bool AppModel::removeSidebarFolder(const Uuid& id) {
+bool TessalSidebarModel::removeSidebarFolder(const Uuid& id) {
     return changeSidebar([&](SidebarOrganization& organization) { organization.removeFolder(id); });
 }
 
-bool AppModel::moveSidebarFolder(const Uuid& id, const std::optional<Uuid>& parentID) {
+bool TessalSidebarModel::moveSidebarFolder(const Uuid& id, const std::optional<Uuid>& parentID) {
     return changeSidebar([&](SidebarOrganization& organization) {
         organization.moveFolder(id, parentID);
         expandSidebarAncestors(parentID, organization);
     });
 }
 
-bool AppModel::moveSidebarItem(const SidebarItem& item, const std::optional<Uuid>& folderID) {
+bool TessalSidebarModel::moveSidebarItem(const SidebarItem& item, const std::optional<Uuid>& folderID) {
     return changeSidebar([&](SidebarOrganization& organization) {
         organization.move(item, folderID);
         expandSidebarAncestors(folderID, organization);
     });
 }
 
-void AppModel::toggleSidebarPin(const SidebarItem& item) {
+void TessalSidebarModel::toggleSidebarPin(const SidebarItem& item) {
     changeSidebar([&](SidebarOrganization& organization) {
         organization.togglePin(item);
         if (!organization.isPinned(item)) expandSidebarAncestors(organization.folderID(item), organization);
     });
 }
 
-void AppModel::setSidebarFolderExpanded(const Uuid& id, bool expanded) {
+void TessalSidebarModel::setSidebarFolderExpanded(const Uuid& id, bool expanded) {
     changeSidebar([&](SidebarOrganization& organization) { organization.setFolderExpanded(id, expanded); });
 }
 
-void AppModel::setSidebarProjectExpanded(const std::string& path, bool expanded) {
+void TessalSidebarModel::setSidebarProjectExpanded(const std::string& path, bool expanded) {
     changeSidebar([&](SidebarOrganization& organization) { organization.setProjectExpanded(path, expanded); });
 }
 
-void AppModel::registerSidebarConversation(const Uuid& id) {
+void TessalSidebarModel::registerSidebarConversation(const Uuid& id) {
     // A new chat's registration alone waits for the next save: every start registers the
     // chats the history holds, and writing the sidebar here would put the disk on the send.
     // A chat outside a project has nothing to place, so it is registered without a copy.
-    const auto* found = conversation(id);
+    const auto* found = chat(id);
     if (!found || !chatProjectPath(*found)) {
-        sidebarState_->registerConversation(id);
+        state_->registerConversation(id);
         return;
     }
-    SidebarOrganization registered = sidebarState_->sidebarOrganization();
+    SidebarOrganization registered = state_->sidebarOrganization();
     registered.registerConversation(id);
     try {
         SidebarOrganization placed = registered;
         placeSidebarConversation(id, placed);
         if (placed == registered) {
-            if (!(registered == sidebarState_->sidebarOrganization()))
-                sidebarState_->setSidebarOrganization(std::move(registered));
+            if (!(registered == state_->sidebarOrganization())) state_->setSidebarOrganization(std::move(registered));
             return;
         }
     } catch (const std::exception&) {
@@ -239,8 +266,8 @@ void AppModel::registerSidebarConversation(const Uuid& id) {
 }
 
 // A project chat's project is registered, expanded and shown with its folders.
-void AppModel::placeSidebarConversation(const Uuid& id, SidebarOrganization& organization) {
-    const auto* found = conversation(id);
+void TessalSidebarModel::placeSidebarConversation(const Uuid& id, SidebarOrganization& organization) {
+    const auto* found = chat(id);
     if (!found) return;
     const auto project = chatProjectPath(*found);
     if (!project) return;
@@ -251,14 +278,14 @@ void AppModel::placeSidebarConversation(const Uuid& id, SidebarOrganization& org
     expandSidebarAncestors(organization.folderID(SidebarItem::project(*project)), organization);
 }
 
-void AppModel::removeSidebarConversation(const Uuid& id) {
+void TessalSidebarModel::removeSidebarConversation(const Uuid& id) {
     changeSidebar([&](SidebarOrganization& organization) { organization.removeItem(SidebarItem::conversation(id)); });
 }
 
-bool AppModel::renameConversation(const Uuid& id, const std::string& title) {
+bool TessalSidebarModel::renameConversation(const Uuid& id, const std::string& title) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const std::string trimmed = text::trimmed(title);
-    auto* found = conversation(id);
+    auto* found = host_.conversation(id);
     if (trimmed.empty() || text::graphemeCount(trimmed) > kChatNameCharacters ||
         text::containsControlCharacters(trimmed) || !found) {
         reportSidebarError(TessalAppText::string("generalInvalidChatName",
@@ -267,21 +294,21 @@ bool AppModel::renameConversation(const Uuid& id, const std::string& title) {
     }
     const std::string previous = found->title;
     found->title = trimmed;
-    if (!historyIsWritable_) {
-        setWorkspaceError(TessalWorkspaceError{
+    if (!host_.historyIsWritable()) {
+        statusLines_->setError(TessalWorkspaceError{
             TessalAppText::string("statusHistoryRenameUnavailable",
                                   "The chat could not be renamed while conversation history needs recovery."),
             false});
         found->title = previous;
         return false;
     }
-    emit conversationsChanged();
-    if (saveHistory()) {
+    host_.tellChatsChanged();
+    if (host_.saveHistory()) {
         clearSidebarError();
         return true;
     }
-    if (auto* again = conversation(id)) again->title = previous;
-    emit conversationsChanged();
+    if (auto* again = host_.conversation(id)) again->title = previous;
+    host_.tellChatsChanged();
     return false;
 }
 

@@ -1,12 +1,18 @@
 // A sidebar project's source folders: restoring the selected project at start-up,
 // saving its name and folders, and the folder chooser of the project editor.
 
+#include <QPointer>
 #include <algorithm>
 #include <filesystem>
 
-#include "TessalApp/Core/AppModel.h"
+#include "Platform/MainExecutor.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Projects/TessalProjectsModel.h"
+#include "TessalApp/Projects/TessalSidebarModel.h"
 #include "TessalApp/Projects/TessalSidebarSourceFolderValidator.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalCore/Organisation/SidebarText.h"
 
 namespace tessal {
@@ -20,44 +26,44 @@ bool holdsFolder(const std::vector<std::string>& folders, const std::string& fol
 
 }  // namespace
 
-void AppModel::restoreSidebarProjectSelection() {
-    const auto& url = workspaceState_->workspaceURL();
+void TessalSidebarModel::restoreSidebarProjectSelection() {
+    const auto& url = workspace_->workspaceURL();
     std::optional<std::string> selection;
     if (url) {
         const auto root = sidebar_text::standardizedPath(url->string());
         selection = root;
-        const auto& organization = sidebarState_->sidebarOrganization();
-        const auto stored = workspaceState_->defaults()->stringForKey(kRestoredSidebarProjectKey);
+        const auto& organization = state_->sidebarOrganization();
+        const auto stored = workspace_->defaults()->stringForKey(kRestoredSidebarProjectKey);
         if (stored && organization.contains(SidebarItem::project(*stored)) &&
             holdsFolder(organization.projectSourceFolders(*stored), root))
             selection = *stored;
     }
-    workspaceState_->setSelectedProjectPath(selection);
+    workspace_->setSelectedProjectPath(selection);
 }
 
-bool AppModel::canEditSidebarProjectFolders(const std::string& path) const {
+bool TessalSidebarModel::canEditSidebarProjectFolders(const std::string& path) const {
     if (!canRemoveSidebarProject(path)) return false;
-    const auto active = sidebarActiveProjectPath();
+    const auto active = host_.sidebarActiveProjectPath();
     if (!active || *active != path) return true;
-    return !workspaceState_->isLoadingWorkspace();
+    return !workspace_->isLoadingWorkspace();
 }
 
-bool AppModel::saveSidebarProject(const std::string& path, const std::string& name,
-                                  const std::vector<std::string>& sourceFolders) {
+bool TessalSidebarModel::saveSidebarProject(const std::string& path, const std::string& name,
+                                            const std::vector<std::string>& sourceFolders) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    const auto existing = sidebarState_->sidebarOrganization().projectSourceFolders(path);
+    const auto existing = state_->sidebarOrganization().projectSourceFolders(path);
     std::vector<std::string> folders = existing;
     if (sourceFolders != existing) {
         if (!canEditSidebarProjectFolders(path)) {
-            setErrorMessage(TessalAppText::string(
+            statusLines_->setErrorMessage(TessalAppText::string(
                 "sidebarSourceFoldersBusy", "Source folders can be changed when this project’s active tasks finish."));
             return false;
         }
         try {
             folders = sidebar_source_folders::validate(sourceFolders);
         } catch (const std::exception&) {
-            setErrorMessage(TessalAppText::string("sidebarInvalidSourceFolders",
-                                                  "Choose between 1 and 16 distinct, existing project folders."));
+            statusLines_->setErrorMessage(TessalAppText::string(
+                "sidebarInvalidSourceFolders", "Choose between 1 and 16 distinct, existing project folders."));
             return false;
         }
     }
@@ -66,29 +72,29 @@ bool AppModel::saveSidebarProject(const std::string& path, const std::string& na
     std::vector<std::filesystem::path> added;
     for (const auto& folder : folders)
         if (!holdsFolder(existing, folder)) added.emplace_back(folder);
-    const auto active = sidebarActiveProjectPath();
-    const auto& url = workspaceState_->workspaceURL();
+    const auto active = host_.sidebarActiveProjectPath();
+    const auto& url = workspace_->workspaceURL();
     if (active && *active == path && url) {
         const auto root = sidebar_text::standardizedPath(url->string());
         if (!folders.empty() && !holdsFolder(folders, root))
             projects_->openSidebarProjectSourceFolder(folders.front(), path);
     }
-    if (!added.empty()) initializeAddedProjectFolders(added);
+    if (!added.empty()) host_.initializeAddedProjectFolders(added);
     return true;
 }
 
-void AppModel::chooseSidebarProjectSourceFolders(const std::string& startFolder,
-                                                 std::function<void(std::vector<std::string>)> done) {
+void TessalSidebarModel::chooseSidebarProjectSourceFolders(const std::string& startFolder,
+                                                           std::function<void(std::vector<std::string>)> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    const auto question = ++sidebarFolderQuestion_;
-    if (!sidebarPorts_.chooseFolders) {
+    const auto question = ++folderQuestion_;
+    if (!ports_.chooseFolders) {
         done({});
         return;
     }
-    QPointer<AppModel> weak(this);
-    sidebarPorts_.chooseFolders(startFolder, [weak, question, done = std::move(done)](std::vector<std::string> chosen) {
+    QPointer<TessalSidebarModel> weak(this);
+    ports_.chooseFolders(startFolder, [weak, question, done = std::move(done)](std::vector<std::string> chosen) {
         // An answer counts only while its question is the latest one.
-        if (!weak || weak->sidebarFolderQuestion_ != question) return;
+        if (!weak || weak->folderQuestion_ != question) return;
         std::vector<std::string> paths;
         for (const auto& folder : chosen)
             if (!folder.empty() && folder.front() == '/') paths.push_back(sidebar_text::standardizedPath(folder));

@@ -4,9 +4,15 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "TessalApp/Core/AppModel.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Projects/TessalSidebarModel.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Organisation/SidebarText.h"
 
@@ -24,8 +30,8 @@ std::optional<std::string> sidebarChatProjectOf(const Conversation& conversation
 
 // Listings.
 
-std::vector<std::string> AppModel::sidebarProjects(const std::optional<Uuid>& folderID) const {
-    const auto& organization = sidebarState_->sidebarOrganization();
+std::vector<std::string> TessalSidebarModel::sidebarProjects(const std::optional<Uuid>& folderID) const {
+    const auto& organization = state_->sidebarOrganization();
     std::vector<std::string> result;
     for (const auto& path : organization.allProjects()) {
         const auto item = SidebarItem::project(path);
@@ -34,13 +40,13 @@ std::vector<std::string> AppModel::sidebarProjects(const std::optional<Uuid>& fo
     return result;
 }
 
-std::vector<const Conversation*> AppModel::sidebarChats(const std::optional<Uuid>& folderID) const {
-    const auto& organization = sidebarState_->sidebarOrganization();
+std::vector<const Conversation*> TessalSidebarModel::sidebarChats(const std::optional<Uuid>& folderID) const {
+    const auto& organization = state_->sidebarOrganization();
     sidebar_text::CanonicalTextSet registered;
     if (!folderID)
         for (const auto& path : organization.allProjects()) registered.insert(path);
     std::vector<const Conversation*> result;
-    for (const auto& conversation : conversations_) {
+    for (const auto& conversation : host_.chats()) {
         if (organization.isConversationArchived(conversation.id)) continue;
         const auto item = SidebarItem::conversation(conversation.id);
         if (organization.isPinned(item) || organization.folderID(item) != folderID) continue;
@@ -53,11 +59,11 @@ std::vector<const Conversation*> AppModel::sidebarChats(const std::optional<Uuid
     return result;
 }
 
-std::vector<const Conversation*> AppModel::sidebarProjectChats(const std::string& path) const {
-    const auto& organization = sidebarState_->sidebarOrganization();
+std::vector<const Conversation*> TessalSidebarModel::sidebarProjectChats(const std::string& path) const {
+    const auto& organization = state_->sidebarOrganization();
     const auto wanted = sidebar_text::standardizedPath(path);
     std::vector<const Conversation*> result;
-    for (const auto& conversation : conversations_) {
+    for (const auto& conversation : host_.chats()) {
         if (organization.isConversationArchived(conversation.id)) continue;
         const auto project = sidebarChatProjectOf(conversation);
         if (!project || !sidebar_text::canonicallyEqual(*project, wanted)) continue;
@@ -68,8 +74,8 @@ std::vector<const Conversation*> AppModel::sidebarProjectChats(const std::string
     return result;
 }
 
-std::vector<SidebarFolder> AppModel::sidebarFolderMoveTargets(const Uuid& excluding) const {
-    const auto& organization = sidebarState_->sidebarOrganization();
+std::vector<SidebarFolder> TessalSidebarModel::sidebarFolderMoveTargets(const Uuid& excluding) const {
+    const auto& organization = state_->sidebarOrganization();
     std::vector<SidebarFolder> result;
     for (const auto& folder : organization.folders()) {
         const auto chain = organization.breadcrumb(folder.id);
@@ -81,20 +87,19 @@ std::vector<SidebarFolder> AppModel::sidebarFolderMoveTargets(const Uuid& exclud
 
 // The archive.
 
-std::vector<const Conversation*> AppModel::archivedSidebarConversations() const {
-    const auto& organization = sidebarState_->sidebarOrganization();
+std::vector<const Conversation*> TessalSidebarModel::archivedSidebarConversations() const {
+    const auto& organization = state_->sidebarOrganization();
     std::vector<const Conversation*> result;
-    for (const auto& conversation : conversations_)
+    for (const auto& conversation : host_.chats())
         if (organization.isConversationArchived(conversation.id)) result.push_back(&conversation);
     std::stable_sort(result.begin(), result.end(),
                      [](const Conversation* a, const Conversation* b) { return a->updatedAt > b->updatedAt; });
     return result;
 }
 
-bool AppModel::restoreSidebarConversation(const Uuid& id) {
-    const auto found = std::find_if(conversations_.begin(), conversations_.end(),
-                                    [&](const Conversation& conversation) { return conversation.id == id; });
-    if (found == conversations_.end()) return false;
+bool TessalSidebarModel::restoreSidebarConversation(const Uuid& id) {
+    const auto* found = chat(id);
+    if (!found) return false;
     const auto project = found->projectPath ? found->projectPath : found->workspacePath;
     return changeSidebar([&](SidebarOrganization& organization) {
         organization.restoreConversation(id);
@@ -108,87 +113,87 @@ bool AppModel::restoreSidebarConversation(const Uuid& id) {
 
 // Projects and their running work.
 
-std::vector<const Conversation*> AppModel::sidebarProjectConversations(const std::string& path) const {
+std::vector<const Conversation*> TessalSidebarModel::sidebarProjectConversations(const std::string& path) const {
     const auto wanted = sidebar_text::standardizedPath(path);
     std::vector<const Conversation*> result;
-    for (const auto& conversation : conversations_) {
+    for (const auto& conversation : host_.chats()) {
         const auto project = sidebarChatProjectOf(conversation);
         if (project && sidebar_text::canonicallyEqual(*project, wanted)) result.push_back(&conversation);
     }
     return result;
 }
 
-int AppModel::sidebarProjectActiveChatCount(const std::string& path) const {
+int TessalSidebarModel::sidebarProjectActiveChatCount(const std::string& path) const {
     int count = 0;
     for (const auto* conversation : sidebarProjectConversations(path))
         if (isSidebarConversationActive(conversation->id)) ++count;
     return count;
 }
 
-bool AppModel::isSidebarConversationActive(const Uuid& id) const {
-    if (isSideChatGenerating(id)) return true;
+bool TessalSidebarModel::isSidebarConversationActive(const Uuid& id) const {
+    if (host_.isSideChatAnswering(id)) return true;
     if (foregroundRun_->response(id)) return true;
     const auto& goal = computerWork_->pendingAgentGoal();
     if (goal && goal->conversationID == id) return true;
-    if (selectedConversationID_ == id && computerWork_->isComputerWorkActive()) return true;
+    if (host_.selectedChatID() == id && computerWork_->isComputerWorkActive()) return true;
     if (foregroundRun_->isStoppingDevelopment() && foregroundRun_->stoppingDevelopmentConversationID() == id)
         return true;
     return scheduledTasks_->activeRunConversationID() == id;
 }
 
-bool AppModel::canRemoveSidebarProject(const std::string& path) const {
-    if (isShuttingDown_) return false;
+bool TessalSidebarModel::canRemoveSidebarProject(const std::string& path) const {
+    if (host_.isQuitting()) return false;
     for (const auto* conversation : sidebarProjectConversations(path))
         if (isSidebarConversationActive(conversation->id)) return false;
-    const auto active = sidebarActiveProjectPath();
+    const auto active = host_.sidebarActiveProjectPath();
     if (active && *active == sidebar_text::standardizedPath(path)) {
         if (foregroundRun_->isGenerating() || computerWork_->isComputerWorkActive() ||
-            foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask_)
+            foregroundRun_->isStoppingDevelopment() || host_.isRunningScheduledTask())
             return false;
     }
     return true;
 }
 
-bool AppModel::removeSidebarProject(const std::string& path) {
+bool TessalSidebarModel::removeSidebarProject(const std::string& path) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!canRemoveSidebarProject(path)) {
-        setErrorMessage(TessalAppText::string("sidebarRemoveProjectUnavailable",
-                                              "This project cannot be removed while its work is running."));
+        statusLines_->setErrorMessage(TessalAppText::string(
+            "sidebarRemoveProjectUnavailable", "This project cannot be removed while its work is running."));
         return false;
     }
     const auto standardized = sidebar_text::standardizedPath(path);
-    const auto active = sidebarActiveProjectPath();
+    const auto active = host_.sidebarActiveProjectPath();
     const bool wasActive = active && *active == standardized;
     if (!changeSidebar(
             [&](SidebarOrganization& organization) { organization.removeItem(SidebarItem::project(standardized)); }))
         return false;
-    auto recents = workspaceState_->recentWorkspacePaths();
+    auto recents = workspace_->recentWorkspacePaths();
     std::erase_if(recents, [&](const std::string& recent) {
         return !recent.empty() && recent.front() == '/' &&
                sidebar_text::canonicallyEqual(sidebar_text::standardizedPath(recent), standardized);
     });
-    workspaceState_->setRecentWorkspacePaths(std::move(recents));
-    workspaceState_->saveRecentWorkspacePaths();
+    workspace_->setRecentWorkspacePaths(std::move(recents));
+    workspace_->saveRecentWorkspacePaths();
     if (wasActive) {
-        newConversation();
-        clearWorkspace();
+        host_.startNewChat();
+        host_.clearWorkspace();
     }
     return true;
 }
 
-bool AppModel::canArchiveSidebarProject(const std::string& path) const {
+bool TessalSidebarModel::canArchiveSidebarProject(const std::string& path) const {
     if (!canRemoveSidebarProject(path)) return false;
-    const auto& organization = sidebarState_->sidebarOrganization();
+    const auto& organization = state_->sidebarOrganization();
     const auto chats = sidebarProjectConversations(path);
     return std::any_of(chats.begin(), chats.end(), [&](const Conversation* conversation) {
         return !organization.isConversationArchived(conversation->id);
     });
 }
 
-bool AppModel::archiveSidebarProject(const std::string& path) {
+bool TessalSidebarModel::archiveSidebarProject(const std::string& path) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!canArchiveSidebarProject(path)) {
-        setErrorMessage(
+        statusLines_->setErrorMessage(
             canRemoveSidebarProject(path)
                 ? TessalAppText::string("sidebarArchiveUnavailable", "This project has no chats available to archive.")
                 : TessalAppText::string("sidebarProjectBusy", "Wait for this project’s running work to finish first."));
@@ -198,15 +203,29 @@ bool AppModel::archiveSidebarProject(const std::string& path) {
     for (const auto* conversation : sidebarProjectConversations(path)) ids.push_back(conversation->id);
     if (!changeSidebar([&](SidebarOrganization& organization) { organization.archiveConversations(ids); }))
         return false;
-    if (selectedConversationID_ && std::find(ids.begin(), ids.end(), *selectedConversationID_) != ids.end())
-        newConversation();
+    if (const auto selected = host_.selectedChatID();
+        selected && std::find(ids.begin(), ids.end(), *selected) != ids.end())
+        host_.startNewChat();
     return true;
 }
 
-void AppModel::revealSidebarProject(const std::string& path) {
+void TessalSidebarModel::revealSidebarProject(const std::string& path) {
     // No existence check: the file manager says what it cannot show.
-    const auto folders = sidebarState_->sidebarOrganization().projectSourceFolders(path);
-    if (sidebarPorts_.revealFolders) sidebarPorts_.revealFolders(folders);
+    const auto folders = state_->sidebarOrganization().projectSourceFolders(path);
+    revealFolders(folders);
+}
+
+void TessalSidebarModel::revealFolders(const std::vector<std::string>& folders) const {
+    if (ports_.revealFolders) ports_.revealFolders(folders);
+}
+
+bool TessalSidebarModel::hasFolderEditor(const std::string& preferred) const {
+    return ports_.hasEditor && ports_.openInEditor && ports_.hasEditor(preferred);
+}
+
+void TessalSidebarModel::openFolderInEditor(const std::string& preferred, const std::string& folder,
+                                            std::function<void(std::string failure)> done) const {
+    if (ports_.openInEditor) ports_.openInEditor(preferred, folder, std::move(done));
 }
 
 }  // namespace tessal
