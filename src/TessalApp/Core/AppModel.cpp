@@ -178,6 +178,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
              return TessalComposerAttachmentsModel::attachedFolderNames(entry->second);
          }},
         this);
+    activity_ = new TessalActivityModel(*this, executor_, appNavigation_, selectedMessages_, this);
     queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, this}, this);
     linkedChats_ = new TessalLinkedChats(*this, this);
     notifications_ = adopt(std::move(conversation.notifications), this);

@@ -28,6 +28,8 @@
 #include "Platform/Task.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Activity/TessalActivityHost.h"
+#include "TessalApp/Activity/TessalActivityModel.h"
 #include "TessalApp/Activity/TessalAgentRequestsHost.h"
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
@@ -140,6 +142,7 @@ class AppModel : public QObject,
                  public TessalLinkedChatsHost,
                  public TessalQueueHost,
                  public TessalAgentRequestsHost,
+                 public TessalActivityHost,
                  public TessalSideChatsHost,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
@@ -208,6 +211,8 @@ class AppModel : public QObject,
     // The agent's approvals and questions (Activity/TessalAgentRequestsModel.cpp); what
     // is on screen is read from `gates`.
     Q_PROPERTY(tessal::TessalAgentRequestsModel* agentRequests READ agentRequests CONSTANT)
+    // The activity log of agent responses and the activity panel's target (Activity/).
+    Q_PROPERTY(tessal::TessalActivityModel* activity READ activity CONSTANT)
     // Chat menus and the actions on one chat (Conversations/TessalChatActions*.cpp).
     Q_PROPERTY(tessal::TessalChatActionsState* chatActions READ chatActions CONSTANT)
 
@@ -297,7 +302,7 @@ public:
     bool setChatUnread(const Uuid& id, bool unread);
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line. For callers that do not use the result of a save.
-    void requestHistorySave();
+    void requestHistorySave() override;
     std::string conversationDraftPrompt() const;
     std::optional<std::string> developmentTaskFilename(const std::string& prompt) const;
     std::optional<std::string> conversationPromptLengthError(const std::string& prompt,
@@ -328,21 +333,6 @@ public:
     // prompt and the images exceed the chat's 24,000 bytes.
     static void validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
                                      std::size_t imageCount);
-    // Agent runs' activity (Activity/AppModelActivity.cpp): events into the response's
-    // activity log, and the activity panel's target. Main thread.
-    void recordDevelopmentActivity(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
-    void recordSubagentEvent(const TessalSubagentEvent& event, const Uuid& conversationID, const Uuid& messageID);
-    // What the activity panel tracks: only in the selected chat.
-    std::optional<ChatMessage> trackedMessage() const;
-    std::optional<TessalSubagentActivity> trackedSubagent() const;
-    std::optional<ResponseActivity> trackedActivity() const;
-    // Hides the workspace panel, then points the activity panel at the target (a new
-    // selection every time); nothing when the target is not in the selected chat.
-    void openActivity(const Uuid& conversationID, const Uuid& messageID, const std::optional<Uuid>& subagentID,
-                      const std::optional<Uuid>& entryID);
-    // Empty texts stand for no sub-agent and no entry.
-    Q_INVOKABLE void openActivity(const QString& conversationID, const QString& messageID, const QString& subagentID,
-                                  const QString& entryID);
     // Development events (Projects/AppModelDevelopmentEvents.cpp): the inspector, the
     // status line of the selected chat and the activity log, in that order.
     void handleDevelopmentEvent(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
@@ -524,6 +514,8 @@ public:
     TessalQueueModel* queue() const { return queue_; }
     // The agent's approvals and questions (Activity/).
     TessalAgentRequestsModel* agentRequests() const { return agentRequests_; }
+    // The activity log and the activity panel's target (Activity/).
+    TessalActivityModel* activity() const { return activity_; }
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;
@@ -740,7 +732,7 @@ private:
         std::weak_ptr<TessalForegroundRun> run;
     };
     Conversation* conversation(const Uuid& id);
-    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID);
+    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override;
     void conversationChanged(const Uuid& conversationID);
     // One message's look changed: the selected chat's rows and any window showing it.
     void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID);
@@ -816,8 +808,6 @@ private:
                                                          TessalScheduledTaskRunResult result);
     void endScheduledRun(const std::optional<Uuid>& connectionID);
     void setRunningScheduledTask(bool running);
-    // Agent-run internals (Activity/).
-    std::optional<TessalActivityContent> localizedActivityContent(const DevelopmentEvent& event) const;
     // Notifications internals (Notifications/): whether a question or approval of the
     // running agent task may pull the main window to its chat although the window may
     // not switch chats otherwise.
@@ -1092,6 +1082,7 @@ private:
     TessalQueueModel* queue_ = nullptr;
     TessalLinkedChats* linkedChats_ = nullptr;
     TessalAgentRequestsModel* agentRequests_ = nullptr;
+    TessalActivityModel* activity_ = nullptr;
     TessalChatActionsState* chatActions_ = nullptr;
     std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;

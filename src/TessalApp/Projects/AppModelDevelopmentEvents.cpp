@@ -28,7 +28,7 @@ void AppModel::handleDevelopmentEvent(const DevelopmentEvent& event, const Uuid&
         if (event.kind == DevelopmentEvent::Kind::fileChanged) refreshProject();
         setStatusMessage(text::graphemePrefix(localizedMessage(event), kStatusGraphemes));
     }
-    recordDevelopmentActivity(event, conversationID, messageID);
+    activity_->recordDevelopmentActivity(event, conversationID, messageID);
 }
 
 void AppModel::handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
@@ -51,7 +51,7 @@ void AppModel::handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& 
             handleDevelopmentEvent(*event, conversationID, messageID);
         } else {
             flushOutput();
-            recordSubagentEvent(std::get<TessalSubagentEvent>(tracked), conversationID, messageID);
+            activity_->recordSubagentEvent(std::get<TessalSubagentEvent>(tracked), conversationID, messageID);
         }
     }
     flushOutput();

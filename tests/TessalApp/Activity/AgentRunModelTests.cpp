@@ -119,13 +119,14 @@ TEST_F(AgentRunModel, DevelopmentEventsBecomeActivityEntries) {
     executor->runUntilIdle();
     while (sleeper->fireNext()) executor->runUntilIdle();
     const auto entriesBefore = response(a).activity->entries().size();
-    model->recordDevelopmentActivity(DevelopmentEvent(EventKind::commandOutput, "out"), a.id, responseOf(a));
+    model->activity()->recordDevelopmentActivity(DevelopmentEvent(EventKind::commandOutput, "out"), a.id,
+                                                 responseOf(a));
     EXPECT_EQ(response(a).activity->entries().size(), entriesBefore) << "no activity content";
     EXPECT_TRUE(sleeper->pending.empty()) << "nothing saved";
-    model->recordDevelopmentActivity(DevelopmentEvent(EventKind::assistant, "I will read the notes"), a.id,
-                                     responseOf(a));
-    model->recordDevelopmentActivity(DevelopmentEvent(EventKind::toolStarted, "Reading notes.md", "read_file"), a.id,
-                                     responseOf(a));
+    model->activity()->recordDevelopmentActivity(DevelopmentEvent(EventKind::assistant, "I will read the notes"), a.id,
+                                                 responseOf(a));
+    model->activity()->recordDevelopmentActivity(
+        DevelopmentEvent(EventKind::toolStarted, "Reading notes.md", "read_file"), a.id, responseOf(a));
     const auto& entries = response(a).activity->entries();
     ASSERT_EQ(entries.size(), entriesBefore + 2);
     EXPECT_EQ(entries[entriesBefore].title(), "AI explanation");
@@ -135,42 +136,43 @@ TEST_F(AgentRunModel, DevelopmentEventsBecomeActivityEntries) {
 
 TEST_F(AgentRunModel, SubagentEventsNeedAWorkingActivity) {
     const TessalSubagentIdentity helper(Uuid::random(), "Helper", "Check", "qwen3");
-    model->recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()), a.id,
-                               responseOf(a));
+    model->activity()->recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()),
+                                           a.id, responseOf(a));
     const auto& subagents = response(a).activity->subagents();
     ASSERT_TRUE(subagents);
     ASSERT_EQ(subagents->size(), 1u);
     // The user message has no activity: nothing recorded, nothing saved.
     const auto before = sleeper->pending.size();
-    model->recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()), a.id,
-                               stored(a.id).messages.front().id);
+    model->activity()->recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()),
+                                           a.id, stored(a.id).messages.front().id);
     EXPECT_EQ(sleeper->pending.size(), before);
 }
 
 TEST_F(AgentRunModel, TheActivityPanelTracksOnlyTheSelectedChat) {
-    model->recordDevelopmentActivity(DevelopmentEvent(EventKind::status, "Inspecting"), a.id, responseOf(a));
+    model->activity()->recordDevelopmentActivity(DevelopmentEvent(EventKind::status, "Inspecting"), a.id,
+                                                 responseOf(a));
     const auto entry = response(a).activity->entries().back().id;
     model->setSelectedConversationID(b.id);
-    model->openActivity(a.id, responseOf(a), std::nullopt, entry);
+    model->activity()->openActivity(a.id, responseOf(a), std::nullopt, entry);
     EXPECT_FALSE(model->appNavigation()->trackingSelection()) << "chat A is not selected";
     model->setSelectedConversationID(a.id);
     model->appNavigation()->setShowWorkspace(true);
     QSignalSpy selections(model->appNavigation(), &TessalAppNavigationState::trackingSelectionChanged);
-    model->openActivity(a.id, responseOf(a), Uuid::random(), std::nullopt);
-    model->openActivity(a.id, responseOf(a), std::nullopt, Uuid::random());
+    model->activity()->openActivity(a.id, responseOf(a), Uuid::random(), std::nullopt);
+    model->activity()->openActivity(a.id, responseOf(a), std::nullopt, Uuid::random());
     EXPECT_EQ(selections.count(), 0) << "an unknown sub-agent or entry";
-    model->openActivity(a.id, responseOf(a), std::nullopt, entry);
+    model->activity()->openActivity(a.id, responseOf(a), std::nullopt, entry);
     const auto first = *model->appNavigation()->trackingSelection();
     EXPECT_FALSE(model->appNavigation()->showWorkspace());
-    model->openActivity(a.id, responseOf(a), std::nullopt, entry);
+    model->activity()->openActivity(a.id, responseOf(a), std::nullopt, entry);
     EXPECT_NE(*model->appNavigation()->trackingSelection(), first) << "a second opening is a change";
     EXPECT_EQ(selections.count(), 2);
-    ASSERT_TRUE(model->trackedActivity());
-    EXPECT_EQ(model->trackedMessage()->id, responseOf(a));
+    ASSERT_TRUE(model->activity()->trackedActivity());
+    EXPECT_EQ(model->activity()->trackedMessage()->id, responseOf(a));
     // Another chat: nothing tracked while the selection stays stored.
     model->setSelectedConversationID(b.id);
-    EXPECT_FALSE(model->trackedMessage());
-    EXPECT_FALSE(model->trackedActivity());
+    EXPECT_FALSE(model->activity()->trackedMessage());
+    EXPECT_FALSE(model->activity()->trackedActivity());
 }
 
 // Development events.
