@@ -76,7 +76,9 @@
 #include "TessalApp/Projects/TessalProjectsModel.h"
 #include "TessalApp/Projects/TessalTaskOverviewModel.h"
 #include "TessalApp/Projects/TessalTaskOverviewSnapshot.h"
+#include "TessalApp/Projects/TessalWorkspaceHost.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Projects/TessalWorkspaceModel.h"
 #include "TessalApp/Projects/TessalWorkspacePanelModel.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Projects/TessalWorkspaceToolAvailability.h"
@@ -151,7 +153,8 @@ class AppModel : public QObject,
                  public TessalWorkspacePanelHost,
                  public TessalModelsHost,
                  public TessalKeyBackupHost,
-                 public TessalProjectsHost {
+                 public TessalProjectsHost,
+                 public TessalWorkspaceHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -165,6 +168,7 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalTaskOverviewModel* taskOverview READ taskOverview CONSTANT)
     Q_PROPERTY(tessal::TessalWorkspacePanelModel* workspacePanel READ workspacePanel CONSTANT)
     Q_PROPERTY(tessal::TessalProjectsModel* projects READ projects CONSTANT)
+    Q_PROPERTY(tessal::TessalWorkspaceModel* workspace READ workspace CONSTANT)
     Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(tessal::TessalComposerControlsModel* composerControls READ composerControls CONSTANT)
@@ -274,7 +278,7 @@ public:
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
     const std::optional<std::string>& statusMessage() const { return statusLines_->status(); }
     void setStatusMessage(std::optional<std::string> message);
-    bool isRunningScheduledTask() const { return isRunningScheduledTask_; }
+    bool isRunningScheduledTask() const override { return isRunningScheduledTask_; }
 
     // Commands of the menus; each does nothing while quitting where its owner says so.
     Q_INVOKABLE void newConversation();
@@ -333,16 +337,6 @@ public:
     // prompt and the images exceed the chat's 24,000 bytes.
     static void validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
                                      std::size_t imageCount);
-    // Development events (Projects/AppModelDevelopmentEvents.cpp): the inspector, the
-    // status line of the selected chat and the activity log, in that order.
-    void handleDevelopmentEvent(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
-    // One drained batch of a run, in order: adjacent command output is one terminal append.
-    void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
-                                const Uuid& messageID);
-    // Reverts one recorded change unless work runs; the result goes to the status or
-    // error line.
-    Q_INVOKABLE void revertChange(const QString& path) { revertChange(path.toStdString()); }
-    void revertChange(const std::string& path);
     // The agent's desktop tools and computer work (AgentTools/AppModelComputerWork.cpp).
     TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
                                     std::stop_token cancel);
@@ -387,10 +381,10 @@ public:
     void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
                              std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
                              std::function<void()> done);
-    void refreshProject();
+    void refreshProject() override;
     void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
                                  const std::optional<std::filesystem::path>& expectedURL,
-                                 std::function<void()> done = nullptr);
+                                 std::function<void()> done = nullptr) override;
     void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
                                     std::shared_ptr<DevelopmentWorkspace> development);
     void loadSidebarOrganization();
@@ -504,6 +498,8 @@ public:
     // folders, the composer's project menu, the approval mode, the file preview
     // (Projects/TessalProjectsModel).
     TessalProjectsModel* projects() const { return projects_; }
+    // The open project's development events and the revert of a change (Projects/TessalWorkspaceModel).
+    TessalWorkspaceModel* workspace() const { return workspace_; }
     // Side chats and conversation windows (SideChats/): the operations are the side chats'
     // model's; whether one may be opened from chat `id` now is its gate, here as the seam
     // that the chat menus and the side panel read (Core/AppModelSideChatsHost.cpp).
@@ -999,6 +995,9 @@ private:
     TessalTaskOverviewModel* taskOverview_ = nullptr;
     TessalWorkspacePanelModel* workspacePanel_ = nullptr;
     TessalProjectsModel* projects_ = nullptr;
+    TessalWorkspaceModel* workspace_ = nullptr;
+    // TessalWorkspaceHost (Core/AppModelWorkspaceHost.cpp).
+    bool isScheduledTaskExecuting() const override;
     // TessalProjectsHost (Core/AppModelProjectsHost.cpp).
     void openChosenProjectFolder(const std::filesystem::path& folder) override;
     void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override;

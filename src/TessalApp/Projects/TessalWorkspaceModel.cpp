@@ -99,7 +99,8 @@ void TessalWorkspaceModel::revertChange(const std::string& path) {
             executor->post([weak, development, url, path, failure, stillCaptured] {
                 if (!weak) return;
                 if (failure) {
-                    if (stillCaptured()) weak->statusLines_->setError(TessalWorkspaceError{errorSentence(failure), false});
+                    if (stillCaptured())
+                        weak->statusLines_->setError(TessalWorkspaceError{errorSentence(failure), false});
                     return;
                 }
                 weak->host_.refreshDevelopmentState(development, url, [weak, path, stillCaptured] {

@@ -199,7 +199,7 @@ TEST_F(AgentRunModel, EventsReachTheInspectorStatusAndActivity) {
         model->setStatusMessage(std::nullopt);
         const auto& chat = row.selected ? a : b;
         const auto before = response(chat).activity->entries().size();
-        model->handleDevelopmentEvent(row.event, chat.id, responseOf(chat));
+        model->workspace()->handleDevelopmentEvent(row.event, chat.id, responseOf(chat));
         EXPECT_EQ(model->statusMessage(), row.status) << row.event.message;
         EXPECT_EQ(response(chat).activity->entries().size(), before + (row.entries ? 1 : 0)) << row.event.message;
     }
@@ -214,7 +214,7 @@ TEST_F(AgentRunModel, AdjacentCommandOutputIsOneTerminalAppend) {
         return TessalTrackedRunEvent(
             DevelopmentEvent(EventKind::commandOutput, "", std::nullopt, std::nullopt, std::nullopt, std::move(text)));
     };
-    model->handleTrackedRunEvents(
+    model->workspace()->handleTrackedRunEvents(
         {output("a"), output("b"), TessalTrackedRunEvent(DevelopmentEvent(EventKind::commandFinished, "passed")),
          output("c")},
         a.id, responseOf(a));
@@ -243,7 +243,7 @@ TEST_F(ProjectEvents, FiftyFileChangesListTheProjectAtMostTwiceAndTheNewestWins)
     model->selectConversationID(a.id, false);
     QSignalSpy changed(model->inspector(), &TessalWorkspaceInspectorState::changed);
     for (int index = 0; index < 50; ++index)
-        model->handleDevelopmentEvent(
+        model->workspace()->handleDevelopmentEvent(
             DevelopmentEvent(EventKind::fileChanged, "Edited notes.md", "write_file", "notes.md"), a.id, responseOf(a));
     const int recorded = changed.count();
     std::ofstream(root / "late.txt") << "late";
@@ -263,7 +263,7 @@ TEST_F(ProjectEvents, RevertRefusesWhileWorkRunsAndPublishesItsResult) {
     development->writeFile("notes.md", "changed by the agent");
     // Work runs: nothing happens.
     const auto identity = startAgent(a);
-    model->revertChange(std::string("notes.md"));
+    model->workspace()->revertChange(std::string("notes.md"));
     executor->runUntilIdle();
     EXPECT_FALSE(model->statusMessage() && model->statusMessage()->starts_with("Reverted"));
     model->stopGeneration();
@@ -278,7 +278,7 @@ TEST_F(ProjectEvents, ARevertShowsItsPathOrTheWorkspacesRefusal) {
     development->readFile("notes.md", 40'000, true);
     development->writeFile("notes.md", "changed by the agent");
     development->writeFile("other.md", "new");
-    model->revertChange(std::string("notes.md"));
+    model->workspace()->revertChange(std::string("notes.md"));
     executor->runUntil([this] { return model->statusMessage() == std::optional<std::string>("Reverted notes.md."); });
     std::ifstream reverted(root / "notes.md");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reverted), {}), "hello");
@@ -286,7 +286,7 @@ TEST_F(ProjectEvents, ARevertShowsItsPathOrTheWorkspacesRefusal) {
 
     // The user edited the file after the agent: the workspace refuses.
     std::ofstream(root / "other.md") << "edited by the user";
-    model->revertChange(std::string("other.md"));
+    model->workspace()->revertChange(std::string("other.md"));
     executor->runUntil([this] { return model->workspaceError().has_value(); });
     std::ifstream kept(root / "other.md");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "edited by the user");
@@ -296,7 +296,7 @@ TEST_F(ProjectEvents, ARevertAcrossAWorkspaceSwitchPublishesNothing) {
     auto development = model->workspaceState()->developmentWorkspace;
     development->readFile("notes.md", 40'000, true);
     development->writeFile("notes.md", "changed by the agent");
-    model->revertChange(std::string("notes.md"));
+    model->workspace()->revertChange(std::string("notes.md"));
     model->clearWorkspace();
     executor->runUntilIdle();
     for (int turn = 0; turn < 20; ++turn) {
@@ -396,7 +396,7 @@ TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
             DevelopmentEvent(kind, std::move(message), "run_command", std::nullopt, "seq 1 3", std::move(output)));
     };
     for (int round = 0; round < 3; ++round)
-        model->handleTrackedRunEvents(
+        model->workspace()->handleTrackedRunEvents(
             {event(EventKind::toolStarted, "Reading notes"), event(EventKind::toolFinished, "Read notes"),
              event(EventKind::commandStarted, "Running seq"), event(EventKind::commandOutput, "", "1\n2\n3\n"),
              event(EventKind::commandFinished, "Ran seq"), event(EventKind::assistant, "Counted.")},
