@@ -166,7 +166,7 @@ int main(int argc, char* argv[]) {
                     QMetaObject::invokeMethod(
                         &model,
                         [&model, event, conversationID, messageID] {
-                            model.handleTrackedRunEvents({event}, conversationID, messageID);
+                            model.workspace()->handleTrackedRunEvents({event}, conversationID, messageID);
                         },
                         Qt::QueuedConnection);
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));

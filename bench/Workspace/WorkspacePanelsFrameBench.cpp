@@ -406,7 +406,7 @@ void activityBench() {
     const Uuid conversation = started->identity.conversationID;
     const Uuid message = started->identity.messageID;
     model.recordActivity("Reading the project", "src", conversation, message);
-    model.openActivity(conversation, message, std::nullopt, std::nullopt);
+    model.activity()->openActivity(conversation, message, std::nullopt, std::nullopt);
     stage.show(R"qml(
 import QtQuick
 import Tessal

@@ -108,9 +108,9 @@ void TessalActivityPanelState::rowsChanged(const QModelIndex& first, const QMode
 
 void TessalActivityPanelState::update() {
     if (!model_) return;
-    message_ = model_->trackedMessage();
-    subagent_ = model_->trackedSubagent();
-    auto activity = model_->trackedActivity();
+    message_ = model_->activity()->trackedMessage();
+    subagent_ = model_->activity()->trackedSubagent();
+    auto activity = model_->activity()->trackedActivity();
     const std::optional<Uuid> lastEntry =
         activity && !activity->entries().empty() ? std::optional<Uuid>(activity->entries().back().id) : std::nullopt;
     const bool sameActivity = activity == activity_;
@@ -201,14 +201,14 @@ QString TessalActivityPanelState::elapsed() const {
 
 void TessalActivityPanelState::openParent() {
     if (!model_ || !selection_) return;
-    model_->openActivity(selection_->conversationID, selection_->messageID, std::nullopt, std::nullopt);
+    model_->activity()->openActivity(selection_->conversationID, selection_->messageID, std::nullopt, std::nullopt);
 }
 
 void TessalActivityPanelState::openSubagent(const QString& id) {
     if (!model_ || !selection_) return;
     const auto subagentID = Uuid::parse(id.toStdString());
     if (!subagentID) return;
-    model_->openActivity(selection_->conversationID, selection_->messageID, subagentID, std::nullopt);
+    model_->activity()->openActivity(selection_->conversationID, selection_->messageID, subagentID, std::nullopt);
 }
 
 void TessalActivityPanelState::close() {

@@ -150,7 +150,7 @@ bool TessalInspectorView::showsDevelopmentOutput() const {
 }
 
 void TessalInspectorView::revert(const QString& path) {
-    if (model_ && canRevert()) model_->revertChange(path);
+    if (model_ && canRevert()) model_->workspace()->revertChange(path);
 }
 
 void TessalInspectorView::refresh() {

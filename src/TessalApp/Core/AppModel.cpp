@@ -178,12 +178,15 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
              return TessalComposerAttachmentsModel::attachedFolderNames(entry->second);
          }},
         this);
+    activity_ = new TessalActivityModel(*this, executor_, appNavigation_, selectedMessages_, this);
     queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, this}, this);
     linkedChats_ = new TessalLinkedChats(*this, this);
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
     projects_ = new TessalProjectsModel(*this, executor_, workspaceState_, inspector_, sidebarState_, this);
+    workspace_ = new TessalWorkspaceModel(
+        {executor_, foregroundRun_, workspaceState_, inspector_, activity_, statusLines_, this}, this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
     sidebar_ = new TessalSidebarModel({executor_, sidebarState_, workspaceState_, statusLines_, foregroundRun_,

@@ -28,6 +28,8 @@
 #include "Platform/Task.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Activity/TessalActivityHost.h"
+#include "TessalApp/Activity/TessalActivityModel.h"
 #include "TessalApp/Activity/TessalAgentRequestsHost.h"
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
@@ -75,7 +77,9 @@
 #include "TessalApp/Projects/TessalSidebarModel.h"
 #include "TessalApp/Projects/TessalTaskOverviewModel.h"
 #include "TessalApp/Projects/TessalTaskOverviewSnapshot.h"
+#include "TessalApp/Projects/TessalWorkspaceHost.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Projects/TessalWorkspaceModel.h"
 #include "TessalApp/Projects/TessalWorkspacePanelModel.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Projects/TessalWorkspaceToolAvailability.h"
@@ -141,6 +145,7 @@ class AppModel : public QObject,
                  public TessalLinkedChatsHost,
                  public TessalQueueHost,
                  public TessalAgentRequestsHost,
+                 public TessalActivityHost,
                  public TessalSideChatsHost,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
@@ -150,7 +155,8 @@ class AppModel : public QObject,
                  public TessalModelsHost,
                  public TessalKeyBackupHost,
                  public TessalProjectsHost,
-                 public TessalSidebarHost {
+                 public TessalSidebarHost,
+                 public TessalWorkspaceHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -164,6 +170,7 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalTaskOverviewModel* taskOverview READ taskOverview CONSTANT)
     Q_PROPERTY(tessal::TessalWorkspacePanelModel* workspacePanel READ workspacePanel CONSTANT)
     Q_PROPERTY(tessal::TessalProjectsModel* projects READ projects CONSTANT)
+    Q_PROPERTY(tessal::TessalWorkspaceModel* workspace READ workspace CONSTANT)
     Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
     // The sidebar's organisation and every change to it (Projects/).
     Q_PROPERTY(tessal::TessalSidebarModel* sidebar READ sidebar CONSTANT)
@@ -212,6 +219,8 @@ class AppModel : public QObject,
     // The agent's approvals and questions (Activity/TessalAgentRequestsModel.cpp); what
     // is on screen is read from `gates`.
     Q_PROPERTY(tessal::TessalAgentRequestsModel* agentRequests READ agentRequests CONSTANT)
+    // The activity log of agent responses and the activity panel's target (Activity/).
+    Q_PROPERTY(tessal::TessalActivityModel* activity READ activity CONSTANT)
     // Chat menus and the actions on one chat (Conversations/TessalChatActions*.cpp).
     Q_PROPERTY(tessal::TessalChatActionsState* chatActions READ chatActions CONSTANT)
 
@@ -301,7 +310,7 @@ public:
     bool setChatUnread(const Uuid& id, bool unread);
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line. For callers that do not use the result of a save.
-    void requestHistorySave();
+    void requestHistorySave() override;
     std::string conversationDraftPrompt() const;
     std::optional<std::string> developmentTaskFilename(const std::string& prompt) const;
     std::optional<std::string> conversationPromptLengthError(const std::string& prompt,
@@ -332,31 +341,6 @@ public:
     // prompt and the images exceed the chat's 24,000 bytes.
     static void validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
                                      std::size_t imageCount);
-    // Agent runs' activity (Activity/AppModelActivity.cpp): events into the response's
-    // activity log, and the activity panel's target. Main thread.
-    void recordDevelopmentActivity(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
-    void recordSubagentEvent(const TessalSubagentEvent& event, const Uuid& conversationID, const Uuid& messageID);
-    // What the activity panel tracks: only in the selected chat.
-    std::optional<ChatMessage> trackedMessage() const;
-    std::optional<TessalSubagentActivity> trackedSubagent() const;
-    std::optional<ResponseActivity> trackedActivity() const;
-    // Hides the workspace panel, then points the activity panel at the target (a new
-    // selection every time); nothing when the target is not in the selected chat.
-    void openActivity(const Uuid& conversationID, const Uuid& messageID, const std::optional<Uuid>& subagentID,
-                      const std::optional<Uuid>& entryID);
-    // Empty texts stand for no sub-agent and no entry.
-    Q_INVOKABLE void openActivity(const QString& conversationID, const QString& messageID, const QString& subagentID,
-                                  const QString& entryID);
-    // Development events (Projects/AppModelDevelopmentEvents.cpp): the inspector, the
-    // status line of the selected chat and the activity log, in that order.
-    void handleDevelopmentEvent(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
-    // One drained batch of a run, in order: adjacent command output is one terminal append.
-    void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
-                                const Uuid& messageID);
-    // Reverts one recorded change unless work runs; the result goes to the status or
-    // error line.
-    Q_INVOKABLE void revertChange(const QString& path) { revertChange(path.toStdString()); }
-    void revertChange(const std::string& path);
     // The agent's desktop tools and computer work (AgentTools/AppModelComputerWork.cpp).
     TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
                                     std::stop_token cancel);
@@ -401,10 +385,10 @@ public:
     void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
                              std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
                              std::function<void()> done);
-    void refreshProject();
+    void refreshProject() override;
     void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
                                  const std::optional<std::filesystem::path>& expectedURL,
-                                 std::function<void()> done = nullptr);
+                                 std::function<void()> done = nullptr) override;
     void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
                                     std::shared_ptr<DevelopmentWorkspace> development);
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
@@ -463,6 +447,8 @@ public:
     // folders, the composer's project menu, the approval mode, the file preview
     // (Projects/TessalProjectsModel).
     TessalProjectsModel* projects() const { return projects_; }
+    // The open project's development events and the revert of a change (Projects/TessalWorkspaceModel).
+    TessalWorkspaceModel* workspace() const { return workspace_; }
     // Side chats and conversation windows (SideChats/): the operations are the side chats'
     // model's; whether one may be opened from chat `id` now is its gate, here as the seam
     // that the chat menus and the side panel read (Core/AppModelSideChatsHost.cpp).
@@ -473,6 +459,8 @@ public:
     TessalQueueModel* queue() const { return queue_; }
     // The agent's approvals and questions (Activity/).
     TessalAgentRequestsModel* agentRequests() const { return agentRequests_; }
+    // The activity log and the activity panel's target (Activity/).
+    TessalActivityModel* activity() const { return activity_; }
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;
@@ -690,7 +678,7 @@ private:
         std::weak_ptr<TessalForegroundRun> run;
     };
     Conversation* conversation(const Uuid& id) override;
-    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID);
+    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override;
     void conversationChanged(const Uuid& conversationID);
     // One message's look changed: the selected chat's rows and any window showing it.
     void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID);
@@ -766,8 +754,6 @@ private:
                                                          TessalScheduledTaskRunResult result);
     void endScheduledRun(const std::optional<Uuid>& connectionID);
     void setRunningScheduledTask(bool running);
-    // Agent-run internals (Activity/).
-    std::optional<TessalActivityContent> localizedActivityContent(const DevelopmentEvent& event) const;
     // Notifications internals (Notifications/): whether a question or approval of the
     // running agent task may pull the main window to its chat although the window may
     // not switch chats otherwise.
@@ -954,6 +940,9 @@ private:
     TessalTaskOverviewModel* taskOverview_ = nullptr;
     TessalWorkspacePanelModel* workspacePanel_ = nullptr;
     TessalProjectsModel* projects_ = nullptr;
+    TessalWorkspaceModel* workspace_ = nullptr;
+    // TessalWorkspaceHost (Core/AppModelWorkspaceHost.cpp).
+    bool isScheduledTaskExecuting() const override;
     // TessalProjectsHost (Core/AppModelProjectsHost.cpp).
     void openChosenProjectFolder(const std::filesystem::path& folder) override;
     void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override;
@@ -1040,6 +1029,7 @@ private:
     TessalQueueModel* queue_ = nullptr;
     TessalLinkedChats* linkedChats_ = nullptr;
     TessalAgentRequestsModel* agentRequests_ = nullptr;
+    TessalActivityModel* activity_ = nullptr;
     TessalChatActionsState* chatActions_ = nullptr;
     std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;

@@ -10,7 +10,7 @@ void AppModel::openOverviewFilePreview(const std::string& path) { projects_->ope
 
 void AppModel::openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,
                                          const std::optional<Uuid>& subagentID) {
-    openActivity(conversationID, messageID, subagentID, std::nullopt);
+    activity_->openActivity(conversationID, messageID, subagentID, std::nullopt);
 }
 
 }  // namespace tessal

@@ -296,7 +296,8 @@ bool AppModel::openNotification(const TessalNotificationItem& item) {
         if (selectedConversationID_ != response->conversationID) return false;
         appNavigation_->setDestination(TessalAppDestination::workspace);
         // A question or an approval shows in the chat itself, not in the activity panel.
-        if (!attention) openActivity(response->conversationID, response->responseID, std::nullopt, std::nullopt);
+        if (!attention)
+            activity_->openActivity(response->conversationID, response->responseID, std::nullopt, std::nullopt);
     }
     markNotificationRead(item.id);
     return true;

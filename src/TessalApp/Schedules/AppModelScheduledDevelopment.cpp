@@ -83,7 +83,7 @@ std::string AppModel::runScheduledDevelopment(const ScheduledRunJob& job,
     const auto run = job.run;
     auto events = TessalTrackedRunEventQueue::create(executor, [job](std::vector<TessalTrackedRunEvent> batch) {
         if (!job.model || job.run.isCancelled()) return false;
-        job.model->handleTrackedRunEvents(batch, job.identity.conversationID, job.identity.messageID);
+        job.model->workspace()->handleTrackedRunEvents(batch, job.identity.conversationID, job.identity.messageID);
         return true;
     });
     DevelopmentAgent agent(provider, workspace, {},

@@ -216,7 +216,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     auto events =
         TessalTrackedRunEventQueue::create(executor, [weak, identity, token](std::vector<TessalTrackedRunEvent> batch) {
             if (!weak || !weak->isResponseCurrent(identity, token)) return false;
-            weak->handleTrackedRunEvents(batch, identity.conversationID, identity.messageID);
+            weak->workspace()->handleTrackedRunEvents(batch, identity.conversationID, identity.messageID);
             return true;
         });
     const Uuid generationID = identity.generationID;

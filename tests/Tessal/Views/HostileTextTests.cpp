@@ -586,11 +586,11 @@ void fillSendingState(AppModel& model, const QString& hostile) {
     const Uuid messageID = started->identity.messageID;
     model.appendToken(text, conversationID, messageID);
     model.recordActivity(text, text, conversationID, messageID);
-    model.recordSubagentEvent(
+    model.activity()->recordSubagentEvent(
         TessalSubagentEvent(TessalSubagentIdentity(Uuid::random(), text + "\u202E", text, "<b>" + text),
                             TessalSubagentUpdate::started(), Date::now()),
         conversationID, messageID);
-    model.openActivity(conversationID, messageID, std::nullopt, std::nullopt);
+    model.activity()->openActivity(conversationID, messageID, std::nullopt, std::nullopt);
     fillInspectorState(model, hostile, conversationID);
     // Two queued follow-ups with the same text, for the queue list above the composer.
     for (int i = 0; i < 2; ++i) {

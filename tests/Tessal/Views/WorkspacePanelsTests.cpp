@@ -643,7 +643,7 @@ protected:
     const Conversation& chat() { return shell.model->conversations()[0]; }
     const ResponseActivity& activity() { return *chat().messages[1].activity; }
     void open(const std::optional<Uuid>& subagent, const std::optional<Uuid>& entry) {
-        shell.model->openActivity(chat().id, chat().messages[1].id, subagent, entry);
+        shell.model->activity()->openActivity(chat().id, chat().messages[1].id, subagent, entry);
     }
     QQuickItem* load() {
         QQuickItem* panel = views.load(QStringLiteral("qrc:/Tessal/qml/Activity/ActivityPanel.qml"));

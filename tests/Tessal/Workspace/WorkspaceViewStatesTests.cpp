@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(WorkspaceViewStates, TheActivityPanelFollowsTheTrackedReplyAlone) {
-    model().openActivity(a.id, replyOf(a), std::nullopt, std::nullopt);
+    model().activity()->openActivity(a.id, replyOf(a), std::nullopt, std::nullopt);
     workspace::TessalActivityPanelState panel;
     panel.setAppModel(&model());
     ASSERT_TRUE(panel.hasActivity());

@@ -119,13 +119,14 @@ TEST_F(AgentRunModel, DevelopmentEventsBecomeActivityEntries) {
     executor->runUntilIdle();
     while (sleeper->fireNext()) executor->runUntilIdle();
     const auto entriesBefore = response(a).activity->entries().size();
-    model->recordDevelopmentActivity(DevelopmentEvent(EventKind::commandOutput, "out"), a.id, responseOf(a));
+    model->activity()->recordDevelopmentActivity(DevelopmentEvent(EventKind::commandOutput, "out"), a.id,
+                                                 responseOf(a));
     EXPECT_EQ(response(a).activity->entries().size(), entriesBefore) << "no activity content";
     EXPECT_TRUE(sleeper->pending.empty()) << "nothing saved";
-    model->recordDevelopmentActivity(DevelopmentEvent(EventKind::assistant, "I will read the notes"), a.id,
-                                     responseOf(a));
-    model->recordDevelopmentActivity(DevelopmentEvent(EventKind::toolStarted, "Reading notes.md", "read_file"), a.id,
-                                     responseOf(a));
+    model->activity()->recordDevelopmentActivity(DevelopmentEvent(EventKind::assistant, "I will read the notes"), a.id,
+                                                 responseOf(a));
+    model->activity()->recordDevelopmentActivity(
+        DevelopmentEvent(EventKind::toolStarted, "Reading notes.md", "read_file"), a.id, responseOf(a));
     const auto& entries = response(a).activity->entries();
     ASSERT_EQ(entries.size(), entriesBefore + 2);
     EXPECT_EQ(entries[entriesBefore].title(), "AI explanation");
@@ -135,42 +136,43 @@ TEST_F(AgentRunModel, DevelopmentEventsBecomeActivityEntries) {
 
 TEST_F(AgentRunModel, SubagentEventsNeedAWorkingActivity) {
     const TessalSubagentIdentity helper(Uuid::random(), "Helper", "Check", "qwen3");
-    model->recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()), a.id,
-                               responseOf(a));
+    model->activity()->recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()),
+                                           a.id, responseOf(a));
     const auto& subagents = response(a).activity->subagents();
     ASSERT_TRUE(subagents);
     ASSERT_EQ(subagents->size(), 1u);
     // The user message has no activity: nothing recorded, nothing saved.
     const auto before = sleeper->pending.size();
-    model->recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()), a.id,
-                               stored(a.id).messages.front().id);
+    model->activity()->recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()),
+                                           a.id, stored(a.id).messages.front().id);
     EXPECT_EQ(sleeper->pending.size(), before);
 }
 
 TEST_F(AgentRunModel, TheActivityPanelTracksOnlyTheSelectedChat) {
-    model->recordDevelopmentActivity(DevelopmentEvent(EventKind::status, "Inspecting"), a.id, responseOf(a));
+    model->activity()->recordDevelopmentActivity(DevelopmentEvent(EventKind::status, "Inspecting"), a.id,
+                                                 responseOf(a));
     const auto entry = response(a).activity->entries().back().id;
     model->setSelectedConversationID(b.id);
-    model->openActivity(a.id, responseOf(a), std::nullopt, entry);
+    model->activity()->openActivity(a.id, responseOf(a), std::nullopt, entry);
     EXPECT_FALSE(model->appNavigation()->trackingSelection()) << "chat A is not selected";
     model->setSelectedConversationID(a.id);
     model->appNavigation()->setShowWorkspace(true);
     QSignalSpy selections(model->appNavigation(), &TessalAppNavigationState::trackingSelectionChanged);
-    model->openActivity(a.id, responseOf(a), Uuid::random(), std::nullopt);
-    model->openActivity(a.id, responseOf(a), std::nullopt, Uuid::random());
+    model->activity()->openActivity(a.id, responseOf(a), Uuid::random(), std::nullopt);
+    model->activity()->openActivity(a.id, responseOf(a), std::nullopt, Uuid::random());
     EXPECT_EQ(selections.count(), 0) << "an unknown sub-agent or entry";
-    model->openActivity(a.id, responseOf(a), std::nullopt, entry);
+    model->activity()->openActivity(a.id, responseOf(a), std::nullopt, entry);
     const auto first = *model->appNavigation()->trackingSelection();
     EXPECT_FALSE(model->appNavigation()->showWorkspace());
-    model->openActivity(a.id, responseOf(a), std::nullopt, entry);
+    model->activity()->openActivity(a.id, responseOf(a), std::nullopt, entry);
     EXPECT_NE(*model->appNavigation()->trackingSelection(), first) << "a second opening is a change";
     EXPECT_EQ(selections.count(), 2);
-    ASSERT_TRUE(model->trackedActivity());
-    EXPECT_EQ(model->trackedMessage()->id, responseOf(a));
+    ASSERT_TRUE(model->activity()->trackedActivity());
+    EXPECT_EQ(model->activity()->trackedMessage()->id, responseOf(a));
     // Another chat: nothing tracked while the selection stays stored.
     model->setSelectedConversationID(b.id);
-    EXPECT_FALSE(model->trackedMessage());
-    EXPECT_FALSE(model->trackedActivity());
+    EXPECT_FALSE(model->activity()->trackedMessage());
+    EXPECT_FALSE(model->activity()->trackedActivity());
 }
 
 // Development events.
@@ -197,7 +199,7 @@ TEST_F(AgentRunModel, EventsReachTheInspectorStatusAndActivity) {
         model->setStatusMessage(std::nullopt);
         const auto& chat = row.selected ? a : b;
         const auto before = response(chat).activity->entries().size();
-        model->handleDevelopmentEvent(row.event, chat.id, responseOf(chat));
+        model->workspace()->handleDevelopmentEvent(row.event, chat.id, responseOf(chat));
         EXPECT_EQ(model->statusMessage(), row.status) << row.event.message;
         EXPECT_EQ(response(chat).activity->entries().size(), before + (row.entries ? 1 : 0)) << row.event.message;
     }
@@ -212,7 +214,7 @@ TEST_F(AgentRunModel, AdjacentCommandOutputIsOneTerminalAppend) {
         return TessalTrackedRunEvent(
             DevelopmentEvent(EventKind::commandOutput, "", std::nullopt, std::nullopt, std::nullopt, std::move(text)));
     };
-    model->handleTrackedRunEvents(
+    model->workspace()->handleTrackedRunEvents(
         {output("a"), output("b"), TessalTrackedRunEvent(DevelopmentEvent(EventKind::commandFinished, "passed")),
          output("c")},
         a.id, responseOf(a));
@@ -241,7 +243,7 @@ TEST_F(ProjectEvents, FiftyFileChangesListTheProjectAtMostTwiceAndTheNewestWins)
     model->selectConversationID(a.id, false);
     QSignalSpy changed(model->inspector(), &TessalWorkspaceInspectorState::changed);
     for (int index = 0; index < 50; ++index)
-        model->handleDevelopmentEvent(
+        model->workspace()->handleDevelopmentEvent(
             DevelopmentEvent(EventKind::fileChanged, "Edited notes.md", "write_file", "notes.md"), a.id, responseOf(a));
     const int recorded = changed.count();
     std::ofstream(root / "late.txt") << "late";
@@ -261,7 +263,7 @@ TEST_F(ProjectEvents, RevertRefusesWhileWorkRunsAndPublishesItsResult) {
     development->writeFile("notes.md", "changed by the agent");
     // Work runs: nothing happens.
     const auto identity = startAgent(a);
-    model->revertChange(std::string("notes.md"));
+    model->workspace()->revertChange(std::string("notes.md"));
     executor->runUntilIdle();
     EXPECT_FALSE(model->statusMessage() && model->statusMessage()->starts_with("Reverted"));
     model->stopGeneration();
@@ -276,7 +278,7 @@ TEST_F(ProjectEvents, ARevertShowsItsPathOrTheWorkspacesRefusal) {
     development->readFile("notes.md", 40'000, true);
     development->writeFile("notes.md", "changed by the agent");
     development->writeFile("other.md", "new");
-    model->revertChange(std::string("notes.md"));
+    model->workspace()->revertChange(std::string("notes.md"));
     executor->runUntil([this] { return model->statusMessage() == std::optional<std::string>("Reverted notes.md."); });
     std::ifstream reverted(root / "notes.md");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reverted), {}), "hello");
@@ -284,7 +286,7 @@ TEST_F(ProjectEvents, ARevertShowsItsPathOrTheWorkspacesRefusal) {
 
     // The user edited the file after the agent: the workspace refuses.
     std::ofstream(root / "other.md") << "edited by the user";
-    model->revertChange(std::string("other.md"));
+    model->workspace()->revertChange(std::string("other.md"));
     executor->runUntil([this] { return model->workspaceError().has_value(); });
     std::ifstream kept(root / "other.md");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "edited by the user");
@@ -294,7 +296,7 @@ TEST_F(ProjectEvents, ARevertAcrossAWorkspaceSwitchPublishesNothing) {
     auto development = model->workspaceState()->developmentWorkspace;
     development->readFile("notes.md", 40'000, true);
     development->writeFile("notes.md", "changed by the agent");
-    model->revertChange(std::string("notes.md"));
+    model->workspace()->revertChange(std::string("notes.md"));
     model->clearWorkspace();
     executor->runUntilIdle();
     for (int turn = 0; turn < 20; ++turn) {
@@ -394,7 +396,7 @@ TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
             DevelopmentEvent(kind, std::move(message), "run_command", std::nullopt, "seq 1 3", std::move(output)));
     };
     for (int round = 0; round < 3; ++round)
-        model->handleTrackedRunEvents(
+        model->workspace()->handleTrackedRunEvents(
             {event(EventKind::toolStarted, "Reading notes"), event(EventKind::toolFinished, "Read notes"),
              event(EventKind::commandStarted, "Running seq"), event(EventKind::commandOutput, "", "1\n2\n3\n"),
              event(EventKind::commandFinished, "Ran seq"), event(EventKind::assistant, "Counted.")},

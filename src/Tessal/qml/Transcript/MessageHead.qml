@@ -176,9 +176,9 @@ Item {
             messageID: head.messageID
             onOpenActivity: function (entryID, subagentID) {
                 const model = App.model
-                if (!model || !model.selectedConversationID || typeof model.openActivity !== "function")
+                if (!model || !model.selectedConversationID || !model.activity)
                     return
-                model.openActivity(model.selectedConversationID, head.messageID, subagentID, entryID)
+                model.activity.openActivity(model.selectedConversationID, head.messageID, subagentID, entryID)
             }
         }
     }

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include "Platform/Date.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/Activity/TessalActivityModel.h"
+#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Support/AppTestSupport.h"
+
+// The activity log and the activity panel's target over a stand-in of the application:
+// two chats with a working reply each, a selection and a count of saves.
+
+namespace tessal::test {
+namespace {
+
+using EventKind = DevelopmentEvent::Kind;
+
+class FakeActivityHost : public TessalActivityHost {
+public:
+    std::vector<Conversation> conversations;
+    std::optional<Uuid> selected;
+    int saves = 0;
+    int writes = 0;
+
+    const std::vector<Conversation>& chats() const override { return conversations; }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
+    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override {
+        ++writes;
+        for (auto& chat : conversations)
+            if (chat.id == conversationID)
+                for (auto& message : chat.messages)
+                    if (message.id == messageID) return &message;
+        return nullptr;
+    }
+    void requestHistorySave() override { ++saves; }
+};
+
+class ActivityModel : public ::testing::Test {
+public:
+    void SetUp() override {
+        ensureQtApplication();
+        for (const char* title : {"Chat A", "Chat B"}) {
+            Conversation chat;
+            chat.id = Uuid::random();
+            chat.title = title;
+            chat.messages.emplace_back(Uuid::random(), "user", "Do it");
+            chat.messages.emplace_back(Uuid::random(), "assistant", "", ResponseActivity(Date::now()));
+            host.conversations.push_back(std::move(chat));
+        }
+        host.selected = host.conversations[0].id;
+    }
+
+    const Conversation& chat(int index) const { return host.conversations[static_cast<std::size_t>(index)]; }
+    const Uuid& reply(int index) const { return chat(index).messages.back().id; }
+    const ResponseActivity& log(int index) const { return *chat(index).messages.back().activity; }
+
+    FakeActivityHost host;
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    TessalAppNavigationState navigation;
+    TessalConversationMessagesModel messages{{[this]() -> const std::vector<ChatMessage>* {
+                                                  for (const auto& chat : host.conversations)
+                                                      if (chat.id == host.selected) return &chat.messages;
+                                                  return nullptr;
+                                              },
+                                              [](const ChatMessage&) { return true; },
+                                              [this](std::function<void()> work) { executor->post(std::move(work)); },
+                                              [](const ChatMessage&) { return std::vector<std::string>{}; }}};
+    TessalActivityModel model{host, executor, &navigation, &messages};
+};
+
+TEST_F(ActivityModel, EventsWithContentBecomeEntriesOfTheirReplyAndAreSaved) {
+    struct Row {
+        DevelopmentEvent event;
+        int chat;
+        std::optional<std::string> title;
+    };
+    const Row rows[] = {
+        {DevelopmentEvent(EventKind::commandOutput, "out"), 0, std::nullopt},
+        {DevelopmentEvent(EventKind::assistant, "I will read the notes"), 0, "AI explanation"},
+        {DevelopmentEvent(EventKind::toolStarted, "Reading notes.md", "read_file"), 0, "Reading notes.md"},
+        {DevelopmentEvent(EventKind::status, "Elsewhere"), 1, "Elsewhere"},
+    };
+    for (const auto& row : rows) {
+        const auto before = log(row.chat).entries().size();
+        const int saves = host.saves;
+        model.recordDevelopmentActivity(row.event, chat(row.chat).id, reply(row.chat));
+        ASSERT_EQ(log(row.chat).entries().size(), before + (row.title ? 1 : 0)) << row.event.message;
+        if (row.title) EXPECT_EQ(log(row.chat).entries().back().title(), *row.title);
+        EXPECT_EQ(host.saves, saves + (row.title ? 1 : 0)) << row.event.message;
+    }
+    // An unknown reply is neither written nor saved.
+    const int writes = host.writes;
+    model.recordDevelopmentActivity(DevelopmentEvent(EventKind::status, "Lost"), chat(0).id, Uuid::random());
+    EXPECT_EQ(host.writes, writes);
+}
+
+TEST_F(ActivityModel, SubagentEventsNeedAWorkingLog) {
+    const TessalSubagentIdentity helper(Uuid::random(), "Helper", "Check", "qwen3");
+    model.recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()), chat(0).id,
+                              reply(0));
+    ASSERT_TRUE(log(0).subagents());
+    EXPECT_EQ(log(0).subagents()->size(), 1u);
+    EXPECT_EQ(host.saves, 1);
+    // The user message has no log, a finished log takes nothing: nothing saved.
+    model.recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()), chat(0).id,
+                              chat(0).messages.front().id);
+    host.conversations[1].messages.back().activity->finish(ResponseActivity::State::completed, Date::now());
+    model.recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()), chat(1).id,
+                              reply(1));
+    EXPECT_FALSE(log(1).subagents());
+    EXPECT_EQ(host.saves, 1);
+}
+
+TEST_F(ActivityModel, OpeningRefusesWhatTheSelectedChatDoesNotHold) {
+    model.recordDevelopmentActivity(DevelopmentEvent(EventKind::status, "Inspecting"), chat(0).id, reply(0));
+    const auto entry = log(0).entries().back().id;
+    const auto a = QString::fromStdString(chat(0).id.text());
+    const auto replyA = QString::fromStdString(reply(0).text());
+    navigation.setShowWorkspace(true);
+    QSignalSpy selections(&navigation, &TessalAppNavigationState::trackingSelectionChanged);
+    model.openActivity(chat(1).id, reply(1), std::nullopt, std::nullopt);
+    model.openActivity(chat(0).id, reply(0), Uuid::random(), std::nullopt);
+    model.openActivity(chat(0).id, reply(0), std::nullopt, Uuid::random());
+    model.openActivity(chat(0).id, chat(0).messages.front().id, std::nullopt, std::nullopt);
+    model.openActivity("not an id", replyA, "", "");
+    model.openActivity(a, replyA, "not an id", "");
+    EXPECT_EQ(selections.count(), 0) << "another chat, an unknown sub-agent or entry, no log, a bad id";
+
+    model.openActivity(a, replyA, "", QString::fromStdString(entry.text()));
+    ASSERT_TRUE(navigation.trackingSelection());
+    EXPECT_EQ(navigation.trackingSelection()->entryID, entry);
+    EXPECT_FALSE(navigation.showWorkspace());
+    const auto first = *navigation.trackingSelection();
+    model.openActivity(chat(0).id, reply(0), std::nullopt, entry);
+    EXPECT_NE(*navigation.trackingSelection(), first) << "a second opening is a change";
+    EXPECT_EQ(selections.count(), 2);
+}
+
+TEST_F(ActivityModel, TheTrackedTargetIsReadInTheSelectedChatOnly) {
+    const TessalSubagentIdentity helper(Uuid::random(), "Helper", "Check", "qwen3");
+    model.recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()), chat(0).id,
+                              reply(0));
+    model.openActivity(chat(0).id, reply(0), helper.id, std::nullopt);
+    ASSERT_TRUE(model.trackedMessage());
+    EXPECT_EQ(model.trackedMessage()->id, reply(0));
+    ASSERT_TRUE(model.trackedSubagent());
+    EXPECT_EQ(model.trackedSubagent()->identity.id, helper.id);
+    ASSERT_TRUE(model.trackedActivity());
+    EXPECT_EQ(*model.trackedActivity(), model.trackedSubagent()->activity);
+
+    host.selected = chat(1).id;
+    EXPECT_FALSE(model.trackedMessage());
+    EXPECT_FALSE(model.trackedSubagent());
+    EXPECT_FALSE(model.trackedActivity());
+}
+
+}  // namespace
+}  // namespace tessal::test
