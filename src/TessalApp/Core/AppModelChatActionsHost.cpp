@@ -33,7 +33,7 @@ bool AppModel::canContinueChatElsewhere(const Uuid& id) const { return canContin
 
 bool AppModel::canScheduleChatNow(const Uuid& id) const { return schedules_->canScheduleChat(id); }
 
-void AppModel::openChatHandoff(const Uuid& id) { presentChatHandoff(id); }
+void AppModel::openChatHandoff(const Uuid& id) { chatHandoff_->presentChatHandoff(id); }
 
 void AppModel::continueChatIn(const Uuid& id, ComposerMode mode) { continueChat(id, mode); }
 
