@@ -466,10 +466,7 @@ public:
     void setSidebarPorts(SidebarPorts ports) { sidebarPorts_ = std::move(ports); }
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
     TessalChatActionsState* chatActions() const { return chatActions_; }
-    // Continuing a chat in a new one and handing it off to a project (Handoff/); main thread.
-    bool canContinueChat(const Uuid& id) const;
-    // Only Chat and Agent; the new chat's id, or none when nothing was created.
-    std::optional<Uuid> continueChat(const Uuid& id, ComposerMode mode);
+    // Handing a chat off to a project (Handoff/); main thread.
     std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const;
     std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const;
     // The agent's hand-off tools (Handoff/AppModelHandoffTools.cpp).

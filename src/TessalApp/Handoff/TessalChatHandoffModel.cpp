@@ -4,7 +4,9 @@
 #include <QQmlEngine>
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
+#include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
@@ -19,9 +21,12 @@
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalConversation/Completion/TessalDevelopmentContinuationHistory.h"
+#include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
 #include "TessalCore/TaskState/TessalDevelopmentContinuationContext.h"
+#include "TessalCore/TaskState/TessalDevelopmentTaskFork.h"
 
 namespace tessal {
 namespace {
@@ -37,6 +42,48 @@ std::string unavailableText() {
 bool isDirectory(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_directory(path, error);
+}
+
+// The folder as the sidebar records it: lexically standardised, no trailing separator.
+std::string standardDirectory(const std::string& path) {
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
+}
+
+// The copy with new identities; none when two messages share an id.
+std::optional<Conversation> continuedChat(const Conversation& source, ComposerMode mode) {
+    std::map<Uuid, Uuid> identities;
+    for (const auto& message : source.messages)
+        if (!identities.emplace(message.id, Uuid::random()).second) return std::nullopt;
+    Conversation copy;
+    copy.id = Uuid::random();
+    copy.title = source.title;
+    copy.updatedAt = handoffDate(Date::now());
+    copy.workspacePath = source.workspacePath;
+    copy.projectPath = source.projectPath;
+    copy.mode = std::string(toRaw(mode));
+    for (const auto& message : source.messages) {
+        ChatMessage copied(identities.at(message.id), message.role, message.content, message.activity,
+                           message.suggestedQuestions);
+        copied.images = message.images;
+        if (message.parentResponseID)
+            if (const auto parent = identities.find(*message.parentResponseID); parent != identities.end())
+                copied.parentResponseID = parent->second;
+        copy.messages.push_back(std::move(copied));
+    }
+    if (source.contextByMessageID) {
+        copy.contextByMessageID.emplace();
+        for (const auto& [key, value] : *source.contextByMessageID)
+            if (const auto id = Uuid::parse(key))
+                if (const auto mapped = identities.find(*id); mapped != identities.end())
+                    (*copy.contextByMessageID)[mapped->second.text()] = value;
+    }
+    if (source.compaction)
+        if (const auto through = identities.find(source.compaction->throughMessageID); through != identities.end())
+            copy.compaction =
+                TessalConversationCompaction(source.compaction->summary, through->second, source.compaction->createdAt);
+    return copy;
 }
 
 std::string resolved(const std::string& path) {
@@ -61,6 +108,109 @@ const Conversation* TessalChatHandoffModel::findChat(const Uuid& id) const {
 const Conversation* TessalChatHandoffModel::selectedChat() const {
     const auto id = host_.selectedChatID();
     return id ? findChat(*id) : nullptr;
+}
+
+bool TessalChatHandoffModel::canContinueChat(const Uuid& id) const {
+    const auto availability = host_.chatActionAvailability(id);
+    if (!availability || !availability->navigation.canContinue) return false;
+    const auto* found = findChat(id);
+    if (!found) return false;
+    if (!found->workspacePath) return true;
+    const std::string folder = standardDirectory(*found->workspacePath);
+    const std::string project = found->projectPath ? *found->projectPath : *found->workspacePath;
+    const auto& organization = with_.sidebar->sidebarOrganization();
+    if (organization.contains(SidebarItem::project(project))) {
+        const auto folders = organization.projectSourceFolders(project);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return false;
+    const auto resolved = std::filesystem::canonical(folder, error);
+    return !error && with_.workspace->developmentWorkspaces.count(resolved.string()) > 0;
+}
+
+std::optional<Uuid> TessalChatHandoffModel::continueChat(const Uuid& id, ComposerMode mode) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (mode == ComposerMode::plan) return std::nullopt;
+    const auto availability = host_.chatActionAvailability(id);
+    if (!availability || !availability->navigation.canContinue) return std::nullopt;
+    const Conversation* found = host_.conversation(id);
+    if (!found) return std::nullopt;
+    const Conversation source = *found;
+    auto copy = continuedChat(source, mode);
+    if (!copy) return std::nullopt;
+    auto* lines = with_.statusLines;
+
+    std::optional<TessalDevelopmentTaskFork> fork;
+    try {
+        if (source.workspacePath) {
+            std::error_code error;
+            const auto resolved = std::filesystem::canonical(*source.workspacePath, error);
+            const auto& workspaces = with_.workspace->developmentWorkspaces;
+            const auto workspace = workspaces.find(error ? "" : resolved.string());
+            if (workspace == workspaces.end() || !workspace->second)
+                throw Error(
+                    TessalAppText::string("statusOpenProjectForEdits", "Open this project to enable local edits."));
+            auto messages = source.messages;
+            messages.push_back(ChatMessage(Uuid::random(), TessalChatMessageRole::user, "continue"));
+            const auto context = TessalDevelopmentContinuationHistory::context("continue", messages);
+            if (context && !context->priorResponseIDs.empty()) {
+                const auto history = TessalConversationCompactionCommand::taskHistory(copy->messages);
+                const TessalConversationResponseOwnership ownership(copy->messages);
+                const auto owned = [&](const ChatMessage& message) {
+                    return ownership.ownedMessageIDs.count(message.id) > 0;
+                };
+                const auto destination = std::find_if(history.rbegin(), history.rend(), [&](const ChatMessage& m) {
+                    return m.role == "assistant" && !owned(m);
+                });
+                if (destination != history.rend())
+                    fork = TessalDevelopmentTaskFork::prepare(
+                        *workspace->second, {source.id, context->priorResponseIDs.back(), context, {}},
+                        {copy->id, destination->id, std::nullopt, {}});
+            }
+        }
+    } catch (...) {
+        lines->setErrorMessage(errorSentence(std::current_exception()));
+        return std::nullopt;
+    }
+
+    const SidebarOrganization remembered = with_.sidebar->sidebarOrganization();
+    const auto rollBackSidebar = [&] {
+        return host_.changeSidebarOrganization([&](SidebarOrganization& organization) { organization = remembered; });
+    };
+    if (!host_.changeSidebarOrganization([&](SidebarOrganization& organization) {
+            const auto folder = organization.folderID(SidebarItem::conversation(source.id));
+            organization.registerConversation(copy->id);
+            if (folder) organization.move(SidebarItem::conversation(copy->id), folder);
+        }))
+        return std::nullopt;
+    const auto removeCheckpoint = [&] {
+        try {
+            if (fork) fork->removeCreatedCheckpoint();
+        } catch (...) {
+            lines->setErrorMessage(errorSentence(std::current_exception()));
+        }
+    };
+    if (fork) try {
+            fork->save();
+        } catch (...) {
+            const std::string failure = errorSentence(std::current_exception());
+            if (rollBackSidebar()) lines->setErrorMessage(failure);
+            removeCheckpoint();
+            return std::nullopt;
+        }
+
+    host_.insertChat(*copy);
+    host_.conversationChanged(copy->id);
+    if (host_.saveHistory()) {
+        host_.selectConversationID(copy->id, true);
+        return copy->id;
+    }
+    host_.removeChat(copy->id);
+    const auto shown = lines->error() ? std::optional(lines->error()->message) : std::nullopt;
+    if (rollBackSidebar()) lines->setErrorMessage(shown);
+    removeCheckpoint();
+    return std::nullopt;
 }
 
 QObject* TessalChatHandoffModel::makeChatHandoffSheet() {

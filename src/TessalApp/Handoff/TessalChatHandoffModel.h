@@ -1,6 +1,7 @@
 #pragma once
 
-// Handing a chat off to a project: opening the sheet and the sheet's state, the
+// Continuing a saved chat in a new one, and handing a chat off to a project: opening the
+// sheet and the sheet's state, the
 // destinations it offers, the readiness test, the default request, the transaction that
 // writes the destination chat with its exact inverse, and the activation that selects it
 // with its source folder loaded. The presentation and the markers between the steps are
@@ -52,6 +53,14 @@ public:
     };
     TessalChatHandoffModel(TessalChatHandoffHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
+    // Whether the chat may be continued in a new one now: a project chat only while its
+    // folder is open as a project.
+    bool canContinueChat(const Uuid& id) const;
+    // A copy with new identities in the same sidebar folder, the agent task's checkpoint
+    // forked to it, the history saved, the copy selected; complete or nothing (sidebar,
+    // then checkpoint, then history, undone in reverse). Only Chat and Agent; the new
+    // chat's id, or none when nothing was created.
+    std::optional<Uuid> continueChat(const Uuid& id, ComposerMode mode);
     // The hand-off sheet's state for the shown presentation, owned by the caller (the view).
     Q_INVOKABLE QObject* makeChatHandoffSheet();
     void presentChatHandoff(const Uuid& id);

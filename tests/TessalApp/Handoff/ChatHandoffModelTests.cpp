@@ -328,5 +328,49 @@ TEST_F(ChatHandoffModel, HandingOffOpensTheDestinationOrPutsTheUserBack) {
     EXPECT_FALSE(activated);
 }
 
+TEST_F(ChatHandoffModel, ContinuingCopiesAChatOrLeavesNothingBehind) {
+    auto& source = chat("Plan trip");
+    source.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Where?"),
+                       ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, "Rome")};
+    const Conversation original = source;
+    const auto busy = chat("Busy").id;
+    host.busy.insert(busy);
+    EXPECT_FALSE(handoff.canContinueChat(busy));
+    EXPECT_FALSE(handoff.continueChat(busy, ComposerMode::chat));
+    EXPECT_FALSE(handoff.continueChat(Uuid::random(), ComposerMode::chat));
+    ASSERT_TRUE(handoff.canContinueChat(original.id));
+    EXPECT_FALSE(handoff.continueChat(original.id, ComposerMode::plan));
+    EXPECT_EQ(host.conversations.size(), 2u);
+
+    // The history cannot be saved: no copy, the sidebar as it was.
+    host.historyBroken = true;
+    const auto sidebarBefore = sidebar.sidebarOrganization();
+    EXPECT_FALSE(handoff.continueChat(original.id, ComposerMode::chat));
+    EXPECT_EQ(host.conversations.size(), 2u);
+    EXPECT_EQ(sidebar.sidebarOrganization(), sidebarBefore);
+    EXPECT_FALSE(host.selected);
+
+    host.historyBroken = false;
+    const auto copyID = handoff.continueChat(original.id, ComposerMode::agent);
+    ASSERT_TRUE(copyID);
+    EXPECT_EQ(host.selected, copyID);
+    const Conversation& copy = host.conversations.front();
+    EXPECT_EQ(copy.id, *copyID);
+    EXPECT_EQ(copy.title, "Plan trip");
+    EXPECT_EQ(copy.mode, "Agent");
+    ASSERT_EQ(copy.messages.size(), 2u);
+    EXPECT_NE(copy.messages[0].id, original.messages[0].id);
+    EXPECT_EQ(copy.messages[1].content, "Rome");
+    EXPECT_TRUE(sidebar.sidebarOrganization().contains(SidebarItem::conversation(copy.id)));
+    EXPECT_EQ(*host.conversation(original.id), original);
+
+    // A project chat whose folder is not open as a project says so.
+    const auto web = directory("Web");
+    const auto project = chat("Web chat", web).id;
+    EXPECT_FALSE(handoff.canContinueChat(project));
+    EXPECT_FALSE(handoff.continueChat(project, ComposerMode::chat));
+    EXPECT_EQ(error(), "Open this project to enable local edits.");
+}
+
 }  // namespace
 }  // namespace tessal::test

@@ -109,10 +109,10 @@ TEST_F(Handoff, ContinuingCopiesThePlainChatWithNewIdentities) {
         organization.registerConversation(source.id);
         organization.move(SidebarItem::conversation(source.id), folderID);
     }));
-    ASSERT_TRUE(model->canContinueChat(source.id));
-    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::plan));
+    ASSERT_TRUE(model->chatHandoff()->canContinueChat(source.id));
+    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::plan));
 
-    const auto copyID = model->continueChat(source.id, ComposerMode::agent);
+    const auto copyID = model->chatHandoff()->continueChat(source.id, ComposerMode::agent);
     ASSERT_TRUE(copyID);
     const Conversation& copy = model->conversations().front();
     EXPECT_EQ(copy.id, *copyID);
@@ -135,8 +135,8 @@ TEST_F(Handoff, AProjectChatContinuesOnlyOnceItsProjectIsOpen) {
     auto source = chat("Web chat", web);
     start({source});
     addProject(web);
-    EXPECT_FALSE(model->canContinueChat(source.id));
-    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::chat));
+    EXPECT_FALSE(model->chatHandoff()->canContinueChat(source.id));
+    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::chat));
     EXPECT_EQ(error(), "Open this project to enable local edits.");
     EXPECT_EQ(model->conversations().size(), 1u);
 }
@@ -146,7 +146,7 @@ TEST_F(Handoff, AFailedHistorySaveLeavesNoCopyBehind) {
     start({source});
     const auto sidebar = model->sidebarState()->sidebarOrganization();
     breakHistory();
-    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::chat));
+    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::chat));
     EXPECT_EQ(model->conversations().size(), 1u);
     EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
     EXPECT_FALSE(model->selectedConversationID());
@@ -176,12 +176,12 @@ TEST_F(Handoff, AnAgentChatContinuesWithItsTaskForked) {
     auto task = TessalDevelopmentTaskState(TessalDevelopmentTaskIdentity{answer.id, web, "Fix the build", Date::now()});
     TessalDevelopmentTaskStore(workspace->taskStateDirectoryURL() / source.id.text(), web).save(task);
     addProject(web);
-    ASSERT_TRUE(model->canContinueChat(source.id));
+    ASSERT_TRUE(model->chatHandoff()->canContinueChat(source.id));
 
     // The history cannot be saved: the forked checkpoint is taken back with the sidebar.
     const auto sidebar = model->sidebarState()->sidebarOrganization();
     breakHistory();
-    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::agent));
+    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::agent));
     EXPECT_EQ(model->conversations().size(), 1u);
     EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u) << error();
@@ -192,7 +192,7 @@ TEST_F(Handoff, AnAgentChatContinuesWithItsTaskForked) {
 
     // Saved: the copy's reply carries the forked task, the source's stays as it was.
     std::filesystem::remove_all(folder / "storage" / "conversations.json");
-    const auto copyID = model->continueChat(source.id, ComposerMode::agent);
+    const auto copyID = model->chatHandoff()->continueChat(source.id, ComposerMode::agent);
     ASSERT_TRUE(copyID) << error();
     const Conversation* copy = find(*copyID);
     ASSERT_NE(copy, nullptr);
@@ -227,7 +227,7 @@ TEST_F(Handoff, AFailedCheckpointLeavesNoCopyBehind) {
         std::filesystem::rename(states, folder / "moved");
         std::ofstream(states) << "not a folder";
     });
-    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::agent));
+    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::agent));
     QObject::disconnect(blocking);
     EXPECT_EQ(model->conversations().size(), 1u);
     EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
