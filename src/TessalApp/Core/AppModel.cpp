@@ -281,6 +281,13 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                                {executor_, scheduledTasks_, chatActions_, appNavigation_, sidebarState_,
                                                 composer_, workspaceState_, modelSelection_, modelDownloads_, voice_},
                                                this);
+    chatHandoff_ = new TessalChatHandoffModel(
+        *this,
+        {executor_, handoff_, statusLines_, sidebarState_, workspaceState_, composer_, composerAttachments_,
+         foregroundRun_, computerWork_, scheduledTasks_, voice_, interactions_},
+        this);
+    connect(this, &AppModel::conversationsChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
+    connect(this, &AppModel::selectedConversationIDChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
     conversationWindows_ = new TessalConversationWindowsModel(*this);
     sideChats_ = new TessalSideChatsModel({executor_, foregroundRun_, modelSelection_, sidebarState_, composer_,
                                            computerWork_, conversationWindows_, this},

@@ -60,7 +60,9 @@
 #include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Core/TessalStatusLines.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
+#include "TessalApp/Handoff/TessalChatHandoffHost.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
+#include "TessalApp/Handoff/TessalChatHandoffModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
 #include "TessalApp/Handoff/TessalChatHandoffTools.h"
 #include "TessalApp/Integrations/TessalAgentIntegrations.h"
@@ -154,6 +156,7 @@ class AppModel : public QObject,
                  public TessalWorkspacePanelHost,
                  public TessalModelsHost,
                  public TessalKeyBackupHost,
+                 public TessalChatHandoffHost,
                  public TessalProjectsHost,
                  public TessalSidebarHost,
                  public TessalWorkspaceHost {
@@ -185,6 +188,8 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationFeedModel* notificationFeed READ notificationFeed CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
+    // Handing a chat off to a project: the sheet and its operations (Handoff/).
+    Q_PROPERTY(tessal::TessalChatHandoffModel* chatHandoff READ chatHandoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
@@ -287,15 +292,15 @@ public:
     // Commands of the menus; each does nothing while quitting where its owner says so.
     Q_INVOKABLE void newConversation();
     // Sending, responses and the foreground chat (Sending/, Conversations/).
-    Q_INVOKABLE void send();
+    Q_INVOKABLE void send() override;
     Q_INVOKABLE void stopGeneration();
     Q_INVOKABLE void selectConversation(const QString& id) {
         selectConversationID(Uuid::parse(id.toStdString()), true);
     }
     Q_INVOKABLE bool selectComposerMode(const QString& mode);
     Q_INVOKABLE bool canSelectComposerMode(const QString& mode) const;
-    void selectConversationID(std::optional<Uuid> id, bool loadProject);
-    bool canSend() const;
+    void selectConversationID(std::optional<Uuid> id, bool loadProject) override;
+    bool canSend() const override;
     bool canAcceptConversationMessage(ComposerMode mode) const;
     bool canRunInSelectedConversation(ComposerMode mode) const;
     bool canAcceptCompactionCommand() const;
@@ -379,41 +384,25 @@ public:
     bool selectedProjectBindingMatches() const;
     bool selectedProjectSourceFolderIsAttached() const;
     void clearWorkspace() override;
-    Uuid prepareWorkspaceSelection(const std::filesystem::path& folder, const std::optional<std::string>& projectPath);
+    Uuid prepareWorkspaceSelection(const std::filesystem::path& folder,
+                                   const std::optional<std::string>& projectPath) override;
     // Opens `folder` unless a newer selection, another chat or the shut-down got there
     // first; `done` runs on the main thread when the load has ended.
     void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
                              std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
-                             std::function<void()> done);
+                             std::function<void()> done) override;
     void refreshProject() override;
     void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
                                  const std::optional<std::filesystem::path>& expectedURL,
                                  std::function<void()> done = nullptr) override;
     void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
                                     std::shared_ptr<DevelopmentWorkspace> development);
+    // The hand-off lists a project's chats as the sidebar does.
+    std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const override;
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
     TessalChatActionsState* chatActions() const { return chatActions_; }
-    // Continuing a chat in a new one and handing it off to a project (Handoff/); main thread.
-    bool canContinueChat(const Uuid& id) const;
-    // Only Chat and Agent; the new chat's id, or none when nothing was created.
-    std::optional<Uuid> continueChat(const Uuid& id, ComposerMode mode);
-    void presentChatHandoff(const Uuid& id);
-    std::vector<std::string> chatHandoffProjects() const;
-    std::vector<std::string> chatHandoffSourceFolders(const std::string& projectPath) const;
-    // Newest first; the pointers last until the next change of `conversations()`.
-    std::vector<const Conversation*> chatHandoffConversations(const TessalChatHandoffSelection& selection) const;
-    bool canPrepareChatHandoff(const TessalChatHandoffPresentation& presentation) const;
-    std::string chatHandoffDefaultRequest(const TessalChatHandoffPresentation& presentation) const;
-    std::optional<TessalChatHandoffTransaction> prepareChatHandoff(const TessalChatHandoffRequest& request);
-    void restorePreparedChatHandoff(const TessalChatHandoffTransaction& transaction);
-    // Selects the chat and loads its source folder; `done(true)` when it ends selected
-    // and loaded. A chain of main-thread slices joined by the load's end.
-    void activateChatHandoff(const Uuid& id, std::function<void(bool)> done);
-    // Writes the destination, activates it and leaves the request as its draft; on
-    // failure everything is put back and one banner shows. `done` on the main thread.
-    void handOffChat(const TessalChatHandoffRequest& request, std::function<void(bool)> done);
+    // Handing a chat off to a project (Handoff/); main thread.
     std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const;
-    void prepareChatHandoffSend(const Uuid& destinationID, const std::string& request);
     std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const;
     // The agent's hand-off tools (Handoff/AppModelHandoffTools.cpp).
     TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity& response) const;
@@ -422,8 +411,6 @@ public:
                                                      const TessalChatHandoffToolContext& context);
     bool presentPendingChatHandoff(const Uuid& generationID, bool completed);
     void dismissPendingChatHandoff(const Uuid& generationID);
-    // The hand-off sheet's state for the shown presentation, owned by the caller (the view).
-    Q_INVOKABLE QObject* makeChatHandoffSheet();
     // Compaction (Sending/): the request of a /compact command; throws TessalCompactionError.
     TessalConversationCompactionRequest prepareCompaction(const TessalConversationCompactionCommand& command) const;
     static std::vector<ChatMessage> compactionRequestMessages(const TessalConversationCompactionRequest& request,
@@ -483,6 +470,7 @@ public:
     TessalNotificationsModel* notifications() const { return notifications_; }
     TessalNotificationFeedModel* notificationFeed() const { return notificationFeed_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
+    TessalChatHandoffModel* chatHandoff() const { return chatHandoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
     TessalForegroundRunState* foregroundRunState() const { return foregroundRunState_; }
     // The automation centre's model while it is open (Automation/TessalAutomationCentre.h).
@@ -668,6 +656,10 @@ private:
     bool isModeCompatibleWithSelectedChat(ComposerMode mode) const override;
     bool isSelectedChatProjectBound() const override;
     TessalScheduledTaskContext newTaskContext() const override;
+    // What the hand-off asks of it besides (Core/AppModelHandoffHost.cpp).
+    void insertChat(const Conversation& chat) override;
+    void removeChat(const Uuid& id) override;
+    std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override;
     // What the automation centre asks of it (Core/AppModelAutomationHost.cpp).
     void bindAutomationModel(AutomationModel& model) override;
     // Sending internals (Sending/). The run operation runs on the generation's worker
@@ -679,7 +671,7 @@ private:
     };
     Conversation* conversation(const Uuid& id) override;
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override;
-    void conversationChanged(const Uuid& conversationID);
+    void conversationChanged(const Uuid& conversationID) override;
     // One message's look changed: the selected chat's rows and any window showing it.
     void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID);
     void sortConversationsNewestFirst();
@@ -978,6 +970,7 @@ private:
     TessalNotificationsModel* notifications_ = nullptr;
     TessalNotificationFeedModel* notificationFeed_ = nullptr;
     TessalChatHandoffFlow* handoff_ = nullptr;
+    TessalChatHandoffModel* chatHandoff_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
     TessalAutomationCentre* automation_ = nullptr;
     TessalModelSelectionModel* modelSelection_ = nullptr;

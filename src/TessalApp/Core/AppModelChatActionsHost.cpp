@@ -29,13 +29,13 @@ bool AppModel::isImportingComposerAttachments() const { return isImportingAttach
 
 bool AppModel::canOpenSideChatFrom(const Uuid& id) const { return canCreateSideChat(id); }
 
-bool AppModel::canContinueChatElsewhere(const Uuid& id) const { return canContinueChat(id); }
+bool AppModel::canContinueChatElsewhere(const Uuid& id) const { return chatHandoff_->canContinueChat(id); }
 
 bool AppModel::canScheduleChatNow(const Uuid& id) const { return schedules_->canScheduleChat(id); }
 
-void AppModel::openChatHandoff(const Uuid& id) { presentChatHandoff(id); }
+void AppModel::openChatHandoff(const Uuid& id) { chatHandoff_->presentChatHandoff(id); }
 
-void AppModel::continueChatIn(const Uuid& id, ComposerMode mode) { continueChat(id, mode); }
+void AppModel::continueChatIn(const Uuid& id, ComposerMode mode) { chatHandoff_->continueChat(id, mode); }
 
 void AppModel::toggleSidebarItemPin(const SidebarItem& item) { sidebar_->toggleSidebarPin(item); }
 

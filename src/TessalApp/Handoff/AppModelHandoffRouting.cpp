@@ -1,6 +1,6 @@
 // A composer message that asks to move this chat, or hand its work off, to another
 // project is not sent: the hand-off sheet opens with it. Also the agent route's move
-// destination and the marker that lets a handed-off request be sent as it stands.
+// destination.
 
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
@@ -61,14 +61,9 @@ std::optional<TessalChatHandoffSelection> AppModel::conversationMoveDestination(
     if (!canMoveConversationToProject()) return std::nullopt;
     const auto intent = chatHandoffIntent(prompt);
     if (!intent || !intent->isConversationMove || !intent->projectPath) return std::nullopt;
-    const auto folders = chatHandoffSourceFolders(*intent->projectPath);
+    const auto folders = chatHandoff_->chatHandoffSourceFolders(*intent->projectPath);
     if (folders.empty()) return std::nullopt;
     return TessalChatHandoffSelection{*intent->projectPath, folders.front(), {}};
-}
-
-void AppModel::prepareChatHandoffSend(const Uuid& destinationID, const std::string& request) {
-    if (selectedConversationID_ != destinationID || composer_->draft() != request) return;
-    handoff_->preparedChatHandoffDraft = TessalPreparedChatHandoffDraft{destinationID, request};
 }
 
 }  // namespace tessal

@@ -3,8 +3,8 @@
 // The values one hand-off of a chat to a project passes through: what the sheet opens
 // with, what the user chose and submits, the marker of a handed-off draft, a chooser the
 // agent parked, and the record that undoes a prepared destination. The operations on
-// them are AppModel's (Handoff/AppModelHandoff*.cpp); the flow object that holds them
-// between steps is TessalChatHandoffFlow.
+// them are the hand-off model's (TessalChatHandoffModel); the flow object that holds
+// them between steps is TessalChatHandoffFlow.
 
 #include <cmath>
 #include <optional>

@@ -7,11 +7,14 @@
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Core/TessalStatusLines.h"
 #include "TessalApp/Handoff/TessalChatHandoffContext.h"
+#include "TessalApp/Handoff/TessalChatHandoffFlow.h"
+#include "TessalApp/Handoff/TessalChatHandoffModel.h"
 #include "TessalApp/Projects/TessalComposerProjectMenuPresentation.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
 
 namespace tessal {
 namespace {
@@ -36,26 +39,25 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
 
 }  // namespace
 
-TessalChatHandoffSheetState::TessalChatHandoffSheetState(AppModel* model, TessalChatHandoffPresentation presentation,
-                                                         QObject* parent)
+TessalChatHandoffSheetState::TessalChatHandoffSheetState(TessalChatHandoffModel* handoff,
+                                                         TessalChatHandoffPresentation presentation, QObject* parent)
     : QObject(parent),
-      model_(model),
+      model_(handoff),
       presentation_(std::move(presentation)),
       selection_(presentation_.destination.value_or(TessalChatHandoffSelection{})),
       request_(presentation_.initialRequest.value_or("")) {
     // Whatever the readiness and the lists read may change while the sheet is shown.
-    for (QObject* source :
-         std::initializer_list<QObject*>{model->composer(), model->workspaceState(), model->sidebarState()})
+    const auto& with = handoff->collaborators();
+    for (QObject* source : std::initializer_list<QObject*>{with.composer, with.workspace, with.sidebar})
         connect(source, SIGNAL(changed()), this, SIGNAL(changed()));
-    connect(model, &AppModel::conversationsChanged, this, &TessalChatHandoffSheetState::changed);
-    connect(model, &AppModel::selectedConversationIDChanged, this, &TessalChatHandoffSheetState::changed);
+    connect(handoff, &TessalChatHandoffModel::chatsChanged, this, &TessalChatHandoffSheetState::changed);
     initialize();
 }
 
 std::vector<std::string> TessalChatHandoffSheetState::projects() const {
     if (!model_) return {};
     auto projects = model_->chatHandoffProjects();
-    const auto& chats = model_->conversations();
+    const auto& chats = model_->host().chats();
     const auto source =
         std::find_if(chats.begin(), chats.end(), [&](const Conversation& c) { return c.id == presentation_.sourceID; });
     if (source != chats.end())
@@ -107,7 +109,7 @@ QVariantList TessalChatHandoffSheetState::projectRows() const {
                                                     ? TessalAppText::string("handoffProject", "Project")
                                                     : unavailable()));
     if (!model_) return rows;
-    const auto& organization = model_->sidebarState()->sidebarOrganization();
+    const auto& organization = model_->collaborators().sidebar->sidebarOrganization();
     for (const auto& path : offered)
         rows.append(row(path, organization.projectDisplayName(path) + " \u00B7 " + homeAbbreviated(path)));
     return rows;
@@ -230,7 +232,7 @@ bool TessalChatHandoffSheetState::submit() {
         if (!isSaving_ && model_ && model_->canPrepareChatHandoff(presentation_) &&
             !TessalChatHandoffContext::requestError(request_)) {
             setError(unavailable());
-            model_->setErrorMessage(unavailable());
+            model_->collaborators().statusLines->setErrorMessage(unavailable());
         }
         return false;
     }
@@ -238,30 +240,32 @@ bool TessalChatHandoffSheetState::submit() {
     error_.reset();
     emit changed();
     // Only this hand-off's own failure may show as its cause.
-    model_->setWorkspaceError(std::nullopt);
+    model_->collaborators().statusLines->setError(std::nullopt);
     const TessalChatHandoffRequest request{presentation_, selection_, request_, startsImmediately_};
     QPointer<TessalChatHandoffSheetState> self(this);
-    QPointer<AppModel> model = model_;
+    QPointer<TessalChatHandoffModel> model = model_;
     model_->handOffChat(request, [self, model, request](bool ok) {
         if (!model) return;
+        const auto& with = model->collaborators();
         if (!ok) {
             if (self) {
                 self->isSaving_ = false;
-                self->setError(model->workspaceError() ? model->workspaceError()->message : unavailable());
+                self->setError(with.statusLines->error() ? with.statusLines->error()->message : unavailable());
             }
             return;
         }
-        const auto destination = model->selectedConversationID();
-        model->handoff()->dismiss();
+        const auto destination = model->host().selectedChatID();
+        with.flow->dismiss();
         if (!request.startsImmediately) return;
         // One turn of the event loop, so that the sheet's closing and the switch are done.
-        model->executor()->post([model, destination, request] {
-            if (!model || model->selectedConversationID() != destination) return;
-            if (model->composer()->draft() != text::trimmed(request.prompt)) return;
-            if (model->canSend())
-                model->send();
+        with.executor->post([model, destination, request] {
+            if (!model || model->host().selectedChatID() != destination) return;
+            const auto& with = model->collaborators();
+            if (with.composer->draft() != text::trimmed(request.prompt)) return;
+            if (model->host().canSend())
+                model->host().send();
             else
-                model->setStatusMessage(TessalAppText::string(
+                with.statusLines->setStatus(TessalAppText::string(
                     "handoffReady", "The handoff draft is ready. Choose an available model to start."));
         });
     });

@@ -3,7 +3,8 @@
 // The state of one hand-off sheet: the destination being chosen (project, source folder,
 // chat), the request, the enabling rule, the reactions to a changed choice, and the
 // submission that hands the chat off and may start the request. Created by the view for
-// one presentation (AppModel::makeChatHandoffSheet); every row it lists is plain text.
+// one presentation (TessalChatHandoffModel::makeChatHandoffSheet); every row it lists is
+// plain text.
 // Main thread.
 
 #include <QObject>
@@ -14,7 +15,7 @@
 
 namespace tessal {
 
-class AppModel;
+class TessalChatHandoffModel;
 
 class TessalChatHandoffSheetState : public QObject {
     Q_OBJECT
@@ -35,7 +36,8 @@ class TessalChatHandoffSheetState : public QObject {
     Q_PROPERTY(bool showsBusyWarning READ showsBusyWarning NOTIFY changed)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
 public:
-    TessalChatHandoffSheetState(AppModel* model, TessalChatHandoffPresentation presentation, QObject* parent = nullptr);
+    TessalChatHandoffSheetState(TessalChatHandoffModel* handoff, TessalChatHandoffPresentation presentation,
+                                QObject* parent = nullptr);
 
     const TessalChatHandoffSelection& selection() const { return selection_; }
     // The projects offered: the model's, without the source chat's own project.
@@ -76,7 +78,7 @@ private:
     void initialize();
     void setError(std::optional<std::string> error);
 
-    QPointer<AppModel> model_;
+    QPointer<TessalChatHandoffModel> model_;
     TessalChatHandoffPresentation presentation_;
     TessalChatHandoffSelection selection_;
     std::string request_;

@@ -80,7 +80,7 @@ protected:
     }
     bool handOff(const TessalChatHandoffRequest& request) {
         std::optional<bool> result;
-        model->handOffChat(request, [&](bool ok) { result = ok; });
+        model->chatHandoff()->handOffChat(request, [&](bool ok) { result = ok; });
         executor->runUntil([&] { return result.has_value(); });
         return *result;
     }
@@ -109,10 +109,10 @@ TEST_F(Handoff, ContinuingCopiesThePlainChatWithNewIdentities) {
         organization.registerConversation(source.id);
         organization.move(SidebarItem::conversation(source.id), folderID);
     }));
-    ASSERT_TRUE(model->canContinueChat(source.id));
-    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::plan));
+    ASSERT_TRUE(model->chatHandoff()->canContinueChat(source.id));
+    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::plan));
 
-    const auto copyID = model->continueChat(source.id, ComposerMode::agent);
+    const auto copyID = model->chatHandoff()->continueChat(source.id, ComposerMode::agent);
     ASSERT_TRUE(copyID);
     const Conversation& copy = model->conversations().front();
     EXPECT_EQ(copy.id, *copyID);
@@ -135,8 +135,8 @@ TEST_F(Handoff, AProjectChatContinuesOnlyOnceItsProjectIsOpen) {
     auto source = chat("Web chat", web);
     start({source});
     addProject(web);
-    EXPECT_FALSE(model->canContinueChat(source.id));
-    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::chat));
+    EXPECT_FALSE(model->chatHandoff()->canContinueChat(source.id));
+    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::chat));
     EXPECT_EQ(error(), "Open this project to enable local edits.");
     EXPECT_EQ(model->conversations().size(), 1u);
 }
@@ -146,7 +146,7 @@ TEST_F(Handoff, AFailedHistorySaveLeavesNoCopyBehind) {
     start({source});
     const auto sidebar = model->sidebarState()->sidebarOrganization();
     breakHistory();
-    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::chat));
+    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::chat));
     EXPECT_EQ(model->conversations().size(), 1u);
     EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
     EXPECT_FALSE(model->selectedConversationID());
@@ -176,12 +176,12 @@ TEST_F(Handoff, AnAgentChatContinuesWithItsTaskForked) {
     auto task = TessalDevelopmentTaskState(TessalDevelopmentTaskIdentity{answer.id, web, "Fix the build", Date::now()});
     TessalDevelopmentTaskStore(workspace->taskStateDirectoryURL() / source.id.text(), web).save(task);
     addProject(web);
-    ASSERT_TRUE(model->canContinueChat(source.id));
+    ASSERT_TRUE(model->chatHandoff()->canContinueChat(source.id));
 
     // The history cannot be saved: the forked checkpoint is taken back with the sidebar.
     const auto sidebar = model->sidebarState()->sidebarOrganization();
     breakHistory();
-    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::agent));
+    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::agent));
     EXPECT_EQ(model->conversations().size(), 1u);
     EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u) << error();
@@ -192,7 +192,7 @@ TEST_F(Handoff, AnAgentChatContinuesWithItsTaskForked) {
 
     // Saved: the copy's reply carries the forked task, the source's stays as it was.
     std::filesystem::remove_all(folder / "storage" / "conversations.json");
-    const auto copyID = model->continueChat(source.id, ComposerMode::agent);
+    const auto copyID = model->chatHandoff()->continueChat(source.id, ComposerMode::agent);
     ASSERT_TRUE(copyID) << error();
     const Conversation* copy = find(*copyID);
     ASSERT_NE(copy, nullptr);
@@ -227,7 +227,7 @@ TEST_F(Handoff, AFailedCheckpointLeavesNoCopyBehind) {
         std::filesystem::rename(states, folder / "moved");
         std::ofstream(states) << "not a folder";
     });
-    EXPECT_FALSE(model->continueChat(source.id, ComposerMode::agent));
+    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::agent));
     QObject::disconnect(blocking);
     EXPECT_EQ(model->conversations().size(), 1u);
     EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
@@ -253,9 +253,9 @@ TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
     };
     for (std::size_t i = 0; i < std::size(breaks); ++i) {
         model->selectConversationID(source.id, false);
-        ASSERT_TRUE(model->canPrepareChatHandoff(presentation)) << i;
+        ASSERT_TRUE(model->chatHandoff()->canPrepareChatHandoff(presentation)) << i;
         breaks[i]();
-        EXPECT_FALSE(model->canPrepareChatHandoff(presentation)) << i;
+        EXPECT_FALSE(model->chatHandoff()->canPrepareChatHandoff(presentation)) << i;
         model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
         model->composer()->setDraft({});
         model->computerWork()->setComputerWorkActive(false);
@@ -266,7 +266,7 @@ TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
     // A typed request the sheet was opened with is not an unsent draft.
     model->selectConversationID(source.id, false);
     model->composer()->setDraft(" Move this chat to Web \n");
-    EXPECT_TRUE(model->canPrepareChatHandoff({source.id, "Move this chat to Web", std::nullopt, true}));
+    EXPECT_TRUE(model->chatHandoff()->canPrepareChatHandoff({source.id, "Move this chat to Web", std::nullopt, true}));
 }
 
 TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
@@ -278,11 +278,12 @@ TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
     start({source, existing});
     addProject(billing);
     model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.registerConversation(existing.id); });
-    EXPECT_EQ(model->chatHandoffDefaultRequest({source.id, std::nullopt, std::nullopt, false}),
+    EXPECT_EQ(model->chatHandoff()->chatHandoffDefaultRequest({source.id, std::nullopt, std::nullopt, false}),
               "Build the <b>invoice</b> page");
 
     // A new destination: titled from the request, one quoted reference message.
-    const auto created = model->prepareChatHandoff(request(source, billing, "  " + std::string(60, 'r')));
+    const auto created =
+        model->chatHandoff()->prepareChatHandoff(request(source, billing, "  " + std::string(60, 'r')));
     ASSERT_TRUE(created);
     const auto* written = find(created->destination.id);
     ASSERT_TRUE(written);
@@ -299,7 +300,7 @@ TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
                                     [&](const Conversation& c) { return c.id == created->destination.id; });
     ASSERT_NE(again, reloaded.end());
     EXPECT_TRUE(created->matches(*again));
-    model->restorePreparedChatHandoff(*created);
+    model->chatHandoff()->restorePreparedChatHandoff(*created);
     EXPECT_FALSE(find(created->destination.id));
     EXPECT_FALSE(
         model->sidebarState()->sidebarOrganization().contains(SidebarItem::conversation(created->destination.id)));
@@ -307,18 +308,18 @@ TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
     // An existing destination keeps its title and gains exactly one message.
     auto choice = request(source, billing);
     choice.destination.conversationID = existing.id;
-    const auto updated = model->prepareChatHandoff(choice);
+    const auto updated = model->chatHandoff()->prepareChatHandoff(choice);
     ASSERT_TRUE(updated);
     EXPECT_EQ(find(existing.id)->title, "Existing");
     EXPECT_EQ(find(existing.id)->messages.size(), 1u);
-    model->restorePreparedChatHandoff(*updated);
+    model->chatHandoff()->restorePreparedChatHandoff(*updated);
     EXPECT_EQ(*find(existing.id), existing);
 
     // A destination changed since is left alone.
-    const auto later = model->prepareChatHandoff(choice);
+    const auto later = model->chatHandoff()->prepareChatHandoff(choice);
     ASSERT_TRUE(later);
     model->setChatUnread(existing.id, true);
-    model->restorePreparedChatHandoff(*later);
+    model->chatHandoff()->restorePreparedChatHandoff(*later);
     EXPECT_EQ(find(existing.id)->messages.size(), 1u);
 }
 
@@ -351,13 +352,13 @@ TEST_F(Handoff, PreparationRefusesWhatIsNoLongerAvailable) {
     };
     for (const auto& row : rows) {
         model->setErrorMessage(std::nullopt);
-        EXPECT_FALSE(model->prepareChatHandoff(row.request)) << row.name;
+        EXPECT_FALSE(model->chatHandoff()->prepareChatHandoff(row.request)) << row.name;
         EXPECT_EQ(error(), row.error) << row.name;
         EXPECT_EQ(model->conversations().size(), 1u) << row.name;
     }
     std::filesystem::remove_all(billing);
-    EXPECT_EQ(model->chatHandoffProjects(), (std::vector<std::string>{web}));
-    EXPECT_FALSE(model->prepareChatHandoff(request(source, billing)));
+    EXPECT_EQ(model->chatHandoff()->chatHandoffProjects(), (std::vector<std::string>{web}));
+    EXPECT_FALSE(model->chatHandoff()->prepareChatHandoff(request(source, billing)));
     EXPECT_EQ(error(), unavailable);
 }
 
@@ -368,7 +369,7 @@ TEST_F(Handoff, AFailedSaveUndoesThePreparation) {
     addProject(billing);
     const auto sidebar = model->sidebarState()->sidebarOrganization();
     breakHistory();
-    EXPECT_FALSE(model->prepareChatHandoff(request(source, billing)));
+    EXPECT_FALSE(model->chatHandoff()->prepareChatHandoff(request(source, billing)));
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
     EXPECT_EQ(model->conversations().size(), 1u);
     EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
@@ -403,7 +404,7 @@ TEST_F(Handoff, ASelectionChangeDuringTheLoadFailsAndLeavesTheNewChatAlone) {
     model->selectConversationID(source.id, false);
     model->composer()->setDraft({});
     std::optional<bool> result;
-    model->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
+    model->chatHandoff()->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
     ASSERT_FALSE(result) << "the load is still running";
     model->selectConversationID(other.id, false);
     model->composer()->setDraft("mine");
@@ -441,7 +442,7 @@ TEST_F(Handoff, AFailedActivationPutsTheUserBack) {
     model->newConversation();
     model->composer()->setMode(ComposerMode::chat);
     std::optional<bool> result;
-    model->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
+    model->chatHandoff()->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
     model->setErrorMessage("The folder could not be read.");
     executor->runUntil([&] { return result.has_value(); });
     EXPECT_FALSE(*result);
@@ -614,7 +615,7 @@ TEST_F(Handoff, TheSheetChoosesValidatesAndStartsTheRequest) {
     model->selectConversationID(source.id, false);
 
     // Without a destination: the first offered project (never the source's own), a new chat.
-    TessalChatHandoffSheetState sheet(model.get(), {source.id, std::nullopt, std::nullopt, false});
+    TessalChatHandoffSheetState sheet(model->chatHandoff(), {source.id, std::nullopt, std::nullopt, false});
     EXPECT_EQ(sheet.projects(), (std::vector<std::string>{billing}));
     EXPECT_EQ(sheet.selection(), (TessalChatHandoffSelection{billing, billing, std::nullopt}));
     EXPECT_EQ(sheet.request(), "Ship it");
@@ -625,7 +626,7 @@ TEST_F(Handoff, TheSheetChoosesValidatesAndStartsTheRequest) {
 
     // A destination that is gone: the error until the user chooses again.
     TessalChatHandoffSheetState stale(
-        model.get(), {source.id, std::nullopt, TessalChatHandoffSelection{"/gone", "/gone", {}}, false});
+        model->chatHandoff(), {source.id, std::nullopt, TessalChatHandoffSelection{"/gone", "/gone", {}}, false});
     EXPECT_EQ(stale.error(), "The selected project or chat is no longer available.");
     EXPECT_FALSE(stale.canSubmit());
     stale.chooseProject(1);

@@ -126,7 +126,7 @@ Item {
         active: root.model !== null && root.model.handoff.isPresented
         viewFile: Qt.resolvedUrl("../Handoff/ChatHandoffSheet.qml")
         properties: function () {
-            return { sheetState: root.model.makeChatHandoffSheet(), transientParent: root.Window.window }
+            return { sheetState: root.model.chatHandoff.makeChatHandoffSheet(), transientParent: root.Window.window }
         }
         onLoaded: item.show()
         Connections {

@@ -1,0 +1,26 @@
+// The application's side of the hand-off: the chats list's insertions and removals, and
+// the chat actions' gate.
+
+#include <algorithm>
+
+#include "TessalApp/Core/AppModel.h"
+
+namespace tessal {
+
+void AppModel::insertChat(const Conversation& chat) { conversations_.insert(conversations_.begin(), chat); }
+
+void AppModel::removeChat(const Uuid& id) {
+    std::erase_if(conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });
+    emit conversationsChanged();
+    bumpRevision();
+}
+
+std::optional<TessalChatActionAvailability> AppModel::chatActionAvailability(const Uuid& id) const {
+    return chatActions_->availability(id);
+}
+
+std::vector<const Conversation*> AppModel::sidebarProjectConversations(const std::string& path) const {
+    return sidebar_->sidebarProjectConversations(path);
+}
+
+}  // namespace tessal

@@ -1,0 +1,63 @@
+#pragma once
+
+// What continuing and handing off a chat need of the rest of the application: the chats
+// and the selection, the gates of other features, the project folder's loading and the
+// send pipeline. The application model implements it.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Uuid.h"
+#include "TessalApp/Conversations/TessalChatActionAvailability.h"
+#include "TessalConversation/History/Conversation.h"
+#include "TessalConversation/Runs/TessalResponseIdentity.h"
+#include "TessalCore/Organisation/SidebarOrganization.h"
+
+namespace tessal {
+
+class TessalChatHandoffHost {
+public:
+    virtual ~TessalChatHandoffHost() = default;
+
+    virtual bool isQuitting() const = 0;
+    virtual const std::vector<Conversation>& chats() const = 0;
+    virtual std::optional<Uuid> selectedChatID() const = 0;
+    // The chat reached for writing; none when there is no such chat.
+    virtual Conversation* conversation(const Uuid& id) = 0;
+    // A new chat at the top of the list, and a chat taken out again, told to the views.
+    virtual void insertChat(const Conversation& chat) = 0;
+    virtual void removeChat(const Uuid& id) = 0;
+    virtual void conversationChanged(const Uuid& id) = 0;
+    // Saves the chats; a failure goes to the error line. True when saved.
+    virtual bool saveHistory() = 0;
+    virtual bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) = 0;
+    // The chats the sidebar lists under a project.
+    virtual std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const = 0;
+    virtual void selectConversationID(std::optional<Uuid> id, bool loadProject) = 0;
+    virtual void startNewChat() = 0;
+
+    // The gates of the other features.
+    virtual std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const = 0;
+    virtual bool canLeaveForegroundChat() const = 0;
+    virtual bool isChatActiveInSidebar(const Uuid& id) const = 0;
+    virtual bool isImportingComposerAttachments() const = 0;
+    virtual bool isRunningScheduledTask() const = 0;
+
+    // The project folder: a new selection token, its load (`done` on the main thread when
+    // it has ended) and closing it.
+    virtual Uuid prepareWorkspaceSelection(const std::filesystem::path& folder,
+                                           const std::optional<std::string>& projectPath) = 0;
+    virtual void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
+                                     std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
+                                     std::function<void()> done) = 0;
+    virtual void clearWorkspace() = 0;
+
+    // The send pipeline's gate and the send of the composer's draft.
+    virtual bool canSend() const = 0;
+    virtual void send() = 0;
+};
+
+}  // namespace tessal

@@ -1,0 +1,479 @@
+#include "TessalApp/Handoff/TessalChatHandoffModel.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "Platform/Error.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/Text.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Handoff/TessalChatHandoffContext.h"
+#include "TessalApp/Handoff/TessalChatHandoffFlow.h"
+#include "TessalApp/Handoff/TessalChatHandoffSheetState.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalConversation/Completion/TessalDevelopmentContinuationHistory.h"
+#include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
+#include "TessalCore/TaskState/TessalDevelopmentContinuationContext.h"
+#include "TessalCore/TaskState/TessalDevelopmentTaskFork.h"
+
+namespace tessal {
+namespace {
+
+bool hasQueued(const Conversation* conversation) {
+    return conversation && conversation->queuedMessages && !conversation->queuedMessages->empty();
+}
+
+std::string unavailableText() {
+    return TessalAppText::string("handoffUnavailable", "The selected project or chat is no longer available.");
+}
+
+bool isDirectory(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+// The folder as the sidebar records it: lexically standardised, no trailing separator.
+std::string standardDirectory(const std::string& path) {
+    std::string normal = std::filesystem::path(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
+}
+
+// The copy with new identities; none when two messages share an id.
+std::optional<Conversation> continuedChat(const Conversation& source, ComposerMode mode) {
+    std::map<Uuid, Uuid> identities;
+    for (const auto& message : source.messages)
+        if (!identities.emplace(message.id, Uuid::random()).second) return std::nullopt;
+    Conversation copy;
+    copy.id = Uuid::random();
+    copy.title = source.title;
+    copy.updatedAt = handoffDate(Date::now());
+    copy.workspacePath = source.workspacePath;
+    copy.projectPath = source.projectPath;
+    copy.mode = std::string(toRaw(mode));
+    for (const auto& message : source.messages) {
+        ChatMessage copied(identities.at(message.id), message.role, message.content, message.activity,
+                           message.suggestedQuestions);
+        copied.images = message.images;
+        if (message.parentResponseID)
+            if (const auto parent = identities.find(*message.parentResponseID); parent != identities.end())
+                copied.parentResponseID = parent->second;
+        copy.messages.push_back(std::move(copied));
+    }
+    if (source.contextByMessageID) {
+        copy.contextByMessageID.emplace();
+        for (const auto& [key, value] : *source.contextByMessageID)
+            if (const auto id = Uuid::parse(key))
+                if (const auto mapped = identities.find(*id); mapped != identities.end())
+                    (*copy.contextByMessageID)[mapped->second.text()] = value;
+    }
+    if (source.compaction)
+        if (const auto through = identities.find(source.compaction->throughMessageID); through != identities.end())
+            copy.compaction =
+                TessalConversationCompaction(source.compaction->summary, through->second, source.compaction->createdAt);
+    return copy;
+}
+
+std::string resolved(const std::string& path) {
+    std::error_code error;
+    const auto real = std::filesystem::canonical(path, error);
+    return error ? path : real.string();
+}
+
+}  // namespace
+
+TessalChatHandoffModel::TessalChatHandoffModel(TessalChatHandoffHost& host, Collaborators collaborators,
+                                               QObject* parent)
+    : QObject(parent), host_(host), with_(std::move(collaborators)) {}
+
+const Conversation* TessalChatHandoffModel::findChat(const Uuid& id) const {
+    const auto& chats = host_.chats();
+    const auto found = std::find_if(chats.begin(), chats.end(),
+                                    [&id](const Conversation& conversation) { return conversation.id == id; });
+    return found == chats.end() ? nullptr : &*found;
+}
+
+const Conversation* TessalChatHandoffModel::selectedChat() const {
+    const auto id = host_.selectedChatID();
+    return id ? findChat(*id) : nullptr;
+}
+
+bool TessalChatHandoffModel::canContinueChat(const Uuid& id) const {
+    const auto availability = host_.chatActionAvailability(id);
+    if (!availability || !availability->navigation.canContinue) return false;
+    const auto* found = findChat(id);
+    if (!found) return false;
+    if (!found->workspacePath) return true;
+    const std::string folder = standardDirectory(*found->workspacePath);
+    const std::string project = found->projectPath ? *found->projectPath : *found->workspacePath;
+    const auto& organization = with_.sidebar->sidebarOrganization();
+    if (organization.contains(SidebarItem::project(project))) {
+        const auto folders = organization.projectSourceFolders(project);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return false;
+    const auto resolved = std::filesystem::canonical(folder, error);
+    return !error && with_.workspace->developmentWorkspaces.count(resolved.string()) > 0;
+}
+
+std::optional<Uuid> TessalChatHandoffModel::continueChat(const Uuid& id, ComposerMode mode) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (mode == ComposerMode::plan) return std::nullopt;
+    const auto availability = host_.chatActionAvailability(id);
+    if (!availability || !availability->navigation.canContinue) return std::nullopt;
+    const Conversation* found = host_.conversation(id);
+    if (!found) return std::nullopt;
+    const Conversation source = *found;
+    auto copy = continuedChat(source, mode);
+    if (!copy) return std::nullopt;
+    auto* lines = with_.statusLines;
+
+    std::optional<TessalDevelopmentTaskFork> fork;
+    try {
+        if (source.workspacePath) {
+            std::error_code error;
+            const auto resolved = std::filesystem::canonical(*source.workspacePath, error);
+            const auto& workspaces = with_.workspace->developmentWorkspaces;
+            const auto workspace = workspaces.find(error ? "" : resolved.string());
+            if (workspace == workspaces.end() || !workspace->second)
+                throw Error(
+                    TessalAppText::string("statusOpenProjectForEdits", "Open this project to enable local edits."));
+            auto messages = source.messages;
+            messages.push_back(ChatMessage(Uuid::random(), TessalChatMessageRole::user, "continue"));
+            const auto context = TessalDevelopmentContinuationHistory::context("continue", messages);
+            if (context && !context->priorResponseIDs.empty()) {
+                const auto history = TessalConversationCompactionCommand::taskHistory(copy->messages);
+                const TessalConversationResponseOwnership ownership(copy->messages);
+                const auto owned = [&](const ChatMessage& message) {
+                    return ownership.ownedMessageIDs.count(message.id) > 0;
+                };
+                const auto destination = std::find_if(history.rbegin(), history.rend(), [&](const ChatMessage& m) {
+                    return m.role == "assistant" && !owned(m);
+                });
+                if (destination != history.rend())
+                    fork = TessalDevelopmentTaskFork::prepare(
+                        *workspace->second, {source.id, context->priorResponseIDs.back(), context, {}},
+                        {copy->id, destination->id, std::nullopt, {}});
+            }
+        }
+    } catch (...) {
+        lines->setErrorMessage(errorSentence(std::current_exception()));
+        return std::nullopt;
+    }
+
+    const SidebarOrganization remembered = with_.sidebar->sidebarOrganization();
+    const auto rollBackSidebar = [&] {
+        return host_.changeSidebarOrganization([&](SidebarOrganization& organization) { organization = remembered; });
+    };
+    if (!host_.changeSidebarOrganization([&](SidebarOrganization& organization) {
+            const auto folder = organization.folderID(SidebarItem::conversation(source.id));
+            organization.registerConversation(copy->id);
+            if (folder) organization.move(SidebarItem::conversation(copy->id), folder);
+        }))
+        return std::nullopt;
+    const auto removeCheckpoint = [&] {
+        try {
+            if (fork) fork->removeCreatedCheckpoint();
+        } catch (...) {
+            lines->setErrorMessage(errorSentence(std::current_exception()));
+        }
+    };
+    if (fork) try {
+            fork->save();
+        } catch (...) {
+            const std::string failure = errorSentence(std::current_exception());
+            if (rollBackSidebar()) lines->setErrorMessage(failure);
+            removeCheckpoint();
+            return std::nullopt;
+        }
+
+    host_.insertChat(*copy);
+    host_.conversationChanged(copy->id);
+    if (host_.saveHistory()) {
+        host_.selectConversationID(copy->id, true);
+        return copy->id;
+    }
+    host_.removeChat(copy->id);
+    const auto shown = lines->error() ? std::optional(lines->error()->message) : std::nullopt;
+    if (rollBackSidebar()) lines->setErrorMessage(shown);
+    removeCheckpoint();
+    return std::nullopt;
+}
+
+QObject* TessalChatHandoffModel::makeChatHandoffSheet() {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    const auto& presentation = with_.flow->chatHandoffPresentation();
+    if (!presentation) return nullptr;
+    auto* state = new TessalChatHandoffSheetState(this, *presentation);
+    QQmlEngine::setObjectOwnership(state, QQmlEngine::JavaScriptOwnership);
+    return state;
+}
+
+void TessalChatHandoffModel::presentChatHandoff(const Uuid& id) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    const auto availability = host_.chatActionAvailability(id);
+    if (!availability || !availability->navigation.canContinue) return;
+    with_.flow->setChatHandoffPresentation(TessalChatHandoffPresentation{id, std::nullopt, std::nullopt, false});
+}
+
+std::vector<std::string> TessalChatHandoffModel::chatHandoffProjects() const {
+    std::vector<std::string> projects;
+    for (const auto& path : with_.sidebar->sidebarOrganization().allProjects())
+        if (!chatHandoffSourceFolders(path).empty()) projects.push_back(path);
+    return projects;
+}
+
+std::vector<std::string> TessalChatHandoffModel::chatHandoffSourceFolders(const std::string& projectPath) const {
+    const auto& organization = with_.sidebar->sidebarOrganization();
+    if (projectPath.empty() || !organization.contains(SidebarItem::project(projectPath))) return {};
+    std::vector<std::string> folders;
+    for (const auto& folder : organization.projectSourceFolders(projectPath))
+        if (isDirectory(folder)) folders.push_back(folder);
+    return folders;
+}
+
+std::vector<const Conversation*> TessalChatHandoffModel::chatHandoffConversations(
+    const TessalChatHandoffSelection& selection) const {
+    const auto& organization = with_.sidebar->sidebarOrganization();
+    std::vector<const Conversation*> chats;
+    for (const auto* chat : host_.sidebarProjectConversations(selection.projectPath)) {
+        if (!chat->workspacePath || *chat->workspacePath != selection.workspacePath) continue;
+        if (chat->mode && *chat->mode != toRaw(ComposerMode::agent)) continue;
+        if (organization.isConversationArchived(chat->id) || host_.isChatActiveInSidebar(chat->id)) continue;
+        if (hasQueued(chat)) continue;
+        chats.push_back(chat);
+    }
+    std::stable_sort(chats.begin(), chats.end(),
+                     [](const Conversation* a, const Conversation* b) { return a->updatedAt > b->updatedAt; });
+    return chats;
+}
+
+bool TessalChatHandoffModel::canPrepareChatHandoff(const TessalChatHandoffPresentation& presentation) const {
+    if (!host_.chatActionAvailability(presentation.sourceID)) return false;
+    if (const std::string draft = text::trimmed(with_.composer->draft()); !draft.empty()) {
+        // A request typed into the composer and diverted to the sheet is not an unsent draft.
+        if (host_.selectedChatID() != presentation.sourceID || !presentation.initialRequest ||
+            text::trimmed(*presentation.initialRequest) != draft)
+            return false;
+    }
+    if (!host_.canLeaveForegroundChat()) return false;
+    if (with_.interactions->pendingCommandApproval()) return false;
+    if (host_.isChatActiveInSidebar(presentation.sourceID)) return false;
+    if (with_.composer->isEditingQueuedMessage() || !with_.composer->pendingSteeringIDs().empty()) return false;
+    if (hasQueued(findChat(presentation.sourceID)) || hasQueued(selectedChat())) return false;
+    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() ||
+        host_.isImportingComposerAttachments())
+        return false;
+    if (with_.workspace->isLoadingWorkspace()) return false;
+    return with_.voice->phase() == TessalVoicePhase::idle;
+}
+
+std::string TessalChatHandoffModel::chatHandoffDefaultRequest(const TessalChatHandoffPresentation& presentation) const {
+    if (presentation.initialRequest) return *presentation.initialRequest;
+    const auto* source = findChat(presentation.sourceID);
+    if (!source) return {};
+    for (auto message = source->messages.rbegin(); message != source->messages.rend(); ++message)
+        if (message->role == "user" && !TessalConversationCompactionCommand::parse(message->content) &&
+            !TessalDevelopmentContinuationContext::isContinuationRequest(message->content))
+            return message->content;
+    return {};
+}
+
+std::optional<TessalChatHandoffTransaction> TessalChatHandoffModel::prepareChatHandoff(
+    const TessalChatHandoffRequest& request) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    const auto refuse = [this](const std::string& message) -> std::optional<TessalChatHandoffTransaction> {
+        with_.statusLines->setErrorMessage(message);
+        return std::nullopt;
+    };
+    const std::string busy = TessalAppText::string(
+        "handoffBusy", "Finish active work and keep or clear drafts and queued messages before handing off.");
+    if (!canPrepareChatHandoff(request.source)) return refuse(busy);
+    const auto* found = findChat(request.source.sourceID);
+    if (!found) return refuse(busy);
+    const Conversation source = *found;
+    if (const auto error = TessalChatHandoffContext::requestError(request.prompt)) return refuse(*error);
+    const auto& destination = request.destination;
+    const auto projects = chatHandoffProjects();
+    const auto folders = chatHandoffSourceFolders(destination.projectPath);
+    if (std::find(projects.begin(), projects.end(), destination.projectPath) == projects.end() ||
+        std::find(folders.begin(), folders.end(), destination.workspacePath) == folders.end())
+        return refuse(unavailableText());
+    const auto sourceProject = source.projectPath ? source.projectPath : source.workspacePath;
+    if (sourceProject && *sourceProject == destination.projectPath) return refuse(unavailableText());
+    std::optional<Conversation> existing;
+    if (destination.conversationID) {
+        for (const auto* chat : chatHandoffConversations(destination))
+            if (chat->id == *destination.conversationID && chat->id != source.id) existing = *chat;
+        if (!existing) return refuse(unavailableText());
+    }
+    Conversation written;
+    if (existing) {
+        written = *existing;
+    } else {
+        written.id = Uuid::random();
+        written.title = text::graphemePrefix(text::trimmed(request.prompt), 54);
+        written.workspacePath = destination.workspacePath;
+    }
+    written.projectPath = destination.projectPath;
+    written.mode = std::string(toRaw(ComposerMode::agent));
+    written.isUnread.reset();
+    written.messages.push_back(
+        ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, TessalChatHandoffContext::reference(source)));
+    written.updatedAt = handoffDate(Date::now());
+    TessalChatHandoffTransaction transaction{written, existing, source.id};
+    if (!existing && !host_.changeSidebarOrganization(
+                         [&](SidebarOrganization& organization) { organization.registerConversation(written.id); }))
+        return std::nullopt;
+    if (auto* chat = host_.conversation(written.id))
+        *chat = written;
+    else
+        host_.insertChat(written);
+    host_.conversationChanged(written.id);
+    if (host_.saveHistory()) return transaction;
+    // An unwritable history shows no error of its own.
+    const auto& shown = with_.statusLines->error();
+    const std::string message = shown ? shown->message
+                                      : TessalAppText::string("handoffHistoryUnavailable",
+                                                              "The chat could not be handed off while "
+                                                              "conversation history needs recovery.");
+    restorePreparedChatHandoff(transaction);
+    with_.statusLines->setErrorMessage(message);
+    return std::nullopt;
+}
+
+void TessalChatHandoffModel::restorePreparedChatHandoff(const TessalChatHandoffTransaction& transaction) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    auto* chat = host_.conversation(transaction.destination.id);
+    if (!chat || !transaction.matches(*chat)) return;
+    if (!transaction.previousDestination) {
+        host_.removeChat(transaction.destination.id);
+        host_.changeSidebarOrganization([&](SidebarOrganization& organization) {
+            organization.removeItem(SidebarItem::conversation(transaction.destination.id));
+        });
+    } else {
+        *chat = *transaction.previousDestination;
+        host_.conversationChanged(chat->id);
+    }
+    host_.saveHistory();
+}
+
+void TessalChatHandoffModel::activateChatHandoff(const Uuid& id, std::function<void(bool)> done) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (host_.isQuitting()) return done(false);
+    const auto& run = *with_.foregroundRun;
+    if (run.isGenerating() || run.isDeveloping() || run.isStoppingDevelopment()) return done(false);
+    if (with_.computerWork->isComputerWorkActive() || with_.computerWork->isPlanningControls() ||
+        host_.isRunningScheduledTask() || with_.scheduledTasks->activeTaskID())
+        return done(false);
+    if (!with_.attachments->pendingAttachments.empty()) return done(false);
+    const Conversation* chat = host_.conversation(id);
+    const auto& organization = with_.sidebar->sidebarOrganization();
+    if (!chat || organization.isConversationArchived(id) || !chat->workspacePath) return done(false);
+    const std::string workspacePath = *chat->workspacePath;
+    const std::string project = chat->projectPath ? *chat->projectPath : workspacePath;
+    if (!organization.contains(SidebarItem::project(project))) return done(false);
+    const auto folders = organization.projectSourceFolders(project);
+    if (std::find(folders.begin(), folders.end(), workspacePath) == folders.end()) return done(false);
+
+    host_.selectConversationID(id, false);
+    if (host_.selectedChatID() != id) return done(false);
+    const std::string target = resolved(workspacePath);
+    QPointer<TessalChatHandoffModel> weak(this);
+    auto verify = [weak, id, target, project, done] {
+        if (!weak) return done(false);
+        auto& host = weak->host_;
+        const auto& state = *weak->with_.workspace;
+        done(!host.isQuitting() && host.selectedChatID() == id && !state.isLoadingWorkspace() && state.workspaceURL() &&
+             resolved(state.workspaceURL()->string()) == target && state.developmentWorkspace &&
+             state.selectedProjectPath() == project && !weak->with_.statusLines->error());
+    };
+    const auto& open = with_.workspace->workspaceURL();
+    if (open && resolved(open->string()) == target && with_.workspace->developmentWorkspace) return verify();
+    const Uuid selection = host_.prepareWorkspaceSelection(workspacePath, project);
+    host_.loadWorkspaceFolder(workspacePath, id, selection, project, std::move(verify));
+}
+
+void TessalChatHandoffModel::handOffChat(const TessalChatHandoffRequest& request, std::function<void(bool)> done) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    struct Before {
+        std::optional<Uuid> selected;
+        std::optional<std::filesystem::path> workspace;
+        std::optional<std::string> project;
+        ComposerMode mode;
+        std::string draft;
+    };
+    const Before before{host_.selectedChatID(), with_.workspace->workspaceURL(), with_.workspace->selectedProjectPath(),
+                        with_.composer->mode(), with_.composer->draft()};
+    const auto transaction = prepareChatHandoff(request);
+    if (!transaction) return done(false);
+    const Uuid destinationID = transaction->destination.id;
+    QPointer<TessalChatHandoffModel> weak(this);
+    activateChatHandoff(destinationID, [weak, request, transaction = *transaction, before, destinationID,
+                                        done](bool activated) {
+        if (!weak) return done(false);
+        TessalChatHandoffModel& model = *weak;
+        auto& host = model.host_;
+        const auto& with = model.with_;
+        const Conversation* chat = host.conversation(destinationID);
+        const auto& organization = with.sidebar->sidebarOrganization();
+        const bool verified =
+            activated && host.selectedChatID() == destinationID && chat &&
+            chat->messages == transaction.destination.messages &&
+            chat->workspacePath == transaction.destination.workspacePath &&
+            (chat->projectPath ? chat->projectPath : chat->workspacePath) == request.destination.projectPath &&
+            !organization.isConversationArchived(destinationID) && !host.isChatActiveInSidebar(destinationID) &&
+            (!chat->queuedMessages || chat->queuedMessages->empty());
+        if (verified) {
+            with.composer->setDraft(text::trimmed(request.prompt));
+            model.prepareChatHandoffSend(destinationID, with.composer->draft());
+            return done(true);
+        }
+        // The error shown by the failing step stays the one the user reads.
+        const std::string message = with.statusLines->error() ? with.statusLines->error()->message : unavailableText();
+        model.restorePreparedChatHandoff(transaction);
+        auto finish = [weak, before, message, done] {
+            if (!weak) return done(false);
+            if (weak->host_.selectedChatID() == before.selected) weak->with_.composer->setDraft(before.draft);
+            weak->with_.statusLines->setErrorMessage(message);
+            done(false);
+        };
+        if (host.selectedChatID() != destinationID) return finish();
+        if (before.selected) {
+            host.selectConversationID(*before.selected, true);
+            return finish();
+        }
+        host.startNewChat();
+        host.clearWorkspace();
+        auto restoreEmpty = [weak, before, finish] {
+            if (weak && !weak->host_.selectedChatID()) {
+                weak->with_.workspace->setSelectedProjectPath(before.project);
+                weak->with_.composer->setMode(before.mode);
+            }
+            finish();
+        };
+        if (!before.workspace) return restoreEmpty();
+        host.loadWorkspaceFolder(*before.workspace, std::nullopt, std::nullopt, before.project,
+                                 std::move(restoreEmpty));
+    });
+}
+
+void TessalChatHandoffModel::prepareChatHandoffSend(const Uuid& destinationID, const std::string& request) {
+    if (host_.selectedChatID() != destinationID || with_.composer->draft() != request) return;
+    with_.flow->preparedChatHandoffDraft = TessalPreparedChatHandoffDraft{destinationID, request};
+}
+
+}  // namespace tessal

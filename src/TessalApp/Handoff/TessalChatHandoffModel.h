@@ -1,0 +1,103 @@
+#pragma once
+
+// Continuing a saved chat in a new one, and handing a chat off to a project: opening the
+// sheet and the sheet's state, the
+// destinations it offers, the readiness test, the default request, the transaction that
+// writes the destination chat with its exact inverse, and the activation that selects it
+// with its source folder loaded. The presentation and the markers between the steps are
+// the flow's (TessalChatHandoffFlow). Main thread.
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TessalApp/Core/TessalAgentQuestionPort.h"
+#include "TessalApp/Handoff/TessalChatHandoffHost.h"
+#include "TessalApp/Handoff/TessalChatHandoffRecords.h"
+#include "TessalConversation/Interactions/TessalConversationInteractions.h"
+
+namespace tessal {
+
+class MainExecutor;
+class TessalChatHandoffFlow;
+class TessalComposerAttachmentState;
+class TessalComposerModel;
+class TessalComputerWorkState;
+class TessalForegroundRun;
+class TessalScheduledTasksModel;
+class TessalSidebarState;
+class TessalStatusLines;
+class TessalVoiceModel;
+class TessalWorkspaceState;
+
+class TessalChatHandoffModel : public QObject {
+    Q_OBJECT
+public:
+    using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        TessalChatHandoffFlow* flow = nullptr;
+        TessalStatusLines* statusLines = nullptr;
+        TessalSidebarState* sidebar = nullptr;
+        TessalWorkspaceState* workspace = nullptr;
+        TessalComposerModel* composer = nullptr;
+        TessalComposerAttachmentState* attachments = nullptr;
+        std::shared_ptr<TessalForegroundRun> foregroundRun;
+        TessalComputerWorkState* computerWork = nullptr;
+        TessalScheduledTasksModel* scheduledTasks = nullptr;
+        TessalVoiceModel* voice = nullptr;
+        std::shared_ptr<Interactions> interactions;
+    };
+    TessalChatHandoffModel(TessalChatHandoffHost& host, Collaborators collaborators, QObject* parent = nullptr);
+
+    // Whether the chat may be continued in a new one now: a project chat only while its
+    // folder is open as a project.
+    bool canContinueChat(const Uuid& id) const;
+    // A copy with new identities in the same sidebar folder, the agent task's checkpoint
+    // forked to it, the history saved, the copy selected; complete or nothing (sidebar,
+    // then checkpoint, then history, undone in reverse). Only Chat and Agent; the new
+    // chat's id, or none when nothing was created.
+    std::optional<Uuid> continueChat(const Uuid& id, ComposerMode mode);
+    // The hand-off sheet's state for the shown presentation, owned by the caller (the view).
+    Q_INVOKABLE QObject* makeChatHandoffSheet();
+    void presentChatHandoff(const Uuid& id);
+    // Projects with at least one source folder on disk, and such folders of one project.
+    std::vector<std::string> chatHandoffProjects() const;
+    std::vector<std::string> chatHandoffSourceFolders(const std::string& projectPath) const;
+    // Newest first; the pointers last until the next change of the chats.
+    std::vector<const Conversation*> chatHandoffConversations(const TessalChatHandoffSelection& selection) const;
+    bool canPrepareChatHandoff(const TessalChatHandoffPresentation& presentation) const;
+    std::string chatHandoffDefaultRequest(const TessalChatHandoffPresentation& presentation) const;
+    // Writes the destination chat and saves; a refusal or failure goes to the error line.
+    std::optional<TessalChatHandoffTransaction> prepareChatHandoff(const TessalChatHandoffRequest& request);
+    // Undoes a prepared destination while it is still exactly as written.
+    void restorePreparedChatHandoff(const TessalChatHandoffTransaction& transaction);
+    // Selects the chat and loads its source folder; `done(true)` when it ends selected
+    // and loaded. A chain of main-thread slices joined by the load's end.
+    void activateChatHandoff(const Uuid& id, std::function<void(bool)> done);
+    // Writes the destination, activates it and leaves the request as its draft; on
+    // failure everything is put back and one banner shows. `done` on the main thread.
+    void handOffChat(const TessalChatHandoffRequest& request, std::function<void(bool)> done);
+    // Marks the destination's draft as the handed-off request, if it still is.
+    void prepareChatHandoffSend(const Uuid& destinationID, const std::string& request);
+
+    // What the sheet reads and acts through.
+    TessalChatHandoffHost& host() const { return host_; }
+    const Collaborators& collaborators() const { return with_; }
+
+signals:
+    // The chats or the selected chat changed (the application says so).
+    void chatsChanged();
+
+private:
+    const Conversation* findChat(const Uuid& id) const;
+    const Conversation* selectedChat() const;
+
+    TessalChatHandoffHost& host_;
+    Collaborators with_;
+};
+
+}  // namespace tessal
