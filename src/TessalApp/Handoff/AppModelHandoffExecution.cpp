@@ -30,7 +30,7 @@ void AppModel::activateChatHandoff(const Uuid& id, std::function<void(bool)> don
     if (isShuttingDown_) return done(false);
     if (foregroundRun_->isGenerating() || foregroundRun_->isDeveloping() || foregroundRun_->isStoppingDevelopment())
         return done(false);
-    if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls() || isRunningScheduledTask_ ||
+    if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls() || isRunningScheduledTask() ||
         scheduledTasks_->activeTaskID())
         return done(false);
     if (!composerAttachments_->pendingAttachments.empty()) return done(false);

@@ -61,7 +61,7 @@ void AppModel::revertChange(const std::string& path) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto workRuns = [this] {
         return foregroundRun_->isGenerating() || foregroundRun_->developmentResponse() ||
-               foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask_ ||
+               foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask() ||
                scheduledTasks_->execution().has_value();
     };
     if (workRuns() || !workspaceState_->developmentWorkspace) return;

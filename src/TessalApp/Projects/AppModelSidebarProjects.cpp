@@ -143,7 +143,7 @@ bool AppModel::canRemoveSidebarProject(const std::string& path) const {
     const auto active = sidebarActiveProjectPath();
     if (active && *active == sidebar_text::standardizedPath(path)) {
         if (foregroundRun_->isGenerating() || computerWork_->isComputerWorkActive() ||
-            foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask_)
+            foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask())
             return false;
     }
     return true;
