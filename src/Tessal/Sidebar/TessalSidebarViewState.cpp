@@ -29,7 +29,7 @@ void TessalSidebarViewState::setAppModel(AppModel* model) {
             connect(model_->foregroundRunState(), &TessalForegroundRunState::changed, this, work),
             connect(model_->conversationWindows(), &TessalConversationWindowsModel::generatingChanged, this, work),
             connect(model_->scheduledTasks(), &TessalScheduledTasksModel::changed, this, work),
-            connect(model_, &AppModel::isRunningScheduledTaskChanged, this, work),
+            connect(model_->scheduledRuns(), &TessalScheduledRuns::isRunningScheduledTaskChanged, this, work),
             connect(model_->computerWork(), &TessalComputerWorkState::changed, this, work),
             connect(model_, &AppModel::conversationsChanged, this, work),
             connect(model_, &AppModel::selectedConversationIDChanged, this, work),

@@ -30,7 +30,7 @@ constexpr std::size_t traceLineCharacters = 650;
 }  // namespace
 
 bool AppModel::isMacWorkResponseLive(const TessalResponseIdentity& response) const {
-    return !isRunningScheduledTask_ && agentRequests_->ownsInteractiveWorkResponse(response);
+    return !isRunningScheduledTask() && agentRequests_->ownsInteractiveWorkResponse(response);
 }
 
 TessalMacWorkRun AppModel::makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,

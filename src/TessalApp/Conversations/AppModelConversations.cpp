@@ -243,7 +243,7 @@ bool AppModel::canSend() const {
 
 bool AppModel::canMoveConversationToProject() const {
     return composer_->mode() == ComposerMode::agent && workspaceState_->developmentWorkspace &&
-           !isRunningScheduledTask_;
+           !isRunningScheduledTask();
 }
 
 bool AppModel::canTransitionForegroundConversation() const {
@@ -251,7 +251,7 @@ bool AppModel::canTransitionForegroundConversation() const {
     if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls() ||
         computerWork_->pendingAgentGoal())
         return false;
-    if (isRunningScheduledTask_) return false;
+    if (isRunningScheduledTask()) return false;
     return true;
 }
 

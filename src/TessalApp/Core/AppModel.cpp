@@ -253,7 +253,30 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::selectedConversationIDChanged, queue_, &TessalQueueModel::followSelection);
     connect(this, &AppModel::conversationsChanged, queue_, &TessalQueueModel::followSelection);
     queue_->followSelection();
-    configureScheduledTasks();
+    scheduledRuns_ = new TessalScheduledRuns(
+        *this,
+        {executor_,
+         sleeper_,
+         scheduledTasks_,
+         foregroundRun_,
+         computerWork_,
+         composer_,
+         workspaceState_,
+         sidebarState_,
+         modelSelection_,
+         modelDownloads_,
+         voice_,
+         connectionBalances_,
+         keyWorker_,
+         modelCredentialStore_,
+         interactions_,
+         modelFeatureChecks_,
+         mcpConnections_,
+         appNavigation_,
+         agentRequests_,
+         [](const TessalAgentIntegrations& integrations) { return agentToolTable(nullptr, nullptr, integrations); }},
+        this);
+    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, this, &AppModel::bumpRevision);
     attachments_ = new TessalComposerAttachmentsModel(
         {executor_, composerAttachments_, composer_, foregroundRun_, computerWork_, modelSelection_, this}, this);
     // The attach gates and the images hint follow their inputs, not the revision's readers.
@@ -275,7 +298,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         this);
     connect(this, &AppModel::conversationsChanged, chatActions_, &TessalChatActionsState::inputChanged);
     connect(this, &AppModel::selectedConversationIDChanged, chatActions_, &TessalChatActionsState::inputChanged);
-    connect(this, &AppModel::isRunningScheduledTaskChanged, chatActions_, &TessalChatActionsState::inputChanged);
+    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, chatActions_,
+            &TessalChatActionsState::inputChanged);
     automation_ = new TessalAutomationCentre(*this, {executor_, sleeper_, computerWork_}, this);
     schedules_ = new TessalChatSchedulingModel(*this,
                                                {executor_, scheduledTasks_, chatActions_, appNavigation_, sidebarState_,
@@ -354,7 +378,6 @@ void AppModel::observeFeatureChanges() {
     interactions_->subscribe([weak](auto) {
         if (weak) weak->bumpRevision();
     });
-    connect(this, &AppModel::isRunningScheduledTaskChanged, this, &AppModel::bumpRevision);
 }
 
 void AppModel::bumpRevision() {

@@ -92,6 +92,8 @@
 #include "TessalApp/Schedules/TessalChatSchedulingHost.h"
 #include "TessalApp/Schedules/TessalChatSchedulingModel.h"
 #include "TessalApp/Schedules/TessalChatSchedulingPrompt.h"
+#include "TessalApp/Schedules/TessalScheduledRuns.h"
+#include "TessalApp/Schedules/TessalScheduledRunsHost.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
@@ -151,6 +153,7 @@ class AppModel : public QObject,
                  public TessalSideChatsHost,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
+                 public TessalScheduledRunsHost,
                  public TessalAutomationCentreHost,
                  public TessalTaskOverviewHost,
                  public TessalWorkspacePanelHost,
@@ -166,7 +169,6 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalConversationWindowsModel* conversationWindows READ conversationWindows CONSTANT)
     // The error and status lines, which every feature writes.
     Q_PROPERTY(tessal::TessalStatusLines* statusLines READ statusLines CONSTANT)
-    Q_PROPERTY(bool isRunningScheduledTask READ isRunningScheduledTask NOTIFY isRunningScheduledTaskChanged)
     Q_PROPERTY(tessal::TessalAppNavigationState* appNavigation READ appNavigation CONSTANT)
     Q_PROPERTY(tessal::TessalWorkspaceState* workspaceState READ workspaceState CONSTANT)
     Q_PROPERTY(tessal::TessalWorkspaceInspectorState* inspector READ inspector CONSTANT)
@@ -207,6 +209,7 @@ class AppModel : public QObject,
     Q_MOC_INCLUDE("TessalApp/Balances/TessalKeyBackupModel.h")
     Q_PROPERTY(tessal::MCPConnectionsModel* mcpConnections READ mcpConnections CONSTANT)
     Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
+    Q_PROPERTY(tessal::TessalScheduledRuns* scheduledRuns READ scheduledRuns CONSTANT)
     Q_PROPERTY(tessal::TessalChatSchedulingModel* schedules READ schedules CONSTANT)
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
     Q_PROPERTY(tessal::TessalLinkedChats* linkedChats READ linkedChats CONSTANT)
@@ -287,7 +290,7 @@ public:
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
     const std::optional<std::string>& statusMessage() const { return statusLines_->status(); }
     void setStatusMessage(std::optional<std::string> message);
-    bool isRunningScheduledTask() const override { return isRunningScheduledTask_; }
+    bool isRunningScheduledTask() const override { return scheduledRuns_->isRunningScheduledTask(); }
 
     // Commands of the menus; each does nothing while quitting where its owner says so.
     Q_INVOKABLE void newConversation();
@@ -328,7 +331,7 @@ public:
     void appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID);
     void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content);
     void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
-                        const Uuid& messageID);
+                        const Uuid& messageID) override;
     void finishResponseActivity(ResponseActivity::State state, const std::string& title,
                                 const std::optional<std::string>& detail, const TessalResponseIdentity& response);
     void finishConversationResponse(const TessalResponseIdentity& response, ResponseActivity::State state,
@@ -346,6 +349,9 @@ public:
     // prompt and the images exceed the chat's 24,000 bytes.
     static void validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
                                      std::size_t imageCount);
+    // A scheduled run's drained events go where a foreground run's go.
+    void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
+                                const Uuid& messageID) override;
     // The agent's desktop tools and computer work (AgentTools/AppModelComputerWork.cpp).
     TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
                                     std::stop_token cancel);
@@ -399,6 +405,8 @@ public:
                                     std::shared_ptr<DevelopmentWorkspace> development);
     // The hand-off lists a project's chats as the sidebar does.
     std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const override;
+    // A scheduled run's chat joins the sidebar as a new chat does.
+    void registerSidebarConversation(const Uuid& id) override;
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
     TessalChatActionsState* chatActions() const { return chatActions_; }
     // Handing a chat off to a project (Handoff/); main thread.
@@ -487,6 +495,8 @@ public:
     TessalKeyBackupModel* keyBackup() const { return keyBackup_; }
     MCPConnectionsModel* mcpConnections() const { return mcpConnections_; }
     TessalScheduledTasksModel* scheduledTasks() const { return scheduledTasks_; }
+    // The runs of the scheduled tasks (Schedules/TessalScheduledRuns.h).
+    TessalScheduledRuns* scheduledRuns() const { return scheduledRuns_; }
     // The scheduled tasks' editors and a chat's scheduling (Schedules/TessalChatSchedulingModel.h).
     TessalChatSchedulingModel* schedules() const { return schedules_; }
     TessalVoiceModel* voice() const { return voice_; }
@@ -526,13 +536,6 @@ public:
     bool isGenerating() const;
     int revision() const { return revision_; }
 
-    // Scheduled tasks (Schedules/): the context a new task takes from the composer and the
-    // open project, and the answer of a scheduled agent run with its command blocks. An
-    // approval of a scheduled run nobody answers within `scheduledReviewLimit` is declined.
-    struct ScheduledRunJob;
-    TessalScheduledTaskContext scheduledTaskContext() const;
-    static std::string scheduledAnswer(const DevelopmentResult& result);
-    static inline std::chrono::milliseconds scheduledReviewLimit = std::chrono::minutes(15);
     // Notifications (Notifications/AppModelNotifications.cpp). The feed as it is now, all
     // groups' entries in order; an entry is found again by its identity only.
     std::vector<TessalNotificationItem> notificationItems() const;
@@ -567,7 +570,6 @@ signals:
     void screenshotImagesChooserRequested(const QString& token);
     void selectedConversationIDChanged();
     void newSideChatSessionsChanged();
-    void isRunningScheduledTaskChanged();
     // The change tick after each change of the model's state (one for a whole send): the
     // gates and the other derived values refresh on it. Not a property; no view follows it.
     void revisionChanged();
@@ -595,13 +597,6 @@ protected:
                                        const std::optional<std::string>& developmentText);
     // Whether an image or folder import runs.
     virtual bool isImportingAttachments() const { return composerAttachments_->isImporting(); }
-    // The scheduled run that may put approvals up (its id is the generation its agent's
-    // hooks carry), with its output chat.
-    struct ReviewableScheduledRun {
-        Uuid id;
-        std::optional<Uuid> conversationID;
-    };
-    virtual std::optional<ReviewableScheduledRun> reviewableScheduledRun() const;
     // A last report of `goal` that ends it (stop and quit paths).
     virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state);
     // Whether the selected chat's mode is fixed (it holds a user message), and the mode
@@ -656,9 +651,11 @@ private:
     bool isModeCompatibleWithSelectedChat(ComposerMode mode) const override;
     bool isSelectedChatProjectBound() const override;
     TessalScheduledTaskContext newTaskContext() const override;
-    // What the hand-off asks of it besides (Core/AppModelHandoffHost.cpp).
+    // What the hand-off and the scheduled runs ask of it besides (Core/AppModelHandoffHost.cpp,
+    // Core/AppModelScheduledRunsHost.cpp).
     void insertChat(const Conversation& chat) override;
     void removeChat(const Uuid& id) override;
+    void withdrawChat(const Uuid& id) override;
     std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override;
     // What the automation centre asks of it (Core/AppModelAutomationHost.cpp).
     void bindAutomationModel(AutomationModel& model) override;
@@ -673,7 +670,7 @@ private:
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override;
     void conversationChanged(const Uuid& conversationID) override;
     // One message's look changed: the selected chat's rows and any window showing it.
-    void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID);
+    void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) override;
     void sortConversationsNewestFirst();
     void seedHistorySnapshots();
     void selectConversationProject(const Uuid& id, bool loadProject);
@@ -727,25 +724,6 @@ private:
     static std::string streamConversationReply(const SendRun& send, ModelProvider& provider,
                                                const TessalChatInferenceRequest& request,
                                                const TessalResponseIdentity& identity);
-    // Scheduled runs (Schedules/): the can-run checks, one run in a new chat, its worker
-    // and the main-thread hops it makes while the run is still the scheduler's current one.
-    void configureScheduledTasks();
-    bool canRunScheduledTask() const;
-    void runScheduledTask(const TessalScheduledTask& task, const TessalRunHandle& run,
-                          TessalScheduledTasksModel::Finish finish);
-    bool isScheduledRunCurrent(const ScheduledRunJob& job) const;
-    static void onScheduledMain(const ScheduledRunJob& job, std::function<void(AppModel&)> slice);
-    static std::shared_ptr<ModelProvider> scheduledProvider(const ScheduledRunJob& job);
-    static std::string runScheduledWork(const ScheduledRunJob& job);
-    static std::string runScheduledDevelopment(const ScheduledRunJob& job,
-                                               const std::shared_ptr<ModelProvider>& provider);
-    void reviewScheduledCommand(const CommandApproval& approval, const TessalScheduledResponseIdentity& identity,
-                                const TessalRunHandle& run, OneShotReply<bool> reply);
-    TessalScheduledTaskRunResult finishScheduledResponse(const TessalScheduledResponseIdentity& identity,
-                                                         const std::string& content,
-                                                         TessalScheduledTaskRunResult result);
-    void endScheduledRun(const std::optional<Uuid>& connectionID);
-    void setRunningScheduledTask(bool running);
     // Notifications internals (Notifications/): whether a question or approval of the
     // running agent task may pull the main window to its chat although the window may
     // not switch chats otherwise.
@@ -924,7 +902,6 @@ private:
     std::vector<Conversation> conversations_;
     std::optional<Uuid> selectedConversationID_;
     TessalStatusLines* statusLines_ = nullptr;
-    bool isRunningScheduledTask_ = false;
 
     TessalAppNavigationState* appNavigation_ = nullptr;
     TessalWorkspaceState* workspaceState_ = nullptr;
@@ -985,6 +962,7 @@ private:
     TessalKeyBackupModel* keyBackup_ = nullptr;
     MCPConnectionsModel* mcpConnections_ = nullptr;
     TessalScheduledTasksModel* scheduledTasks_ = nullptr;
+    TessalScheduledRuns* scheduledRuns_ = nullptr;
     TessalChatSchedulingModel* schedules_ = nullptr;
     TessalVoiceModel* voice_ = nullptr;
     std::shared_ptr<TessalVoiceTurns> voiceTurns_;

@@ -7,10 +7,10 @@ namespace tessal {
 
 const std::optional<Uuid>& AppModel::agentRequestsSelectedConversationID() const { return selectedConversationID_; }
 
-bool AppModel::agentRequestsIsRunningScheduledTask() const { return isRunningScheduledTask_; }
+bool AppModel::agentRequestsIsRunningScheduledTask() const { return isRunningScheduledTask(); }
 
 std::optional<TessalAgentRequestsHost::ScheduledRun> AppModel::agentRequestsScheduledRun() const {
-    const auto run = reviewableScheduledRun();
+    const auto run = scheduledRuns_->reviewableRun();
     if (!run) return std::nullopt;
     return TessalAgentRequestsHost::ScheduledRun{run->id, run->conversationID};
 }
@@ -19,7 +19,7 @@ void AppModel::agentRequestsHideScheduledTasks() { appNavigation_->setShowSchedu
 
 std::optional<std::string> AppModel::agentRequestsFallbackWorkspacePath() const {
     // A scheduled run's approval shows the task's folder.
-    if (isRunningScheduledTask_)
+    if (isRunningScheduledTask())
         if (const auto active = scheduledTasks_->activeTaskID()) {
             for (const auto& task : scheduledTasks_->tasks())
                 if (task.id == *active) return task.definition.context.workspacePath;

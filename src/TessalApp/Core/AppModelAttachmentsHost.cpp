@@ -6,7 +6,7 @@ namespace tessal {
 
 bool AppModel::attachmentsModeCompatible(ComposerMode mode) const { return isConversationModeCompatible(mode); }
 
-bool AppModel::attachmentsIsRunningScheduledTask() const { return isRunningScheduledTask_; }
+bool AppModel::attachmentsIsRunningScheduledTask() const { return isRunningScheduledTask(); }
 
 const std::optional<std::string>& AppModel::attachmentsStatusMessage() const { return statusMessage(); }
 

@@ -7,7 +7,10 @@
 
 namespace tessal {
 
-void AppModel::insertChat(const Conversation& chat) { conversations_.insert(conversations_.begin(), chat); }
+void AppModel::insertChat(const Conversation& chat) {
+    conversations_.insert(conversations_.begin(), chat);
+    emit conversationsChanged();
+}
 
 void AppModel::removeChat(const Uuid& id) {
     std::erase_if(conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });

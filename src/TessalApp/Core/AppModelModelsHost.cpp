@@ -11,7 +11,7 @@ namespace tessal {
 
 bool AppModel::modelChangesBlocked() const {
     return isShuttingDown_ || foregroundRun_->isGenerating() || foregroundRun_->isStoppingDevelopment() ||
-           isRunningScheduledTask_ || computerWork_->isPlanningControls() || computerWork_->isComputerWorkActive();
+           isRunningScheduledTask() || computerWork_->isPlanningControls() || computerWork_->isComputerWorkActive();
 }
 
 void AppModel::startModelEngine(std::function<void()> done) { startEngine(std::move(done)); }
@@ -20,7 +20,7 @@ void AppModel::refreshInstalledModels(bool quiet, std::function<void()> done) { 
 
 bool AppModel::periodicRefreshBlocked() const {
     return isShuttingDown_ || foregroundRun_->isGenerating() || computerWork_->isPlanningControls() ||
-           foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask_;
+           foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask();
 }
 
 std::optional<std::string> AppModel::modelStatus() const { return statusMessage(); }

@@ -20,7 +20,7 @@ void AppModel::queueRequestHistorySave() { requestHistorySave(); }
 
 bool AppModel::queueSaveHistory() { return saveHistory(); }
 
-bool AppModel::queueIsRunningScheduledTask() const { return isRunningScheduledTask_; }
+bool AppModel::queueIsRunningScheduledTask() const { return isRunningScheduledTask(); }
 
 bool AppModel::queueScheduledTaskExecuting() const { return scheduledTasks_->execution().has_value(); }
 

@@ -9,6 +9,6 @@ bool AppModel::isModeCompatibleWithSelectedChat(ComposerMode mode) const { retur
 
 bool AppModel::isSelectedChatProjectBound() const { return selectedProjectBindingMatches(); }
 
-TessalScheduledTaskContext AppModel::newTaskContext() const { return scheduledTaskContext(); }
+TessalScheduledTaskContext AppModel::newTaskContext() const { return scheduledRuns_->newTaskContext(); }
 
 }  // namespace tessal

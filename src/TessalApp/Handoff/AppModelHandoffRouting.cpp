@@ -23,7 +23,7 @@ bool AppModel::routeChatHandoffIfRequested() {
     if (isShuttingDown_) return false;
     if (foregroundRun_->isGenerating() || foregroundRun_->isDeveloping() || foregroundRun_->isStoppingDevelopment())
         return false;
-    if (computerWork_->isPlanningControls() || computerWork_->isComputerWorkActive() || isRunningScheduledTask_)
+    if (computerWork_->isPlanningControls() || computerWork_->isComputerWorkActive() || isRunningScheduledTask())
         return false;
     if (composer_->isEditingQueuedMessage()) return false;
     if (interactions_->pendingUserInput() || computerWork_->pendingAgentGoal() || scheduledTasks_->activeTaskID())

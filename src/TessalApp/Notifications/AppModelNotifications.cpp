@@ -144,7 +144,7 @@ std::unordered_set<TessalNotificationResponseID> AppModel::notificationDevelopme
     auto development = foregroundRun_->developmentResponse();
     if (!development && foregroundRun_->isDeveloping()) development = foregroundRun_->activeResponse();
     if (development) candidates.push_back({development->conversationID, development->messageID});
-    if (isRunningScheduledTask_)
+    if (isRunningScheduledTask())
         if (const auto active = scheduledTasks_->activeTaskID())
             for (const auto& task : scheduledTasks_->tasks()) {
                 const auto& run = task.progress.lastRun;
@@ -200,7 +200,7 @@ void AppModel::configureNotificationObservers() {
     const auto invalidate = [feed] { feed->invalidate(); };
     connect(this, &AppModel::conversationsChanged, feed, invalidate);
     connect(this, &AppModel::selectedConversationIDChanged, feed, invalidate);
-    connect(this, &AppModel::isRunningScheduledTaskChanged, feed, invalidate);
+    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, feed, invalidate);
     connect(notifications_, &TessalNotificationsModel::changed, feed, invalidate);
     connect(scheduledTasks_, &TessalScheduledTasksModel::changed, feed, invalidate);
     connect(mcpConnections_, &MCPConnectionsModel::pendingReviewChanged, feed, invalidate);
@@ -326,7 +326,7 @@ bool AppModel::canOpenWorkAttention(const TessalNotificationResponseID& target) 
         return false;
     if (!computerWork_->isIdle()) return false;
     if (voice_->phase() != TessalVoicePhase::idle) return false;
-    if (isRunningScheduledTask_ || scheduledTasks_->activeTaskID()) return false;
+    if (isRunningScheduledTask() || scheduledTasks_->activeTaskID()) return false;
     // Nothing the user has typed, queued or attached may be dropped by the switch.
     if (composer_->isEditingQueuedMessage() || !composer_->pendingSteeringIDs().empty()) return false;
     if (const auto* selected = selectedConversation();

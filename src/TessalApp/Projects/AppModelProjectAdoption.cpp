@@ -62,7 +62,7 @@ void AppModel::adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspa
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto cancelled = [reply] { reply.fail(std::make_exception_ptr(CancellationError())); };
     const auto owner = foregroundRun_->responseForGeneration(generationID);
-    if (isRunningScheduledTask_ || !owner || owner->conversationID != conversationID ||
+    if (isRunningScheduledTask() || !owner || owner->conversationID != conversationID ||
         !agentRequests_->ownsInteractiveWorkResponse(*owner))
         return cancelled();
     const std::filesystem::path folder = workspace->rootURL();
@@ -106,7 +106,7 @@ void AppModel::publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>
                                      const std::vector<WorkspaceFile>& files,
                                      const std::vector<DevelopmentFile>& developmentFiles,
                                      const std::vector<DevelopmentChange>& changes) {
-    if (!agentRequests_->ownsInteractiveWorkResponse(owner) || isRunningScheduledTask_) throw CancellationError();
+    if (!agentRequests_->ownsInteractiveWorkResponse(owner) || isRunningScheduledTask()) throw CancellationError();
     const auto index = std::find_if(conversations_.begin(), conversations_.end(),
                                     [&owner](const Conversation& chat) { return chat.id == owner.conversationID; });
     if (index == conversations_.end()) throw CancellationError();

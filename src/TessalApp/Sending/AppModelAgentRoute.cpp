@@ -167,7 +167,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             quitting = model.quitting_.get_token();
             approvalMode = model.interactions_->projectApprovalMode();
             steering = model.foregroundRun_->steering(identity);
-            scheduledRun = model.isRunningScheduledTask_;
+            scheduledRun = model.isRunningScheduledTask();
             webAccess = model.webAccess_;
             if (!scheduledRun && chromeConnected) integrations.chromeBridge = model.chromeBridge_;
             if (model.readRenderedWebPage_ && !scheduledRun)

@@ -196,7 +196,7 @@ bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& me
         computerWork_->agentConversation->messageID == messageID)
         return true;
     // A scheduled run's chat works until the run ends.
-    return isRunningScheduledTask_ && scheduledTasks_->activeRunConversationID() == conversationID;
+    return isRunningScheduledTask() && scheduledTasks_->activeRunConversationID() == conversationID;
 }
 
 void AppModel::requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,

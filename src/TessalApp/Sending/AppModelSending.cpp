@@ -311,14 +311,14 @@ void AppModel::send() {
         const auto names = TessalInstalledApplicationNames::known();
         if (!agentRun)
             requestKind = TessalAssistantRequestPolicy::classify(prompt, false, *names);
-        else if (isRunningScheduledTask_ && TessalAssistantRequestPolicy::classify(prompt, true, *names) ==
-                                                TessalAssistantRequestKind::computerTask)
+        else if (isRunningScheduledTask() && TessalAssistantRequestPolicy::classify(prompt, true, *names) ==
+                                                 TessalAssistantRequestKind::computerTask)
             requestKind = TessalAssistantRequestKind::computerTask;
         if (requestKind == TessalAssistantRequestKind::computerTask && chatHandoffIntent(prompt))
             requestKind = TessalAssistantRequestKind::standard;
     }
     const bool computerHandOff = requestKind == TessalAssistantRequestKind::computerTask &&
-                                 mode != ComposerMode::plan && (!agentRun || isRunningScheduledTask_) &&
+                                 mode != ComposerMode::plan && (!agentRun || isRunningScheduledTask()) &&
                                  !TessalSkillCommands::mightInvoke(prompt);
     // The run operation hands off exactly the requests that keep this kind.
     if (!computerHandOff && requestKind == TessalAssistantRequestKind::computerTask)

@@ -122,7 +122,7 @@ bool AppModel::canSelectComposerMode(const QString& raw) const {
     if (!canRunInSelectedConversation(*mode)) return false;
     if (isShuttingDown_ || foregroundRun_->isGenerating()) return false;
     if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls()) return false;
-    if (isRunningScheduledTask_) return false;
+    if (isRunningScheduledTask()) return false;
     if (composer_->isEditingQueuedMessage()) return false;
     return true;
 }

@@ -83,7 +83,7 @@ AppModel::WebLookup AppModel::beginWebLookup(const SendRun& send, const TessalRe
     if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
             lookup.access = model.webAccess_;
             lookup.rendered = model.readRenderedWebPage_;
-            lookup.scheduled = model.isRunningScheduledTask_;
+            lookup.scheduled = model.isRunningScheduledTask();
             model.recordActivity(title, detail, identity.conversationID, identity.messageID);
         }))
         throw CancellationError();

@@ -23,7 +23,8 @@ namespace {
 class ComputerSettingsView : public ::testing::Test {
 protected:
     ComputerSettingsView() {
-        model.insert("isRunningScheduledTask", false);
+        runs.insert("isRunningScheduledTask", false);
+        model.insert("scheduledRuns", QVariant::fromValue<QObject*>(&runs));
         model.insert("computerWork", QVariant::fromValue<QObject*>(&workState));
         model.insert("appNavigation", QVariant::fromValue<QObject*>(&navigation));
     }
@@ -54,18 +55,19 @@ protected:
         std::make_shared<TessalDesktopControlConsent>(UserDefaults::inMemory());
     TessalComputerWorkState workState{consent, nullptr};
     TessalAppNavigationState navigation;
+    QQmlPropertyMap runs;
     QQmlPropertyMap model;
 };
 
 TEST_F(ComputerSettingsView, AScheduledRunDisablesEveryControlUntilItEnds) {
-    model.insert("isRunningScheduledTask", true);
+    runs.insert("isRunningScheduledTask", true);
     QQuickItem* page = load();
     ASSERT_NE(page, nullptr);
     const char* controls[] = {"settingsOpenControls", "settingsComputerControlSwitch", "settingsWindowCaptureSwitch",
                               "chromeConnectionCard"};
     for (const char* control : controls) EXPECT_FALSE(enabled(page, control)) << control;
 
-    model.insert("isRunningScheduledTask", false);
+    runs.insert("isRunningScheduledTask", false);
     ASSERT_TRUE(ViewHarness::render(*page->window()));
     for (const char* control : controls) EXPECT_TRUE(enabled(page, control)) << control;
 }

@@ -419,7 +419,7 @@ TEST_F(AgentRunModel, RevisionFiresForEachInputOfTheApprovalAndQuestionViews) {
         {"interactions", [&] { ask(identity.generationID); }},
         {"selected chat", [&] { model->setSelectedConversationID(b.id); }},
         {"foreground run", [&] { model->foregroundRun()->moveResponseToBackground(); }},
-        {"scheduled run", [&] { emit model->isRunningScheduledTaskChanged(); }},
+        {"scheduled run", [&] { emit model->scheduledRuns()->isRunningScheduledTaskChanged(); }},
         {"shutting down", [&] { model->shutdownAsync([] {}); }},
     };
     for (const auto& [name, input] : inputs) {

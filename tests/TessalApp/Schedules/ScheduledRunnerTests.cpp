@@ -148,7 +148,7 @@ TEST(ScheduledRunnerOutcomes, TheOutcomeOfEachEndIsRecordedInTheRunAndItsChat) {
         }
         f.runToEnd(scheduled);
         EXPECT_EQ(f.lastRun().state, row.state);
-        EXPECT_FALSE(f.model->isRunningScheduledTask());
+        EXPECT_FALSE(f.model->scheduledRuns()->isRunningScheduledTask());
         const auto* chat = f.runChat();
         EXPECT_EQ(chat != nullptr, row.chatKept);
         if (!row.text.empty()) {
@@ -176,7 +176,7 @@ TEST_F(ScheduledRunner, AStopEndsTheRunStoppedWithTheStopTextInItsChat) {
     auto scheduled = task();
     makeModel(scheduled);
     model->scheduledTasks()->runNow(scheduled.id);
-    EXPECT_TRUE(model->isRunningScheduledTask());
+    EXPECT_TRUE(model->scheduledRuns()->isRunningScheduledTask());
     executor->runUntil([this] { return !engine.received("/api/chat").empty(); });
     model->scheduledTasks()->stop();
     executor->runUntil([this] { return !model->scheduledTasks()->activeTaskID(); });
@@ -186,7 +186,7 @@ TEST_F(ScheduledRunner, AStopEndsTheRunStoppedWithTheStopTextInItsChat) {
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->messages[1].content, "Stopped. Review any completed edits before running again.");
     EXPECT_EQ(chat->messages[1].activity->state(), ResponseActivity::State::stopped);
-    EXPECT_FALSE(model->isRunningScheduledTask());
+    EXPECT_FALSE(model->scheduledRuns()->isRunningScheduledTask());
 }
 
 TEST_F(ScheduledRunner, TheCanRunChecksKeepADueTaskWaiting) {
@@ -198,7 +198,7 @@ TEST_F(ScheduledRunner, TheCanRunChecksKeepADueTaskWaiting) {
     EXPECT_FALSE(model->scheduledTasks()->activeTaskID());
     model->scheduledTasks()->runNow(scheduled.id);
     EXPECT_EQ(model->scheduledTasks()->errorMessage(), "A task is already running. Try again when it finishes.");
-    EXPECT_FALSE(model->isRunningScheduledTask());
+    EXPECT_FALSE(model->scheduledRuns()->isRunningScheduledTask());
 }
 
 TEST_F(ScheduledRunner, AnAgentAnswerListsItsCommandsByteForByte) {
@@ -212,7 +212,7 @@ TEST_F(ScheduledRunner, AnAgentAnswerListsItsCommandsByteForByte) {
     slow.command = "sleep 100";
     slow.timedOut = true;
     result.commands = {passed, slow};
-    EXPECT_EQ(AppModel::scheduledAnswer(result),
+    EXPECT_EQ(TessalScheduledRuns::scheduledAnswer(result),
               "Checked the build.\n\n```\n$ make check\nall good\n[exit 0]\n```\n\n```\n$ sleep 100\n\n[timeout]\n```");
 }
 

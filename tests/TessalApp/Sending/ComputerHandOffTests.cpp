@@ -203,7 +203,7 @@ protected:
     // Starts the scheduled task through the scheduler and waits until it asks the model.
     void startScheduledTask() {
         model->scheduledTasks()->runNow(scheduled.id);
-        ASSERT_TRUE(model->isRunningScheduledTask());
+        ASSERT_TRUE(model->scheduledRuns()->isRunningScheduledTask());
         executor->runUntil([this] {
             std::lock_guard lock(mutex);
             return scheduledWaiting;
@@ -257,7 +257,7 @@ TEST_F(ScheduledHandOff, WhileAScheduledTaskRunsAProjectRequestGoesToTheCentre) 
     ASSERT_TRUE(reply.activity.has_value());
     EXPECT_EQ(reply.activity->entries().back().title(), "Starting computer controls");
     EXPECT_EQ(agentRequestCount(), 0) << "the project agent did not run";
-    EXPECT_TRUE(model->isRunningScheduledTask());
+    EXPECT_TRUE(model->scheduledRuns()->isRunningScheduledTask());
 }
 
 TEST_F(ScheduledHandOff, WithoutAScheduledTaskTheProjectAgentRuns) {
@@ -273,7 +273,7 @@ TEST_F(ScheduledHandOff, APlanRequestIsNeverHandedOff) {
     EXPECT_GT(agentRequestCount(), 0) << "the project agent asked the model";
     EXPECT_FALSE(reply.content.empty());
     expectNothingHandedOff();
-    EXPECT_TRUE(model->isRunningScheduledTask());
+    EXPECT_TRUE(model->scheduledRuns()->isRunningScheduledTask());
 }
 
 }  // namespace

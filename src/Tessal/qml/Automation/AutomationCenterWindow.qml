@@ -63,7 +63,7 @@ ApplicationWindow {
         anchors.fill: parent
         appModel: sheet.appModel
         automation: sheet.automation
-        enabled: !sheet.appModel.isRunningScheduledTask
+        enabled: !(sheet.appModel.scheduledRuns && sheet.appModel.scheduledRuns.isRunningScheduledTask)
         onCloseRequested: sheet.close()
     }
 }

@@ -20,7 +20,8 @@ Item {
     property var skills: null
     readonly property bool inputDisabled: model !== null
                                           && ((model.computerWork && model.computerWork.isComputerWorkActive)
-                                              || model.isRunningScheduledTask || App.gates.shuttingDown
+                                              || (model.scheduledRuns ? model.scheduledRuns.isRunningScheduledTask : false)
+                                              || App.gates.shuttingDown
                                               || (model.voice ? model.voice.phase !== "idle" : false))
     readonly property bool isChat: composer !== null && composer.mode === "Chat"
     readonly property real lineHeight: metrics.height

@@ -250,7 +250,8 @@ ColumnLayout {
                         canStart: ComposerRules.canStartVoice({
                             busy: composer.model !== null && (App.gates.generating
                                   || (composer.model.computerWork !== null && composer.model.computerWork.isComputerWorkActive)),
-                            runningScheduledTask: composer.model !== null && composer.model.isRunningScheduledTask,
+                            runningScheduledTask: composer.model !== null && !!composer.model.scheduledRuns
+                                                  && composer.model.scheduledRuns.isRunningScheduledTask,
                             shuttingDown: composer.model !== null && App.gates.shuttingDown,
                             editingQueuedMessage: composer.composerModel !== null && composer.composerModel.isEditingQueuedMessage
                         })

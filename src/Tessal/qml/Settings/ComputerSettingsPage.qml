@@ -13,7 +13,7 @@ Flickable {
     // The application model and the page's own model; tests give stand-ins.
     property var model: App.model
     property var desktop: ownDesktop
-    readonly property bool locked: model ? model.isRunningScheduledTask : false
+    readonly property bool locked: model && model.scheduledRuns ? model.scheduledRuns.isRunningScheduledTask : false
 
     ComputerControlSettings {
         id: ownDesktop

@@ -11,11 +11,16 @@
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Integrations/MCPConnectionsModel.h"
+#include "TessalApp/Integrations/TessalAgentIntegrations.h"
 #include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
-#include "TessalApp/Schedules/AppModelScheduledRunJob.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Schedules/TessalScheduledRunJob.h"
+#include "TessalApp/Schedules/TessalScheduledRuns.h"
 #include "TessalApp/Sending/TessalAgentApprovalMode.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/Sending/TessalTrackedRunEventQueue.h"
@@ -26,7 +31,7 @@
 
 namespace tessal {
 
-std::string AppModel::scheduledAnswer(const DevelopmentResult& result) {
+std::string TessalScheduledRuns::scheduledAnswer(const DevelopmentResult& result) {
     std::string answer = result.finalMessage;
     for (const auto& command : result.commands) {
         answer += "\n\n```\n$ " + command.command + "\n" + command.output + "\n";
@@ -36,13 +41,13 @@ std::string AppModel::scheduledAnswer(const DevelopmentResult& result) {
     return answer;
 }
 
-std::string AppModel::runScheduledDevelopment(const ScheduledRunJob& job,
-                                              const std::shared_ptr<ModelProvider>& provider) {
+std::string TessalScheduledRuns::runScheduledDevelopment(const Job& job,
+                                                         const std::shared_ptr<ModelProvider>& provider) {
     const auto& context = job.task.definition.context;
     const bool plan = context.mode == TessalScheduledTaskMode::plan;
     std::optional<std::string> unavailable;
-    onScheduledMain(job, [&](AppModel& model) {
-        const auto availability = model.modelFeatureChecks()->scheduledModelFeatureReport(
+    onScheduledMain(job, [&](TessalScheduledRuns& model) {
+        const auto availability = model.with_.modelFeatureChecks->scheduledModelFeatureReport(
             context.model)[plan ? TessalModelFeature::plan : TessalModelFeature::agent];
         if (availability.status == TessalModelFeatureStatus::unavailable)
             unavailable = TessalModelFeaturePresentation::reason(availability.reason)
@@ -60,30 +65,32 @@ std::string AppModel::runScheduledDevelopment(const ScheduledRunJob& job,
     // agent route keeps it, and the integrations of the run, read on the main thread.
     std::shared_ptr<DevelopmentWorkspace> workspace;
     TessalAgentIntegrations integrations;
-    onScheduledMain(job, [&](AppModel& model) {
-        auto& kept = model.workspaceState_->developmentWorkspaces;
+    std::function<TessalAgentToolTable(const TessalAgentIntegrations&)> agentTools;
+    onScheduledMain(job, [&](TessalScheduledRuns& model) {
+        auto& kept = model.with_.workspace->developmentWorkspaces;
         if (const auto found = kept.find(root); found != kept.end()) workspace = found->second;
         if (!workspace) {
             workspace = std::make_shared<DevelopmentWorkspace>(project.rootURL());
             kept.emplace(root, workspace);
         }
         integrations.mcpSession = std::make_shared<const MCPToolSession>(
-            model.mcpConnections_->snapshot(plan ? ComposerMode::plan : ComposerMode::agent));
-        integrations.mcpConnections = model.mcpConnections_;
-        integrations.navigation = model.appNavigation_;
+            model.with_.mcpConnections->snapshot(plan ? ComposerMode::plan : ComposerMode::agent));
+        integrations.mcpConnections = model.with_.mcpConnections;
+        integrations.navigation = model.with_.navigation;
+        agentTools = model.with_.agentTools;
     });
     integrations.executor = job.executor;
     integrations.office = std::make_shared<TessalOfficeTools>(*workspace, TessalOfficeConfiguration{});
     integrations.context = {std::nullopt, true};
     integrations.cancel = job.run.token();
 
-    const QPointer<AppModel> weak = job.model;
+    const QPointer<TessalScheduledRuns> weak = job.model;
     const auto executor = job.executor;
     const auto identity = job.identity;
     const auto run = job.run;
     auto events = TessalTrackedRunEventQueue::create(executor, [job](std::vector<TessalTrackedRunEvent> batch) {
         if (!job.model || job.run.isCancelled()) return false;
-        job.model->workspace()->handleTrackedRunEvents(batch, job.identity.conversationID, job.identity.messageID);
+        job.model->host_.handleTrackedRunEvents(batch, job.identity.conversationID, job.identity.messageID);
         return true;
     });
     DevelopmentAgent agent(provider, workspace, {},
@@ -97,13 +104,13 @@ std::string AppModel::runScheduledDevelopment(const ScheduledRunJob& job,
 
     // MCP calls take the window for their review, so the sheet steps aside first.
     TessalAgentToolTable tools;
-    const auto table = agentToolTable(nullptr, nullptr, integrations);
+    const auto table = agentTools(integrations);
     for (const auto group : {TessalAgentToolTable::Group::office, TessalAgentToolTable::Group::mcp}) {
         auto entry = table.entry(group);
         if (group == TessalAgentToolTable::Group::mcp && entry.execute)
             entry.execute = [execute = entry.execute, executor, weak](const DevelopmentToolCall& call) {
                 executor->post([weak] {
-                    if (weak) weak->appNavigation_->setShowScheduledTasks(false);
+                    if (weak) weak->with_.navigation->setShowScheduledTasks(false);
                 });
                 return execute(call);
             };
@@ -151,22 +158,24 @@ std::string AppModel::runScheduledDevelopment(const ScheduledRunJob& job,
     return scheduledAnswer(result);
 }
 
-void AppModel::reviewScheduledCommand(const CommandApproval& approval, const TessalScheduledResponseIdentity& identity,
-                                      const TessalRunHandle& run, OneShotReply<bool> reply) {
+void TessalScheduledRuns::reviewScheduledCommand(const CommandApproval& approval,
+                                                 const TessalScheduledResponseIdentity& identity,
+                                                 const TessalRunHandle& run, OneShotReply<bool> reply) {
     // The approval's own stop: the run's stop, or nobody answering within the limit.
     auto stop = std::make_shared<std::stop_source>();
     auto forward = std::make_shared<std::stop_callback<std::function<void()>>>(
         run.token(), std::function<void()>([stop] { stop->request_stop(); }));
-    QPointer<AppModel> weak(this);
-    sleeper_->after(scheduledReviewLimit, [weak, stop, forward, identity, reply] {
+    QPointer<TessalScheduledRuns> weak(this);
+    with_.sleeper->after(scheduledReviewLimit, [weak, stop, forward, identity, reply] {
         if (!weak || stop->stop_requested() || reply.withdrawn().stop_requested()) return;
-        weak->recordActivity(TessalAppText::string("scheduledReviewTimedOut", "Declined: no answer within 15 minutes."),
-                             std::nullopt, identity.conversationID, identity.messageID);
+        weak->host_.recordActivity(
+            TessalAppText::string("scheduledReviewTimedOut", "Declined: no answer within 15 minutes."), std::nullopt,
+            identity.conversationID, identity.messageID);
         // The waiting approval is withdrawn as declined; the agent reads the decline.
         stop->request_stop();
         reply(false);
     });
-    agentRequests_->reviewDevelopmentCommand(approval, identity.runID, stop->get_token(), std::move(reply));
+    with_.agentRequests->reviewDevelopmentCommand(approval, identity.runID, stop->get_token(), std::move(reply));
 }
 
 }  // namespace tessal

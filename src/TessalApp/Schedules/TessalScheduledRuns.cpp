@@ -1,7 +1,9 @@
-// The application model's side of the scheduler: whether a due task may start now, and
-// one run of a task in a new chat. The checks and every write run on the main thread;
-// the provider's model list, the project summary and the answer run on the run's worker,
-// which reaches the model only through main-thread hops that check the run is current.
+// One run of a scheduled task in a new chat. The checks and every write run on the main
+// thread; the provider's model list, the project summary and the answer run on the run's
+// worker, which reaches the model only through main-thread hops that check the run is
+// current.
+
+#include "TessalApp/Schedules/TessalScheduledRuns.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -15,12 +17,19 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/OneShotGate.h"
 #include "Platform/Task.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
-#include "TessalApp/Schedules/AppModelScheduledRunJob.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Schedules/TessalScheduledRunJob.h"
 #include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
 #include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
+#include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
@@ -48,11 +57,12 @@ bool isStop(const std::exception_ptr& failure) {
 
 }  // namespace
 
-void AppModel::configureScheduledTasks() {
-    QPointer<AppModel> weak(this);
-    scheduledTasks_->canRun = [weak] { return weak && weak->canRunScheduledTask(); };
-    scheduledTasks_->execute = [weak](const TessalScheduledTask& task, const TessalRunHandle& run,
-                                      TessalScheduledTasksModel::Finish finish) {
+TessalScheduledRuns::TessalScheduledRuns(TessalScheduledRunsHost& host, Collaborators collaborators, QObject* parent)
+    : QObject(parent), host_(host), with_(std::move(collaborators)) {
+    QPointer<TessalScheduledRuns> weak(this);
+    with_.scheduledTasks->canRun = [weak] { return weak && weak->canRunScheduledTask(); };
+    with_.scheduledTasks->execute = [weak](const TessalScheduledTask& task, const TessalRunHandle& run,
+                                           TessalScheduledTasksModel::Finish finish) {
         if (!weak) {
             run.markDone();
             finish({TessalScheduledTaskRunState::stopped, std::nullopt, std::nullopt});
@@ -62,21 +72,22 @@ void AppModel::configureScheduledTasks() {
     };
 }
 
-bool AppModel::canRunScheduledTask() const {
-    return !isShuttingDown_ && !foregroundRun_->isGenerating() && !isRunningScheduledTask_ &&
-           foregroundRun_->backgroundResponseIdentities().empty() && !foregroundRun_->isStoppingDevelopment() &&
-           !computerWork_->isComputerWorkActive() && !computerWork_->isPlanningControls() &&
-           !modelSelection_->connectionOperationInProgress() && !modelSelection_->isStarting() &&
-           !modelDownloads_->active() && !workspaceState_->isLoadingWorkspace() && !modelSelection_->showsRefresh() &&
-           voice_->phase() == TessalVoicePhase::idle;
+bool TessalScheduledRuns::canRunScheduledTask() const {
+    const auto& run = *with_.foregroundRun;
+    return !host_.isQuitting() && !run.isGenerating() && !isRunningScheduledTask_ &&
+           run.backgroundResponseIdentities().empty() && !run.isStoppingDevelopment() &&
+           !with_.computerWork->isComputerWorkActive() && !with_.computerWork->isPlanningControls() &&
+           !with_.modelSelection->connectionOperationInProgress() && !with_.modelSelection->isStarting() &&
+           !with_.modelDownloads->active() && !with_.workspace->isLoadingWorkspace() &&
+           !with_.modelSelection->showsRefresh() && with_.voice->phase() == TessalVoicePhase::idle;
 }
 
-TessalScheduledTaskContext AppModel::scheduledTaskContext() const {
+TessalScheduledTaskContext TessalScheduledRuns::newTaskContext() const {
     TessalScheduledTaskContext context;
-    if (const auto& url = workspaceState_->workspaceURL()) context.workspacePath = url->string();
+    if (const auto& url = with_.workspace->workspaceURL()) context.workspacePath = url->string();
     context.projectPath =
-        workspaceState_->selectedProjectPath() ? workspaceState_->selectedProjectPath() : context.workspacePath;
-    switch (composer_->mode()) {
+        with_.workspace->selectedProjectPath() ? with_.workspace->selectedProjectPath() : context.workspacePath;
+    switch (with_.composer->mode()) {
         case ComposerMode::agent:
             context.mode = TessalScheduledTaskMode::agent;
             break;
@@ -87,41 +98,41 @@ TessalScheduledTaskContext AppModel::scheduledTaskContext() const {
             context.mode = TessalScheduledTaskMode::chat;
             break;
     }
-    context.model.connectionID = modelSelection_->activeConnectionID();
-    context.model.model = modelSelection_->selectedModel();
+    context.model.connectionID = with_.modelSelection->activeConnectionID();
+    context.model.model = with_.modelSelection->selectedModel();
     context.model.automaticallySelect =
-        modelSelection_->isBuiltinConnection() && modelSelection_->automaticModelSelection();
-    context.model.effort = composer_->effort();
+        with_.modelSelection->isBuiltinConnection() && with_.modelSelection->automaticModelSelection();
+    context.model.effort = with_.composer->effort();
     return context;
 }
 
-std::optional<AppModel::ReviewableScheduledRun> AppModel::reviewableScheduledRun() const {
-    const auto run = scheduledTasks_->reviewableRun();
+std::optional<TessalScheduledRuns::ReviewableRun> TessalScheduledRuns::reviewableRun() const {
+    const auto run = with_.scheduledTasks->reviewableRun();
     if (!run) return std::nullopt;
-    return ReviewableScheduledRun{run->id, run->output.conversationID};
+    return ReviewableRun{run->id, run->output.conversationID};
 }
 
-void AppModel::setRunningScheduledTask(bool running) {
+void TessalScheduledRuns::setRunningScheduledTask(bool running) {
     if (isRunningScheduledTask_ == running) return;
     isRunningScheduledTask_ = running;
     emit isRunningScheduledTaskChanged();
 }
 
-void AppModel::runScheduledTask(const TessalScheduledTask& task, const TessalRunHandle& run,
-                                TessalScheduledTasksModel::Finish finish) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
+void TessalScheduledRuns::runScheduledTask(const TessalScheduledTask& task, const TessalRunHandle& run,
+                                           TessalScheduledTasksModel::Finish finish) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const auto end = [&run, &finish](TessalScheduledTaskRunResult result) {
         run.markDone();
         finish(std::move(result));
     };
-    if (isShuttingDown_ || run.isCancelled() || !task.progress.lastRun) {
+    if (host_.isQuitting() || run.isCancelled() || !task.progress.lastRun) {
         end({TessalScheduledTaskRunState::stopped, std::nullopt, std::nullopt});
         return;
     }
     const auto& context = task.definition.context;
     // A project of the sidebar runs only in one of its source folders.
     if (context.mode != TessalScheduledTaskMode::chat && context.projectPath) {
-        const auto& organization = sidebarState_->sidebarOrganization();
+        const auto& organization = with_.sidebar->sidebarOrganization();
         const auto& projects = organization.allProjects();
         if (std::find(projects.begin(), projects.end(), sidebar_text::standardizedPath(*context.projectPath)) !=
             projects.end()) {
@@ -155,20 +166,17 @@ void AppModel::runScheduledTask(const TessalScheduledTask& task, const TessalRun
     chat.messages.emplace_back(Uuid::random(), TessalChatMessageRole::user, task.definition.prompt);
     chat.messages.emplace_back(Uuid::random(), TessalChatMessageRole::assistant, std::string(), std::move(activity));
     const TessalScheduledResponseIdentity identity{chat.id, chat.messages.back().id, task.progress.lastRun->id};
-    conversations_.insert(conversations_.begin(), chat);
-    emit conversationsChanged();
+    host_.insertChat(chat);
 
-    if (!saveHistory()) {
-        std::erase_if(conversations_,
-                      [&identity](const Conversation& entry) { return entry.id == identity.conversationID; });
-        emit conversationsChanged();
+    if (!host_.saveHistory()) {
+        host_.withdrawChat(identity.conversationID);
         endScheduledRun(context.model.connectionID);
         end({TessalScheduledTaskRunState::failed, std::nullopt,
              TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::historyUnavailable).message()});
         return;
     }
-    sidebar_->registerSidebarConversation(identity.conversationID);
-    if (!scheduledTasks_->attachConversation(identity.conversationID, identity.runID)) {
+    host_.registerSidebarConversation(identity.conversationID);
+    if (!with_.scheduledTasks->attachConversation(identity.conversationID, identity.runID)) {
         const std::string text = TessalScheduledTaskLabels::storageSaveFailed();
         auto result = finishScheduledResponse(identity, text,
                                               {TessalScheduledTaskRunState::failed, identity.conversationID, text});
@@ -177,24 +185,24 @@ void AppModel::runScheduledTask(const TessalScheduledTask& task, const TessalRun
         return;
     }
 
-    ScheduledRunJob job{QPointer<AppModel>(this),
-                        executor_,
-                        keyWorker_,
-                        modelCredentialStore_,
-                        task,
-                        identity,
-                        run,
-                        nullptr,
-                        std::nullopt,
-                        interactions_->projectApprovalMode()};
+    Job job{QPointer<TessalScheduledRuns>(this),
+            with_.executor,
+            with_.keyWorker,
+            with_.credentials,
+            task,
+            identity,
+            run,
+            nullptr,
+            std::nullopt,
+            with_.interactions->projectApprovalMode()};
     const auto& selection = context.model;
+    const auto& models = *with_.modelSelection;
     if (!selection.connectionID)
-        job.provider = modelSelection_->builtinClient();
-    else if (selection.connectionID == modelSelection_->activeConnectionID() &&
-             modelSelection_->configuredInferenceClient())
-        job.provider = modelSelection_->configuredInferenceClient();
+        job.provider = models.builtinClient();
+    else if (selection.connectionID == models.activeConnectionID() && models.configuredInferenceClient())
+        job.provider = models.configuredInferenceClient();
     else
-        for (const auto& profile : modelSelection_->connectionProfiles())
+        for (const auto& profile : models.connectionProfiles())
             if (profile.id == *selection.connectionID) job.profile = profile;
 
     auto shared = std::make_shared<TessalScheduledTasksModel::Finish>(std::move(finish));
@@ -230,14 +238,14 @@ void AppModel::runScheduledTask(const TessalScheduledTask& task, const TessalRun
     });
 }
 
-bool AppModel::isScheduledRunCurrent(const ScheduledRunJob& job) const {
-    if (isShuttingDown_ || job.run.isCancelled()) return false;
-    if (scheduledTasks_->activeTaskID() != job.task.id) return false;
-    const auto run = scheduledTasks_->reviewableRun();
+bool TessalScheduledRuns::isScheduledRunCurrent(const Job& job) const {
+    if (host_.isQuitting() || job.run.isCancelled()) return false;
+    if (with_.scheduledTasks->activeTaskID() != job.task.id) return false;
+    const auto run = with_.scheduledTasks->reviewableRun();
     return run && run->id == job.identity.runID;
 }
 
-void AppModel::onScheduledMain(const ScheduledRunJob& job, std::function<void(AppModel&)> slice) {
+void TessalScheduledRuns::onScheduledMain(const Job& job, std::function<void(TessalScheduledRuns&)> slice) {
     const bool current = callOnMain<bool>(*job.executor, job.run.token(), [&job, slice = std::move(slice)] {
         if (!job.model || !job.model->isScheduledRunCurrent(job)) return false;
         slice(*job.model);
@@ -246,7 +254,7 @@ void AppModel::onScheduledMain(const ScheduledRunJob& job, std::function<void(Ap
     if (!current) throw CancellationError();
 }
 
-std::shared_ptr<ModelProvider> AppModel::scheduledProvider(const ScheduledRunJob& job) {
+std::shared_ptr<ModelProvider> TessalScheduledRuns::scheduledProvider(const Job& job) {
     if (job.provider) return job.provider;
     if (!job.profile) throw TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::connectionMissing);
     // The keyring may block, so its read waits on the one key worker, never on the main thread.
@@ -260,13 +268,13 @@ std::shared_ptr<ModelProvider> AppModel::scheduledProvider(const ScheduledRunJob
     });
     const std::string key = gate->wait(job.run.token());
     std::shared_ptr<ModelProvider> provider;
-    onScheduledMain(job, [&provider, &job, &key](AppModel& model) {
-        provider = model.modelSelection_->providers().configured(*job.profile, key);
+    onScheduledMain(job, [&provider, &job, &key](TessalScheduledRuns& model) {
+        provider = model.with_.modelSelection->providers().configured(*job.profile, key);
     });
     return provider;
 }
 
-std::string AppModel::runScheduledWork(const ScheduledRunJob& job) {
+std::string TessalScheduledRuns::runScheduledWork(const Job& job) {
     task::checkCancellation();
     const auto provider = scheduledProvider(job);
     const auto& context = job.task.definition.context;
@@ -275,8 +283,8 @@ std::string AppModel::runScheduledWork(const ScheduledRunJob& job) {
     // The prompt, with the project's listing when the task has a folder.
     std::vector<ChatMessage> messages;
     std::optional<ChatMessage> first;
-    onScheduledMain(job, [&first, &job](AppModel& model) {
-        if (const auto* chat = model.conversation(job.identity.conversationID); chat && !chat->messages.empty())
+    onScheduledMain(job, [&first, &job](TessalScheduledRuns& model) {
+        if (const auto* chat = model.host_.conversation(job.identity.conversationID); chat && !chat->messages.empty())
             first = chat->messages.front();
     });
     if (!first) throw TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::historyUnavailable);
@@ -289,10 +297,10 @@ std::string AppModel::runScheduledWork(const ScheduledRunJob& job) {
         const std::map<std::string, std::string> contextMap{
             {first->id.text(), TessalConversationRequestContext::contextPrompt(summary, {}).text}};
         bool saved = false;
-        onScheduledMain(job, [&saved, &job, &contextMap](AppModel& model) {
-            if (auto* chat = model.conversation(job.identity.conversationID)) {
+        onScheduledMain(job, [&saved, &job, &contextMap](TessalScheduledRuns& model) {
+            if (auto* chat = model.host_.conversation(job.identity.conversationID)) {
                 chat->contextByMessageID = contextMap;
-                saved = model.saveHistory();
+                saved = model.host_.saveHistory();
             }
         });
         if (!saved) throw TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::historyUnavailable);
@@ -315,11 +323,10 @@ std::string AppModel::runScheduledWork(const ScheduledRunJob& job) {
     return TessalChatInference::response(*provider, request, [](std::string_view) {});
 }
 
-TessalScheduledTaskRunResult AppModel::finishScheduledResponse(const TessalScheduledResponseIdentity& identity,
-                                                               const std::string& content,
-                                                               TessalScheduledTaskRunResult result) {
-    auto* chat = conversation(identity.conversationID);
-    auto* found = message(identity.conversationID, identity.messageID);
+TessalScheduledTaskRunResult TessalScheduledRuns::finishScheduledResponse(
+    const TessalScheduledResponseIdentity& identity, const std::string& content, TessalScheduledTaskRunResult result) {
+    auto* chat = host_.conversation(identity.conversationID);
+    auto* found = host_.message(identity.conversationID, identity.messageID);
     if (!chat || !found) return result;
     found->content = content;
     if (found->activity) {
@@ -333,18 +340,18 @@ TessalScheduledTaskRunResult AppModel::finishScheduledResponse(const TessalSched
             now);
     }
     chat->updatedAt = Date::now();
-    conversationChanged(identity.conversationID);
-    if (selectedConversationID_ == identity.conversationID) selectedMessages_->messageChanged(identity.messageID);
-    if (saveHistory()) return result;
+    host_.conversationChanged(identity.conversationID);
+    host_.tellMessageChanged(identity.conversationID, identity.messageID);
+    if (host_.saveHistory()) return result;
     return {TessalScheduledTaskRunState::failed, identity.conversationID,
             TessalScheduledTaskLabels::storageSaveFailed()};
 }
 
-void AppModel::endScheduledRun(const std::optional<Uuid>& connectionID) {
+void TessalScheduledRuns::endScheduledRun(const std::optional<Uuid>& connectionID) {
     setRunningScheduledTask(false);
     // The run spent from the connection's balance, as a reply in the window does.
-    connectionBalances_->responseCompleted(connectionID);
-    refreshProject();
+    with_.balances->responseCompleted(connectionID);
+    host_.refreshProject();
 }
 
 }  // namespace tessal

@@ -7,14 +7,16 @@
 #include <memory>
 #include <optional>
 
-#include "TessalApp/Core/AppModel.h"
+#include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
+#include "TessalApp/Schedules/TessalScheduledRuns.h"
+#include "TessalConversation/Interactions/TessalProjectApprovalModeSetting.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 
 namespace tessal {
 
-struct AppModel::ScheduledRunJob {
-    QPointer<AppModel> model;
+struct TessalScheduledRuns::Job {
+    QPointer<TessalScheduledRuns> model;
     std::shared_ptr<MainExecutor> executor;
     std::shared_ptr<TessalKeyWorker> keyWorker;
     std::shared_ptr<ModelCredentialStore> credentials;
