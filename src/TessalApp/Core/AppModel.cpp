@@ -317,8 +317,17 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) seedHistorySnapshots();
     notifications_->commitResponses(conversations_);
     notifications_->reloadReadState();
-    notificationFeed_ = makeNotificationFeed();
-    configureNotificationObservers();
+    notificationCentre_ = new TessalNotificationCentre(
+        *this,
+        {executor_, foregroundRun_, interactions_, notifications_, sidebarState_, mcpConnections_, scheduledTasks_,
+         appNavigation_, voice_, composer_, composerAttachments_, workspaceState_, computerWork_},
+        this);
+    notificationFeed_ = notificationCentre_->feed();
+    connect(this, &AppModel::conversationsChanged, notificationFeed_, &TessalNotificationFeedModel::invalidate);
+    connect(this, &AppModel::selectedConversationIDChanged, notificationFeed_,
+            &TessalNotificationFeedModel::invalidate);
+    connect(this, &AppModel::isRunningScheduledTaskChanged, notificationFeed_,
+            &TessalNotificationFeedModel::invalidate);
 }
 
 AppModel::~AppModel() = default;

@@ -68,9 +68,11 @@
 #include "TessalApp/LinkedChats/TessalLinkedChats.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelsHost.h"
+#include "TessalApp/Notifications/TessalNotificationCentre.h"
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
 #include "TessalApp/Notifications/TessalNotificationItem.h"
 #include "TessalApp/Notifications/TessalNotificationResponseID.h"
+#include "TessalApp/Notifications/TessalNotificationsHost.h"
 #include "TessalApp/Projects/TessalProjectsModel.h"
 #include "TessalApp/Projects/TessalTaskOverviewModel.h"
 #include "TessalApp/Projects/TessalTaskOverviewSnapshot.h"
@@ -148,7 +150,8 @@ class AppModel : public QObject,
                  public TessalWorkspacePanelHost,
                  public TessalModelsHost,
                  public TessalKeyBackupHost,
-                 public TessalProjectsHost {
+                 public TessalProjectsHost,
+                 public TessalNotificationsHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -173,6 +176,7 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalSkillsPresentation* skills READ skills CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationFeedModel* notificationFeed READ notificationFeed CONSTANT)
+    Q_PROPERTY(tessal::TessalNotificationCentre* notificationCentre READ notificationCentre CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
@@ -269,7 +273,7 @@ public:
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
     const std::optional<std::string>& statusMessage() const { return statusLines_->status(); }
     void setStatusMessage(std::optional<std::string> message);
-    bool isRunningScheduledTask() const { return isRunningScheduledTask_; }
+    bool isRunningScheduledTask() const override { return isRunningScheduledTask_; }
 
     // Commands of the menus; each does nothing while quitting where its owner says so.
     Q_INVOKABLE void newConversation();
@@ -290,7 +294,7 @@ public:
     // Whether chat `id` may become the main window's selected chat now: it exists, is not
     // archived, and is selected already or nothing holds the main window (voice, a run
     // that cannot be left, a side chat's answer, an unsent draft, attachments, a load).
-    bool canOpenSideChatInMain(const Uuid& id) const;
+    bool canOpenSideChatInMain(const Uuid& id) const override;
     bool canMoveConversationToProject() const;
     bool isConversationModeCompatible(ComposerMode mode) const;
     const Conversation* selectedConversation() const;
@@ -544,6 +548,8 @@ public:
     TessalSkillsPresentation* skills() const { return skills_; }
     TessalNotificationsModel* notifications() const { return notifications_; }
     TessalNotificationFeedModel* notificationFeed() const { return notificationFeed_; }
+    // The feed's inputs, reading it and going to an entry (Notifications/TessalNotificationCentre.h).
+    TessalNotificationCentre* notificationCentre() const { return notificationCentre_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
     TessalForegroundRunState* foregroundRunState() const { return foregroundRunState_; }
@@ -607,25 +613,6 @@ public:
     TessalScheduledTaskContext scheduledTaskContext() const;
     static std::string scheduledAnswer(const DevelopmentResult& result);
     static inline std::chrono::milliseconds scheduledReviewLimit = std::chrono::minutes(15);
-    // Notifications (Notifications/AppModelNotifications.cpp). The feed as it is now, all
-    // groups' entries in order; an entry is found again by its identity only.
-    std::vector<TessalNotificationItem> notificationItems() const;
-    // The grouped feed over the chats that are not archived and what runs now.
-    std::vector<TessalNotificationGroup> notificationGroups(Date now) const;
-    TessalNotificationRuntime notificationRuntime() const;
-    // Unread entries that are not running: the bell's dot.
-    int unreadNotificationCount() const;
-    // The live agent-task responses a plug-in review may belong to.
-    std::unordered_set<TessalNotificationResponseID> notificationDevelopmentOwners() const;
-    // Whether the entry counts as read afterwards: false for one that left the feed or
-    // during the shut-down; true without storing for one read already or still running.
-    bool markNotificationRead(const TessalNotificationID& id);
-    // Goes to what the entry is about (the reply and its activity, the scheduled tasks,
-    // the plug-ins page) and marks it read; false when it cannot.
-    bool openNotification(const TessalNotificationItem& item);
-    // The chat a response entry opens in a window of its own, marking the entry read;
-    // none for other entries, a deleted chat, an entry that left the feed, or at quit.
-    std::optional<Uuid> notificationWindowTarget(const TessalNotificationItem& item);
     // The composer's effort, and its mode by value (the model menu's Plan item): the
     // same gates as the views' raw names.
     virtual AgentEffort composerEffort() const { return composer_->effort(); }
@@ -818,15 +805,11 @@ private:
     void setRunningScheduledTask(bool running);
     // Agent-run internals (Activity/).
     std::optional<TessalActivityContent> localizedActivityContent(const DevelopmentEvent& event) const;
-    // Notifications internals (Notifications/): whether a question or approval of the
-    // running agent task may pull the main window to its chat although the window may
-    // not switch chats otherwise.
-    bool canOpenWorkAttention(const TessalNotificationResponseID& target) const;
-    bool isInNotificationFeed(const TessalNotificationID& id) const;
-    std::vector<TessalNotificationItem> scheduledNotifications() const;
-    void configureNotificationObservers();
-    TessalNotificationFeedModel* makeNotificationFeed();
-    bool isNotificationSelected(const TessalNotificationItem& item) const;
+    // What the notification feed asks of the application (Core/AppModelNotificationsHost.cpp).
+    bool isLiveResponse(const TessalNotificationResponseID& id) const override;
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override;
+    std::optional<TessalNotificationResponseID> notificationCommandOwner() const override;
+    void openActivityPanel(const Uuid& conversationID, const Uuid& messageID) override;
     // The text the send pipeline sends instead of the draft: a queued message goes out
     // without the composer field seeing it.
     const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
@@ -1040,6 +1023,7 @@ private:
     std::shared_ptr<Interactions> interactions_;
     TessalNotificationsModel* notifications_ = nullptr;
     TessalNotificationFeedModel* notificationFeed_ = nullptr;
+    TessalNotificationCentre* notificationCentre_ = nullptr;
     TessalChatHandoffFlow* handoff_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
     TessalAutomationCentre* automation_ = nullptr;
