@@ -183,6 +183,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
+    conversationsModel_ =
+        new TessalConversationsModel(*this,
+                                     {executor_, foregroundRun_, appNavigation_, statusLines_, sidebarState_, composer_,
+                                      composerAttachments_, workspaceState_, computerWork_, voice_},
+                                     this);
     projects_ = new TessalProjectsModel(*this, executor_, workspaceState_, inspector_, sidebarState_, this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
@@ -218,7 +223,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     // The hooks hold the model weakly: a sub-model never keeps it alive.
     QPointer<AppModel> weak(this);
     composer_->isModeCompatible = [weak](ComposerMode mode) {
-        return !weak || weak->isConversationModeCompatible(mode);
+        return !weak || weak->conversationsModel_->isConversationModeCompatible(mode);
     };
     composer_->didChangeMode = [weak] {
         if (weak) weak->voice_->end(true);
@@ -290,10 +295,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     auto* gates = gates_ = new TessalAppGates(this);
     gates->setSources({[this] { return QVariant(isGenerating()); }, [this] { return QVariant(canSend()); },
                        [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(historyIsWritable()); },
-                       [this] { return QVariant(isConversationModeLocked()); },
+                       [this] { return QVariant(conversationsModel_->isConversationModeLocked()); },
                        [this] {
-                           return QVariant(QVariantMap{{"Chat", canSelectComposerMode(QStringLiteral("Chat"))},
-                                                       {"Agent", canSelectComposerMode(QStringLiteral("Agent"))}});
+                           return QVariant(QVariantMap{
+                               {"Chat", conversationsModel_->canSelectComposerMode(QStringLiteral("Chat"))},
+                               {"Agent", conversationsModel_->canSelectComposerMode(QStringLiteral("Agent"))}});
                        },
                        [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
                        [this] { return QVariant(workspacePanel_->canToggleInspector()); },

@@ -47,6 +47,8 @@
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalChatExport.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
+#include "TessalApp/Conversations/TessalConversationsHost.h"
+#include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/TessalAgentQuestionPort.h"
 #include "TessalApp/Core/TessalAppDependencies.h"
@@ -151,7 +153,8 @@ class AppModel : public QObject,
                  public TessalModelsHost,
                  public TessalKeyBackupHost,
                  public TessalProjectsHost,
-                 public TessalNotificationsHost {
+                 public TessalNotificationsHost,
+                 public TessalConversationsHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -214,6 +217,8 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalAgentRequestsModel* agentRequests READ agentRequests CONSTANT)
     // Chat menus and the actions on one chat (Conversations/TessalChatActions*.cpp).
     Q_PROPERTY(tessal::TessalChatActionsState* chatActions READ chatActions CONSTANT)
+    // A new chat, choosing a chat and the composer's mode (Conversations/TessalConversationsModel.h).
+    Q_PROPERTY(tessal::TessalConversationsModel* conversations READ conversationsModel CONSTANT)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -258,7 +263,7 @@ public:
     int conversationCount() const { return static_cast<int>(conversations_.size()); }
     const std::optional<Uuid>& selectedConversationID() const { return selectedConversationID_; }
     // A different value clears the activity panel's selection; the same value does not.
-    void setSelectedConversationID(std::optional<Uuid> id);
+    void setSelectedConversationID(std::optional<Uuid> id) override;
     QString selectedConversationIDText() const;
     // Saves the chats unless the file must be protected; a failure goes to the error
     // line. True when saved.
@@ -275,28 +280,13 @@ public:
     void setStatusMessage(std::optional<std::string> message);
     bool isRunningScheduledTask() const override { return isRunningScheduledTask_; }
 
-    // Commands of the menus; each does nothing while quitting where its owner says so.
-    Q_INVOKABLE void newConversation();
     // Sending, responses and the foreground chat (Sending/, Conversations/).
     Q_INVOKABLE void send();
     Q_INVOKABLE void stopGeneration();
-    Q_INVOKABLE void selectConversation(const QString& id) {
-        selectConversationID(Uuid::parse(id.toStdString()), true);
-    }
-    Q_INVOKABLE bool selectComposerMode(const QString& mode);
-    Q_INVOKABLE bool canSelectComposerMode(const QString& mode) const;
     void selectConversationID(std::optional<Uuid> id, bool loadProject);
     bool canSend() const;
     bool canAcceptConversationMessage(ComposerMode mode) const;
-    bool canRunInSelectedConversation(ComposerMode mode) const;
     bool canAcceptCompactionCommand() const;
-    bool canTransitionForegroundConversation() const;
-    // Whether chat `id` may become the main window's selected chat now: it exists, is not
-    // archived, and is selected already or nothing holds the main window (voice, a run
-    // that cannot be left, a side chat's answer, an unsent draft, attachments, a load).
-    bool canOpenSideChatInMain(const Uuid& id) const override;
-    bool canMoveConversationToProject() const;
-    bool isConversationModeCompatible(ComposerMode mode) const;
     const Conversation* selectedConversation() const;
     bool setChatUnread(const Uuid& id, bool unread);
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
@@ -464,6 +454,7 @@ public:
     void setSidebarPorts(SidebarPorts ports) { sidebarPorts_ = std::move(ports); }
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
     TessalChatActionsState* chatActions() const { return chatActions_; }
+    TessalConversationsModel* conversationsModel() const { return conversationsModel_; }
     // Continuing a chat in a new one and handing it off to a project (Handoff/); main thread.
     bool canContinueChat(const Uuid& id) const;
     // Only Chat and Agent; the new chat's id, or none when nothing was created.
@@ -601,7 +592,7 @@ public:
     const std::shared_ptr<TessalAppStartup>& startup() const { return startup_; }
     bool forceConversationNextSend() const { return forceConversationNextSend_; }
     // One-shot: the next send that starts a response makes a plain request and clears it.
-    void setForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }
+    void setForceConversationNextSend(bool force) override { forceConversationNextSend_ = force; }
     const std::shared_ptr<MainExecutor>& executor() const { return executor_; }
     bool isGenerating() const;
     int revision() const { return revision_; }
@@ -616,12 +607,6 @@ public:
     // The composer's effort, and its mode by value (the model menu's Plan item): the
     // same gates as the views' raw names.
     virtual AgentEffort composerEffort() const { return composer_->effort(); }
-    virtual bool canSelectComposerMode(ComposerMode mode) const {
-        return canSelectComposerMode(QString::fromUtf8(toRaw(mode).data(), static_cast<qsizetype>(toRaw(mode).size())));
-    }
-    virtual bool selectComposerMode(ComposerMode mode) {
-        return selectComposerMode(QString::fromUtf8(toRaw(mode).data(), static_cast<qsizetype>(toRaw(mode).size())));
-    }
 
 signals:
     void conversationsChanged();
@@ -665,9 +650,7 @@ protected:
     virtual std::optional<ReviewableScheduledRun> reviewableScheduledRun() const;
     // A last report of `goal` that ends it (stop and quit paths).
     virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state);
-    // Whether the selected chat's mode is fixed (it holds a user message), and the mode
-    // it was saved with.
-    bool isConversationModeLocked() const;
+    // The mode the selected chat was saved with.
     std::optional<ComposerMode> restoredConversationMode() const;
     // Publishes refresh `sequence` unless a later one was published or another
     // workspace is loaded now.
@@ -810,6 +793,10 @@ private:
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override;
     std::optional<TessalNotificationResponseID> notificationCommandOwner() const override;
     void openActivityPanel(const Uuid& conversationID, const Uuid& messageID) override;
+    bool canOpenSideChatInMain(const Uuid& id) const override;
+    // What the chats' view operations ask of it besides (Core/AppModelConversationsHost.cpp).
+    void leaveForegroundChat() override;
+    void derivedStateChanged() override;
     // The text the send pipeline sends instead of the draft: a queued message goes out
     // without the composer field seeing it.
     const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
@@ -1059,10 +1046,6 @@ private:
     bool shutdownTasksSettled_ = false;
     std::shared_ptr<TessalAppStartup> startup_;
     bool forceConversationNextSend_ = false;
-    // A new chat opened in Chat only because other work was still running in the
-    // background: it returns to Work when that work ends, unless the user chose a mode.
-    bool newChatHeldInChat_ = false;
-    void releaseNewChatMode();
     std::function<void()> stopOwnedRuntime_;
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;
@@ -1077,6 +1060,7 @@ private:
     TessalLinkedChats* linkedChats_ = nullptr;
     TessalAgentRequestsModel* agentRequests_ = nullptr;
     TessalChatActionsState* chatActions_ = nullptr;
+    TessalConversationsModel* conversationsModel_ = nullptr;
     std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
     bool historySaveScheduled_ = false;

@@ -21,4 +21,6 @@ void AppModel::openActivityPanel(const Uuid& conversationID, const Uuid& message
     openActivity(conversationID, messageID, std::nullopt, std::nullopt);
 }
 
+bool AppModel::canOpenSideChatInMain(const Uuid& id) const { return conversationsModel_->canOpenSideChatInMain(id); }
+
 }  // namespace tessal

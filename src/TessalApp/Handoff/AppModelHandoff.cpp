@@ -96,7 +96,7 @@ bool AppModel::canPrepareChatHandoff(const TessalChatHandoffPresentation& presen
             text::trimmed(*presentation.initialRequest) != draft)
             return false;
     }
-    if (!canTransitionForegroundConversation()) return false;
+    if (!conversationsModel_->canTransitionForegroundConversation()) return false;
     if (interactions_->pendingCommandApproval()) return false;
     if (isSidebarConversationActive(presentation.sourceID)) return false;
     if (composer_->isEditingQueuedMessage() || !composer_->pendingSteeringIDs().empty()) return false;

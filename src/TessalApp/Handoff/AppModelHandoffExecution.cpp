@@ -112,7 +112,7 @@ void AppModel::handOffChat(const TessalChatHandoffRequest& request, std::functio
             model.selectConversationID(*before.selected, true);
             return finish();
         }
-        model.newConversation();
+        model.conversationsModel_->newConversation();
         model.clearWorkspace();
         auto restoreEmpty = [weak, before, finish] {
             if (weak && !weak->selectedConversationID_) {

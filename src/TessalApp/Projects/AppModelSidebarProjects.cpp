@@ -170,7 +170,7 @@ bool AppModel::removeSidebarProject(const std::string& path) {
     workspaceState_->setRecentWorkspacePaths(std::move(recents));
     workspaceState_->saveRecentWorkspacePaths();
     if (wasActive) {
-        newConversation();
+        conversationsModel_->newConversation();
         clearWorkspace();
     }
     return true;
@@ -199,7 +199,7 @@ bool AppModel::archiveSidebarProject(const std::string& path) {
     if (!changeSidebar([&](SidebarOrganization& organization) { organization.archiveConversations(ids); }))
         return false;
     if (selectedConversationID_ && std::find(ids.begin(), ids.end(), *selectedConversationID_) != ids.end())
-        newConversation();
+        conversationsModel_->newConversation();
     return true;
 }
 

@@ -91,7 +91,7 @@ public:
                          .messageID;
         begin(openChat, std::move(openRoute));
         ASSERT_EQ(model->selectedConversationID(), openChat);
-        ASSERT_FALSE(model->canOpenSideChatInMain(agentChat));
+        ASSERT_FALSE(model->conversationsModel()->canOpenSideChatInMain(agentChat));
     }
 
     TessalNotificationItem agentQuestion() const { return entry(Target::response({agentChat, agentReply}), question); }
