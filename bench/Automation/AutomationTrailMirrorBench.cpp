@@ -171,7 +171,7 @@ int main(int argc, char* argv[]) {
         return written;
     };
     const auto pass = [&](const char* what, int spacing) {
-        model.newConversation();
+        model.conversationsModel()->newConversation();
         model.composer()->setMode(ComposerMode::chat);
         model.composer()->setDraft("Press the button in Target");
         model.send();

@@ -144,7 +144,7 @@ void TessalSidebarViewState::clearSearch() {
 }
 
 void TessalSidebarViewState::newTask() {
-    if (model_ && !model_->isShuttingDown()) model_->newConversation();
+    if (model_ && !model_->isShuttingDown()) model_->conversationsModel()->newConversation();
 }
 
 void TessalSidebarViewState::openProject(const QString& path) {
@@ -154,7 +154,7 @@ void TessalSidebarViewState::openProject(const QString& path) {
 void TessalSidebarViewState::newChatInProject(const QString& path) {
     if (!model_ || model_->isShuttingDown()) return;
     const auto project = path.toStdString();
-    model_->newConversation();
+    model_->conversationsModel()->newConversation();
     model_->sidebarState()->setSidebarSearchText({});
     model_->projects()->openRecentProject(project);
     model_->sidebar()->setSidebarProjectExpanded(project, true);

@@ -184,6 +184,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
+    conversationsModel_ =
+        new TessalConversationsModel(*this,
+                                     {executor_, foregroundRun_, appNavigation_, statusLines_, sidebarState_, composer_,
+                                      composerAttachments_, workspaceState_, computerWork_, voice_},
+                                     this);
     projects_ = new TessalProjectsModel(*this, executor_, workspaceState_, inspector_, sidebarState_, this);
     workspace_ = new TessalWorkspaceModel(
         {executor_, foregroundRun_, workspaceState_, inspector_, activity_, statusLines_, this}, this);
@@ -224,7 +229,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     // The hooks hold the model weakly: a sub-model never keeps it alive.
     QPointer<AppModel> weak(this);
     composer_->isModeCompatible = [weak](ComposerMode mode) {
-        return !weak || weak->isConversationModeCompatible(mode);
+        return !weak || weak->conversationsModel_->isConversationModeCompatible(mode);
     };
     composer_->didChangeMode = [weak] {
         if (weak) weak->voice_->end(true);
@@ -327,10 +332,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     auto* gates = gates_ = new TessalAppGates(this);
     gates->setSources({[this] { return QVariant(isGenerating()); }, [this] { return QVariant(canSend()); },
                        [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(historyIsWritable()); },
-                       [this] { return QVariant(isConversationModeLocked()); },
+                       [this] { return QVariant(conversationsModel_->isConversationModeLocked()); },
                        [this] {
-                           return QVariant(QVariantMap{{"Chat", canSelectComposerMode(QStringLiteral("Chat"))},
-                                                       {"Agent", canSelectComposerMode(QStringLiteral("Agent"))}});
+                           return QVariant(QVariantMap{
+                               {"Chat", conversationsModel_->canSelectComposerMode(QStringLiteral("Chat"))},
+                               {"Agent", conversationsModel_->canSelectComposerMode(QStringLiteral("Agent"))}});
                        },
                        [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
                        [this] { return QVariant(workspacePanel_->canToggleInspector()); },
@@ -354,8 +360,17 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) seedHistorySnapshots();
     notifications_->commitResponses(conversations_);
     notifications_->reloadReadState();
-    notificationFeed_ = makeNotificationFeed();
-    configureNotificationObservers();
+    notificationCentre_ = new TessalNotificationCentre(
+        *this,
+        {executor_, foregroundRun_, interactions_, notifications_, sidebarState_, mcpConnections_, scheduledTasks_,
+         appNavigation_, voice_, composer_, composerAttachments_, workspaceState_, computerWork_},
+        this);
+    notificationFeed_ = notificationCentre_->feed();
+    connect(this, &AppModel::conversationsChanged, notificationFeed_, &TessalNotificationFeedModel::invalidate);
+    connect(this, &AppModel::selectedConversationIDChanged, notificationFeed_,
+            &TessalNotificationFeedModel::invalidate);
+    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, notificationFeed_,
+            &TessalNotificationFeedModel::invalidate);
 }
 
 AppModel::~AppModel() = default;

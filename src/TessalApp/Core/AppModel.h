@@ -49,6 +49,8 @@
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalChatExport.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
+#include "TessalApp/Conversations/TessalConversationsHost.h"
+#include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/TessalAgentQuestionPort.h"
 #include "TessalApp/Core/TessalAppDependencies.h"
@@ -72,9 +74,11 @@
 #include "TessalApp/LinkedChats/TessalLinkedChats.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelsHost.h"
+#include "TessalApp/Notifications/TessalNotificationCentre.h"
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
 #include "TessalApp/Notifications/TessalNotificationItem.h"
 #include "TessalApp/Notifications/TessalNotificationResponseID.h"
+#include "TessalApp/Notifications/TessalNotificationsHost.h"
 #include "TessalApp/Projects/TessalProjectsModel.h"
 #include "TessalApp/Projects/TessalSidebarModel.h"
 #include "TessalApp/Projects/TessalTaskOverviewModel.h"
@@ -162,7 +166,9 @@ class AppModel : public QObject,
                  public TessalChatHandoffHost,
                  public TessalProjectsHost,
                  public TessalSidebarHost,
-                 public TessalWorkspaceHost {
+                 public TessalWorkspaceHost,
+                 public TessalNotificationsHost,
+                 public TessalConversationsHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -189,6 +195,7 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalSkillsPresentation* skills READ skills CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationFeedModel* notificationFeed READ notificationFeed CONSTANT)
+    Q_PROPERTY(tessal::TessalNotificationCentre* notificationCentre READ notificationCentre CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
     // Handing a chat off to a project: the sheet and its operations (Handoff/).
     Q_PROPERTY(tessal::TessalChatHandoffModel* chatHandoff READ chatHandoff CONSTANT)
@@ -231,6 +238,8 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalActivityModel* activity READ activity CONSTANT)
     // Chat menus and the actions on one chat (Conversations/TessalChatActions*.cpp).
     Q_PROPERTY(tessal::TessalChatActionsState* chatActions READ chatActions CONSTANT)
+    // A new chat, choosing a chat and the composer's mode (Conversations/TessalConversationsModel.h).
+    Q_PROPERTY(tessal::TessalConversationsModel* conversations READ conversationsModel CONSTANT)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -275,7 +284,7 @@ public:
     int conversationCount() const { return static_cast<int>(conversations_.size()); }
     const std::optional<Uuid>& selectedConversationID() const { return selectedConversationID_; }
     // A different value clears the activity panel's selection; the same value does not.
-    void setSelectedConversationID(std::optional<Uuid> id);
+    void setSelectedConversationID(std::optional<Uuid> id) override;
     QString selectedConversationIDText() const;
     // Saves the chats unless the file must be protected; a failure goes to the error
     // line. True when saved.
@@ -292,28 +301,13 @@ public:
     void setStatusMessage(std::optional<std::string> message);
     bool isRunningScheduledTask() const override { return scheduledRuns_->isRunningScheduledTask(); }
 
-    // Commands of the menus; each does nothing while quitting where its owner says so.
-    Q_INVOKABLE void newConversation();
     // Sending, responses and the foreground chat (Sending/, Conversations/).
     Q_INVOKABLE void send() override;
     Q_INVOKABLE void stopGeneration();
-    Q_INVOKABLE void selectConversation(const QString& id) {
-        selectConversationID(Uuid::parse(id.toStdString()), true);
-    }
-    Q_INVOKABLE bool selectComposerMode(const QString& mode);
-    Q_INVOKABLE bool canSelectComposerMode(const QString& mode) const;
     void selectConversationID(std::optional<Uuid> id, bool loadProject) override;
     bool canSend() const override;
     bool canAcceptConversationMessage(ComposerMode mode) const;
-    bool canRunInSelectedConversation(ComposerMode mode) const;
     bool canAcceptCompactionCommand() const;
-    bool canTransitionForegroundConversation() const;
-    // Whether chat `id` may become the main window's selected chat now: it exists, is not
-    // archived, and is selected already or nothing holds the main window (voice, a run
-    // that cannot be left, a side chat's answer, an unsent draft, attachments, a load).
-    bool canOpenSideChatInMain(const Uuid& id) const;
-    bool canMoveConversationToProject() const;
-    bool isConversationModeCompatible(ComposerMode mode) const;
     const Conversation* selectedConversation() const;
     bool setChatUnread(const Uuid& id, bool unread);
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
@@ -409,6 +403,7 @@ public:
     void registerSidebarConversation(const Uuid& id) override;
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
     TessalChatActionsState* chatActions() const { return chatActions_; }
+    TessalConversationsModel* conversationsModel() const { return conversationsModel_; }
     // Handing a chat off to a project (Handoff/); main thread.
     std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const;
     std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const;
@@ -477,6 +472,8 @@ public:
     TessalSkillsPresentation* skills() const { return skills_; }
     TessalNotificationsModel* notifications() const { return notifications_; }
     TessalNotificationFeedModel* notificationFeed() const { return notificationFeed_; }
+    // The feed's inputs, reading it and going to an entry (Notifications/TessalNotificationCentre.h).
+    TessalNotificationCentre* notificationCentre() const { return notificationCentre_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalChatHandoffModel* chatHandoff() const { return chatHandoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
@@ -531,39 +528,14 @@ public:
     const std::shared_ptr<TessalAppStartup>& startup() const { return startup_; }
     bool forceConversationNextSend() const { return forceConversationNextSend_; }
     // One-shot: the next send that starts a response makes a plain request and clears it.
-    void setForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }
+    void setForceConversationNextSend(bool force) override { forceConversationNextSend_ = force; }
     const std::shared_ptr<MainExecutor>& executor() const { return executor_; }
     bool isGenerating() const;
     int revision() const { return revision_; }
 
-    // Notifications (Notifications/AppModelNotifications.cpp). The feed as it is now, all
-    // groups' entries in order; an entry is found again by its identity only.
-    std::vector<TessalNotificationItem> notificationItems() const;
-    // The grouped feed over the chats that are not archived and what runs now.
-    std::vector<TessalNotificationGroup> notificationGroups(Date now) const;
-    TessalNotificationRuntime notificationRuntime() const;
-    // Unread entries that are not running: the bell's dot.
-    int unreadNotificationCount() const;
-    // The live agent-task responses a plug-in review may belong to.
-    std::unordered_set<TessalNotificationResponseID> notificationDevelopmentOwners() const;
-    // Whether the entry counts as read afterwards: false for one that left the feed or
-    // during the shut-down; true without storing for one read already or still running.
-    bool markNotificationRead(const TessalNotificationID& id);
-    // Goes to what the entry is about (the reply and its activity, the scheduled tasks,
-    // the plug-ins page) and marks it read; false when it cannot.
-    bool openNotification(const TessalNotificationItem& item);
-    // The chat a response entry opens in a window of its own, marking the entry read;
-    // none for other entries, a deleted chat, an entry that left the feed, or at quit.
-    std::optional<Uuid> notificationWindowTarget(const TessalNotificationItem& item);
     // The composer's effort, and its mode by value (the model menu's Plan item): the
     // same gates as the views' raw names.
     virtual AgentEffort composerEffort() const { return composer_->effort(); }
-    virtual bool canSelectComposerMode(ComposerMode mode) const {
-        return canSelectComposerMode(QString::fromUtf8(toRaw(mode).data(), static_cast<qsizetype>(toRaw(mode).size())));
-    }
-    virtual bool selectComposerMode(ComposerMode mode) {
-        return selectComposerMode(QString::fromUtf8(toRaw(mode).data(), static_cast<qsizetype>(toRaw(mode).size())));
-    }
 
 signals:
     void conversationsChanged();
@@ -599,9 +571,7 @@ protected:
     virtual bool isImportingAttachments() const { return composerAttachments_->isImporting(); }
     // A last report of `goal` that ends it (stop and quit paths).
     virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state);
-    // Whether the selected chat's mode is fixed (it holds a user message), and the mode
-    // it was saved with.
-    bool isConversationModeLocked() const;
+    // The mode the selected chat was saved with.
     std::optional<ComposerMode> restoredConversationMode() const;
     // Publishes refresh `sequence` unless a later one was published or another
     // workspace is loaded now.
@@ -724,15 +694,15 @@ private:
     static std::string streamConversationReply(const SendRun& send, ModelProvider& provider,
                                                const TessalChatInferenceRequest& request,
                                                const TessalResponseIdentity& identity);
-    // Notifications internals (Notifications/): whether a question or approval of the
-    // running agent task may pull the main window to its chat although the window may
-    // not switch chats otherwise.
-    bool canOpenWorkAttention(const TessalNotificationResponseID& target) const;
-    bool isInNotificationFeed(const TessalNotificationID& id) const;
-    std::vector<TessalNotificationItem> scheduledNotifications() const;
-    void configureNotificationObservers();
-    TessalNotificationFeedModel* makeNotificationFeed();
-    bool isNotificationSelected(const TessalNotificationItem& item) const;
+    // What the notification feed asks of the application (Core/AppModelNotificationsHost.cpp).
+    bool isLiveResponse(const TessalNotificationResponseID& id) const override;
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override;
+    std::optional<TessalNotificationResponseID> notificationCommandOwner() const override;
+    void openActivityPanel(const Uuid& conversationID, const Uuid& messageID) override;
+    bool canOpenSideChatInMain(const Uuid& id) const override;
+    // What the chats' view operations ask of it besides (Core/AppModelConversationsHost.cpp).
+    void leaveForegroundChat() override;
+    void derivedStateChanged() override;
     // The text the send pipeline sends instead of the draft: a queued message goes out
     // without the composer field seeing it.
     const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
@@ -946,6 +916,7 @@ private:
     std::shared_ptr<Interactions> interactions_;
     TessalNotificationsModel* notifications_ = nullptr;
     TessalNotificationFeedModel* notificationFeed_ = nullptr;
+    TessalNotificationCentre* notificationCentre_ = nullptr;
     TessalChatHandoffFlow* handoff_ = nullptr;
     TessalChatHandoffModel* chatHandoff_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
@@ -983,10 +954,6 @@ private:
     bool shutdownTasksSettled_ = false;
     std::shared_ptr<TessalAppStartup> startup_;
     bool forceConversationNextSend_ = false;
-    // A new chat opened in Chat only because other work was still running in the
-    // background: it returns to Work when that work ends, unless the user chose a mode.
-    bool newChatHeldInChat_ = false;
-    void releaseNewChatMode();
     std::function<void()> stopOwnedRuntime_;
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;
@@ -1002,6 +969,7 @@ private:
     TessalAgentRequestsModel* agentRequests_ = nullptr;
     TessalActivityModel* activity_ = nullptr;
     TessalChatActionsState* chatActions_ = nullptr;
+    TessalConversationsModel* conversationsModel_ = nullptr;
     std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
     bool historySaveScheduled_ = false;

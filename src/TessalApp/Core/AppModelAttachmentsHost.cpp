@@ -4,7 +4,9 @@
 
 namespace tessal {
 
-bool AppModel::attachmentsModeCompatible(ComposerMode mode) const { return isConversationModeCompatible(mode); }
+bool AppModel::attachmentsModeCompatible(ComposerMode mode) const {
+    return conversationsModel_->isConversationModeCompatible(mode);
+}
 
 bool AppModel::attachmentsIsRunningScheduledTask() const { return isRunningScheduledTask(); }
 

@@ -19,7 +19,7 @@ void AppModel::showChatActionError(std::optional<std::string> message) { setErro
 
 void AppModel::showChatActionStatus(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
 
-bool AppModel::canLeaveForegroundChat() const { return canTransitionForegroundConversation(); }
+bool AppModel::canLeaveForegroundChat() const { return conversationsModel_->canTransitionForegroundConversation(); }
 
 bool AppModel::isSideChatAnswering(const Uuid& id) const { return isSideChatGenerating(id); }
 
@@ -49,7 +49,7 @@ bool AppModel::moveSidebarItemTo(const SidebarItem& item, const std::optional<Uu
 
 bool AppModel::setChatUnreadMark(const Uuid& id, bool unread) { return setChatUnread(id, unread); }
 
-void AppModel::startNewChat() { newConversation(); }
+void AppModel::startNewChat() { conversationsModel_->newConversation(); }
 
 void AppModel::selectChatWithProject(const Uuid& id) { selectConversationID(id, true); }
 

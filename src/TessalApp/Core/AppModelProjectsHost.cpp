@@ -5,7 +5,7 @@ namespace tessal {
 void AppModel::openChosenProjectFolder(const std::filesystem::path& folder) { openChosenWorkspace(folder); }
 
 void AppModel::loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) {
-    newConversation();
+    conversationsModel_->newConversation();
     const Uuid selection = prepareWorkspaceSelection(folder, projectPath);
     loadWorkspaceFolder(folder, std::nullopt, selection, projectPath, nullptr);
 }

@@ -5,7 +5,9 @@
 
 namespace tessal {
 
-bool AppModel::isModeCompatibleWithSelectedChat(ComposerMode mode) const { return isConversationModeCompatible(mode); }
+bool AppModel::isModeCompatibleWithSelectedChat(ComposerMode mode) const {
+    return conversationsModel_->isConversationModeCompatible(mode);
+}
 
 bool AppModel::isSelectedChatProjectBound() const { return selectedProjectBindingMatches(); }
 

@@ -1,6 +1,7 @@
 #include <QPointer>
 
 #include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 

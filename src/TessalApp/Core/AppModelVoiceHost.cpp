@@ -5,7 +5,9 @@
 
 namespace tessal {
 
-bool AppModel::voiceModeCompatible(ComposerMode mode) const { return isConversationModeCompatible(mode); }
+bool AppModel::voiceModeCompatible(ComposerMode mode) const {
+    return conversationsModel_->isConversationModeCompatible(mode);
+}
 
 bool AppModel::voiceIsRunningScheduledTask() const { return isRunningScheduledTask(); }
 

@@ -43,7 +43,7 @@ bool AppModel::routeChatHandoffIfRequested() {
         return false;
     const auto intent = chatHandoffIntent(prompt);
     if (!intent) return false;
-    if (canMoveConversationToProject() && intent->isConversationMove) return false;
+    if (conversationsModel_->canMoveConversationToProject() && intent->isConversationMove) return false;
     std::optional<TessalChatHandoffSelection> destination;
     if (intent->projectPath) {
         const auto current =
@@ -58,7 +58,7 @@ bool AppModel::routeChatHandoffIfRequested() {
 }
 
 std::optional<TessalChatHandoffSelection> AppModel::conversationMoveDestination(std::string_view prompt) const {
-    if (!canMoveConversationToProject()) return std::nullopt;
+    if (!conversationsModel_->canMoveConversationToProject()) return std::nullopt;
     const auto intent = chatHandoffIntent(prompt);
     if (!intent || !intent->isConversationMove || !intent->projectPath) return std::nullopt;
     const auto folders = chatHandoff_->chatHandoffSourceFolders(*intent->projectPath);

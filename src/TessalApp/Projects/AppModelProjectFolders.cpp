@@ -37,7 +37,7 @@ void AppModel::openChosenWorkspace(const std::filesystem::path& folder) {
     const auto& current = workspaceState_->workspaceURL();
     if (current && standardizedPath(*current) == standardizedPath(folder) && workspaceState_->developmentWorkspace)
         return;
-    newConversation();
+    conversationsModel_->newConversation();
     const Uuid token = prepareWorkspaceSelection(folder, std::nullopt);
     loadAddedWorkspace(folder, token);
 }

@@ -90,7 +90,7 @@ void AppModel::finishConversationResponse(const TessalResponseIdentity& response
     sortConversationsNewestFirst();
     selectedMessages_->livenessChanged();
     requestHistorySave();
-    releaseNewChatMode();
+    conversationsModel_->releaseNewChatMode();
 }
 
 void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::State state,
@@ -148,7 +148,7 @@ void AppModel::stopGeneration() {
             if (!weak || weak->isShuttingDown_) return;
             if (weak->selectedConversationID_ == conversationID)
                 weak->setStatusMessage(TessalAppText::string("statusDevelopmentStopped", "Development task stopped."));
-            weak->releaseNewChatMode();
+            weak->conversationsModel_->releaseNewChatMode();
         });
     if (auto* found = conversation(conversationID)) {
         std::erase_if(found->messages, [&active](const ChatMessage& message) {

@@ -115,24 +115,4 @@ std::string AppModel::initialConversationTitle(const std::string& prompt) const 
     return text::graphemePrefix(flat, kTitleCharacters);
 }
 
-bool AppModel::canSelectComposerMode(const QString& raw) const {
-    const auto mode = composerModeFromRaw(raw.toStdString());
-    if (!mode) return false;
-    if (isConversationModeLocked() && !isConversationModeCompatible(*mode)) return false;
-    if (!canRunInSelectedConversation(*mode)) return false;
-    if (isShuttingDown_ || foregroundRun_->isGenerating()) return false;
-    if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls()) return false;
-    if (isRunningScheduledTask()) return false;
-    if (composer_->isEditingQueuedMessage()) return false;
-    return true;
-}
-
-bool AppModel::selectComposerMode(const QString& raw) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!canSelectComposerMode(raw)) return false;
-    newChatHeldInChat_ = false;
-    composer_->setMode(*composerModeFromRaw(raw.toStdString()));
-    return true;
-}
-
 }  // namespace tessal

@@ -88,12 +88,12 @@ QString TessalConversationWindowsModel::newSideChat(const QString& id) {
 
 bool TessalConversationWindowsModel::canOpenInMain(const QString& id) const {
     const auto uuid = parsed(id);
-    return uuid && model_.canOpenSideChatInMain(*uuid);
+    return uuid && model_.conversationsModel()->canOpenSideChatInMain(*uuid);
 }
 
 bool TessalConversationWindowsModel::openInMain(const QString& id) {
     const auto uuid = parsed(id);
-    if (!uuid || !model_.canOpenSideChatInMain(*uuid)) return false;
+    if (!uuid || !model_.conversationsModel()->canOpenSideChatInMain(*uuid)) return false;
     model_.selectConversationID(*uuid, true);
     return true;
 }

@@ -265,7 +265,7 @@ TEST_F(ChatMenuViews, TheHeaderMenuCarriesShortcutsThatFollowTheirEntries) {
     QMetaObject::invokeMethod(sheet, "close");
 
     // No chat selected: dimmed and disabled.
-    shell->model->newConversation();
+    shell->model->conversationsModel()->newConversation();
     ASSERT_TRUE(processEventsUntil([&] { return !menu->property("available").toBool(); }));
     EXPECT_FALSE(enabled(header, "headerChatActions"));
     EXPECT_EQ(named(header, "headerChatActions")->property("opacity").toReal(), 0.4);

@@ -94,7 +94,7 @@ TEST_F(AppShutdown, NewConversationDoesNothingOnceQuitting) {
     const auto id = Uuid::random();
     model->setSelectedConversationID(id);
     model->shutdownAsync([this] { finished = true; });
-    model->newConversation();
+    model->conversationsModel()->newConversation();
     EXPECT_EQ(model->selectedConversationID(), id);
 }
 

@@ -439,7 +439,7 @@ TEST_F(Handoff, AFailedActivationPutsTheUserBack) {
     bool loaded = false;
     model->loadWorkspaceFolder(web, std::nullopt, std::nullopt, web, [&] { loaded = true; });
     executor->runUntil([&] { return loaded; });
-    model->newConversation();
+    model->conversationsModel()->newConversation();
     model->composer()->setMode(ComposerMode::chat);
     std::optional<bool> result;
     model->chatHandoff()->handOffChat(request(source, billing), [&](bool ok) { result = ok; });

@@ -91,7 +91,7 @@ public:
                          .messageID;
         begin(openChat, std::move(openRoute));
         ASSERT_EQ(model->selectedConversationID(), openChat);
-        ASSERT_FALSE(model->canOpenSideChatInMain(agentChat));
+        ASSERT_FALSE(model->conversationsModel()->canOpenSideChatInMain(agentChat));
     }
 
     TessalNotificationItem agentQuestion() const { return entry(Target::response({agentChat, agentReply}), question); }
@@ -140,7 +140,7 @@ TEST_F(NotificationNavigation, AReplyOpensItsChatAndActivityAndIsMarkedReadUnles
         const auto item = finished(row.kind, row.isRead);
         showFeed({item});
 
-        EXPECT_TRUE(model->openNotification(item));
+        EXPECT_TRUE(model->notificationCentre()->open(item));
         EXPECT_EQ(model->selectedConversationID(), finishedChat);
         EXPECT_EQ(model->appNavigation()->destination(), Destination::workspace);
         EXPECT_EQ(trackedMessage(), row.opensActivity ? std::optional(finishedReply) : std::nullopt);
@@ -216,7 +216,7 @@ TEST_F(NotificationNavigation, OnlyTheRunningAgentTasksRequestOpensWhileTheWindo
         showFeed({item});
         model->appNavigation()->setDestination(Destination::settings);
 
-        EXPECT_EQ(model->openNotification(item), row.opens);
+        EXPECT_EQ(model->notificationCentre()->open(item), row.opens);
         if (row.opens) {
             EXPECT_EQ(model->selectedConversationID(), agentChat);
             EXPECT_EQ(model->appNavigation()->destination(), Destination::workspace);
@@ -257,7 +257,7 @@ TEST_F(NotificationNavigation, AScheduledRunOpensTheTasksOnlyWhileItIsTheTasksLa
         model->appNavigation()->setShowScheduledTasks(false);
         model->tracedNotifications()->marked.clear();
         showFeed({row.item});
-        EXPECT_EQ(model->openNotification(row.item), row.opens);
+        EXPECT_EQ(model->notificationCentre()->open(row.item), row.opens);
         EXPECT_EQ(model->appNavigation()->showScheduledTasks(), row.opens);
         EXPECT_EQ(marked().size(), row.opens ? 1u : 0u) << "an entry that did not open stays unread";
         EXPECT_EQ(model->selectedConversationID(), openChat);
@@ -275,7 +275,7 @@ TEST_F(NotificationNavigation, ThePluginsPageOpensOnlyWhileVoiceIsIdle) {
         model->appNavigation()->setDestination(Destination::settings);
         trace->clear();
         showFeed({item});
-        EXPECT_EQ(model->openNotification(item), idle);
+        EXPECT_EQ(model->notificationCentre()->open(item), idle);
         EXPECT_EQ(model->appNavigation()->destination(), idle ? Destination::plugins : Destination::settings);
         EXPECT_EQ(*trace, idle ? std::vector<std::string>{"voice.end(cancel)"} : std::vector<std::string>{});
         EXPECT_EQ(marked().size(), idle ? 1u : 0u);
@@ -307,12 +307,12 @@ TEST_F(NotificationNavigation, AnEntryIsFoundAgainByItsIdentityOnly) {
         SCOPED_TRACE(row.name);
         model->selectConversationID(openChat, false);
         model->tracedNotifications()->marked.clear();
-        EXPECT_EQ(model->notificationWindowTarget(row.item).has_value(), row.found);
-        EXPECT_EQ(model->openNotification(row.item), row.found);
+        EXPECT_EQ(model->notificationCentre()->windowTarget(row.item).has_value(), row.found);
+        EXPECT_EQ(model->notificationCentre()->open(row.item), row.found);
         EXPECT_EQ(model->selectedConversationID(), row.found ? finishedChat : openChat);
         // The feed's own entry decides: it is unread, so both calls store it.
         EXPECT_EQ(marked().size(), row.found ? 2u : 0u);
-        EXPECT_EQ(model->markNotificationRead(row.item.id), row.found);
+        EXPECT_EQ(model->notificationCentre()->markRead(row.item.id), row.found);
     }
 }
 
@@ -335,7 +335,7 @@ TEST_F(NotificationNavigation, AWindowOpensOnlyForAReplyWhoseChatStillExists) {
         SCOPED_TRACE(row.name);
         model->tracedNotifications()->marked.clear();
         showFeed({row.item});
-        EXPECT_EQ(model->notificationWindowTarget(row.item), row.chat);
+        EXPECT_EQ(model->notificationCentre()->windowTarget(row.item), row.chat);
         EXPECT_EQ(marked().size(), row.chat ? 1u : 0u);
         EXPECT_EQ(model->selectedConversationID(), openChat) << "the window opens beside the main one";
     }
@@ -348,7 +348,7 @@ TEST_F(NotificationNavigation, ARefusedSelectionAnswersFalseAndMarksNothing) {
     // Selecting the unread chat must save it as read first, and the save fails.
     std::filesystem::remove(folder / "storage" / "conversations.json");
     std::filesystem::create_directory(folder / "storage" / "conversations.json");
-    EXPECT_FALSE(model->openNotification(item));
+    EXPECT_FALSE(model->notificationCentre()->open(item));
     EXPECT_EQ(model->selectedConversationID(), openChat);
     EXPECT_EQ(trackedMessage(), std::nullopt);
     EXPECT_TRUE(marked().empty());
@@ -362,9 +362,9 @@ TEST_F(NotificationNavigation, NothingOpensOrIsMarkedDuringTheShutDown) {
     bool finishedShutdown = false;
     model->shutdownAsync([&finishedShutdown] { finishedShutdown = true; });
     for (const auto& item : items) {
-        EXPECT_FALSE(model->openNotification(item));
-        EXPECT_EQ(model->notificationWindowTarget(item), std::nullopt);
-        EXPECT_FALSE(model->markNotificationRead(item.id));
+        EXPECT_FALSE(model->notificationCentre()->open(item));
+        EXPECT_EQ(model->notificationCentre()->windowTarget(item), std::nullopt);
+        EXPECT_FALSE(model->notificationCentre()->markRead(item.id));
     }
     EXPECT_EQ(model->selectedConversationID(), openChat);
     EXPECT_NE(model->appNavigation()->destination(), Destination::plugins);

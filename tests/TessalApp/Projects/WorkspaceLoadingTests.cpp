@@ -178,7 +178,7 @@ TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
     ASSERT_TRUE(model->workspaceState()->developmentWorkspace);
     EXPECT_TRUE(model->selectedProjectBindingMatches());
     // Back to the first chat and again to this one: its folder is loaded, nothing reloads.
-    model->newConversation();
+    model->conversationsModel()->newConversation();
     model->workspaceState()->setSelectedProjectPath(root);
     const auto loaded = model->workspaceState()->developmentWorkspace;
     model->selectConversationID(current.id, true);

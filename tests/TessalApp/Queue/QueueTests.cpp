@@ -86,7 +86,7 @@ public:
         client->applyTestSeams({nullptr, {}, nullptr});
         model->selection()->useClient(client);
         model->selection()->useModel("qwen3");
-        model->selectComposerMode("Chat");
+        model->conversationsModel()->selectComposerMode("Chat");
         return *model;
     }
 
@@ -220,7 +220,7 @@ TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {
         {"chat switched before the yield",
          [](Queue& t, const TessalResponseIdentity& identity) {
              t.model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
-             t.model->newConversation();
+             t.model->conversationsModel()->newConversation();
          }},
         {"an edit begun before the yield",
          [](Queue& t, const TessalResponseIdentity& identity) {
@@ -231,8 +231,8 @@ TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {
     makeModel();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        model->newConversation();
-        model->selectComposerMode("Chat");
+        model->conversationsModel()->newConversation();
+        model->conversationsModel()->selectComposerMode("Chat");
         const auto identity = begin("hello");
         const Uuid chat = identity.conversationID;
         type("later");
@@ -544,8 +544,8 @@ TEST_F(Queue, SteeringOutcomes) {
     makeModel();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        model->newConversation();
-        model->selectComposerMode("Chat");
+        model->conversationsModel()->newConversation();
+        model->conversationsModel()->selectComposerMode("Chat");
         model->skillContextLoader = nullptr;
         const auto identity = beginAgent("task");
         type("update");
@@ -626,8 +626,8 @@ TEST_F(Queue, ARedundantCompactionIsSkippedAndTheNextDeliveredUnlessItsSaveFails
     for (const bool saveFails : {false, true}) {
         SCOPED_TRACE(saveFails ? "save fails" : "saved");
         if (!model) makeModel(false);
-        model->newConversation();
-        model->selectComposerMode("Chat");
+        model->conversationsModel()->newConversation();
+        model->conversationsModel()->selectComposerMode("Chat");
         const auto identity = begin("hello");
         type("/compact");
         type("after");
@@ -679,8 +679,8 @@ TEST_F(Queue, StoppingTheTaskWhileSteeringWaitsKeepsTheMessageQueued) {
     makeModel();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        model->newConversation();
-        model->selectComposerMode("Chat");
+        model->conversationsModel()->newConversation();
+        model->conversationsModel()->selectComposerMode("Chat");
         auto loading = std::make_shared<Gate>();
         gates.push_back(loading);
         auto entered = std::make_shared<std::atomic<bool>>(false);

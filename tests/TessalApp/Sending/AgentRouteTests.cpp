@@ -159,7 +159,7 @@ TEST_F(AgentRoute, ATaskReadsAFileAndFinishesWithTheSummary) {
                                                                          {ComposerMode::plan, DevelopmentMode::plan}};
     for (const auto& [mode, developmentMode] : modes) {
         SCOPED_TRACE(toRaw(mode));
-        model->newConversation();
+        model->conversationsModel()->newConversation();
         script.add(toolReply("read_file", {{"path", "notes.md"}}));
         script.add(finalReply("The notes say: buy milk."));
         send(mode, "What do the notes say?");
@@ -237,7 +237,7 @@ TEST_F(AgentRoute, ALinkedChatIsOfferedAndReadFromItsFrozenTranscript) {
     waitUntilFinished();
     executor->runUntil([this] { return !model->isGenerating(); });
     const Uuid linked = *model->selectedConversationID();
-    model->newConversation();
+    model->conversationsModel()->newConversation();
     script.add(toolReply("tessal_read_linked_chat", {{"conversation_id", text::lowercased(linked.text())}}));
     script.add(finalReply("Summarised."));
     send(ComposerMode::agent, "Summarise tessal://chat/" + linked.text() + ".");
@@ -275,13 +275,13 @@ TEST_F(AgentRoute, AStoppedRunEndsStoppedAndAskForNothing) {
 }
 
 TEST_F(AgentRoute, ARunMovedToTheBackgroundFinishesWithoutTouchingTheStatusLine) {
-    model->newConversation();
+    model->conversationsModel()->newConversation();
     script.add("hold");
     send(ComposerMode::agent, "Keep going");
     const Uuid first = *model->selectedConversationID();
     executor->runUntil([this] { return script.heldCount() == 1; });
     // Another chat: the run goes on in the background.
-    model->newConversation();
+    model->conversationsModel()->newConversation();
     script.add(finalReply("should not be asked"));
     model->composer()->setMode(ComposerMode::chat);
     model->setStatusMessage(std::string("Elsewhere"));
@@ -303,17 +303,17 @@ TEST_F(AgentRoute, ANewChatOpenedWhileAWorkTaskFinishesReturnsToWorkWhenItEnds) 
     for (const Row& row : std::vector<Row>{{"no choice", std::nullopt, ComposerMode::agent},
                                            {"the user chose Chat", "Chat", ComposerMode::chat}}) {
         SCOPED_TRACE(row.name);
-        model->newConversation();
+        model->conversationsModel()->newConversation();
         script.add(finalReply("Done."));
         send(ComposerMode::agent, "Tidy the notes");
         // The task's run has returned; its last update is still on its way when Ctrl+N comes.
         executor->runUntil([this] { return script.bodies.size() >= 1; });
-        model->newConversation();
+        model->conversationsModel()->newConversation();
         if (model->foregroundRun()->backgroundResponseIdentities().empty())
             EXPECT_EQ(model->composer()->mode(), ComposerMode::agent);
         else
             EXPECT_EQ(model->composer()->mode(), ComposerMode::chat) << "held while the task still runs";
-        if (row.chosen) model->selectComposerMode(*row.chosen);
+        if (row.chosen) model->conversationsModel()->selectComposerMode(*row.chosen);
         executor->runUntil([this] { return model->foregroundRun()->backgroundResponseIdentities().empty(); });
         executor->runUntilIdle();
         EXPECT_EQ(model->composer()->mode(), row.expected);

@@ -119,7 +119,7 @@ TEST_F(ComputerHandOff, OtherRequestsStayChatReplies) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         model->computerWork()->setAutomaticRequestRouting(true);
-        model->newConversation();
+        model->conversationsModel()->newConversation();
         std::string prompt = row.prompt;
         if (row.before) row.before(*model);
         if (prompt.empty()) prompt = model->composer()->draft();

@@ -100,13 +100,13 @@ TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse) {
 TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo) {
     start("Hello");
     EXPECT_TRUE(model->canAcceptConversationMessage(ComposerMode::chat)) << "a response runs: a follow-up queues";
-    EXPECT_FALSE(model->canSelectComposerMode("Plan"));
+    EXPECT_FALSE(model->conversationsModel()->canSelectComposerMode("Plan"));
     model->stopGeneration();
     EXPECT_FALSE(model->canAcceptConversationMessage(ComposerMode::agent)) << "a chat stays a chat";
-    EXPECT_FALSE(model->canSelectComposerMode("Agent"));
-    EXPECT_TRUE(model->canSelectComposerMode("Chat"));
+    EXPECT_FALSE(model->conversationsModel()->canSelectComposerMode("Agent"));
+    EXPECT_TRUE(model->conversationsModel()->canSelectComposerMode("Chat"));
     model->composer()->beginQueuedMessageEdit({Uuid::random(), "x"});
-    EXPECT_FALSE(model->canSelectComposerMode("Chat")) << "while a queued message is edited";
+    EXPECT_FALSE(model->conversationsModel()->canSelectComposerMode("Chat")) << "while a queued message is edited";
 }
 
 TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject) {
@@ -272,7 +272,7 @@ TEST_F(SendGates, FailuresAreReportedByRouteAndPlace) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(static_cast<int>(&row - rows));
-        model->newConversation();
+        model->conversationsModel()->newConversation();
         model->setStatusMessage(std::nullopt);
         const auto started = start("Question");
         const auto identity = started.identity;
@@ -406,7 +406,7 @@ TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun) {
 TEST_F(SendGates, SelectingChats) {
     const auto a = start("First").identity.conversationID;
     model->stopGeneration();
-    model->newConversation();
+    model->conversationsModel()->newConversation();
     EXPECT_EQ(model->composer()->mode(), ComposerMode::agent) << "nothing runs in the background";
     const auto b = start("Second").identity.conversationID;
     model->stopGeneration();

@@ -52,7 +52,7 @@ protected:
     }
 
     void sendInChat(const std::string& text) {
-        model->selectComposerMode("Chat");
+        model->conversationsModel()->selectComposerMode("Chat");
         model->composer()->setDraft(text);
         model->send();
     }
@@ -109,7 +109,7 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved) {
 TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndOneRefresh) {
     engine.stream("/api/chat", {piece("Hello"), piece("", true)});
     makeModel();
-    model->selectComposerMode("Chat");
+    model->conversationsModel()->selectComposerMode("Chat");
     model->composer()->setDraft("Hello there");
     auto* messages = model->selectedMessages();
     std::vector<bool> liveOnArrival;
@@ -234,7 +234,7 @@ TEST_F(Sending, AReplyMovedToTheBackgroundGetsItsTextButNoStatus) {
     sendInChat("Slow question");
     const Uuid chat = selected().id;
     // The user leaves before anything reached the main thread.
-    model->newConversation();
+    model->conversationsModel()->newConversation();
     model->setStatusMessage(std::nullopt);
     executor->runUntil([this, chat] { return !model->foregroundRun()->response(chat); });
     executor->runUntilIdle();
@@ -252,7 +252,7 @@ TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines) {
     std::vector<std::string> statuses;
     QObject::connect(model->statusLines(), &TessalStatusLines::statusChanged,
                      [this, &statuses] { statuses.push_back(model->statusMessage().value_or("")); });
-    model->selectComposerMode("Plan");
+    model->conversationsModel()->selectComposerMode("Plan");
     model->composer()->setDraft(std::string(12'000, 'x'));
     model->send();
     waitUntilIdle();
@@ -273,7 +273,7 @@ TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines) {
 // The model menu's Plan item switches the conversation to Plan and back to Agent.
 TEST_F(Sending, TheModelMenusPlanItemSwitchesToPlanAndBack) {
     makeModel();
-    model->selectComposerMode("Agent");
+    model->conversationsModel()->selectComposerMode("Agent");
     const auto planEntry = [&]() -> std::optional<TessalModelMenuEntry> {
         for (const auto& entry : model->modelMenu()->modelMenuPresentation().choices)
             if (entry.kind == TessalModelMenuEntry::Kind::plan) return entry;
@@ -287,7 +287,7 @@ TEST_F(Sending, TheModelMenusPlanItemSwitchesToPlanAndBack) {
     EXPECT_TRUE(planEntry()->checked);
     model->modelMenu()->chooseModelMenuEntry("plan", "");
     EXPECT_EQ(model->composer()->mode(), ComposerMode::agent);
-    model->selectComposerMode("Chat");
+    model->conversationsModel()->selectComposerMode("Chat");
     EXPECT_FALSE(planEntry()) << "no Plan in Chat";
 }
 
@@ -300,7 +300,7 @@ TEST_F(Sending, PromptLimitsCountBytes) {
     for (const auto& row : {Row{12'000, true}, Row{12'001, false}}) {
         SCOPED_TRACE(row.bytes);
         engine.stream("/api/chat", {piece("ok"), piece("", true)});
-        model->newConversation();
+        model->conversationsModel()->newConversation();
         model->setErrorMessage(std::nullopt);
         sendInChat(std::string(row.bytes, 'a'));
         EXPECT_EQ(model->isGenerating(), row.sent);
@@ -329,12 +329,12 @@ TEST_F(Sending, CanSendFollowsTheDraftAndTheMode) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.draft + row.mode);
-        model->selectComposerMode(row.mode);
+        model->conversationsModel()->selectComposerMode(row.mode);
         model->composer()->setDraft(row.draft);
         EXPECT_EQ(model->canSend(), row.expected);
     }
     // A queued-message edit needs only a draft.
-    model->selectComposerMode("Agent");
+    model->conversationsModel()->selectComposerMode("Agent");
     model->composer()->beginQueuedMessageEdit({Uuid::random(), "edited"});
     EXPECT_TRUE(model->canSend());
 }
@@ -355,7 +355,7 @@ TEST_F(Sending, TheOneShotPlainRequestIsClearedOnlyOnceAResponseStarts) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);
         model->setForceConversationNextSend(true);
-        model->selectComposerMode(row.mode);
+        model->conversationsModel()->selectComposerMode(row.mode);
         model->composer()->setDraft(row.draft);
         model->send();
         EXPECT_EQ(model->forceConversationNextSend(), row.stillSet);
@@ -370,7 +370,7 @@ TEST_F(Sending, NoSecondResponseStartsInAChatWhoseReplyRunsInTheBackground) {
     sendInChat("First");
     const Uuid first = selected().id;
     executor->runUntil([this] { return !selected().messages.back().content.empty(); });
-    model->newConversation();
+    model->conversationsModel()->newConversation();
     EXPECT_EQ(model->composer()->mode(), ComposerMode::chat) << "a reply runs in the background";
     model->selectConversationID(first, false);
     // Back in the foreground; a second send there is refused and keeps the draft.

@@ -264,7 +264,7 @@ TEST_F(SideChats, ATurnStreamsWhileTheMainChatKeepsItsHeldReply) {
     side->send();
     EXPECT_TRUE(side->isGenerating());
     EXPECT_TRUE(model->isSideChatGenerating(*created));
-    EXPECT_FALSE(model->canOpenSideChatInMain(*created));
+    EXPECT_FALSE(model->conversationsModel()->canOpenSideChatInMain(*created));
     EXPECT_EQ(side->draft(), "");
     // A second send while it answers does nothing.
     side->setDraft("next");

@@ -30,7 +30,7 @@ QtObject {
 
     function newTask() {
         if (model && !model.gates.shuttingDown)
-            model.newConversation()
+            model.conversations.newConversation()
     }
     function chooseWorkspace() {
         if (model)

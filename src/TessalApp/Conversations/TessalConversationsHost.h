@@ -1,0 +1,38 @@
+#pragma once
+
+// What the chats' view operations need of the rest of the application: the chats and the
+// selection, leaving the foreground chat and the gates of other features. The
+// application model implements it.
+
+#include <optional>
+#include <vector>
+
+#include "Platform/Uuid.h"
+#include "TessalConversation/History/Conversation.h"
+
+namespace tessal {
+
+class TessalConversationsHost {
+public:
+    virtual ~TessalConversationsHost() = default;
+
+    virtual bool isQuitting() const = 0;
+    virtual const std::vector<Conversation>& chats() const = 0;
+    virtual std::optional<Uuid> selectedChatID() const = 0;
+    // A different value clears the activity panel's selection; the same value does not.
+    virtual void setSelectedConversationID(std::optional<Uuid> id) = 0;
+    virtual void selectChatWithProject(const Uuid& id) = 0;
+    // Detaches the running reply from the window before the selection changes.
+    virtual void leaveForegroundChat() = 0;
+    // One-shot: the next send that starts a response makes a plain request.
+    virtual void setForceConversationNextSend(bool force) = 0;
+    // The values the views derive from the whole state are built again.
+    virtual void derivedStateChanged() = 0;
+
+    // The gates of the other features.
+    virtual bool isRunningScheduledTask() const = 0;
+    virtual bool isSideChatAnswering(const Uuid& id) const = 0;
+    virtual bool isImportingComposerAttachments() const = 0;
+};
+
+}  // namespace tessal

@@ -1,0 +1,173 @@
+#include "TessalApp/Conversations/TessalConversationsModel.h"
+
+#include <algorithm>
+
+#include "Platform/MainExecutor.h"
+#include "Platform/Text.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+
+namespace tessal {
+
+TessalConversationsModel::TessalConversationsModel(TessalConversationsHost& host, Collaborators collaborators,
+                                                   QObject* parent)
+    : QObject(parent), host_(host), with_(std::move(collaborators)) {}
+
+const Conversation* TessalConversationsModel::selectedChat() const {
+    const auto selected = host_.selectedChatID();
+    if (!selected) return nullptr;
+    for (const auto& conversation : host_.chats())
+        if (conversation.id == *selected) return &conversation;
+    return nullptr;
+}
+
+std::optional<ComposerMode> TessalConversationsModel::restoredMode() const {
+    const auto* selected = selectedChat();
+    return selected && selected->mode ? composerModeFromRaw(*selected->mode) : std::nullopt;
+}
+
+// Gates.
+
+bool TessalConversationsModel::isConversationModeLocked() const {
+    const auto* selected = selectedChat();
+    if (!selected) return false;
+    return std::any_of(selected->messages.begin(), selected->messages.end(),
+                       [](const ChatMessage& message) { return message.role == "user"; });
+}
+
+bool TessalConversationsModel::isConversationModeCompatible(ComposerMode mode) const {
+    if (!isConversationModeLocked()) return true;
+    const ComposerMode restored = restoredMode().value_or(ComposerMode::agent);
+    return (mode == ComposerMode::chat) == (restored == ComposerMode::chat);
+}
+
+bool TessalConversationsModel::canRunInSelectedConversation(ComposerMode mode) const {
+    if (mode == ComposerMode::chat) return true;
+    if (!with_.workspace->workspaceURL()) return true;
+    if (with_.foregroundRun->isStoppingDevelopment()) return false;
+    const auto development = with_.foregroundRun->developmentResponse();
+    if (!development) return true;
+    const auto selected = host_.selectedChatID();
+    return selected && development->conversationID == *selected;
+}
+
+bool TessalConversationsModel::canMoveConversationToProject() const {
+    return with_.composer->mode() == ComposerMode::agent && with_.workspace->developmentWorkspace &&
+           !host_.isRunningScheduledTask();
+}
+
+bool TessalConversationsModel::canTransitionForegroundConversation() const {
+    const auto& run = *with_.foregroundRun;
+    if (run.isGenerating() || run.isStoppingDevelopment()) return false;
+    const auto& work = *with_.computerWork;
+    if (work.isComputerWorkActive() || work.isPlanningControls() || work.pendingAgentGoal()) return false;
+    if (host_.isRunningScheduledTask()) return false;
+    return true;
+}
+
+bool TessalConversationsModel::canOpenSideChatInMain(const Uuid& id) const {
+    if (host_.isQuitting() || with_.sidebar->sidebarOrganization().isConversationArchived(id)) return false;
+    const auto& chats = host_.chats();
+    if (std::none_of(chats.begin(), chats.end(),
+                     [&id](const Conversation& conversation) { return conversation.id == id; }))
+        return false;
+    if (host_.selectedChatID() == id) return true;
+    if (with_.voice->phase() != TessalVoicePhase::idle || !canTransitionForegroundConversation()) return false;
+    if (host_.isSideChatAnswering(id)) return false;
+    // Switching would drop what the composer holds for the selected chat.
+    const auto& composer = *with_.composer;
+    if (composer.isEditingQueuedMessage() || !composer.pendingSteeringIDs().empty()) return false;
+    if (const auto* selected = selectedChat();
+        selected && selected->queuedMessages && !selected->queuedMessages->empty())
+        return false;
+    if (!text::isWhitespaceOrEmpty(composer.draft())) return false;
+    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() ||
+        host_.isImportingComposerAttachments())
+        return false;
+    return !with_.workspace->isLoadingWorkspace();
+}
+
+bool TessalConversationsModel::canSelectComposerMode(ComposerMode mode) const {
+    if (isConversationModeLocked() && !isConversationModeCompatible(mode)) return false;
+    if (!canRunInSelectedConversation(mode)) return false;
+    if (host_.isQuitting() || with_.foregroundRun->isGenerating()) return false;
+    if (with_.computerWork->isComputerWorkActive() || with_.computerWork->isPlanningControls()) return false;
+    if (host_.isRunningScheduledTask()) return false;
+    if (with_.composer->isEditingQueuedMessage()) return false;
+    return true;
+}
+
+bool TessalConversationsModel::canSelectComposerMode(const QString& raw) const {
+    const auto mode = composerModeFromRaw(raw.toStdString());
+    return mode && canSelectComposerMode(*mode);
+}
+
+// The foreground chat.
+
+bool TessalConversationsModel::selectComposerMode(ComposerMode mode) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (!canSelectComposerMode(mode)) return false;
+    newChatHeldInChat_ = false;
+    with_.composer->setMode(mode);
+    return true;
+}
+
+bool TessalConversationsModel::selectComposerMode(const QString& raw) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    const auto mode = composerModeFromRaw(raw.toStdString());
+    return mode && selectComposerMode(*mode);
+}
+
+void TessalConversationsModel::selectConversation(const QString& id) {
+    // An id that does not parse leaves the selection but still shows the workspace.
+    const auto uuid = Uuid::parse(id.toStdString());
+    if (!uuid) {
+        with_.navigation->setDestination(TessalAppDestination::workspace);
+        return;
+    }
+    host_.selectChatWithProject(*uuid);
+}
+
+void TessalConversationsModel::newConversation() {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (host_.isQuitting()) return;
+    with_.navigation->setDestination(TessalAppDestination::workspace);
+    host_.leaveForegroundChat();
+    with_.composer->cancelQueuedMessageEdit();
+    host_.setSelectedConversationID(std::nullopt);
+    with_.composer->setDraft({});
+    with_.statusLines->setError(std::nullopt);
+    with_.statusLines->setStatus(std::nullopt);
+    with_.attachments->resetScreenshotDraft();
+    with_.attachments->resetFolderAttachmentDraft();
+    with_.workspace->setLoadingWorkspace(false);
+    host_.setForceConversationNextSend(false);
+    const bool backgroundWork =
+        !with_.foregroundRun->backgroundResponseIdentities().empty() || with_.foregroundRun->isStoppingDevelopment();
+    with_.composer->setMode(backgroundWork ? ComposerMode::chat : ComposerMode::agent);
+    newChatHeldInChat_ = backgroundWork;
+    if (!with_.workspace->developmentWorkspace && with_.workspace->workspaceURL())
+        with_.statusLines->setStatus(
+            TessalAppText::string("statusOpenProjectForEdits", "Open this project to enable local edits."));
+    host_.derivedStateChanged();
+}
+
+void TessalConversationsModel::releaseNewChatMode() {
+    // A run that only finished its last update after the new chat opened no longer holds
+    // the new chat's mode.
+    if (!newChatHeldInChat_ || host_.selectedChatID() || with_.composer->mode() != ComposerMode::chat) return;
+    if (!with_.foregroundRun->backgroundResponseIdentities().empty() || with_.foregroundRun->isStoppingDevelopment())
+        return;
+    newChatHeldInChat_ = false;
+    with_.composer->setMode(ComposerMode::agent);
+}
+
+}  // namespace tessal

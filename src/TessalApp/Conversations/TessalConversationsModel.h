@@ -1,0 +1,85 @@
+#pragma once
+
+// The chats' view operations: starting a new chat, choosing a chat and the composer's
+// mode, with the gates that say whether the selected chat takes a mode, may be left now,
+// or gives way to another chat in the main window. Main thread only.
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "Platform/Uuid.h"
+#include "TessalApp/Conversations/TessalConversationsHost.h"
+#include "TessalApp/Core/ComposerMode.h"
+
+namespace tessal {
+
+class MainExecutor;
+class TessalAppNavigationState;
+class TessalComposerAttachmentState;
+class TessalComposerModel;
+class TessalComputerWorkState;
+class TessalForegroundRun;
+class TessalSidebarState;
+class TessalStatusLines;
+class TessalVoiceModel;
+class TessalWorkspaceState;
+
+class TessalConversationsModel : public QObject {
+    Q_OBJECT
+public:
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        std::shared_ptr<TessalForegroundRun> foregroundRun;
+        TessalAppNavigationState* navigation = nullptr;
+        TessalStatusLines* statusLines = nullptr;
+        TessalSidebarState* sidebar = nullptr;
+        TessalComposerModel* composer = nullptr;
+        TessalComposerAttachmentState* attachments = nullptr;
+        TessalWorkspaceState* workspace = nullptr;
+        TessalComputerWorkState* computerWork = nullptr;
+        TessalVoiceModel* voice = nullptr;
+    };
+    TessalConversationsModel(TessalConversationsHost& host, Collaborators collaborators, QObject* parent = nullptr);
+
+    // Leaves the selected chat for an empty one; in Chat while other work still runs in
+    // the background, else in Agent. Nothing while quitting.
+    Q_INVOKABLE void newConversation();
+    // Selects the chat and loads its project.
+    Q_INVOKABLE void selectConversation(const QString& id);
+    Q_INVOKABLE bool selectComposerMode(const QString& mode);
+    Q_INVOKABLE bool canSelectComposerMode(const QString& mode) const;
+    bool canSelectComposerMode(ComposerMode mode) const;
+    bool selectComposerMode(ComposerMode mode);
+
+    // Whether the selected chat's mode is fixed (it holds a user message), and whether
+    // `mode` is compatible with the mode it was saved with.
+    bool isConversationModeLocked() const;
+    bool isConversationModeCompatible(ComposerMode mode) const;
+    // Whether a run in `mode` may start in the selected chat: no other chat's agent task
+    // holds the open project.
+    bool canRunInSelectedConversation(ComposerMode mode) const;
+    // Whether the selection may change now: nothing runs that cannot be left.
+    bool canTransitionForegroundConversation() const;
+    // Whether chat `id` may become the main window's selected chat now: it exists, is not
+    // archived, and is selected already or nothing holds the main window (voice, a run
+    // that cannot be left, a side chat's answer, an unsent draft, attachments, a load).
+    bool canOpenSideChatInMain(const Uuid& id) const;
+    bool canMoveConversationToProject() const;
+    // A new chat held in Chat by background work returns to Agent once that work has
+    // ended, unless the user chose a mode.
+    void releaseNewChatMode();
+
+private:
+    const Conversation* selectedChat() const;
+    std::optional<ComposerMode> restoredMode() const;
+
+    TessalConversationsHost& host_;
+    Collaborators with_;
+    // A new chat opened in Chat only because other work was still running in the
+    // background: it returns to Work when that work ends, unless the user chose a mode.
+    bool newChatHeldInChat_ = false;
+};
+
+}  // namespace tessal

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+#include "Platform/MainExecutor.h"
+#include "Platform/UserDefaults.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/TessalConversationsModel.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/TestSupport.h"
+
+// The chats' view operations over a stand-in of the application: saved chats, a
+// selection the model changes through the host, and the gates of other features.
+
+namespace tessal::test {
+namespace {
+
+class FakeConversationsHost : public TessalConversationsHost {
+public:
+    std::vector<Conversation> conversations;
+    std::optional<Uuid> selected;
+    bool quitting = false;
+    bool scheduledRun = false;
+    bool forceNextSend = true;
+    std::unordered_set<Uuid> answering;
+    std::vector<std::string> calls;
+
+    bool isQuitting() const override { return quitting; }
+    const std::vector<Conversation>& chats() const override { return conversations; }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
+    void setSelectedConversationID(std::optional<Uuid> id) override { selected = id; }
+    void selectChatWithProject(const Uuid& id) override {
+        selected = id;
+        calls.push_back("select " + id.text());
+    }
+    void leaveForegroundChat() override { calls.push_back("leave"); }
+    void setForceConversationNextSend(bool force) override { forceNextSend = force; }
+    void derivedStateChanged() override { calls.push_back("derived"); }
+    bool isRunningScheduledTask() const override { return scheduledRun; }
+    bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
+    bool isImportingComposerAttachments() const override { return false; }
+};
+
+class ConversationsModel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        for (const auto* mode : {"Chat", "Agent"}) {
+            Conversation chat;
+            chat.id = Uuid::random();
+            chat.title = mode;
+            chat.mode = mode;
+            chat.updatedAt = Date::now();
+            chat.messages = {ChatMessage::make("user", "Hello")};
+            host.conversations.push_back(chat);
+            sidebar.registerConversation(chat.id);
+        }
+    }
+
+    const Uuid& chatID(std::size_t index) const { return host.conversations[index].id; }
+
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
+    FakeConversationsHost host;
+    TessalAppNavigationState navigation;
+    TessalStatusLines statusLines;
+    TessalSidebarState sidebar;
+    TessalComposerModel composer{defaults};
+    TessalComposerAttachmentState attachments;
+    TessalWorkspaceState workspace{defaults};
+    TessalComputerWorkState computerWork;
+    TessalVoiceModel voice;
+    TessalConversationsModel model{host,
+                                   {executor, run, &navigation, &statusLines, &sidebar, &composer, &attachments,
+                                    &workspace, &computerWork, &voice}};
+};
+
+TEST_F(ConversationsModel, ANewChatLeavesTheSelectedOneWithAnEmptyComposerInAgent) {
+    host.selected = chatID(0);
+    composer.setMode(ComposerMode::chat);
+    composer.setDraft("Unsent");
+    statusLines.setStatus("Working");
+    navigation.setDestination(TessalAppDestination::settings);
+
+    model.newConversation();
+
+    EXPECT_EQ(host.selected, std::nullopt);
+    EXPECT_EQ(composer.draft(), "");
+    EXPECT_EQ(composer.mode(), ComposerMode::agent);
+    EXPECT_EQ(statusLines.status(), std::nullopt);
+    EXPECT_FALSE(host.forceNextSend);
+    EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"leave", "derived"}));
+}
+
+TEST_F(ConversationsModel, NothingChangesWhileQuitting) {
+    host.selected = chatID(0);
+    composer.setDraft("Unsent");
+    host.quitting = true;
+
+    model.newConversation();
+    EXPECT_FALSE(model.canSelectComposerMode(QStringLiteral("Chat")));
+    EXPECT_FALSE(model.canOpenSideChatInMain(chatID(1)));
+
+    EXPECT_EQ(host.selected, chatID(0));
+    EXPECT_EQ(composer.draft(), "Unsent");
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(ConversationsModel, AChatWithAMessageKeepsTheSideOfItsSavedMode) {
+    struct Row {
+        const char* name;
+        std::optional<std::size_t> selected;
+        const char* mode;
+        bool selectable;
+    };
+    const Row rows[] = {
+        {"a new chat takes Chat", std::nullopt, "Chat", true}, {"a new chat takes Agent", std::nullopt, "Agent", true},
+        {"a Chat chat keeps Chat", 0, "Chat", true},           {"a Chat chat refuses Agent", 0, "Agent", false},
+        {"an Agent chat refuses Chat", 1, "Chat", false},      {"an Agent chat takes Agent", 1, "Agent", true},
+        {"an unknown mode", std::nullopt, "Bogus", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        host.selected = row.selected ? std::optional(chatID(*row.selected)) : std::nullopt;
+        composer.setMode(ComposerMode::agent);
+        EXPECT_EQ(model.isConversationModeLocked(), row.selected.has_value());
+        EXPECT_EQ(model.canSelectComposerMode(QString::fromUtf8(row.mode)), row.selectable);
+        composer.setMode(std::string_view(row.mode) == "Chat" ? ComposerMode::agent : ComposerMode::chat);
+        const auto before = composer.mode();
+        EXPECT_EQ(model.selectComposerMode(QString::fromUtf8(row.mode)), row.selectable);
+        if (!row.selectable) EXPECT_EQ(composer.mode(), before);
+    }
+    // A scheduled run holds the mode.
+    host.selected.reset();
+    host.scheduledRun = true;
+    EXPECT_FALSE(model.canSelectComposerMode(ComposerMode::chat));
+    EXPECT_FALSE(model.canTransitionForegroundConversation());
+}
+
+TEST_F(ConversationsModel, AnotherChatOpensInTheMainWindowOnlyWhenNothingWouldBeDropped) {
+    host.selected = chatID(0);
+    EXPECT_TRUE(model.canOpenSideChatInMain(chatID(0)));
+    EXPECT_TRUE(model.canOpenSideChatInMain(chatID(1)));
+    EXPECT_FALSE(model.canOpenSideChatInMain(Uuid::random())) << "an unknown chat";
+
+    composer.setDraft("Unsent");
+    EXPECT_FALSE(model.canOpenSideChatInMain(chatID(1))) << "an unsent draft";
+    EXPECT_TRUE(model.canOpenSideChatInMain(chatID(0))) << "the selected chat itself";
+    composer.setDraft({});
+
+    host.answering.insert(chatID(1));
+    EXPECT_FALSE(model.canOpenSideChatInMain(chatID(1))) << "its side chat answers";
+    host.answering.clear();
+
+    auto organization = sidebar.sidebarOrganization();
+    organization.archiveConversations({chatID(1)});
+    sidebar.setSidebarOrganization(std::move(organization));
+    EXPECT_FALSE(model.canOpenSideChatInMain(chatID(1))) << "archived";
+}
+
+TEST_F(ConversationsModel, SelectingAChatByItsTextSelectsItWithItsProject) {
+    navigation.setDestination(TessalAppDestination::settings);
+    model.selectConversation(QString::fromStdString(chatID(1).text()));
+    EXPECT_EQ(host.selected, chatID(1));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"select " + chatID(1).text()}));
+
+    navigation.setDestination(TessalAppDestination::settings);
+    model.selectConversation(QStringLiteral("not an id"));
+    EXPECT_EQ(host.selected, chatID(1));
+    EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
+}
+
+}  // namespace
+}  // namespace tessal::test

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+#include "Platform/Clock.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/UserDefaults.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Integrations/MCPConnectionsModel.h"
+#include "TessalApp/Notifications/TessalNotificationCentre.h"
+#include "TessalApp/Notifications/TessalNotificationFeedModel.h"
+#include "TessalApp/Notifications/TessalNotificationsModel.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/TestSupport.h"
+
+// The notification centre over a stand-in of the application: saved chats with finished
+// replies, a selection that follows the centre's requests, and a gate on switching chats.
+
+namespace tessal::test {
+namespace {
+
+class FakeNotificationsHost : public TessalNotificationsHost {
+public:
+    std::vector<Conversation> conversations;
+    std::optional<Uuid> selected;
+    bool quitting = false;
+    bool mayOpenInMain = true;
+    std::unordered_set<TessalNotificationResponseID> live;
+    std::vector<std::string> calls;
+
+    bool isQuitting() const override { return quitting; }
+    const std::vector<Conversation>& chats() const override { return conversations; }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
+    bool isRunningScheduledTask() const override { return false; }
+    bool isImportingComposerAttachments() const override { return false; }
+    bool isLiveResponse(const TessalNotificationResponseID& id) const override { return live.contains(id); }
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return false; }
+    std::optional<TessalNotificationResponseID> notificationCommandOwner() const override { return std::nullopt; }
+    bool canOpenSideChatInMain(const Uuid& id) const override { return selected == id || mayOpenInMain; }
+    void selectChatWithProject(const Uuid& id) override {
+        selected = id;
+        calls.push_back("select " + id.text());
+    }
+    void openActivityPanel(const Uuid&, const Uuid& messageID) override {
+        calls.push_back("activity " + messageID.text());
+    }
+};
+
+class NotificationCentre : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQtApplication();
+        for (const auto* title : {"First", "Second"}) {
+            Conversation chat;
+            chat.id = Uuid::random();
+            chat.title = title;
+            chat.mode = "Chat";
+            chat.updatedAt = Date::now();
+            ResponseActivity activity(Date::now());
+            activity.finish(ResponseActivity::State::completed, Date::now());
+            chat.messages = {ChatMessage::make("user", "Hello"),
+                             ChatMessage(Uuid::random(), "assistant", "Hi.", std::move(activity))};
+            host.conversations.push_back(std::move(chat));
+        }
+        notifications.commitResponses(host.conversations);
+        centre = std::make_unique<TessalNotificationCentre>(
+            host, TessalNotificationCentre::Collaborators{executor, run, interactions, &notifications, &sidebar, &mcp,
+                                                          &scheduledTasks, &navigation, &voice, &composer, &attachments,
+                                                          &workspace, &computerWork});
+    }
+
+    const TessalNotificationItem& entryOf(const std::vector<TessalNotificationItem>& items, std::size_t chat) {
+        const auto& id = host.conversations[chat].id;
+        for (const auto& item : items)
+            if (const auto* response = item.id.target.responseID(); response && response->conversationID == id)
+                return item;
+        ADD_FAILURE() << "no entry for chat " << chat;
+        return items.front();
+    }
+
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
+    std::shared_ptr<TessalNotificationCentre::Interactions> interactions =
+        TessalNotificationCentre::Interactions::create(executor, defaults, std::make_shared<ManualClock>());
+    FakeNotificationsHost host;
+    TessalNotificationsModel notifications;
+    TessalSidebarState sidebar;
+    MCPConnectionsModel mcp;
+    TessalScheduledTasksModel scheduledTasks;
+    TessalAppNavigationState navigation;
+    TessalVoiceModel voice;
+    TessalComposerModel composer{defaults};
+    TessalComposerAttachmentState attachments;
+    TessalWorkspaceState workspace{defaults};
+    TessalComputerWorkState computerWork;
+    std::unique_ptr<TessalNotificationCentre> centre;
+};
+
+TEST_F(NotificationCentre, OpeningAReplyEntrySelectsItsChatShowsItsActivityAndMarksItRead) {
+    EXPECT_EQ(centre->items().size(), 2u);
+    EXPECT_EQ(centre->unreadCount(), 2);
+    const auto item = entryOf(centre->items(), 1);
+    navigation.setDestination(TessalAppDestination::settings);
+
+    EXPECT_TRUE(centre->open(item));
+
+    EXPECT_EQ(host.selected, host.conversations[1].id);
+    EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"select " + host.conversations[1].id.text(),
+                                                    "activity " + host.conversations[1].messages[1].id.text()}));
+    EXPECT_EQ(centre->unreadCount(), 1);
+    EXPECT_TRUE(entryOf(centre->items(), 1).isRead);
+}
+
+TEST_F(NotificationCentre, RefusesWhatItCannotOpen) {
+    const auto item = entryOf(centre->items(), 0);
+    // The main window may not switch chats now.
+    host.mayOpenInMain = false;
+    EXPECT_FALSE(centre->open(item));
+    EXPECT_EQ(host.selected, std::nullopt);
+    EXPECT_EQ(centre->unreadCount(), 2);
+    // A window of its own still opens it.
+    EXPECT_EQ(centre->windowTarget(item), host.conversations[0].id);
+    EXPECT_EQ(centre->unreadCount(), 1);
+
+    // An entry whose chat has gone has left the feed.
+    const auto other = entryOf(centre->items(), 1);
+    host.mayOpenInMain = true;
+    host.conversations.erase(host.conversations.begin() + 1);
+    EXPECT_FALSE(centre->open(other));
+    EXPECT_EQ(centre->windowTarget(other), std::nullopt);
+    EXPECT_FALSE(centre->markRead(other.id));
+}
+
+TEST_F(NotificationCentre, NothingOpensOrIsStoredWhileQuitting) {
+    const auto item = entryOf(centre->items(), 0);
+    host.quitting = true;
+    EXPECT_FALSE(centre->open(item));
+    EXPECT_EQ(centre->windowTarget(item), std::nullopt);
+    EXPECT_FALSE(centre->markRead(item.id));
+    EXPECT_EQ(centre->unreadCount(), 2);
+}
+
+TEST_F(NotificationCentre, LeavesArchivedChatsOutAndRebuildsTheFeedWhenTheSidebarChanges) {
+    for (const auto& chat : host.conversations) sidebar.registerConversation(chat.id);
+    centre->feed()->rebuild();
+    EXPECT_EQ(centre->feed()->unreadCount(), 2);
+    auto organization = sidebar.sidebarOrganization();
+    organization.archiveConversations({host.conversations[0].id});
+    sidebar.setSidebarOrganization(std::move(organization));
+
+    EXPECT_TRUE(centre->feed()->isDirty());
+    centre->feed()->rebuild();
+    EXPECT_EQ(centre->feed()->unreadCount(), 1);
+    ASSERT_EQ(centre->items().size(), 1u);
+    EXPECT_EQ(centre->items().front().id.target.responseID()->conversationID, host.conversations[1].id);
+}
+
+}  // namespace
+}  // namespace tessal::test
