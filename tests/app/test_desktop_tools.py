@@ -238,6 +238,8 @@ def offered_tools(request):
 
 
 def test_plan_mode_reads_the_desktop_and_refuses_to_control_it():
+    # The engine's log holds the earlier walks' requests too.
+    earlier = len(agent_requests())
     target, log = start_target()
     app, main, demo = ui.start_on_agent_project("demo", MODEL)
     ui.open_project(main, "demo")
@@ -273,7 +275,8 @@ def test_plan_mode_reads_the_desktop_and_refuses_to_control_it():
         if message.get("role") == "tool"]
     assert "press" not in log.read_text().splitlines()
     # Every request of the run offers the reading tools alone.
-    for request in agent_requests():
+    assert agent_requests()[earlier:], "the run sent its requests"
+    for request in agent_requests()[earlier:]:
         offered = offered_tools(request)
         assert "read_file" in offered and "tessal_mac_inspect" in offered, offered
         assert not offered & {"edit_file", "write_file", "run_command", "create_folder"}, offered
