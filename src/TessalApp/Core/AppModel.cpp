@@ -189,6 +189,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     sidebar_ = new TessalSidebarModel({executor_, sidebarState_, workspaceState_, statusLines_, foregroundRun_,
                                        computerWork_, scheduledTasks_, projects_, this},
                                       this);
+    connect(this, &AppModel::conversationsChanged, sidebar_, &TessalSidebarModel::workChanged);
+    connect(this, &AppModel::selectedConversationIDChanged, sidebar_, &TessalSidebarModel::workChanged);
+    connect(this, &AppModel::isRunningScheduledTaskChanged, sidebar_, &TessalSidebarModel::workChanged);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
     modelDownloads_ = adopt(std::move(models.modelDownloads), this);
     modelFeatureChecks_ = new TessalModelFeatureChecks(*this, modelSelection_, modelFeatures_, executor_, this);
