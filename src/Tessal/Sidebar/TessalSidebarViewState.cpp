@@ -23,16 +23,15 @@ void TessalSidebarViewState::setAppModel(AppModel* model) {
                                     &TessalSidebarViewState::queryChanged);
         // The runs that make a chat work: the foreground and background responses, side
         // chats (which answer outside the application model's state), scheduled runs and
-        // computer work; then the chats themselves, the selection and the open project.
+        // computer work; then the chats themselves, the selection and a scheduled task's
+        // run (the sidebar model's workChanged), and the open project.
         const auto work = &TessalSidebarViewState::followWork;
         stateConnections_ = {
             connect(model_->foregroundRunState(), &TessalForegroundRunState::changed, this, work),
             connect(model_->conversationWindows(), &TessalConversationWindowsModel::generatingChanged, this, work),
             connect(model_->scheduledTasks(), &TessalScheduledTasksModel::changed, this, work),
-            connect(model_->scheduledRuns(), &TessalScheduledRuns::isRunningScheduledTaskChanged, this, work),
             connect(model_->computerWork(), &TessalComputerWorkState::changed, this, work),
-            connect(model_, &AppModel::conversationsChanged, this, work),
-            connect(model_, &AppModel::selectedConversationIDChanged, this, work),
+            connect(model_->sidebar(), &TessalSidebarModel::workChanged, this, work),
             connect(model_->workspaceState(), &TessalWorkspaceState::changed, this, work),
             connect(model_->modelSelection(), &TessalModelSelectionModel::changed, this,
                     &TessalSidebarViewState::followFooter),

@@ -197,6 +197,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     sidebar_ = new TessalSidebarModel({executor_, sidebarState_, workspaceState_, statusLines_, foregroundRun_,
                                        computerWork_, scheduledTasks_, projects_, this},
                                       this);
+    connect(this, &AppModel::conversationsChanged, sidebar_, &TessalSidebarModel::workChanged);
+    connect(this, &AppModel::selectedConversationIDChanged, sidebar_, &TessalSidebarModel::workChanged);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
     modelDownloads_ = adopt(std::move(models.modelDownloads), this);
     modelFeatureChecks_ = new TessalModelFeatureChecks(*this, modelSelection_, modelFeatures_, executor_, this);
@@ -281,6 +283,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          agentRequests_,
          [](const TessalAgentIntegrations& integrations) { return agentToolTable(nullptr, nullptr, integrations); }},
         this);
+    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, sidebar_,
+            &TessalSidebarModel::workChanged);
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, this, &AppModel::bumpRevision);
     attachments_ = new TessalComposerAttachmentsModel(
         {executor_, composerAttachments_, composer_, foregroundRun_, computerWork_, modelSelection_, this}, this);

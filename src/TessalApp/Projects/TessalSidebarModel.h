@@ -119,6 +119,11 @@ public:
     void openFolderInEditor(const std::string& preferred, const std::string& folder,
                             std::function<void(std::string failure)> done) const;
 
+signals:
+    // Which chats work may read differently: the chats, the selection or whether a
+    // scheduled task runs changed.
+    void workChanged();
+
 private:
     void reportSidebarError(const std::string& message);
     void clearSidebarError();

@@ -96,6 +96,9 @@ TEST_F(SidebarModel, RunningWorkRulesAreReadInOrder) {
     auto a = chat("A", "/work/app");
     auto b = chat("B", "/work/app");
     start({a, b});
+    QSignalSpy work(model->sidebar(), &TessalSidebarModel::workChanged);
+    model->selectConversationID(b.id, false);
+    EXPECT_GE(work.count(), 1) << "the selection";
     EXPECT_FALSE(model->sidebar()->isSidebarConversationActive(a.id));
     model->sideChats.insert(a.id);
     EXPECT_TRUE(model->sidebar()->isSidebarConversationActive(a.id));
