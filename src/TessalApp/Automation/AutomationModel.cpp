@@ -903,9 +903,7 @@ void AutomationModel::refreshBrowsers() {
 
 void AutomationModel::clearEvents() { setEvents({}); }
 
-bool AutomationModel::bound() const {
-    return host_ && selection_ && downloads_ && computerWork_ && chatActions_ && foregroundRun_;
-}
+bool AutomationModel::bound() const { return host_ && selection_ && downloads_ && computerWork_ && foregroundRun_; }
 
 bool AutomationModel::modelAvailable() const { return bound() && selection_->modelIsAvailable(); }
 

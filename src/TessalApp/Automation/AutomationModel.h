@@ -125,6 +125,7 @@ public:
         TessalModelDownloads* downloads;
         TessalComputerWorkState* computerWork;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
+        // None: a snapshot cannot be discussed.
         TessalChatActionsState* chatActions;
     };
 
@@ -417,7 +418,8 @@ private:
     Ports ports_;
     std::shared_ptr<MainExecutor> executor_;
     std::shared_ptr<Clock> clock_;
-    // The chats' side; `chat_` is set while all of it is there.
+    // The chats' side, bound while it is all there (the chat actions only discuss a
+    // snapshot).
     TessalAutomationCentreHost* host_ = nullptr;
     QPointer<TessalModelSelectionModel> selection_;
     QPointer<TessalModelDownloads> downloads_;

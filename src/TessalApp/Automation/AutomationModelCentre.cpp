@@ -52,7 +52,9 @@ void AutomationModel::makeReviewPresentation() {
 }
 
 void AutomationModel::discussSnapshot() {
-    if (closed_ || !bound() || !snapshot_ || isPlanning_ || isFollowingTask_ || foregroundRun_->isGenerating()) return;
+    if (closed_ || !bound() || !chatActions_ || !snapshot_ || isPlanning_ || isFollowingTask_ ||
+        foregroundRun_->isGenerating())
+        return;
     const auto snapshot = *snapshot_;
     chatActions_->discussSnapshot(snapshot);
 }
