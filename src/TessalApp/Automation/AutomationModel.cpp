@@ -7,10 +7,10 @@
 #include "Platform/Json.h"
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
+#include "TessalApp/Automation/TessalAutomationCentreHost.h"
 #include "TessalApp/Automation/TessalAutomationOptions.h"
 #include "TessalApp/Automation/TessalAutomationPanels.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalAutomation/Desktop/TessalMacPreviewError.h"
@@ -113,7 +113,7 @@ AutomationModel::~AutomationModel() { close(); }
 
 std::shared_ptr<AutomationPlanning> AutomationModel::planner() const {
     if (ports_.planner) return ports_.planner();
-    return AutomationPlanning::engine(chat_ ? chat_->modelSelection()->builtinClient() : nullptr);
+    return AutomationPlanning::engine(bound() ? selection_->builtinClient() : nullptr);
 }
 
 // --- setters -------------------------------------------------------------------------
@@ -218,26 +218,29 @@ void AutomationModel::setPlannerMode(const std::string& mode) {
 }
 
 void AutomationModel::setPlanningControls(bool planning) {
-    if (chat_) chat_->computerWork()->setPlanningControls(planning);
+    if (bound()) computerWork_->setPlanningControls(planning);
 }
 
 // --- lifecycle -----------------------------------------------------------------------
 
-void AutomationModel::configure(AppModel* chat) {
-    chat_ = chat;
-    if (chat_) {
-        setConsent(chat_->computerWork()->consent());
+void AutomationModel::configure(TessalAutomationCentreHost& host, Chat chat) {
+    host_ = &host;
+    selection_ = chat.selection;
+    downloads_ = chat.downloads;
+    computerWork_ = chat.computerWork;
+    chatActions_ = chat.chatActions;
+    foregroundRun_ = std::move(chat.foregroundRun);
+    if (bound()) {
+        setConsent(computerWork_->consent());
         const QPointer<AutomationModel> weak(this);
-        chat_->computerWork()->stopAutomation = [weak] {
+        computerWork_->stopAutomation = [weak] {
             if (weak) weak->close();
         };
-        connect(chat_->modelSelection(), &TessalModelSelectionModel::changed, this,
-                &AutomationModel::modelAvailableChanged);
+        connect(selection_, &TessalModelSelectionModel::changed, this, &AutomationModel::modelAvailableChanged);
     }
     // A waiting goal is taken once the permissions are known.
     refreshThen([this] {
-        if (chat_ && chat_->computerWork()->pendingAgentGoal())
-            acceptPendingGoal(*chat_->computerWork()->pendingAgentGoal());
+        if (bound() && computerWork_->pendingAgentGoal()) acceptPendingGoal(*computerWork_->pendingAgentGoal());
     });
     startPerformanceMonitoring();
 }
@@ -253,10 +256,10 @@ void AutomationModel::close() {
     setPendingAction(std::nullopt);
     performanceID_.reset();
     performanceStop_.request_stop();
-    if (chatRequestID_ && chat_) {
+    if (chatRequestID_ && bound()) {
         const auto id = *chatRequestID_;
-        chat_->finishComputerActivity(id, ResponseActivity::State::stopped);
-        chat_->reportAgentProgress(
+        host_->finishComputerActivity(id, ResponseActivity::State::stopped);
+        host_->reportAgentProgress(
             id,
             TessalAppText::string("controlGoalNotStarted",
                                   "Computer work was not started. The control panel closed before the goal began."),
@@ -333,7 +336,7 @@ void AutomationModel::applyPermissions(const MacPermissionState& permissions,
 
 void AutomationModel::requestAccessibility() {
     if (closed_ || !ports_.controller) return;
-    if (chat_ && chat_->computerWork()->consent()) chat_->computerWork()->consent()->setControlAllowed(true);
+    if (bound() && computerWork_->consent()) computerWork_->consent()->setControlAllowed(true);
     const auto controller = ports_.controller;
     offMain<bool>(
         lifetimeStop_.get_token(),
@@ -350,7 +353,7 @@ void AutomationModel::requestAccessibility() {
 }
 
 void AutomationModel::turnOffControl() {
-    if (chat_ && chat_->computerWork()->consent()) chat_->computerWork()->consent()->setControlAllowed(false);
+    if (bound() && computerWork_->consent()) computerWork_->consent()->setControlAllowed(false);
     stopMonitoring();
     stopVisibleComputerWork();
     refresh();
@@ -467,7 +470,7 @@ void AutomationModel::stopTask(const std::string& reason, ResponseActivity::Stat
     setNextAgentWake(std::nullopt);
     setTaskState(reason);
     setStatus(reason);
-    if (chatRequestID_ && chat_) chat_->finishComputerActivity(*chatRequestID_, state);
+    if (chatRequestID_ && bound()) host_->finishComputerActivity(*chatRequestID_, state);
     recordTask(reason);
 }
 
@@ -740,11 +743,11 @@ void AutomationModel::recordTask(const std::string& summary) {
     if (events.size() > taskEventLimit) events.erase(events.begin(), events.end() - taskEventLimit);
     setTaskEvents(std::move(events));
     if (!chatRequestID_) return;
-    if (chat_) {
+    if (bound()) {
         std::vector<std::string> trace;
         trace.reserve(taskEvents_.size());
         for (const auto& event : taskEvents_) trace.push_back(event.summary);
-        chat_->reportAgentProgress(*chatRequestID_, taskState_, trace, !isFollowingTask_);
+        host_->reportAgentProgress(*chatRequestID_, taskState_, trace, !isFollowingTask_);
     }
     if (!isFollowingTask_) chatRequestID_.reset();
 }
@@ -908,7 +911,9 @@ void AutomationModel::refreshBrowsers() {
 
 void AutomationModel::clearEvents() { setEvents({}); }
 
-bool AutomationModel::modelAvailable() const { return chat_ && chat_->modelSelection()->modelIsAvailable(); }
+bool AutomationModel::bound() const { return host_ && selection_ && downloads_ && computerWork_ && foregroundRun_; }
+
+bool AutomationModel::modelAvailable() const { return bound() && selection_->modelIsAvailable(); }
 
 int AutomationModel::secondsUntilNextCheck() const {
     if (!nextAgentWake_) return 0;

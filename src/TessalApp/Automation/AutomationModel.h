@@ -39,7 +39,11 @@
 
 namespace tessal {
 
-class AppModel;
+class TessalAutomationCentreHost;
+class TessalChatActionsState;
+class TessalForegroundRun;
+class TessalModelDownloads;
+class TessalModelSelectionModel;
 
 class AutomationModel : public TessalComputerPreviewModel {
     Q_OBJECT
@@ -115,9 +119,19 @@ public:
     explicit AutomationModel(Ports ports, QObject* parent = nullptr);
     ~AutomationModel() override;
 
-    // Binds the application model, installs the chat's stop, reads permissions and
+    // The chats' side an automation model works with.
+    struct Chat {
+        TessalModelSelectionModel* selection;
+        TessalModelDownloads* downloads;
+        TessalComputerWorkState* computerWork;
+        std::shared_ptr<TessalForegroundRun> foregroundRun;
+        // None: a snapshot cannot be discussed.
+        TessalChatActionsState* chatActions;
+    };
+
+    // Binds the chats' side, installs the chat's stop, reads permissions and
     // applications, starts sampling and takes a waiting chat goal.
-    void configure(AppModel* chat);
+    void configure(TessalAutomationCentreHost& host, Chat chat);
     // Ends everything; a second call does nothing more.
     Q_INVOKABLE void close();
     // Re-reads permissions and applications (also after "Allow live preview").
@@ -405,7 +419,15 @@ private:
     Ports ports_;
     std::shared_ptr<MainExecutor> executor_;
     std::shared_ptr<Clock> clock_;
-    QPointer<AppModel> chat_;
+    // The chats' side, bound while it is all there (the chat actions only discuss a
+    // snapshot).
+    TessalAutomationCentreHost* host_ = nullptr;
+    QPointer<TessalModelSelectionModel> selection_;
+    QPointer<TessalModelDownloads> downloads_;
+    QPointer<TessalComputerWorkState> computerWork_;
+    QPointer<TessalChatActionsState> chatActions_;
+    std::shared_ptr<TessalForegroundRun> foregroundRun_;
+    bool bound() const;
     bool closed_ = false;
 
     std::vector<DesktopApplication> applications_;

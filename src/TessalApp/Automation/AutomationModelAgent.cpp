@@ -10,8 +10,8 @@
 #include "Platform/Error.h"
 #include "Platform/Text.h"
 #include "TessalApp/Automation/AutomationModel.h"
+#include "TessalApp/Automation/TessalAutomationCentreHost.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
@@ -41,17 +41,17 @@ std::string verificationFailure(const std::string& reason) {
 }  // namespace
 
 void AutomationModel::acceptPendingGoal(const PendingAgentGoal& goal) {
-    if (!chat_ || closed_ || !chat_->canStartAgentGoal(goal.id) || chatRequestID_ == goal.id) return;
+    if (!bound() || closed_ || !host_->canStartAgentGoal(goal.id) || chatRequestID_ == goal.id) return;
     chatRequestID_ = goal.id;
     setPlannerMode("agent");
     setPlannerInstruction(goal.goal);
     if (const auto effort = agentEffortFromRaw(goal.effort)) setAgentEffort(*effort);
     if (accessibilityGranted_) {
-        if (chat_->modelDownloads()->hasActiveTransfer()) {
+        if (downloads_->hasActiveTransfer()) {
             setTaskState(TessalAppText::string(
                 "controlWaitingDownload",
                 "Your goal is ready. Finish or pause the model download, then choose Start goal."));
-            chat_->reportAgentProgress(goal.id, taskState_, {}, false);
+            host_->reportAgentProgress(goal.id, taskState_, {}, false);
         } else {
             startAgent();
         }
@@ -62,11 +62,11 @@ void AutomationModel::acceptPendingGoal(const PendingAgentGoal& goal) {
     setStatus(TessalAutomationText::format("controlAllowAndStart",
                                            "Allow Tessal in %@, refresh permissions, then choose Start goal.",
                                            {TessalAutomationText::accessibilitySettingsLocation()}));
-    chat_->reportAgentProgress(goal.id, taskState_ + " " + status_.value_or(""), {}, false);
+    host_->reportAgentProgress(goal.id, taskState_ + " " + status_.value_or(""), {}, false);
 }
 
 void AutomationModel::startAgent() {
-    if (!requireBuiltinModelForComputerTools() || !chat_) return;
+    if (!requireBuiltinModelForComputerTools() || !bound()) return;
     if (isFollowingTask_ || isPlanning_ || isExecuting_) return;
     if (!chatCanPlan()) {
         // Said out loud: a chat goal would otherwise wait for ever.
@@ -75,10 +75,10 @@ void AutomationModel::startAgent() {
             "Tessal cannot start this goal yet. Let the current reply or download finish and make sure the local "
             "model is available, then choose Start goal.");
         setError(blocked);
-        if (chatRequestID_) chat_->reportAgentProgress(*chatRequestID_, blocked, {}, false);
+        if (chatRequestID_) host_->reportAgentProgress(*chatRequestID_, blocked, {}, false);
         return;
     }
-    if (chatRequestID_ && !chat_->canStartAgentGoal(*chatRequestID_)) {
+    if (chatRequestID_ && !host_->canStartAgentGoal(*chatRequestID_)) {
         chatRequestID_.reset();
         return;
     }
@@ -117,7 +117,7 @@ void AutomationModel::startAgent() {
     clearInspection();
     setError(std::nullopt);
     const auto runID = beginRun();
-    if (chatRequestID_) chat_->agentGoalStarted(*chatRequestID_);
+    if (chatRequestID_) host_->agentGoalStarted(*chatRequestID_);
     const auto choice = automaticAppChoice_ ? std::string("automatic")
                                             : (taskApplication_ ? taskApplication_->name : std::string("selected app"));
     recordTask("Goal: " + text::graphemePrefix(goal, 500) + ". App choice: " + choice +
@@ -130,7 +130,7 @@ void AutomationModel::startAgent() {
 }
 
 void AutomationModel::planNextAgentStep(Uuid runID) {
-    if (!isFollowingTask_ || taskRunID_ != runID || !chat_) return;
+    if (!isFollowingTask_ || taskRunID_ != runID || !bound()) return;
     if (taskPlanningPasses_ >= agentMaximumSteps_)
         return stopTask(TessalAutomationText::format("controlAgentBudget",
                                                      "Agent stopped at its %d-step budget. Review its latest snapshot "
@@ -162,7 +162,7 @@ void AutomationModel::planNextAgentStep(Uuid runID) {
             return reading;
         },
         [this, runID](Outcome<Reading> outcome) {
-            if (outcome.cancelled() || !isFollowingTask_ || taskRunID_ != runID || !chat_) return;
+            if (outcome.cancelled() || !isFollowingTask_ || taskRunID_ != runID || !bound()) return;
             if (!outcome.value) return agentStepFailed(runID, outcome.message());
             auto candidates = std::move(outcome.value->candidates);
             if (!automaticAppChoice_)
@@ -209,7 +209,7 @@ void AutomationModel::planNextAgentStep(Uuid runID) {
             setProposal(std::nullopt);
             setTaskState(TessalAppText::string("controlDecidingNextStep", "Deciding the next step for your goal…"));
             const auto planner = this->planner();
-            const auto model = chat_->modelSelection()->selectedModel();
+            const auto model = selection_->selectedModel();
             const auto goal = taskGoal_;
             const auto trail = history(agentHistoryEntries);
             const auto effort = agentEffort_;

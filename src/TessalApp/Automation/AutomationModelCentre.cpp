@@ -11,7 +11,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Automation/AutomationModel.h"
 #include "TessalApp/Automation/TessalAutomationOptions.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelSelectionRecords.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -52,10 +52,11 @@ void AutomationModel::makeReviewPresentation() {
 }
 
 void AutomationModel::discussSnapshot() {
-    if (closed_ || !chat_ || !snapshot_ || isPlanning_ || isFollowingTask_ || chat_->foregroundRun()->isGenerating())
+    if (closed_ || !bound() || !chatActions_ || !snapshot_ || isPlanning_ || isFollowingTask_ ||
+        foregroundRun_->isGenerating())
         return;
     const auto snapshot = *snapshot_;
-    chat_->chatActions()->discussSnapshot(snapshot);
+    chatActions_->discussSnapshot(snapshot);
 }
 
 QVariantMap AutomationModel::performanceTexts(const std::optional<SystemStatus>& status) {

@@ -6,8 +6,8 @@
 #include "Platform/Error.h"
 #include "Platform/Text.h"
 #include "TessalApp/Automation/AutomationModel.h"
+#include "TessalApp/Automation/TessalAutomationCentreHost.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
@@ -35,9 +35,7 @@ std::optional<std::string> checkedGoal(const std::string& typed) {
 }  // namespace
 
 bool AutomationModel::requireBuiltinModelForComputerTools() {
-    if (chat_ && chat_->modelSelection()->isBuiltinConnection() &&
-        !chat_->modelSelection()->connectionOperationInProgress())
-        return true;
+    if (bound() && selection_->isBuiltinConnection() && !selection_->connectionOperationInProgress()) return true;
     setError(TessalAppText::string("controlBuiltinRequired",
                                    "Choose On this computer in Manage Models to use computer and browser controls. "
                                    "Custom model connections support Chat, Plan, and project Agent tasks."));
@@ -45,8 +43,8 @@ bool AutomationModel::requireBuiltinModelForComputerTools() {
 }
 
 bool AutomationModel::chatCanPlan() const {
-    return chat_ && !chat_->foregroundRun()->isGenerating() && !chat_->modelDownloads()->hasActiveTransfer() &&
-           chat_->modelSelection()->isConnected() && chat_->modelSelection()->modelIsAvailable();
+    return bound() && !foregroundRun_->isGenerating() && !downloads_->hasActiveTransfer() &&
+           selection_->isConnected() && selection_->modelIsAvailable();
 }
 
 std::string AutomationModel::history(std::size_t entries) const {
@@ -66,7 +64,7 @@ void AutomationModel::endPlanning(Uuid planningToken) {
 }
 
 void AutomationModel::plan() {
-    if (!requireBuiltinModelForComputerTools() || !chat_ || isFollowingTask_ || isPlanning_ || !chatCanPlan()) return;
+    if (!requireBuiltinModelForComputerTools() || !bound() || isFollowingTask_ || isPlanning_ || !chatCanPlan()) return;
     const auto application = selectedApplication();
     if (!application || !snapshot_) return;
     if (!snapshotIsFresh()) return setError(TessalAutomationText::snapshotTooOld());
@@ -83,7 +81,7 @@ void AutomationModel::plan() {
     setError(std::nullopt);
     const auto snapshot = *snapshot_;
     const auto planner = this->planner();
-    const auto model = chat_->modelSelection()->selectedModel();
+    const auto model = selection_->selectedModel();
     offMain<ControlProposal>(
         planningStop_.get_token(),
         [planner, model, instruction, snapshot, application] {
@@ -215,7 +213,7 @@ void AutomationModel::reviewProposal() {
 void AutomationModel::startTask() {
     if (!requireBuiltinModelForComputerTools()) return;
     if (plannerMode_ == "agent") return startAgent();
-    if (!chat_ || isFollowingTask_ || isPlanning_ || isExecuting_ || !chatCanPlan() || !accessibilityGranted_) return;
+    if (!bound() || isFollowingTask_ || isPlanning_ || isExecuting_ || !chatCanPlan() || !accessibilityGranted_) return;
     const auto application = selectedApplication();
     if (!application) return;
     const auto goal = checkedGoal(plannerInstruction_);
@@ -238,7 +236,7 @@ void AutomationModel::startTask() {
 }
 
 void AutomationModel::planNextTaskStep(Uuid runID) {
-    if (taskRunID_ != runID || !isFollowingTask_ || !chat_ || !taskApplication_ ||
+    if (taskRunID_ != runID || !isFollowingTask_ || !bound() || !taskApplication_ ||
         selectedApplicationID_ != taskApplication_->id)
         return;
     if (taskPlanningPasses_ > taskPassLimit - 1 || approvedTaskActions_ > taskActionLimit - 1)
@@ -251,7 +249,7 @@ void AutomationModel::planNextTaskStep(Uuid runID) {
     offMain<AutomationSnapshot>(
         runStop_.get_token(), [controller, application] { return controller->inspect(application); },
         [this, runID, application](Outcome<AutomationSnapshot> outcome) {
-            if (outcome.cancelled() || taskRunID_ != runID || !isFollowingTask_ || !chat_) return;
+            if (outcome.cancelled() || taskRunID_ != runID || !isFollowingTask_ || !bound()) return;
             if (!outcome.value) {
                 setError(outcome.message());
                 clearInspection();
@@ -274,7 +272,7 @@ void AutomationModel::planNextTaskStep(Uuid runID) {
             setPlanning(true);
             setPlanningControls(true);
             const auto planner = this->planner();
-            const auto model = chat_->modelSelection()->selectedModel();
+            const auto model = selection_->selectedModel();
             const auto goal = taskGoal_;
             const auto taskHistory = history(taskHistoryEntries);
             offMain<ControlProposal>(

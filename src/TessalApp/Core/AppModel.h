@@ -352,11 +352,11 @@ public:
     void recordMacWorkScreenshot(const TessalImageAttachment& image, const TessalResponseIdentity& response);
     bool isMacWorkResponseLive(const TessalResponseIdentity& response) const;
     void startComputerWork(const std::string& prompt, AgentEffort effort, const TessalResponseIdentity& response);
-    bool canStartAgentGoal(const Uuid& id) const;
-    void agentGoalStarted(const Uuid& id);
+    bool canStartAgentGoal(const Uuid& id) const override;
+    void agentGoalStarted(const Uuid& id) override;
     void reportAgentProgress(const Uuid& requestID, const std::string& state, const std::vector<std::string>& trace,
-                             bool finished);
-    void finishComputerActivity(const Uuid& requestID, ResponseActivity::State state);
+                             bool finished) override;
+    void finishComputerActivity(const Uuid& requestID, ResponseActivity::State state) override;
     // The user's stop of handed-over computer work.
     void stopComputerWork();
     static std::string computerWorkText(const std::string& state, const std::vector<std::string>& trace);

@@ -6,6 +6,8 @@
 
 namespace tessal {
 
-void AppModel::bindAutomationModel(AutomationModel& model) { model.configure(this); }
+void AppModel::bindAutomationModel(AutomationModel& model) {
+    model.configure(*this, {modelSelection_, modelDownloads_, computerWork_, foregroundRun_, chatActions_});
+}
 
 }  // namespace tessal

@@ -19,7 +19,7 @@
 namespace tessal::test {
 namespace {
 
-const QString kView = QStringLiteral("qrc:/Tessal/qml/Conversation/ConversationWindowView.qml");
+const QString kView = QStringLiteral("qrc:/Tessal/qml/Conversations/ConversationWindowView.qml");
 
 Conversation windowChat(const std::string& title) {
     Conversation chat;

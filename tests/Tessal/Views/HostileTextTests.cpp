@@ -143,11 +143,11 @@ const std::vector<HostileView>& hostileViews() {
         {"qrc:/Tessal/qml/Composer/ComposerView.qml", [](const QString&) { return QVariantMap(); }},
         // The conversation window, unavailable here (its following and side-chat modes are
         // shown below), and the side chat's composer with an error and an unsaved answer.
-        {"qrc:/Tessal/qml/Conversation/ConversationWindowView.qml",
+        {"qrc:/Tessal/qml/Conversations/ConversationWindowView.qml",
          [](const QString& hostile) {
              return QVariantMap{{"conversationID", hostile}};
          }},
-        {"qrc:/Tessal/qml/Conversation/SideChatComposer.qml",
+        {"qrc:/Tessal/qml/Conversations/SideChatComposer.qml",
          [](const QString& hostile) {
              return QVariantMap{{"session", QVariantMap{{"draft", hostile},
                                                         {"isGenerating", false},
@@ -374,8 +374,8 @@ const std::vector<HostileView>& hostileViews() {
              return QVariantMap{{"title", hostile}, {"detail", hostile}};
          }},
         // The Billing page, a balance card with and without a balance, and the key backup's row.
-        {"qrc:/Tessal/qml/Billing/BillingSettingsPage.qml", [](const QString&) { return QVariantMap(); }},
-        {"qrc:/Tessal/qml/Billing/BillingConnectionCard.qml",
+        {"qrc:/Tessal/qml/Balances/BillingSettingsPage.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Balances/BillingConnectionCard.qml",
          [](const QString& hostile) {
              return QVariantMap{{"entry", QVariantMap{{"id", hostile},
                                                       {"name", hostile},
@@ -388,7 +388,7 @@ const std::vector<HostileView>& hostileViews() {
                                                       {"canRefresh", false},
                                                       {"hasBilling", true}}}};
          }},
-        {"qrc:/Tessal/qml/Billing/BillingConnectionCard.qml",
+        {"qrc:/Tessal/qml/Balances/BillingConnectionCard.qml",
          [](const QString& hostile) {
              return QVariantMap{{"entry", QVariantMap{{"name", hostile},
                                                       {"badge", hostile},
@@ -396,7 +396,7 @@ const std::vector<HostileView>& hostileViews() {
                                                       {"explanation", hostile},
                                                       {"canRefresh", true}}}};
          }},
-        {"qrc:/Tessal/qml/Billing/LocalAuthenticationRow.qml", [](const QString&) { return QVariantMap(); }},
+        {"qrc:/Tessal/qml/Balances/LocalAuthenticationRow.qml", [](const QString&) { return QVariantMap(); }},
         {"qrc:/Tessal/qml/Sidebar/SidebarView.qml", [](const QString&) { return QVariantMap(); }},
         // The workspace's panels: a project file named and holding markup, a diff with it.
         {"qrc:/Tessal/qml/Inspector/ProjectInspector.qml",
@@ -805,7 +805,7 @@ void showConversationWindowModes(ViewHarness& views, AppModel& model, StandInMod
     const Uuid chatID = chat->id;
     model.appendToken("\n\n![w](http://127.0.0.1:" + std::to_string(port) + "/w.png) <b>R&D</b>", chatID,
                       chat->messages.back().id);
-    const QString url = QStringLiteral("qrc:/Tessal/qml/Conversation/ConversationWindowView.qml");
+    const QString url = QStringLiteral("qrc:/Tessal/qml/Conversations/ConversationWindowView.qml");
     QQuickItem* following = views.load(url, {{"conversationID", QString::fromStdString(chatID.text())}});
     ASSERT_NE(following, nullptr);
     EXPECT_EQ(following->property("mode").toString(), QStringLiteral("following"));

@@ -16,6 +16,10 @@ namespace {
 class RecordingCentreHost : public TessalAutomationCentreHost {
 public:
     void bindAutomationModel(AutomationModel& model) override { bound.push_back(&model); }
+    bool canStartAgentGoal(const Uuid&) const override { return true; }
+    void agentGoalStarted(const Uuid&) override {}
+    void reportAgentProgress(const Uuid&, const std::string&, const std::vector<std::string>&, bool) override {}
+    void finishComputerActivity(const Uuid&, ResponseActivity::State) override {}
     std::vector<AutomationModel*> bound;
 };
 

@@ -317,7 +317,7 @@ Rectangle {
     }
     Component {
         id: billingPage
-        LazyViewLoader { viewFile: Qt.resolvedUrl("../Billing/BillingSettingsPage.qml") }
+        LazyViewLoader { viewFile: Qt.resolvedUrl("../Balances/BillingSettingsPage.qml") }
     }
     Component {
         id: computerPage
