@@ -183,16 +183,16 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
-    conversationsModel_ =
-        new TessalConversationsModel(*this,
-                                     {executor_, foregroundRun_, appNavigation_, statusLines_, sidebarState_, composer_,
-                                      composerAttachments_, workspaceState_, computerWork_, voice_},
-                                     this);
     projects_ = new TessalProjectsModel(*this, executor_, workspaceState_, inspector_, sidebarState_, this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
     modelDownloads_ = adopt(std::move(models.modelDownloads), this);
+    conversationsModel_ = new TessalConversationsModel(
+        *this,
+        {executor_, foregroundRun_, appNavigation_, statusLines_, sidebarState_, composer_, composerAttachments_,
+         workspaceState_, computerWork_, voice_, modelSelection_, modelDownloads_},
+        this);
     modelFeatureChecks_ = new TessalModelFeatureChecks(*this, modelSelection_, modelFeatures_, executor_, this);
     modelManager_ = new TessalModelManagerModel(
         *this, modelSelection_, modelDownloads_, modelFeatures_, composer_, appNavigation_, executor_,
@@ -293,7 +293,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::revisionChanged, queue_, &TessalQueueModel::refresh);
     // The window's gates, likewise: a binding re-runs only when its own value changed.
     auto* gates = gates_ = new TessalAppGates(this);
-    gates->setSources({[this] { return QVariant(isGenerating()); }, [this] { return QVariant(canSend()); },
+    gates->setSources({[this] { return QVariant(isGenerating()); },
+                       [this] { return QVariant(conversationsModel_->canSend()); },
                        [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(historyIsWritable()); },
                        [this] { return QVariant(conversationsModel_->isConversationModeLocked()); },
                        [this] {

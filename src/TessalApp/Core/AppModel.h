@@ -267,7 +267,7 @@ public:
     QString selectedConversationIDText() const;
     // Saves the chats unless the file must be protected; a failure goes to the error
     // line. True when saved.
-    bool saveHistory();
+    bool saveHistory() override;
 
     // The error and status lines (TessalStatusLines), written on the main thread.
     TessalStatusLines* statusLines() const { return statusLines_; }
@@ -284,11 +284,7 @@ public:
     Q_INVOKABLE void send();
     Q_INVOKABLE void stopGeneration();
     void selectConversationID(std::optional<Uuid> id, bool loadProject);
-    bool canSend() const;
-    bool canAcceptConversationMessage(ComposerMode mode) const;
-    bool canAcceptCompactionCommand() const;
     const Conversation* selectedConversation() const;
-    bool setChatUnread(const Uuid& id, bool unread);
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line. For callers that do not use the result of a save.
     void requestHistorySave();
@@ -709,7 +705,7 @@ private:
         std::shared_ptr<MainExecutor> executor;
         std::weak_ptr<TessalForegroundRun> run;
     };
-    Conversation* conversation(const Uuid& id);
+    Conversation* conversation(const Uuid& id) override;
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID);
     void conversationChanged(const Uuid& conversationID);
     // One message's look changed: the selected chat's rows and any window showing it.
@@ -797,6 +793,10 @@ private:
     // What the chats' view operations ask of it besides (Core/AppModelConversationsHost.cpp).
     void leaveForegroundChat() override;
     void derivedStateChanged() override;
+    void chatsChanged() override;
+    const std::string& outgoingDraft() const override;
+    bool isSelectedProjectFolderAttached() const override;
+    bool canQueueFollowUp() const override;
     // The text the send pipeline sends instead of the draft: a queued message goes out
     // without the composer field seeing it.
     const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }

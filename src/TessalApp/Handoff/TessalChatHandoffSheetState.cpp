@@ -258,7 +258,7 @@ bool TessalChatHandoffSheetState::submit() {
         model->executor()->post([model, destination, request] {
             if (!model || model->selectedConversationID() != destination) return;
             if (model->composer()->draft() != text::trimmed(request.prompt)) return;
-            if (model->canSend())
+            if (model->conversationsModel()->canSend())
                 model->send();
             else
                 model->setStatusMessage(TessalAppText::string(
