@@ -280,7 +280,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                                {executor_, scheduledTasks_, chatActions_, appNavigation_, sidebarState_,
                                                 composer_, workspaceState_, modelSelection_, modelDownloads_, voice_},
                                                this);
-    conversationWindows_ = new TessalConversationWindowsModel(*this);
+    conversationWindows_ = new TessalConversationWindowsModel(*this, {executor_, chatActions_, modelSelection_}, this);
+    connect(this, &AppModel::conversationsChanged, conversationWindows_, &TessalConversationWindowsModel::chatsChanged);
     sideChats_ = new TessalSideChatsModel({executor_, foregroundRun_, modelSelection_, sidebarState_, composer_,
                                            computerWork_, conversationWindows_, this},
                                           this);

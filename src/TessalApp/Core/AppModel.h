@@ -90,6 +90,7 @@
 #include "TessalApp/Schedules/TessalChatSchedulingModel.h"
 #include "TessalApp/Schedules/TessalChatSchedulingPrompt.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
+#include "TessalApp/SideChats/TessalConversationWindowsHost.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
 #include "TessalApp/SideChats/TessalSideChatsHost.h"
@@ -154,7 +155,8 @@ class AppModel : public QObject,
                  public TessalKeyBackupHost,
                  public TessalProjectsHost,
                  public TessalNotificationsHost,
-                 public TessalConversationsHost {
+                 public TessalConversationsHost,
+                 public TessalConversationWindowsHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -797,6 +799,10 @@ private:
     const std::string& outgoingDraft() const override;
     bool isSelectedProjectFolderAttached() const override;
     bool canQueueFollowUp() const override;
+    // What the conversation windows ask of it besides (Core/AppModelConversationWindowsHost.cpp).
+    std::optional<Uuid> startSideChat(const Uuid& id) override;
+    void closeSideChatWindow(const Uuid& id) override;
+    void sideChatSessionsChanged() override;
     // The text the send pipeline sends instead of the draft: a queued message goes out
     // without the composer field seeing it.
     const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
