@@ -178,7 +178,7 @@ int main(int argc, char* argv[]) {
         for (int waited = 0; !model.computerWork()->agentConversation && waited < 100; ++waited) runFor(50);
         if (!model.computerWork()->agentConversation) {
             std::fprintf(stderr, "the request was not handed to the centre (can send %d, status %s)\n",
-                         int(model.canSend()), model.statusMessage().value_or("").c_str());
+                         int(model.conversationsModel()->canSend()), model.statusMessage().value_or("").c_str());
             return false;
         }
         const Uuid request = model.computerWork()->agentConversation->id;

@@ -5,6 +5,7 @@
 // application model implements it.
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Platform/Uuid.h"
@@ -19,6 +20,11 @@ public:
     virtual bool isQuitting() const = 0;
     virtual const std::vector<Conversation>& chats() const = 0;
     virtual std::optional<Uuid> selectedChatID() const = 0;
+    // Chat `id` reached for writing (marked for the next save), none when unknown.
+    virtual Conversation* conversation(const Uuid& id) = 0;
+    // Saves the chats; a failure goes to the error line. True when saved.
+    virtual bool saveHistory() = 0;
+    virtual void chatsChanged() = 0;
     // A different value clears the activity panel's selection; the same value does not.
     virtual void setSelectedConversationID(std::optional<Uuid> id) = 0;
     virtual void selectChatWithProject(const Uuid& id) = 0;
@@ -33,6 +39,14 @@ public:
     virtual bool isRunningScheduledTask() const = 0;
     virtual bool isSideChatAnswering(const Uuid& id) const = 0;
     virtual bool isImportingComposerAttachments() const = 0;
+    // What the next send sends: the draft, or a queued message going out without it.
+    virtual const std::string& outgoingDraft() const = 0;
+    // Whether the open folder belongs to the selected chat's project, and its source
+    // folder is attached.
+    virtual bool isSelectedChatProjectBound() const = 0;
+    virtual bool isSelectedProjectFolderAttached() const = 0;
+    // Whether a message sent while a reply runs can wait in the queue.
+    virtual bool canQueueFollowUp() const = 0;
 };
 
 }  // namespace tessal

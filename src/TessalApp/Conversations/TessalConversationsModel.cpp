@@ -10,10 +10,13 @@
 #include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
 
 namespace tessal {
 
@@ -95,6 +98,45 @@ bool TessalConversationsModel::canOpenSideChatInMain(const Uuid& id) const {
     return !with_.workspace->isLoadingWorkspace();
 }
 
+bool TessalConversationsModel::canAcceptConversationMessage(ComposerMode mode) const {
+    if (host_.isQuitting()) return false;
+    // No side chats yet: nothing streams beside the selected chat.
+    const auto& selection = *with_.modelSelection;
+    if (selection.connectionOperationInProgress()) return false;
+    if (!selection.activeProvider()) return false;
+    if (!isConversationModeCompatible(mode)) return false;
+    // Every mode is available with every connection until model features land.
+    if (!canRunInSelectedConversation(mode)) return false;
+    // No scheduled task executes yet.
+    if (with_.modelDownloads->hasActiveTransfer()) return false;
+    const auto& workspace = *with_.workspace;
+    if (mode == ComposerMode::agent && (!workspace.developmentWorkspace || !host_.isSelectedChatProjectBound()))
+        return false;
+    if (with_.computerWork->isComputerWorkActive() || with_.computerWork->isPlanningControls()) return false;
+    if (!selection.isConnected() || !selection.modelIsAvailable()) return false;
+    if (with_.foregroundRun->isGenerating() && !host_.canQueueFollowUp()) return false;
+    if (mode != ComposerMode::chat && workspace.workspaceURL() && !host_.isSelectedProjectFolderAttached())
+        return false;
+    if (!with_.attachments->pendingAttachments.empty()) return false;
+    // No attachment imports or attachment drafts exist yet.
+    return !workspace.isLoadingWorkspace();
+}
+
+bool TessalConversationsModel::canAcceptCompactionCommand() const {
+    // The compaction gate of the send path: while a response runs, the command queues
+    // like any follow-up; otherwise a chat that can take a message in its mode.
+    if (with_.foregroundRun->isGenerating()) return host_.canQueueFollowUp();
+    return canAcceptConversationMessage(with_.composer->mode());
+}
+
+bool TessalConversationsModel::canSend() const {
+    const std::string& draft = host_.outgoingDraft();
+    if (with_.composer->isEditingQueuedMessage()) return !host_.isQuitting() && !text::isWhitespaceOrEmpty(draft);
+    if (TessalConversationCompactionCommand::parse(draft)) return canAcceptCompactionCommand();
+    if (!canAcceptConversationMessage(with_.composer->mode())) return false;
+    return !text::isWhitespaceOrEmpty(draft) || with_.attachments->hasDrafts();
+}
+
 bool TessalConversationsModel::canSelectComposerMode(ComposerMode mode) const {
     if (isConversationModeLocked() && !isConversationModeCompatible(mode)) return false;
     if (!canRunInSelectedConversation(mode)) return false;
@@ -158,6 +200,25 @@ void TessalConversationsModel::newConversation() {
         with_.statusLines->setStatus(
             TessalAppText::string("statusOpenProjectForEdits", "Open this project to enable local edits."));
     host_.derivedStateChanged();
+}
+
+bool TessalConversationsModel::setChatUnread(const Uuid& id, bool unread) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (host_.isQuitting()) return false;
+    auto* found = host_.conversation(id);
+    if (!found) return false;
+    if (found->isUnread.value_or(false) == unread) return true;
+    const auto previous = found->isUnread;
+    if (unread)
+        found->isUnread = true;
+    else
+        found->isUnread.reset();
+    if (host_.saveHistory()) {
+        host_.chatsChanged();
+        return true;
+    }
+    if (auto* again = host_.conversation(id)) again->isUnread = previous;
+    return false;
 }
 
 void TessalConversationsModel::releaseNewChatMode() {

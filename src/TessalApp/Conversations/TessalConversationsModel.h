@@ -21,6 +21,8 @@ class TessalComposerAttachmentState;
 class TessalComposerModel;
 class TessalComputerWorkState;
 class TessalForegroundRun;
+class TessalModelDownloads;
+class TessalModelSelectionModel;
 class TessalSidebarState;
 class TessalStatusLines;
 class TessalVoiceModel;
@@ -40,6 +42,8 @@ public:
         TessalWorkspaceState* workspace = nullptr;
         TessalComputerWorkState* computerWork = nullptr;
         TessalVoiceModel* voice = nullptr;
+        TessalModelSelectionModel* modelSelection = nullptr;
+        TessalModelDownloads* modelDownloads = nullptr;
     };
     TessalConversationsModel(TessalConversationsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
@@ -67,6 +71,14 @@ public:
     // that cannot be left, a side chat's answer, an unsent draft, attachments, a load).
     bool canOpenSideChatInMain(const Uuid& id) const;
     bool canMoveConversationToProject() const;
+    // The send gates: whether the selected chat takes a message in `mode` now, a /compact
+    // command, and what the composer holds.
+    bool canAcceptConversationMessage(ComposerMode mode) const;
+    bool canAcceptCompactionCommand() const;
+    bool canSend() const;
+    // Marks chat `id` unread or read and saves; false, with the mark put back, when the
+    // save fails or the chat is unknown, and always while quitting.
+    bool setChatUnread(const Uuid& id, bool unread);
     // A new chat held in Chat by background work returns to Agent once that work has
     // ended, unless the user chose a mode.
     void releaseNewChatMode();

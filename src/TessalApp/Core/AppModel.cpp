@@ -184,11 +184,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
-    conversationsModel_ =
-        new TessalConversationsModel(*this,
-                                     {executor_, foregroundRun_, appNavigation_, statusLines_, sidebarState_, composer_,
-                                      composerAttachments_, workspaceState_, computerWork_, voice_},
-                                     this);
     projects_ = new TessalProjectsModel(*this, executor_, workspaceState_, inspector_, sidebarState_, this);
     workspace_ = new TessalWorkspaceModel(
         {executor_, foregroundRun_, workspaceState_, inspector_, activity_, statusLines_, this}, this);
@@ -201,6 +196,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::selectedConversationIDChanged, sidebar_, &TessalSidebarModel::workChanged);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
     modelDownloads_ = adopt(std::move(models.modelDownloads), this);
+    conversationsModel_ = new TessalConversationsModel(
+        *this,
+        {executor_, foregroundRun_, appNavigation_, statusLines_, sidebarState_, composer_, composerAttachments_,
+         workspaceState_, computerWork_, voice_, modelSelection_, modelDownloads_},
+        this);
     modelFeatureChecks_ = new TessalModelFeatureChecks(*this, modelSelection_, modelFeatures_, executor_, this);
     modelManager_ = new TessalModelManagerModel(
         *this, modelSelection_, modelDownloads_, modelFeatures_, composer_, appNavigation_, executor_,
@@ -321,7 +321,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         this);
     connect(this, &AppModel::conversationsChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
     connect(this, &AppModel::selectedConversationIDChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
-    conversationWindows_ = new TessalConversationWindowsModel(*this);
+    conversationWindows_ = new TessalConversationWindowsModel(*this, {executor_, chatActions_, modelSelection_}, this);
+    connect(this, &AppModel::conversationsChanged, conversationWindows_, &TessalConversationWindowsModel::chatsChanged);
     sideChats_ = new TessalSideChatsModel({executor_, foregroundRun_, modelSelection_, sidebarState_, composer_,
                                            computerWork_, conversationWindows_, this},
                                           this);
@@ -334,7 +335,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::revisionChanged, queue_, &TessalQueueModel::refresh);
     // The window's gates, likewise: a binding re-runs only when its own value changed.
     auto* gates = gates_ = new TessalAppGates(this);
-    gates->setSources({[this] { return QVariant(isGenerating()); }, [this] { return QVariant(canSend()); },
+    gates->setSources({[this] { return QVariant(isGenerating()); },
+                       [this] { return QVariant(conversationsModel_->canSend()); },
                        [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(historyIsWritable()); },
                        [this] { return QVariant(conversationsModel_->isConversationModeLocked()); },
                        [this] {

@@ -99,6 +99,7 @@
 #include "TessalApp/Schedules/TessalScheduledRuns.h"
 #include "TessalApp/Schedules/TessalScheduledRunsHost.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
+#include "TessalApp/SideChats/TessalConversationWindowsHost.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
 #include "TessalApp/SideChats/TessalSideChatsHost.h"
@@ -168,7 +169,8 @@ class AppModel : public QObject,
                  public TessalSidebarHost,
                  public TessalWorkspaceHost,
                  public TessalNotificationsHost,
-                 public TessalConversationsHost {
+                 public TessalConversationsHost,
+                 public TessalConversationWindowsHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -305,11 +307,9 @@ public:
     Q_INVOKABLE void send() override;
     Q_INVOKABLE void stopGeneration();
     void selectConversationID(std::optional<Uuid> id, bool loadProject) override;
+    // The hand-off's send gate is the chats' one.
     bool canSend() const override;
-    bool canAcceptConversationMessage(ComposerMode mode) const;
-    bool canAcceptCompactionCommand() const;
     const Conversation* selectedConversation() const;
-    bool setChatUnread(const Uuid& id, bool unread);
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line. For callers that do not use the result of a save.
     void requestHistorySave() override;
@@ -703,6 +703,14 @@ private:
     // What the chats' view operations ask of it besides (Core/AppModelConversationsHost.cpp).
     void leaveForegroundChat() override;
     void derivedStateChanged() override;
+    void chatsChanged() override;
+    const std::string& outgoingDraft() const override;
+    bool isSelectedProjectFolderAttached() const override;
+    bool canQueueFollowUp() const override;
+    // What the conversation windows ask of it besides (Core/AppModelConversationWindowsHost.cpp).
+    std::optional<Uuid> startSideChat(const Uuid& id) override;
+    void closeSideChatWindow(const Uuid& id) override;
+    void sideChatSessionsChanged() override;
     // The text the send pipeline sends instead of the draft: a queued message goes out
     // without the composer field seeing it.
     const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }

@@ -47,7 +47,7 @@ bool AppModel::moveSidebarItemTo(const SidebarItem& item, const std::optional<Uu
     return sidebar_->moveSidebarItem(item, folderID);
 }
 
-bool AppModel::setChatUnreadMark(const Uuid& id, bool unread) { return setChatUnread(id, unread); }
+bool AppModel::setChatUnreadMark(const Uuid& id, bool unread) { return conversationsModel_->setChatUnread(id, unread); }
 
 void AppModel::startNewChat() { conversationsModel_->newConversation(); }
 

@@ -161,7 +161,7 @@ void AppModel::seedHistorySnapshots() {
 void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     appNavigation_->setDestination(TessalAppDestination::workspace);
-    if (!id || !setChatUnread(*id, false)) return;
+    if (!id || !conversationsModel_->setChatUnread(*id, false)) return;
     if (id == selectedConversationID_) return;
     leaveForegroundConversation();
     composer_->cancelQueuedMessageEdit();

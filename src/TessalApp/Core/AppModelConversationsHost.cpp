@@ -1,5 +1,5 @@
-// The application's side of the chats' view operations: forwards to the foreground run
-// and the derived values.
+// The application's side of the chats' view operations: forwards to the foreground run,
+// the send pipeline, the open project, the queue and the derived values.
 
 #include "TessalApp/Core/AppModel.h"
 
@@ -8,5 +8,13 @@ namespace tessal {
 void AppModel::leaveForegroundChat() { leaveForegroundConversation(); }
 
 void AppModel::derivedStateChanged() { bumpRevision(); }
+
+void AppModel::chatsChanged() { emit conversationsChanged(); }
+
+const std::string& AppModel::outgoingDraft() const { return sendDraft(); }
+
+bool AppModel::isSelectedProjectFolderAttached() const { return selectedProjectSourceFolderIsAttached(); }
+
+bool AppModel::canQueueFollowUp() const { return queue_->canAcceptFollowUp(); }
 
 }  // namespace tessal

@@ -26,4 +26,6 @@ std::vector<const Conversation*> AppModel::sidebarProjectConversations(const std
     return sidebar_->sidebarProjectConversations(path);
 }
 
+bool AppModel::canSend() const { return conversationsModel_->canSend(); }
+
 }  // namespace tessal

@@ -24,9 +24,11 @@ bool AppModel::queueIsRunningScheduledTask() const { return isRunningScheduledTa
 
 bool AppModel::queueScheduledTaskExecuting() const { return scheduledTasks_->execution().has_value(); }
 
-bool AppModel::queueCanAcceptCompactionCommand() const { return canAcceptCompactionCommand(); }
+bool AppModel::queueCanAcceptCompactionCommand() const { return conversationsModel_->canAcceptCompactionCommand(); }
 
-bool AppModel::queueCanAcceptConversationMessage(ComposerMode mode) const { return canAcceptConversationMessage(mode); }
+bool AppModel::queueCanAcceptConversationMessage(ComposerMode mode) const {
+    return conversationsModel_->canAcceptConversationMessage(mode);
+}
 
 void AppModel::queueSend(const std::string& prompt) {
     promptOverride_ = prompt;

@@ -15,7 +15,9 @@ bool AppModel::voiceScheduledTaskActive() const { return scheduledTasks_->active
 
 const Conversation* AppModel::voiceSelectedConversation() const { return selectedConversation(); }
 
-bool AppModel::voiceCanAcceptConversationMessage(ComposerMode mode) const { return canAcceptConversationMessage(mode); }
+bool AppModel::voiceCanAcceptConversationMessage(ComposerMode mode) const {
+    return conversationsModel_->canAcceptConversationMessage(mode);
+}
 
 void AppModel::voiceSend() { send(); }
 

@@ -269,7 +269,7 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
 void AppModel::send() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (routeChatHandoffIfRequested()) return;
-    if (!canSend()) return;
+    if (!conversationsModel_->canSend()) return;
     const RevisionHold hold(*this);
     // A spoken turn is sent through here and keeps its conversation running.
     const bool voiceTurn = voice_->isSendingTurn;

@@ -1,9 +1,11 @@
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 
 #include <QMetaObject>
+#include <algorithm>
 
+#include "Platform/MainExecutor.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/SideChats/TessalSideChatSession.h"
 
@@ -14,16 +16,19 @@ std::optional<Uuid> parsed(const QString& id) { return Uuid::parse(id.toStdStrin
 
 }  // namespace
 
-TessalConversationWindowsModel::TessalConversationWindowsModel(AppModel& model) : QObject(&model), model_(model) {
-    connect(model.chatActions(), &TessalChatActionsState::menuChanged, this,
+TessalConversationWindowsModel::TessalConversationWindowsModel(TessalConversationWindowsHost& host,
+                                                               Collaborators collaborators, QObject* parent)
+    : QObject(parent), host_(host), with_(std::move(collaborators)) {
+    connect(with_.chatActions, &TessalChatActionsState::menuChanged, this,
             &TessalConversationWindowsModel::inputChanged);
-    connect(model.modelSelection(), &TessalModelSelectionModel::changed, this,
+    connect(with_.modelSelection, &TessalModelSelectionModel::changed, this,
             &TessalConversationWindowsModel::inputChanged);
-    connect(&model, &AppModel::conversationsChanged, this, [this] {
-        pruneSessions();
-        synchronizeWindows();
-        inputChanged();
-    });
+}
+
+void TessalConversationWindowsModel::chatsChanged() {
+    pruneSessions();
+    synchronizeWindows();
+    inputChanged();
 }
 
 TessalSideChatSession* TessalConversationWindowsModel::session(const Uuid& id) const {
@@ -34,16 +39,17 @@ TessalSideChatSession* TessalConversationWindowsModel::session(const Uuid& id) c
 void TessalConversationWindowsModel::addSession(const Uuid& id, TessalSideChatSession* session) {
     sessions_[id] = session;
     connect(this, &TessalConversationWindowsModel::changed, session, &TessalSideChatSession::canSendChanged);
-    emit model_.newSideChatSessionsChanged();
+    host_.sideChatSessionsChanged();
     inputChanged();
 }
 
 void TessalConversationWindowsModel::pruneSessions() {
     bool removed = false;
     for (auto entry = sessions_.begin(); entry != sessions_.end();) {
-        const bool present =
-            std::any_of(model_.conversations().begin(), model_.conversations().end(),
-                        [&](const Conversation& conversation) { return conversation.id == entry->first; });
+        const auto& chats = host_.chats();
+        const bool present = std::any_of(chats.begin(), chats.end(), [&](const Conversation& conversation) {
+            return conversation.id == entry->first;
+        });
         if (present || entry->second->isGenerating()) {
             ++entry;
             continue;
@@ -52,7 +58,7 @@ void TessalConversationWindowsModel::pruneSessions() {
         entry = sessions_.erase(entry);
         removed = true;
     }
-    if (removed) emit model_.newSideChatSessionsChanged();
+    if (removed) host_.sideChatSessionsChanged();
 }
 
 QObject* TessalConversationWindowsModel::sessionFor(const QString& id) const {
@@ -62,39 +68,40 @@ QObject* TessalConversationWindowsModel::sessionFor(const QString& id) const {
 
 bool TessalConversationWindowsModel::exists(const QString& id) const {
     const auto uuid = parsed(id);
-    return uuid && std::any_of(model_.conversations().begin(), model_.conversations().end(),
+    const auto& chats = host_.chats();
+    return uuid && std::any_of(chats.begin(), chats.end(),
                                [&](const Conversation& conversation) { return conversation.id == *uuid; });
 }
 
 QString TessalConversationWindowsModel::title(const QString& id) const {
     const auto uuid = parsed(id);
     if (uuid)
-        for (const auto& conversation : model_.conversations())
+        for (const auto& conversation : host_.chats())
             if (conversation.id == *uuid) return QString::fromStdString(conversation.title);
     return QStringLiteral("Tessal");
 }
 
 bool TessalConversationWindowsModel::canCreateSideChat(const QString& id) const {
     const auto uuid = parsed(id);
-    return uuid && model_.canCreateSideChat(*uuid);
+    return uuid && host_.canOpenSideChatFrom(*uuid);
 }
 
 QString TessalConversationWindowsModel::newSideChat(const QString& id) {
     const auto uuid = parsed(id);
     if (!uuid) return {};
-    const auto created = model_.sideChats()->newSideChat(*uuid);
+    const auto created = host_.startSideChat(*uuid);
     return created ? QString::fromStdString(created->text()) : QString();
 }
 
 bool TessalConversationWindowsModel::canOpenInMain(const QString& id) const {
     const auto uuid = parsed(id);
-    return uuid && model_.conversationsModel()->canOpenSideChatInMain(*uuid);
+    return uuid && host_.canOpenSideChatInMain(*uuid);
 }
 
 bool TessalConversationWindowsModel::openInMain(const QString& id) {
     const auto uuid = parsed(id);
-    if (!uuid || !model_.conversationsModel()->canOpenSideChatInMain(*uuid)) return false;
-    model_.selectConversationID(*uuid, true);
+    if (!uuid || !host_.canOpenSideChatInMain(*uuid)) return false;
+    host_.selectChatWithProject(*uuid);
     return true;
 }
 
@@ -105,18 +112,18 @@ QObject* TessalConversationWindowsModel::messages(const QString& id) {
     ++window.users;
     if (!window.messages) {
         const Uuid conversationID = *uuid;
-        QPointer<AppModel> weak(&model_);
+        // The messages model is this model's child: it never outlives the host.
+        auto* host = &host_;
         window.messages = new TessalConversationMessagesModel(
-            {[weak, conversationID]() -> const std::vector<ChatMessage>* {
-                 if (!weak) return nullptr;
-                 for (const auto& conversation : weak->conversations())
+            {[host, conversationID]() -> const std::vector<ChatMessage>* {
+                 for (const auto& conversation : host->chats())
                      if (conversation.id == conversationID) return &conversation.messages;
                  return nullptr;
              },
-             [weak, conversationID](const ChatMessage& message) {
-                 return weak && weak->isResponseActivityLive(conversationID, message.id);
+             [host, conversationID](const ChatMessage& message) {
+                 return host->isLiveResponse({conversationID, message.id});
              },
-             [executor = model_.executor()](std::function<void()> work) { executor->post(std::move(work)); }},
+             [executor = with_.executor](std::function<void()> work) { executor->post(std::move(work)); }},
             this);
         window.messages->reload();
     }
@@ -133,13 +140,13 @@ void TessalConversationWindowsModel::release(const QString& id) {
 }
 
 void TessalConversationWindowsModel::windowClosed(const QString& id) {
-    if (const auto uuid = parsed(id)) model_.sideChats()->closeSideChatWindow(*uuid);
+    if (const auto uuid = parsed(id)) host_.closeSideChatWindow(*uuid);
 }
 
 bool TessalConversationWindowsModel::isResponseLive(const QString& conversationID, const QString& messageID) const {
     const auto conversation = parsed(conversationID);
     const auto message = parsed(messageID);
-    return conversation && message && model_.isResponseActivityLive(*conversation, *message);
+    return conversation && message && host_.isLiveResponse({*conversation, *message});
 }
 
 void TessalConversationWindowsModel::messageChanged(const Uuid& conversationID, const Uuid& messageID, bool textOnly) {

@@ -10,20 +10,31 @@
 #include <QPointer>
 #include <QString>
 #include <map>
+#include <memory>
 
 #include "Platform/Uuid.h"
+#include "TessalApp/SideChats/TessalConversationWindowsHost.h"
 
 namespace tessal {
 
-class AppModel;
+class MainExecutor;
+class TessalChatActionsState;
 class TessalConversationMessagesModel;
+class TessalModelSelectionModel;
 class TessalSideChatSession;
 
 class TessalConversationWindowsModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(int version READ version NOTIFY changed)
 public:
-    explicit TessalConversationWindowsModel(AppModel& model);
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        // Their changes move the gates the windows show.
+        TessalChatActionsState* chatActions = nullptr;
+        TessalModelSelectionModel* modelSelection = nullptr;
+    };
+    TessalConversationWindowsModel(TessalConversationWindowsHost& host, Collaborators collaborators,
+                                   QObject* parent = nullptr);
 
     int version() const { return version_; }
     const std::map<Uuid, TessalSideChatSession*>& sessions() const { return sessions_; }
@@ -52,6 +63,8 @@ public:
     void messageChanged(const Uuid& conversationID, const Uuid& messageID, bool textOnly);
     void livenessChanged();
     Q_SLOT void inputChanged();
+    // The chats changed: the sessions of chats that are gone end, the windows follow.
+    Q_SLOT void chatsChanged();
 
 signals:
     void changed();
@@ -65,7 +78,8 @@ private:
     };
     void synchronizeWindows();
 
-    AppModel& model_;
+    TessalConversationWindowsHost& host_;
+    Collaborators with_;
     std::map<Uuid, TessalSideChatSession*> sessions_;
     std::map<Uuid, Window> windows_;
     int version_ = 0;

@@ -250,7 +250,7 @@ TEST_F(AttachmentDrafts, TheSendCarriesTheDraftsAndRefusesCompactionWithThem) {
     EXPECT_FALSE(model->prepareConversationSubmission());
     EXPECT_EQ(error(), "Remove unsent attachments before running /compact. Your attachments are still in the draft.");
     model->composer()->setDraft("");
-    EXPECT_TRUE(model->canSend());
+    EXPECT_TRUE(model->conversationsModel()->canSend());
     auto submission = model->prepareConversationSubmission();
     ASSERT_TRUE(submission);
     EXPECT_EQ(submission->draft.images.size(), 1u);

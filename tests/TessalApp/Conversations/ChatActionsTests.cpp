@@ -300,7 +300,7 @@ TEST_F(ChatActions, LinksOpenOnlyAvailableChatsBehindTheGuard) {
     EXPECT_EQ(error(), busy);
     EXPECT_EQ(model->selectedConversationID(), a.id);
     model->composer()->setDraft({});
-    ASSERT_TRUE(model->setChatUnread(b.id, true));
+    ASSERT_TRUE(model->conversationsModel()->setChatUnread(b.id, true));
     EXPECT_TRUE(model->chatActions()->openChatDeepLink(QString::fromStdString(link(b)).toUpper()));
     EXPECT_EQ(model->selectedConversationID(), b.id);
     EXPECT_FALSE(model->conversations()[1].isUnread.value_or(false));

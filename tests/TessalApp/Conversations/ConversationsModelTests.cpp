@@ -10,6 +10,8 @@
 #include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -30,12 +32,26 @@ public:
     bool quitting = false;
     bool scheduledRun = false;
     bool forceNextSend = true;
+    bool savesSucceed = true;
+    int saves = 0;
+    int announced = 0;
+    std::string draft;
     std::unordered_set<Uuid> answering;
     std::vector<std::string> calls;
 
     bool isQuitting() const override { return quitting; }
     const std::vector<Conversation>& chats() const override { return conversations; }
     std::optional<Uuid> selectedChatID() const override { return selected; }
+    Conversation* conversation(const Uuid& id) override {
+        for (auto& chat : conversations)
+            if (chat.id == id) return &chat;
+        return nullptr;
+    }
+    bool saveHistory() override {
+        ++saves;
+        return savesSucceed;
+    }
+    void chatsChanged() override { ++announced; }
     void setSelectedConversationID(std::optional<Uuid> id) override { selected = id; }
     void selectChatWithProject(const Uuid& id) override {
         selected = id;
@@ -47,6 +63,10 @@ public:
     bool isRunningScheduledTask() const override { return scheduledRun; }
     bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
     bool isImportingComposerAttachments() const override { return false; }
+    const std::string& outgoingDraft() const override { return draft; }
+    bool isSelectedChatProjectBound() const override { return true; }
+    bool isSelectedProjectFolderAttached() const override { return true; }
+    bool canQueueFollowUp() const override { return true; }
 };
 
 class ConversationsModel : public ::testing::Test {
@@ -79,9 +99,11 @@ protected:
     TessalWorkspaceState workspace{defaults};
     TessalComputerWorkState computerWork;
     TessalVoiceModel voice;
+    TessalModelSelectionModel modelSelection;
+    TessalModelDownloads modelDownloads;
     TessalConversationsModel model{host,
                                    {executor, run, &navigation, &statusLines, &sidebar, &composer, &attachments,
-                                    &workspace, &computerWork, &voice}};
+                                    &workspace, &computerWork, &voice, &modelSelection, &modelDownloads}};
 };
 
 TEST_F(ConversationsModel, ANewChatLeavesTheSelectedOneWithAnEmptyComposerInAgent) {
@@ -178,6 +200,36 @@ TEST_F(ConversationsModel, SelectingAChatByItsTextSelectsItWithItsProject) {
     model.selectConversation(QStringLiteral("not an id"));
     EXPECT_EQ(host.selected, chatID(1));
     EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
+}
+
+TEST_F(ConversationsModel, TheUnreadMarkIsSavedOrPutBack) {
+    EXPECT_TRUE(model.setChatUnread(chatID(0), false)) << "read already: nothing to save";
+    EXPECT_EQ(host.saves, 0);
+
+    EXPECT_TRUE(model.setChatUnread(chatID(0), true));
+    EXPECT_EQ(host.conversations[0].isUnread, true);
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.announced, 1);
+
+    host.savesSucceed = false;
+    EXPECT_FALSE(model.setChatUnread(chatID(0), false));
+    EXPECT_EQ(host.conversations[0].isUnread, true) << "put back";
+    EXPECT_EQ(host.announced, 1);
+
+    host.savesSucceed = true;
+    EXPECT_FALSE(model.setChatUnread(Uuid::random(), true)) << "an unknown chat";
+    host.quitting = true;
+    EXPECT_FALSE(model.setChatUnread(chatID(1), true));
+    EXPECT_EQ(host.conversations[1].isUnread, std::nullopt);
+}
+
+TEST_F(ConversationsModel, NothingIsSentWithoutADraftOrAModel) {
+    composer.setMode(ComposerMode::chat);
+    EXPECT_FALSE(model.canSend()) << "an empty draft";
+    host.draft = "Hello";
+    EXPECT_FALSE(model.canSend()) << "no model is connected";
+    EXPECT_FALSE(model.canAcceptConversationMessage(ComposerMode::chat));
+    EXPECT_FALSE(model.canAcceptCompactionCommand());
 }
 
 }  // namespace

@@ -318,7 +318,7 @@ TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
     // A destination changed since is left alone.
     const auto later = model->chatHandoff()->prepareChatHandoff(choice);
     ASSERT_TRUE(later);
-    model->setChatUnread(existing.id, true);
+    model->conversationsModel()->setChatUnread(existing.id, true);
     model->chatHandoff()->restorePreparedChatHandoff(*later);
     EXPECT_EQ(find(existing.id)->messages.size(), 1u);
 }

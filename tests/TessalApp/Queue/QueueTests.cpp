@@ -248,17 +248,18 @@ TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {
 
 TEST_F(Queue, TheFollowUpGateRefusesOneCheckAtATime) {
     makeModel();
-    EXPECT_FALSE(model->canAcceptConversationMessage(ComposerMode::chat) && model->isGenerating()) << "nothing running";
+    EXPECT_FALSE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat) && model->isGenerating())
+        << "nothing running";
     const auto identity = begin("hello");
-    EXPECT_TRUE(model->canAcceptConversationMessage(ComposerMode::chat));
+    EXPECT_TRUE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat));
     model->computerWork()->setComputerWorkActive(true);
-    EXPECT_FALSE(model->canAcceptConversationMessage(ComposerMode::chat)) << "computer work";
+    EXPECT_FALSE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat)) << "computer work";
     model->computerWork()->setComputerWorkActive(false);
     model->composer()->setDraft("elsewhere");
     model->setSelectedConversationID(std::nullopt);
-    EXPECT_FALSE(model->canSend()) << "the response runs in another chat";
+    EXPECT_FALSE(model->conversationsModel()->canSend()) << "the response runs in another chat";
     model->setSelectedConversationID(identity.conversationID);
-    EXPECT_TRUE(model->canSend());
+    EXPECT_TRUE(model->conversationsModel()->canSend());
 }
 
 TEST_F(Queue, MovesTakeTheTargetsPlaceAndRefuseWhatMayNotMove) {

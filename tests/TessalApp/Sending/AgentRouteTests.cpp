@@ -125,7 +125,7 @@ protected:
     void send(ComposerMode mode, const std::string& prompt) {
         model->composer()->setMode(mode);
         model->composer()->setDraft(prompt);
-        ASSERT_TRUE(model->canSend());
+        ASSERT_TRUE(model->conversationsModel()->canSend());
         model->send();
         ASSERT_TRUE(model->isGenerating());
     }

@@ -60,7 +60,7 @@ protected:
     const ChatMessage& send(const std::string& prompt, ComposerMode mode = ComposerMode::chat) {
         model->composer()->setMode(mode);
         model->composer()->setDraft(prompt);
-        EXPECT_TRUE(model->canSend());
+        EXPECT_TRUE(model->conversationsModel()->canSend());
         model->send();
         executor->runUntil([this] { return !model->isGenerating(); });
         executor->runUntilIdle();
@@ -212,7 +212,7 @@ protected:
     const ChatMessage& send(ComposerMode mode) {
         model->composer()->setMode(mode);
         model->composer()->setDraft(prompt);
-        EXPECT_TRUE(model->canSend());
+        EXPECT_TRUE(model->conversationsModel()->canSend());
         model->send();
         executor->runUntil([this] { return !model->isGenerating(); });
         executor->runUntilIdle();

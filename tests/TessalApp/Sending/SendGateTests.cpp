@@ -88,21 +88,23 @@ TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse) {
          },
          ComposerMode::plan},
     };
-    EXPECT_TRUE(model->canAcceptConversationMessage(ComposerMode::chat));
+    EXPECT_TRUE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
         row.arrange(*model);
-        EXPECT_FALSE(model->canAcceptConversationMessage(row.mode));
+        EXPECT_FALSE(model->conversationsModel()->canAcceptConversationMessage(row.mode));
     }
 }
 
 TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo) {
     start("Hello");
-    EXPECT_TRUE(model->canAcceptConversationMessage(ComposerMode::chat)) << "a response runs: a follow-up queues";
+    EXPECT_TRUE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat))
+        << "a response runs: a follow-up queues";
     EXPECT_FALSE(model->conversationsModel()->canSelectComposerMode("Plan"));
     model->stopGeneration();
-    EXPECT_FALSE(model->canAcceptConversationMessage(ComposerMode::agent)) << "a chat stays a chat";
+    EXPECT_FALSE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::agent))
+        << "a chat stays a chat";
     EXPECT_FALSE(model->conversationsModel()->canSelectComposerMode("Agent"));
     EXPECT_TRUE(model->conversationsModel()->canSelectComposerMode("Chat"));
     model->composer()->beginQueuedMessageEdit({Uuid::random(), "x"});
@@ -182,7 +184,7 @@ TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError) {
     EXPECT_FALSE(model->saveHistory());
     EXPECT_EQ(model->workspaceErrorMessage().left(31), "Conversation could not be saved");
     const Uuid chat = model->selectedConversation()->id;
-    EXPECT_FALSE(model->setChatUnread(chat, true));
+    EXPECT_FALSE(model->conversationsModel()->setChatUnread(chat, true));
     EXPECT_FALSE(model->selectedConversation()->isUnread.has_value()) << "rolled back";
 }
 
@@ -236,7 +238,7 @@ TEST_F(SendGates, ACoalescedSaveAfterTheStartKeepsChangesMadeBeforeTheSecondRead
     EXPECT_EQ(readFile(file), written) << "the same bytes as a synchronous save";
 
     // A changed chat shares its unchanged messages with the last snapshot.
-    ASSERT_TRUE(model->setChatUnread(first.id, true));
+    ASSERT_TRUE(model->conversationsModel()->setChatUnread(first.id, true));
     model->requestHistorySave();
     ASSERT_TRUE(sleeper->fireNext());
     std::filesystem::remove(file);
@@ -389,7 +391,7 @@ TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun) {
     openProject();
     model->composer()->setMode(ComposerMode::agent);
     model->composer()->setDraft("Refactor the parser");
-    ASSERT_TRUE(model->canSend());
+    ASSERT_TRUE(model->conversationsModel()->canSend());
     model->send();
     ASSERT_TRUE(model->isGenerating());
     EXPECT_EQ(model->foregroundRun()->route().kind, TessalForegroundRunRoute::Kind::steerableDevelopment);

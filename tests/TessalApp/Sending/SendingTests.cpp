@@ -331,12 +331,12 @@ TEST_F(Sending, CanSendFollowsTheDraftAndTheMode) {
         SCOPED_TRACE(row.draft + row.mode);
         model->conversationsModel()->selectComposerMode(row.mode);
         model->composer()->setDraft(row.draft);
-        EXPECT_EQ(model->canSend(), row.expected);
+        EXPECT_EQ(model->conversationsModel()->canSend(), row.expected);
     }
     // A queued-message edit needs only a draft.
     model->conversationsModel()->selectComposerMode("Agent");
     model->composer()->beginQueuedMessageEdit({Uuid::random(), "edited"});
-    EXPECT_TRUE(model->canSend());
+    EXPECT_TRUE(model->conversationsModel()->canSend());
 }
 
 TEST_F(Sending, TheOneShotPlainRequestIsClearedOnlyOnceAResponseStarts) {
@@ -462,13 +462,13 @@ TEST_F(Sending, UnreadMarksAreStoredTrueOrAbsent) {
     Conversation chat;
     chat.id = Uuid::random();
     const_cast<std::vector<Conversation>&>(model->conversations()) = {chat};
-    EXPECT_TRUE(model->setChatUnread(chat.id, false)) << "already read: nothing to save";
+    EXPECT_TRUE(model->conversationsModel()->setChatUnread(chat.id, false)) << "already read: nothing to save";
     EXPECT_FALSE(std::filesystem::exists(folder / "conversations.json"));
-    EXPECT_TRUE(model->setChatUnread(chat.id, true));
+    EXPECT_TRUE(model->conversationsModel()->setChatUnread(chat.id, true));
     EXPECT_EQ(model->conversations().front().isUnread, true);
-    EXPECT_TRUE(model->setChatUnread(chat.id, false));
+    EXPECT_TRUE(model->conversationsModel()->setChatUnread(chat.id, false));
     EXPECT_FALSE(model->conversations().front().isUnread.has_value());
-    EXPECT_FALSE(model->setChatUnread(Uuid::random(), true));
+    EXPECT_FALSE(model->conversationsModel()->setChatUnread(Uuid::random(), true));
 }
 
 class ComposerModeRule : public ::testing::Test {

@@ -86,7 +86,7 @@ protected:
     const ChatMessage& send(const std::string& prompt) {
         model->composer()->setMode(ComposerMode::chat);
         model->composer()->setDraft(prompt);
-        EXPECT_TRUE(model->canSend());
+        EXPECT_TRUE(model->conversationsModel()->canSend());
         model->send();
         executor->runUntil([this] { return !model->isGenerating(); });
         executor->runUntilIdle();
