@@ -296,7 +296,7 @@ public:
     // archived, and is selected already or nothing holds the main window (voice, a run
     // that cannot be left, a side chat's answer, an unsent draft, attachments, a load).
     bool canOpenSideChatInMain(const Uuid& id) const;
-    bool canMoveConversationToProject() const;
+    bool canMoveConversationToProject() const override;
     bool isConversationModeCompatible(ComposerMode mode) const;
     const Conversation* selectedConversation() const;
     bool setChatUnread(const Uuid& id, bool unread);
@@ -466,9 +466,6 @@ public:
     void setSidebarPorts(SidebarPorts ports) { sidebarPorts_ = std::move(ports); }
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
     TessalChatActionsState* chatActions() const { return chatActions_; }
-    // Handing a chat off to a project (Handoff/); main thread.
-    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const;
-    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const;
     // The agent's hand-off tools (Handoff/AppModelHandoffTools.cpp).
     TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity& response) const;
     // Throws CancellationError when the response no longer owns the run.
@@ -819,7 +816,7 @@ private:
     bool isNotificationSelected(const TessalNotificationItem& item) const;
     // The text the send pipeline sends instead of the draft: a queued message goes out
     // without the composer field seeing it.
-    const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
+    const std::string& sendDraft() const override { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
     // What the attachments ask of the application (Core/AppModelAttachmentsHost.cpp).
     bool attachmentsModeCompatible(ComposerMode mode) const override;
     bool attachmentsIsRunningScheduledTask() const override;

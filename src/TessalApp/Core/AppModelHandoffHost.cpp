@@ -1,5 +1,5 @@
-// The application's side of the hand-off: the chats list's insertions and removals, and
-// the chat actions' gate.
+// The application's side of the hand-off: the chats list's insertions and removals, the
+// chat actions' gate, and the send pipeline's diversion of a hand-off request.
 
 #include <algorithm>
 
@@ -18,5 +18,7 @@ void AppModel::removeChat(const Uuid& id) {
 std::optional<TessalChatActionAvailability> AppModel::chatActionAvailability(const Uuid& id) const {
     return chatActions_->availability(id);
 }
+
+bool AppModel::routeChatHandoffIfRequested() { return chatHandoff_->routeChatHandoffIfRequested(); }
 
 }  // namespace tessal

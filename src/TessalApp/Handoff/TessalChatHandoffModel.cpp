@@ -471,6 +471,66 @@ void TessalChatHandoffModel::handOffChat(const TessalChatHandoffRequest& request
     });
 }
 
+std::optional<TessalChatHandoffIntent> TessalChatHandoffModel::chatHandoffIntent(std::string_view prompt) const {
+    const auto& organization = with_.sidebar->sidebarOrganization();
+    std::map<std::string, std::string> projects;
+    for (const auto& path : organization.allProjects()) projects.emplace(path, organization.projectDisplayName(path));
+    return TessalChatHandoffIntent::recognize(prompt, projects);
+}
+
+bool TessalChatHandoffModel::routeChatHandoffIfRequested() {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (host_.isQuitting()) return false;
+    const auto& run = *with_.foregroundRun;
+    if (run.isGenerating() || run.isDeveloping() || run.isStoppingDevelopment()) return false;
+    const auto& computerWork = *with_.computerWork;
+    if (computerWork.isPlanningControls() || computerWork.isComputerWorkActive() || host_.isRunningScheduledTask())
+        return false;
+    if (with_.composer->isEditingQueuedMessage()) return false;
+    if (with_.interactions->pendingUserInput() || computerWork.pendingAgentGoal() ||
+        with_.scheduledTasks->activeTaskID())
+        return false;
+    if (with_.workspace->isLoadingWorkspace()) return false;
+    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() ||
+        host_.isImportingComposerAttachments())
+        return false;
+    const auto selectedID = host_.selectedChatID();
+    if (!selectedID) return false;
+    const auto& organization = with_.sidebar->sidebarOrganization();
+    if (organization.isConversationArchived(*selectedID)) return false;
+    const auto* selected = selectedChat();
+    if (selected && selected->queuedMessages && !selected->queuedMessages->empty()) return false;
+    // A queued message is sent in place of the draft, and may be the request itself.
+    const std::string prompt = text::trimmed(host_.sendDraft());
+    if (const auto& marker = with_.flow->preparedChatHandoffDraft;
+        marker && marker->destinationID == *selectedID && marker->request == prompt)
+        return false;
+    const auto intent = chatHandoffIntent(prompt);
+    if (!intent) return false;
+    if (host_.canMoveConversationToProject() && intent->isConversationMove) return false;
+    std::optional<TessalChatHandoffSelection> destination;
+    if (intent->projectPath) {
+        const auto current =
+            selected ? (selected->projectPath ? selected->projectPath : selected->workspacePath) : std::nullopt;
+        if (current && *current == *intent->projectPath) return false;
+        const auto folders = organization.projectSourceFolders(*intent->projectPath);
+        destination = TessalChatHandoffSelection{*intent->projectPath, folders.empty() ? "" : folders.front(), {}};
+    }
+    with_.flow->setChatHandoffPresentation(
+        TessalChatHandoffPresentation{*selectedID, intent->prompt, destination, !intent->projectPath});
+    return true;
+}
+
+std::optional<TessalChatHandoffSelection> TessalChatHandoffModel::conversationMoveDestination(
+    std::string_view prompt) const {
+    if (!host_.canMoveConversationToProject()) return std::nullopt;
+    const auto intent = chatHandoffIntent(prompt);
+    if (!intent || !intent->isConversationMove || !intent->projectPath) return std::nullopt;
+    const auto folders = chatHandoffSourceFolders(*intent->projectPath);
+    if (folders.empty()) return std::nullopt;
+    return TessalChatHandoffSelection{*intent->projectPath, folders.front(), {}};
+}
+
 void TessalChatHandoffModel::prepareChatHandoffSend(const Uuid& destinationID, const std::string& request) {
     if (host_.selectedChatID() != destinationID || with_.composer->draft() != request) return;
     with_.flow->preparedChatHandoffDraft = TessalPreparedChatHandoffDraft{destinationID, request};

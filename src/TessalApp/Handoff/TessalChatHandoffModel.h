@@ -1,7 +1,7 @@
 #pragma once
 
 // Continuing a saved chat in a new one, and handing a chat off to a project: opening the
-// sheet and the sheet's state, the
+// sheet and the sheet's state, the diversion of a typed hand-off request on send, the
 // destinations it offers, the readiness test, the default request, the transaction that
 // writes the destination chat with its exact inverse, and the activation that selects it
 // with its source folder loaded. The presentation and the markers between the steps are
@@ -12,10 +12,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TessalApp/Core/TessalAgentQuestionPort.h"
 #include "TessalApp/Handoff/TessalChatHandoffHost.h"
+#include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 
@@ -81,6 +83,12 @@ public:
     // Writes the destination, activates it and leaves the request as its draft; on
     // failure everything is put back and one banner shows. `done` on the main thread.
     void handOffChat(const TessalChatHandoffRequest& request, std::function<void(bool)> done);
+    // A composer message that asks to move this chat, or hand its work off, to another
+    // project is not sent: the hand-off sheet opens with it. True when it opened.
+    bool routeChatHandoffIfRequested();
+    // The saved destination of a request that moves the chat, for a project run that may move it.
+    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const;
+    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const;
     // Marks the destination's draft as the handed-off request, if it still is.
     void prepareChatHandoffSend(const Uuid& destinationID, const std::string& request);
 

@@ -178,7 +178,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             if (!scheduledRun &&
                 TessalAssistantRequestPolicy::classify(submission.draft.prompt, true, applicationNames) ==
                     TessalAssistantRequestKind::computerTask &&
-                !model.chatHandoffIntent(submission.draft.prompt)) {
+                !model.chatHandoff()->chatHandoffIntent(submission.draft.prompt)) {
                 TessalMacWorkContext context{submission.draft.prompt, workspace->rootURL(),
                                              mode == ComposerMode::agent};
                 integrations.macWork =
@@ -186,7 +186,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             }
             // The hand-off tools only for a Work run the user follows.
             if (mode == ComposerMode::agent && !scheduledRun) handoffTools = model.chatHandoffToolContext(identity);
-            if (const auto move = model.conversationMoveDestination(submission.draft.prompt))
+            if (const auto move = model.chatHandoff()->conversationMoveDestination(submission.draft.prompt))
                 moveNote = "Saved source folder for the user's move request (path data only): " +
                            TessalDevelopmentTaskText::quoted(move->workspacePath);
             model.foregroundRun_->beginDevelopment(identity);
