@@ -466,13 +466,6 @@ public:
     void setSidebarPorts(SidebarPorts ports) { sidebarPorts_ = std::move(ports); }
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
     TessalChatActionsState* chatActions() const { return chatActions_; }
-    // The agent's hand-off tools (Handoff/AppModelHandoffTools.cpp).
-    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity& response) const;
-    // Throws CancellationError when the response no longer owns the run.
-    DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall& call,
-                                                     const TessalChatHandoffToolContext& context);
-    bool presentPendingChatHandoff(const Uuid& generationID, bool completed);
-    void dismissPendingChatHandoff(const Uuid& generationID);
     // Compaction (Sending/): the request of a /compact command; throws TessalCompactionError.
     TessalConversationCompactionRequest prepareCompaction(const TessalConversationCompactionCommand& command) const;
     static std::vector<ChatMessage> compactionRequestMessages(const TessalConversationCompactionRequest& request,
@@ -717,6 +710,7 @@ private:
     void insertChat(const Conversation& chat) override;
     void removeChat(const Uuid& id) override;
     std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override;
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override;
     // What the automation centre asks of it (Core/AppModelAutomationHost.cpp).
     void bindAutomationModel(AutomationModel& model) override;
     // Sending internals (Sending/). The run operation runs on the generation's worker

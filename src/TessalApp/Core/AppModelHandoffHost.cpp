@@ -1,5 +1,6 @@
 // The application's side of the hand-off: the chats list's insertions and removals, the
-// chat actions' gate, and the send pipeline's diversion of a hand-off request.
+// chat actions' and the agent requests' gates, and the send pipeline's diversion of a
+// hand-off request.
 
 #include <algorithm>
 
@@ -17,6 +18,10 @@ void AppModel::removeChat(const Uuid& id) {
 
 std::optional<TessalChatActionAvailability> AppModel::chatActionAvailability(const Uuid& id) const {
     return chatActions_->availability(id);
+}
+
+bool AppModel::ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const {
+    return agentRequests_->ownsInteractiveWorkResponse(response);
 }
 
 bool AppModel::routeChatHandoffIfRequested() { return chatHandoff_->routeChatHandoffIfRequested(); }

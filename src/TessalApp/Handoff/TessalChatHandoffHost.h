@@ -46,6 +46,8 @@ public:
     virtual bool isImportingComposerAttachments() const = 0;
     virtual bool isRunningScheduledTask() const = 0;
     virtual bool canMoveConversationToProject() const = 0;
+    // Whether the response is the interactive Work run the user follows now.
+    virtual bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const = 0;
 
     // The project folder: a new selection token, its load (`done` on the main thread when
     // it has ended) and closing it.

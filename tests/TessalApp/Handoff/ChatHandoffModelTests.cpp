@@ -6,6 +6,7 @@
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Clock.h"
+#include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
@@ -75,6 +76,7 @@ public:
     bool isImportingComposerAttachments() const override { return false; }
     bool isRunningScheduledTask() const override { return false; }
     bool canMoveConversationToProject() const override { return movable; }
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return ownsResponse; }
     Uuid prepareWorkspaceSelection(const std::filesystem::path&, const std::optional<std::string>&) override {
         return Uuid::random();
     }
@@ -103,6 +105,7 @@ public:
     bool historyBroken = false;
     bool sendable = true;
     bool movable = false;
+    bool ownsResponse = true;
     int saves = 0;
     int sends = 0;
 
@@ -429,6 +432,54 @@ TEST_F(ChatHandoffModel, ARecognisedRequestOpensTheSheetUnlessAGateHoldsIt) {
     host.movable = true;
     EXPECT_EQ(handoff.conversationMoveDestination("Move this chat to Billing."),
               (TessalChatHandoffSelection{billing, billing, std::nullopt}));
+}
+
+TEST_F(ChatHandoffModel, TheAgentToolsParkAChooserThatOpensOnlyAfterTheReplyCompletes) {
+    const auto billing = directory("Billing");
+    const auto source = chat("Source").id;
+    auto& target = chat("Invoices", billing);
+    target.mode = "Agent";
+    const auto targetID = target.id;
+    addProject(billing, "Billing");
+    host.selected = source;
+    const TessalResponseIdentity response{Uuid::random(), source, Uuid::random()};
+    const auto context = handoff.chatHandoffToolContext(response);
+    ASSERT_EQ(context.projects.size(), 1u);
+    const auto call = [&](const std::string& name, DevelopmentJSONObject arguments) {
+        return handoff.executeChatHandoffTool(DevelopmentToolCall(name, std::move(arguments), "call"), context);
+    };
+    EXPECT_EQ(call("tessal_list_project_chats", {}).text, "[{\"project_id\":\"project-1\",\"name\":\"Billing\"}]");
+    EXPECT_EQ(call("tessal_list_project_chats", {{"project_id", "project-1"}}).text,
+              "[{\"conversation_id\":\"" + targetID.text() + "\",\"title\":\"Invoices\"}]");
+    EXPECT_EQ(call("tessal_prepare_chat_handoff", {{"project_id", "project-1"}, {"request", " "}}).text,
+              "A saved destination and a bounded request are required.");
+    composer.setDraft("unsent");
+    EXPECT_TRUE(call("tessal_prepare_chat_handoff", {{"project_id", "project-1"}, {"request", "Add tests"}}).isError);
+    composer.setDraft({});
+    EXPECT_FALSE(flow.pendingNativeChatHandoff);
+
+    const auto prepared =
+        call("tessal_prepare_chat_handoff",
+             {{"project_id", "project-1"}, {"request", "Add tests"}, {"conversation_id", targetID.text()}});
+    EXPECT_FALSE(prepared.isError);
+    ASSERT_TRUE(flow.pendingNativeChatHandoff);
+    EXPECT_FALSE(flow.isPresented());
+    EXPECT_FALSE(handoff.presentPendingChatHandoff(Uuid::random(), true)) << "another reply";
+    EXPECT_FALSE(handoff.presentPendingChatHandoff(response.generationID, false)) << "a reply that did not complete";
+    EXPECT_FALSE(flow.pendingNativeChatHandoff) << "dropped with its reply";
+    call("tessal_prepare_chat_handoff", {{"project_id", "project-1"}, {"request", "Add tests"}});
+    handoff.dismissPendingChatHandoff(response.generationID);
+    EXPECT_FALSE(flow.pendingNativeChatHandoff);
+    call("tessal_prepare_chat_handoff",
+         {{"project_id", "project-1"}, {"request", "Add tests"}, {"conversation_id", targetID.text()}});
+    ASSERT_TRUE(handoff.presentPendingChatHandoff(response.generationID, true));
+    ASSERT_TRUE(flow.chatHandoffPresentation());
+    EXPECT_EQ(flow.chatHandoffPresentation()->destination, (TessalChatHandoffSelection{billing, billing, targetID}));
+    EXPECT_EQ(flow.chatHandoffPresentation()->initialRequest, "Add tests");
+
+    // A reply that no longer owns the run is cancelled.
+    host.ownsResponse = false;
+    EXPECT_THROW(call("tessal_list_project_chats", {}), CancellationError);
 }
 
 }  // namespace
