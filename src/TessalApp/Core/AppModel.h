@@ -309,6 +309,7 @@ public:
     void selectConversationID(std::optional<Uuid> id, bool loadProject) override;
     // The hand-off's send gate is the chats' one.
     bool canSend() const override;
+    bool canMoveConversationToProject() const override;
     const Conversation* selectedConversation() const;
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line. For callers that do not use the result of a save.
@@ -404,16 +405,6 @@ public:
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
     TessalChatActionsState* chatActions() const { return chatActions_; }
     TessalConversationsModel* conversationsModel() const { return conversationsModel_; }
-    // Handing a chat off to a project (Handoff/); main thread.
-    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const;
-    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const;
-    // The agent's hand-off tools (Handoff/AppModelHandoffTools.cpp).
-    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity& response) const;
-    // Throws CancellationError when the response no longer owns the run.
-    DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall& call,
-                                                     const TessalChatHandoffToolContext& context);
-    bool presentPendingChatHandoff(const Uuid& generationID, bool completed);
-    void dismissPendingChatHandoff(const Uuid& generationID);
     // Compaction (Sending/): the request of a /compact command; throws TessalCompactionError.
     TessalConversationCompactionRequest prepareCompaction(const TessalConversationCompactionCommand& command) const;
     static std::vector<ChatMessage> compactionRequestMessages(const TessalConversationCompactionRequest& request,
@@ -627,6 +618,7 @@ private:
     void removeChat(const Uuid& id) override;
     void withdrawChat(const Uuid& id) override;
     std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override;
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override;
     // What the automation centre asks of it (Core/AppModelAutomationHost.cpp).
     void bindAutomationModel(AutomationModel& model) override;
     // Sending internals (Sending/). The run operation runs on the generation's worker
@@ -696,7 +688,6 @@ private:
                                                const TessalResponseIdentity& identity);
     // What the notification feed asks of the application (Core/AppModelNotificationsHost.cpp).
     bool isLiveResponse(const TessalNotificationResponseID& id) const override;
-    bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override;
     std::optional<TessalNotificationResponseID> notificationCommandOwner() const override;
     void openActivityPanel(const Uuid& conversationID, const Uuid& messageID) override;
     bool canOpenSideChatInMain(const Uuid& id) const override;
@@ -713,7 +704,7 @@ private:
     void sideChatSessionsChanged() override;
     // The text the send pipeline sends instead of the draft: a queued message goes out
     // without the composer field seeing it.
-    const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
+    const std::string& sendDraft() const override { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
     // What the attachments ask of the application (Core/AppModelAttachmentsHost.cpp).
     bool attachmentsModeCompatible(ComposerMode mode) const override;
     bool attachmentsIsRunningScheduledTask() const override;

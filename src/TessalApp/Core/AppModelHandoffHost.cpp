@@ -1,5 +1,6 @@
-// The application's side of the hand-off: the chats list's insertions and removals, and
-// the chat actions' gate.
+// The application's side of the hand-off: the chats list's insertions and removals, the
+// chat actions' and the agent requests' gates, and the send pipeline's diversion of a
+// hand-off request.
 
 #include <algorithm>
 
@@ -27,5 +28,9 @@ std::vector<const Conversation*> AppModel::sidebarProjectConversations(const std
 }
 
 bool AppModel::canSend() const { return conversationsModel_->canSend(); }
+
+bool AppModel::routeChatHandoffIfRequested() { return chatHandoff_->routeChatHandoffIfRequested(); }
+
+bool AppModel::canMoveConversationToProject() const { return conversationsModel_->canMoveConversationToProject(); }
 
 }  // namespace tessal

@@ -1,6 +1,6 @@
 #pragma once
 
-// The application model's hand-off state: the presentation the hand-off sheet shows
+// The hand-off's state between its steps: the presentation the hand-off sheet shows
 // (setting it opens the sheet, clearing it closes it), the marker of the request a
 // hand-off left in its destination's composer, and a chooser the agent parked until its
 // response ends. Only the presentation notifies. Main thread.

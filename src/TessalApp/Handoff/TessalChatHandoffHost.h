@@ -45,6 +45,9 @@ public:
     virtual bool isChatActiveInSidebar(const Uuid& id) const = 0;
     virtual bool isImportingComposerAttachments() const = 0;
     virtual bool isRunningScheduledTask() const = 0;
+    virtual bool canMoveConversationToProject() const = 0;
+    // Whether the response is the interactive Work run the user follows now.
+    virtual bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const = 0;
 
     // The project folder: a new selection token, its load (`done` on the main thread when
     // it has ended) and closing it.
@@ -55,7 +58,9 @@ public:
                                      std::function<void()> done) = 0;
     virtual void clearWorkspace() = 0;
 
-    // The send pipeline's gate and the send of the composer's draft.
+    // The send pipeline: the text it would send now (a queued message in place of the
+    // draft), its gate and the send of the composer's draft.
+    virtual const std::string& sendDraft() const = 0;
     virtual bool canSend() const = 0;
     virtual void send() = 0;
 };

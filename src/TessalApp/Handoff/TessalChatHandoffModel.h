@@ -1,23 +1,28 @@
 #pragma once
 
-// Continuing a saved chat in a new one, and handing a chat off to a project: opening the
-// sheet and the sheet's state, the
-// destinations it offers, the readiness test, the default request, the transaction that
-// writes the destination chat with its exact inverse, and the activation that selects it
-// with its source folder loaded. The presentation and the markers between the steps are
-// the flow's (TessalChatHandoffFlow). Main thread.
+// Continuing a saved chat in a new one, and handing a chat off to a project: the sheet
+// and its state, the destinations it offers, the readiness test, the default request, the
+// transaction that writes the destination chat with its exact inverse, the activation that
+// selects it with its source folder loaded, the diversion of a typed hand-off request on
+// send, and the agent's two hand-off tools. The presentation and the markers between the
+// steps are the flow's (TessalChatHandoffFlow). Main thread.
 
 #include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "TessalApp/Core/ComposerMode.h"
 #include "TessalApp/Core/TessalAgentQuestionPort.h"
 #include "TessalApp/Handoff/TessalChatHandoffHost.h"
+#include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
+#include "TessalApp/Handoff/TessalChatHandoffTools.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
+#include "TessalCore/Tools/DevelopmentExternalResult.h"
 
 namespace tessal {
 
@@ -81,6 +86,23 @@ public:
     // Writes the destination, activates it and leaves the request as its draft; on
     // failure everything is put back and one banner shows. `done` on the main thread.
     void handOffChat(const TessalChatHandoffRequest& request, std::function<void(bool)> done);
+    // A composer message that asks to move this chat, or hand its work off, to another
+    // project is not sent: the hand-off sheet opens with it. True when it opened.
+    bool routeChatHandoffIfRequested();
+    // The saved destination of a request that moves the chat, for a project run that may move it.
+    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const;
+    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const;
+    // The agent's hand-off tools: the projects one response offers (no paths in what the
+    // agent reads), and a call served on the main thread, which lists them or parks a
+    // chooser that opens only after the response completed. Nothing is written to any chat
+    // and nothing starts before the user submits the sheet. Throws CancellationError when
+    // the response no longer owns the run.
+    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity& response) const;
+    DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall& call,
+                                                     const TessalChatHandoffToolContext& context);
+    // Opens the chooser the response parked once it ended; true when the sheet opened.
+    bool presentPendingChatHandoff(const Uuid& generationID, bool completed);
+    void dismissPendingChatHandoff(const Uuid& generationID);
     // Marks the destination's draft as the handed-off request, if it still is.
     void prepareChatHandoffSend(const Uuid& destinationID, const std::string& request);
 

@@ -2,8 +2,8 @@
 
 // The two tools through which an agent run asks to continue its work in another project
 // (listing the projects and their chats, parking a hand-off chooser), the projects one
-// response offers them, and the compact JSON of their listings. The application model
-// serves the calls (Handoff/AppModelHandoffTools.cpp).
+// response offers them, and the compact JSON of their listings. The hand-off model
+// serves the calls (TessalChatHandoffModel).
 
 #include <string>
 #include <utility>

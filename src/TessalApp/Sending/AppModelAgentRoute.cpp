@@ -178,15 +178,16 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             if (!scheduledRun &&
                 TessalAssistantRequestPolicy::classify(submission.draft.prompt, true, applicationNames) ==
                     TessalAssistantRequestKind::computerTask &&
-                !model.chatHandoffIntent(submission.draft.prompt)) {
+                !model.chatHandoff()->chatHandoffIntent(submission.draft.prompt)) {
                 TessalMacWorkContext context{submission.draft.prompt, workspace->rootURL(),
                                              mode == ComposerMode::agent};
                 integrations.macWork =
                     std::make_shared<const TessalMacWorkRun>(model.makeMacWorkRun(context, identity, runToken));
             }
             // The hand-off tools only for a Work run the user follows.
-            if (mode == ComposerMode::agent && !scheduledRun) handoffTools = model.chatHandoffToolContext(identity);
-            if (const auto move = model.conversationMoveDestination(submission.draft.prompt))
+            if (mode == ComposerMode::agent && !scheduledRun)
+                handoffTools = model.chatHandoff()->chatHandoffToolContext(identity);
+            if (const auto move = model.chatHandoff()->conversationMoveDestination(submission.draft.prompt))
                 moveNote = "Saved source folder for the user's move request (path data only): " +
                            TessalDevelopmentTaskText::quoted(move->workspacePath);
             model.foregroundRun_->beginDevelopment(identity);
@@ -296,7 +297,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
                    [weak, executor, token, context = *handoffTools](const DevelopmentToolCall& call) {
                        return callOnMain<DevelopmentExternalResult>(*executor, token, [weak, call, context] {
                            if (!weak) throw CancellationError();
-                           return weak->executeChatHandoffTool(call, context);
+                           return weak->chatHandoff()->executeChatHandoffTool(call, context);
                        });
                    }});
     tools.set(TessalAgentToolTable::Group::linkedChat,

@@ -112,7 +112,7 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     const bool completed = state == ResponseActivity::State::completed;
     const bool saved = saveHistory();
     // A reply that opened a hand-off leaves the queue to the user.
-    const bool handingOff = presentPendingChatHandoff(generationID, completed && saved);
+    const bool handingOff = chatHandoff_->presentPendingChatHandoff(generationID, completed && saved);
     queue_->finishQueuedMessageRun(completed && !handingOff);
     voiceTurns_->answerVoiceTurn(generationID, voiceAnswer, state, detail);
 }
@@ -129,7 +129,7 @@ void AppModel::stopGeneration() {
     computerWork_->clearOverlay(active->generationID);
     agentRequests_->dismissCommandApproval(active->generationID);
     agentRequests_->cancelPendingUserInput(std::optional(active->generationID));
-    dismissPendingChatHandoff(active->generationID);
+    chatHandoff_->dismissPendingChatHandoff(active->generationID);
     finishResponseActivity(ResponseActivity::State::stopped,
                            TessalAppText::string("statusStoppedByYou", "Stopped by you"), std::nullopt, *active);
     connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());

@@ -314,7 +314,7 @@ void AppModel::send() {
         else if (isRunningScheduledTask() && TessalAssistantRequestPolicy::classify(prompt, true, *names) ==
                                                  TessalAssistantRequestKind::computerTask)
             requestKind = TessalAssistantRequestKind::computerTask;
-        if (requestKind == TessalAssistantRequestKind::computerTask && chatHandoffIntent(prompt))
+        if (requestKind == TessalAssistantRequestKind::computerTask && chatHandoff_->chatHandoffIntent(prompt))
             requestKind = TessalAssistantRequestKind::standard;
     }
     const bool computerHandOff = requestKind == TessalAssistantRequestKind::computerTask &&

@@ -6,6 +6,7 @@
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Clock.h"
+#include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
@@ -30,8 +31,9 @@ namespace {
 // applied at once, and a folder load that opens the folder on the next turn.
 class FakeHandoffHost : public TessalChatHandoffHost {
 public:
-    FakeHandoffHost(TessalSidebarState& sidebar, TessalWorkspaceState& workspace, ManualExecutor& executor)
-        : sidebar_(sidebar), workspace_(workspace), executor_(executor) {}
+    FakeHandoffHost(TessalSidebarState& sidebar, TessalWorkspaceState& workspace, TessalComposerModel& composer,
+                    ManualExecutor& executor)
+        : sidebar_(sidebar), workspace_(workspace), composer_(composer), executor_(executor) {}
 
     bool isQuitting() const override { return quitting; }
     const std::vector<Conversation>& chats() const override { return conversations; }
@@ -73,6 +75,8 @@ public:
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
     bool isImportingComposerAttachments() const override { return false; }
     bool isRunningScheduledTask() const override { return false; }
+    bool canMoveConversationToProject() const override { return movable; }
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return ownsResponse; }
     Uuid prepareWorkspaceSelection(const std::filesystem::path&, const std::optional<std::string>&) override {
         return Uuid::random();
     }
@@ -87,6 +91,7 @@ public:
         });
     }
     void clearWorkspace() override { workspace_.setWorkspaceURL(std::nullopt); }
+    const std::string& sendDraft() const override { return composer_.draft(); }
     bool canSend() const override { return sendable; }
     void send() override { ++sends; }
 
@@ -99,12 +104,15 @@ public:
     bool foregroundBusy = false;
     bool historyBroken = false;
     bool sendable = true;
+    bool movable = false;
+    bool ownsResponse = true;
     int saves = 0;
     int sends = 0;
 
 private:
     TessalSidebarState& sidebar_;
     TessalWorkspaceState& workspace_;
+    TessalComposerModel& composer_;
     ManualExecutor& executor_;
 };
 
@@ -126,8 +134,11 @@ protected:
         host.conversations.push_back(conversation);
         return host.conversations.back();
     }
-    void addProject(const std::string& path) {
-        host.changeSidebarOrganization([&](SidebarOrganization& organization) { organization.registerProject(path); });
+    void addProject(const std::string& path, const std::string& name = {}) {
+        host.changeSidebarOrganization([&](SidebarOrganization& organization) {
+            organization.registerProject(path);
+            if (!name.empty()) organization.renameProject(path, name);
+        });
     }
     TessalChatHandoffRequest request(const Uuid& source, const std::string& project,
                                      std::optional<Uuid> destination = std::nullopt) {
@@ -151,7 +162,7 @@ protected:
     TessalVoiceModel voice;
     std::shared_ptr<TessalChatHandoffModel::Interactions> interactions =
         TessalChatHandoffModel::Interactions::create(executor, defaults, std::make_shared<ManualClock>(Date::now()));
-    FakeHandoffHost host{sidebar, workspace, *executor};
+    FakeHandoffHost host{sidebar, workspace, composer, *executor};
     TessalChatHandoffModel handoff{host,
                                    {executor, &flow, &statusLines, &sidebar, &workspace, &composer, &attachments, run,
                                     &computerWork, &tasks, &voice, interactions}};
@@ -370,6 +381,105 @@ TEST_F(ChatHandoffModel, ContinuingCopiesAChatOrLeavesNothingBehind) {
     EXPECT_FALSE(handoff.canContinueChat(project));
     EXPECT_FALSE(handoff.continueChat(project, ComposerMode::chat));
     EXPECT_EQ(error(), "Open this project to enable local edits.");
+}
+
+TEST_F(ChatHandoffModel, ARecognisedRequestOpensTheSheetUnlessAGateHoldsIt) {
+    const auto billing = directory("Billing");
+    const auto web = directory("Web");
+    const auto source = chat("Source", web).id;
+    addProject(billing, "Billing");
+    addProject(web, "Web");
+    const auto type = [&](const std::string& text) {
+        flow.setChatHandoffPresentation(std::nullopt);
+        composer.setDraft(text);
+        return handoff.routeChatHandoffIfRequested();
+    };
+    EXPECT_FALSE(type("Move this chat to Billing.")) << "no chat selected";
+    host.selected = source;
+    EXPECT_FALSE(type("Please summarise this."));
+    EXPECT_FALSE(type("Move this chat to Web.")) << "its own project";
+    ASSERT_TRUE(type("Move this chat to Billing."));
+    ASSERT_TRUE(flow.chatHandoffPresentation());
+    EXPECT_EQ(flow.chatHandoffPresentation()->destination,
+              (TessalChatHandoffSelection{billing, billing, std::nullopt}));
+    EXPECT_FALSE(handoff.conversationMoveDestination("Move this chat to Billing.")) << "no project run may move it";
+
+    const struct {
+        const char* name;
+        std::function<void()> apply;
+    } gates[] = {
+        {"quitting", [&] { host.quitting = true; }},
+        {"a folder loads", [&] { workspace.setLoadingWorkspace(true); }},
+        {"an attached file", [&] { attachments.attachedFiles.push_back({}); }},
+        {"computer work", [&] { computerWork.setComputerWorkActive(true); }},
+        {"the handed-off request",
+         [&] {
+             flow.preparedChatHandoffDraft = {source, "Move this chat to Billing."};
+         }},
+        {"a project run moves the chat itself", [&] { host.movable = true; }},
+    };
+    for (const auto& gate : gates) {
+        gate.apply();
+        EXPECT_FALSE(type("Move this chat to Billing.")) << gate.name;
+        EXPECT_FALSE(flow.isPresented()) << gate.name;
+        host.quitting = false;
+        workspace.setLoadingWorkspace(false);
+        attachments.attachedFiles.clear();
+        computerWork.setComputerWorkActive(false);
+        flow.preparedChatHandoffDraft.reset();
+        host.movable = false;
+    }
+    host.movable = true;
+    EXPECT_EQ(handoff.conversationMoveDestination("Move this chat to Billing."),
+              (TessalChatHandoffSelection{billing, billing, std::nullopt}));
+}
+
+TEST_F(ChatHandoffModel, TheAgentToolsParkAChooserThatOpensOnlyAfterTheReplyCompletes) {
+    const auto billing = directory("Billing");
+    const auto source = chat("Source").id;
+    auto& target = chat("Invoices", billing);
+    target.mode = "Agent";
+    const auto targetID = target.id;
+    addProject(billing, "Billing");
+    host.selected = source;
+    const TessalResponseIdentity response{Uuid::random(), source, Uuid::random()};
+    const auto context = handoff.chatHandoffToolContext(response);
+    ASSERT_EQ(context.projects.size(), 1u);
+    const auto call = [&](const std::string& name, DevelopmentJSONObject arguments) {
+        return handoff.executeChatHandoffTool(DevelopmentToolCall(name, std::move(arguments), "call"), context);
+    };
+    EXPECT_EQ(call("tessal_list_project_chats", {}).text, "[{\"project_id\":\"project-1\",\"name\":\"Billing\"}]");
+    EXPECT_EQ(call("tessal_list_project_chats", {{"project_id", "project-1"}}).text,
+              "[{\"conversation_id\":\"" + targetID.text() + "\",\"title\":\"Invoices\"}]");
+    EXPECT_EQ(call("tessal_prepare_chat_handoff", {{"project_id", "project-1"}, {"request", " "}}).text,
+              "A saved destination and a bounded request are required.");
+    composer.setDraft("unsent");
+    EXPECT_TRUE(call("tessal_prepare_chat_handoff", {{"project_id", "project-1"}, {"request", "Add tests"}}).isError);
+    composer.setDraft({});
+    EXPECT_FALSE(flow.pendingNativeChatHandoff);
+
+    const auto prepared =
+        call("tessal_prepare_chat_handoff",
+             {{"project_id", "project-1"}, {"request", "Add tests"}, {"conversation_id", targetID.text()}});
+    EXPECT_FALSE(prepared.isError);
+    ASSERT_TRUE(flow.pendingNativeChatHandoff);
+    EXPECT_FALSE(flow.isPresented());
+    EXPECT_FALSE(handoff.presentPendingChatHandoff(Uuid::random(), true)) << "another reply";
+    EXPECT_FALSE(handoff.presentPendingChatHandoff(response.generationID, false)) << "a reply that did not complete";
+    EXPECT_FALSE(flow.pendingNativeChatHandoff) << "dropped with its reply";
+    call("tessal_prepare_chat_handoff", {{"project_id", "project-1"}, {"request", "Add tests"}});
+    handoff.dismissPendingChatHandoff(response.generationID);
+    EXPECT_FALSE(flow.pendingNativeChatHandoff);
+    call("tessal_prepare_chat_handoff",
+         {{"project_id", "project-1"}, {"request", "Add tests"}, {"conversation_id", targetID.text()}});
+    ASSERT_TRUE(handoff.presentPendingChatHandoff(response.generationID, true));
+    ASSERT_TRUE(flow.chatHandoffPresentation());
+    EXPECT_EQ(flow.chatHandoffPresentation()->destination, (TessalChatHandoffSelection{billing, billing, targetID}));
+    EXPECT_EQ(flow.chatHandoffPresentation()->initialRequest, "Add tests");
+
+    // A reply that no longer owns the run is cancelled.
+    host.ownsResponse = false;
+    EXPECT_THROW(call("tessal_list_project_chats", {}), CancellationError);
 }
 
 }  // namespace

@@ -555,11 +555,12 @@ TEST_F(Handoff, TheAgentToolsListProjectsAndParkTheChooserUntilTheReplyCompletes
     model->selectConversationID(source.id, false);
     const TessalResponseIdentity response{Uuid::random(), source.id, Uuid::random()};
     model->foregroundRun()->begin(response, std::nullopt);
-    const auto context = model->chatHandoffToolContext(response);
+    const auto context = model->chatHandoff()->chatHandoffToolContext(response);
     ASSERT_EQ(context.projects.size(), 50u);
     EXPECT_EQ(context.projects.back().id, "project-50");
     const auto call = [&](const std::string& name, DevelopmentJSONObject arguments) {
-        return model->executeChatHandoffTool(DevelopmentToolCall(name, std::move(arguments), "call"), context);
+        return model->chatHandoff()->executeChatHandoffTool(DevelopmentToolCall(name, std::move(arguments), "call"),
+                                                            context);
     };
     const auto list = call("tessal_list_project_chats", {});
     EXPECT_FALSE(list.isError);
@@ -584,10 +585,10 @@ TEST_F(Handoff, TheAgentToolsListProjectsAndParkTheChooserUntilTheReplyCompletes
     EXPECT_FALSE(prepared.isError);
     ASSERT_TRUE(model->handoff()->pendingNativeChatHandoff);
     EXPECT_FALSE(model->handoff()->isPresented()) << "not while the reply runs";
-    EXPECT_FALSE(model->presentPendingChatHandoff(Uuid::random(), true));
+    EXPECT_FALSE(model->chatHandoff()->presentPendingChatHandoff(Uuid::random(), true));
     EXPECT_TRUE(model->handoff()->pendingNativeChatHandoff) << "another generation leaves it parked";
     model->foregroundRun()->complete(response.generationID);
-    EXPECT_TRUE(model->presentPendingChatHandoff(response.generationID, true));
+    EXPECT_TRUE(model->chatHandoff()->presentPendingChatHandoff(response.generationID, true));
     const auto& shown = model->handoff()->chatHandoffPresentation();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->destination, (TessalChatHandoffSelection{paths[1], paths[1], std::nullopt}));
@@ -597,8 +598,8 @@ TEST_F(Handoff, TheAgentToolsListProjectsAndParkTheChooserUntilTheReplyCompletes
     model->handoff()->setChatHandoffPresentation(std::nullopt);
     model->foregroundRun()->begin(response, std::nullopt);
     call("tessal_prepare_chat_handoff", {{"project_id", "project-2"}, {"request", "Add tests"}});
-    model->dismissPendingChatHandoff(response.generationID);
-    EXPECT_FALSE(model->presentPendingChatHandoff(response.generationID, true));
+    model->chatHandoff()->dismissPendingChatHandoff(response.generationID);
+    EXPECT_FALSE(model->chatHandoff()->presentPendingChatHandoff(response.generationID, true));
     EXPECT_FALSE(model->handoff()->isPresented());
     model->foregroundRun()->complete(response.generationID);
     EXPECT_THROW(call("tessal_list_project_chats", {}), CancellationError);
