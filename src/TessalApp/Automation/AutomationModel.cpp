@@ -255,8 +255,8 @@ void AutomationModel::close() {
     performanceStop_.request_stop();
     if (chatRequestID_ && chat_) {
         const auto id = *chatRequestID_;
-        chat_->finishComputerActivity(id, ResponseActivity::State::stopped);
-        chat_->reportAgentProgress(
+        chat_->computerWorkRuns()->finishComputerActivity(id, ResponseActivity::State::stopped);
+        chat_->computerWorkRuns()->reportAgentProgress(
             id,
             TessalAppText::string("controlGoalNotStarted",
                                   "Computer work was not started. The control panel closed before the goal began."),
@@ -467,7 +467,7 @@ void AutomationModel::stopTask(const std::string& reason, ResponseActivity::Stat
     setNextAgentWake(std::nullopt);
     setTaskState(reason);
     setStatus(reason);
-    if (chatRequestID_ && chat_) chat_->finishComputerActivity(*chatRequestID_, state);
+    if (chatRequestID_ && chat_) chat_->computerWorkRuns()->finishComputerActivity(*chatRequestID_, state);
     recordTask(reason);
 }
 
@@ -736,7 +736,7 @@ void AutomationModel::recordTask(const std::string& summary) {
         std::vector<std::string> trace;
         trace.reserve(taskEvents_.size());
         for (const auto& event : taskEvents_) trace.push_back(event.summary);
-        chat_->reportAgentProgress(*chatRequestID_, taskState_, trace, !isFollowingTask_);
+        chat_->computerWorkRuns()->reportAgentProgress(*chatRequestID_, taskState_, trace, !isFollowingTask_);
     }
     if (!isFollowingTask_) chatRequestID_.reset();
 }

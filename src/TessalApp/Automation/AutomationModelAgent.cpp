@@ -41,7 +41,8 @@ std::string verificationFailure(const std::string& reason) {
 }  // namespace
 
 void AutomationModel::acceptPendingGoal(const PendingAgentGoal& goal) {
-    if (!chat_ || closed_ || !chat_->canStartAgentGoal(goal.id) || chatRequestID_ == goal.id) return;
+    if (!chat_ || closed_ || !chat_->computerWorkRuns()->canStartAgentGoal(goal.id) || chatRequestID_ == goal.id)
+        return;
     chatRequestID_ = goal.id;
     setPlannerMode("agent");
     setPlannerInstruction(goal.goal);
@@ -51,7 +52,7 @@ void AutomationModel::acceptPendingGoal(const PendingAgentGoal& goal) {
             setTaskState(TessalAppText::string(
                 "controlWaitingDownload",
                 "Your goal is ready. Finish or pause the model download, then choose Start goal."));
-            chat_->reportAgentProgress(goal.id, taskState_, {}, false);
+            chat_->computerWorkRuns()->reportAgentProgress(goal.id, taskState_, {}, false);
         } else {
             startAgent();
         }
@@ -62,7 +63,7 @@ void AutomationModel::acceptPendingGoal(const PendingAgentGoal& goal) {
     setStatus(TessalAutomationText::format("controlAllowAndStart",
                                            "Allow Tessal in %@, refresh permissions, then choose Start goal.",
                                            {TessalAutomationText::accessibilitySettingsLocation()}));
-    chat_->reportAgentProgress(goal.id, taskState_ + " " + status_.value_or(""), {}, false);
+    chat_->computerWorkRuns()->reportAgentProgress(goal.id, taskState_ + " " + status_.value_or(""), {}, false);
 }
 
 void AutomationModel::startAgent() {
@@ -75,10 +76,10 @@ void AutomationModel::startAgent() {
             "Tessal cannot start this goal yet. Let the current reply or download finish and make sure the local "
             "model is available, then choose Start goal.");
         setError(blocked);
-        if (chatRequestID_) chat_->reportAgentProgress(*chatRequestID_, blocked, {}, false);
+        if (chatRequestID_) chat_->computerWorkRuns()->reportAgentProgress(*chatRequestID_, blocked, {}, false);
         return;
     }
-    if (chatRequestID_ && !chat_->canStartAgentGoal(*chatRequestID_)) {
+    if (chatRequestID_ && !chat_->computerWorkRuns()->canStartAgentGoal(*chatRequestID_)) {
         chatRequestID_.reset();
         return;
     }
@@ -117,7 +118,7 @@ void AutomationModel::startAgent() {
     clearInspection();
     setError(std::nullopt);
     const auto runID = beginRun();
-    if (chatRequestID_) chat_->agentGoalStarted(*chatRequestID_);
+    if (chatRequestID_) chat_->computerWorkRuns()->agentGoalStarted(*chatRequestID_);
     const auto choice = automaticAppChoice_ ? std::string("automatic")
                                             : (taskApplication_ ? taskApplication_->name : std::string("selected app"));
     recordTask("Goal: " + text::graphemePrefix(goal, 500) + ". App choice: " + choice +

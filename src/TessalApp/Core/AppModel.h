@@ -31,6 +31,8 @@
 #include "TessalApp/Activity/TessalAgentRequestsHost.h"
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
+#include "TessalApp/AgentTools/TessalComputerWorkHost.h"
+#include "TessalApp/AgentTools/TessalComputerWorkRuns.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
@@ -146,6 +148,7 @@ class AppModel : public QObject,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
                  public TessalScheduledRunsHost,
+                 public TessalComputerWorkHost,
                  public TessalAutomationCentreHost,
                  public TessalTaskOverviewHost,
                  public TessalWorkspacePanelHost,
@@ -177,6 +180,7 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalNotificationFeedModel* notificationFeed READ notificationFeed CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
+    Q_PROPERTY(tessal::TessalComputerWorkRuns* computerWorkRuns READ computerWorkRuns CONSTANT)
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
     Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
@@ -271,8 +275,8 @@ public:
     void setErrorMessage(std::optional<std::string> message);
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
     const std::optional<std::string>& statusMessage() const { return statusLines_->status(); }
-    void setStatusMessage(std::optional<std::string> message);
-    bool isRunningScheduledTask() const { return scheduledRuns_->isRunningScheduledTask(); }
+    void setStatusMessage(std::optional<std::string> message) override;
+    bool isRunningScheduledTask() const override { return scheduledRuns_->isRunningScheduledTask(); }
 
     // Commands of the menus; each does nothing while quitting where its owner says so.
     Q_INVOKABLE void newConversation();
@@ -300,7 +304,7 @@ public:
     bool setChatUnread(const Uuid& id, bool unread);
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line. For callers that do not use the result of a save.
-    void requestHistorySave();
+    void requestHistorySave() override;
     std::string conversationDraftPrompt() const;
     std::optional<std::string> developmentTaskFilename(const std::string& prompt) const;
     std::optional<std::string> conversationPromptLengthError(const std::string& prompt,
@@ -311,7 +315,7 @@ public:
     std::optional<TessalStartedConversationResponse> beginConversationResponse(
         const TessalConversationSubmission& submission, bool announceRows = true);
     void appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID);
-    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content);
+    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) override;
     void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
                         const Uuid& messageID) override;
     void finishResponseActivity(ResponseActivity::State state, const std::string& title,
@@ -319,7 +323,7 @@ public:
     void finishConversationResponse(const TessalResponseIdentity& response, ResponseActivity::State state,
                                     const std::optional<std::string>& detail);
     void finishGeneration(const Uuid& generationID, ResponseActivity::State state,
-                          const std::optional<std::string>& detail);
+                          const std::optional<std::string>& detail) override;
     void leaveForegroundConversation();
     bool isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const;
     void requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,
@@ -356,20 +360,6 @@ public:
     // error line.
     Q_INVOKABLE void revertChange(const QString& path) { revertChange(path.toStdString()); }
     void revertChange(const std::string& path);
-    // The agent's desktop tools and computer work (AgentTools/AppModelComputerWork.cpp).
-    TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
-                                    std::stop_token cancel);
-    void recordMacWorkScreenshot(const TessalImageAttachment& image, const TessalResponseIdentity& response);
-    bool isMacWorkResponseLive(const TessalResponseIdentity& response) const;
-    void startComputerWork(const std::string& prompt, AgentEffort effort, const TessalResponseIdentity& response);
-    bool canStartAgentGoal(const Uuid& id) const;
-    void agentGoalStarted(const Uuid& id);
-    void reportAgentProgress(const Uuid& requestID, const std::string& state, const std::vector<std::string>& trace,
-                             bool finished);
-    void finishComputerActivity(const Uuid& requestID, ResponseActivity::State state);
-    // The user's stop of handed-over computer work.
-    void stopComputerWork();
-    static std::string computerWorkText(const std::string& state, const std::vector<std::string>& trace);
     // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
     static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
                                                const std::shared_ptr<TessalSkillResourceTools>& skills,
@@ -549,6 +539,8 @@ public:
     TessalNotificationFeedModel* notificationFeed() const { return notificationFeed_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
+    // The agent's desktop tools and computer work (AgentTools/TessalComputerWorkRuns.h).
+    TessalComputerWorkRuns* computerWorkRuns() const { return computerWorkRuns_; }
     TessalForegroundRunState* foregroundRunState() const { return foregroundRunState_; }
     // The automation centre's model while it is open (Automation/TessalAutomationCentre.h).
     TessalAutomationCentre* automation() const { return automation_; }
@@ -666,8 +658,6 @@ protected:
                                        const std::optional<std::string>& developmentText);
     // Whether an image or folder import runs.
     virtual bool isImportingAttachments() const { return composerAttachments_->isImporting(); }
-    // A last report of `goal` that ends it (stop and quit paths).
-    virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state);
     // Whether the selected chat's mode is fixed (it holds a user message), and the mode
     // it was saved with.
     bool isConversationModeLocked() const;
@@ -723,6 +713,8 @@ private:
     // What the scheduled runs ask of it besides (Core/AppModelScheduledRunsHost.cpp).
     void insertChat(Conversation chat) override;
     void withdrawChat(const Uuid& id) override;
+    // What the computer work asks of it besides (Core/AppModelComputerWorkHost.cpp).
+    void finishQueuedMessageRun(bool automaticallyContinue) override;
     // What the automation centre asks of it (Core/AppModelAutomationHost.cpp).
     void bindAutomationModel(AutomationModel& model) override;
     // Sending internals (Sending/). The run operation runs on the generation's worker
@@ -1015,6 +1007,7 @@ private:
     TessalNotificationFeedModel* notificationFeed_ = nullptr;
     TessalChatHandoffFlow* handoff_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
+    TessalComputerWorkRuns* computerWorkRuns_ = nullptr;
     TessalAutomationCentre* automation_ = nullptr;
     TessalModelSelectionModel* modelSelection_ = nullptr;
     TessalModelDownloads* modelDownloads_ = nullptr;
