@@ -798,14 +798,12 @@ private:
     const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
     // What the attachments ask of the application (Core/AppModelAttachmentsHost.cpp).
     bool attachmentsModeCompatible(ComposerMode mode) const override;
-    bool attachmentsIsRunningScheduledTask() const override;
     const std::optional<std::string>& attachmentsStatusMessage() const override;
     void attachmentsSetStatusMessage(std::optional<std::string> message) override;
     void attachmentsSetErrorMessage(std::optional<std::string> message) override;
     void attachmentsClearError() override;
     // What the conversation's side of voice asks of the application (Core/AppModelVoiceHost.cpp).
     bool voiceModeCompatible(ComposerMode mode) const override;
-    bool voiceIsRunningScheduledTask() const override;
     bool voiceScheduledTaskActive() const override;
     const Conversation* voiceSelectedConversation() const override;
     bool voiceCanAcceptConversationMessage(ComposerMode mode) const override;
@@ -826,7 +824,6 @@ private:
     void queueStateChanged() override;
     void queueRequestHistorySave() override;
     bool queueSaveHistory() override;
-    bool queueIsRunningScheduledTask() const override;
     bool queueScheduledTaskExecuting() const override;
     bool queueCanAcceptCompactionCommand() const override;
     bool queueCanAcceptConversationMessage(ComposerMode mode) const override;

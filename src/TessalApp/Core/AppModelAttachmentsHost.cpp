@@ -6,8 +6,6 @@ namespace tessal {
 
 bool AppModel::attachmentsModeCompatible(ComposerMode mode) const { return isConversationModeCompatible(mode); }
 
-bool AppModel::attachmentsIsRunningScheduledTask() const { return isRunningScheduledTask(); }
-
 const std::optional<std::string>& AppModel::attachmentsStatusMessage() const { return statusMessage(); }
 
 void AppModel::attachmentsSetStatusMessage(std::optional<std::string> message) { setStatusMessage(std::move(message)); }

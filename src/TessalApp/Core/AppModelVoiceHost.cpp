@@ -7,8 +7,6 @@ namespace tessal {
 
 bool AppModel::voiceModeCompatible(ComposerMode mode) const { return isConversationModeCompatible(mode); }
 
-bool AppModel::voiceIsRunningScheduledTask() const { return isRunningScheduledTask(); }
-
 bool AppModel::voiceScheduledTaskActive() const { return scheduledTasks_->activeTaskID().has_value(); }
 
 const Conversation* AppModel::voiceSelectedConversation() const { return selectedConversation(); }
