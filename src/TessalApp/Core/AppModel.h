@@ -120,8 +120,6 @@ class TessalModelCredentialReader;
 class TessalKeyWorker;
 class TessalWebAccessing;
 class TessalSkillResourceTools;
-struct TessalMacWorkContext;
-struct TessalMacWorkRun;
 class ModelProvider;
 class ProjectWorkspace;
 struct AutomationSnapshot;
