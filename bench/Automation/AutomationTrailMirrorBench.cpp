@@ -193,7 +193,7 @@ int main(int argc, char* argv[]) {
             if (!finished) trail.push_back(trailEvent(index));
             // The report and the main-thread work it queued.
             const double start = threadMilliseconds();
-            model.reportAgentProgress(request, finished ? "Done" : "Working", trail, finished);
+            model.computerWorkRuns()->reportAgentProgress(request, finished ? "Done" : "Working", trail, finished);
             QCoreApplication::processEvents();
             figures.values.push_back(threadMilliseconds() - start);
             if (spacing > 0) runFor(spacing);

@@ -16,7 +16,7 @@ public:
     virtual ~TessalComposerAttachmentsHost() = default;
     virtual bool attachmentsModeCompatible(ComposerMode mode) const = 0;
     virtual bool isQuitting() const = 0;
-    virtual bool attachmentsIsRunningScheduledTask() const = 0;
+    virtual bool isRunningScheduledTask() const = 0;
     virtual const std::optional<std::string>& attachmentsStatusMessage() const = 0;
     virtual void attachmentsSetStatusMessage(std::optional<std::string> message) = 0;
     virtual void attachmentsSetErrorMessage(std::optional<std::string> message) = 0;

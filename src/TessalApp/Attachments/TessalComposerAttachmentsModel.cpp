@@ -97,7 +97,7 @@ TessalComposerAttachmentsModel::TessalComposerAttachmentsModel(Collaborators col
 bool TessalComposerAttachmentsModel::isOpen() const {
     return host_.attachmentsModeCompatible(with_.composer->mode()) && !host_.isQuitting() &&
            !with_.foregroundRun->isGenerating() && !with_.computerWork->isComputerWorkActive() &&
-           !host_.attachmentsIsRunningScheduledTask() && !with_.foregroundRun->isStoppingDevelopment() &&
+           !host_.isRunningScheduledTask() && !with_.foregroundRun->isStoppingDevelopment() &&
            !with_.composer->isEditingQueuedMessage() && !state_.isImporting();
 }
 

@@ -300,6 +300,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, attachments_,
             &TessalComposerAttachmentsModel::refreshGates);
     attachments_->refreshGates();
+    computerWorkRuns_ = new TessalComputerWorkRuns(*this,
+                                                   {executor_, computerWork_, foregroundRun_, modelSelection_, voice_,
+                                                    appNavigation_, agentRequests_, mcpConnections_, attachments_},
+                                                   this);
     chatActions_ = new TessalChatActionsState(
         *this,
         {executor_, foregroundRun_, preferences_, sidebarState_, composer_, composerAttachments_, workspaceState_,

@@ -33,6 +33,8 @@
 #include "TessalApp/Activity/TessalAgentRequestsHost.h"
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
+#include "TessalApp/AgentTools/TessalComputerWorkHost.h"
+#include "TessalApp/AgentTools/TessalComputerWorkRuns.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
@@ -130,8 +132,6 @@ class TessalModelCredentialReader;
 class TessalKeyWorker;
 class TessalWebAccessing;
 class TessalSkillResourceTools;
-struct TessalMacWorkContext;
-struct TessalMacWorkRun;
 class ModelProvider;
 class ProjectWorkspace;
 struct AutomationSnapshot;
@@ -159,6 +159,7 @@ class AppModel : public QObject,
                  public TessalChatActionsHost,
                  public TessalChatSchedulingHost,
                  public TessalScheduledRunsHost,
+                 public TessalComputerWorkHost,
                  public TessalAutomationCentreHost,
                  public TessalTaskOverviewHost,
                  public TessalWorkspacePanelHost,
@@ -202,6 +203,7 @@ class AppModel : public QObject,
     // Handing a chat off to a project: the sheet and its operations (Handoff/).
     Q_PROPERTY(tessal::TessalChatHandoffModel* chatHandoff READ chatHandoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
+    Q_PROPERTY(tessal::TessalComputerWorkRuns* computerWorkRuns READ computerWorkRuns CONSTANT)
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
     Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
@@ -300,7 +302,7 @@ public:
     void setErrorMessage(std::optional<std::string> message);
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
     const std::optional<std::string>& statusMessage() const { return statusLines_->status(); }
-    void setStatusMessage(std::optional<std::string> message);
+    void setStatusMessage(std::optional<std::string> message) override;
     bool isRunningScheduledTask() const override { return scheduledRuns_->isRunningScheduledTask(); }
 
     // Sending, responses and the foreground chat (Sending/, Conversations/).
@@ -324,7 +326,7 @@ public:
     std::optional<TessalStartedConversationResponse> beginConversationResponse(
         const TessalConversationSubmission& submission, bool announceRows = true);
     void appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID);
-    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content);
+    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) override;
     void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
                         const Uuid& messageID) override;
     void finishResponseActivity(ResponseActivity::State state, const std::string& title,
@@ -332,7 +334,7 @@ public:
     void finishConversationResponse(const TessalResponseIdentity& response, ResponseActivity::State state,
                                     const std::optional<std::string>& detail);
     void finishGeneration(const Uuid& generationID, ResponseActivity::State state,
-                          const std::optional<std::string>& detail);
+                          const std::optional<std::string>& detail) override;
     void leaveForegroundConversation();
     bool isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const;
     void requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,
@@ -347,20 +349,12 @@ public:
     // A scheduled run's drained events go where a foreground run's go.
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
                                 const Uuid& messageID) override;
-    // The agent's desktop tools and computer work (AgentTools/AppModelComputerWork.cpp).
-    TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
-                                    std::stop_token cancel);
-    void recordMacWorkScreenshot(const TessalImageAttachment& image, const TessalResponseIdentity& response);
-    bool isMacWorkResponseLive(const TessalResponseIdentity& response) const;
-    void startComputerWork(const std::string& prompt, AgentEffort effort, const TessalResponseIdentity& response);
+    // What the automation centre asks of the computer work (Core/AppModelAutomationHost.cpp).
     bool canStartAgentGoal(const Uuid& id) const override;
     void agentGoalStarted(const Uuid& id) override;
     void reportAgentProgress(const Uuid& requestID, const std::string& state, const std::vector<std::string>& trace,
                              bool finished) override;
     void finishComputerActivity(const Uuid& requestID, ResponseActivity::State state) override;
-    // The user's stop of handed-over computer work.
-    void stopComputerWork();
-    static std::string computerWorkText(const std::string& state, const std::vector<std::string>& trace);
     // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
     static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
                                                const std::shared_ptr<TessalSkillResourceTools>& skills,
@@ -468,6 +462,8 @@ public:
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalChatHandoffModel* chatHandoff() const { return chatHandoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
+    // The agent's desktop tools and computer work (AgentTools/TessalComputerWorkRuns.h).
+    TessalComputerWorkRuns* computerWorkRuns() const { return computerWorkRuns_; }
     TessalForegroundRunState* foregroundRunState() const { return foregroundRunState_; }
     // The automation centre's model while it is open (Automation/TessalAutomationCentre.h).
     TessalAutomationCentre* automation() const { return automation_; }
@@ -560,8 +556,6 @@ protected:
                                        const std::optional<std::string>& developmentText);
     // Whether an image or folder import runs.
     virtual bool isImportingAttachments() const { return composerAttachments_->isImporting(); }
-    // A last report of `goal` that ends it (stop and quit paths).
-    virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state);
     // The mode the selected chat was saved with.
     std::optional<ComposerMode> restoredConversationMode() const;
     // Publishes refresh `sequence` unless a later one was published or another
@@ -619,6 +613,8 @@ private:
     void withdrawChat(const Uuid& id) override;
     std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override;
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override;
+    // What the computer work asks of it besides (Core/AppModelComputerWorkHost.cpp).
+    void finishQueuedMessageRun(bool automaticallyContinue) override;
     // What the automation centre asks of it (Core/AppModelAutomationHost.cpp).
     void bindAutomationModel(AutomationModel& model) override;
     // Sending internals (Sending/). The run operation runs on the generation's worker
@@ -707,14 +703,12 @@ private:
     const std::string& sendDraft() const override { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
     // What the attachments ask of the application (Core/AppModelAttachmentsHost.cpp).
     bool attachmentsModeCompatible(ComposerMode mode) const override;
-    bool attachmentsIsRunningScheduledTask() const override;
     const std::optional<std::string>& attachmentsStatusMessage() const override;
     void attachmentsSetStatusMessage(std::optional<std::string> message) override;
     void attachmentsSetErrorMessage(std::optional<std::string> message) override;
     void attachmentsClearError() override;
     // What the conversation's side of voice asks of the application (Core/AppModelVoiceHost.cpp).
     bool voiceModeCompatible(ComposerMode mode) const override;
-    bool voiceIsRunningScheduledTask() const override;
     bool voiceScheduledTaskActive() const override;
     const Conversation* voiceSelectedConversation() const override;
     bool voiceCanAcceptConversationMessage(ComposerMode mode) const override;
@@ -735,7 +729,6 @@ private:
     void queueStateChanged() override;
     void queueRequestHistorySave() override;
     bool queueSaveHistory() override;
-    bool queueIsRunningScheduledTask() const override;
     bool queueScheduledTaskExecuting() const override;
     bool queueCanAcceptCompactionCommand() const override;
     bool queueCanAcceptConversationMessage(ComposerMode mode) const override;
@@ -919,6 +912,7 @@ private:
     TessalChatHandoffFlow* handoff_ = nullptr;
     TessalChatHandoffModel* chatHandoff_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
+    TessalComputerWorkRuns* computerWorkRuns_ = nullptr;
     TessalAutomationCentre* automation_ = nullptr;
     TessalModelSelectionModel* modelSelection_ = nullptr;
     TessalModelDownloads* modelDownloads_ = nullptr;

@@ -8,8 +8,6 @@ bool AppModel::attachmentsModeCompatible(ComposerMode mode) const {
     return conversationsModel_->isConversationModeCompatible(mode);
 }
 
-bool AppModel::attachmentsIsRunningScheduledTask() const { return isRunningScheduledTask(); }
-
 const std::optional<std::string>& AppModel::attachmentsStatusMessage() const { return statusMessage(); }
 
 void AppModel::attachmentsSetStatusMessage(std::optional<std::string> message) { setStatusMessage(std::move(message)); }

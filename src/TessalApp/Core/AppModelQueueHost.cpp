@@ -20,8 +20,6 @@ void AppModel::queueRequestHistorySave() { requestHistorySave(); }
 
 bool AppModel::queueSaveHistory() { return saveHistory(); }
 
-bool AppModel::queueIsRunningScheduledTask() const { return isRunningScheduledTask(); }
-
 bool AppModel::queueScheduledTaskExecuting() const { return scheduledTasks_->execution().has_value(); }
 
 bool AppModel::queueCanAcceptCompactionCommand() const { return conversationsModel_->canAcceptCompactionCommand(); }

@@ -62,7 +62,7 @@ void AppModel::shutdownAsync(std::function<void()> done) {
     if (computerWork_->stopAutomation) computerWork_->stopAutomation();
     computerWork_->clearOverlay();
     if (const auto goal = computerWork_->agentConversation)
-        reportAgentProgress(
+        computerWorkRuns_->reportAgentProgress(
             *goal, TessalAppText::string("statusComputerWorkStoppedOnQuit", "Computer work stopped when Tessal quit."));
     computerWork_->setPendingAgentGoal(std::nullopt);
 

@@ -9,8 +9,6 @@ bool AppModel::voiceModeCompatible(ComposerMode mode) const {
     return conversationsModel_->isConversationModeCompatible(mode);
 }
 
-bool AppModel::voiceIsRunningScheduledTask() const { return isRunningScheduledTask(); }
-
 bool AppModel::voiceScheduledTaskActive() const { return scheduledTasks_->activeTaskID().has_value(); }
 
 const Conversation* AppModel::voiceSelectedConversation() const { return selectedConversation(); }

@@ -38,7 +38,7 @@ public:
 
     // What else is running or ending.
     virtual bool isQuitting() const = 0;
-    virtual bool queueIsRunningScheduledTask() const = 0;
+    virtual bool isRunningScheduledTask() const = 0;
     virtual bool queueScheduledTaskExecuting() const = 0;
 
     // The send pipeline.

@@ -239,7 +239,7 @@ bool TessalQueueModel::canReorderQueuedMessage(const Uuid& id) const {
     if (host_.isQuitting()) return false;
     if (with_.foregroundRun->isStoppingDevelopment()) return false;
     if (with_.computerWork->isComputerWorkActive()) return false;
-    if (host_.queueIsRunningScheduledTask()) return false;
+    if (host_.isRunningScheduledTask()) return false;
     if (host_.queueScheduledTaskExecuting()) return false;
     if (with_.composer->isEditingQueuedMessage()) return false;
     if (with_.composer->pendingSteeringIDs().contains(id)) return false;
@@ -284,7 +284,7 @@ std::optional<TessalComposerSuggestion> TessalQueueModel::composerSuggestion() c
     if (!with_.composer->draft().empty()) return std::nullopt;
     if (with_.foregroundRun->isGenerating()) return std::nullopt;
     if (with_.computerWork->isComputerWorkActive()) return std::nullopt;
-    if (host_.queueIsRunningScheduledTask()) return std::nullopt;
+    if (host_.isRunningScheduledTask()) return std::nullopt;
     if (host_.queueScheduledTaskExecuting()) return std::nullopt;
     if (host_.isQuitting()) return std::nullopt;
     if (with_.composer->isEditingQueuedMessage()) return std::nullopt;

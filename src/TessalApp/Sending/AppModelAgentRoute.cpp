@@ -181,8 +181,8 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
                 !model.chatHandoff()->chatHandoffIntent(submission.draft.prompt)) {
                 TessalMacWorkContext context{submission.draft.prompt, workspace->rootURL(),
                                              mode == ComposerMode::agent};
-                integrations.macWork =
-                    std::make_shared<const TessalMacWorkRun>(model.makeMacWorkRun(context, identity, runToken));
+                integrations.macWork = std::make_shared<const TessalMacWorkRun>(
+                    model.computerWorkRuns_->makeMacWorkRun(context, identity, runToken));
             }
             // The hand-off tools only for a Work run the user follows.
             if (mode == ComposerMode::agent && !scheduledRun)

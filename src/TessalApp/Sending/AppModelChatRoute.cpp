@@ -156,7 +156,7 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
         // Work on the desktop goes to the automation centre, which writes the reply.
         if (requestKind == TessalAssistantRequestKind::computerTask) {
             onMainIfCurrent(send, identity, [&](AppModel& model) {
-                model.startComputerWork(submission.draft.prompt, inference.effort, identity);
+                model.computerWorkRuns_->startComputerWork(submission.draft.prompt, inference.effort, identity);
             });
             return;
         }

@@ -123,7 +123,7 @@ void AppModel::stopGeneration() {
     voice_->clearGenerationID();
     queue_->stopQueuedMessageDelivery();
     followUpQuestions_->cancel();
-    stopComputerWork();
+    computerWorkRuns_->stopComputerWork();
     const auto active = foregroundRun_->activeResponse();
     if (!active) return;
     computerWork_->clearOverlay(active->generationID);

@@ -25,7 +25,7 @@ TessalVoiceTurns::TessalVoiceTurns(Collaborators collaborators) : with_(std::mov
 
 bool TessalVoiceTurns::isBusy() const {
     return host_.isQuitting() || with_.foregroundRun->isGenerating() || with_.foregroundRun->isStoppingDevelopment() ||
-           with_.computerWork->isComputerWorkActive() || host_.voiceIsRunningScheduledTask() ||
+           with_.computerWork->isComputerWorkActive() || host_.isRunningScheduledTask() ||
            with_.composer->isEditingQueuedMessage();
 }
 
@@ -48,7 +48,7 @@ std::optional<std::string> TessalVoiceTurns::validateVoiceStart(bool live) {
 }
 
 void TessalVoiceTurns::updateVoiceDraft(const std::string& text) {
-    if (host_.isQuitting() || with_.foregroundRun->isGenerating() || host_.voiceIsRunningScheduledTask()) return;
+    if (host_.isQuitting() || with_.foregroundRun->isGenerating() || host_.isRunningScheduledTask()) return;
     const std::string& prefix = with_.voice->draftPrefix;
     std::string draft = prefix;
     if (!text.empty()) {

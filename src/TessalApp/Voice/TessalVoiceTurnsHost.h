@@ -16,7 +16,7 @@ public:
     virtual ~TessalVoiceTurnsHost() = default;
     virtual bool voiceModeCompatible(ComposerMode mode) const = 0;
     virtual bool isQuitting() const = 0;
-    virtual bool voiceIsRunningScheduledTask() const = 0;
+    virtual bool isRunningScheduledTask() const = 0;
     // A scheduled task has the main window (its run starts or goes on).
     virtual bool voiceScheduledTaskActive() const = 0;
     virtual const Conversation* voiceSelectedConversation() const = 0;

@@ -32,7 +32,7 @@ public:
 
     bool attachmentsModeCompatible(ComposerMode) const override { return modeFits; }
     bool isQuitting() const override { return shuttingDown; }
-    bool attachmentsIsRunningScheduledTask() const override { return scheduledRun; }
+    bool isRunningScheduledTask() const override { return scheduledRun; }
     const std::optional<std::string>& attachmentsStatusMessage() const override { return status; }
     void attachmentsSetStatusMessage(std::optional<std::string> message) override { status = std::move(message); }
     void attachmentsSetErrorMessage(std::optional<std::string> message) override { error = std::move(message); }

@@ -45,7 +45,7 @@ public:
         return savesSucceed;
     }
     bool isQuitting() const override { return shuttingDown; }
-    bool queueIsRunningScheduledTask() const override { return false; }
+    bool isRunningScheduledTask() const override { return false; }
     bool queueScheduledTaskExecuting() const override { return scheduledExecuting; }
     bool queueCanAcceptCompactionCommand() const override { return true; }
     bool queueCanAcceptConversationMessage(ComposerMode) const override { return acceptsMessages; }

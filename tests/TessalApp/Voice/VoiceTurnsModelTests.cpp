@@ -33,7 +33,7 @@ public:
 
     bool voiceModeCompatible(ComposerMode) const override { return modeFits; }
     bool isQuitting() const override { return shuttingDown; }
-    bool voiceIsRunningScheduledTask() const override { return scheduledRun; }
+    bool isRunningScheduledTask() const override { return scheduledRun; }
     bool voiceScheduledTaskActive() const override { return scheduledActive; }
     const Conversation* voiceSelectedConversation() const override { return &chat; }
     bool voiceCanAcceptConversationMessage(ComposerMode) const override { return accepts; }

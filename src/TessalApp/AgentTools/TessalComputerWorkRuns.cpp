@@ -1,7 +1,4 @@
-// The application's side of the agent's desktop tools and of computer work handed to
-// the automation centre: the run of one agent response, tied to that response by the
-// run check; the screenshots it stores in the reply; and the chat message that mirrors
-// the centre's progress until the work ends.
+#include "TessalApp/AgentTools/TessalComputerWorkRuns.h"
 
 #include <QPointer>
 
@@ -9,13 +6,13 @@
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
+#include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/AgentTools/TessalMacWorkRun.h"
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
-#include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -29,18 +26,24 @@ constexpr std::size_t traceLineCharacters = 650;
 
 }  // namespace
 
-bool AppModel::isMacWorkResponseLive(const TessalResponseIdentity& response) const {
-    return !isRunningScheduledTask() && agentRequests_->ownsInteractiveWorkResponse(response);
+TessalComputerWorkRuns::TessalComputerWorkRuns(TessalComputerWorkHost& host, Collaborators collaborators,
+                                               QObject* parent)
+    : QObject(parent), host_(host), with_(std::move(collaborators)) {}
+
+bool TessalComputerWorkRuns::isMacWorkResponseLive(const TessalResponseIdentity& response) const {
+    return !host_.isRunningScheduledTask() && with_.agentRequests->ownsInteractiveWorkResponse(response);
 }
 
-TessalMacWorkRun AppModel::makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
-                                          std::stop_token cancel) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    const QPointer<AppModel> weak(this);
-    const auto executor = executor_;
-    const QPointer<MCPConnectionsModel> reviews(mcpConnections_);
-    if (!computerWork_->macWorkScreenshotCapture())
-        computerWork_->setMacWorkScreenshotCapture(attachments_->screenshotCapture());
+TessalMacWorkRun TessalComputerWorkRuns::makeMacWorkRun(const TessalMacWorkContext& context,
+                                                        const TessalResponseIdentity& response,
+                                                        std::stop_token cancel) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    const QPointer<TessalComputerWorkRuns> weak(this);
+    const auto executor = with_.executor;
+    const QPointer<MCPConnectionsModel> reviews(with_.mcpConnections);
+    auto* computerWork = with_.computerWork;
+    if (!computerWork->macWorkScreenshotCapture())
+        computerWork->setMacWorkScreenshotCapture(with_.attachments->screenshotCapture());
 
     // One hop to the main thread per check; on it already, the check runs in place.
     const auto live = [weak, executor, response, cancel]() -> bool {
@@ -61,7 +64,7 @@ TessalMacWorkRun AppModel::makeMacWorkRun(const TessalMacWorkContext& context, c
     };
 
     TessalMacWorkDependencies dependencies;
-    dependencies.controller = computerWork_->macWorkController();
+    dependencies.controller = computerWork->macWorkController();
     dependencies.validateCurrent = [live] {
         if (!live()) throw CancellationError();
     };
@@ -70,23 +73,23 @@ TessalMacWorkRun AppModel::makeMacWorkRun(const TessalMacWorkContext& context, c
                                    generationID = response.generationID](const TessalComputerActionFeedback& feedback) {
         executor->post([weak, feedback, generationID] {
             if (!weak) return;
-            if (auto* overlay = weak->computerWork_->macWorkOverlay())
+            if (auto* overlay = weak->with_.computerWork->macWorkOverlay())
                 overlay->show(feedback.title, feedback.targetFrame, generationID);
         });
     };
-    dependencies.consent = computerWork_->consent();
+    dependencies.consent = computerWork->consent();
     dependencies.clock = Clock::system();
     dependencies.cancel = cancel;
 
     TessalMacWorkScreenshots::Dependencies screenshots;
-    screenshots.captureService = computerWork_->macWorkScreenshotCapture();
+    screenshots.captureService = computerWork->macWorkScreenshotCapture();
     screenshots.validateCurrent = live;
     screenshots.review = review;
-    screenshots.consent = computerWork_->consent();
+    screenshots.consent = computerWork->consent();
     screenshots.cancel = cancel;
     screenshots.clearActionOverlay = [weak, executor, cancel, generationID = response.generationID] {
         return callOnMain<bool>(*executor, cancel, [weak, generationID] {
-            auto* overlay = weak ? weak->computerWork_->macWorkOverlay() : nullptr;
+            auto* overlay = weak ? weak->with_.computerWork->macWorkOverlay() : nullptr;
             return overlay && overlay->clear(generationID);
         });
     };
@@ -101,10 +104,11 @@ TessalMacWorkRun AppModel::makeMacWorkRun(const TessalMacWorkContext& context, c
             std::make_shared<TessalMacWorkScreenshots>(std::move(screenshots))};
 }
 
-void AppModel::recordMacWorkScreenshot(const TessalImageAttachment& image, const TessalResponseIdentity& response) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
+void TessalComputerWorkRuns::recordMacWorkScreenshot(const TessalImageAttachment& image,
+                                                     const TessalResponseIdentity& response) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!isMacWorkResponseLive(response)) throw CancellationError();
-    auto* found = conversation(response.conversationID);
+    auto* found = host_.conversation(response.conversationID);
     ChatMessage* message = nullptr;
     if (found)
         for (auto& candidate : found->messages)
@@ -124,57 +128,59 @@ void AppModel::recordMacWorkScreenshot(const TessalImageAttachment& image, const
     };
     while (!images.empty() && total() > maximumCapturedBytes) images.erase(images.begin());
     message->capturedImages = std::move(images);
-    conversationChanged(response.conversationID);
-    requestHistorySave();
+    host_.conversationChanged(response.conversationID);
+    host_.requestHistorySave();
 }
 
-void AppModel::startComputerWork(const std::string& prompt, AgentEffort effort,
-                                 const TessalResponseIdentity& response) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (foregroundRun_->activeResponse() != response) return;
+void TessalComputerWorkRuns::startComputerWork(const std::string& prompt, AgentEffort effort,
+                                               const TessalResponseIdentity& response) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (with_.foregroundRun->activeResponse() != response) return;
     const auto refuse = [&](const std::string& text) {
-        updateMessage(response.conversationID, response.messageID, text);
-        finishGeneration(response.generationID, ResponseActivity::State::failed, std::nullopt);
+        host_.updateMessage(response.conversationID, response.messageID, text);
+        host_.finishGeneration(response.generationID, ResponseActivity::State::failed, std::nullopt);
     };
-    if (foregroundRun_->developmentResponse())
+    if (with_.foregroundRun->developmentResponse())
         return refuse(
             TessalAppText::string("controlStopBeforeManual", "Stop the current task before using manual controls."));
     if (text::graphemeCount(prompt) > TessalTaskPromptLimits::maximumCharacters)
         return refuse(text::replacingAll(
             TessalAppText::string("controlTaskDescriptionLimit", "Describe the task using %@ characters or fewer."),
             "%@", TessalTaskPromptLimits::formattedMaximumCharacters(TessalResourceLanguage::system)));
-    if (!modelSelection_->isBuiltinConnection())
+    if (!with_.modelSelection->isBuiltinConnection())
         return refuse(TessalAppText::string(
             "controlBuiltinRequired",
             "Choose On this computer in Manage Models to use computer and browser controls. Custom model connections "
             "support Chat, Plan, and project Agent tasks."));
     const PendingAgentGoal goal{Uuid::random(), prompt, std::string(toRaw(effort)), response.conversationID,
                                 response.messageID};
-    computerWork_->agentConversation = goal;
-    computerWork_->setComputerWorkActive(true);
-    foregroundRun_->complete(response.generationID);
-    voice_->clearGenerationID();
-    computerWork_->setPendingAgentGoal(goal);
+    with_.computerWork->agentConversation = goal;
+    with_.computerWork->setComputerWorkActive(true);
+    with_.foregroundRun->complete(response.generationID);
+    with_.voice->clearGenerationID();
+    with_.computerWork->setPendingAgentGoal(goal);
     const auto starting = TessalAppText::string("controlStartingComputerTask", "Starting computer controls");
-    setStatusMessage(starting);
-    recordActivity(starting, std::nullopt, response.conversationID, response.messageID);
-    appNavigation_->setShowAutomation(true);
+    host_.setStatusMessage(starting);
+    host_.recordActivity(starting, std::nullopt, response.conversationID, response.messageID);
+    with_.navigation->setShowAutomation(true);
 }
 
-bool AppModel::canStartAgentGoal(const Uuid& id) const {
-    return !isShuttingDown_ && computerWork_->isComputerWorkActive() && computerWork_->agentConversation &&
-           computerWork_->agentConversation->id == id;
+bool TessalComputerWorkRuns::canStartAgentGoal(const Uuid& id) const {
+    const auto& work = *with_.computerWork;
+    return !host_.isQuitting() && work.isComputerWorkActive() && work.agentConversation &&
+           work.agentConversation->id == id;
 }
 
-void AppModel::agentGoalStarted(const Uuid& id) {
-    if (isShuttingDown_) return;
-    if (!computerWork_->agentConversation || computerWork_->agentConversation->id != id) return;
-    const auto& pending = computerWork_->pendingAgentGoal();
+void TessalComputerWorkRuns::agentGoalStarted(const Uuid& id) {
+    if (host_.isQuitting()) return;
+    auto& work = *with_.computerWork;
+    if (!work.agentConversation || work.agentConversation->id != id) return;
+    const auto& pending = work.pendingAgentGoal();
     if (!pending || pending->id != id) return;
-    computerWork_->setPendingAgentGoal(std::nullopt);
+    work.setPendingAgentGoal(std::nullopt);
 }
 
-std::string AppModel::computerWorkText(const std::string& state, const std::vector<std::string>& trace) {
+std::string TessalComputerWorkRuns::computerWorkText(const std::string& state, const std::vector<std::string>& trace) {
     if (trace.empty()) return state;
     std::string lines;
     const auto first = trace.size() > traceLines ? trace.end() - traceLines : trace.begin();
@@ -188,65 +194,66 @@ std::string AppModel::computerWorkText(const std::string& state, const std::vect
     return state + "\n\n**" + TessalAppText::string("statusAgentTraceHeading", "Agent trace") + "**\n" + lines;
 }
 
-void AppModel::reportAgentProgress(const Uuid& requestID, const std::string& state,
-                                   const std::vector<std::string>& trace, bool finished) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    const auto goal = computerWork_->agentConversation;
+void TessalComputerWorkRuns::reportAgentProgress(const Uuid& requestID, const std::string& state,
+                                                 const std::vector<std::string>& trace, bool finished) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    auto& work = *with_.computerWork;
+    const auto goal = work.agentConversation;
     if (!goal || goal->id != requestID) return;
     // The activity first, so that the row, told once by updateMessage, reads both settled.
-    auto* reply = message(goal->conversationID, goal->messageID);
+    auto* reply = host_.message(goal->conversationID, goal->messageID);
     const bool recorded = reply && reply->activity && reply->activity->state() == ResponseActivity::State::working;
     if (recorded)
         reply->activity->record(
             TessalActivityContent(TessalActivityContent::Kind::status, state,
                                   trace.empty() ? std::nullopt : std::optional(trace.back()), std::nullopt),
             Date::now());
-    updateMessage(goal->conversationID, goal->messageID, computerWorkText(state, trace));
-    if (recorded) conversationChanged(goal->conversationID);
-    setStatusMessage(state);
+    host_.updateMessage(goal->conversationID, goal->messageID, computerWorkText(state, trace));
+    if (recorded) host_.conversationChanged(goal->conversationID);
+    host_.setStatusMessage(state);
     if (finished) {
         finishComputerActivity(requestID, ResponseActivity::State::completed);
-        computerWork_->setPendingAgentGoal(std::nullopt);
-        computerWork_->agentConversation.reset();
-        computerWork_->setComputerWorkActive(false);
-        computerWork_->setPlanningControls(false);
-        queue_->finishQueuedMessageRun(true);
+        work.setPendingAgentGoal(std::nullopt);
+        work.agentConversation.reset();
+        work.setComputerWorkActive(false);
+        work.setPlanningControls(false);
+        host_.finishQueuedMessageRun(true);
     }
-    requestHistorySave();
+    host_.requestHistorySave();
 }
 
-void AppModel::reportAgentProgress(const PendingAgentGoal& goal, const std::string& state) {
+void TessalComputerWorkRuns::reportAgentProgress(const PendingAgentGoal& goal, const std::string& state) {
     reportAgentProgress(goal.id, state, {}, true);
 }
 
-void AppModel::finishComputerActivity(const Uuid& requestID, ResponseActivity::State state) {
-    const auto goal = computerWork_->agentConversation;
+void TessalComputerWorkRuns::finishComputerActivity(const Uuid& requestID, ResponseActivity::State state) {
+    const auto goal = with_.computerWork->agentConversation;
     if (!goal || goal->id != requestID) return;
-    auto* found = conversation(goal->conversationID);
+    auto* found = host_.conversation(goal->conversationID);
     if (!found) return;
     for (auto& message : found->messages)
         if (message.id == goal->messageID) {
             if (!message.activity || message.activity->state() != ResponseActivity::State::working) return;
             message.activity->finish(state, Date::now());
-            conversationChanged(goal->conversationID);
-            tellMessageChanged(goal->conversationID, goal->messageID);
-            requestHistorySave();
+            host_.conversationChanged(goal->conversationID);
+            host_.tellMessageChanged(goal->conversationID, goal->messageID);
+            host_.requestHistorySave();
             return;
         }
 }
 
-void AppModel::stopComputerWork() {
-    if (!computerWork_->isComputerWorkActive()) return;
-    if (const auto goal = computerWork_->agentConversation)
-        finishComputerActivity(goal->id, ResponseActivity::State::stopped);
-    if (computerWork_->stopAutomation) computerWork_->stopAutomation();
-    if (const auto goal = computerWork_->agentConversation)
+void TessalComputerWorkRuns::stopComputerWork() {
+    auto& work = *with_.computerWork;
+    if (!work.isComputerWorkActive()) return;
+    if (const auto goal = work.agentConversation) finishComputerActivity(goal->id, ResponseActivity::State::stopped);
+    if (work.stopAutomation) work.stopAutomation();
+    if (const auto goal = work.agentConversation)
         reportAgentProgress(
             goal->id, TessalAppText::string("statusComputerWorkStopped", "Computer work stopped by you."), {}, true);
-    computerWork_->setPendingAgentGoal(std::nullopt);
-    computerWork_->agentConversation.reset();
-    computerWork_->setComputerWorkActive(false);
-    computerWork_->setPlanningControls(false);
+    work.setPendingAgentGoal(std::nullopt);
+    work.agentConversation.reset();
+    work.setComputerWorkActive(false);
+    work.setPlanningControls(false);
 }
 
 }  // namespace tessal

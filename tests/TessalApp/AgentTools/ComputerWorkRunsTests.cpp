@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Platform/MainExecutor.h"
+#include "TessalApp/AgentTools/TessalComputerWorkRuns.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/TestSupport.h"
+
+namespace tessal::test {
+namespace {
+
+// One chat with the reply the work is mirrored into, and what the work asked for.
+class FakeComputerWorkHost : public TessalComputerWorkHost {
+public:
+    bool isQuitting() const override { return quitting; }
+    bool isRunningScheduledTask() const override { return false; }
+    Conversation* conversation(const Uuid& id) override { return chat.id == id ? &chat : nullptr; }
+    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override {
+        if (chat.id != conversationID) return nullptr;
+        for (auto& message : chat.messages)
+            if (message.id == messageID) return &message;
+        return nullptr;
+    }
+    void conversationChanged(const Uuid&) override {}
+    void tellMessageChanged(const Uuid&, const Uuid&) override {}
+    void requestHistorySave() override { ++saves; }
+    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) override {
+        if (auto* found = message(conversationID, messageID)) found->content = content;
+    }
+    void recordActivity(const std::string&, const std::optional<std::string>&, const Uuid&, const Uuid&) override {}
+    void finishGeneration(const Uuid&, ResponseActivity::State, const std::optional<std::string>&) override {}
+    void setStatusMessage(std::optional<std::string> message) override { status = std::move(message); }
+    void finishQueuedMessageRun(bool automaticallyContinue) override { queueRuns.push_back(automaticallyContinue); }
+
+    bool quitting = false;
+    int saves = 0;
+    std::optional<std::string> status;
+    std::vector<bool> queueRuns;
+    Conversation chat;
+};
+
+class ComputerWorkRuns : public ::testing::Test {
+protected:
+    ComputerWorkRuns() {
+        ensureQtApplication();
+        host.chat.id = conversationID;
+        host.chat.messages = {ChatMessage(Uuid::random(), "user", "open the calculator"),
+                              ChatMessage(messageID, "assistant", "", ResponseActivity(Date::now()))};
+    }
+    PendingAgentGoal handOver() {
+        PendingAgentGoal goal{Uuid::random(), "open the calculator", "balanced", conversationID, messageID};
+        work.agentConversation = goal;
+        work.setComputerWorkActive(true);
+        work.setPendingAgentGoal(goal);
+        return goal;
+    }
+    const ChatMessage& reply() const { return host.chat.messages[1]; }
+
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<TessalForegroundRun> foregroundRun = TessalForegroundRun::create(executor);
+    TessalComputerWorkState work;
+    TessalModelSelectionModel modelSelection;
+    TessalVoiceModel voice;
+    TessalAppNavigationState navigation;
+    FakeComputerWorkHost host;
+    TessalComputerWorkRuns runs{host, {executor, &work, foregroundRun, &modelSelection, &voice, &navigation}};
+    Uuid conversationID = Uuid::random();
+    Uuid messageID = Uuid::random();
+};
+
+TEST_F(ComputerWorkRuns, TheCentresProgressIsMirroredInTheReplyUntilTheWorkFinishes) {
+    const auto goal = handOver();
+    ASSERT_TRUE(runs.canStartAgentGoal(goal.id));
+    runs.agentGoalStarted(goal.id);
+    EXPECT_FALSE(work.pendingAgentGoal());
+
+    runs.reportAgentProgress(goal.id, "Working", {"step 1"}, false);
+    EXPECT_EQ(reply().content, "Working\n\n**Agent trace**\n- step 1");
+    EXPECT_EQ(host.status, "Working");
+    EXPECT_EQ(reply().activity->state(), ResponseActivity::State::working);
+    EXPECT_TRUE(host.queueRuns.empty());
+
+    runs.reportAgentProgress(goal.id, "Done", {"step 1", "done"}, true);
+    EXPECT_EQ(reply().activity->state(), ResponseActivity::State::completed);
+    EXPECT_TRUE(work.isIdle());
+    EXPECT_FALSE(work.agentConversation);
+    EXPECT_EQ(host.queueRuns, std::vector<bool>{true});
+    EXPECT_FALSE(runs.canStartAgentGoal(goal.id));
+}
+
+TEST_F(ComputerWorkRuns, AnotherGoalsReportsAndStartsAreRefused) {
+    const auto goal = handOver();
+    const Uuid older = Uuid::random();
+    EXPECT_FALSE(runs.canStartAgentGoal(older));
+    runs.agentGoalStarted(older);
+    EXPECT_TRUE(work.pendingAgentGoal());
+    runs.reportAgentProgress(older, "Old", {"old"}, true);
+    EXPECT_EQ(reply().content, "");
+    EXPECT_TRUE(work.isComputerWorkActive());
+    host.quitting = true;
+    EXPECT_FALSE(runs.canStartAgentGoal(goal.id));
+}
+
+TEST_F(ComputerWorkRuns, TheUsersStopEndsTheWorkAsStopped) {
+    handOver();
+    int stops = 0;
+    work.stopAutomation = [&] { ++stops; };
+    runs.stopComputerWork();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(reply().activity->state(), ResponseActivity::State::stopped);
+    EXPECT_EQ(reply().content, "Computer work stopped by you.");
+    EXPECT_TRUE(work.isIdle());
+    // Nothing runs any more: a second stop does nothing.
+    runs.stopComputerWork();
+    EXPECT_EQ(stops, 1);
+}
+
+}  // namespace
+}  // namespace tessal::test
