@@ -281,7 +281,7 @@ public:
     bool isRunningScheduledTask() const override { return isRunningScheduledTask_; }
 
     // Commands of the menus; each does nothing while quitting where its owner says so.
-    Q_INVOKABLE void newConversation();
+    Q_INVOKABLE void newConversation() override;
     // Sending, responses and the foreground chat (Sending/, Conversations/).
     Q_INVOKABLE void send();
     Q_INVOKABLE void stopGeneration();
@@ -360,27 +360,21 @@ public:
     // the chat whose response runs as `generationID`; answers through `reply` (main thread).
     void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
                              const Uuid& conversationID, OneShotReply<std::monostate> reply);
-    // Project folders (Projects/AppModelProjectFolders.cpp). Opens a chosen folder as its
-    // own project in a new chat, unless it is loaded already.
-    void openChosenWorkspace(const std::filesystem::path& folder);
-    // Prepares the folder's starter files on a worker, reports a failure in the banner,
-    // then loads it; a newer selection ends it quietly.
-    void loadAddedWorkspace(const std::filesystem::path& folder, const Uuid& expectedSelectionID);
-    // Writes the starter files into folders just added to a project, on a worker.
+    // Writes the starter files into folders just added to a project, on a worker (the
+    // workspace model's; Core/AppModelWorkspaceHost.cpp).
     virtual void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders);
-    bool canChangeProjectApprovalMode() const;
-    QString projectApprovalModeName() const;
     // Projects (Projects/): the open folder, the sidebar's organisation and its changes.
     std::optional<std::string> sidebarActiveProjectPath() const;
     bool selectedProjectBindingMatches() const;
     bool selectedProjectSourceFolderIsAttached() const;
     void clearWorkspace();
-    Uuid prepareWorkspaceSelection(const std::filesystem::path& folder, const std::optional<std::string>& projectPath);
+    Uuid prepareWorkspaceSelection(const std::filesystem::path& folder,
+                                   const std::optional<std::string>& projectPath) override;
     // Opens `folder` unless a newer selection, another chat or the shut-down got there
     // first; `done` runs on the main thread when the load has ended.
     void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
                              std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
-                             std::function<void()> done);
+                             std::function<void()> done) override;
     void refreshProject() override;
     void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
                                  const std::optional<std::filesystem::path>& expectedURL,
@@ -656,7 +650,7 @@ protected:
     virtual void finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                        const std::optional<std::string>& developmentText);
     // Whether an image or folder import runs.
-    virtual bool isImportingAttachments() const { return composerAttachments_->isImporting(); }
+    bool isImportingAttachments() const override { return composerAttachments_->isImporting(); }
     // The scheduled run that may put approvals up (its id is the generation its agent's
     // hooks carry), with its output chat.
     struct ReviewableScheduledRun {
@@ -894,7 +888,6 @@ private:
     std::optional<std::string> sideChatsLinkedChatContext(std::string_view text,
                                                           const Uuid& excludingConversationID) const override;
     // Projects internals (Projects/).
-    void reportProjectSetupFailures(const std::vector<std::string>& failures);
     void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
                                const std::filesystem::path& folder, const TessalResponseIdentity& owner,
                                const std::shared_ptr<ProjectWorkspace>& listed, const std::vector<WorkspaceFile>& files,
@@ -998,6 +991,7 @@ private:
     TessalWorkspaceModel* workspace_ = nullptr;
     // TessalWorkspaceHost (Core/AppModelWorkspaceHost.cpp).
     bool isScheduledTaskExecuting() const override;
+    bool canManageModelSelection() const override;
     // TessalProjectsHost (Core/AppModelProjectsHost.cpp).
     void openChosenProjectFolder(const std::filesystem::path& folder) override;
     void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override;

@@ -1,11 +1,13 @@
 #pragma once
 
-// The open project's side of agent runs: their development events (the inspector, the
-// status line of the selected chat, the activity log, in that order) and reverting one
-// recorded change. Main thread only.
+// The open project: opening chosen folders with their project setup off the main thread
+// (reported in the banner), the approval mode's gate, the development events of agent
+// runs (the inspector, the status line of the selected chat, the activity log, in that
+// order) and reverting one recorded change. Main thread only.
 
 #include <QObject>
 #include <QString>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,12 +15,16 @@
 #include "ModelDomain/Basics/DevelopmentEvent.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
+#include "TessalApp/Core/TessalAgentQuestionPort.h"
 #include "TessalApp/Projects/TessalWorkspaceHost.h"
+#include "TessalConversation/Interactions/TessalConversationInteractions.h"
 
 namespace tessal {
 
 class MainExecutor;
 class TessalActivityModel;
+class TessalComposerAttachmentState;
+class TessalComposerModel;
 class TessalForegroundRun;
 class TessalStatusLines;
 class TessalWorkspaceInspectorState;
@@ -27,6 +33,8 @@ class TessalWorkspaceState;
 class TessalWorkspaceModel : public QObject {
     Q_OBJECT
 public:
+    using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
+
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
@@ -34,10 +42,25 @@ public:
         TessalWorkspaceInspectorState* inspector = nullptr;
         TessalActivityModel* activity = nullptr;
         TessalStatusLines* statusLines = nullptr;
+        TessalComposerModel* composer = nullptr;
+        TessalComposerAttachmentState* attachments = nullptr;
+        std::shared_ptr<Interactions> interactions;
         TessalWorkspaceHost* host = nullptr;
     };
 
     explicit TessalWorkspaceModel(Collaborators collaborators, QObject* parent = nullptr);
+
+    // Opens a chosen folder as its own project in a new chat, unless it is loaded already.
+    void openChosenWorkspace(const std::filesystem::path& folder);
+    // Prepares the folder's starter files on a worker, reports a failure in the banner,
+    // then loads it; a newer selection ends it quietly.
+    void loadAddedWorkspace(const std::filesystem::path& folder, const Uuid& expectedSelectionID);
+    // Writes the starter files into folders just added to a project, on a worker.
+    void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders);
+    // Replaces the banner of an earlier setup failure with these, or clears it.
+    void reportProjectSetupFailures(const std::vector<std::string>& failures);
+    bool canChangeProjectApprovalMode() const;
+    QString projectApprovalModeName() const;
 
     void handleDevelopmentEvent(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
     // One drained batch of a run, in order: adjacent command output is one terminal append.
@@ -57,6 +80,9 @@ private:
     TessalWorkspaceInspectorState* inspector_;
     TessalActivityModel* activity_;
     TessalStatusLines* statusLines_;
+    TessalComposerModel* composer_;
+    TessalComposerAttachmentState* attachments_;
+    std::shared_ptr<Interactions> interactions_;
     TessalWorkspaceHost& host_;
 };
 

@@ -134,14 +134,14 @@ TEST_F(ProjectFolders, ASetupFailureIsReportedAndTheProjectOpensAnyway) {
 
 TEST_F(ProjectFolders, TheApprovalModeWaitsWhileAWorkspaceLoads) {
     using Mode = TessalProjectApprovalModeSetting::Mode;
-    ASSERT_TRUE(model->canChangeProjectApprovalMode());
+    ASSERT_TRUE(model->workspace()->canChangeProjectApprovalMode());
     EXPECT_TRUE(model->inspector()->canChangeProjectApprovalMode());
     model->projects()->selectProjectApprovalMode(Mode::fullAccess);
     EXPECT_EQ(model->interactions()->projectApprovalMode(), Mode::fullAccess);
     EXPECT_EQ(model->inspector()->projectApprovalMode(), "fullAccess");
     model->prepareWorkspaceSelection(project("demo"), std::nullopt);
     ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
-    EXPECT_FALSE(model->canChangeProjectApprovalMode());
+    EXPECT_FALSE(model->workspace()->canChangeProjectApprovalMode());
     EXPECT_FALSE(model->inspector()->canChangeProjectApprovalMode());
     model->projects()->selectProjectApprovalMode(Mode::askForApproval);
     EXPECT_EQ(model->interactions()->projectApprovalMode(), Mode::fullAccess);

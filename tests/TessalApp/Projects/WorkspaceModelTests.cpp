@@ -4,10 +4,13 @@
 #include <fstream>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
+#include "Platform/Clock.h"
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Activity/TessalActivityModel.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Core/TessalStatusLines.h"
@@ -16,11 +19,12 @@
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/CountingExecutor.h"
 #include "support/TestSupport.h"
 
-// The open project's side of agent runs over a stand-in of the application: two chats
-// with a working reply each, a selection, scheduled work that may run, and a refresh
-// that finishes at once.
+// The open project over a stand-in of the application: two chats with a working reply
+// each, a selection, scheduled work that may run, a refresh that finishes at once, and
+// folder selections and loads that are only counted.
 
 namespace tessal::test {
 namespace {
@@ -36,6 +40,12 @@ public:
     bool scheduledExecuting = false;
     int projectRefreshes = 0;
     int developmentRefreshes = 0;
+    bool managesModels = true;
+    bool importing = false;
+    int newChats = 0;
+    std::vector<std::filesystem::path> selections;
+    std::vector<std::filesystem::path> loads;
+    TessalComposerAttachmentState* attachments = nullptr;
 
     bool isQuitting() const override { return quitting; }
     std::optional<Uuid> selectedChatID() const override { return selected; }
@@ -45,6 +55,20 @@ public:
     void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>&,
                                  const std::optional<std::filesystem::path>&, std::function<void()> done) override {
         ++developmentRefreshes;
+        if (done) done();
+    }
+
+    bool canManageModelSelection() const override { return managesModels; }
+    bool isImportingAttachments() const override { return importing; }
+    void newConversation() override { ++newChats; }
+    Uuid prepareWorkspaceSelection(const std::filesystem::path& folder, const std::optional<std::string>&) override {
+        selections.push_back(folder);
+        attachments->selectionToken = Uuid::random();
+        return attachments->selectionToken;
+    }
+    void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid>, std::optional<Uuid>,
+                             std::optional<std::string>, std::function<void()> done) override {
+        loads.push_back(folder);
         if (done) done();
     }
 
@@ -72,6 +96,7 @@ public:
             host.conversations.push_back(std::move(chat));
         }
         host.selected = host.conversations[0].id;
+        host.attachments = &attachments;
     }
     void TearDown() override {
         if (run->activeResponse()) run->complete(run->activeResponse()->generationID);
@@ -100,7 +125,7 @@ public:
 
     TemporaryDirectory folder;
     FakeWorkspaceHost host;
-    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<CountingExecutor> executor = std::make_shared<CountingExecutor>();
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
     TessalAppNavigationState navigation;
     TessalConversationMessagesModel messages{{[]() -> const std::vector<ChatMessage>* { return nullptr; },
@@ -111,7 +136,20 @@ public:
     TessalWorkspaceState workspace{UserDefaults::inMemory()};
     TessalWorkspaceInspectorState inspector;
     TessalStatusLines statusLines;
-    TessalWorkspaceModel model{{executor, run, &workspace, &inspector, &activity, &statusLines, &host}};
+    TessalComposerModel composer{UserDefaults::inMemory()};
+    TessalComposerAttachmentState attachments;
+    std::shared_ptr<TessalWorkspaceModel::Interactions> interactions = TessalWorkspaceModel::Interactions::create(
+        executor, UserDefaults::inMemory(), std::make_shared<ManualClock>(Date::fromReferenceSeconds(100)));
+    TessalWorkspaceModel model{{.executor = executor,
+                                .foregroundRun = run,
+                                .workspace = &workspace,
+                                .inspector = &inspector,
+                                .activity = &activity,
+                                .statusLines = &statusLines,
+                                .composer = &composer,
+                                .attachments = &attachments,
+                                .interactions = interactions,
+                                .host = &host}};
 };
 
 TEST_F(WorkspaceModel, EventsReachTheInspectorTheSelectedChatsStatusAndTheActivity) {
@@ -211,6 +249,60 @@ TEST_F(WorkspaceModel, ARevertShowsItsPathOrTheWorkspacesRefusal) {
     model.revertChange(std::string("never-changed.md"));
     executor->runUntil([this] { return statusLines.error().has_value(); });
     EXPECT_EQ(host.developmentRefreshes, 1);
+}
+
+TEST_F(WorkspaceModel, AChosenFolderOpensInANewChatUnlessItIsOpenAlready) {
+    const auto root = std::filesystem::canonical(folder.path());
+    model.openChosenWorkspace(root);
+    executor->runUntil([this] { return !host.loads.empty(); });
+    EXPECT_EQ(host.newChats, 1);
+    EXPECT_EQ(host.selections, std::vector<std::filesystem::path>{root});
+    EXPECT_EQ(host.loads, std::vector<std::filesystem::path>{root});
+    EXPECT_FALSE(statusLines.error()) << "the setup succeeded";
+
+    openChangedProject();
+    model.openChosenWorkspace(root);
+    executor->runUntilIdle();
+    EXPECT_EQ(host.newChats, 1) << "the same folder is loaded";
+}
+
+TEST_F(WorkspaceModel, ANewerSelectionEndsAnAddedFoldersLoadQuietly) {
+    const Uuid stale = attachments.selectionToken;
+    attachments.selectionToken = Uuid::random();
+    model.loadAddedWorkspace(folder.path(), stale);
+    executor->runUntilIdle();
+    const Uuid current = attachments.selectionToken;
+    model.loadAddedWorkspace(folder.path(), current);
+    attachments.selectionToken = Uuid::random();
+    executor->runUntilWorkerPosts(1);
+    EXPECT_TRUE(host.loads.empty());
+}
+
+TEST_F(WorkspaceModel, SetupFailuresReplaceTheirOwnBannerOnly) {
+    model.reportProjectSetupFailures({"a: denied", "b: denied"});
+    ASSERT_TRUE(statusLines.error());
+    EXPECT_EQ(statusLines.error()->message,
+              "Project added, but some setup files could not be created: a: denied\nb: denied");
+    model.reportProjectSetupFailures({});
+    EXPECT_FALSE(statusLines.error());
+    model.reportProjectSetupFailures({"a: denied"});
+    statusLines.setErrorMessage(std::string("Another failure"));
+    model.reportProjectSetupFailures({});
+    ASSERT_TRUE(statusLines.error());
+    EXPECT_EQ(statusLines.error()->message, "Another failure") << "another banner stays";
+}
+
+TEST_F(WorkspaceModel, TheApprovalModeChangesOnlyWhileNothingHoldsIt) {
+    EXPECT_TRUE(model.canChangeProjectApprovalMode());
+    EXPECT_FALSE(model.projectApprovalModeName().isEmpty());
+    host.managesModels = false;
+    EXPECT_FALSE(model.canChangeProjectApprovalMode());
+    host.managesModels = true;
+    host.importing = true;
+    EXPECT_FALSE(model.canChangeProjectApprovalMode());
+    host.importing = false;
+    workspace.setLoadingWorkspace(true);
+    EXPECT_FALSE(model.canChangeProjectApprovalMode());
 }
 
 }  // namespace
