@@ -185,9 +185,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
     projects_ = new TessalProjectsModel(*this, executor_, workspaceState_, inspector_, sidebarState_, this);
-    workspace_ = new TessalWorkspaceModel({executor_, foregroundRun_, workspaceState_, inspector_, activity_,
-                                           statusLines_, composer_, composerAttachments_, interactions_, this},
-                                          this);
+    workspace_ =
+        new TessalWorkspaceModel({executor_, foregroundRun_, workspaceState_, inspector_, activity_, statusLines_,
+                                  composer_, composerAttachments_, interactions_, agentRequests_, sidebarState_, this},
+                                 this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
     modelSelection_ = adopt(std::move(models.modelSelection), this);

@@ -267,7 +267,7 @@ public:
     QString selectedConversationIDText() const;
     // Saves the chats unless the file must be protected; a failure goes to the error
     // line. True when saved.
-    bool saveHistory();
+    bool saveHistory() override;
 
     // The error and status lines (TessalStatusLines), written on the main thread.
     TessalStatusLines* statusLines() const { return statusLines_; }
@@ -356,10 +356,6 @@ public:
                                                const std::shared_ptr<TessalSkillResourceTools>& skills,
                                                const TessalAgentIntegrations& integrations = {});
     static std::string agentConversationContext(const TessalStartedConversationResponse& started);
-    // Makes the folder of `workspace`, which the agent created or chose, the project of
-    // the chat whose response runs as `generationID`; answers through `reply` (main thread).
-    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
-                             const Uuid& conversationID, OneShotReply<std::monostate> reply);
     // Writes the starter files into folders just added to a project, on a worker (the
     // workspace model's; Core/AppModelWorkspaceHost.cpp).
     virtual void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders);
@@ -380,7 +376,7 @@ public:
                                  const std::optional<std::filesystem::path>& expectedURL,
                                  std::function<void()> done = nullptr) override;
     void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
-                                    std::shared_ptr<DevelopmentWorkspace> development);
+                                    std::shared_ptr<DevelopmentWorkspace> development) override;
     void loadSidebarOrganization();
     // Applies `change` to a copy of the organisation, saves a changed copy and publishes
     // it; a failure goes to the error line and changes nothing. True when applied.
@@ -721,9 +717,9 @@ private:
         std::shared_ptr<MainExecutor> executor;
         std::weak_ptr<TessalForegroundRun> run;
     };
-    Conversation* conversation(const Uuid& id);
+    Conversation* conversation(const Uuid& id) override;
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override;
-    void conversationChanged(const Uuid& conversationID);
+    void conversationChanged(const Uuid& conversationID) override;
     // One message's look changed: the selected chat's rows and any window showing it.
     void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID);
     void sortConversationsNewestFirst();
@@ -888,11 +884,6 @@ private:
     std::optional<std::string> sideChatsLinkedChatContext(std::string_view text,
                                                           const Uuid& excludingConversationID) const override;
     // Projects internals (Projects/).
-    void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
-                               const std::filesystem::path& folder, const TessalResponseIdentity& owner,
-                               const std::shared_ptr<ProjectWorkspace>& listed, const std::vector<WorkspaceFile>& files,
-                               const std::vector<DevelopmentFile>& developmentFiles,
-                               const std::vector<DevelopmentChange>& changes);
     struct WorkspaceLoad {
         std::shared_ptr<ProjectWorkspace> workspace;
         std::string rootPath;
@@ -953,7 +944,7 @@ private:
 
     void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);
     void observeFeatureChanges();
-    Q_SLOT void bumpRevision();
+    Q_SLOT void bumpRevision() override;
     // While one lives, revision bumps are held and sent as one when the last goes: a send
     // changes the draft, the selection, the chats and the run in one turn, and each bump
     // refreshes every view's derived values.

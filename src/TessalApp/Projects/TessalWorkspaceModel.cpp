@@ -2,17 +2,22 @@
 
 #include <QPointer>
 
+#include "Development/Basics/DevelopmentError.h"
+#include "Development/Basics/ProjectPathPolicy.h"
+#include "Development/FileOperations/TessalFolderCreation.h"
 #include "Development/Guidance/TessalProjectSetup.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
 #include "TessalApp/Activity/TessalActivityModel.h"
+#include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Activity/TessalDevelopmentEventText.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -33,6 +38,41 @@ std::optional<std::string> prepareProjectFolder(const std::filesystem::path& fol
     }
 }
 
+constexpr int kAdoptedProjectFiles = 300;
+constexpr std::int64_t kAdoptedDevelopmentFiles = 500;
+
+DevelopmentError adoptedProjectUnavailable() {
+    return DevelopmentError(
+        TessalAppText::string("handoffUnavailable", "The selected project or chat is no longer available."));
+}
+
+DevelopmentError adoptedProjectSaveFailed() {
+    return DevelopmentError(TessalAppText::string(
+        "folderSaveFailed", "Could not save the new project selection. The current project is unchanged."));
+}
+
+// The chat's project from now on: the project that lists the folder as a source folder
+// (the chat's current one first), else the folder itself.
+std::string adoptedProjectPath(const SidebarOrganization& organization, const std::string& folder,
+                               const std::optional<std::string>& current) {
+    if (organization.contains(SidebarItem::project(folder))) return folder;
+    std::vector<std::string> listing;
+    for (const auto& project : organization.allProjects()) {
+        const auto sources = organization.projectSourceFolders(project);
+        if (std::find(sources.begin(), sources.end(), folder) != sources.end()) listing.push_back(project);
+    }
+    if (current && std::find(listing.begin(), listing.end(), *current) != listing.end()) return *current;
+    if (listing.size() == 1) return listing.front();
+    return folder;
+}
+
+struct AdoptedListing {
+    std::shared_ptr<ProjectWorkspace> project;
+    std::vector<WorkspaceFile> files;
+    std::vector<DevelopmentFile> developmentFiles;
+    std::vector<DevelopmentChange> changes;
+};
+
 }  // namespace
 
 TessalWorkspaceModel::TessalWorkspaceModel(Collaborators collaborators, QObject* parent)
@@ -46,6 +86,8 @@ TessalWorkspaceModel::TessalWorkspaceModel(Collaborators collaborators, QObject*
       composer_(collaborators.composer),
       attachments_(collaborators.attachments),
       interactions_(std::move(collaborators.interactions)),
+      agentRequests_(collaborators.agentRequests),
+      sidebar_(collaborators.sidebar),
       host_(*collaborators.host) {}
 
 void TessalWorkspaceModel::openChosenWorkspace(const std::filesystem::path& folder) {
@@ -110,6 +152,108 @@ void TessalWorkspaceModel::reportProjectSetupFailures(const std::vector<std::str
 bool TessalWorkspaceModel::canChangeProjectApprovalMode() const {
     return host_.canManageModelSelection() && !composer_->isEditingQueuedMessage() &&
            !workspace_->isLoadingWorkspace() && !host_.isImportingAttachments();
+}
+
+void TessalWorkspaceModel::adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace,
+                                               const Uuid& generationID, const Uuid& conversationID,
+                                               OneShotReply<std::monostate> reply) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const auto cancelled = [reply] { reply.fail(std::make_exception_ptr(CancellationError())); };
+    const auto owner = foregroundRun_->responseForGeneration(generationID);
+    if (host_.isRunningScheduledTask() || !owner || owner->conversationID != conversationID ||
+        !agentRequests_->ownsInteractiveWorkResponse(*owner))
+        return cancelled();
+    const std::filesystem::path folder = workspace->rootURL();
+    // The model chose this folder: refuse what may never be a project root, here and not
+    // only in the workspace's constructor.
+    std::error_code ignored;
+    const auto canonical = std::filesystem::weakly_canonical(folder, ignored);
+    if (ProjectPathPolicy::refusesProjectRoot(canonical.empty() ? folder : canonical))
+        return (void)reply.fail(std::make_exception_ptr(adoptedProjectUnavailable()));
+
+    QPointer<TessalWorkspaceModel> weak(this);
+    auto executor = executor_;
+    const TessalResponseIdentity identity = *owner;
+    startDetachedWork({}, [weak, executor, workspace, folder, identity, reply, cancelled] {
+        auto listing = std::make_shared<AdoptedListing>();
+        try {
+            listing->project = std::make_shared<ProjectWorkspace>(folder);
+            listing->files = listing->project->files(kAdoptedProjectFiles);
+            listing->developmentFiles = workspace->listFiles(kAdoptedDevelopmentFiles, ListedNames::shown);
+            listing->changes = workspace->changes();
+        } catch (...) {
+            reply.fail(std::current_exception());
+            return;
+        }
+        executor->post([weak, workspace, folder, identity, reply, cancelled, listing] {
+            if (!weak) return cancelled();
+            try {
+                weak->publishAdoptedProject(workspace, folder, identity, listing->project, listing->files,
+                                            listing->developmentFiles, listing->changes);
+                reply(std::monostate{});
+            } catch (...) {
+                reply.fail(std::current_exception());
+            }
+        });
+    });
+}
+
+void TessalWorkspaceModel::publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
+                                                 const std::filesystem::path& folder,
+                                                 const TessalResponseIdentity& owner,
+                                                 const std::shared_ptr<ProjectWorkspace>& listed,
+                                                 const std::vector<WorkspaceFile>& files,
+                                                 const std::vector<DevelopmentFile>& developmentFiles,
+                                                 const std::vector<DevelopmentChange>& changes) {
+    if (!agentRequests_->ownsInteractiveWorkResponse(owner) || host_.isRunningScheduledTask())
+        throw CancellationError();
+    const auto& chats = host_.chats();
+    const auto index = std::find_if(chats.begin(), chats.end(),
+                                    [&owner](const Conversation& chat) { return chat.id == owner.conversationID; });
+    if (index == chats.end()) throw CancellationError();
+    const std::string path = folder.string();
+    const auto existing = TessalFolderCreation::existingDestination(TessalFolderCreationRequest(path, folder));
+    if (!existing || *existing != workspace->rootURL()) throw adoptedProjectUnavailable();
+    const Conversation saved = *index;
+    const auto current = saved.projectPath ? saved.projectPath : saved.workspacePath;
+    const SidebarOrganization organization = sidebar_->sidebarOrganization();
+    const std::string projectPath = adoptedProjectPath(organization, path, current);
+    if (projectPath == path && !host_.changeSidebarOrganization([&](SidebarOrganization& changed) {
+            if (changed.contains(SidebarItem::project(path))) {
+                auto sources = changed.projectSourceFolders(path);
+                if (std::find(sources.begin(), sources.end(), path) != sources.end()) return;
+                sources.insert(sources.begin(), path);
+                changed.updateProject(path, changed.projectDisplayName(path), sources);
+            } else {
+                changed.updateProject(path, sidebar_text::nameFromFolder(folder.filename().string()), {path});
+            }
+        }))
+        throw adoptedProjectSaveFailed();
+    auto* chat = host_.conversation(owner.conversationID);
+    chat->workspacePath = path;
+    chat->projectPath = projectPath;
+    if (!host_.saveHistory()) {
+        *host_.conversation(owner.conversationID) = saved;
+        host_.changeSidebarOrganization([&organization](SidebarOrganization& changed) { changed = organization; });
+        throw adoptedProjectSaveFailed();
+    }
+    host_.conversationChanged(owner.conversationID);
+    workspace_->developmentWorkspaces[workspace->rootURL().string()] = workspace;
+    if (host_.selectedChatID() != owner.conversationID) return;
+    host_.setCreatedProjectWorkspace(listed, workspace);
+    workspace_->setWorkspaceURL(folder);
+    workspace_->setSelectedProjectPath(projectPath);
+    workspace_->setWorkspaceFiles(files);
+    inspector_->developmentFiles = developmentFiles;
+    inspector_->developmentChanges = changes;
+    inspector_->selectedProjectFilePath.reset();
+    inspector_->projectFilePreview.clear();
+    inspector_->selectedChangePath = changes.empty() ? std::nullopt : std::optional<std::string>(changes.front().path);
+    inspector_->publish();
+    attachments_->attachedFiles.clear();
+    workspace_->defaults()->setString("workspacePath", path);
+    workspace_->recordRecentWorkspace(projectPath);
+    host_.bumpRevision();
 }
 
 QString TessalWorkspaceModel::projectApprovalModeName() const {

@@ -1,31 +1,38 @@
 #pragma once
 
 // The open project: opening chosen folders with their project setup off the main thread
-// (reported in the banner), the approval mode's gate, the development events of agent
-// runs (the inspector, the status line of the selected chat, the activity log, in that
-// order) and reverting one recorded change. Main thread only.
+// (reported in the banner), the approval mode's gate, a folder the agent created or
+// opened becoming its chat's project, the development events of agent runs (the
+// inspector, the status line of the selected chat, the activity log, in that order) and
+// reverting one recorded change. Main thread only.
 
 #include <QObject>
 #include <QString>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ModelDomain/Basics/DevelopmentEvent.h"
+#include "Platform/OneShotGate.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/Core/TessalAgentQuestionPort.h"
 #include "TessalApp/Projects/TessalWorkspaceHost.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
+#include "TessalConversation/Runs/TessalResponseIdentity.h"
+#include "TessalCore/Organisation/ProjectWorkspace.h"
 
 namespace tessal {
 
 class MainExecutor;
 class TessalActivityModel;
+class TessalAgentRequestsModel;
 class TessalComposerAttachmentState;
 class TessalComposerModel;
 class TessalForegroundRun;
+class TessalSidebarState;
 class TessalStatusLines;
 class TessalWorkspaceInspectorState;
 class TessalWorkspaceState;
@@ -45,6 +52,8 @@ public:
         TessalComposerModel* composer = nullptr;
         TessalComposerAttachmentState* attachments = nullptr;
         std::shared_ptr<Interactions> interactions;
+        TessalAgentRequestsModel* agentRequests = nullptr;
+        TessalSidebarState* sidebar = nullptr;
         TessalWorkspaceHost* host = nullptr;
     };
 
@@ -61,6 +70,10 @@ public:
     void reportProjectSetupFailures(const std::vector<std::string>& failures);
     bool canChangeProjectApprovalMode() const;
     QString projectApprovalModeName() const;
+    // Makes the folder of `workspace`, which the agent created or chose, the project of
+    // the chat whose response runs as `generationID`; answers through `reply` (main thread).
+    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
+                             const Uuid& conversationID, OneShotReply<std::monostate> reply);
 
     void handleDevelopmentEvent(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
     // One drained batch of a run, in order: adjacent command output is one terminal append.
@@ -73,6 +86,11 @@ public:
 
 private:
     bool workRuns() const;
+    void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
+                               const std::filesystem::path& folder, const TessalResponseIdentity& owner,
+                               const std::shared_ptr<ProjectWorkspace>& listed, const std::vector<WorkspaceFile>& files,
+                               const std::vector<DevelopmentFile>& developmentFiles,
+                               const std::vector<DevelopmentChange>& changes);
 
     std::shared_ptr<MainExecutor> executor_;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
@@ -83,6 +101,8 @@ private:
     TessalComposerModel* composer_;
     TessalComposerAttachmentState* attachments_;
     std::shared_ptr<Interactions> interactions_;
+    TessalAgentRequestsModel* agentRequests_;
+    TessalSidebarState* sidebar_;
     TessalWorkspaceHost& host_;
 };
 

@@ -274,7 +274,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
                 onMainOr(
                     executor, weak,
                     [opened, generationID, conversationID, reply](AppModel& model) {
-                        model.adoptCreatedProject(opened, generationID, conversationID, reply);
+                        model.workspace()->adoptCreatedProject(opened, generationID, conversationID, reply);
                     },
                     [reply] { reply.fail(std::make_exception_ptr(CancellationError())); });
             }));

@@ -182,8 +182,8 @@ protected:
     // Adopts `root` for the running response; the error it fails with, if any.
     std::optional<std::string> adopt(const std::filesystem::path& root) {
         auto gate = std::make_shared<OneShotGate<std::monostate>>();
-        model->adoptCreatedProject(std::make_shared<DevelopmentWorkspace>(root), identity.generationID,
-                                   identity.conversationID, OneShotReply<std::monostate>(gate));
+        model->workspace()->adoptCreatedProject(std::make_shared<DevelopmentWorkspace>(root), identity.generationID,
+                                                identity.conversationID, OneShotReply<std::monostate>(gate));
         executor->runUntil([&gate] { return gate->isResolved(); });
         executor->runUntilIdle();
         try {
@@ -233,8 +233,8 @@ TEST_F(ProjectAdoption, AFolderThatMayNotBeAProjectIsRefusedBeforeRegistration) 
     auto workspace = std::make_shared<DevelopmentWorkspace>(created);
     StoragePaths::overrideStorageRoot(created / "storage");
     auto gate = std::make_shared<OneShotGate<std::monostate>>();
-    model->adoptCreatedProject(workspace, identity.generationID, identity.conversationID,
-                               OneShotReply<std::monostate>(gate));
+    model->workspace()->adoptCreatedProject(workspace, identity.generationID, identity.conversationID,
+                                            OneShotReply<std::monostate>(gate));
     executor->runUntilIdle();
     ASSERT_TRUE(gate->isResolved());
     EXPECT_THROW(gate->wait({}), Error);

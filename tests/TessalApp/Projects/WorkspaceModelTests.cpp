@@ -6,6 +6,7 @@
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Clock.h"
 #include "Platform/Date.h"
+#include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Activity/TessalActivityModel.h"
@@ -81,6 +82,17 @@ public:
         return nullptr;
     }
     void requestHistorySave() override {}
+    Conversation* conversation(const Uuid& id) override {
+        for (auto& chat : conversations)
+            if (chat.id == id) return &chat;
+        return nullptr;
+    }
+    void conversationChanged(const Uuid&) override {}
+    bool saveHistory() override { return true; }
+    bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>&) override { return true; }
+    void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace>, std::shared_ptr<DevelopmentWorkspace>) override {
+    }
+    void bumpRevision() override {}
 };
 
 class WorkspaceModel : public ::testing::Test {
@@ -303,6 +315,32 @@ TEST_F(WorkspaceModel, TheApprovalModeChangesOnlyWhileNothingHoldsIt) {
     host.importing = false;
     workspace.setLoadingWorkspace(true);
     EXPECT_FALSE(model.canChangeProjectApprovalMode());
+}
+
+TEST_F(WorkspaceModel, AnAdoptionIsRefusedForAnotherRunOrAScheduledOne) {
+    const TessalResponseIdentity identity{Uuid::random(), chat(0).id, reply(0)};
+    run->begin(identity, std::nullopt);
+    const auto root = std::filesystem::canonical(folder.path());
+    struct Row {
+        const char* what;
+        Uuid generationID;
+        Uuid conversationID;
+        bool scheduled;
+    };
+    const Row rows[] = {
+        {"an unknown run", Uuid::random(), chat(0).id, false},
+        {"another chat", identity.generationID, chat(1).id, false},
+        {"a scheduled run", identity.generationID, chat(0).id, true},
+    };
+    for (const auto& row : rows) {
+        host.runningScheduled = row.scheduled;
+        auto gate = std::make_shared<OneShotGate<std::monostate>>();
+        model.adoptCreatedProject(std::make_shared<DevelopmentWorkspace>(root), row.generationID, row.conversationID,
+                                  OneShotReply<std::monostate>(gate));
+        ASSERT_TRUE(gate->isResolved()) << row.what << ": answered at once";
+        EXPECT_THROW(gate->wait({}), CancellationError) << row.what;
+    }
+    EXPECT_TRUE(workspace.developmentWorkspaces.empty());
 }
 
 }  // namespace
