@@ -371,10 +371,6 @@ public:
     void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
                              std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
                              std::function<void()> done) override;
-    void refreshProject() override;
-    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
-                                 const std::optional<std::filesystem::path>& expectedURL,
-                                 std::function<void()> done = nullptr) override;
     void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
                                     std::shared_ptr<DevelopmentWorkspace> development) override;
     void loadSidebarOrganization();
@@ -660,12 +656,6 @@ protected:
     // it was saved with.
     bool isConversationModeLocked() const;
     std::optional<ComposerMode> restoredConversationMode() const;
-    // Publishes refresh `sequence` unless a later one was published or another
-    // workspace is loaded now.
-    void publishDevelopmentState(std::uint64_t sequence, const std::shared_ptr<DevelopmentWorkspace>& project,
-                                 const std::optional<std::filesystem::path>& expectedURL,
-                                 const std::vector<DevelopmentFile>& files,
-                                 const std::vector<DevelopmentChange>& changes, const std::exception_ptr& failure);
     // Sending seam: the hand-off of a later feature (null so far).
     virtual bool routeChatHandoffIfRequested();
     // Whether a side chat's answer streams in chat `id`.
@@ -1076,15 +1066,6 @@ private:
     // (conversation(id) marks it).
     std::map<Uuid, std::shared_ptr<const TessalHistorySnapshotChat>> snapshotCache_;
     std::set<Uuid> dirtyConversations_;
-    std::uint64_t refreshSequence_ = 0;
-    std::uint64_t publishedRefreshSequence_ = 0;
-    // Development refreshes per workspace: one in flight, at most one pending behind it.
-    struct DevelopmentRefreshSlot {
-        bool pending = false;
-        std::optional<std::filesystem::path> expectedURL;
-        std::vector<std::function<void()>> done;
-    };
-    std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
     SidebarPorts sidebarPorts_;
     std::uint64_t sidebarFolderQuestion_ = 0;
     // The re-read of the history at start (seedHistorySnapshots): stopped and joined

@@ -4,7 +4,7 @@
 // adoption of the agent's folder need of the rest of the application: whether it quits,
 // the chats and the selection with their saving, the sidebar's organisation, whether
 // scheduled work or an attachment import runs, the model selection's gate, a new chat,
-// and the selection, loading and refresh of a project folder.
+// and the selection and loading of a project folder.
 
 #include <filesystem>
 #include <functional>
@@ -43,11 +43,6 @@ public:
     virtual bool isRunningScheduledTask() const = 0;
     // Whether a scheduled task's run executes now.
     virtual bool isScheduledTaskExecuting() const = 0;
-    // Lists the open project's development files and changes again, latest wins.
-    virtual void refreshProject() = 0;
-    virtual void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
-                                         const std::optional<std::filesystem::path>& expectedURL,
-                                         std::function<void()> done) = 0;
     virtual bool canManageModelSelection() const = 0;
     virtual bool isImportingAttachments() const = 0;
     virtual void newConversation() = 0;

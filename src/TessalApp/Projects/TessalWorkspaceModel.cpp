@@ -27,6 +27,7 @@ namespace tessal {
 namespace {
 
 constexpr std::size_t kStatusGraphemes = 150;
+constexpr std::int64_t kRefreshedDevelopmentFiles = 500;
 
 // "<folder name>: <reason>", or none when the setup succeeded.
 std::optional<std::string> prepareProjectFolder(const std::filesystem::path& folder) {
@@ -268,7 +269,7 @@ void TessalWorkspaceModel::handleDevelopmentEvent(const DevelopmentEvent& event,
     inspector_->trimTerminalOutput();
     if (event.kind == DevelopmentEvent::Kind::commandOutput) return;
     if (host_.selectedChatID() == conversationID) {
-        if (event.kind == DevelopmentEvent::Kind::fileChanged) host_.refreshProject();
+        if (event.kind == DevelopmentEvent::Kind::fileChanged) refreshProject();
         statusLines_->setStatus(text::graphemePrefix(localizedMessage(event), kStatusGraphemes));
     }
     activity_->recordDevelopmentActivity(event, conversationID, messageID);
@@ -298,6 +299,81 @@ void TessalWorkspaceModel::handleTrackedRunEvents(const std::vector<TessalTracke
         }
     }
     flushOutput();
+}
+
+void TessalWorkspaceModel::refreshProject() {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (const auto development = workspace_->developmentWorkspace)
+        refreshDevelopmentState(development, workspace_->workspaceURL());
+}
+
+void TessalWorkspaceModel::refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
+                                                   const std::optional<std::filesystem::path>& expectedURL,
+                                                   std::function<void()> done) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    // One listing per workspace at a time: a request while one runs waits behind it,
+    // and later requests join the waiting one (latest URL, every `done`).
+    const auto key = project.get();
+    if (auto slot = developmentRefreshes_.find(key); slot != developmentRefreshes_.end()) {
+        slot->second.pending = true;
+        slot->second.expectedURL = expectedURL;
+        if (done) slot->second.done.push_back(std::move(done));
+        return;
+    }
+    developmentRefreshes_[key];
+    // Latest wins: a refresh that ends after a newer one has published is dropped.
+    const std::uint64_t sequence = ++refreshSequence_;
+    QPointer<TessalWorkspaceModel> weak(this);
+    auto executor = executor_;
+    startDetachedWork({}, [=, done = std::move(done)] {
+        std::vector<DevelopmentFile> files;
+        std::vector<DevelopmentChange> changes;
+        std::exception_ptr failure;
+        try {
+            files = project->listFiles(kRefreshedDevelopmentFiles, ListedNames::shown);
+            changes = project->changes();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        executor->post([=, files = std::move(files), changes = std::move(changes)] {
+            if (weak) {
+                weak->publishDevelopmentState(sequence, project, expectedURL, files, changes, failure);
+                auto slot = weak->developmentRefreshes_.extract(key);
+                if (!slot.empty() && slot.mapped().pending) {
+                    auto waiting = std::move(slot.mapped());
+                    weak->refreshDevelopmentState(project, waiting.expectedURL, [waiting] {
+                        for (const auto& then : waiting.done) then();
+                    });
+                }
+            }
+            if (done) done();
+        });
+    });
+}
+
+void TessalWorkspaceModel::publishDevelopmentState(std::uint64_t sequence,
+                                                   const std::shared_ptr<DevelopmentWorkspace>& project,
+                                                   const std::optional<std::filesystem::path>& expectedURL,
+                                                   const std::vector<DevelopmentFile>& files,
+                                                   const std::vector<DevelopmentChange>& changes,
+                                                   const std::exception_ptr& failure) {
+    if (sequence <= publishedRefreshSequence_ || workspace_->developmentWorkspace != project) return;
+    if (failure) {
+        publishedRefreshSequence_ = sequence;
+        statusLines_->setError(TessalWorkspaceError{errorSentence(failure), false});
+        return;
+    }
+    if (workspace_->workspaceURL() != expectedURL) return;
+    publishedRefreshSequence_ = sequence;
+    inspector_->developmentFiles = files;
+    inspector_->developmentChanges = changes;
+    const auto& selected = inspector_->selectedChangePath;
+    const bool stillChanged = selected && std::any_of(changes.begin(), changes.end(), [&selected](const auto& change) {
+                                  return change.path == *selected;
+                              });
+    if (!stillChanged)
+        inspector_->selectedChangePath = changes.empty() ? std::nullopt : std::optional(changes.front().path);
+    inspector_->publish();
 }
 
 bool TessalWorkspaceModel::workRuns() const {
@@ -333,7 +409,7 @@ void TessalWorkspaceModel::revertChange(const std::string& path) {
                         weak->statusLines_->setError(TessalWorkspaceError{errorSentence(failure), false});
                     return;
                 }
-                weak->host_.refreshDevelopmentState(development, url, [weak, path, stillCaptured] {
+                weak->refreshDevelopmentState(development, url, [weak, path, stillCaptured] {
                     if (!weak || !stillCaptured()) return;
                     weak->statusLines_->setStatus(
                         TessalAppText::bundle().format("statusRevertedFile", "Reverted %@.", {path}));

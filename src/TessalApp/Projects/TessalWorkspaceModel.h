@@ -4,12 +4,18 @@
 // (reported in the banner), the approval mode's gate, a folder the agent created or
 // opened becoming its chat's project, the development events of agent runs (the
 // inspector, the status line of the selected chat, the activity log, in that order) and
-// reverting one recorded change. Main thread only.
+// reverting one recorded change, and the refresh of the open project's development
+// listing (one per workspace at a time, latest wins). Main thread only.
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -79,6 +85,19 @@ public:
     // One drained batch of a run, in order: adjacent command output is one terminal append.
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
                                 const Uuid& messageID);
+    // Lists the open project's development files and changes again.
+    void refreshProject();
+    // Lists `project` on a worker and publishes it while it is still open at
+    // `expectedURL`; `done` runs on the main thread when this refresh has ended.
+    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
+                                 const std::optional<std::filesystem::path>& expectedURL,
+                                 std::function<void()> done = nullptr);
+    // Publishes refresh `sequence` unless a later one was published or another
+    // workspace is loaded now.
+    void publishDevelopmentState(std::uint64_t sequence, const std::shared_ptr<DevelopmentWorkspace>& project,
+                                 const std::optional<std::filesystem::path>& expectedURL,
+                                 const std::vector<DevelopmentFile>& files,
+                                 const std::vector<DevelopmentChange>& changes, const std::exception_ptr& failure);
     // Reverts one recorded change unless work runs; the result goes to the status or
     // error line.
     Q_INVOKABLE void revertChange(const QString& path) { revertChange(path.toStdString()); }
@@ -104,6 +123,15 @@ private:
     TessalAgentRequestsModel* agentRequests_;
     TessalSidebarState* sidebar_;
     TessalWorkspaceHost& host_;
+    std::uint64_t refreshSequence_ = 0;
+    std::uint64_t publishedRefreshSequence_ = 0;
+    // Development refreshes per workspace: one in flight, at most one pending behind it.
+    struct DevelopmentRefreshSlot {
+        bool pending = false;
+        std::optional<std::filesystem::path> expectedURL;
+        std::vector<std::function<void()>> done;
+    };
+    std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
 };
 
 }  // namespace tessal

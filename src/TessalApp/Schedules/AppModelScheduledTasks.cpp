@@ -344,7 +344,7 @@ void AppModel::endScheduledRun(const std::optional<Uuid>& connectionID) {
     setRunningScheduledTask(false);
     // The run spent from the connection's balance, as a reply in the window does.
     connectionBalances_->responseCompleted(connectionID);
-    refreshProject();
+    workspace_->refreshProject();
 }
 
 }  // namespace tessal

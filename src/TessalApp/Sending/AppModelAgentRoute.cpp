@@ -345,11 +345,12 @@ void AppModel::finishAgentRun(const TessalResponseIdentity& identity, const std:
     if (!isResponseCurrent(identity, token)) return;
     if (refreshFirst && selectedConversationID_ == identity.conversationID && workspaceState_->developmentWorkspace) {
         QPointer<AppModel> weak(this);
-        refreshDevelopmentState(workspaceState_->developmentWorkspace, workspaceState_->workspaceURL(),
-                                [weak, identity, token, result, mode, provider, prompt] {
-                                    if (weak)
-                                        weak->finishAgentRun(identity, token, result, mode, provider, prompt, false);
-                                });
+        workspace_->refreshDevelopmentState(workspaceState_->developmentWorkspace, workspaceState_->workspaceURL(),
+                                            [weak, identity, token, result, mode, provider, prompt] {
+                                                if (weak)
+                                                    weak->finishAgentRun(identity, token, result, mode, provider,
+                                                                         prompt, false);
+                                            });
         return;
     }
     inspector_->recordCompletedCommands(result.commands);

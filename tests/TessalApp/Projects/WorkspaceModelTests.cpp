@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <fstream>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
@@ -39,8 +40,6 @@ public:
     bool quitting = false;
     bool runningScheduled = false;
     bool scheduledExecuting = false;
-    int projectRefreshes = 0;
-    int developmentRefreshes = 0;
     bool managesModels = true;
     bool importing = false;
     int newChats = 0;
@@ -52,13 +51,6 @@ public:
     std::optional<Uuid> selectedChatID() const override { return selected; }
     bool isRunningScheduledTask() const override { return runningScheduled; }
     bool isScheduledTaskExecuting() const override { return scheduledExecuting; }
-    void refreshProject() override { ++projectRefreshes; }
-    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>&,
-                                 const std::optional<std::filesystem::path>&, std::function<void()> done) override {
-        ++developmentRefreshes;
-        if (done) done();
-    }
-
     bool canManageModelSelection() const override { return managesModels; }
     bool isImportingAttachments() const override { return importing; }
     void newConversation() override { ++newChats; }
@@ -171,27 +163,36 @@ TEST_F(WorkspaceModel, EventsReachTheInspectorTheSelectedChatsStatusAndTheActivi
         int chat;
         std::optional<std::string> status;
         bool entry;
-        int refreshes;
     };
     const Row rows[] = {
         {DevelopmentEvent(EventKind::commandOutput, "", std::nullopt, std::nullopt, std::nullopt, "ok\n"), 0,
-         std::nullopt, false, 0},
-        {DevelopmentEvent(EventKind::status, "Inspecting the project"), 0, "Inspecting the project", true, 0},
+         std::nullopt, false},
+        {DevelopmentEvent(EventKind::status, "Inspecting the project"), 0, "Inspecting the project", true},
         {DevelopmentEvent(EventKind::fileChanged, "Edited notes.md", "write_file", "notes.md"), 0, "Edited notes.md",
-         true, 1},
-        {DevelopmentEvent(EventKind::fileChanged, "Edited b.md", "write_file", "b.md"), 1, std::nullopt, true, 0},
+         true},
+        {DevelopmentEvent(EventKind::fileChanged, "Edited b.md", "write_file", "b.md"), 1, std::nullopt, true},
     };
     for (const auto& row : rows) {
         statusLines.setStatus(std::nullopt);
         const auto entries = log(row.chat).entries().size();
-        const int refreshes = host.projectRefreshes;
         model.handleDevelopmentEvent(row.event, chat(row.chat).id, reply(row.chat));
         EXPECT_EQ(statusLines.status(), row.status) << row.event.message;
         EXPECT_EQ(log(row.chat).entries().size(), entries + (row.entry ? 1 : 0)) << row.event.message;
-        EXPECT_EQ(host.projectRefreshes, refreshes + row.refreshes) << row.event.message;
     }
     EXPECT_EQ(inspector.terminalOutput(), "ok\n");
     EXPECT_EQ(inspector.developmentEvents().size(), 3u) << "command output goes to the terminal only";
+}
+
+TEST_F(WorkspaceModel, AFileChangeInTheSelectedChatListsTheProjectAgain) {
+    openChangedProject();
+    ASSERT_TRUE(inspector.developmentChanges.empty());
+    model.handleDevelopmentEvent(DevelopmentEvent(EventKind::fileChanged, "Edited notes.md", "write_file", "notes.md"),
+                                 chat(0).id, reply(0));
+    executor->runUntil([this] {
+        return std::any_of(inspector.developmentChanges.begin(), inspector.developmentChanges.end(),
+                           [](const auto& change) { return change.path == "notes.md"; });
+    });
+    EXPECT_EQ(inspector.selectedChangePath, "notes.md");
 }
 
 TEST_F(WorkspaceModel, ABatchJoinsAdjacentCommandOutputAndRecordsItsHelpers) {
@@ -247,7 +248,6 @@ TEST_F(WorkspaceModel, ARevertIsRefusedWithoutAProjectOrWhileWorkRuns) {
     host.runningScheduled = true;
     executor->runUntilIdle();
     EXPECT_EQ(notes(), "changed by the agent");
-    EXPECT_EQ(host.developmentRefreshes, 0);
     EXPECT_FALSE(statusLines.status());
 }
 
@@ -256,11 +256,9 @@ TEST_F(WorkspaceModel, ARevertShowsItsPathOrTheWorkspacesRefusal) {
     model.revertChange(std::string("notes.md"));
     executor->runUntil([this] { return statusLines.status() == std::optional<std::string>("Reverted notes.md."); });
     EXPECT_EQ(notes(), "hello");
-    EXPECT_EQ(host.developmentRefreshes, 1);
 
     model.revertChange(std::string("never-changed.md"));
     executor->runUntil([this] { return statusLines.error().has_value(); });
-    EXPECT_EQ(host.developmentRefreshes, 1);
 }
 
 TEST_F(WorkspaceModel, AChosenFolderOpensInANewChatUnlessItIsOpenAlready) {
