@@ -154,7 +154,7 @@ void TessalInspectorView::revert(const QString& path) {
 }
 
 void TessalInspectorView::refresh() {
-    if (model_) model_->refreshProject();
+    if (model_) model_->workspace()->refreshProject();
 }
 
 void TessalInspectorView::openFile(const QString& path) {

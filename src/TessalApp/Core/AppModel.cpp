@@ -185,8 +185,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
     projects_ = new TessalProjectsModel(*this, executor_, workspaceState_, inspector_, sidebarState_, this);
-    workspace_ = new TessalWorkspaceModel(
-        {executor_, foregroundRun_, workspaceState_, inspector_, activity_, statusLines_, this}, this);
+    workspace_ =
+        new TessalWorkspaceModel({executor_, foregroundRun_, workspaceState_, inspector_, activity_, statusLines_,
+                                  composer_, composerAttachments_, interactions_, agentRequests_, sidebarState_, this},
+                                 this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
     sidebar_ = new TessalSidebarModel({executor_, sidebarState_, workspaceState_, statusLines_, foregroundRun_,
@@ -360,8 +362,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::revisionChanged, gates, &TessalAppGates::refresh);
     // The gates that the inspector and the MCP connections show, on them.
     const auto refreshOwnedGates = [this] {
-        inspector_->setProjectGates(workspacePanel_->projectToolsEnabled(), projectApprovalModeName(),
-                                    canChangeProjectApprovalMode());
+        inspector_->setProjectGates(workspacePanel_->projectToolsEnabled(), workspace_->projectApprovalModeName(),
+                                    workspace_->canChangeProjectApprovalMode());
         mcpConnections_->setCanManage(agentRequests_->canManageMCPConnections());
     };
     refreshOwnedGates();

@@ -360,20 +360,9 @@ public:
                                                const std::shared_ptr<TessalSkillResourceTools>& skills,
                                                const TessalAgentIntegrations& integrations = {});
     static std::string agentConversationContext(const TessalStartedConversationResponse& started);
-    // Makes the folder of `workspace`, which the agent created or chose, the project of
-    // the chat whose response runs as `generationID`; answers through `reply` (main thread).
-    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
-                             const Uuid& conversationID, OneShotReply<std::monostate> reply);
-    // Project folders (Projects/AppModelProjectFolders.cpp). Opens a chosen folder as its
-    // own project in a new chat, unless it is loaded already.
-    void openChosenWorkspace(const std::filesystem::path& folder);
-    // Prepares the folder's starter files on a worker, reports a failure in the banner,
-    // then loads it; a newer selection ends it quietly.
-    void loadAddedWorkspace(const std::filesystem::path& folder, const Uuid& expectedSelectionID);
-    // Writes the starter files into folders just added to a project, on a worker.
+    // Writes the starter files into folders just added to a project, on a worker (the
+    // workspace model's; Core/AppModelWorkspaceHost.cpp).
     void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override;
-    bool canChangeProjectApprovalMode() const;
-    QString projectApprovalModeName() const;
     // Projects (Projects/): the open folder.
     std::optional<std::string> sidebarActiveProjectPath() const override;
     bool selectedProjectBindingMatches() const;
@@ -386,12 +375,10 @@ public:
     void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
                              std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
                              std::function<void()> done) override;
+    // The open project's listing, refreshed by the workspace model.
     void refreshProject() override;
-    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
-                                 const std::optional<std::filesystem::path>& expectedURL,
-                                 std::function<void()> done = nullptr) override;
     void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
-                                    std::shared_ptr<DevelopmentWorkspace> development);
+                                    std::shared_ptr<DevelopmentWorkspace> development) override;
     // The hand-off lists a project's chats as the sidebar does.
     std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const override;
     // A scheduled run's chat joins the sidebar as a new chat does.
@@ -555,15 +542,9 @@ protected:
     virtual void finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                        const std::optional<std::string>& developmentText);
     // Whether an image or folder import runs.
-    virtual bool isImportingAttachments() const { return composerAttachments_->isImporting(); }
+    bool isImportingAttachments() const override { return composerAttachments_->isImporting(); }
     // The mode the selected chat was saved with.
     std::optional<ComposerMode> restoredConversationMode() const;
-    // Publishes refresh `sequence` unless a later one was published or another
-    // workspace is loaded now.
-    void publishDevelopmentState(std::uint64_t sequence, const std::shared_ptr<DevelopmentWorkspace>& project,
-                                 const std::optional<std::filesystem::path>& expectedURL,
-                                 const std::vector<DevelopmentFile>& files,
-                                 const std::vector<DevelopmentChange>& changes, const std::exception_ptr& failure);
     // Sending seam: the hand-off of a later feature (null so far).
     virtual bool routeChatHandoffIfRequested();
     // Whether a side chat's answer streams in chat `id`.
@@ -776,12 +757,6 @@ private:
     std::optional<std::string> sideChatsLinkedChatContext(std::string_view text,
                                                           const Uuid& excludingConversationID) const override;
     // Projects internals (Projects/).
-    void reportProjectSetupFailures(const std::vector<std::string>& failures);
-    void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
-                               const std::filesystem::path& folder, const TessalResponseIdentity& owner,
-                               const std::shared_ptr<ProjectWorkspace>& listed, const std::vector<WorkspaceFile>& files,
-                               const std::vector<DevelopmentFile>& developmentFiles,
-                               const std::vector<DevelopmentChange>& changes);
     struct WorkspaceLoad {
         std::shared_ptr<ProjectWorkspace> workspace;
         std::string rootPath;
@@ -837,7 +812,7 @@ private:
 
     void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);
     void observeFeatureChanges();
-    Q_SLOT void bumpRevision();
+    Q_SLOT void bumpRevision() override;
     // While one lives, revision bumps are held and sent as one when the last goes: a send
     // changes the draft, the selection, the chats and the run in one turn, and each bump
     // refreshes every view's derived values.
@@ -874,6 +849,7 @@ private:
     TessalWorkspaceModel* workspace_ = nullptr;
     // TessalWorkspaceHost (Core/AppModelWorkspaceHost.cpp).
     bool isScheduledTaskExecuting() const override;
+    bool canManageModelSelection() const override;
     // TessalProjectsHost (Core/AppModelProjectsHost.cpp).
     void openChosenProjectFolder(const std::filesystem::path& folder) override;
     void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override;
@@ -971,15 +947,6 @@ private:
     // (conversation(id) marks it).
     std::map<Uuid, std::shared_ptr<const TessalHistorySnapshotChat>> snapshotCache_;
     std::set<Uuid> dirtyConversations_;
-    std::uint64_t refreshSequence_ = 0;
-    std::uint64_t publishedRefreshSequence_ = 0;
-    // Development refreshes per workspace: one in flight, at most one pending behind it.
-    struct DevelopmentRefreshSlot {
-        bool pending = false;
-        std::optional<std::filesystem::path> expectedURL;
-        std::vector<std::function<void()>> done;
-    };
-    std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
     // The re-read of the history at start (seedHistorySnapshots): stopped and joined
     // first when the model goes, so it never outlives what it uses.
     TessalRunHandle historySeedHandle_;

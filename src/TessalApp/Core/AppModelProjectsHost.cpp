@@ -2,7 +2,7 @@
 
 namespace tessal {
 
-void AppModel::openChosenProjectFolder(const std::filesystem::path& folder) { openChosenWorkspace(folder); }
+void AppModel::openChosenProjectFolder(const std::filesystem::path& folder) { workspace_->openChosenWorkspace(folder); }
 
 void AppModel::loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) {
     conversationsModel_->newConversation();
@@ -16,7 +16,7 @@ bool AppModel::canEditProjectSourceFolders(const std::string& projectPath) const
     return sidebar_->canEditSidebarProjectFolders(projectPath);
 }
 
-bool AppModel::canChangeProjectsApprovalMode() const { return canChangeProjectApprovalMode(); }
+bool AppModel::canChangeProjectsApprovalMode() const { return workspace_->canChangeProjectApprovalMode(); }
 
 void AppModel::applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) {
     interactions_->selectProjectApprovalMode(mode);

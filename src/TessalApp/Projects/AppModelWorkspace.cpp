@@ -1,6 +1,6 @@
 // The open project: loading a folder (its listings on a worker, published in one
 // main-thread slice while the load's selection token is current), clearing it,
-// refreshing its development state (latest wins) and the project checks of sending.
+// and the project checks of sending.
 
 #include <QPointer>
 
@@ -220,79 +220,6 @@ void AppModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load,
     bumpRevision();
 }
 
-void AppModel::refreshProject() {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (const auto development = workspaceState_->developmentWorkspace)
-        refreshDevelopmentState(development, workspaceState_->workspaceURL());
-}
-
-void AppModel::refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
-                                       const std::optional<std::filesystem::path>& expectedURL,
-                                       std::function<void()> done) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    // One listing per workspace at a time: a request while one runs waits behind it,
-    // and later requests join the waiting one (latest URL, every `done`).
-    const auto key = project.get();
-    if (auto slot = developmentRefreshes_.find(key); slot != developmentRefreshes_.end()) {
-        slot->second.pending = true;
-        slot->second.expectedURL = expectedURL;
-        if (done) slot->second.done.push_back(std::move(done));
-        return;
-    }
-    developmentRefreshes_[key];
-    // Latest wins: a refresh that ends after a newer one has published is dropped.
-    const std::uint64_t sequence = ++refreshSequence_;
-    QPointer<AppModel> weak(this);
-    auto executor = executor_;
-    startDetachedWork({}, [=, done = std::move(done)] {
-        std::vector<DevelopmentFile> files;
-        std::vector<DevelopmentChange> changes;
-        std::exception_ptr failure;
-        try {
-            files = project->listFiles(kDevelopmentFiles, ListedNames::shown);
-            changes = project->changes();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        executor->post([=, files = std::move(files), changes = std::move(changes)] {
-            if (weak) {
-                weak->publishDevelopmentState(sequence, project, expectedURL, files, changes, failure);
-                auto slot = weak->developmentRefreshes_.extract(key);
-                if (!slot.empty() && slot.mapped().pending) {
-                    auto waiting = std::move(slot.mapped());
-                    weak->refreshDevelopmentState(project, waiting.expectedURL, [waiting] {
-                        for (const auto& then : waiting.done) then();
-                    });
-                }
-            }
-            if (done) done();
-        });
-    });
-}
-
-void AppModel::publishDevelopmentState(std::uint64_t sequence, const std::shared_ptr<DevelopmentWorkspace>& project,
-                                       const std::optional<std::filesystem::path>& expectedURL,
-                                       const std::vector<DevelopmentFile>& files,
-                                       const std::vector<DevelopmentChange>& changes,
-                                       const std::exception_ptr& failure) {
-    if (sequence <= publishedRefreshSequence_ || workspaceState_->developmentWorkspace != project) return;
-    if (failure) {
-        publishedRefreshSequence_ = sequence;
-        setWorkspaceError(TessalWorkspaceError{errorSentence(failure), false});
-        return;
-    }
-    if (workspaceState_->workspaceURL() != expectedURL) return;
-    publishedRefreshSequence_ = sequence;
-    inspector_->developmentFiles = files;
-    inspector_->developmentChanges = changes;
-    const auto& selected = inspector_->selectedChangePath;
-    const bool stillChanged = selected && std::any_of(changes.begin(), changes.end(), [&selected](const auto& change) {
-                                  return change.path == *selected;
-                              });
-    if (!stillChanged) inspector_->selectedChangePath = firstChangePath(changes);
-    inspector_->publish();
-}
-
 void AppModel::setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
                                           std::shared_ptr<DevelopmentWorkspace> development) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
@@ -365,7 +292,7 @@ void AppModel::selectConversationProject(const Uuid& id, bool loadProject) {
             const Uuid selection = prepareWorkspaceSelection(*workspacePath, projectPath);
             loadWorkspaceFolder(*workspacePath, id, selection, projectPath, nullptr);
         } else if (composer_->mode() != ComposerMode::chat) {
-            refreshProject();
+            workspace_->refreshProject();
         }
         return;
     }

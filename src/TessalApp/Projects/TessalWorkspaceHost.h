@@ -1,33 +1,59 @@
 #pragma once
 
-// What the open project's events and its revert need of the rest of the application:
-// whether it quits, the selected chat, whether scheduled work runs, and the refresh of
-// the open project's development listing.
+// What the open project's events, its revert, the opening of chosen folders and the
+// adoption of the agent's folder need of the rest of the application: whether it quits,
+// the chats and the selection with their saving, the sidebar's organisation, whether
+// scheduled work or an attachment import runs, the model selection's gate, a new chat,
+// and the selection and loading of a project folder.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Platform/Uuid.h"
+#include "TessalConversation/History/Conversation.h"
+#include "TessalCore/Organisation/SidebarOrganization.h"
 
 namespace tessal {
 
 class DevelopmentWorkspace;
+class ProjectWorkspace;
 
 class TessalWorkspaceHost {
 public:
     virtual ~TessalWorkspaceHost() = default;
     virtual bool isQuitting() const = 0;
     virtual std::optional<Uuid> selectedChatID() const = 0;
+    virtual const std::vector<Conversation>& chats() const = 0;
+    // The chat for writing (its next save copies it again), or null.
+    virtual Conversation* conversation(const Uuid& id) = 0;
+    virtual void conversationChanged(const Uuid& id) = 0;
+    // Saves the chats now; a failure goes to the error line. True when saved.
+    virtual bool saveHistory() = 0;
+    // Applies `change` to a copy of the organisation, saves and publishes it; false
+    // when that failed and nothing changed.
+    virtual bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) = 0;
+    // Makes a folder the agent created the open project, making any load in flight stale.
+    virtual void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
+                                            std::shared_ptr<DevelopmentWorkspace> development) = 0;
+    // The change tick of the derived values the views read.
+    virtual void bumpRevision() = 0;
     virtual bool isRunningScheduledTask() const = 0;
     // Whether a scheduled task's run executes now.
     virtual bool isScheduledTaskExecuting() const = 0;
-    // Lists the open project's development files and changes again, latest wins.
-    virtual void refreshProject() = 0;
-    virtual void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
-                                         const std::optional<std::filesystem::path>& expectedURL,
-                                         std::function<void()> done) = 0;
+    virtual bool canManageModelSelection() const = 0;
+    virtual bool isImportingAttachments() const = 0;
+    virtual void startNewChat() = 0;
+    // Shows `folder` as loading and returns the selection's token.
+    virtual Uuid prepareWorkspaceSelection(const std::filesystem::path& folder,
+                                           const std::optional<std::string>& projectPath) = 0;
+    // Opens `folder` unless a newer selection, another chat or the shut-down got there
+    // first; `done` runs on the main thread when the load has ended.
+    virtual void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
+                                     std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
+                                     std::function<void()> done) = 0;
 };
 
 }  // namespace tessal

@@ -1,25 +1,44 @@
 #pragma once
 
-// The open project's side of agent runs: their development events (the inspector, the
-// status line of the selected chat, the activity log, in that order) and reverting one
-// recorded change. Main thread only.
+// The open project: opening chosen folders with their project setup off the main thread
+// (reported in the banner), the approval mode's gate, a folder the agent created or
+// opened becoming its chat's project, the development events of agent runs (the
+// inspector, the status line of the selected chat, the activity log, in that order) and
+// reverting one recorded change, and the refresh of the open project's development
+// listing (one per workspace at a time, latest wins). Main thread only.
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ModelDomain/Basics/DevelopmentEvent.h"
+#include "Platform/OneShotGate.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
+#include "TessalApp/Core/TessalAgentQuestionPort.h"
 #include "TessalApp/Projects/TessalWorkspaceHost.h"
+#include "TessalConversation/Interactions/TessalConversationInteractions.h"
+#include "TessalConversation/Runs/TessalResponseIdentity.h"
+#include "TessalCore/Organisation/ProjectWorkspace.h"
 
 namespace tessal {
 
 class MainExecutor;
 class TessalActivityModel;
+class TessalAgentRequestsModel;
+class TessalComposerAttachmentState;
+class TessalComposerModel;
 class TessalForegroundRun;
+class TessalSidebarState;
 class TessalStatusLines;
 class TessalWorkspaceInspectorState;
 class TessalWorkspaceState;
@@ -27,6 +46,8 @@ class TessalWorkspaceState;
 class TessalWorkspaceModel : public QObject {
     Q_OBJECT
 public:
+    using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
+
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
@@ -34,15 +55,49 @@ public:
         TessalWorkspaceInspectorState* inspector = nullptr;
         TessalActivityModel* activity = nullptr;
         TessalStatusLines* statusLines = nullptr;
+        TessalComposerModel* composer = nullptr;
+        TessalComposerAttachmentState* attachments = nullptr;
+        std::shared_ptr<Interactions> interactions;
+        TessalAgentRequestsModel* agentRequests = nullptr;
+        TessalSidebarState* sidebar = nullptr;
         TessalWorkspaceHost* host = nullptr;
     };
 
     explicit TessalWorkspaceModel(Collaborators collaborators, QObject* parent = nullptr);
 
+    // Opens a chosen folder as its own project in a new chat, unless it is loaded already.
+    void openChosenWorkspace(const std::filesystem::path& folder);
+    // Prepares the folder's starter files on a worker, reports a failure in the banner,
+    // then loads it; a newer selection ends it quietly.
+    void loadAddedWorkspace(const std::filesystem::path& folder, const Uuid& expectedSelectionID);
+    // Writes the starter files into folders just added to a project, on a worker.
+    void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders);
+    // Replaces the banner of an earlier setup failure with these, or clears it.
+    void reportProjectSetupFailures(const std::vector<std::string>& failures);
+    bool canChangeProjectApprovalMode() const;
+    QString projectApprovalModeName() const;
+    // Makes the folder of `workspace`, which the agent created or chose, the project of
+    // the chat whose response runs as `generationID`; answers through `reply` (main thread).
+    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
+                             const Uuid& conversationID, OneShotReply<std::monostate> reply);
+
     void handleDevelopmentEvent(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
     // One drained batch of a run, in order: adjacent command output is one terminal append.
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
                                 const Uuid& messageID);
+    // Lists the open project's development files and changes again.
+    void refreshProject();
+    // Lists `project` on a worker and publishes it while it is still open at
+    // `expectedURL`; `done` runs on the main thread when this refresh has ended.
+    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
+                                 const std::optional<std::filesystem::path>& expectedURL,
+                                 std::function<void()> done = nullptr);
+    // Publishes refresh `sequence` unless a later one was published or another
+    // workspace is loaded now.
+    void publishDevelopmentState(std::uint64_t sequence, const std::shared_ptr<DevelopmentWorkspace>& project,
+                                 const std::optional<std::filesystem::path>& expectedURL,
+                                 const std::vector<DevelopmentFile>& files,
+                                 const std::vector<DevelopmentChange>& changes, const std::exception_ptr& failure);
     // Reverts one recorded change unless work runs; the result goes to the status or
     // error line.
     Q_INVOKABLE void revertChange(const QString& path) { revertChange(path.toStdString()); }
@@ -50,6 +105,11 @@ public:
 
 private:
     bool workRuns() const;
+    void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
+                               const std::filesystem::path& folder, const TessalResponseIdentity& owner,
+                               const std::shared_ptr<ProjectWorkspace>& listed, const std::vector<WorkspaceFile>& files,
+                               const std::vector<DevelopmentFile>& developmentFiles,
+                               const std::vector<DevelopmentChange>& changes);
 
     std::shared_ptr<MainExecutor> executor_;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
@@ -57,7 +117,21 @@ private:
     TessalWorkspaceInspectorState* inspector_;
     TessalActivityModel* activity_;
     TessalStatusLines* statusLines_;
+    TessalComposerModel* composer_;
+    TessalComposerAttachmentState* attachments_;
+    std::shared_ptr<Interactions> interactions_;
+    TessalAgentRequestsModel* agentRequests_;
+    TessalSidebarState* sidebar_;
     TessalWorkspaceHost& host_;
+    std::uint64_t refreshSequence_ = 0;
+    std::uint64_t publishedRefreshSequence_ = 0;
+    // Development refreshes per workspace: one in flight, at most one pending behind it.
+    struct DevelopmentRefreshSlot {
+        bool pending = false;
+        std::optional<std::filesystem::path> expectedURL;
+        std::vector<std::function<void()>> done;
+    };
+    std::map<const DevelopmentWorkspace*, DevelopmentRefreshSlot> developmentRefreshes_;
 };
 
 }  // namespace tessal

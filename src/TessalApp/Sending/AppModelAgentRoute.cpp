@@ -275,7 +275,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
                 onMainOr(
                     executor, weak,
                     [opened, generationID, conversationID, reply](AppModel& model) {
-                        model.adoptCreatedProject(opened, generationID, conversationID, reply);
+                        model.workspace()->adoptCreatedProject(opened, generationID, conversationID, reply);
                     },
                     [reply] { reply.fail(std::make_exception_ptr(CancellationError())); });
             }));
@@ -346,11 +346,12 @@ void AppModel::finishAgentRun(const TessalResponseIdentity& identity, const std:
     if (!isResponseCurrent(identity, token)) return;
     if (refreshFirst && selectedConversationID_ == identity.conversationID && workspaceState_->developmentWorkspace) {
         QPointer<AppModel> weak(this);
-        refreshDevelopmentState(workspaceState_->developmentWorkspace, workspaceState_->workspaceURL(),
-                                [weak, identity, token, result, mode, provider, prompt] {
-                                    if (weak)
-                                        weak->finishAgentRun(identity, token, result, mode, provider, prompt, false);
-                                });
+        workspace_->refreshDevelopmentState(workspaceState_->developmentWorkspace, workspaceState_->workspaceURL(),
+                                            [weak, identity, token, result, mode, provider, prompt] {
+                                                if (weak)
+                                                    weak->finishAgentRun(identity, token, result, mode, provider,
+                                                                         prompt, false);
+                                            });
         return;
     }
     inspector_->recordCompletedCommands(result.commands);

@@ -335,7 +335,7 @@ void AppModel::failConversationRun(const std::exception_ptr& failure, TessalConv
                 weak->finishConversationResponse(response, ResponseActivity::State::failed, description);
             };
             if (project && project->workspace)
-                refreshDevelopmentState(project->workspace, project->url, std::move(finish));
+                workspace_->refreshDevelopmentState(project->workspace, project->url, std::move(finish));
             else
                 finish();
             return;

@@ -134,14 +134,14 @@ TEST_F(ProjectFolders, ASetupFailureIsReportedAndTheProjectOpensAnyway) {
 
 TEST_F(ProjectFolders, TheApprovalModeWaitsWhileAWorkspaceLoads) {
     using Mode = TessalProjectApprovalModeSetting::Mode;
-    ASSERT_TRUE(model->canChangeProjectApprovalMode());
+    ASSERT_TRUE(model->workspace()->canChangeProjectApprovalMode());
     EXPECT_TRUE(model->inspector()->canChangeProjectApprovalMode());
     model->projects()->selectProjectApprovalMode(Mode::fullAccess);
     EXPECT_EQ(model->interactions()->projectApprovalMode(), Mode::fullAccess);
     EXPECT_EQ(model->inspector()->projectApprovalMode(), "fullAccess");
     model->prepareWorkspaceSelection(project("demo"), std::nullopt);
     ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
-    EXPECT_FALSE(model->canChangeProjectApprovalMode());
+    EXPECT_FALSE(model->workspace()->canChangeProjectApprovalMode());
     EXPECT_FALSE(model->inspector()->canChangeProjectApprovalMode());
     model->projects()->selectProjectApprovalMode(Mode::askForApproval);
     EXPECT_EQ(model->interactions()->projectApprovalMode(), Mode::fullAccess);
@@ -182,8 +182,8 @@ protected:
     // Adopts `root` for the running response; the error it fails with, if any.
     std::optional<std::string> adopt(const std::filesystem::path& root) {
         auto gate = std::make_shared<OneShotGate<std::monostate>>();
-        model->adoptCreatedProject(std::make_shared<DevelopmentWorkspace>(root), identity.generationID,
-                                   identity.conversationID, OneShotReply<std::monostate>(gate));
+        model->workspace()->adoptCreatedProject(std::make_shared<DevelopmentWorkspace>(root), identity.generationID,
+                                                identity.conversationID, OneShotReply<std::monostate>(gate));
         executor->runUntil([&gate] { return gate->isResolved(); });
         executor->runUntilIdle();
         try {
@@ -233,8 +233,8 @@ TEST_F(ProjectAdoption, AFolderThatMayNotBeAProjectIsRefusedBeforeRegistration) 
     auto workspace = std::make_shared<DevelopmentWorkspace>(created);
     StoragePaths::overrideStorageRoot(created / "storage");
     auto gate = std::make_shared<OneShotGate<std::monostate>>();
-    model->adoptCreatedProject(workspace, identity.generationID, identity.conversationID,
-                               OneShotReply<std::monostate>(gate));
+    model->workspace()->adoptCreatedProject(workspace, identity.generationID, identity.conversationID,
+                                            OneShotReply<std::monostate>(gate));
     executor->runUntilIdle();
     ASSERT_TRUE(gate->isResolved());
     EXPECT_THROW(gate->wait({}), Error);

@@ -12,10 +12,8 @@
 namespace tessal::test {
 namespace {
 
-// Exposes the refresh publication to tests.
 class ProjectsAppModel : public TracedAppModel {
 public:
-    using AppModel::publishDevelopmentState;
     using TracedAppModel::TracedAppModel;
 };
 
@@ -107,7 +105,8 @@ TEST_F(WorkspaceLoading, ARefreshKeepsAChangedSelectionAndLatestWins) {
     development->writeFile("a.txt", "a");
     development->writeFile("b.txt", "b");
     bool done = false;
-    model->refreshDevelopmentState(development, model->workspaceState()->workspaceURL(), [&done] { done = true; });
+    model->workspace()->refreshDevelopmentState(development, model->workspaceState()->workspaceURL(),
+                                                [&done] { done = true; });
     executor->runUntil([&done] { return done; });
     ASSERT_EQ(model->inspector()->developmentChanges.size(), 2u);
     const auto first = model->inspector()->selectedChangePath;
@@ -115,11 +114,14 @@ TEST_F(WorkspaceLoading, ARefreshKeepsAChangedSelectionAndLatestWins) {
     model->inspector()->selectedChangePath = "b.txt";
     const auto changes = development->changes();
     // Two refreshes that end out of order: the older one publishes nothing.
-    model->publishDevelopmentState(11, development, model->workspaceState()->workspaceURL(), {}, changes, nullptr);
+    model->workspace()->publishDevelopmentState(11, development, model->workspaceState()->workspaceURL(), {}, changes,
+                                                nullptr);
     EXPECT_EQ(model->inspector()->selectedChangePath, "b.txt");
-    model->publishDevelopmentState(10, development, model->workspaceState()->workspaceURL(), {}, {}, nullptr);
+    model->workspace()->publishDevelopmentState(10, development, model->workspaceState()->workspaceURL(), {}, {},
+                                                nullptr);
     EXPECT_EQ(model->inspector()->developmentChanges.size(), 2u);
-    model->publishDevelopmentState(12, development, model->workspaceState()->workspaceURL(), {}, {}, nullptr);
+    model->workspace()->publishDevelopmentState(12, development, model->workspaceState()->workspaceURL(), {}, {},
+                                                nullptr);
     EXPECT_TRUE(model->inspector()->developmentChanges.empty());
     EXPECT_FALSE(model->inspector()->selectedChangePath);
 }

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <fstream>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
+#include "Platform/Clock.h"
 #include "Platform/Date.h"
+#include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Activity/TessalActivityModel.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Core/TessalStatusLines.h"
@@ -16,11 +21,12 @@
 #include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/CountingExecutor.h"
 #include "support/TestSupport.h"
 
-// The open project's side of agent runs over a stand-in of the application: two chats
-// with a working reply each, a selection, scheduled work that may run, and a refresh
-// that finishes at once.
+// The open project over a stand-in of the application: two chats with a working reply
+// each, a selection, scheduled work that may run, a refresh that finishes at once, and
+// folder selections and loads that are only counted.
 
 namespace tessal::test {
 namespace {
@@ -34,17 +40,28 @@ public:
     bool quitting = false;
     bool runningScheduled = false;
     bool scheduledExecuting = false;
-    int projectRefreshes = 0;
-    int developmentRefreshes = 0;
+    bool managesModels = true;
+    bool importing = false;
+    int newChats = 0;
+    std::vector<std::filesystem::path> selections;
+    std::vector<std::filesystem::path> loads;
+    TessalComposerAttachmentState* attachments = nullptr;
 
     bool isQuitting() const override { return quitting; }
     std::optional<Uuid> selectedChatID() const override { return selected; }
     bool isRunningScheduledTask() const override { return runningScheduled; }
     bool isScheduledTaskExecuting() const override { return scheduledExecuting; }
-    void refreshProject() override { ++projectRefreshes; }
-    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>&,
-                                 const std::optional<std::filesystem::path>&, std::function<void()> done) override {
-        ++developmentRefreshes;
+    bool canManageModelSelection() const override { return managesModels; }
+    bool isImportingAttachments() const override { return importing; }
+    void startNewChat() override { ++newChats; }
+    Uuid prepareWorkspaceSelection(const std::filesystem::path& folder, const std::optional<std::string>&) override {
+        selections.push_back(folder);
+        attachments->selectionToken = Uuid::random();
+        return attachments->selectionToken;
+    }
+    void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid>, std::optional<Uuid>,
+                             std::optional<std::string>, std::function<void()> done) override {
+        loads.push_back(folder);
         if (done) done();
     }
 
@@ -57,6 +74,17 @@ public:
         return nullptr;
     }
     void requestHistorySave() override {}
+    Conversation* conversation(const Uuid& id) override {
+        for (auto& chat : conversations)
+            if (chat.id == id) return &chat;
+        return nullptr;
+    }
+    void conversationChanged(const Uuid&) override {}
+    bool saveHistory() override { return true; }
+    bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>&) override { return true; }
+    void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace>, std::shared_ptr<DevelopmentWorkspace>) override {
+    }
+    void bumpRevision() override {}
 };
 
 class WorkspaceModel : public ::testing::Test {
@@ -72,6 +100,7 @@ public:
             host.conversations.push_back(std::move(chat));
         }
         host.selected = host.conversations[0].id;
+        host.attachments = &attachments;
     }
     void TearDown() override {
         if (run->activeResponse()) run->complete(run->activeResponse()->generationID);
@@ -100,7 +129,7 @@ public:
 
     TemporaryDirectory folder;
     FakeWorkspaceHost host;
-    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<CountingExecutor> executor = std::make_shared<CountingExecutor>();
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
     TessalAppNavigationState navigation;
     TessalConversationMessagesModel messages{{[]() -> const std::vector<ChatMessage>* { return nullptr; },
@@ -111,7 +140,20 @@ public:
     TessalWorkspaceState workspace{UserDefaults::inMemory()};
     TessalWorkspaceInspectorState inspector;
     TessalStatusLines statusLines;
-    TessalWorkspaceModel model{{executor, run, &workspace, &inspector, &activity, &statusLines, &host}};
+    TessalComposerModel composer{UserDefaults::inMemory()};
+    TessalComposerAttachmentState attachments;
+    std::shared_ptr<TessalWorkspaceModel::Interactions> interactions = TessalWorkspaceModel::Interactions::create(
+        executor, UserDefaults::inMemory(), std::make_shared<ManualClock>(Date::fromReferenceSeconds(100)));
+    TessalWorkspaceModel model{{.executor = executor,
+                                .foregroundRun = run,
+                                .workspace = &workspace,
+                                .inspector = &inspector,
+                                .activity = &activity,
+                                .statusLines = &statusLines,
+                                .composer = &composer,
+                                .attachments = &attachments,
+                                .interactions = interactions,
+                                .host = &host}};
 };
 
 TEST_F(WorkspaceModel, EventsReachTheInspectorTheSelectedChatsStatusAndTheActivity) {
@@ -121,27 +163,36 @@ TEST_F(WorkspaceModel, EventsReachTheInspectorTheSelectedChatsStatusAndTheActivi
         int chat;
         std::optional<std::string> status;
         bool entry;
-        int refreshes;
     };
     const Row rows[] = {
         {DevelopmentEvent(EventKind::commandOutput, "", std::nullopt, std::nullopt, std::nullopt, "ok\n"), 0,
-         std::nullopt, false, 0},
-        {DevelopmentEvent(EventKind::status, "Inspecting the project"), 0, "Inspecting the project", true, 0},
+         std::nullopt, false},
+        {DevelopmentEvent(EventKind::status, "Inspecting the project"), 0, "Inspecting the project", true},
         {DevelopmentEvent(EventKind::fileChanged, "Edited notes.md", "write_file", "notes.md"), 0, "Edited notes.md",
-         true, 1},
-        {DevelopmentEvent(EventKind::fileChanged, "Edited b.md", "write_file", "b.md"), 1, std::nullopt, true, 0},
+         true},
+        {DevelopmentEvent(EventKind::fileChanged, "Edited b.md", "write_file", "b.md"), 1, std::nullopt, true},
     };
     for (const auto& row : rows) {
         statusLines.setStatus(std::nullopt);
         const auto entries = log(row.chat).entries().size();
-        const int refreshes = host.projectRefreshes;
         model.handleDevelopmentEvent(row.event, chat(row.chat).id, reply(row.chat));
         EXPECT_EQ(statusLines.status(), row.status) << row.event.message;
         EXPECT_EQ(log(row.chat).entries().size(), entries + (row.entry ? 1 : 0)) << row.event.message;
-        EXPECT_EQ(host.projectRefreshes, refreshes + row.refreshes) << row.event.message;
     }
     EXPECT_EQ(inspector.terminalOutput(), "ok\n");
     EXPECT_EQ(inspector.developmentEvents().size(), 3u) << "command output goes to the terminal only";
+}
+
+TEST_F(WorkspaceModel, AFileChangeInTheSelectedChatListsTheProjectAgain) {
+    openChangedProject();
+    ASSERT_TRUE(inspector.developmentChanges.empty());
+    model.handleDevelopmentEvent(DevelopmentEvent(EventKind::fileChanged, "Edited notes.md", "write_file", "notes.md"),
+                                 chat(0).id, reply(0));
+    executor->runUntil([this] {
+        return std::any_of(inspector.developmentChanges.begin(), inspector.developmentChanges.end(),
+                           [](const auto& change) { return change.path == "notes.md"; });
+    });
+    EXPECT_EQ(inspector.selectedChangePath, "notes.md");
 }
 
 TEST_F(WorkspaceModel, ABatchJoinsAdjacentCommandOutputAndRecordsItsHelpers) {
@@ -197,7 +248,6 @@ TEST_F(WorkspaceModel, ARevertIsRefusedWithoutAProjectOrWhileWorkRuns) {
     host.runningScheduled = true;
     executor->runUntilIdle();
     EXPECT_EQ(notes(), "changed by the agent");
-    EXPECT_EQ(host.developmentRefreshes, 0);
     EXPECT_FALSE(statusLines.status());
 }
 
@@ -206,11 +256,89 @@ TEST_F(WorkspaceModel, ARevertShowsItsPathOrTheWorkspacesRefusal) {
     model.revertChange(std::string("notes.md"));
     executor->runUntil([this] { return statusLines.status() == std::optional<std::string>("Reverted notes.md."); });
     EXPECT_EQ(notes(), "hello");
-    EXPECT_EQ(host.developmentRefreshes, 1);
 
     model.revertChange(std::string("never-changed.md"));
     executor->runUntil([this] { return statusLines.error().has_value(); });
-    EXPECT_EQ(host.developmentRefreshes, 1);
+}
+
+TEST_F(WorkspaceModel, AChosenFolderOpensInANewChatUnlessItIsOpenAlready) {
+    const auto root = std::filesystem::canonical(folder.path());
+    model.openChosenWorkspace(root);
+    executor->runUntil([this] { return !host.loads.empty(); });
+    EXPECT_EQ(host.newChats, 1);
+    EXPECT_EQ(host.selections, std::vector<std::filesystem::path>{root});
+    EXPECT_EQ(host.loads, std::vector<std::filesystem::path>{root});
+    EXPECT_FALSE(statusLines.error()) << "the setup succeeded";
+
+    openChangedProject();
+    model.openChosenWorkspace(root);
+    executor->runUntilIdle();
+    EXPECT_EQ(host.newChats, 1) << "the same folder is loaded";
+}
+
+TEST_F(WorkspaceModel, ANewerSelectionEndsAnAddedFoldersLoadQuietly) {
+    const Uuid stale = attachments.selectionToken;
+    attachments.selectionToken = Uuid::random();
+    model.loadAddedWorkspace(folder.path(), stale);
+    executor->runUntilIdle();
+    const Uuid current = attachments.selectionToken;
+    model.loadAddedWorkspace(folder.path(), current);
+    attachments.selectionToken = Uuid::random();
+    executor->runUntilWorkerPosts(1);
+    EXPECT_TRUE(host.loads.empty());
+}
+
+TEST_F(WorkspaceModel, SetupFailuresReplaceTheirOwnBannerOnly) {
+    model.reportProjectSetupFailures({"a: denied", "b: denied"});
+    ASSERT_TRUE(statusLines.error());
+    EXPECT_EQ(statusLines.error()->message,
+              "Project added, but some setup files could not be created: a: denied\nb: denied");
+    model.reportProjectSetupFailures({});
+    EXPECT_FALSE(statusLines.error());
+    model.reportProjectSetupFailures({"a: denied"});
+    statusLines.setErrorMessage(std::string("Another failure"));
+    model.reportProjectSetupFailures({});
+    ASSERT_TRUE(statusLines.error());
+    EXPECT_EQ(statusLines.error()->message, "Another failure") << "another banner stays";
+}
+
+TEST_F(WorkspaceModel, TheApprovalModeChangesOnlyWhileNothingHoldsIt) {
+    EXPECT_TRUE(model.canChangeProjectApprovalMode());
+    EXPECT_FALSE(model.projectApprovalModeName().isEmpty());
+    host.managesModels = false;
+    EXPECT_FALSE(model.canChangeProjectApprovalMode());
+    host.managesModels = true;
+    host.importing = true;
+    EXPECT_FALSE(model.canChangeProjectApprovalMode());
+    host.importing = false;
+    workspace.setLoadingWorkspace(true);
+    EXPECT_FALSE(model.canChangeProjectApprovalMode());
+}
+
+TEST_F(WorkspaceModel, AnAdoptionIsRefusedForAnotherRunOrAScheduledOne) {
+    const TessalResponseIdentity identity{Uuid::random(), chat(0).id, reply(0)};
+    run->begin(identity, std::nullopt);
+    const auto root = std::filesystem::canonical(folder.path());
+    struct Row {
+        const char* what;
+        Uuid generationID;
+        Uuid conversationID;
+        bool scheduled;
+    };
+    const Row rows[] = {
+        {"an unknown run", Uuid::random(), chat(0).id, false},
+        {"another chat", identity.generationID, chat(1).id, false},
+        {"a scheduled run", identity.generationID, chat(0).id, true},
+    };
+    for (const auto& row : rows) {
+        host.runningScheduled = row.scheduled;
+        auto gate = std::make_shared<OneShotGate<std::monostate>>();
+        model.adoptCreatedProject(std::make_shared<DevelopmentWorkspace>(root), row.generationID, row.conversationID,
+                                  OneShotReply<std::monostate>(gate));
+        ASSERT_TRUE(gate->isResolved()) << row.what << ": answered at once";
+        EXPECT_THROW(gate->wait({}), CancellationError) << row.what;
+    }
+    EXPECT_TRUE(workspace.developmentWorkspaces.empty());
 }
 
 }  // namespace
