@@ -371,8 +371,6 @@ public:
     void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
                              std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
                              std::function<void()> done) override;
-    void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
-                                    std::shared_ptr<DevelopmentWorkspace> development) override;
     void loadSidebarOrganization();
     // Applies `change` to a copy of the organisation, saves a changed copy and publishes
     // it; a failure goes to the error line and changes nothing. True when applied.
