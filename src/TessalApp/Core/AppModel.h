@@ -377,8 +377,6 @@ public:
                              std::function<void()> done) override;
     // The open project's listing, refreshed by the workspace model.
     void refreshProject() override;
-    void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
-                                    std::shared_ptr<DevelopmentWorkspace> development) override;
     // The hand-off lists a project's chats as the sidebar does.
     std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const override;
     // A scheduled run's chat joins the sidebar as a new chat does.

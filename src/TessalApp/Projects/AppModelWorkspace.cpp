@@ -220,22 +220,6 @@ void AppModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load,
     bumpRevision();
 }
 
-void AppModel::setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
-                                          std::shared_ptr<DevelopmentWorkspace> development) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    workspaceState_->workspace = std::move(workspace);
-    workspaceState_->developmentWorkspace = std::move(development);
-    inspector_->projectPreviewID = Uuid::random();
-    composerAttachments_->selectionToken = Uuid::random();
-    composerAttachments_->pendingAttachments.clear();
-    // The load this makes stale would have cleared the loading flag; without this the
-    // send gate stays closed until another chat is selected.
-    workspaceState_->setLoadingWorkspace(false);
-    if (statusMessage() == TessalAppText::string("statusOpeningProject", "Opening project…"))
-        setStatusMessage(std::nullopt);
-    bumpRevision();
-}
-
 std::optional<std::string> AppModel::sidebarActiveProjectPath() const {
     if (workspaceState_->selectedProjectPath()) return workspaceState_->selectedProjectPath();
     if (workspaceState_->workspaceURL()) return standardized(*workspaceState_->workspaceURL());

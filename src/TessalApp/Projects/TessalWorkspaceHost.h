@@ -35,9 +35,6 @@ public:
     // Applies `change` to a copy of the organisation, saves and publishes it; false
     // when that failed and nothing changed.
     virtual bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) = 0;
-    // Makes a folder the agent created the open project, making any load in flight stale.
-    virtual void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
-                                            std::shared_ptr<DevelopmentWorkspace> development) = 0;
     // The change tick of the derived values the views read.
     virtual void bumpRevision() = 0;
     virtual bool isRunningScheduledTask() const = 0;

@@ -241,7 +241,7 @@ void TessalWorkspaceModel::publishAdoptedProject(const std::shared_ptr<Developme
     host_.conversationChanged(owner.conversationID);
     workspace_->developmentWorkspaces[workspace->rootURL().string()] = workspace;
     if (host_.selectedChatID() != owner.conversationID) return;
-    host_.setCreatedProjectWorkspace(listed, workspace);
+    setCreatedProjectWorkspace(listed, workspace);
     workspace_->setWorkspaceURL(folder);
     workspace_->setSelectedProjectPath(projectPath);
     workspace_->setWorkspaceFiles(files);
@@ -299,6 +299,22 @@ void TessalWorkspaceModel::handleTrackedRunEvents(const std::vector<TessalTracke
         }
     }
     flushOutput();
+}
+
+void TessalWorkspaceModel::setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
+                                                      std::shared_ptr<DevelopmentWorkspace> development) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    workspace_->workspace = std::move(workspace);
+    workspace_->developmentWorkspace = std::move(development);
+    inspector_->projectPreviewID = Uuid::random();
+    attachments_->selectionToken = Uuid::random();
+    attachments_->pendingAttachments.clear();
+    // The load this makes stale would have cleared the loading flag; without this the
+    // send gate stays closed until another chat is selected.
+    workspace_->setLoadingWorkspace(false);
+    if (statusLines_->status() == TessalAppText::string("statusOpeningProject", "Opening project…"))
+        statusLines_->setStatus(std::nullopt);
+    host_.bumpRevision();
 }
 
 void TessalWorkspaceModel::refreshProject() {

@@ -92,6 +92,9 @@ public:
     void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
                                  const std::optional<std::filesystem::path>& expectedURL,
                                  std::function<void()> done = nullptr);
+    // Makes a folder the agent created the open project, making any load in flight stale.
+    void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
+                                    std::shared_ptr<DevelopmentWorkspace> development);
     // Publishes refresh `sequence` unless a later one was published or another
     // workspace is loaded now.
     void publishDevelopmentState(std::uint64_t sequence, const std::shared_ptr<DevelopmentWorkspace>& project,

@@ -132,7 +132,8 @@ TEST_F(WorkspaceLoading, AnAdoptedFolderDuringALoadReopensTheSendGate) {
     model->loadWorkspaceFolder(p, std::nullopt, std::nullopt, std::nullopt, [&done] { done = true; });
     ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
     ASSERT_EQ(model->statusMessage(), "Opening project…");
-    model->setCreatedProjectWorkspace(std::make_shared<ProjectWorkspace>(p), std::make_shared<DevelopmentWorkspace>(p));
+    model->workspace()->setCreatedProjectWorkspace(std::make_shared<ProjectWorkspace>(p),
+                                                   std::make_shared<DevelopmentWorkspace>(p));
     EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
     EXPECT_FALSE(model->statusMessage());
     executor->runUntil([&done] { return done; });

@@ -82,8 +82,6 @@ public:
     void conversationChanged(const Uuid&) override {}
     bool saveHistory() override { return true; }
     bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>&) override { return true; }
-    void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace>, std::shared_ptr<DevelopmentWorkspace>) override {
-    }
     void bumpRevision() override {}
 };
 
@@ -339,6 +337,25 @@ TEST_F(WorkspaceModel, AnAdoptionIsRefusedForAnotherRunOrAScheduledOne) {
         EXPECT_THROW(gate->wait({}), CancellationError) << row.what;
     }
     EXPECT_TRUE(workspace.developmentWorkspaces.empty());
+}
+
+TEST_F(WorkspaceModel, ACreatedProjectMakesTheLoadInFlightStaleAndEndsItsLoading) {
+    const auto root = std::filesystem::canonical(folder.path());
+    workspace.setLoadingWorkspace(true);
+    statusLines.setStatus(std::string("Opening project…"));
+    const Uuid token = attachments.selectionToken;
+    attachments.pendingAttachments.insert(Uuid::random());
+    auto development = std::make_shared<DevelopmentWorkspace>(root);
+    model.setCreatedProjectWorkspace(std::make_shared<ProjectWorkspace>(root), development);
+    EXPECT_EQ(workspace.developmentWorkspace, development);
+    EXPECT_NE(attachments.selectionToken, token);
+    EXPECT_TRUE(attachments.pendingAttachments.empty());
+    EXPECT_FALSE(workspace.isLoadingWorkspace());
+    EXPECT_FALSE(statusLines.status());
+    // Another status line stays.
+    statusLines.setStatus(std::string("Reverted notes.md."));
+    model.setCreatedProjectWorkspace(std::make_shared<ProjectWorkspace>(root), development);
+    EXPECT_EQ(statusLines.status(), std::optional<std::string>("Reverted notes.md."));
 }
 
 }  // namespace
