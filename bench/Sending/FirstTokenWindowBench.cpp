@@ -113,7 +113,7 @@ int main(int argc, char* argv[]) {
     app.selection->setBuiltinClient(std::make_shared<OllamaClient>(engine.baseURL()));
     app.selection->setIsConnected(true);
     app.selection->setSelectedModel("qwen3");
-    app.model.selectComposerMode(QStringLiteral("Chat"));
+    app.model.sending()->selectComposerMode(QStringLiteral("Chat"));
     bench::BenchView view(app.model, 900, 800);
     QQuickItem* content = view.load("WorkspaceContent { width: 900; height: 800 }\n", "FirstToken");
     if (!content) {

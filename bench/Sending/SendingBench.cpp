@@ -204,7 +204,7 @@ struct Bench {
                                        std::make_unique<TessalConnectionBalancesModel>(), nullptr,
                                        std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
             std::move(ports));
-        model->selectComposerMode("Chat");
+        model->sending()->selectComposerMode("Chat");
         return model;
     }
     QObject context;
@@ -530,7 +530,7 @@ BENCHMARK(BM_QueueMoveWithSave)->Arg(2)->Arg(15)->UseManualTime()->Iterations(20
 void BM_EffortDragLevelChange(benchmark::State& state) {
     Bench bench;
     auto model = bench.makeModel(nullptr);
-    model->selectComposerMode("Agent");
+    model->sending()->selectComposerMode("Agent");
     TessalEffortSliderGeometry geometry{228, 1};
     double longest = 0;
     int changes = 0;

@@ -180,6 +180,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         this);
     queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, this}, this);
     linkedChats_ = new TessalLinkedChats(*this, this);
+    sending_ = new TessalSendingModel({executor_, foregroundRun_, composer_, computerWork_, linkedChats_, this}, this);
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
@@ -292,8 +293,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                        [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(historyIsWritable()); },
                        [this] { return QVariant(isConversationModeLocked()); },
                        [this] {
-                           return QVariant(QVariantMap{{"Chat", canSelectComposerMode(QStringLiteral("Chat"))},
-                                                       {"Agent", canSelectComposerMode(QStringLiteral("Agent"))}});
+                           return QVariant(
+                               QVariantMap{{"Chat", sending_->canSelectComposerMode(ComposerMode::chat)},
+                                           {"Agent", sending_->canSelectComposerMode(ComposerMode::agent)}});
                        },
                        [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
                        [this] { return QVariant(workspacePanel_->canToggleInspector()); },

@@ -86,6 +86,8 @@
 #include "TessalApp/Schedules/TessalChatSchedulingModel.h"
 #include "TessalApp/Schedules/TessalChatSchedulingPrompt.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
+#include "TessalApp/Sending/TessalSendingHost.h"
+#include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
 #include "TessalApp/SideChats/TessalSideChatsHost.h"
@@ -148,7 +150,8 @@ class AppModel : public QObject,
                  public TessalWorkspacePanelHost,
                  public TessalModelsHost,
                  public TessalKeyBackupHost,
-                 public TessalProjectsHost {
+                 public TessalProjectsHost,
+                 public TessalSendingHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -199,6 +202,8 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalForegroundRunState* foregroundRunState READ foregroundRunState CONSTANT)
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
+    // The send pipeline (Sending/TessalSendingModel.h).
+    Q_PROPERTY(tessal::TessalSendingModel* sending READ sending CONSTANT)
     // The send, mode and inspector gates, the approval and the question on screen and
     // whether the history is writable are read from `gates`; the project tools and the
     // approval mode from `inspector`; whether MCP connections may change from
@@ -269,7 +274,7 @@ public:
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
     const std::optional<std::string>& statusMessage() const { return statusLines_->status(); }
     void setStatusMessage(std::optional<std::string> message);
-    bool isRunningScheduledTask() const { return isRunningScheduledTask_; }
+    bool isRunningScheduledTask() const override { return isRunningScheduledTask_; }
 
     // Commands of the menus; each does nothing while quitting where its owner says so.
     Q_INVOKABLE void newConversation();
@@ -279,12 +284,10 @@ public:
     Q_INVOKABLE void selectConversation(const QString& id) {
         selectConversationID(Uuid::parse(id.toStdString()), true);
     }
-    Q_INVOKABLE bool selectComposerMode(const QString& mode);
-    Q_INVOKABLE bool canSelectComposerMode(const QString& mode) const;
     void selectConversationID(std::optional<Uuid> id, bool loadProject);
     bool canSend() const;
     bool canAcceptConversationMessage(ComposerMode mode) const;
-    bool canRunInSelectedConversation(ComposerMode mode) const;
+    bool canRunInSelectedConversation(ComposerMode mode) const override;
     bool canAcceptCompactionCommand() const;
     bool canTransitionForegroundConversation() const;
     // Whether chat `id` may become the main window's selected chat now: it exists, is not
@@ -292,7 +295,7 @@ public:
     // that cannot be left, a side chat's answer, an unsent draft, attachments, a load).
     bool canOpenSideChatInMain(const Uuid& id) const;
     bool canMoveConversationToProject() const;
-    bool isConversationModeCompatible(ComposerMode mode) const;
+    bool isConversationModeCompatible(ComposerMode mode) const override;
     const Conversation* selectedConversation() const;
     bool setChatUnread(const Uuid& id, bool unread);
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
@@ -499,10 +502,8 @@ public:
     // (invalidSummary, saveFailed) or CancellationError.
     void saveCompaction(const std::string& text, const TessalResponseIdentity& response, bool limited);
     TessalConversationMessagesModel* selectedMessages() const { return selectedMessages_; }
-    // Titles and modes.
-    std::string initialConversationTitle(const std::string& prompt) const;
-    // A saved chat's title, for a link to it.
-    virtual std::optional<std::string> linkedChatTitle(const Uuid& id) const;
+    // The send pipeline: the mode choice and a new chat's title.
+    TessalSendingModel* sending() const { return sending_; }
     // The chats linked from a prompt (LinkedChats/TessalLinkedChats.h).
     TessalLinkedChats* linkedChats() const { return linkedChats_; }
 
@@ -626,15 +627,8 @@ public:
     // The chat a response entry opens in a window of its own, marking the entry read;
     // none for other entries, a deleted chat, an entry that left the feed, or at quit.
     std::optional<Uuid> notificationWindowTarget(const TessalNotificationItem& item);
-    // The composer's effort, and its mode by value (the model menu's Plan item): the
-    // same gates as the views' raw names.
+    // The composer's effort.
     virtual AgentEffort composerEffort() const { return composer_->effort(); }
-    virtual bool canSelectComposerMode(ComposerMode mode) const {
-        return canSelectComposerMode(QString::fromUtf8(toRaw(mode).data(), static_cast<qsizetype>(toRaw(mode).size())));
-    }
-    virtual bool selectComposerMode(ComposerMode mode) {
-        return selectComposerMode(QString::fromUtf8(toRaw(mode).data(), static_cast<qsizetype>(toRaw(mode).size())));
-    }
 
 signals:
     void conversationsChanged();
@@ -680,7 +674,7 @@ protected:
     virtual void reportAgentProgress(const PendingAgentGoal& goal, const std::string& state);
     // Whether the selected chat's mode is fixed (it holds a user message), and the mode
     // it was saved with.
-    bool isConversationModeLocked() const;
+    bool isConversationModeLocked() const override;
     std::optional<ComposerMode> restoredConversationMode() const;
     // Publishes refresh `sequence` unless a later one was published or another
     // workspace is loaded now.
@@ -1079,6 +1073,8 @@ private:
     // background: it returns to Work when that work ends, unless the user chose a mode.
     bool newChatHeldInChat_ = false;
     void releaseNewChatMode();
+    // TessalSendingHost (Core/AppModelSendingHost.cpp).
+    void keepChosenComposerMode() override;
     std::function<void()> stopOwnedRuntime_;
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;
@@ -1090,6 +1086,7 @@ private:
     TessalConversationWindowsModel* conversationWindows_ = nullptr;
     TessalSideChatsModel* sideChats_ = nullptr;
     TessalQueueModel* queue_ = nullptr;
+    TessalSendingModel* sending_ = nullptr;
     TessalLinkedChats* linkedChats_ = nullptr;
     TessalAgentRequestsModel* agentRequests_ = nullptr;
     TessalChatActionsState* chatActions_ = nullptr;

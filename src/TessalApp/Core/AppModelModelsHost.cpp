@@ -50,9 +50,9 @@ TessalModelFeatureReport AppModel::selectedModelFeatures() const {
 
 AgentEffort AppModel::selectedEffort() const { return composerEffort(); }
 
-bool AppModel::canChooseComposerMode(ComposerMode mode) const { return canSelectComposerMode(mode); }
+bool AppModel::canChooseComposerMode(ComposerMode mode) const { return sending_->canSelectComposerMode(mode); }
 
-void AppModel::chooseComposerMode(ComposerMode mode) { selectComposerMode(mode); }
+void AppModel::chooseComposerMode(ComposerMode mode) { sending_->selectComposerMode(mode); }
 
 void AppModel::activateModelConnection(std::optional<Uuid> id, std::function<void()> done) {
     modelConnections_->activateConnection(id, std::move(done));

@@ -25,7 +25,7 @@ class TessalAppGates : public QObject {
     // False once the history file must be protected: nothing is saved into it.
     Q_PROPERTY(bool historyWritable READ historyWritable NOTIFY historyWritableChanged)
     Q_PROPERTY(bool modeLocked READ modeLocked NOTIFY modeLockedChanged)
-    // {Chat, Agent}: whether each mode may be chosen now (AppModel::canSelectComposerMode).
+    // {Chat, Agent}: whether each mode may be chosen now (TessalSendingModel::canSelectComposerMode).
     Q_PROPERTY(QVariantMap selectableModes READ selectableModes NOTIFY selectableModesChanged)
     Q_PROPERTY(bool inspectorVisible READ inspectorVisible NOTIFY inspectorVisibleChanged)
     Q_PROPERTY(bool canToggleInspector READ canToggleInspector NOTIFY canToggleInspectorChanged)

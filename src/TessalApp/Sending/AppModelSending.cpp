@@ -189,7 +189,7 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     if (!selectedConversationID_) {
         Conversation created;
         created.id = Uuid::random();
-        created.title = initialConversationTitle(prompt);
+        created.title = sending_->initialConversationTitle(prompt);
         created.updatedAt = now;
         if (workspaceState_->workspaceURL()) created.workspacePath = workspaceState_->workspaceURL()->string();
         created.projectPath = sidebarActiveProjectPath();

@@ -86,7 +86,7 @@ public:
         client->applyTestSeams({nullptr, {}, nullptr});
         model->selection()->useClient(client);
         model->selection()->useModel("qwen3");
-        model->selectComposerMode("Chat");
+        model->sending()->selectComposerMode("Chat");
         return *model;
     }
 
@@ -232,7 +232,7 @@ TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         model->newConversation();
-        model->selectComposerMode("Chat");
+        model->sending()->selectComposerMode("Chat");
         const auto identity = begin("hello");
         const Uuid chat = identity.conversationID;
         type("later");
@@ -545,7 +545,7 @@ TEST_F(Queue, SteeringOutcomes) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         model->newConversation();
-        model->selectComposerMode("Chat");
+        model->sending()->selectComposerMode("Chat");
         model->skillContextLoader = nullptr;
         const auto identity = beginAgent("task");
         type("update");
@@ -627,7 +627,7 @@ TEST_F(Queue, ARedundantCompactionIsSkippedAndTheNextDeliveredUnlessItsSaveFails
         SCOPED_TRACE(saveFails ? "save fails" : "saved");
         if (!model) makeModel(false);
         model->newConversation();
-        model->selectComposerMode("Chat");
+        model->sending()->selectComposerMode("Chat");
         const auto identity = begin("hello");
         type("/compact");
         type("after");
@@ -680,7 +680,7 @@ TEST_F(Queue, StoppingTheTaskWhileSteeringWaitsKeepsTheMessageQueued) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         model->newConversation();
-        model->selectComposerMode("Chat");
+        model->sending()->selectComposerMode("Chat");
         auto loading = std::make_shared<Gate>();
         gates.push_back(loading);
         auto entered = std::make_shared<std::atomic<bool>>(false);

@@ -313,7 +313,7 @@ TEST_F(AgentRoute, ANewChatOpenedWhileAWorkTaskFinishesReturnsToWorkWhenItEnds) 
             EXPECT_EQ(model->composer()->mode(), ComposerMode::agent);
         else
             EXPECT_EQ(model->composer()->mode(), ComposerMode::chat) << "held while the task still runs";
-        if (row.chosen) model->selectComposerMode(*row.chosen);
+        if (row.chosen) model->sending()->selectComposerMode(*row.chosen);
         executor->runUntil([this] { return model->foregroundRun()->backgroundResponseIdentities().empty(); });
         executor->runUntilIdle();
         EXPECT_EQ(model->composer()->mode(), row.expected);

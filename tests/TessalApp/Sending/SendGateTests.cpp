@@ -99,13 +99,13 @@ TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse) {
 TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo) {
     start("Hello");
     EXPECT_TRUE(model->canAcceptConversationMessage(ComposerMode::chat)) << "a response runs: a follow-up queues";
-    EXPECT_FALSE(model->canSelectComposerMode("Plan"));
+    EXPECT_FALSE(model->sending()->canSelectComposerMode("Plan"));
     model->stopGeneration();
     EXPECT_FALSE(model->canAcceptConversationMessage(ComposerMode::agent)) << "a chat stays a chat";
-    EXPECT_FALSE(model->canSelectComposerMode("Agent"));
-    EXPECT_TRUE(model->canSelectComposerMode("Chat"));
+    EXPECT_FALSE(model->sending()->canSelectComposerMode("Agent"));
+    EXPECT_TRUE(model->sending()->canSelectComposerMode("Chat"));
     model->composer()->beginQueuedMessageEdit({Uuid::random(), "x"});
-    EXPECT_FALSE(model->canSelectComposerMode("Chat")) << "while a queued message is edited";
+    EXPECT_FALSE(model->sending()->canSelectComposerMode("Chat")) << "while a queued message is edited";
 }
 
 TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject) {

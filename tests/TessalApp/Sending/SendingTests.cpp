@@ -52,7 +52,7 @@ protected:
     }
 
     void sendInChat(const std::string& text) {
-        model->selectComposerMode("Chat");
+        model->sending()->selectComposerMode("Chat");
         model->composer()->setDraft(text);
         model->send();
     }
@@ -109,7 +109,7 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved) {
 TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndOneRefresh) {
     engine.stream("/api/chat", {piece("Hello"), piece("", true)});
     makeModel();
-    model->selectComposerMode("Chat");
+    model->sending()->selectComposerMode("Chat");
     model->composer()->setDraft("Hello there");
     auto* messages = model->selectedMessages();
     std::vector<bool> liveOnArrival;
@@ -252,7 +252,7 @@ TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines) {
     std::vector<std::string> statuses;
     QObject::connect(model->statusLines(), &TessalStatusLines::statusChanged,
                      [this, &statuses] { statuses.push_back(model->statusMessage().value_or("")); });
-    model->selectComposerMode("Plan");
+    model->sending()->selectComposerMode("Plan");
     model->composer()->setDraft(std::string(12'000, 'x'));
     model->send();
     waitUntilIdle();
@@ -273,7 +273,7 @@ TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines) {
 // The model menu's Plan item switches the conversation to Plan and back to Agent.
 TEST_F(Sending, TheModelMenusPlanItemSwitchesToPlanAndBack) {
     makeModel();
-    model->selectComposerMode("Agent");
+    model->sending()->selectComposerMode("Agent");
     const auto planEntry = [&]() -> std::optional<TessalModelMenuEntry> {
         for (const auto& entry : model->modelMenu()->modelMenuPresentation().choices)
             if (entry.kind == TessalModelMenuEntry::Kind::plan) return entry;
@@ -287,7 +287,7 @@ TEST_F(Sending, TheModelMenusPlanItemSwitchesToPlanAndBack) {
     EXPECT_TRUE(planEntry()->checked);
     model->modelMenu()->chooseModelMenuEntry("plan", "");
     EXPECT_EQ(model->composer()->mode(), ComposerMode::agent);
-    model->selectComposerMode("Chat");
+    model->sending()->selectComposerMode("Chat");
     EXPECT_FALSE(planEntry()) << "no Plan in Chat";
 }
 
@@ -329,12 +329,12 @@ TEST_F(Sending, CanSendFollowsTheDraftAndTheMode) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.draft + row.mode);
-        model->selectComposerMode(row.mode);
+        model->sending()->selectComposerMode(row.mode);
         model->composer()->setDraft(row.draft);
         EXPECT_EQ(model->canSend(), row.expected);
     }
     // A queued-message edit needs only a draft.
-    model->selectComposerMode("Agent");
+    model->sending()->selectComposerMode("Agent");
     model->composer()->beginQueuedMessageEdit({Uuid::random(), "edited"});
     EXPECT_TRUE(model->canSend());
 }
@@ -355,7 +355,7 @@ TEST_F(Sending, TheOneShotPlainRequestIsClearedOnlyOnceAResponseStarts) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);
         model->setForceConversationNextSend(true);
-        model->selectComposerMode(row.mode);
+        model->sending()->selectComposerMode(row.mode);
         model->composer()->setDraft(row.draft);
         model->send();
         EXPECT_EQ(model->forceConversationNextSend(), row.stillSet);
@@ -454,7 +454,8 @@ TEST_F(Sending, TitlesComeFromTheFirstPrompt) {
         {dead + " hi", dead + " hi"},
         {std::string(60, 'x'), std::string(54, 'x')},
     };
-    for (const auto& row : rows) EXPECT_EQ(model->initialConversationTitle(row.prompt), row.title) << row.prompt;
+    for (const auto& row : rows)
+        EXPECT_EQ(model->sending()->initialConversationTitle(row.prompt), row.title) << row.prompt;
 }
 
 TEST_F(Sending, UnreadMarksAreStoredTrueOrAbsent) {

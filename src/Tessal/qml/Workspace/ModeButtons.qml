@@ -47,7 +47,7 @@ Rectangle {
                     border.width: button.visualFocus ? 2 : button.selected ? 1 : 0
                     border.color: button.visualFocus ? AppPalette.controlAccent : AppPalette.border
                 }
-                onClicked: if (!selected) modes.model.selectComposerMode(modelData.mode)
+                onClicked: if (!selected) modes.model.sending.selectComposerMode(modelData.mode)
             }
         }
     }

@@ -1,9 +1,15 @@
-// A new chat's first title, the mode rules of a chat and the effort choice.
+// A new chat's first title and the composer's mode choice.
 
+#include <algorithm>
+
+#include "Platform/MainExecutor.h"
 #include "Platform/Regex.h"
 #include "Platform/Text.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/LinkedChats/TessalLinkedChats.h"
+#include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {
@@ -67,13 +73,13 @@ std::string removeLinkMatches(const std::string& subject, const Regex& pattern) 
 
 }  // namespace
 
-std::optional<std::string> AppModel::linkedChatTitle(const Uuid& id) const {
-    for (const auto& conversation : conversations_)
+std::optional<std::string> TessalSendingModel::linkedChatTitle(const Uuid& id) const {
+    for (const auto& conversation : host_->chats())
         if (conversation.id == id) return conversation.title;
     return std::nullopt;
 }
 
-std::string AppModel::initialConversationTitle(const std::string& prompt) const {
+std::string TessalSendingModel::initialConversationTitle(const std::string& prompt) const {
     const auto linked = linkedChats_->referenceIDs(prompt, std::nullopt);
     const auto title = linked.empty() ? std::nullopt : linkedChatTitle(linked.front());
     if (title) {
@@ -115,23 +121,31 @@ std::string AppModel::initialConversationTitle(const std::string& prompt) const 
     return text::graphemePrefix(flat, kTitleCharacters);
 }
 
-bool AppModel::canSelectComposerMode(const QString& raw) const {
+bool TessalSendingModel::canSelectComposerMode(const QString& raw) const {
     const auto mode = composerModeFromRaw(raw.toStdString());
-    if (!mode) return false;
-    if (isConversationModeLocked() && !isConversationModeCompatible(*mode)) return false;
-    if (!canRunInSelectedConversation(*mode)) return false;
-    if (isShuttingDown_ || foregroundRun_->isGenerating()) return false;
+    return mode && canSelectComposerMode(*mode);
+}
+
+bool TessalSendingModel::selectComposerMode(const QString& raw) {
+    const auto mode = composerModeFromRaw(raw.toStdString());
+    return mode && selectComposerMode(*mode);
+}
+
+bool TessalSendingModel::canSelectComposerMode(ComposerMode mode) const {
+    if (host_->isConversationModeLocked() && !host_->isConversationModeCompatible(mode)) return false;
+    if (!host_->canRunInSelectedConversation(mode)) return false;
+    if (host_->isQuitting() || foregroundRun_->isGenerating()) return false;
     if (computerWork_->isComputerWorkActive() || computerWork_->isPlanningControls()) return false;
-    if (isRunningScheduledTask_) return false;
+    if (host_->isRunningScheduledTask()) return false;
     if (composer_->isEditingQueuedMessage()) return false;
     return true;
 }
 
-bool AppModel::selectComposerMode(const QString& raw) {
+bool TessalSendingModel::selectComposerMode(ComposerMode mode) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!canSelectComposerMode(raw)) return false;
-    newChatHeldInChat_ = false;
-    composer_->setMode(*composerModeFromRaw(raw.toStdString()));
+    if (!canSelectComposerMode(mode)) return false;
+    host_->keepChosenComposerMode();
+    composer_->setMode(mode);
     return true;
 }
 
