@@ -313,7 +313,7 @@ void BM_SendCallParts(benchmark::State& state) {
         auto submission = model->prepareConversationSubmission();
         auto started = model->beginConversationResponse(*submission);
         state.PauseTiming();
-        model->stopGeneration();
+        model->sending()->stopGeneration();
         state.ResumeTiming();
     }
 }
@@ -431,7 +431,8 @@ void BM_HistorySaves(benchmark::State& state) {
     double coalescedMs = 0;
     double synchronousMs = 0;
     for (auto _ : state) {
-        model->recordActivity("Working", std::nullopt, written, model->conversations().front().messages.back().id);
+        model->sending()->recordActivity("Working", std::nullopt, written,
+                                         model->conversations().front().messages.back().id);
         const auto start = Clock::now();
         bench.sleeper->held();
         const auto coalesced = Clock::now() - start;
@@ -487,7 +488,7 @@ void BM_StreamingWithQueuedMessages(benchmark::State& state) {
         runUntil([&] { return !model->isGenerating(); });
         changesWhileStreaming = queueChanges;
         // The next queued message would go out by itself; this measures one reply.
-        model->stopGeneration();
+        model->sending()->stopGeneration();
     }
     state.counters["piece_batches"] = static_cast<double>(batches);
     state.counters["queue_changes"] = static_cast<double>(changesWhileStreaming);

@@ -405,7 +405,7 @@ void activityBench() {
     }
     const Uuid conversation = started->identity.conversationID;
     const Uuid message = started->identity.messageID;
-    model.recordActivity("Reading the project", "src", conversation, message);
+    model.sending()->recordActivity("Reading the project", "src", conversation, message);
     model.openActivity(conversation, message, std::nullopt, std::nullopt);
     stage.show(R"qml(
 import QtQuick
@@ -420,9 +420,9 @@ ActivityPanel {}
         if (entries >= 120) return false;
         if (Clock::now() >= next) {
             ++entries;
-            model.recordActivity("Read src/module" + std::to_string(entries) + "/Source.cpp",
-                                 "Lines 1 to 200 of src/module" + std::to_string(entries) + "/Source.cpp", conversation,
-                                 message);
+            model.sending()->recordActivity("Read src/module" + std::to_string(entries) + "/Source.cpp",
+                                            "Lines 1 to 200 of src/module" + std::to_string(entries) + "/Source.cpp",
+                                            conversation, message);
             next += std::chrono::milliseconds(100);
         }
         return true;

@@ -133,8 +133,8 @@ void AppModel::startComputerWork(const std::string& prompt, AgentEffort effort,
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (foregroundRun_->activeResponse() != response) return;
     const auto refuse = [&](const std::string& text) {
-        updateMessage(response.conversationID, response.messageID, text);
-        finishGeneration(response.generationID, ResponseActivity::State::failed, std::nullopt);
+        sending_->updateMessage(response.conversationID, response.messageID, text);
+        sending_->finishGeneration(response.generationID, ResponseActivity::State::failed, std::nullopt);
     };
     if (foregroundRun_->developmentResponse())
         return refuse(
@@ -157,7 +157,7 @@ void AppModel::startComputerWork(const std::string& prompt, AgentEffort effort,
     computerWork_->setPendingAgentGoal(goal);
     const auto starting = TessalAppText::string("controlStartingComputerTask", "Starting computer controls");
     setStatusMessage(starting);
-    recordActivity(starting, std::nullopt, response.conversationID, response.messageID);
+    sending_->recordActivity(starting, std::nullopt, response.conversationID, response.messageID);
     appNavigation_->setShowAutomation(true);
 }
 
@@ -201,7 +201,7 @@ void AppModel::reportAgentProgress(const Uuid& requestID, const std::string& sta
             TessalActivityContent(TessalActivityContent::Kind::status, state,
                                   trace.empty() ? std::nullopt : std::optional(trace.back()), std::nullopt),
             Date::now());
-    updateMessage(goal->conversationID, goal->messageID, computerWorkText(state, trace));
+    sending_->updateMessage(goal->conversationID, goal->messageID, computerWorkText(state, trace));
     if (recorded) conversationChanged(goal->conversationID);
     setStatusMessage(state);
     if (finished) {

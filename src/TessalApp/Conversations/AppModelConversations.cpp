@@ -280,7 +280,7 @@ void AppModel::newConversation() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (isShuttingDown_) return;
     appNavigation_->setDestination(TessalAppDestination::workspace);
-    leaveForegroundConversation();
+    sending_->leaveForegroundConversation();
     composer_->cancelQueuedMessageEdit();
     setSelectedConversationID(std::nullopt);
     composer_->setDraft({});
@@ -314,7 +314,7 @@ void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject) {
     appNavigation_->setDestination(TessalAppDestination::workspace);
     if (!id || !setChatUnread(*id, false)) return;
     if (id == selectedConversationID_) return;
-    leaveForegroundConversation();
+    sending_->leaveForegroundConversation();
     composer_->cancelQueuedMessageEdit();
     setSelectedConversationID(id);
     composer_->setMode(restoredConversationMode().value_or(ComposerMode::agent));

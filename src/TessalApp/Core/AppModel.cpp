@@ -180,7 +180,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         this);
     queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, this}, this);
     linkedChats_ = new TessalLinkedChats(*this, this);
-    sending_ = new TessalSendingModel({executor_, foregroundRun_, composer_, computerWork_, linkedChats_, this}, this);
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
@@ -280,6 +279,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     sideChats_ = new TessalSideChatsModel({executor_, foregroundRun_, modelSelection_, sidebarState_, composer_,
                                            computerWork_, conversationWindows_, this},
                                           this);
+    sending_ =
+        new TessalSendingModel({executor_, foregroundRun_, composer_, computerWork_, linkedChats_, followUpQuestions_,
+                                selectedMessages_, conversationWindows_, agentRequests_, queue_, voice_, voiceTurns_,
+                                modelSelection_, connectionBalances_, inspector_, this},
+                               this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
     composerView_->setSources(
@@ -412,8 +416,8 @@ void AppModel::setStatusMessage(std::optional<std::string> message) {
 
 void AppModel::finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                      const std::optional<std::string>& developmentText) {
-    finishResponseActivity(ResponseActivity::State::stopped, title, std::nullopt, identity);
-    if (developmentText) updateMessage(identity.conversationID, identity.messageID, *developmentText);
+    sending_->finishResponseActivity(ResponseActivity::State::stopped, title, std::nullopt, identity);
+    if (developmentText) sending_->updateMessage(identity.conversationID, identity.messageID, *developmentText);
 }
 
 }  // namespace tessal

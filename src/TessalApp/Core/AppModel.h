@@ -263,7 +263,7 @@ public:
     QString selectedConversationIDText() const;
     // Saves the chats unless the file must be protected; a failure goes to the error
     // line. True when saved.
-    bool saveHistory();
+    bool saveHistory() override;
 
     // The error and status lines (TessalStatusLines), written on the main thread.
     TessalStatusLines* statusLines() const { return statusLines_; }
@@ -273,14 +273,13 @@ public:
     void setErrorMessage(std::optional<std::string> message);
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
     const std::optional<std::string>& statusMessage() const { return statusLines_->status(); }
-    void setStatusMessage(std::optional<std::string> message);
+    void setStatusMessage(std::optional<std::string> message) override;
     bool isRunningScheduledTask() const override { return isRunningScheduledTask_; }
 
     // Commands of the menus; each does nothing while quitting where its owner says so.
     Q_INVOKABLE void newConversation();
     // Sending, responses and the foreground chat (Sending/, Conversations/).
     Q_INVOKABLE void send();
-    Q_INVOKABLE void stopGeneration();
     Q_INVOKABLE void selectConversation(const QString& id) {
         selectConversationID(Uuid::parse(id.toStdString()), true);
     }
@@ -296,11 +295,11 @@ public:
     bool canOpenSideChatInMain(const Uuid& id) const;
     bool canMoveConversationToProject() const;
     bool isConversationModeCompatible(ComposerMode mode) const override;
-    const Conversation* selectedConversation() const;
+    const Conversation* selectedConversation() const override;
     bool setChatUnread(const Uuid& id, bool unread);
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line. For callers that do not use the result of a save.
-    void requestHistorySave();
+    void requestHistorySave() override;
     std::string conversationDraftPrompt() const;
     std::optional<std::string> developmentTaskFilename(const std::string& prompt) const;
     std::optional<std::string> conversationPromptLengthError(const std::string& prompt,
@@ -310,20 +309,9 @@ public:
     // announce (conversationChanged): send does so once the request has left.
     std::optional<TessalStartedConversationResponse> beginConversationResponse(
         const TessalConversationSubmission& submission, bool announceRows = true);
-    void appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID);
-    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content);
-    void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
-                        const Uuid& messageID);
-    void finishResponseActivity(ResponseActivity::State state, const std::string& title,
-                                const std::optional<std::string>& detail, const TessalResponseIdentity& response);
-    void finishConversationResponse(const TessalResponseIdentity& response, ResponseActivity::State state,
-                                    const std::optional<std::string>& detail);
-    void finishGeneration(const Uuid& generationID, ResponseActivity::State state,
-                          const std::optional<std::string>& detail);
-    void leaveForegroundConversation();
+    // Whether the message's reply is still being written, by whichever feature writes it
+    // (Core/AppModelLiveResponses.cpp).
     bool isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const;
-    void requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,
-                                   TessalConversationFollowUpRequest request);
     void failConversationRun(const std::exception_ptr& failure, TessalConversationFailureRoute route,
                              const TessalResponseIdentity& response, const std::stop_token& token,
                              const std::optional<TessalConversationProjectRun>& project = std::nullopt);
@@ -368,7 +356,7 @@ public:
                              bool finished);
     void finishComputerActivity(const Uuid& requestID, ResponseActivity::State state);
     // The user's stop of handed-over computer work.
-    void stopComputerWork();
+    void stopComputerWork() override;
     static std::string computerWorkText(const std::string& state, const std::vector<std::string>& trace);
     // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
     static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
@@ -490,19 +478,12 @@ public:
     // Throws CancellationError when the response no longer owns the run.
     DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall& call,
                                                      const TessalChatHandoffToolContext& context);
-    bool presentPendingChatHandoff(const Uuid& generationID, bool completed);
-    void dismissPendingChatHandoff(const Uuid& generationID);
+    bool presentPendingChatHandoff(const Uuid& generationID, bool completed) override;
+    void dismissPendingChatHandoff(const Uuid& generationID) override;
     // The hand-off sheet's state for the shown presentation, owned by the caller (the view).
     Q_INVOKABLE QObject* makeChatHandoffSheet();
-    // Compaction (Sending/): the request of a /compact command; throws TessalCompactionError.
-    TessalConversationCompactionRequest prepareCompaction(const TessalConversationCompactionCommand& command) const;
-    static std::vector<ChatMessage> compactionRequestMessages(const TessalConversationCompactionRequest& request,
-                                                              const TessalConversationCompactionCommand& command);
-    // Stores the summary through the response's message; throws TessalCompactionError
-    // (invalidSummary, saveFailed) or CancellationError.
-    void saveCompaction(const std::string& text, const TessalResponseIdentity& response, bool limited);
     TessalConversationMessagesModel* selectedMessages() const { return selectedMessages_; }
-    // The send pipeline: the mode choice and a new chat's title.
+    // The send pipeline: the mode choice, a new chat's title, a response's writes and the stop.
     TessalSendingModel* sending() const { return sending_; }
     // The chats linked from a prompt (LinkedChats/TessalLinkedChats.h).
     TessalLinkedChats* linkedChats() const { return linkedChats_; }
@@ -577,14 +558,8 @@ public:
     const std::shared_ptr<TessalModelCredentialReader>& modelCredentialReader() const { return modelCredentialReader_; }
     const std::shared_ptr<LocalRuntimeManager>& runtime() const { return runtime_; }
     qint64 physicalMemoryBytes() const { return physicalMemoryBytes_; }
-    const std::shared_ptr<TessalWebAccessing>& webAccess() const { return webAccess_; }
+    const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return webAccess_; }
     void setWebAccess(std::shared_ptr<TessalWebAccessing> access) { webAccess_ = std::move(access); }
-    // The rendered-page reader of the main window, installed while it is shown (empty
-    // otherwise); the chats' web evidence and the agent's page reading fall back on it.
-    void setReadRenderedWebPage(TessalReadRenderedWebPage reader);
-    const TessalReadRenderedWebPage& readRenderedWebPage() const { return readRenderedWebPage_; }
-    // The explicit http and https links of a prompt, in order, duplicates kept.
-    static std::vector<std::string> requestedWebURLs(std::string_view prompt);
     const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const { return chromeBridge_; }
     bool historyIsWritable() const { return historyIsWritable_; }
     bool isShuttingDown() const { return isShuttingDown_; }
@@ -732,13 +707,14 @@ private:
         QPointer<AppModel> model;
         std::shared_ptr<MainExecutor> executor;
         std::weak_ptr<TessalForegroundRun> run;
+        QPointer<TessalSendingModel> sending;
     };
-    Conversation* conversation(const Uuid& id);
-    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID);
-    void conversationChanged(const Uuid& conversationID);
+    Conversation* conversation(const Uuid& id) override;
+    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override;
+    void conversationChanged(const Uuid& conversationID) override;
     // One message's look changed: the selected chat's rows and any window showing it.
-    void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID);
-    void sortConversationsNewestFirst();
+    void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) override;
+    void sortConversationsNewestFirst() override;
     void seedHistorySnapshots();
     void selectConversationProject(const Uuid& id, bool loadProject);
     bool isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const;
@@ -761,25 +737,6 @@ private:
                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
                                 const std::string& location,
                                 TessalAssistantRequestKind requestKind = TessalAssistantRequestKind::standard);
-    // The web evidence of a chat request (Sending/AppModelWebContext.cpp), on the worker.
-    struct WebLookup {
-        std::shared_ptr<TessalWebAccessing> access;
-        TessalReadRenderedWebPage rendered;
-        bool scheduled = false;
-    };
-    static WebLookup beginWebLookup(const SendRun& send, const TessalResponseIdentity& identity,
-                                    const std::string& title, const std::optional<std::string>& detail);
-    // Records the line (none for an empty title); throws CancellationError when the
-    // response is no longer current.
-    static void recordWebActivity(const SendRun& send, const TessalResponseIdentity& identity, const std::string& title,
-                                  const std::optional<std::string>& detail);
-    static TessalWebPage readWebPage(const SendRun& send, const TessalResponseIdentity& identity,
-                                     const WebLookup& lookup, const std::string& url, bool mayRender,
-                                     const std::optional<TessalWebsiteScope>& scope);
-    static std::string webContext(const SendRun& send, const std::string& prompt,
-                                  const TessalResponseIdentity& identity);
-    static TessalWebsiteAnalysis analyzeWebsite(const SendRun& send, const std::string& prompt,
-                                                const TessalResponseIdentity& identity);
     // The agent route (Sending/AppModelAgentRoute.cpp).
     static void runAgentRoute(const SendRun& send, const TessalStartedConversationResponse& started,
                               const TessalConversationSubmission& submission,
@@ -933,9 +890,6 @@ private:
     void composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
                                      const ModelConnectionProfile& updated) override;
     std::optional<std::string> composerDraftTaskFilename() const override;
-    static void runCompaction(const SendRun& send, const TessalConversationCompactionSubmission& compaction,
-                              const TessalResponseIdentity& identity,
-                              const TessalConversationInferenceSelection& inference);
 
     // What the model manager and the model menu ask of the application
     // (Core/AppModelModelsHost.cpp).
@@ -1060,7 +1014,6 @@ private:
     std::shared_ptr<LocalRuntimeManager> runtime_;
     qint64 physicalMemoryBytes_ = 0;
     std::shared_ptr<TessalWebAccessing> webAccess_;
-    TessalReadRenderedWebPage readRenderedWebPage_;
     std::shared_ptr<TessalChromeBridgeClient> chromeBridge_;
     bool historyIsWritable_ = true;
     bool isShuttingDown_ = false;
@@ -1072,9 +1025,10 @@ private:
     // A new chat opened in Chat only because other work was still running in the
     // background: it returns to Work when that work ends, unless the user chose a mode.
     bool newChatHeldInChat_ = false;
-    void releaseNewChatMode();
+    void releaseNewChatMode() override;
     // TessalSendingHost (Core/AppModelSendingHost.cpp).
     void keepChosenComposerMode() override;
+    void suggestedQuestionsChanged() override;
     std::function<void()> stopOwnedRuntime_;
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;

@@ -34,7 +34,7 @@ void AppModel::queueSend(const std::string& prompt) {
     promptOverride_.reset();
 }
 
-void AppModel::queueStopGeneration() { stopGeneration(); }
+void AppModel::queueStopGeneration() { sending_->stopGeneration(); }
 
 std::string AppModel::queueDraftPrompt() const { return conversationDraftPrompt(); }
 

@@ -17,7 +17,7 @@ bool AppModel::voiceCanAcceptConversationMessage(ComposerMode mode) const { retu
 
 void AppModel::voiceSend() { send(); }
 
-void AppModel::voiceStopGeneration() { stopGeneration(); }
+void AppModel::voiceStopGeneration() { sending_->stopGeneration(); }
 
 std::string AppModel::voiceErrorLine() const { return workspaceErrorMessage().toStdString(); }
 

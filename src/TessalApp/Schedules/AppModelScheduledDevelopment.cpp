@@ -160,8 +160,9 @@ void AppModel::reviewScheduledCommand(const CommandApproval& approval, const Tes
     QPointer<AppModel> weak(this);
     sleeper_->after(scheduledReviewLimit, [weak, stop, forward, identity, reply] {
         if (!weak || stop->stop_requested() || reply.withdrawn().stop_requested()) return;
-        weak->recordActivity(TessalAppText::string("scheduledReviewTimedOut", "Declined: no answer within 15 minutes."),
-                             std::nullopt, identity.conversationID, identity.messageID);
+        weak->sending()->recordActivity(
+            TessalAppText::string("scheduledReviewTimedOut", "Declined: no answer within 15 minutes."), std::nullopt,
+            identity.conversationID, identity.messageID);
         // The waiting approval is withdrawn as declined; the agent reads the decline.
         stop->request_stop();
         reply(false);

@@ -170,9 +170,9 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             scheduledRun = model.isRunningScheduledTask_;
             webAccess = model.webAccess_;
             if (!scheduledRun && chromeConnected) integrations.chromeBridge = model.chromeBridge_;
-            if (model.readRenderedWebPage_ && !scheduledRun)
-                webAccess = std::make_shared<TessalRenderedFallbackWebAccess>(model.webAccess_,
-                                                                              model.readRenderedWebPage_, identity);
+            if (model.sending_->readRenderedWebPage() && !scheduledRun)
+                webAccess = std::make_shared<TessalRenderedFallbackWebAccess>(
+                    model.webAccess_, model.sending_->readRenderedWebPage(), identity);
             // Only a request to work on the desktop gets the desktop tools: their
             // definitions alone would take a small local model's room for the task.
             if (!scheduledRun &&
@@ -193,8 +193,9 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
             model.inspector_->beginDevelopmentOutput(identity.conversationID, model.selectedConversationID_);
             if (model.foregroundRun_->activeResponse() == identity)
                 model.inspector_->setInspectorTab(ProjectInspectorTab::activity);
-            model.recordActivity(TessalAppText::string("statusInspectingProject", "Inspecting the project"),
-                                 workspace->rootURL().filename().string(), identity.conversationID, identity.messageID);
+            model.sending_->recordActivity(TessalAppText::string("statusInspectingProject", "Inspecting the project"),
+                                           workspace->rootURL().filename().string(), identity.conversationID,
+                                           identity.messageID);
         }))
         return;
 
@@ -353,7 +354,7 @@ void AppModel::finishAgentRun(const TessalResponseIdentity& identity, const std:
         return;
     }
     inspector_->recordCompletedCommands(result.commands);
-    updateMessage(identity.conversationID, identity.messageID, result.finalMessage);
+    sending_->updateMessage(identity.conversationID, identity.messageID, result.finalMessage);
     const bool foreground = foregroundRun_->activeResponse() == identity;
     if (foreground) {
         setStatusMessage(result.isComplete
@@ -363,11 +364,11 @@ void AppModel::finishAgentRun(const TessalResponseIdentity& identity, const std:
                              : TessalAppText::string("statusResponseStopped", "Response stopped"));
         if (!inspector_->developmentChanges.empty()) inspector_->setInspectorTab(ProjectInspectorTab::changes);
     }
-    finishConversationResponse(
+    sending_->finishConversationResponse(
         identity, result.isComplete ? ResponseActivity::State::completed : ResponseActivity::State::stopped,
         std::nullopt);
     if (foreground && result.isComplete)
-        requestSuggestedQuestions(
+        sending_->requestSuggestedQuestions(
             provider, TessalConversationFollowUpRequest{result.model, prompt, result.finalMessage, identity});
 }
 

@@ -93,7 +93,8 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                                                              : TessalConversationFailureRoute::chat;
     try {
         if (submission.compaction) {
-            runCompaction(send, *submission.compaction, identity, inference);
+            TessalSendingModel::runCompaction({send.sending, send.executor, send.run}, *submission.compaction, identity,
+                                              inference);
             return;
         }
         // The skills the prompt invokes, or that a Work request needs set up: loaded here on
@@ -189,21 +190,22 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
     // so that it leaves without waiting for the main thread, which is busy showing the new
     // messages; the main thread records each step in slices queued before the first token.
     postIfCurrent(send, identity, [identity](AppModel& model) {
-        model.recordActivity(TessalAppText::string("statusPreparingContext", "Preparing conversation context"),
-                             std::nullopt, identity.conversationID, identity.messageID);
+        model.sending_->recordActivity(
+            TessalAppText::string("statusPreparingContext", "Preparing conversation context"), std::nullopt,
+            identity.conversationID, identity.messageID);
     });
     if (requestKind == TessalAssistantRequestKind::webSearch) {
-        evidence = webContext(send, prompt, identity);
+        evidence = TessalSendingModel::webContext({send.sending, send.executor, send.run}, prompt, identity);
     } else if (requestKind == TessalAssistantRequestKind::websiteAnalysis) {
-        auto analysis = analyzeWebsite(send, prompt, identity);
+        auto analysis = TessalSendingModel::analyzeWebsite({send.sending, send.executor, send.run}, prompt, identity);
         if (!analysis.evidence) {
             // No page could be read: the page report is the whole reply.
             onMainIfCurrent(send, identity, [&](AppModel& model) {
-                model.updateMessage(identity.conversationID, identity.messageID, analysis.appendix);
+                model.sending_->updateMessage(identity.conversationID, identity.messageID, analysis.appendix);
                 if (model.foregroundRun_->activeResponse() == identity)
                     model.setStatusMessage(
                         TessalAppText::string("statusStoppedWithError", "Stopped · See error details"));
-                model.finishConversationResponse(identity, ResponseActivity::State::failed, std::nullopt);
+                model.sending_->finishConversationResponse(identity, ResponseActivity::State::failed, std::nullopt);
             });
             return;
         }
@@ -238,9 +240,10 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
                           app.setStatusMessage(TessalAppText::string(
                               "statusBoundedContext",
                               "Using recent messages and bounded project excerpts. Your full conversation is saved."));
-                      app.recordActivity(TessalAppText::string("statusRequestingResponse", "Requesting a response"),
-                                         TessalAppText::bundle().format("statusResponseModel", "Model: %@", {model}),
-                                         identity.conversationID, identity.messageID);
+                      app.sending_->recordActivity(
+                          TessalAppText::string("statusRequestingResponse", "Requesting a response"),
+                          TessalAppText::bundle().format("statusResponseModel", "Model: %@", {model}),
+                          identity.conversationID, identity.messageID);
                   });
     std::string system(mode == ComposerMode::plan ? TessalConversationRequestContext::planSystemPrompt()
                                                   : TessalConversationRequestContext::chatSystemPrompt());
@@ -253,18 +256,18 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
     const std::string reply = streamConversationReply(send, *inference.provider, request, identity);
 
     onMainIfCurrent(send, identity, [&](AppModel& model) {
-        model.updateMessage(identity.conversationID, identity.messageID,
-                            pageReport ? reply + "\n\n" + *pageReport : reply);
+        model.sending_->updateMessage(identity.conversationID, identity.messageID,
+                                      pageReport ? reply + "\n\n" + *pageReport : reply);
         if (model.foregroundRun_->activeResponse() != identity) {
-            model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+            model.sending_->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
             return;
         }
         model.setStatusMessage(
             mode == ComposerMode::plan
                 ? TessalAppText::string("statusPlanReadyReadOnly", "Plan ready · Read-only")
                 : TessalAppText::bundle().format("statusReplyReady", "Reply ready · %@", {location}));
-        model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
-        model.requestSuggestedQuestions(inference.provider, {inference.model, prompt, reply, identity});
+        model.sending_->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+        model.sending_->requestSuggestedQuestions(inference.provider, {inference.model, prompt, reply, identity});
     });
 }
 
@@ -275,7 +278,7 @@ std::string AppModel::streamConversationReply(const SendRun& send, ModelProvider
     if (!run) throw CancellationError();
     return run->streamResponse(
         identity,
-        [weak = send.model, identity](std::string_view piece) {
+        [weak = send.sending, identity](std::string_view piece) {
             if (weak) weak->appendToken(piece, identity.conversationID, identity.messageID);
         },
         [&provider, &request](const TessalTokenWriter& writer) {
@@ -298,7 +301,7 @@ void AppModel::failConversationRun(const std::exception_ptr& failure, TessalConv
     switch (route) {
         case TessalConversationFailureRoute::webSearch:
             if (!cancelled)
-                updateMessage(
+                sending_->updateMessage(
                     response.conversationID, response.messageID,
                     TessalAppText::bundle().format("controlWebLookupFailed",
                                                    "The web lookup could not be completed. %@", {description}));
@@ -306,7 +309,7 @@ void AppModel::failConversationRun(const std::exception_ptr& failure, TessalConv
         case TessalConversationFailureRoute::chat:
             break;
         case TessalConversationFailureRoute::compaction:
-            updateMessage(
+            sending_->updateMessage(
                 response.conversationID, response.messageID,
                 TessalAppText::string(
                     "compactionFailed",
@@ -323,16 +326,16 @@ void AppModel::failConversationRun(const std::exception_ptr& failure, TessalConv
             };
             if (foregroundRun_->activeResponse() != response) {
                 if (cancelled) return;
-                updateMessage(response.conversationID, response.messageID, failed());
-                finishConversationResponse(response, ResponseActivity::State::failed, description);
+                sending_->updateMessage(response.conversationID, response.messageID, failed());
+                sending_->finishConversationResponse(response, ResponseActivity::State::failed, description);
                 return;
             }
             // In the foreground the inspector first shows what the run left behind.
             QPointer<AppModel> weak(this);
             auto finish = [weak, response, token, failed, description] {
                 if (!weak || !weak->foregroundRun_->owns(response) || token.stop_requested()) return;
-                weak->updateMessage(response.conversationID, response.messageID, failed());
-                weak->finishConversationResponse(response, ResponseActivity::State::failed, description);
+                weak->sending_->updateMessage(response.conversationID, response.messageID, failed());
+                weak->sending_->finishConversationResponse(response, ResponseActivity::State::failed, description);
             };
             if (project && project->workspace)
                 refreshDevelopmentState(project->workspace, project->url, std::move(finish));
@@ -341,8 +344,8 @@ void AppModel::failConversationRun(const std::exception_ptr& failure, TessalConv
             return;
         }
     }
-    finishConversationResponse(response, cancelled ? ResponseActivity::State::stopped : ResponseActivity::State::failed,
-                               description);
+    sending_->finishConversationResponse(
+        response, cancelled ? ResponseActivity::State::stopped : ResponseActivity::State::failed, description);
 }
 
 }  // namespace tessal

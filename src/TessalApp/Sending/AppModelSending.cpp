@@ -161,7 +161,8 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
     submission.draft = {enteredPrompt, prompt, images, folderContext};
     if (command) {
         try {
-            submission.compaction = TessalConversationCompactionSubmission{*command, prepareCompaction(*command)};
+            submission.compaction =
+                TessalConversationCompactionSubmission{*command, sending_->prepareCompaction(*command)};
         } catch (...) {
             setErrorMessage(TessalScreenshotErrorPresentation::description(std::current_exception()));
             return std::nullopt;
@@ -334,7 +335,7 @@ void AppModel::send() {
         route = TessalForegroundRunRoute::steerableDevelopment(std::move(steering));
     }
     const TessalResponseIdentity identity = started->identity;
-    SendRun run{QPointer<AppModel>(this), executor_, foregroundRun_};
+    SendRun run{QPointer<AppModel>(this), executor_, foregroundRun_, sending_};
     // Moved, not copied: the history snapshot is the chat's every message.
     auto operation = [run, started = std::move(*started), submission = std::move(*submission), inference, mode,
                       agentRun, requestKind, location = modelSelection_->inferenceLocationLabel(),

@@ -1,25 +1,50 @@
 #pragma once
 
-// The send pipeline and what its views call: the composer's mode choice and a new chat's
-// first title. Main thread only.
+// The send pipeline and what its views call: the composer's mode choice, a new chat's
+// first title, a response from its first piece to its end and the user's stop, the web
+// evidence of a chat request and /compact. Its operations run on the main
+// thread; a run's work on the generation's worker reaches it only in main-thread slices.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
+#include <string_view>
 
+#include "ModelDomain/Chat/ResponseActivity.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Browser/TessalRenderedWebPageReading.h"
+#include "TessalApp/Browser/TessalWebsiteAnalysis.h"
 #include "TessalApp/Core/ComposerMode.h"
 #include "TessalApp/Sending/TessalSendingHost.h"
+#include "TessalConversation/Runs/TessalResponseIdentity.h"
+#include "TessalConversation/Submission/TessalConversationSubmission.h"
 
 namespace tessal {
 
 class MainExecutor;
+class ModelProvider;
+class TessalAgentRequestsModel;
 class TessalComposerModel;
 class TessalComputerWorkState;
+class TessalConnectionBalancesModel;
+class TessalConversationFollowUpRequests;
+class TessalConversationMessagesModel;
+class TessalConversationWindowsModel;
 class TessalForegroundRun;
 class TessalLinkedChats;
+class TessalModelSelectionModel;
+class TessalQueueModel;
+class TessalVoiceModel;
+class TessalVoiceTurns;
+class TessalWorkspaceInspectorState;
+struct TessalConversationFollowUpRequest;
+class TessalWebAccessing;
+struct TessalConversationInferenceSelection;
 
 class TessalSendingModel : public QObject {
     Q_OBJECT
@@ -30,6 +55,16 @@ public:
         TessalComposerModel* composer = nullptr;
         TessalComputerWorkState* computerWork = nullptr;
         TessalLinkedChats* linkedChats = nullptr;
+        std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions;
+        TessalConversationMessagesModel* selectedMessages = nullptr;
+        TessalConversationWindowsModel* conversationWindows = nullptr;
+        TessalAgentRequestsModel* agentRequests = nullptr;
+        TessalQueueModel* queue = nullptr;
+        TessalVoiceModel* voice = nullptr;
+        std::shared_ptr<TessalVoiceTurns> voiceTurns;
+        TessalModelSelectionModel* modelSelection = nullptr;
+        TessalConnectionBalancesModel* connectionBalances = nullptr;
+        TessalWorkspaceInspectorState* inspector = nullptr;
         TessalSendingHost* host = nullptr;
     };
 
@@ -46,7 +81,77 @@ public:
     // the prompt, or the prompt's first characters.
     std::string initialConversationTitle(const std::string& prompt) const;
 
+    // The user's stop of the foreground reply: its activity ends as stopped, a partial
+    // reply is kept, the queue's delivery and a pending hand-off end.
+    Q_INVOKABLE void stopGeneration();
+    // A response from its first piece to its end (main thread). A token batch changes
+    // only the message's text.
+    void appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID);
+    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content);
+    void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
+                        const Uuid& messageID);
+    void finishResponseActivity(ResponseActivity::State state, const std::string& title,
+                                const std::optional<std::string>& detail, const TessalResponseIdentity& response);
+    // Ends the response in the foreground or the background.
+    void finishConversationResponse(const TessalResponseIdentity& response, ResponseActivity::State state,
+                                    const std::optional<std::string>& detail);
+    void finishGeneration(const Uuid& generationID, ResponseActivity::State state,
+                          const std::optional<std::string>& detail);
+    // The selected chat is left: its reply goes on in the background where it can, and
+    // is stopped otherwise.
+    void leaveForegroundConversation();
+    void requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,
+                                   TessalConversationFollowUpRequest request);
+
+    // The rendered-page reader of the main window, installed while it is shown (empty
+    // otherwise); the chats' web evidence and the agent's page reading fall back on it.
+    void setReadRenderedWebPage(TessalReadRenderedWebPage reader);
+    const TessalReadRenderedWebPage& readRenderedWebPage() const { return readRenderedWebPage_; }
+
+    // What a run's work on the generation's worker holds: the pipeline weakly, the main
+    // thread and the foreground run.
+    struct Run {
+        QPointer<TessalSendingModel> pipeline;
+        std::shared_ptr<MainExecutor> executor;
+        std::weak_ptr<TessalForegroundRun> run;
+    };
+    // Whether the response still owns the run: not stopped, not quitting, still owned.
+    bool isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const;
+    // Runs `slice` on the main thread when the response is still current; false otherwise.
+    static bool onMainIfCurrent(const Run& send, const TessalResponseIdentity& identity,
+                                std::function<void(TessalSendingModel&)> slice);
+
+    // The web evidence of a chat request, on the worker: a search or the prompt's links
+    // read as pages, or a whole website crawled for an analysis. Throws
+    // CancellationError when the response is no longer current.
+    static std::string webContext(const Run& send, const std::string& prompt, const TessalResponseIdentity& identity);
+    static TessalWebsiteAnalysis analyzeWebsite(const Run& send, const std::string& prompt,
+                                                const TessalResponseIdentity& identity);
+
+    // Compaction: the request of a /compact command; throws TessalCompactionError.
+    TessalConversationCompactionRequest prepareCompaction(const TessalConversationCompactionCommand& command) const;
+    // Stores the summary through the response's message; throws TessalCompactionError
+    // (invalidSummary, saveFailed) or CancellationError.
+    void saveCompaction(const std::string& text, const TessalResponseIdentity& response, bool limited);
+    // The summary call on the worker, and its save in one main-thread slice.
+    static void runCompaction(const Run& send, const TessalConversationCompactionSubmission& compaction,
+                              const TessalResponseIdentity& identity,
+                              const TessalConversationInferenceSelection& inference);
+
 private:
+    struct WebLookup {
+        std::shared_ptr<TessalWebAccessing> access;
+        TessalReadRenderedWebPage rendered;
+        bool scheduled = false;
+    };
+    static WebLookup beginWebLookup(const Run& send, const TessalResponseIdentity& identity, const std::string& title,
+                                    const std::optional<std::string>& detail);
+    // Records the line (none for an empty title).
+    static void recordWebActivity(const Run& send, const TessalResponseIdentity& identity, const std::string& title,
+                                  const std::optional<std::string>& detail);
+    static TessalWebPage readWebPage(const Run& send, const TessalResponseIdentity& identity, const WebLookup& lookup,
+                                     const std::string& url, bool mayRender,
+                                     const std::optional<TessalWebsiteScope>& scope);
     std::optional<std::string> linkedChatTitle(const Uuid& id) const;
 
     std::shared_ptr<MainExecutor> executor_;
@@ -54,7 +159,18 @@ private:
     TessalComposerModel* composer_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
     TessalLinkedChats* linkedChats_ = nullptr;
+    std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
+    TessalConversationMessagesModel* selectedMessages_ = nullptr;
+    TessalConversationWindowsModel* conversationWindows_ = nullptr;
+    TessalAgentRequestsModel* agentRequests_ = nullptr;
+    TessalQueueModel* queue_ = nullptr;
+    TessalVoiceModel* voice_ = nullptr;
+    std::shared_ptr<TessalVoiceTurns> voiceTurns_;
+    TessalModelSelectionModel* modelSelection_ = nullptr;
+    TessalConnectionBalancesModel* connectionBalances_ = nullptr;
+    TessalWorkspaceInspectorState* inspector_ = nullptr;
     TessalSendingHost* host_ = nullptr;
+    TessalReadRenderedWebPage readRenderedWebPage_;
 };
 
 }  // namespace tessal

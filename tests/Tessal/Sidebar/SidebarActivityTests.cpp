@@ -55,11 +55,11 @@ TEST(SidebarActivity, FollowsTheRunsAndNothingElse) {
     EXPECT_TRUE(state.isChatActive(firstID, state.activity()));
     unrelated("tokens", [&] {
         for (int i = 0; i < 20; ++i)
-            model.appendToken("word ", started->identity.conversationID, started->identity.messageID);
+            model.sending()->appendToken("word ", started->identity.conversationID, started->identity.messageID);
     });
 
     // Stopped, it no longer works.
-    model.stopGeneration();
+    model.sending()->stopGeneration();
     ASSERT_TRUE(processEventsUntil([&] { return !state.isChatActive(firstID, state.activity()); }));
 }
 

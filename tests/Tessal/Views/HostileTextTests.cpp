@@ -582,8 +582,8 @@ void fillSendingState(AppModel& model, const QString& hostile) {
     ASSERT_TRUE(started);
     const Uuid conversationID = started->identity.conversationID;
     const Uuid messageID = started->identity.messageID;
-    model.appendToken(text, conversationID, messageID);
-    model.recordActivity(text, text, conversationID, messageID);
+    model.sending()->appendToken(text, conversationID, messageID);
+    model.sending()->recordActivity(text, text, conversationID, messageID);
     model.recordSubagentEvent(
         TessalSubagentEvent(TessalSubagentIdentity(Uuid::random(), text + "\u202E", text, "<b>" + text),
                             TessalSubagentUpdate::started(), Date::now()),
@@ -800,8 +800,8 @@ void showConversationWindowModes(ViewHarness& views, AppModel& model, StandInMod
     const Conversation* chat = model.selectedConversation();
     ASSERT_TRUE(chat && !chat->messages.empty());
     const Uuid chatID = chat->id;
-    model.appendToken("\n\n![w](http://127.0.0.1:" + std::to_string(port) + "/w.png) <b>R&D</b>", chatID,
-                      chat->messages.back().id);
+    model.sending()->appendToken("\n\n![w](http://127.0.0.1:" + std::to_string(port) + "/w.png) <b>R&D</b>", chatID,
+                                 chat->messages.back().id);
     const QString url = QStringLiteral("qrc:/Tessal/qml/Conversation/ConversationWindowView.qml");
     QQuickItem* following = views.load(url, {{"conversationID", QString::fromStdString(chatID.text())}});
     ASSERT_NE(following, nullptr);

@@ -264,7 +264,7 @@ TEST_F(ProjectEvents, RevertRefusesWhileWorkRunsAndPublishesItsResult) {
     model->revertChange(std::string("notes.md"));
     executor->runUntilIdle();
     EXPECT_FALSE(model->statusMessage() && model->statusMessage()->starts_with("Reverted"));
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     stopModelWork(*model, *executor);
     executor->runUntil(
         [this] { return !model->foregroundRun()->isGenerating() && !model->foregroundRun()->isStoppingDevelopment(); });
@@ -371,7 +371,7 @@ TEST_F(AgentRunModel, TheRunsTokenFinishingAndQuittingDeclineApprovals) {
     auto other = ask(identity.generationID);
     model->agentRequests()->dismissCommandApproval(Uuid::random());
     EXPECT_FALSE(answer(*other)) << "another generation";
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     EXPECT_EQ(answer(*other), std::optional(false));
 }
 
@@ -553,7 +553,7 @@ TEST_F(AgentRunModel, QuestionsOfUnknownGenerationsOrStoppedRunsFail) {
         second.withdrawn(), second);
     executor->runUntilIdle();
     ASSERT_TRUE(model->agentRequests()->selectedUserInputRequest());
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     EXPECT_TRUE(waiting.refused());
     EXPECT_FALSE(model->interactions()->pendingUserInput());
 }

@@ -183,7 +183,7 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
     EXPECT_EQ(count(), 4u);
     EXPECT_EQ(error(), "");
     EXPECT_FALSE(model->chatActions()->chatMenu(QString::fromStdString(b.id.text())).value("canDelete").toBool());
-    model->finishConversationResponse(started->identity, ResponseActivity::State::completed, std::nullopt);
+    model->sending()->finishConversationResponse(started->identity, ResponseActivity::State::completed, std::nullopt);
     model->selectConversationID(a.id, false);
 
     model->sideChats.insert(side.id);

@@ -207,24 +207,25 @@ TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {
         std::function<void(Queue&, const TessalResponseIdentity&)> end;
     };
     const Row rows[] = {
-        {"stopped", [](Queue& t, const TessalResponseIdentity&) { t.model->stopGeneration(); }},
+        {"stopped", [](Queue& t, const TessalResponseIdentity&) { t.model->sending()->stopGeneration(); }},
         {"failed",
          [](Queue& t, const TessalResponseIdentity& identity) {
-             t.model->finishConversationResponse(identity, ResponseActivity::State::failed, std::string("x"));
+             t.model->sending()->finishConversationResponse(identity, ResponseActivity::State::failed,
+                                                            std::string("x"));
          }},
         {"an edit in progress",
          [](Queue& t, const TessalResponseIdentity& identity) {
              t.model->queue()->editQueuedMessage(t.queued(0).id);
-             t.model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+             t.model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
          }},
         {"chat switched before the yield",
          [](Queue& t, const TessalResponseIdentity& identity) {
-             t.model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+             t.model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
              t.model->newConversation();
          }},
         {"an edit begun before the yield",
          [](Queue& t, const TessalResponseIdentity& identity) {
-             t.model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+             t.model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
              t.model->queue()->editQueuedMessage(t.queued(0).id);
          }},
     };
@@ -422,7 +423,7 @@ TEST_F(Queue, SendNowUsesThePromptOverrideAndLeavesTheDraftAlone) {
     makeModel(false);
     const auto identity = begin("hello");
     type("queued text");
-    model->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
+    model->sending()->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
     model->composer()->setDraft("half-typed");
     QSignalSpy draftWrites(model->composer(), &TessalComposerModel::changed);
     const auto state = model->queue()->queuedMessageState(QString::fromStdString(queued(0).id.text()));
@@ -443,7 +444,7 @@ TEST_F(Queue, ARefusedSendPutsTheMessageBackAtItsIndex) {
     type("A");
     type("B");
     type("C");
-    model->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
+    model->sending()->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
     model->refuseSends = true;
     model->queue()->steerQueuedMessage(queued(1).id);
     EXPECT_EQ(queue(), (std::vector<std::string>{"A", "B", "C"}));
@@ -558,7 +559,7 @@ TEST_F(Queue, SteeringOutcomes) {
         EXPECT_TRUE(model->composer()->pendingSteeringIDs().empty());
         EXPECT_EQ(queue(), std::vector<std::string>{"update"});
         EXPECT_EQ(model->workspaceErrorMessage().toStdString(), row.error);
-        model->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
+        model->sending()->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
         model->statusLines()->dismissError();
     }
 }
@@ -597,7 +598,7 @@ TEST_F(Queue, AMessageTheAgentNeverTookIsDeliveredAsTheNextTurn) {
     inbox->close();
     model->queue()->steerQueuedMessage(queued(0).id);
     executor->runUntil([&] { return steering->pendingMessageIDs.empty(); });
-    model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+    model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
     executor->runUntil([this] { return userMessages().size() == 2; });
     EXPECT_EQ(userMessages().back(), "late update");
     EXPECT_TRUE(queue().empty());
@@ -639,7 +640,7 @@ TEST_F(Queue, ARedundantCompactionIsSkippedAndTheNextDeliveredUnlessItsSaveFails
             std::filesystem::remove(folder / "conversations.json");
             std::filesystem::create_directory(folder / "conversations.json");
         }
-        model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+        model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
         executor->runUntilIdle();
         if (saveFails) {
             EXPECT_EQ(queue(), (std::vector<std::string>{"/compact", "after"})) << "put back, the next not sent";
@@ -694,7 +695,7 @@ TEST_F(Queue, StoppingTheTaskWhileSteeringWaitsKeepsTheMessageQueued) {
         const Uuid id = queued(0).id;
         model->queue()->steerQueuedMessage(id);
         if (row.stopInsideLoader) executor->runUntil([&] { return entered->load(); });
-        model->stopGeneration();
+        model->sending()->stopGeneration();
         loading->open();
         for (auto& gate : gates) gate->open();
         waitUntilIdle();
@@ -710,7 +711,7 @@ TEST_F(Queue, StoppingTheTaskWhileSteeringWaitsKeepsTheMessageQueued) {
 TEST_F(Queue, TheSuggestionNeedsAnEmptyIdleComposerAndACompletedLastReply) {
     makeModel(false);
     const auto identity = begin("hello");
-    model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+    model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
     auto* chat = const_cast<Conversation*>(model->selectedConversation());
     chat->messages.back().suggestedQuestions = std::vector<std::string>{"  Why?  ", "How?"};
     const TessalComposerSuggestion offered{identity.messageID, "  Why?  "};

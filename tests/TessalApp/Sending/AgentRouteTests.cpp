@@ -265,7 +265,7 @@ TEST_F(AgentRoute, AStoppedRunEndsStoppedAndAskForNothing) {
     executor->runUntil([this] { return script.heldCount() == 1; });
     executor->runUntilIdle();
     model->inspector()->setShowTerminal(true);
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     script.release();
     waitUntilFinished();
     const auto& message = reply(chat);

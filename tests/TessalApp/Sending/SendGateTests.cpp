@@ -100,7 +100,7 @@ TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo) {
     start("Hello");
     EXPECT_TRUE(model->canAcceptConversationMessage(ComposerMode::chat)) << "a response runs: a follow-up queues";
     EXPECT_FALSE(model->sending()->canSelectComposerMode("Plan"));
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     EXPECT_FALSE(model->canAcceptConversationMessage(ComposerMode::agent)) << "a chat stays a chat";
     EXPECT_FALSE(model->sending()->canSelectComposerMode("Agent"));
     EXPECT_TRUE(model->sending()->canSelectComposerMode("Chat"));
@@ -146,15 +146,15 @@ TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject) {
         ASSERT_TRUE(started);
         EXPECT_EQ(model->conversations().front().id, started->identity.conversationID) << "new chats go first";
         EXPECT_EQ(model->selectedConversation()->messages.front().developmentTaskFilename, row.attachment);
-        model->stopGeneration();
+        model->sending()->stopGeneration();
     }
 }
 
 TEST_F(SendGates, AFailedSaveUndoesACompactionStartOnly) {
     start("Question");
-    model->updateMessage(model->selectedConversation()->id, reply().id, "Answer");
-    model->finishConversationResponse(*model->foregroundRun()->activeResponse(), ResponseActivity::State::completed,
-                                      std::nullopt);
+    model->sending()->updateMessage(model->selectedConversation()->id, reply().id, "Answer");
+    model->sending()->finishConversationResponse(*model->foregroundRun()->activeResponse(),
+                                                 ResponseActivity::State::completed, std::nullopt);
     const auto before = *model->selectedConversation();
     // A folder where the history file should be: every save fails.
     std::filesystem::remove(folder / "storage" / "conversations.json");
@@ -174,7 +174,7 @@ TEST_F(SendGates, AFailedSaveUndoesACompactionStartOnly) {
 
 TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError) {
     start("Hello");
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     model->setErrorMessage(std::nullopt);
     std::filesystem::remove(folder / "storage" / "conversations.json");
     std::filesystem::create_directories(folder / "storage" / "conversations.json");
@@ -187,15 +187,15 @@ TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError) {
 
 TEST_F(SendGates, ACoalescedSaveWritesOnceAndReportsItsFailure) {
     const auto started = start("Hello");
-    model->recordActivity("One", std::nullopt, started.identity.conversationID, started.identity.messageID);
-    model->recordActivity("Two", std::nullopt, started.identity.conversationID, started.identity.messageID);
+    model->sending()->recordActivity("One", std::nullopt, started.identity.conversationID, started.identity.messageID);
+    model->sending()->recordActivity("Two", std::nullopt, started.identity.conversationID, started.identity.messageID);
     ASSERT_EQ(sleeper->pending.size(), 1u) << "one write for every request within the interval";
     std::filesystem::create_directories(folder / "storage" / "conversations.json");
     model->setErrorMessage(std::nullopt);
     ASSERT_TRUE(sleeper->fireNext());
     executor->runUntil([this] { return model->workspaceError().has_value(); });
     EXPECT_EQ(model->workspaceErrorMessage().left(32), "Conversation could not be saved.");
-    model->stopGeneration();
+    model->sending()->stopGeneration();
 }
 
 // A restarted model takes its coalesced snapshots from a second read of the file; a
@@ -275,7 +275,7 @@ TEST_F(SendGates, FailuresAreReportedByRouteAndPlace) {
         model->setStatusMessage(std::nullopt);
         const auto started = start("Question");
         const auto identity = started.identity;
-        model->appendToken("Partial", identity.conversationID, identity.messageID);
+        model->sending()->appendToken("Partial", identity.conversationID, identity.messageID);
         if (row.background) {
             model->foregroundRun()->start(identity, TessalForegroundRunRoute::backgroundCapable(), [] {});
             ASSERT_TRUE(model->foregroundRun()->moveResponseToBackground());
@@ -340,7 +340,7 @@ TEST_F(SendGates, CompactionRequestsAndSummaries) {
     using Kind = TessalCompactionError::Kind;
     auto kindOf = [this](const std::string& prompt) -> std::optional<Kind> {
         try {
-            model->prepareCompaction(*TessalConversationCompactionCommand::parse(prompt));
+            model->sending()->prepareCompaction(*TessalConversationCompactionCommand::parse(prompt));
         } catch (const TessalCompactionError& error) {
             return error.kind();
         }
@@ -348,15 +348,15 @@ TEST_F(SendGates, CompactionRequestsAndSummaries) {
     };
     EXPECT_EQ(kindOf("/compact"), Kind::noHistory);
     const auto started = start("Explain it");
-    model->updateMessage(started.identity.conversationID, started.identity.messageID, "An explanation.");
-    model->finishConversationResponse(started.identity, ResponseActivity::State::completed, std::nullopt);
+    model->sending()->updateMessage(started.identity.conversationID, started.identity.messageID, "An explanation.");
+    model->sending()->finishConversationResponse(started.identity, ResponseActivity::State::completed, std::nullopt);
     EXPECT_EQ(kindOf("/compact " + std::string(1'501, 'f')), Kind::inputTooLarge);
     EXPECT_EQ(kindOf("/compact " + std::string(1'500, 'f')), std::nullopt);
 
     const auto compaction = start("/compact");
     auto savedKind = [&](const std::string& summary) -> std::optional<Kind> {
         try {
-            model->saveCompaction(summary, compaction.identity, false);
+            model->sending()->saveCompaction(summary, compaction.identity, false);
         } catch (const TessalCompactionError& error) {
             return error.kind();
         }
@@ -369,9 +369,10 @@ TEST_F(SendGates, CompactionRequestsAndSummaries) {
     ASSERT_TRUE(model->selectedConversation()->compaction);
     EXPECT_EQ(model->selectedConversation()->compaction->summary, "The summary.");
     EXPECT_EQ(model->selectedConversation()->compaction->throughMessageID, compaction.identity.messageID);
-    model->finishConversationResponse(compaction.identity, ResponseActivity::State::completed, std::nullopt);
+    model->sending()->finishConversationResponse(compaction.identity, ResponseActivity::State::completed, std::nullopt);
     EXPECT_EQ(kindOf("/compact"), Kind::alreadyCompact);
-    const auto rewrite = model->prepareCompaction(*TessalConversationCompactionCommand::parse("/compact names"));
+    const auto rewrite =
+        model->sending()->prepareCompaction(*TessalConversationCompactionCommand::parse("/compact names"));
     ASSERT_EQ(rewrite.messages.size(), 1u) << "the summary is rewritten under the new focus";
     EXPECT_EQ(rewrite.throughMessageID, rewrite.messages.front().id);
 }
@@ -404,11 +405,11 @@ TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun) {
 
 TEST_F(SendGates, SelectingChats) {
     const auto a = start("First").identity.conversationID;
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     model->newConversation();
     EXPECT_EQ(model->composer()->mode(), ComposerMode::agent) << "nothing runs in the background";
     const auto b = start("Second").identity.conversationID;
-    model->stopGeneration();
+    model->sending()->stopGeneration();
 
     model->composer()->setDraft("kept");
     model->selectConversationID(b, true);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Date.h"
+#include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -9,9 +11,11 @@
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/History/TessalQueuedMessage.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalConversation/Submission/TessalCompactionError.h"
+#include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
 
-// The send pipeline over a stand-in of the application: its chats, whether it quits or
-// runs a scheduled task, and the selected chat's mode rules.
+// The send pipeline over a stand-in of the application: its chats and their saves,
+// whether it quits or runs a scheduled task, and the selected chat's mode rules.
 
 namespace tessal::test {
 namespace {
@@ -26,6 +30,13 @@ public:
     std::optional<ComposerMode> lockedMode;
     bool runsInSelected = true;
     int keptModes = 0;
+    std::shared_ptr<TessalWebAccessing> web;
+    std::vector<std::string> activity;
+    bool savesSucceed = true;
+    int saves = 0;
+    int changes = 0;
+    std::optional<std::string> status;
+    int saveRequests = 0;
 
     bool isQuitting() const override { return quitting; }
     bool isRunningScheduledTask() const override { return scheduled; }
@@ -34,6 +45,38 @@ public:
     bool isConversationModeCompatible(ComposerMode mode) const override { return !lockedMode || mode == *lockedMode; }
     bool canRunInSelectedConversation(ComposerMode) const override { return runsInSelected; }
     void keepChosenComposerMode() override { ++keptModes; }
+    const Conversation* selectedConversation() const override {
+        for (const auto& chat : conversations)
+            if (chat.id == selected) return &chat;
+        return nullptr;
+    }
+    Conversation* conversation(const Uuid& id) override {
+        for (auto& chat : conversations)
+            if (chat.id == id) return &chat;
+        return nullptr;
+    }
+    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override {
+        if (auto* chat = conversation(conversationID))
+            for (auto& message : chat->messages)
+                if (message.id == messageID) return &message;
+        return nullptr;
+    }
+    void conversationChanged(const Uuid&) override { ++changes; }
+    bool saveHistory() override {
+        ++saves;
+        return savesSucceed;
+    }
+    void setStatusMessage(std::optional<std::string> message) override { status = std::move(message); }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
+    void tellMessageChanged(const Uuid&, const Uuid&) override { ++changes; }
+    void sortConversationsNewestFirst() override {}
+    void requestHistorySave() override { ++saveRequests; }
+    void releaseNewChatMode() override {}
+    void stopComputerWork() override {}
+    bool presentPendingChatHandoff(const Uuid&, bool) override { return false; }
+    void dismissPendingChatHandoff(const Uuid&) override {}
+    void suggestedQuestionsChanged() override {}
+    const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return web; }
 
     const std::vector<Conversation>& linkedChatsConversations() const override { return conversations; }
     const std::optional<Uuid>& linkedChatsSelectedConversationID() const override { return selected; }
@@ -54,7 +97,12 @@ public:
     TessalComputerWorkState computerWork;
     FakeHost host;
     TessalLinkedChats linkedChats{host};
-    TessalSendingModel model{{executor, run, &composer, &computerWork, &linkedChats, &host}};
+    TessalSendingModel model{{.executor = executor,
+                              .foregroundRun = run,
+                              .composer = &composer,
+                              .computerWork = &computerWork,
+                              .linkedChats = &linkedChats,
+                              .host = &host}};
 };
 
 TEST_F(SendingModel, TheModeChangesOnlyWhenNothingHoldsIt) {
@@ -110,6 +158,52 @@ TEST_F(SendingModel, ANewChatIsNamedAfterTheChatItLinks) {
     host.conversations = {linked};
     EXPECT_EQ(model.initialConversationTitle("tessal://chat/" + linked.id.text() + " budget?"), "Trip plans · budget");
     EXPECT_EQ(model.initialConversationTitle("first\nsecond"), "first second");
+}
+
+TEST_F(SendingModel, CompactionNeedsAHistoryAndKeepsTheChatWhenItsSaveFails) {
+    using Kind = TessalCompactionError::Kind;
+    const auto kindOf = [this](const std::string& prompt) -> std::optional<Kind> {
+        try {
+            model.prepareCompaction(*TessalConversationCompactionCommand::parse(prompt));
+        } catch (const TessalCompactionError& error) {
+            return error.kind();
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(kindOf("/compact"), Kind::noHistory) << "no chat selected";
+    Conversation chat;
+    chat.id = Uuid::random();
+    host.conversations = {chat};
+    host.selected = chat.id;
+    EXPECT_EQ(kindOf("/compact"), Kind::noHistory) << "an empty chat";
+    EXPECT_EQ(kindOf("/compact " + std::string(1'501, 'f')), Kind::inputTooLarge);
+
+    auto& stored = host.conversations.front();
+    stored.messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "Plan the trip"));
+    stored.messages.push_back(ChatMessage::make(TessalChatMessageRole::assistant, "Here is a plan."));
+    EXPECT_EQ(kindOf("/compact"), std::nullopt);
+
+    ChatMessage reply(Uuid::random(), TessalChatMessageRole::assistant, std::string(), ResponseActivity(Date::now()));
+    stored.messages.push_back(reply);
+    const TessalResponseIdentity identity{Uuid::random(), chat.id, reply.id};
+    EXPECT_THROW(model.saveCompaction("The summary.", identity, false), CancellationError) << "the run is not its own";
+
+    run->begin(identity, std::nullopt);
+    host.savesSucceed = false;
+    try {
+        model.saveCompaction("The summary.", identity, false);
+        ADD_FAILURE() << "a failed save is reported";
+    } catch (const TessalCompactionError& error) {
+        EXPECT_EQ(error.kind(), Kind::saveFailed);
+    }
+    EXPECT_FALSE(host.conversations.front().compaction) << "the chat is as it was";
+    EXPECT_EQ(host.conversations.front().messages.back().content, "");
+
+    host.savesSucceed = true;
+    model.saveCompaction("  The summary.  ", identity, false);
+    ASSERT_TRUE(host.conversations.front().compaction);
+    EXPECT_EQ(host.conversations.front().compaction->summary, "The summary.");
+    EXPECT_EQ(host.conversations.front().compaction->throughMessageID, reply.id);
 }
 
 }  // namespace

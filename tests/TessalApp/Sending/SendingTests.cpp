@@ -166,7 +166,7 @@ TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt) {
     executor->runUntil([this] { return model->selectedConversation()->messages.back().content == "Partial text"; });
     EXPECT_TRUE(
         model->selectedMessages()->index(1).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     EXPECT_FALSE(model->isGenerating());
     EXPECT_EQ(model->statusMessage(), "Response stopped. Any partial reply has been saved.");
     engine.release();
@@ -205,7 +205,7 @@ TEST_F(Sending, AStopDuringTheProjectListingShowsNothingOfTheReply) {
         const auto& messages = model->selectedConversation()->messages;
         if (model->isGenerating() && messages.back().activity &&
             messages.back().activity->entries().back().title() == "Preparing conversation context")
-            model->stopGeneration();
+            model->sending()->stopGeneration();
     });
     sendInChat("What is in this folder?");
     waitUntilIdle();
@@ -414,7 +414,7 @@ TEST_F(Sending, AStopWhileSummarisingLeavesNoSummary) {
     model->send();
     ASSERT_TRUE(model->isGenerating());
     executor->runUntil([&] { return engine.received("/api/chat").size() > before; });
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     EXPECT_FALSE(model->isGenerating());
     engine.release();
     executor->runUntilIdle();

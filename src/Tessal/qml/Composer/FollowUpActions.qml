@@ -100,7 +100,7 @@ Row {
             symbol: "stop.fill"
             symbolSize: 12
             toolTipText: Texts.get("queueStopTask", "Stop task")
-            onClicked: actions.model.stopGeneration()
+            onClicked: actions.model.sending.stopGeneration()
         }
     }
 
