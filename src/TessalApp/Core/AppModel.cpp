@@ -282,7 +282,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     sending_ =
         new TessalSendingModel({executor_, foregroundRun_, composer_, computerWork_, linkedChats_, followUpQuestions_,
                                 selectedMessages_, conversationWindows_, agentRequests_, queue_, voice_, voiceTurns_,
-                                modelSelection_, connectionBalances_, inspector_, this},
+                                modelSelection_, connectionBalances_, inspector_, workspaceState_, this},
                                this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);

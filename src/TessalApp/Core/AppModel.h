@@ -268,7 +268,7 @@ public:
     // The error and status lines (TessalStatusLines), written on the main thread.
     TessalStatusLines* statusLines() const { return statusLines_; }
     const std::optional<TessalWorkspaceError>& workspaceError() const { return statusLines_->error(); }
-    void setWorkspaceError(std::optional<TessalWorkspaceError> error);
+    void setWorkspaceError(std::optional<TessalWorkspaceError> error) override;
     // Writes a plain error sentence (no context-budget hint), or clears the line.
     void setErrorMessage(std::optional<std::string> message);
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
@@ -312,13 +312,6 @@ public:
     // Whether the message's reply is still being written, by whichever feature writes it
     // (Core/AppModelLiveResponses.cpp).
     bool isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const;
-    void failConversationRun(const std::exception_ptr& failure, TessalConversationFailureRoute route,
-                             const TessalResponseIdentity& response, const std::stop_token& token,
-                             const std::optional<TessalConversationProjectRun>& project = std::nullopt);
-    // Throws TessalSkillContextError when the skill context, the prompt, the system
-    // prompt and the images exceed the chat's 24,000 bytes.
-    static void validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
-                                     std::size_t imageCount);
     // Agent runs' activity (Activity/AppModelActivity.cpp): events into the response's
     // activity log, and the activity panel's target. Main thread.
     void recordDevelopmentActivity(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
@@ -358,11 +351,6 @@ public:
     // The user's stop of handed-over computer work.
     void stopComputerWork() override;
     static std::string computerWorkText(const std::string& state, const std::vector<std::string>& trace);
-    // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
-    static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
-                                               const std::shared_ptr<TessalSkillResourceTools>& skills,
-                                               const TessalAgentIntegrations& integrations = {});
-    static std::string agentConversationContext(const TessalStartedConversationResponse& started);
     // Makes the folder of `workspace`, which the agent created or chose, the project of
     // the chat whose response runs as `generationID`; answers through `reply` (main thread).
     void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
@@ -391,7 +379,7 @@ public:
     void refreshProject();
     void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
                                  const std::optional<std::filesystem::path>& expectedURL,
-                                 std::function<void()> done = nullptr);
+                                 std::function<void()> done = nullptr) override;
     void setCreatedProjectWorkspace(std::shared_ptr<ProjectWorkspace> workspace,
                                     std::shared_ptr<DevelopmentWorkspace> development);
     void loadSidebarOrganization();
@@ -742,9 +730,6 @@ private:
                               const TessalConversationSubmission& submission,
                               const TessalConversationInferenceSelection& inference, ComposerMode mode,
                               const TessalConversationProjectRun& project);
-    void finishAgentRun(const TessalResponseIdentity& identity, const std::stop_token& token,
-                        const DevelopmentResult& result, ComposerMode mode,
-                        const std::shared_ptr<ModelProvider>& provider, const std::string& prompt, bool refreshFirst);
     static std::string streamConversationReply(const SendRun& send, ModelProvider& provider,
                                                const TessalChatInferenceRequest& request,
                                                const TessalResponseIdentity& identity);

@@ -97,7 +97,7 @@ std::string AppModel::runScheduledDevelopment(const ScheduledRunJob& job,
 
     // MCP calls take the window for their review, so the sheet steps aside first.
     TessalAgentToolTable tools;
-    const auto table = agentToolTable(nullptr, nullptr, integrations);
+    const auto table = TessalSendingModel::agentToolTable(nullptr, nullptr, integrations);
     for (const auto group : {TessalAgentToolTable::Group::office, TessalAgentToolTable::Group::mcp}) {
         auto entry = table.entry(group);
         if (group == TessalAgentToolTable::Group::mcp && entry.execute)

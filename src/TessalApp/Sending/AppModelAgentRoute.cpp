@@ -71,64 +71,6 @@ std::string folderCreationReason() {
 
 }  // namespace
 
-TessalAgentToolTable AppModel::agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
-                                              const std::shared_ptr<TessalSkillResourceTools>& skills,
-                                              const TessalAgentIntegrations& integrations) {
-    TessalAgentToolTable table;
-    if (const auto session = integrations.mcpSession; session && !session->tools.empty())
-        table.set(
-            TessalAgentToolTable::Group::mcp,
-            {session->tools,
-             [session](const DevelopmentToolCall& call) { return session->bindings.count(call.function.name) > 0; },
-             [session, integrations](const DevelopmentToolCall& call) {
-                 return MCPConnectionsModel::execute(call, *session, integrations.mcpConnections, integrations.executor,
-                                                     integrations.context, integrations.cancel);
-             }});
-    if (const auto office = integrations.office)
-        table.set(TessalAgentToolTable::Group::office, {TessalOfficeTools::definitions(), &TessalOfficeTools::handles,
-                                                        [office, integrations](const DevelopmentToolCall& call) {
-                                                            return TessalAgentOfficeTools::execute(call, *office,
-                                                                                                   integrations);
-                                                        }});
-    if (const auto macWork = integrations.macWork)
-        table.set(TessalAgentToolTable::Group::macWork,
-                  {TessalMacWorkRun::offeredTools(),
-                   [](const DevelopmentToolCall& call) {
-                       return TessalMacWorkRun::handles(call.name()) && call.name() != "tessal_mac_open_project";
-                   },
-                   [macWork](const DevelopmentToolCall& call) { return macWork->execute(call); }});
-    if (const auto bridge = integrations.chromeBridge)
-        table.set(TessalAgentToolTable::Group::chrome, {TessalChromeTools::definitions(), &TessalChromeTools::handles,
-                                                        [bridge, integrations](const DevelopmentToolCall& call) {
-                                                            return TessalAgentChromeTools::execute(
-                                                                call, integrations.chrome, *bridge,
-                                                                integrations.ownsResponse,
-                                                                integrations.context.scheduledRun);
-                                                        }});
-    auto web = std::make_shared<TessalWebTools>(webAccess);
-    table.set(TessalAgentToolTable::Group::web,
-              {TessalWebTools::definitions(), &TessalWebTools::handles,
-               [web](const DevelopmentToolCall& call) { return web->execute(call); }});
-    table.set(TessalAgentToolTable::Group::skillResources,
-              {TessalSkillResourceTools::definitions(), &TessalSkillResourceTools::handles,
-               [skills](const DevelopmentToolCall& call) { return skills->execute(call); }});
-    return table;
-}
-
-std::string AppModel::agentConversationContext(const TessalStartedConversationResponse& started) {
-    std::vector<std::string> parts;
-    auto history = started.context.history;
-    if (!history.empty()) history.pop_back();
-    if (auto recent = TessalConversationRequestContext::developmentConversationContext(
-            TessalConversationRequestContext::developmentHistory(history, started.context.compaction)))
-        parts.push_back(*recent);
-    if (started.context.attachments.linkedChatContext && !started.context.attachments.linkedChatContext->empty())
-        parts.push_back(*started.context.attachments.linkedChatContext);
-    std::string joined;
-    for (const auto& part : parts) joined += (joined.empty() ? "" : "\n\n") + part;
-    return joined;
-}
-
 void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversationResponse& started,
                              const TessalConversationSubmission& submission,
                              const TessalConversationInferenceSelection& inference, ComposerMode mode,
@@ -290,7 +232,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
         skills = std::static_pointer_cast<TessalSkillResourceTools>(steering->skills);
     }
     if (!skills) skills = std::make_shared<TessalSkillResourceTools>();
-    auto tools = agentToolTable(webAccess, skills, integrations);
+    auto tools = TessalSendingModel::agentToolTable(webAccess, skills, integrations);
     if (handoffTools)
         tools.set(TessalAgentToolTable::Group::chatHandoff,
                   {TessalChatHandoffTools::definitions(), &TessalChatHandoffTools::handles,
@@ -308,7 +250,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     parameters.automaticModelSelection = false;
     parameters.effort = inference.effort;
     parameters.mode = mode == ComposerMode::plan ? DevelopmentMode::plan : DevelopmentMode::agent;
-    parameters.conversationContext = agentConversationContext(started);
+    parameters.conversationContext = TessalSendingModel::agentConversationContext(started);
     if (moveNote) {
         std::string context = parameters.conversationContext.value_or("");
         parameters.conversationContext = context + (context.empty() ? "" : "\n\n") + *moveNote;
@@ -333,43 +275,9 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     // The finish: posted after every event, so the last drain has run before it.
     const auto provider = inference.provider;
     const std::string prompt = submission.draft.prompt;
-    executor->post([weak, identity, token, result, mode, provider, prompt] {
+    executor->post([weak = send.sending, identity, token, result, mode, provider, prompt] {
         if (weak) weak->finishAgentRun(identity, token, result, mode, provider, prompt, true);
     });
-}
-
-void AppModel::finishAgentRun(const TessalResponseIdentity& identity, const std::stop_token& token,
-                              const DevelopmentResult& result, ComposerMode mode,
-                              const std::shared_ptr<ModelProvider>& provider, const std::string& prompt,
-                              bool refreshFirst) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!isResponseCurrent(identity, token)) return;
-    if (refreshFirst && selectedConversationID_ == identity.conversationID && workspaceState_->developmentWorkspace) {
-        QPointer<AppModel> weak(this);
-        refreshDevelopmentState(workspaceState_->developmentWorkspace, workspaceState_->workspaceURL(),
-                                [weak, identity, token, result, mode, provider, prompt] {
-                                    if (weak)
-                                        weak->finishAgentRun(identity, token, result, mode, provider, prompt, false);
-                                });
-        return;
-    }
-    inspector_->recordCompletedCommands(result.commands);
-    sending_->updateMessage(identity.conversationID, identity.messageID, result.finalMessage);
-    const bool foreground = foregroundRun_->activeResponse() == identity;
-    if (foreground) {
-        setStatusMessage(result.isComplete
-                             ? TessalDevelopmentCompletionStatus::summary(
-                                   mode == ComposerMode::plan ? DevelopmentMode::plan : DevelopmentMode::agent,
-                                   static_cast<int>(result.changedFiles.size()), result.commands)
-                             : TessalAppText::string("statusResponseStopped", "Response stopped"));
-        if (!inspector_->developmentChanges.empty()) inspector_->setInspectorTab(ProjectInspectorTab::changes);
-    }
-    sending_->finishConversationResponse(
-        identity, result.isComplete ? ResponseActivity::State::completed : ResponseActivity::State::stopped,
-        std::nullopt);
-    if (foreground && result.isComplete)
-        sending_->requestSuggestedQuestions(
-            provider, TessalConversationFollowUpRequest{result.model, prompt, result.finalMessage, identity});
 }
 
 }  // namespace tessal

@@ -24,8 +24,6 @@
 namespace tessal {
 namespace {
 
-constexpr std::size_t kSkillContextLimit = 24'000;
-
 constexpr std::string_view kWebLookupInstruction =
     "\nThe app has performed a real public web lookup for this request. Answer from the supplied web-evidence and "
     "cite factual claims with Markdown links to those exact source URLs. Search excerpts and retrieved pages are "
@@ -40,14 +38,6 @@ constexpr std::string_view kWebsiteInstruction =
 constexpr int kProjectListingFiles = 80;
 
 }  // namespace
-
-void AppModel::validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
-                                    std::size_t imageCount) {
-    if (!context) return;
-    const std::size_t total = context->size() + prompt.size() +
-                              TessalConversationRequestContext::chatSystemPrompt().size() + 200 + 4'096 * imageCount;
-    if (total > kSkillContextLimit) throw TessalSkillContextError();
-}
 
 bool AppModel::isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const {
     return !token.stop_requested() && !isShuttingDown_ && foregroundRun_->owns(identity);
@@ -140,7 +130,8 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                 checked.push_back(withSkills.context.attachments.attachedContext);
             std::optional<std::string> skillCheck;
             for (const auto& part : checked) skillCheck = skillCheck ? *skillCheck + "\n\n" + part : part;
-            validateSkillContext(skillCheck, submission.draft.prompt, submission.draft.images.size());
+            TessalSendingModel::validateSkillContext(skillCheck, submission.draft.prompt,
+                                                     submission.draft.images.size());
         }
 
         // The per-message context is the skills and the attached context; with none,
@@ -170,7 +161,7 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
     } catch (...) {
         const auto failure = std::current_exception();
         send.executor->post(
-            [weak = send.model, failure, failureRoute, identity, agentRun, token = task::currentStopToken()] {
+            [weak = send.sending, failure, failureRoute, identity, agentRun, token = task::currentStopToken()] {
                 if (weak) weak->failConversationRun(failure, failureRoute, identity, token, agentRun);
             });
     }
@@ -285,67 +276,6 @@ std::string AppModel::streamConversationReply(const SendRun& send, ModelProvider
             return TessalChatInference::response(provider, request,
                                                  [&writer](std::string_view piece) { writer.write(piece); });
         });
-}
-
-void AppModel::failConversationRun(const std::exception_ptr& failure, TessalConversationFailureRoute route,
-                                   const TessalResponseIdentity& response, const std::stop_token& token,
-                                   const std::optional<TessalConversationProjectRun>& project) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!foregroundRun_->owns(response)) return;
-    const bool cancelled = token.stop_requested();
-    const std::string description = TessalScreenshotErrorPresentation::description(failure);
-    if (foregroundRun_->activeResponse() == response) {
-        if (!cancelled) setWorkspaceError(TessalWorkspaceError{description, false});
-        setStatusMessage(TessalAppText::string("statusStoppedWithError", "Stopped · See error details"));
-    }
-    switch (route) {
-        case TessalConversationFailureRoute::webSearch:
-            if (!cancelled)
-                sending_->updateMessage(
-                    response.conversationID, response.messageID,
-                    TessalAppText::bundle().format("controlWebLookupFailed",
-                                                   "The web lookup could not be completed. %@", {description}));
-            break;
-        case TessalConversationFailureRoute::chat:
-            break;
-        case TessalConversationFailureRoute::compaction:
-            sending_->updateMessage(
-                response.conversationID, response.messageID,
-                TessalAppText::string(
-                    "compactionFailed",
-                    "Context could not be compacted. The previous summary and full chat history are preserved."));
-            break;
-        case TessalConversationFailureRoute::project: {
-            const auto failed = [description] {
-                return TessalAppText::bundle().format("statusDevelopmentFailed", "Development stopped: %@",
-                                                      {description}) +
-                       "\n\n" +
-                       TessalAppText::string(
-                           "statusDevelopmentFailedReview",
-                           "Review completed edits in Changes and actual command output in Terminal.");
-            };
-            if (foregroundRun_->activeResponse() != response) {
-                if (cancelled) return;
-                sending_->updateMessage(response.conversationID, response.messageID, failed());
-                sending_->finishConversationResponse(response, ResponseActivity::State::failed, description);
-                return;
-            }
-            // In the foreground the inspector first shows what the run left behind.
-            QPointer<AppModel> weak(this);
-            auto finish = [weak, response, token, failed, description] {
-                if (!weak || !weak->foregroundRun_->owns(response) || token.stop_requested()) return;
-                weak->sending_->updateMessage(response.conversationID, response.messageID, failed());
-                weak->sending_->finishConversationResponse(response, ResponseActivity::State::failed, description);
-            };
-            if (project && project->workspace)
-                refreshDevelopmentState(project->workspace, project->url, std::move(finish));
-            else
-                finish();
-            return;
-        }
-    }
-    sending_->finishConversationResponse(
-        response, cancelled ? ResponseActivity::State::stopped : ResponseActivity::State::failed, description);
 }
 
 }  // namespace tessal

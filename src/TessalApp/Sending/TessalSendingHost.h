@@ -4,6 +4,8 @@
 // and their saves, whether it quits or a scheduled task runs, the selected chat's mode
 // rules, the web, the status line, and what other features do when a response ends.
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,11 +13,13 @@
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 
 namespace tessal {
 
+class DevelopmentWorkspace;
 class TessalWebAccessing;
 
 class TessalSendingHost {
@@ -40,6 +44,7 @@ public:
     // Writes at most once per 250 ms, always the latest state.
     virtual void requestHistorySave() = 0;
     virtual void setStatusMessage(std::optional<std::string> message) = 0;
+    virtual void setWorkspaceError(std::optional<TessalWorkspaceError> error) = 0;
 
     // The selected chat: whether its mode is fixed, and which modes it may run in now.
     virtual bool isConversationModeLocked() const = 0;
@@ -58,6 +63,11 @@ public:
     virtual void stopComputerWork() = 0;
     virtual bool presentPendingChatHandoff(const Uuid& generationID, bool completed) = 0;
     virtual void dismissPendingChatHandoff(const Uuid& generationID) = 0;
+    // Reads the project's changes again, then runs `done` (main thread); an agent run's
+    // end shows what the run left behind first.
+    virtual void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
+                                         const std::optional<std::filesystem::path>& expectedURL,
+                                         std::function<void()> done) = 0;
     // A reply's suggested questions arrived: the composer's suggestion reads them.
     virtual void suggestedQuestionsChanged() = 0;
 };

@@ -25,6 +25,7 @@ TessalSendingModel::TessalSendingModel(Collaborators collaborators, QObject* par
       modelSelection_(collaborators.modelSelection),
       connectionBalances_(collaborators.connectionBalances),
       inspector_(collaborators.inspector),
+      workspaceState_(collaborators.workspaceState),
       host_(collaborators.host) {}
 
 bool TessalSendingModel::isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const {

@@ -20,8 +20,11 @@
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
 #include "TessalApp/Browser/TessalWebsiteAnalysis.h"
 #include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Integrations/TessalAgentIntegrations.h"
+#include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/Sending/TessalSendingHost.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
+#include "TessalConversation/Submission/TessalConversationProjectRun.h"
 #include "TessalConversation/Submission/TessalConversationSubmission.h"
 
 namespace tessal {
@@ -42,6 +45,10 @@ class TessalQueueModel;
 class TessalVoiceModel;
 class TessalVoiceTurns;
 class TessalWorkspaceInspectorState;
+class TessalWorkspaceState;
+class TessalSkillResourceTools;
+struct DevelopmentResult;
+enum class TessalConversationFailureRoute;
 struct TessalConversationFollowUpRequest;
 class TessalWebAccessing;
 struct TessalConversationInferenceSelection;
@@ -65,6 +72,7 @@ public:
         TessalModelSelectionModel* modelSelection = nullptr;
         TessalConnectionBalancesModel* connectionBalances = nullptr;
         TessalWorkspaceInspectorState* inspector = nullptr;
+        TessalWorkspaceState* workspaceState = nullptr;
         TessalSendingHost* host = nullptr;
     };
 
@@ -102,6 +110,24 @@ public:
     void leaveForegroundConversation();
     void requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,
                                    TessalConversationFollowUpRequest request);
+    // A run's end on the main thread: an agent run's result (the project's changes are
+    // read first when `refreshFirst`), or a failure on `route`.
+    void finishAgentRun(const TessalResponseIdentity& identity, const std::stop_token& token,
+                        const DevelopmentResult& result, ComposerMode mode,
+                        const std::shared_ptr<ModelProvider>& provider, const std::string& prompt, bool refreshFirst);
+    void failConversationRun(const std::exception_ptr& failure, TessalConversationFailureRoute route,
+                             const TessalResponseIdentity& response, const std::stop_token& token,
+                             const std::optional<TessalConversationProjectRun>& project = std::nullopt);
+    // Throws TessalSkillContextError when the skill context, the prompt, the system
+    // prompt and the images exceed the chat's 24,000 bytes.
+    static void validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
+                                     std::size_t imageCount);
+    // The agent's tools in the order it is offered them, and the part of the chat an
+    // agent run takes along.
+    static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
+                                               const std::shared_ptr<TessalSkillResourceTools>& skills,
+                                               const TessalAgentIntegrations& integrations = {});
+    static std::string agentConversationContext(const TessalStartedConversationResponse& started);
 
     // The rendered-page reader of the main window, installed while it is shown (empty
     // otherwise); the chats' web evidence and the agent's page reading fall back on it.
@@ -169,6 +195,7 @@ private:
     TessalModelSelectionModel* modelSelection_ = nullptr;
     TessalConnectionBalancesModel* connectionBalances_ = nullptr;
     TessalWorkspaceInspectorState* inspector_ = nullptr;
+    TessalWorkspaceState* workspaceState_ = nullptr;
     TessalSendingHost* host_ = nullptr;
     TessalReadRenderedWebPage readRenderedWebPage_;
 };

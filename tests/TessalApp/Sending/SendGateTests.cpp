@@ -282,7 +282,8 @@ TEST_F(SendGates, FailuresAreReportedByRouteAndPlace) {
         }
         std::stop_source stop;
         if (row.cancelled) stop.request_stop();
-        model->failConversationRun(std::make_exception_ptr(Error(failure)), row.route, identity, stop.get_token());
+        model->sending()->failConversationRun(std::make_exception_ptr(Error(failure)), row.route, identity,
+                                              stop.get_token());
         const auto* message = [&]() -> const ChatMessage* {
             for (const auto& chat : model->conversations())
                 if (chat.id == identity.conversationID) return &chat.messages.back();
@@ -316,9 +317,9 @@ TEST_F(SendGates, SkillContextsFitUpToTheirLimit) {
     const std::size_t fixed = TessalConversationRequestContext::chatSystemPrompt().size() + 200 + 4'096;
     const std::string prompt = "p";
     const std::string exact(24'000 - fixed - prompt.size(), 's');
-    EXPECT_NO_THROW(AppModel::validateSkillContext(exact, prompt, 1));
-    EXPECT_THROW(AppModel::validateSkillContext(exact + "s", prompt, 1), TessalSkillContextError);
-    EXPECT_NO_THROW(AppModel::validateSkillContext(std::nullopt, std::string(30'000, 'p'), 5));
+    EXPECT_NO_THROW(TessalSendingModel::validateSkillContext(exact, prompt, 1));
+    EXPECT_THROW(TessalSendingModel::validateSkillContext(exact + "s", prompt, 1), TessalSkillContextError);
+    EXPECT_NO_THROW(TessalSendingModel::validateSkillContext(std::nullopt, std::string(30'000, 'p'), 5));
 }
 
 TEST_F(SendGates, AutomaticRoutingRanksAutoAsBalancedAndKeepsAuto) {

@@ -76,6 +76,11 @@ public:
     bool presentPendingChatHandoff(const Uuid&, bool) override { return false; }
     void dismissPendingChatHandoff(const Uuid&) override {}
     void suggestedQuestionsChanged() override {}
+    void setWorkspaceError(std::optional<TessalWorkspaceError>) override {}
+    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>&,
+                                 const std::optional<std::filesystem::path>&, std::function<void()> done) override {
+        if (done) done();
+    }
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return web; }
 
     const std::vector<Conversation>& linkedChatsConversations() const override { return conversations; }
