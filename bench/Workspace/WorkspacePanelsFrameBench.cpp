@@ -398,7 +398,7 @@ void activityBench() {
     TessalConversationSubmission submission;
     submission.draft.enteredPrompt = "Look through the project";
     submission.draft.prompt = submission.draft.enteredPrompt;
-    const auto started = model.beginConversationResponse(submission);
+    const auto started = model.sending()->beginConversationResponse(submission);
     if (!started) {
         std::fprintf(stderr, "no response\n");
         std::exit(1);

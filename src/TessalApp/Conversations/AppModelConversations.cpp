@@ -234,7 +234,7 @@ bool AppModel::canAcceptCompactionCommand() const {
 }
 
 bool AppModel::canSend() const {
-    const std::string& draft = sendDraft();
+    const std::string& draft = sending_->sendDraft();
     if (composer_->isEditingQueuedMessage()) return !isShuttingDown_ && !text::isWhitespaceOrEmpty(draft);
     if (TessalConversationCompactionCommand::parse(draft)) return canAcceptCompactionCommand();
     if (!canAcceptConversationMessage(composer_->mode())) return false;

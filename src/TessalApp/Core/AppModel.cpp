@@ -279,11 +279,29 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     sideChats_ = new TessalSideChatsModel({executor_, foregroundRun_, modelSelection_, sidebarState_, composer_,
                                            computerWork_, conversationWindows_, this},
                                           this);
-    sending_ =
-        new TessalSendingModel({executor_, foregroundRun_, composer_, computerWork_, linkedChats_, followUpQuestions_,
-                                selectedMessages_, conversationWindows_, agentRequests_, queue_, voice_, voiceTurns_,
-                                modelSelection_, connectionBalances_, inspector_, workspaceState_, this},
-                               this);
+    sending_ = new TessalSendingModel({executor_,
+                                       foregroundRun_,
+                                       composer_,
+                                       computerWork_,
+                                       linkedChats_,
+                                       followUpQuestions_,
+                                       selectedMessages_,
+                                       conversationWindows_,
+                                       agentRequests_,
+                                       queue_,
+                                       voice_,
+                                       voiceTurns_,
+                                       modelSelection_,
+                                       connectionBalances_,
+                                       inspector_,
+                                       workspaceState_,
+                                       composerAttachments_,
+                                       mcpConnections_,
+                                       appNavigation_,
+                                       interactions_,
+                                       preferences_,
+                                       this},
+                                      this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
     composerView_->setSources(

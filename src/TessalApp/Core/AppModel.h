@@ -270,7 +270,7 @@ public:
     const std::optional<TessalWorkspaceError>& workspaceError() const { return statusLines_->error(); }
     void setWorkspaceError(std::optional<TessalWorkspaceError> error) override;
     // Writes a plain error sentence (no context-budget hint), or clears the line.
-    void setErrorMessage(std::optional<std::string> message);
+    void setErrorMessage(std::optional<std::string> message) override;
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
     const std::optional<std::string>& statusMessage() const { return statusLines_->status(); }
     void setStatusMessage(std::optional<std::string> message) override;
@@ -278,13 +278,12 @@ public:
 
     // Commands of the menus; each does nothing while quitting where its owner says so.
     Q_INVOKABLE void newConversation();
-    // Sending, responses and the foreground chat (Sending/, Conversations/).
-    Q_INVOKABLE void send();
+    // The foreground chat (Conversations/); the send is `sending`'s.
     Q_INVOKABLE void selectConversation(const QString& id) {
         selectConversationID(Uuid::parse(id.toStdString()), true);
     }
     void selectConversationID(std::optional<Uuid> id, bool loadProject);
-    bool canSend() const;
+    bool canSend() const override;
     bool canAcceptConversationMessage(ComposerMode mode) const;
     bool canRunInSelectedConversation(ComposerMode mode) const override;
     bool canAcceptCompactionCommand() const;
@@ -300,15 +299,6 @@ public:
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line. For callers that do not use the result of a save.
     void requestHistorySave() override;
-    std::string conversationDraftPrompt() const;
-    std::optional<std::string> developmentTaskFilename(const std::string& prompt) const;
-    std::optional<std::string> conversationPromptLengthError(const std::string& prompt,
-                                                             const std::string& fallback) const;
-    std::optional<TessalConversationSubmission> prepareConversationSubmission();
-    // With `announceRows` false an ordinary message's new rows are left for the caller to
-    // announce (conversationChanged): send does so once the request has left.
-    std::optional<TessalStartedConversationResponse> beginConversationResponse(
-        const TessalConversationSubmission& submission, bool announceRows = true);
     // Whether the message's reply is still being written, by whichever feature writes it
     // (Core/AppModelLiveResponses.cpp).
     bool isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const;
@@ -332,17 +322,18 @@ public:
     void handleDevelopmentEvent(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
     // One drained batch of a run, in order: adjacent command output is one terminal append.
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
-                                const Uuid& messageID);
+                                const Uuid& messageID) override;
     // Reverts one recorded change unless work runs; the result goes to the status or
     // error line.
     Q_INVOKABLE void revertChange(const QString& path) { revertChange(path.toStdString()); }
     void revertChange(const std::string& path);
     // The agent's desktop tools and computer work (AgentTools/AppModelComputerWork.cpp).
     TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
-                                    std::stop_token cancel);
+                                    std::stop_token cancel) override;
     void recordMacWorkScreenshot(const TessalImageAttachment& image, const TessalResponseIdentity& response);
     bool isMacWorkResponseLive(const TessalResponseIdentity& response) const;
-    void startComputerWork(const std::string& prompt, AgentEffort effort, const TessalResponseIdentity& response);
+    void startComputerWork(const std::string& prompt, AgentEffort effort,
+                           const TessalResponseIdentity& response) override;
     bool canStartAgentGoal(const Uuid& id) const;
     void agentGoalStarted(const Uuid& id);
     void reportAgentProgress(const Uuid& requestID, const std::string& state, const std::vector<std::string>& trace,
@@ -354,7 +345,7 @@ public:
     // Makes the folder of `workspace`, which the agent created or chose, the project of
     // the chat whose response runs as `generationID`; answers through `reply` (main thread).
     void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
-                             const Uuid& conversationID, OneShotReply<std::monostate> reply);
+                             const Uuid& conversationID, OneShotReply<std::monostate> reply) override;
     // Project folders (Projects/AppModelProjectFolders.cpp). Opens a chosen folder as its
     // own project in a new chat, unless it is loaded already.
     void openChosenWorkspace(const std::filesystem::path& folder);
@@ -366,7 +357,7 @@ public:
     bool canChangeProjectApprovalMode() const;
     QString projectApprovalModeName() const;
     // Projects (Projects/): the open folder, the sidebar's organisation and its changes.
-    std::optional<std::string> sidebarActiveProjectPath() const;
+    std::optional<std::string> sidebarActiveProjectPath() const override;
     bool selectedProjectBindingMatches() const;
     bool selectedProjectSourceFolderIsAttached() const;
     void clearWorkspace();
@@ -458,14 +449,14 @@ public:
     // Writes the destination, activates it and leaves the request as its draft; on
     // failure everything is put back and one banner shows. `done` on the main thread.
     void handOffChat(const TessalChatHandoffRequest& request, std::function<void(bool)> done);
-    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const;
+    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const override;
     void prepareChatHandoffSend(const Uuid& destinationID, const std::string& request);
-    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const;
+    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const override;
     // The agent's hand-off tools (Handoff/AppModelHandoffTools.cpp).
-    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity& response) const;
+    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity& response) const override;
     // Throws CancellationError when the response no longer owns the run.
     DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall& call,
-                                                     const TessalChatHandoffToolContext& context);
+                                                     const TessalChatHandoffToolContext& context) override;
     bool presentPendingChatHandoff(const Uuid& generationID, bool completed) override;
     void dismissPendingChatHandoff(const Uuid& generationID) override;
     // The hand-off sheet's state for the shown presentation, owned by the caller (the view).
@@ -548,7 +539,7 @@ public:
     qint64 physicalMemoryBytes() const { return physicalMemoryBytes_; }
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return webAccess_; }
     void setWebAccess(std::shared_ptr<TessalWebAccessing> access) { webAccess_ = std::move(access); }
-    const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const { return chromeBridge_; }
+    const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const override { return chromeBridge_; }
     bool historyIsWritable() const { return historyIsWritable_; }
     bool isShuttingDown() const { return isShuttingDown_; }
     // After a change of the interface language: the sub-models whose texts are looked up
@@ -557,9 +548,9 @@ public:
     void interfaceLanguageChanged();
     bool shutdownTasksSettled() const { return shutdownTasksSettled_; }
     const std::shared_ptr<TessalAppStartup>& startup() const { return startup_; }
-    bool forceConversationNextSend() const { return forceConversationNextSend_; }
+    bool forceConversationNextSend() const override { return forceConversationNextSend_; }
     // One-shot: the next send that starts a response makes a plain request and clears it.
-    void setForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }
+    void setForceConversationNextSend(bool force) override { forceConversationNextSend_ = force; }
     const std::shared_ptr<MainExecutor>& executor() const { return executor_; }
     bool isGenerating() const;
     int revision() const { return revision_; }
@@ -646,7 +637,7 @@ protected:
                                  const std::vector<DevelopmentFile>& files,
                                  const std::vector<DevelopmentChange>& changes, const std::exception_ptr& failure);
     // Sending seam: the hand-off of a later feature (null so far).
-    virtual bool routeChatHandoffIfRequested();
+    virtual bool routeChatHandoffIfRequested() override;
     // Whether a side chat's answer streams in chat `id`.
     virtual bool isSideChatGenerating(const Uuid& id) const;
 
@@ -689,14 +680,6 @@ private:
     TessalScheduledTaskContext newTaskContext() const override;
     // What the automation centre asks of it (Core/AppModelAutomationHost.cpp).
     void bindAutomationModel(AutomationModel& model) override;
-    // Sending internals (Sending/). The run operation runs on the generation's worker
-    // and reaches the model only through main-thread slices.
-    struct SendRun {
-        QPointer<AppModel> model;
-        std::shared_ptr<MainExecutor> executor;
-        std::weak_ptr<TessalForegroundRun> run;
-        QPointer<TessalSendingModel> sending;
-    };
     Conversation* conversation(const Uuid& id) override;
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override;
     void conversationChanged(const Uuid& conversationID) override;
@@ -705,34 +688,6 @@ private:
     void sortConversationsNewestFirst() override;
     void seedHistorySnapshots();
     void selectConversationProject(const Uuid& id, bool loadProject);
-    bool isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const;
-    // Runs `slice` on the main thread when the response is still current; false otherwise.
-    static bool onMainIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
-                                std::function<void(AppModel&)> slice);
-    // Queues `slice` for the main thread without waiting; it runs only if the response is
-    // still current then.
-    static void postIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
-                              std::function<void(AppModel&)> slice);
-    static void runSendOperation(const SendRun& send, const TessalStartedConversationResponse& started,
-                                 const TessalConversationSubmission& submission,
-                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                                 const std::string& location, const std::optional<std::vector<LocalModel>>& models,
-                                 const std::shared_ptr<ProjectWorkspace>& workspace,
-                                 const std::optional<TessalConversationProjectRun>& agentRun,
-                                 TessalAssistantRequestKind requestKind = TessalAssistantRequestKind::standard);
-    static void runChatResponse(const SendRun& send, const TessalStartedConversationResponse& started,
-                                const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
-                                const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                                const std::string& location,
-                                TessalAssistantRequestKind requestKind = TessalAssistantRequestKind::standard);
-    // The agent route (Sending/AppModelAgentRoute.cpp).
-    static void runAgentRoute(const SendRun& send, const TessalStartedConversationResponse& started,
-                              const TessalConversationSubmission& submission,
-                              const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                              const TessalConversationProjectRun& project);
-    static std::string streamConversationReply(const SendRun& send, ModelProvider& provider,
-                                               const TessalChatInferenceRequest& request,
-                                               const TessalResponseIdentity& identity);
     // Scheduled runs (Schedules/): the can-run checks, one run in a new chat, its worker
     // and the main-thread hops it makes while the run is still the scheduler's current one.
     void configureScheduledTasks();
@@ -763,9 +718,6 @@ private:
     void configureNotificationObservers();
     TessalNotificationFeedModel* makeNotificationFeed();
     bool isNotificationSelected(const TessalNotificationItem& item) const;
-    // The text the send pipeline sends instead of the draft: a queued message goes out
-    // without the composer field seeing it.
-    const std::string& sendDraft() const { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
     // What the attachments ask of the application (Core/AppModelAttachmentsHost.cpp).
     bool attachmentsModeCompatible(ComposerMode mode) const override;
     bool attachmentsIsRunningScheduledTask() const override;
@@ -1014,6 +966,11 @@ private:
     // TessalSendingHost (Core/AppModelSendingHost.cpp).
     void keepChosenComposerMode() override;
     void suggestedQuestionsChanged() override;
+    std::stop_token quitToken() const override;
+    void openNewChat(const Conversation& chat) override;
+    std::shared_ptr<void> holdRevisionBumps() override;
+    std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override;
+    void announceInstalledSkills() override;
     std::function<void()> stopOwnedRuntime_;
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;
@@ -1029,7 +986,6 @@ private:
     TessalLinkedChats* linkedChats_ = nullptr;
     TessalAgentRequestsModel* agentRequests_ = nullptr;
     TessalChatActionsState* chatActions_ = nullptr;
-    std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
     bool historySaveScheduled_ = false;
     // Immutable copies of the chats for coalesced saves, seeded from a second read of

@@ -15,7 +15,7 @@ const Conversation* AppModel::voiceSelectedConversation() const { return selecte
 
 bool AppModel::voiceCanAcceptConversationMessage(ComposerMode mode) const { return canAcceptConversationMessage(mode); }
 
-void AppModel::voiceSend() { send(); }
+void AppModel::voiceSend() { sending_->send(); }
 
 void AppModel::voiceStopGeneration() { sending_->stopGeneration(); }
 

@@ -37,7 +37,7 @@ bool AppModel::routeChatHandoffIfRequested() {
     const auto* selected = selectedConversation();
     if (selected && selected->queuedMessages && !selected->queuedMessages->empty()) return false;
     // A queued message is sent in place of the draft, and may be the request itself.
-    const std::string prompt = text::trimmed(promptOverride_ ? *promptOverride_ : composer_->draft());
+    const std::string prompt = text::trimmed(sending_->sendDraft());
     if (const auto& marker = handoff_->preparedChatHandoffDraft;
         marker && marker->destinationID == *selectedConversationID_ && marker->request == prompt)
         return false;

@@ -259,7 +259,7 @@ bool TessalChatHandoffSheetState::submit() {
             if (!model || model->selectedConversationID() != destination) return;
             if (model->composer()->draft() != text::trimmed(request.prompt)) return;
             if (model->canSend())
-                model->send();
+                model->sending()->send();
             else
                 model->setStatusMessage(TessalAppText::string(
                     "handoffReady", "The handoff draft is ready. Choose an available model to start."));

@@ -4,6 +4,7 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {
@@ -26,7 +27,16 @@ TessalSendingModel::TessalSendingModel(Collaborators collaborators, QObject* par
       connectionBalances_(collaborators.connectionBalances),
       inspector_(collaborators.inspector),
       workspaceState_(collaborators.workspaceState),
+      composerAttachments_(collaborators.composerAttachments),
+      mcpConnections_(collaborators.mcpConnections),
+      appNavigation_(collaborators.appNavigation),
+      interactions_(std::move(collaborators.interactions)),
+      preferences_(std::move(collaborators.preferences)),
       host_(collaborators.host) {}
+
+const std::string& TessalSendingModel::sendDraft() const {
+    return promptOverride_ ? *promptOverride_ : composer_->draft();
+}
 
 bool TessalSendingModel::isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const {
     return !token.stop_requested() && !host_->isQuitting() && foregroundRun_->owns(identity);

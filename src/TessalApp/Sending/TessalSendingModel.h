@@ -1,8 +1,10 @@
 #pragma once
 
-// The send pipeline and what its views call: the composer's mode choice, a new chat's
-// first title, a response from its first piece to its end and the user's stop, the web
-// evidence of a chat request and /compact. Its operations run on the main
+// The send pipeline and what its views call: the send (the draft's checks, the
+// submission, the response's start and the run on the generation's worker through the
+// chat or the agent route), the composer's mode choice, a new chat's first title, a
+// response from its first piece to its end and the user's stop, the web evidence of a
+// chat request and /compact. Its operations run on the main
 // thread; a run's work on the generation's worker reaches it only in main-thread slices.
 
 #include <QObject>
@@ -20,18 +22,28 @@
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
 #include "TessalApp/Browser/TessalWebsiteAnalysis.h"
 #include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Core/TessalAgentQuestionPort.h"
 #include "TessalApp/Integrations/TessalAgentIntegrations.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/Sending/TessalSendingHost.h"
+#include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 #include "TessalConversation/Submission/TessalConversationProjectRun.h"
 #include "TessalConversation/Submission/TessalConversationSubmission.h"
+#include "TessalCore/Web/TessalAssistantRequestKind.h"
 
 namespace tessal {
 
 class MainExecutor;
 class ModelProvider;
+class MCPConnectionsModel;
+class ProjectWorkspace;
 class TessalAgentRequestsModel;
+class TessalAppNavigationState;
+class TessalComposerAttachmentState;
+class UserDefaults;
+struct LocalModel;
+struct TessalChatInferenceRequest;
 class TessalComposerModel;
 class TessalComputerWorkState;
 class TessalConnectionBalancesModel;
@@ -56,6 +68,8 @@ struct TessalConversationInferenceSelection;
 class TessalSendingModel : public QObject {
     Q_OBJECT
 public:
+    using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
+
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
@@ -73,10 +87,37 @@ public:
         TessalConnectionBalancesModel* connectionBalances = nullptr;
         TessalWorkspaceInspectorState* inspector = nullptr;
         TessalWorkspaceState* workspaceState = nullptr;
+        TessalComposerAttachmentState* composerAttachments = nullptr;
+        MCPConnectionsModel* mcpConnections = nullptr;
+        TessalAppNavigationState* appNavigation = nullptr;
+        std::shared_ptr<Interactions> interactions;
+        std::shared_ptr<UserDefaults> preferences;
         TessalSendingHost* host = nullptr;
     };
 
     explicit TessalSendingModel(Collaborators collaborators, QObject* parent = nullptr);
+
+    // Sends the draft: a hand-off request is routed, a queued message's edit is saved, a
+    // draft behind a running reply is queued; otherwise a response starts and its run
+    // leaves for the worker. Nothing when the gate is shut.
+    Q_INVOKABLE void send();
+    // Sends `prompt` as if typed, without the composer's field seeing it.
+    void sendQueued(const std::string& prompt);
+    // The text a send takes: a queued message's, or the draft.
+    const std::string& sendDraft() const;
+    // The draft as it would be sent, its task attachment's name, and its length check
+    // with `fallback` as the text.
+    std::string conversationDraftPrompt() const;
+    std::optional<std::string> developmentTaskFilename(const std::string& prompt) const;
+    std::optional<std::string> conversationPromptLengthError(const std::string& prompt,
+                                                             const std::string& fallback) const;
+    // The checks of the draft into a submission; none, with the reason in the error line,
+    // when refused or queued.
+    std::optional<TessalConversationSubmission> prepareConversationSubmission();
+    // With `announceRows` false an ordinary message's new rows are left for the caller to
+    // announce (conversationChanged): send does so once the request has left.
+    std::optional<TessalStartedConversationResponse> beginConversationResponse(
+        const TessalConversationSubmission& submission, bool announceRows = true);
 
     // Whether the composer may switch to `mode` ("Chat", "Agent", "Plan") now, and the
     // switch; false when refused.
@@ -165,6 +206,29 @@ public:
                               const TessalConversationInferenceSelection& inference);
 
 private:
+    // Queues `slice` for the main thread without waiting; it runs only if the response is
+    // still current then.
+    static void postIfCurrent(const Run& send, const TessalResponseIdentity& identity,
+                              std::function<void(TessalSendingModel&)> slice);
+    static void runSendOperation(const Run& send, const TessalStartedConversationResponse& started,
+                                 const TessalConversationSubmission& submission,
+                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                                 const std::string& location, const std::optional<std::vector<LocalModel>>& models,
+                                 const std::shared_ptr<ProjectWorkspace>& workspace,
+                                 const std::optional<TessalConversationProjectRun>& agentRun,
+                                 TessalAssistantRequestKind requestKind);
+    static void runChatResponse(const Run& send, const TessalStartedConversationResponse& started,
+                                const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
+                                const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                                const std::string& location, TessalAssistantRequestKind requestKind);
+    static void runAgentRoute(const Run& send, const TessalStartedConversationResponse& started,
+                              const TessalConversationSubmission& submission,
+                              const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                              const TessalConversationProjectRun& project);
+    static std::string streamConversationReply(const Run& send, ModelProvider& provider,
+                                               const TessalChatInferenceRequest& request,
+                                               const TessalResponseIdentity& identity);
+
     struct WebLookup {
         std::shared_ptr<TessalWebAccessing> access;
         TessalReadRenderedWebPage rendered;
@@ -196,7 +260,14 @@ private:
     TessalConnectionBalancesModel* connectionBalances_ = nullptr;
     TessalWorkspaceInspectorState* inspector_ = nullptr;
     TessalWorkspaceState* workspaceState_ = nullptr;
+    TessalComposerAttachmentState* composerAttachments_ = nullptr;
+    MCPConnectionsModel* mcpConnections_ = nullptr;
+    TessalAppNavigationState* appNavigation_ = nullptr;
+    std::shared_ptr<Interactions> interactions_;
+    std::shared_ptr<UserDefaults> preferences_;
     TessalSendingHost* host_ = nullptr;
+    // The text the send takes instead of the draft while a queued message goes out.
+    std::optional<std::string> promptOverride_;
     TessalReadRenderedWebPage readRenderedWebPage_;
 };
 

@@ -48,7 +48,7 @@ TEST(SidebarActivity, FollowsTheRunsAndNothingElse) {
     submission.draft.enteredPrompt = "Stream";
     submission.draft.prompt = "Stream";
     QSignalSpy activity(&state, &TessalSidebarViewState::activityChanged);
-    const auto started = model.beginConversationResponse(submission);
+    const auto started = model.sending()->beginConversationResponse(submission);
     ASSERT_TRUE(started);
     ASSERT_EQ(started->identity.conversationID, first.id);
     EXPECT_GE(activity.count(), 1);

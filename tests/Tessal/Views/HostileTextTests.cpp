@@ -578,7 +578,7 @@ void fillSendingState(AppModel& model, const QString& hostile) {
     submission.draft.prompt = text;
     submission.draft.images = {TessalImageAttachment(Uuid::random(), "R&D<b>", "image/png", pngImage()),
                                TessalImageAttachment(Uuid::random(), text, "image/png", text)};
-    const auto started = model.beginConversationResponse(submission);
+    const auto started = model.sending()->beginConversationResponse(submission);
     ASSERT_TRUE(started);
     const Uuid conversationID = started->identity.conversationID;
     const Uuid messageID = started->identity.messageID;
@@ -593,7 +593,7 @@ void fillSendingState(AppModel& model, const QString& hostile) {
     // Two queued follow-ups with the same text, for the queue list above the composer.
     for (int i = 0; i < 2; ++i) {
         model.composer()->setDraft(text);
-        EXPECT_FALSE(model.prepareConversationSubmission());
+        EXPECT_FALSE(model.sending()->prepareConversationSubmission());
     }
     ASSERT_EQ(model.selectedConversation()->queuedMessages->size(), 2u);
     model.composer()->setDraft(text);

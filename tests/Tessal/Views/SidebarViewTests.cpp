@@ -377,7 +377,7 @@ TEST_F(SidebarView, OneMarkShowsInOrderWorkingFailedPinned) {
     submission.draft.enteredPrompt = "Stream";
     submission.draft.prompt = "Stream";
     QSignalSpy activity(state, &TessalSidebarViewState::activityChanged);
-    const auto started = shell->model->beginConversationResponse(submission);
+    const auto started = shell->model->sending()->beginConversationResponse(submission);
     ASSERT_TRUE(started);
     settle();
     EXPECT_GE(activity.count(), 1);
@@ -417,7 +417,7 @@ TEST_F(SidebarView, AChatThatMovesUpKeepsItsRowAndTheOthersKeepTheirs) {
     TessalConversationSubmission submission;
     submission.draft.enteredPrompt = "Again";
     submission.draft.prompt = "Again";
-    const auto started = shell->model->beginConversationResponse(submission);
+    const auto started = shell->model->sending()->beginConversationResponse(submission);
     ASSERT_TRUE(started);
     shell->model->sending()->finishGeneration(started->identity.generationID, ResponseActivity::State::failed,
                                               std::nullopt);

@@ -44,9 +44,9 @@ protected:
     TessalResponseIdentity begin(const Conversation& chat) {
         model->selectConversationID(chat.id, false);
         model->composer()->setDraft("Do it");
-        const auto submission = model->prepareConversationSubmission();
+        const auto submission = model->sending()->prepareConversationSubmission();
         EXPECT_TRUE(submission);
-        const auto started = model->beginConversationResponse(*submission);
+        const auto started = model->sending()->beginConversationResponse(*submission);
         EXPECT_TRUE(started);
         return started->identity;
     }

@@ -176,7 +176,7 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
     TessalConversationSubmission submission;
     submission.draft.enteredPrompt = "Stream";
     submission.draft.prompt = "Stream";
-    const auto started = model->beginConversationResponse(submission);
+    const auto started = model->sending()->beginConversationResponse(submission);
     ASSERT_TRUE(started);
     ASSERT_EQ(started->identity.conversationID, b.id);
     model->chatActions()->deleteConversation(b.id);

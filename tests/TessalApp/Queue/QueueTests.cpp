@@ -92,15 +92,15 @@ public:
 
     void type(const std::string& text) {
         model->composer()->setDraft(text);
-        model->send();
+        model->sending()->send();
     }
 
     // A response started by hand in a new chat (or the selected one), with nothing running.
     TessalResponseIdentity begin(const std::string& prompt) {
         model->composer()->setDraft(prompt);
-        auto submission = model->prepareConversationSubmission();
+        auto submission = model->sending()->prepareConversationSubmission();
         EXPECT_TRUE(submission);
-        auto started = model->beginConversationResponse(*submission);
+        auto started = model->sending()->beginConversationResponse(*submission);
         EXPECT_TRUE(started);
         return started->identity;
     }
@@ -387,7 +387,7 @@ TEST_F(Queue, EditsReplaceTheTextOrKeepEditing) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.queued + (row.editing ? " editing" : ""));
         model->composer()->setDraft(row.text);
-        model->send();
+        model->sending()->send();
         EXPECT_EQ(queued(0).content, row.queued);
         EXPECT_EQ(queued(0).id, id);
         EXPECT_EQ(model->composer()->isEditingQueuedMessage(), row.editing);
@@ -410,11 +410,11 @@ TEST_F(Queue, ALongAgentTaskTextIsHeldToTheTaskLimitWhenEdited) {
     model->composer()->setMode(ComposerMode::plan);
     begin("hello");
     model->composer()->setDraft("task");
-    EXPECT_FALSE(model->prepareConversationSubmission()) << "queued instead";
+    EXPECT_FALSE(model->sending()->prepareConversationSubmission()) << "queued instead";
     ASSERT_EQ(queue(), std::vector<std::string>{"task"});
     model->queue()->editQueuedMessage(queued(0).id);
     model->composer()->setDraft(std::string(128'001, 'x'));
-    model->send();
+    model->sending()->send();
     EXPECT_EQ(model->workspaceErrorMessage(), "The task description is too large. Use up to 128 KB of text.");
     EXPECT_TRUE(model->composer()->isEditingQueuedMessage());
 }

@@ -126,7 +126,7 @@ protected:
         model->composer()->setMode(mode);
         model->composer()->setDraft(prompt);
         ASSERT_TRUE(model->canSend());
-        model->send();
+        model->sending()->send();
         ASSERT_TRUE(model->isGenerating());
     }
     void waitUntilFinished() {

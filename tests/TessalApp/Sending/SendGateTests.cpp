@@ -35,9 +35,9 @@ protected:
     TessalStartedConversationResponse start(const std::string& prompt, ComposerMode mode = ComposerMode::chat) {
         model->composer()->setMode(mode);
         model->composer()->setDraft(prompt);
-        auto submission = model->prepareConversationSubmission();
+        auto submission = model->sending()->prepareConversationSubmission();
         EXPECT_TRUE(submission);
-        auto started = model->beginConversationResponse(*submission);
+        auto started = model->sending()->beginConversationResponse(*submission);
         EXPECT_TRUE(started);
         return *started;
     }
@@ -134,7 +134,7 @@ TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject) {
         model->setErrorMessage(std::nullopt);
         model->composer()->setMode(row.mode);
         model->composer()->setDraft(row.prompt);
-        auto submission = model->prepareConversationSubmission();
+        auto submission = model->sending()->prepareConversationSubmission();
         if (row.error) {
             EXPECT_FALSE(submission);
             EXPECT_EQ(model->workspaceErrorMessage().toStdString(), *row.error);
@@ -142,7 +142,7 @@ TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject) {
             continue;
         }
         ASSERT_TRUE(submission);
-        auto started = model->beginConversationResponse(*submission);
+        auto started = model->sending()->beginConversationResponse(*submission);
         ASSERT_TRUE(started);
         EXPECT_EQ(model->conversations().front().id, started->identity.conversationID) << "new chats go first";
         EXPECT_EQ(model->selectedConversation()->messages.front().developmentTaskFilename, row.attachment);
@@ -160,16 +160,16 @@ TEST_F(SendGates, AFailedSaveUndoesACompactionStartOnly) {
     std::filesystem::remove(folder / "storage" / "conversations.json");
     std::filesystem::create_directories(folder / "storage" / "conversations.json");
     model->composer()->setDraft("/compact");
-    auto submission = model->prepareConversationSubmission();
+    auto submission = model->sending()->prepareConversationSubmission();
     ASSERT_TRUE(submission && submission->compaction);
-    EXPECT_FALSE(model->beginConversationResponse(*submission));
+    EXPECT_FALSE(model->sending()->beginConversationResponse(*submission));
     EXPECT_EQ(*model->selectedConversation(), before);
     EXPECT_EQ(model->composer()->draft(), "/compact");
     EXPECT_FALSE(model->isGenerating());
     model->composer()->setDraft("Go on");
-    submission = model->prepareConversationSubmission();
+    submission = model->sending()->prepareConversationSubmission();
     ASSERT_TRUE(submission);
-    EXPECT_TRUE(model->beginConversationResponse(*submission)) << "an ordinary message still runs";
+    EXPECT_TRUE(model->sending()->beginConversationResponse(*submission)) << "an ordinary message still runs";
 }
 
 TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError) {
@@ -391,7 +391,7 @@ TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun) {
     model->composer()->setMode(ComposerMode::agent);
     model->composer()->setDraft("Refactor the parser");
     ASSERT_TRUE(model->canSend());
-    model->send();
+    model->sending()->send();
     ASSERT_TRUE(model->isGenerating());
     EXPECT_EQ(model->foregroundRun()->route().kind, TessalForegroundRunRoute::Kind::steerableDevelopment);
     executor->runUntil([this] { return !model->isGenerating(); });

@@ -4,6 +4,7 @@
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/LinkedChats/TessalLinkedChats.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatsHost.h"
@@ -37,6 +38,11 @@ public:
     int changes = 0;
     std::optional<std::string> status;
     int saveRequests = 0;
+    std::optional<std::string> error;
+    bool routesHandoff = false;
+    bool sendGateOpen = true;
+    int holds = 0;
+    std::shared_ptr<TessalChromeBridgeClient> bridge;
 
     bool isQuitting() const override { return quitting; }
     bool isRunningScheduledTask() const override { return scheduled; }
@@ -77,6 +83,45 @@ public:
     void dismissPendingChatHandoff(const Uuid&) override {}
     void suggestedQuestionsChanged() override {}
     void setWorkspaceError(std::optional<TessalWorkspaceError>) override {}
+    void setErrorMessage(std::optional<std::string> message) override { error = std::move(message); }
+    std::stop_token quitToken() const override { return {}; }
+    void openNewChat(const Conversation& chat) override {
+        conversations.insert(conversations.begin(), chat);
+        selected = chat.id;
+    }
+    std::optional<std::string> sidebarActiveProjectPath() const override { return std::nullopt; }
+    bool routeChatHandoffIfRequested() override { return routesHandoff; }
+    bool canSend() const override { return sendGateOpen; }
+    std::shared_ptr<void> holdRevisionBumps() override {
+        ++holds;
+        return nullptr;
+    }
+    bool forceConversationNextSend() const override { return false; }
+    void setForceConversationNextSend(bool) override {}
+    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view) const override { return std::nullopt; }
+    std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override {
+        return nullptr;
+    }
+    void announceInstalledSkills() override {}
+    const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const override { return bridge; }
+    void startComputerWork(const std::string&, AgentEffort, const TessalResponseIdentity&) override {}
+    TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext&, const TessalResponseIdentity&,
+                                    std::stop_token) override {
+        return {};
+    }
+    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity&) const override { return {}; }
+    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view) const override {
+        return std::nullopt;
+    }
+    DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall&,
+                                                     const TessalChatHandoffToolContext&) override {
+        throw CancellationError();
+    }
+    void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>&, const Uuid&, const Uuid&) override {}
+    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace>, const Uuid&, const Uuid&,
+                             OneShotReply<std::monostate> reply) override {
+        reply.fail(std::make_exception_ptr(CancellationError()));
+    }
     void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>&,
                                  const std::optional<std::filesystem::path>&, std::function<void()> done) override {
         if (done) done();
@@ -100,6 +145,7 @@ public:
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
     TessalComposerModel composer{nullptr};
     TessalComputerWorkState computerWork;
+    TessalComposerAttachmentState attachments;
     FakeHost host;
     TessalLinkedChats linkedChats{host};
     TessalSendingModel model{{.executor = executor,
@@ -107,6 +153,7 @@ public:
                               .composer = &composer,
                               .computerWork = &computerWork,
                               .linkedChats = &linkedChats,
+                              .composerAttachments = &attachments,
                               .host = &host}};
 };
 
@@ -154,6 +201,41 @@ TEST_F(SendingModel, TheModeChangesOnlyWhenNothingHoldsIt) {
     EXPECT_TRUE(model.selectComposerMode("Agent"));
     EXPECT_EQ(composer.mode(), ComposerMode::agent);
     EXPECT_EQ(host.keptModes, 1) << "the user's choice is kept";
+}
+
+TEST_F(SendingModel, ASendThatIsRoutedOrShutChangesNothing) {
+    composer.setMode(ComposerMode::chat);
+    composer.setDraft("Hello");
+    host.routesHandoff = true;
+    model.send();
+    host.routesHandoff = false;
+    // The gate is shut while quitting, while a scheduled run works, for an empty draft.
+    host.sendGateOpen = false;
+    model.send();
+    EXPECT_EQ(host.holds, 0) << "the send stopped before it changed anything";
+    EXPECT_EQ(composer.draft(), "Hello");
+    EXPECT_FALSE(run->isGenerating());
+    EXPECT_TRUE(host.conversations.empty());
+}
+
+TEST_F(SendingModel, ADraftThatCannotGoOutStaysWithItsReason) {
+    composer.setMode(ComposerMode::chat);
+    composer.setDraft(std::string(12'001, 'x'));
+    EXPECT_FALSE(model.prepareConversationSubmission());
+    EXPECT_EQ(host.error,
+              "This message is too long for the local context window. Keep it under 12 KB, or include a "
+              "selected project file instead.");
+    composer.setDraft("/compact");
+    host.error.reset();
+    EXPECT_FALSE(model.prepareConversationSubmission()) << "nothing to compact";
+    EXPECT_TRUE(host.error);
+    EXPECT_EQ(composer.draft(), "/compact");
+
+    // A queued message goes out in place of the draft, which stays as it is.
+    composer.setDraft("typed");
+    host.sendGateOpen = false;
+    model.sendQueued("queued");
+    EXPECT_EQ(model.sendDraft(), "typed");
 }
 
 TEST_F(SendingModel, ANewChatIsNamedAfterTheChatItLinks) {

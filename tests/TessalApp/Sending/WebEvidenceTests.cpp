@@ -87,7 +87,7 @@ protected:
         model->composer()->setMode(ComposerMode::chat);
         model->composer()->setDraft(prompt);
         EXPECT_TRUE(model->canSend());
-        model->send();
+        model->sending()->send();
         executor->runUntil([this] { return !model->isGenerating(); });
         executor->runUntilIdle();
         return model->conversations().front().messages.back();

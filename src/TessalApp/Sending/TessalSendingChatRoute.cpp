@@ -8,11 +8,13 @@
 #include "ModelDomain/Providers/TessalChatInference.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
-#include "TessalApp/Core/AppModel.h"
+#include "Platform/UserDefaults.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalScreenshotErrorPresentation.h"
+#include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalApp/Sending/TessalSkillContextError.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
@@ -39,43 +41,20 @@ constexpr int kProjectListingFiles = 80;
 
 }  // namespace
 
-bool AppModel::isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const {
-    return !token.stop_requested() && !isShuttingDown_ && foregroundRun_->owns(identity);
-}
-
-void AppModel::postIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
-                             std::function<void(AppModel&)> slice) {
+void TessalSendingModel::postIfCurrent(const Run& send, const TessalResponseIdentity& identity,
+                                       std::function<void(TessalSendingModel&)> slice) {
     const std::stop_token token = task::currentStopToken();
     if (token.stop_requested()) return;
-    send.executor->post([weak = send.model, identity, token, slice = std::move(slice)] {
+    send.executor->post([weak = send.pipeline, identity, token, slice = std::move(slice)] {
         if (weak && weak->isResponseCurrent(identity, token)) slice(*weak);
     });
 }
 
-bool AppModel::onMainIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
-                               std::function<void(AppModel&)> slice) {
-    const QPointer<AppModel>& weak = send.model;
-    MainExecutor& executor = *send.executor;
-    const std::stop_token token = task::currentStopToken();
-    if (token.stop_requested()) return false;
-    try {
-        return callOnMain<bool>(executor, token, [weak, identity, token, slice = std::move(slice)] {
-            if (!weak || !weak->isResponseCurrent(identity, token)) return false;
-            slice(*weak);
-            return true;
-        });
-    } catch (const CancellationError&) {
-        return false;
-    }
-}
-
-void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversationResponse& started,
-                                const TessalConversationSubmission& submission,
-                                const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                                const std::string& location, const std::optional<std::vector<LocalModel>>& models,
-                                const std::shared_ptr<ProjectWorkspace>& workspace,
-                                const std::optional<TessalConversationProjectRun>& agentRun,
-                                TessalAssistantRequestKind requestKind) {
+void TessalSendingModel::runSendOperation(
+    const Run& send, const TessalStartedConversationResponse& started, const TessalConversationSubmission& submission,
+    const TessalConversationInferenceSelection& inference, ComposerMode mode, const std::string& location,
+    const std::optional<std::vector<LocalModel>>& models, const std::shared_ptr<ProjectWorkspace>& workspace,
+    const std::optional<TessalConversationProjectRun>& agentRun, TessalAssistantRequestKind requestKind) {
     const auto& identity = started.identity;
     const auto failureRoute = submission.compaction          ? TessalConversationFailureRoute::compaction
                               : agentRun                     ? TessalConversationFailureRoute::project
@@ -83,8 +62,7 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                                                              : TessalConversationFailureRoute::chat;
     try {
         if (submission.compaction) {
-            TessalSendingModel::runCompaction({send.sending, send.executor, send.run}, *submission.compaction, identity,
-                                              inference);
+            TessalSendingModel::runCompaction(send, *submission.compaction, identity, inference);
             return;
         }
         // The skills the prompt invokes, or that a Work request needs set up: loaded here on
@@ -94,8 +72,8 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
         if (TessalSkillCommands::mightInvoke(submission.draft.prompt) || mode == ComposerMode::agent) {
             std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> loader;
             TessalSkillContextRequest request;
-            if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
-                    loader = model.skillContextLoader;
+            if (!onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
+                    loader = model.host_->skillLoader();
                     request = TessalSkillContextLoader::request(
                         submission.draft.prompt, mode, model.workspaceState_->workspaceURL(),
                         model.workspaceState_->developmentWorkspace != nullptr, *model.preferences_);
@@ -103,12 +81,12 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                 return;
             if (loader) {
                 const auto loaded = loader(request);
-                if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
+                if (!onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
                         if (const auto steering = model.foregroundRun_->steering(identity);
                             steering && steering->skills)
                             std::static_pointer_cast<TessalSkillResourceTools>(steering->skills)
                                 ->include(loaded.commands, loaded.catalog);
-                        if (loaded.didInstallSkills) emit model.skillsInstalled();
+                        if (loaded.didInstallSkills) model.host_->announceInstalledSkills();
                     }))
                     return;
                 if (loaded.text && !loaded.text->empty()) {
@@ -137,18 +115,18 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
         // The per-message context is the skills and the attached context; with none,
         // nothing is stored and no slice is spent on it.
         const std::string& context = withSkills.context.attachments.attachedContext;
-        if (!context.empty() && !onMainIfCurrent(send, identity, [&](AppModel& model) {
-                if (auto* found = model.conversation(identity.conversationID)) {
+        if (!context.empty() && !onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
+                if (auto* found = model.host_->conversation(identity.conversationID)) {
                     if (!found->contextByMessageID) found->contextByMessageID.emplace();
                     (*found->contextByMessageID)[started.userMessageID.text()] = context;
-                    model.requestHistorySave();
+                    model.host_->requestHistorySave();
                 }
             }))
             return;
         // Work on the desktop goes to the automation centre, which writes the reply.
         if (requestKind == TessalAssistantRequestKind::computerTask) {
-            onMainIfCurrent(send, identity, [&](AppModel& model) {
-                model.startComputerWork(submission.draft.prompt, inference.effort, identity);
+            onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
+                model.host_->startComputerWork(submission.draft.prompt, inference.effort, identity);
             });
             return;
         }
@@ -161,16 +139,16 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
     } catch (...) {
         const auto failure = std::current_exception();
         send.executor->post(
-            [weak = send.sending, failure, failureRoute, identity, agentRun, token = task::currentStopToken()] {
+            [weak = send.pipeline, failure, failureRoute, identity, agentRun, token = task::currentStopToken()] {
                 if (weak) weak->failConversationRun(failure, failureRoute, identity, token, agentRun);
             });
     }
 }
 
-void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversationResponse& started,
-                               const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
-                               const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                               const std::string& location, TessalAssistantRequestKind requestKind) {
+void TessalSendingModel::runChatResponse(const Run& send, const TessalStartedConversationResponse& started,
+                                         const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
+                                         const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                                         const std::string& location, TessalAssistantRequestKind requestKind) {
     const auto& identity = started.identity;
     const bool usesWeb = usesWebEvidence(requestKind);
     // A web request takes no project listing: the evidence is its context.
@@ -180,23 +158,22 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
     // The request is built here, on the run's worker, from the history taken at the send,
     // so that it leaves without waiting for the main thread, which is busy showing the new
     // messages; the main thread records each step in slices queued before the first token.
-    postIfCurrent(send, identity, [identity](AppModel& model) {
-        model.sending_->recordActivity(
-            TessalAppText::string("statusPreparingContext", "Preparing conversation context"), std::nullopt,
-            identity.conversationID, identity.messageID);
+    postIfCurrent(send, identity, [identity](TessalSendingModel& model) {
+        model.recordActivity(TessalAppText::string("statusPreparingContext", "Preparing conversation context"),
+                             std::nullopt, identity.conversationID, identity.messageID);
     });
     if (requestKind == TessalAssistantRequestKind::webSearch) {
-        evidence = TessalSendingModel::webContext({send.sending, send.executor, send.run}, prompt, identity);
+        evidence = TessalSendingModel::webContext(send, prompt, identity);
     } else if (requestKind == TessalAssistantRequestKind::websiteAnalysis) {
-        auto analysis = TessalSendingModel::analyzeWebsite({send.sending, send.executor, send.run}, prompt, identity);
+        auto analysis = TessalSendingModel::analyzeWebsite(send, prompt, identity);
         if (!analysis.evidence) {
             // No page could be read: the page report is the whole reply.
-            onMainIfCurrent(send, identity, [&](AppModel& model) {
-                model.sending_->updateMessage(identity.conversationID, identity.messageID, analysis.appendix);
+            onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
+                model.updateMessage(identity.conversationID, identity.messageID, analysis.appendix);
                 if (model.foregroundRun_->activeResponse() == identity)
-                    model.setStatusMessage(
+                    model.host_->setStatusMessage(
                         TessalAppText::string("statusStoppedWithError", "Stopped · See error details"));
-                model.sending_->finishConversationResponse(identity, ResponseActivity::State::failed, std::nullopt);
+                model.finishConversationResponse(identity, ResponseActivity::State::failed, std::nullopt);
             });
             return;
         }
@@ -221,20 +198,19 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
     const bool truncated = bounded.wasTruncated || context.wasTruncated;
     postIfCurrent(send, identity,
                   [identity, storesContext, contextMap = std::move(contextMap), truncated,
-                   model = inference.model](AppModel& app) {
+                   model = inference.model](TessalSendingModel& app) {
                       if (storesContext) {
-                          if (auto* found = app.conversation(identity.conversationID))
+                          if (auto* found = app.host_->conversation(identity.conversationID))
                               found->contextByMessageID = contextMap;
-                          app.requestHistorySave();
+                          app.host_->requestHistorySave();
                       }
                       if (app.foregroundRun_->activeResponse() == identity && truncated)
-                          app.setStatusMessage(TessalAppText::string(
+                          app.host_->setStatusMessage(TessalAppText::string(
                               "statusBoundedContext",
                               "Using recent messages and bounded project excerpts. Your full conversation is saved."));
-                      app.sending_->recordActivity(
-                          TessalAppText::string("statusRequestingResponse", "Requesting a response"),
-                          TessalAppText::bundle().format("statusResponseModel", "Model: %@", {model}),
-                          identity.conversationID, identity.messageID);
+                      app.recordActivity(TessalAppText::string("statusRequestingResponse", "Requesting a response"),
+                                         TessalAppText::bundle().format("statusResponseModel", "Model: %@", {model}),
+                                         identity.conversationID, identity.messageID);
                   });
     std::string system(mode == ComposerMode::plan ? TessalConversationRequestContext::planSystemPrompt()
                                                   : TessalConversationRequestContext::chatSystemPrompt());
@@ -246,30 +222,30 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
 
     const std::string reply = streamConversationReply(send, *inference.provider, request, identity);
 
-    onMainIfCurrent(send, identity, [&](AppModel& model) {
-        model.sending_->updateMessage(identity.conversationID, identity.messageID,
-                                      pageReport ? reply + "\n\n" + *pageReport : reply);
+    onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
+        model.updateMessage(identity.conversationID, identity.messageID,
+                            pageReport ? reply + "\n\n" + *pageReport : reply);
         if (model.foregroundRun_->activeResponse() != identity) {
-            model.sending_->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+            model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
             return;
         }
-        model.setStatusMessage(
+        model.host_->setStatusMessage(
             mode == ComposerMode::plan
                 ? TessalAppText::string("statusPlanReadyReadOnly", "Plan ready · Read-only")
                 : TessalAppText::bundle().format("statusReplyReady", "Reply ready · %@", {location}));
-        model.sending_->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
-        model.sending_->requestSuggestedQuestions(inference.provider, {inference.model, prompt, reply, identity});
+        model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+        model.requestSuggestedQuestions(inference.provider, {inference.model, prompt, reply, identity});
     });
 }
 
-std::string AppModel::streamConversationReply(const SendRun& send, ModelProvider& provider,
-                                              const TessalChatInferenceRequest& request,
-                                              const TessalResponseIdentity& identity) {
+std::string TessalSendingModel::streamConversationReply(const Run& send, ModelProvider& provider,
+                                                        const TessalChatInferenceRequest& request,
+                                                        const TessalResponseIdentity& identity) {
     const auto run = send.run.lock();
     if (!run) throw CancellationError();
     return run->streamResponse(
         identity,
-        [weak = send.sending, identity](std::string_view piece) {
+        [weak = send.pipeline, identity](std::string_view piece) {
             if (weak) weak->appendToken(piece, identity.conversationID, identity.messageID);
         },
         [&provider, &request](const TessalTokenWriter& writer) {
