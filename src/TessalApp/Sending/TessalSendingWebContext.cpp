@@ -1,7 +1,7 @@
 // The web evidence of a chat request, on the generation's worker: a search or the
-// user's links read as pages (26.101 of the chat route), or a whole website crawled for
-// an analysis. Every activity line and every ownership check is one main-thread slice;
-// reads and searches run here, never on the main thread.
+// user's links read as pages, or a whole website crawled for an analysis. Every
+// activity line and every ownership check is one main-thread slice; reads and searches
+// run here, never on the main thread.
 
 #include "Platform/Date.h"
 #include "Platform/Error.h"
