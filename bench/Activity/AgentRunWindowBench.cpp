@@ -121,7 +121,7 @@ int main(int argc, char* argv[]) {
     TessalConversationSubmission submission;
     submission.draft.enteredPrompt = "Write, read and count, fifty times.";
     submission.draft.prompt = submission.draft.enteredPrompt;
-    const auto started = model.beginConversationResponse(submission);
+    const auto started = model.sending()->beginConversationResponse(submission);
     if (!started) {
         std::fprintf(stderr, "the reply did not start\n");
         return 1;

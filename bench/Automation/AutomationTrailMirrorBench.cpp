@@ -174,7 +174,7 @@ int main(int argc, char* argv[]) {
         model.conversationsModel()->newConversation();
         model.composer()->setMode(ComposerMode::chat);
         model.composer()->setDraft("Press the button in Target");
-        model.send();
+        model.sending()->send();
         for (int waited = 0; !model.computerWork()->agentConversation && waited < 100; ++waited) runFor(50);
         if (!model.computerWork()->agentConversation) {
             std::fprintf(stderr, "the request was not handed to the centre (can send %d, status %s)\n",

@@ -1,5 +1,5 @@
 // The first token as a user waits for it, in the real window: a Return key delivered to
-// the workspace's composer field, through AppModel::send, the chat route and the local
+// the workspace's composer field, through the send pipeline's send, the chat route and the local
 // engine client, to the chat request's arrival at the scripted engine's socket; and the
 // reply's first piece, from the moment the engine writes it, to the frame that shows it
 // in the transcript. The engine's own time between the two is left out. Each round sends

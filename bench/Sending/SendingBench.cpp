@@ -285,7 +285,7 @@ void BM_SendFirstTokenOverhead(benchmark::State& state) {
         model->composer()->setDraft("Hello there");
         seen = false;
         const auto sent = Clock::now();
-        model->send();
+        model->sending()->send();
         sendTotal += std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
         runUntil([&] { return seen; });
         const Clock::time_point arrived{Clock::duration(chatArrived.load())};
@@ -310,10 +310,10 @@ void BM_SendCallParts(benchmark::State& state) {
     auto model = bench.makeModel(nullptr);
     for (auto _ : state) {
         model->composer()->setDraft("Hello there");
-        auto submission = model->prepareConversationSubmission();
-        auto started = model->beginConversationResponse(*submission);
+        auto submission = model->sending()->prepareConversationSubmission();
+        auto started = model->sending()->beginConversationResponse(*submission);
         state.PauseTiming();
-        model->stopGeneration();
+        model->sending()->stopGeneration();
         state.ResumeTiming();
     }
 }
@@ -350,7 +350,7 @@ void BM_WebEvidenceMainThread(benchmark::State& state) {
             model->composer()->setDraft(link ? "Hello there https://example.com/article" : "Hello there");
             bench.executor->totalCpu = {};
             const auto started = threadCpu();
-            model->send();
+            model->sending()->send();
             const auto sendCpu = threadCpu() - started;
             runUntil([&] { return !model->isGenerating(); });
             const double milliseconds =
@@ -395,7 +395,7 @@ void BM_LongestSliceWhileStreaming(benchmark::State& state) {
         bench.executor->longest = {};
         bench.sleeper->longest = {};
         model->composer()->setDraft("Stream for a while");
-        model->send();
+        model->sending()->send();
         runUntil([&] { return !model->isGenerating(); });
     }
     state.counters["longest_slice_ms"] =
@@ -431,7 +431,8 @@ void BM_HistorySaves(benchmark::State& state) {
     double coalescedMs = 0;
     double synchronousMs = 0;
     for (auto _ : state) {
-        model->recordActivity("Working", std::nullopt, written, model->conversations().front().messages.back().id);
+        model->sending()->recordActivity("Working", std::nullopt, written,
+                                         model->conversations().front().messages.back().id);
         const auto start = Clock::now();
         bench.sleeper->held();
         const auto coalesced = Clock::now() - start;
@@ -479,7 +480,7 @@ void BM_StreamingWithQueuedMessages(benchmark::State& state) {
     for (auto _ : state) {
         bench.executor->longest = {};
         model->composer()->setDraft("Stream for a while");
-        model->send();
+        model->sending()->send();
         runUntil([&] { return batches > 0; });
         queueChanges = 0;
         revisions = 0;
@@ -487,7 +488,7 @@ void BM_StreamingWithQueuedMessages(benchmark::State& state) {
         runUntil([&] { return !model->isGenerating(); });
         changesWhileStreaming = queueChanges;
         // The next queued message would go out by itself; this measures one reply.
-        model->stopGeneration();
+        model->sending()->stopGeneration();
     }
     state.counters["piece_batches"] = static_cast<double>(batches);
     state.counters["queue_changes"] = static_cast<double>(changesWhileStreaming);

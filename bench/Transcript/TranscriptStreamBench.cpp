@@ -174,7 +174,7 @@ int main(int argc, char* argv[]) {
 
     QTimer::singleShot(500, &view.window, [&] {
         app.model.composer()->setDraft("Explain it at length, please.");
-        app.model.send();
+        app.model.sending()->send();
     });
     bool started = false;
     QTimer finished;

@@ -398,14 +398,14 @@ void activityBench() {
     TessalConversationSubmission submission;
     submission.draft.enteredPrompt = "Look through the project";
     submission.draft.prompt = submission.draft.enteredPrompt;
-    const auto started = model.beginConversationResponse(submission);
+    const auto started = model.sending()->beginConversationResponse(submission);
     if (!started) {
         std::fprintf(stderr, "no response\n");
         std::exit(1);
     }
     const Uuid conversation = started->identity.conversationID;
     const Uuid message = started->identity.messageID;
-    model.recordActivity("Reading the project", "src", conversation, message);
+    model.sending()->recordActivity("Reading the project", "src", conversation, message);
     model.activity()->openActivity(conversation, message, std::nullopt, std::nullopt);
     stage.show(R"qml(
 import QtQuick
@@ -420,9 +420,9 @@ ActivityPanel {}
         if (entries >= 120) return false;
         if (Clock::now() >= next) {
             ++entries;
-            model.recordActivity("Read src/module" + std::to_string(entries) + "/Source.cpp",
-                                 "Lines 1 to 200 of src/module" + std::to_string(entries) + "/Source.cpp", conversation,
-                                 message);
+            model.sending()->recordActivity("Read src/module" + std::to_string(entries) + "/Source.cpp",
+                                            "Lines 1 to 200 of src/module" + std::to_string(entries) + "/Source.cpp",
+                                            conversation, message);
             next += std::chrono::milliseconds(100);
         }
         return true;

@@ -184,7 +184,7 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
             // New-window links and the pages' addresses reach the tabs; it goes with them.
             new TessalWorkspaceBrowserLinks(*tabs_, tabs_.get());
         }
-        appModel->setReadRenderedWebPage(TessalRenderedPageHook::make(
+        appModel->sending()->setReadRenderedWebPage(TessalRenderedPageHook::make(
             QPointer<TessalWorkspaceTabsPresentation>(tabs_.get()), appModel->executor(),
             [appModel](const TessalResponseIdentity& response) {
                 return appModel->selectedConversationID() == response.conversationID;
@@ -194,7 +194,7 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
     QObject::connect(windows_.get(), &TessalWindowManager::mainWindowHidden, windows_.get(), [this, appModel] {
         ++showings_;
         startTask_.windowHidden();
-        appModel->setReadRenderedWebPage({});
+        appModel->sending()->setReadRenderedWebPage({});
     });
 }
 

@@ -283,7 +283,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          mcpConnections_,
          appNavigation_,
          agentRequests_,
-         [](const TessalAgentIntegrations& integrations) { return agentToolTable(nullptr, nullptr, integrations); }},
+         [](const TessalAgentIntegrations& integrations) { return TessalSendingModel::agentToolTable(nullptr, nullptr, integrations); }},
         this);
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, sidebar_,
             &TessalSidebarModel::workChanged);
@@ -332,6 +332,29 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     sideChats_ = new TessalSideChatsModel({executor_, foregroundRun_, modelSelection_, sidebarState_, composer_,
                                            computerWork_, conversationWindows_, this},
                                           this);
+    sending_ = new TessalSendingModel({executor_,
+                                       foregroundRun_,
+                                       composer_,
+                                       computerWork_,
+                                       linkedChats_,
+                                       followUpQuestions_,
+                                       selectedMessages_,
+                                       conversationWindows_,
+                                       agentRequests_,
+                                       queue_,
+                                       voice_,
+                                       voiceTurns_,
+                                       modelSelection_,
+                                       connectionBalances_,
+                                       inspector_,
+                                       workspaceState_,
+                                       composerAttachments_,
+                                       mcpConnections_,
+                                       appNavigation_,
+                                       interactions_,
+                                       preferences_,
+                                       this},
+                                      this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
     composerView_->setSources(
@@ -473,8 +496,8 @@ void AppModel::setStatusMessage(std::optional<std::string> message) {
 
 void AppModel::finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                      const std::optional<std::string>& developmentText) {
-    finishResponseActivity(ResponseActivity::State::stopped, title, std::nullopt, identity);
-    if (developmentText) updateMessage(identity.conversationID, identity.messageID, *developmentText);
+    sending_->finishResponseActivity(ResponseActivity::State::stopped, title, std::nullopt, identity);
+    if (developmentText) sending_->updateMessage(identity.conversationID, identity.messageID, *developmentText);
 }
 
 }  // namespace tessal

@@ -102,6 +102,8 @@
 #include "TessalApp/Schedules/TessalScheduledRunsHost.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/SideChats/TessalConversationWindowsHost.h"
+#include "TessalApp/Sending/TessalSendingHost.h"
+#include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
 #include "TessalApp/SideChats/TessalSideChatsHost.h"
@@ -171,7 +173,8 @@ class AppModel : public QObject,
                  public TessalWorkspaceHost,
                  public TessalNotificationsHost,
                  public TessalConversationsHost,
-                 public TessalConversationWindowsHost {
+                 public TessalConversationWindowsHost,
+                 public TessalSendingHost {
     Q_OBJECT
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
@@ -227,6 +230,8 @@ class AppModel : public QObject,
     Q_PROPERTY(qint64 physicalMemoryBytes READ physicalMemoryBytes CONSTANT)
     // Which responses run, with a change signal of its own (never for a token).
     Q_PROPERTY(tessal::TessalForegroundRunState* foregroundRunState READ foregroundRunState CONSTANT)
+    // The send pipeline (Sending/TessalSendingModel.h).
+    Q_PROPERTY(tessal::TessalSendingModel* sending READ sending CONSTANT)
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     // The send, mode and inspector gates, the approval and the question on screen and
@@ -297,55 +302,26 @@ public:
     // The error and status lines (TessalStatusLines), written on the main thread.
     TessalStatusLines* statusLines() const { return statusLines_; }
     const std::optional<TessalWorkspaceError>& workspaceError() const { return statusLines_->error(); }
-    void setWorkspaceError(std::optional<TessalWorkspaceError> error);
+    void setWorkspaceError(std::optional<TessalWorkspaceError> error) override;
     // Writes a plain error sentence (no context-budget hint), or clears the line.
-    void setErrorMessage(std::optional<std::string> message);
+    void setErrorMessage(std::optional<std::string> message) override;
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
     const std::optional<std::string>& statusMessage() const { return statusLines_->status(); }
     void setStatusMessage(std::optional<std::string> message) override;
     bool isRunningScheduledTask() const override { return scheduledRuns_->isRunningScheduledTask(); }
 
-    // Sending, responses and the foreground chat (Sending/, Conversations/).
-    Q_INVOKABLE void send() override;
-    Q_INVOKABLE void stopGeneration();
+    // The foreground chat (Conversations/); the send is `sending`'s.
     void selectConversationID(std::optional<Uuid> id, bool loadProject) override;
     // The hand-off's send gate is the chats' one.
     bool canSend() const override;
     bool canMoveConversationToProject() const override;
-    const Conversation* selectedConversation() const;
+    const Conversation* selectedConversation() const override;
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line. For callers that do not use the result of a save.
     void requestHistorySave() override;
-    std::string conversationDraftPrompt() const;
-    std::optional<std::string> developmentTaskFilename(const std::string& prompt) const;
-    std::optional<std::string> conversationPromptLengthError(const std::string& prompt,
-                                                             const std::string& fallback) const;
-    std::optional<TessalConversationSubmission> prepareConversationSubmission();
-    // With `announceRows` false an ordinary message's new rows are left for the caller to
-    // announce (conversationChanged): send does so once the request has left.
-    std::optional<TessalStartedConversationResponse> beginConversationResponse(
-        const TessalConversationSubmission& submission, bool announceRows = true);
-    void appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID);
-    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) override;
-    void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
-                        const Uuid& messageID) override;
-    void finishResponseActivity(ResponseActivity::State state, const std::string& title,
-                                const std::optional<std::string>& detail, const TessalResponseIdentity& response);
-    void finishConversationResponse(const TessalResponseIdentity& response, ResponseActivity::State state,
-                                    const std::optional<std::string>& detail);
-    void finishGeneration(const Uuid& generationID, ResponseActivity::State state,
-                          const std::optional<std::string>& detail) override;
-    void leaveForegroundConversation();
+    // Whether the message's reply is still being written, by whichever feature writes it
+    // (Core/AppModelLiveResponses.cpp).
     bool isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const;
-    void requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,
-                                   TessalConversationFollowUpRequest request);
-    void failConversationRun(const std::exception_ptr& failure, TessalConversationFailureRoute route,
-                             const TessalResponseIdentity& response, const std::stop_token& token,
-                             const std::optional<TessalConversationProjectRun>& project = std::nullopt);
-    // Throws TessalSkillContextError when the skill context, the prompt, the system
-    // prompt and the images exceed the chat's 24,000 bytes.
-    static void validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
-                                     std::size_t imageCount);
     // A scheduled run's drained events go where a foreground run's go.
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
                                 const Uuid& messageID) override;
@@ -355,11 +331,6 @@ public:
     void reportAgentProgress(const Uuid& requestID, const std::string& state, const std::vector<std::string>& trace,
                              bool finished) override;
     void finishComputerActivity(const Uuid& requestID, ResponseActivity::State state) override;
-    // The agent route's tools and context (Sending/AppModelAgentRoute.cpp).
-    static TessalAgentToolTable agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
-                                               const std::shared_ptr<TessalSkillResourceTools>& skills,
-                                               const TessalAgentIntegrations& integrations = {});
-    static std::string agentConversationContext(const TessalStartedConversationResponse& started);
     // Writes the starter files into folders just added to a project, on a worker (the
     // workspace model's; Core/AppModelWorkspaceHost.cpp).
     void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override;
@@ -384,18 +355,7 @@ public:
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
     TessalChatActionsState* chatActions() const { return chatActions_; }
     TessalConversationsModel* conversationsModel() const { return conversationsModel_; }
-    // Compaction (Sending/): the request of a /compact command; throws TessalCompactionError.
-    TessalConversationCompactionRequest prepareCompaction(const TessalConversationCompactionCommand& command) const;
-    static std::vector<ChatMessage> compactionRequestMessages(const TessalConversationCompactionRequest& request,
-                                                              const TessalConversationCompactionCommand& command);
-    // Stores the summary through the response's message; throws TessalCompactionError
-    // (invalidSummary, saveFailed) or CancellationError.
-    void saveCompaction(const std::string& text, const TessalResponseIdentity& response, bool limited);
     TessalConversationMessagesModel* selectedMessages() const { return selectedMessages_; }
-    // Titles and modes.
-    std::string initialConversationTitle(const std::string& prompt) const;
-    // A saved chat's title, for a link to it.
-    virtual std::optional<std::string> linkedChatTitle(const Uuid& id) const;
     // The chats linked from a prompt (LinkedChats/TessalLinkedChats.h).
     TessalLinkedChats* linkedChats() const { return linkedChats_; }
 
@@ -450,6 +410,8 @@ public:
     // The agent's desktop tools and computer work (AgentTools/TessalComputerWorkRuns.h).
     TessalComputerWorkRuns* computerWorkRuns() const { return computerWorkRuns_; }
     TessalForegroundRunState* foregroundRunState() const { return foregroundRunState_; }
+    // The send pipeline: a response's writes, its routes and the stop.
+    TessalSendingModel* sending() const { return sending_; }
     // The automation centre's model while it is open (Automation/TessalAutomationCentre.h).
     TessalAutomationCentre* automation() const { return automation_; }
     TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
@@ -481,15 +443,9 @@ public:
     const std::shared_ptr<TessalModelCredentialReader>& modelCredentialReader() const { return modelCredentialReader_; }
     const std::shared_ptr<LocalRuntimeManager>& runtime() const { return runtime_; }
     qint64 physicalMemoryBytes() const { return physicalMemoryBytes_; }
-    const std::shared_ptr<TessalWebAccessing>& webAccess() const { return webAccess_; }
+    const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return webAccess_; }
     void setWebAccess(std::shared_ptr<TessalWebAccessing> access) { webAccess_ = std::move(access); }
-    // The rendered-page reader of the main window, installed while it is shown (empty
-    // otherwise); the chats' web evidence and the agent's page reading fall back on it.
-    void setReadRenderedWebPage(TessalReadRenderedWebPage reader);
-    const TessalReadRenderedWebPage& readRenderedWebPage() const { return readRenderedWebPage_; }
-    // The explicit http and https links of a prompt, in order, duplicates kept.
-    static std::vector<std::string> requestedWebURLs(std::string_view prompt);
-    const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const { return chromeBridge_; }
+    const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const override { return chromeBridge_; }
     bool historyIsWritable() const override { return historyIsWritable_; }
     bool isShuttingDown() const { return isShuttingDown_; }
     // After a change of the interface language: the sub-models whose texts are looked up
@@ -498,7 +454,7 @@ public:
     void interfaceLanguageChanged();
     bool shutdownTasksSettled() const { return shutdownTasksSettled_; }
     const std::shared_ptr<TessalAppStartup>& startup() const { return startup_; }
-    bool forceConversationNextSend() const { return forceConversationNextSend_; }
+    bool forceConversationNextSend() const override { return forceConversationNextSend_; }
     // One-shot: the next send that starts a response makes a plain request and clears it.
     void setForceConversationNextSend(bool force) override { forceConversationNextSend_ = force; }
     const std::shared_ptr<MainExecutor>& executor() const { return executor_; }
@@ -544,7 +500,7 @@ protected:
     // The mode the selected chat was saved with.
     std::optional<ComposerMode> restoredConversationMode() const;
     // Sending seam: the hand-off of a later feature (null so far).
-    virtual bool routeChatHandoffIfRequested();
+    bool routeChatHandoffIfRequested() override;
     // Whether a side chat's answer streams in chat `id`.
     virtual bool isSideChatGenerating(const Uuid& id) const;
 
@@ -592,75 +548,55 @@ private:
     void withdrawChat(const Uuid& id) override;
     std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override;
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override;
+    // What the send pipeline asks of it besides (Core/AppModelSendingHost.cpp).
+    void suggestedQuestionsChanged() override;
+    std::stop_token quitToken() const override;
+    void openNewChat(const Conversation& chat) override;
+    std::shared_ptr<void> holdRevisionBumps() override;
+    std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override;
+    void announceInstalledSkills() override;
+    // ... and what it asks of the other features, each forwarded to its owner
+    // (Core/AppModelSendingHost.cpp).
+    bool isConversationModeLocked() const override;
+    bool isConversationModeCompatible(ComposerMode mode) const override;
+    bool canRunInSelectedConversation(ComposerMode mode) const override;
+    void releaseNewChatMode() override;
+    void startComputerWork(const std::string& prompt, AgentEffort effort,
+                           const TessalResponseIdentity& response) override;
+    TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
+                                    std::stop_token cancel) override;
+    void stopComputerWork() override;
+    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity& response) const override;
+    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const override;
+    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const override;
+    DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall& call,
+                                                     const TessalChatHandoffToolContext& context) override;
+    bool presentPendingChatHandoff(const Uuid& generationID, bool completed) override;
+    void dismissPendingChatHandoff(const Uuid& generationID) override;
+    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
+                             const Uuid& conversationID, OneShotReply<std::monostate> reply) override;
+    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
+                                 const std::optional<std::filesystem::path>& expectedURL,
+                                 std::function<void()> done) override;
+    // What the hand-off, the computer work and the scheduled runs ask of the send pipeline.
+    void send() override;
+    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) override;
+    void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
+                        const Uuid& messageID) override;
+    void finishGeneration(const Uuid& generationID, ResponseActivity::State state,
+                          const std::optional<std::string>& detail) override;
     // What the computer work asks of it besides (Core/AppModelComputerWorkHost.cpp).
     void finishQueuedMessageRun(bool automaticallyContinue) override;
     // What the automation centre asks of it (Core/AppModelAutomationHost.cpp).
     void bindAutomationModel(AutomationModel& model) override;
-    // Sending internals (Sending/). The run operation runs on the generation's worker
-    // and reaches the model only through main-thread slices.
-    struct SendRun {
-        QPointer<AppModel> model;
-        std::shared_ptr<MainExecutor> executor;
-        std::weak_ptr<TessalForegroundRun> run;
-    };
     Conversation* conversation(const Uuid& id) override;
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override;
     void conversationChanged(const Uuid& conversationID) override;
     // One message's look changed: the selected chat's rows and any window showing it.
     void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) override;
-    void sortConversationsNewestFirst();
+    void sortConversationsNewestFirst() override;
     void seedHistorySnapshots();
     void selectConversationProject(const Uuid& id, bool loadProject);
-    bool isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const;
-    // Runs `slice` on the main thread when the response is still current; false otherwise.
-    static bool onMainIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
-                                std::function<void(AppModel&)> slice);
-    // Queues `slice` for the main thread without waiting; it runs only if the response is
-    // still current then.
-    static void postIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
-                              std::function<void(AppModel&)> slice);
-    static void runSendOperation(const SendRun& send, const TessalStartedConversationResponse& started,
-                                 const TessalConversationSubmission& submission,
-                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                                 const std::string& location, const std::optional<std::vector<LocalModel>>& models,
-                                 const std::shared_ptr<ProjectWorkspace>& workspace,
-                                 const std::optional<TessalConversationProjectRun>& agentRun,
-                                 TessalAssistantRequestKind requestKind = TessalAssistantRequestKind::standard);
-    static void runChatResponse(const SendRun& send, const TessalStartedConversationResponse& started,
-                                const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
-                                const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                                const std::string& location,
-                                TessalAssistantRequestKind requestKind = TessalAssistantRequestKind::standard);
-    // The web evidence of a chat request (Sending/AppModelWebContext.cpp), on the worker.
-    struct WebLookup {
-        std::shared_ptr<TessalWebAccessing> access;
-        TessalReadRenderedWebPage rendered;
-        bool scheduled = false;
-    };
-    static WebLookup beginWebLookup(const SendRun& send, const TessalResponseIdentity& identity,
-                                    const std::string& title, const std::optional<std::string>& detail);
-    // Records the line (none for an empty title); throws CancellationError when the
-    // response is no longer current.
-    static void recordWebActivity(const SendRun& send, const TessalResponseIdentity& identity, const std::string& title,
-                                  const std::optional<std::string>& detail);
-    static TessalWebPage readWebPage(const SendRun& send, const TessalResponseIdentity& identity,
-                                     const WebLookup& lookup, const std::string& url, bool mayRender,
-                                     const std::optional<TessalWebsiteScope>& scope);
-    static std::string webContext(const SendRun& send, const std::string& prompt,
-                                  const TessalResponseIdentity& identity);
-    static TessalWebsiteAnalysis analyzeWebsite(const SendRun& send, const std::string& prompt,
-                                                const TessalResponseIdentity& identity);
-    // The agent route (Sending/AppModelAgentRoute.cpp).
-    static void runAgentRoute(const SendRun& send, const TessalStartedConversationResponse& started,
-                              const TessalConversationSubmission& submission,
-                              const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                              const TessalConversationProjectRun& project);
-    void finishAgentRun(const TessalResponseIdentity& identity, const std::stop_token& token,
-                        const DevelopmentResult& result, ComposerMode mode,
-                        const std::shared_ptr<ModelProvider>& provider, const std::string& prompt, bool refreshFirst);
-    static std::string streamConversationReply(const SendRun& send, ModelProvider& provider,
-                                               const TessalChatInferenceRequest& request,
-                                               const TessalResponseIdentity& identity);
     // What the notification feed asks of the application (Core/AppModelNotificationsHost.cpp).
     bool isLiveResponse(const TessalNotificationResponseID& id) const override;
     std::optional<TessalNotificationResponseID> notificationCommandOwner() const override;
@@ -677,9 +613,8 @@ private:
     std::optional<Uuid> startSideChat(const Uuid& id) override;
     void closeSideChatWindow(const Uuid& id) override;
     void sideChatSessionsChanged() override;
-    // The text the send pipeline sends instead of the draft: a queued message goes out
-    // without the composer field seeing it.
-    const std::string& sendDraft() const override { return promptOverride_ ? *promptOverride_ : composer_->draft(); }
+    // The text the send pipeline sends instead of the draft (a queued message's).
+    const std::string& sendDraft() const override { return sending_->sendDraft(); }
     // What the attachments ask of the application (Core/AppModelAttachmentsHost.cpp).
     bool attachmentsModeCompatible(ComposerMode mode) const override;
     const std::optional<std::string>& attachmentsStatusMessage() const override;
@@ -775,9 +710,6 @@ private:
     void composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
                                      const ModelConnectionProfile& updated) override;
     std::optional<std::string> composerDraftTaskFilename() const override;
-    static void runCompaction(const SendRun& send, const TessalConversationCompactionSubmission& compaction,
-                              const TessalResponseIdentity& identity,
-                              const TessalConversationInferenceSelection& inference);
 
     // What the model manager and the model menu ask of the application
     // (Core/AppModelModelsHost.cpp).
@@ -878,6 +810,7 @@ private:
     TessalAppGates* gates_ = nullptr;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     TessalForegroundRunState* foregroundRunState_ = nullptr;
+    TessalSendingModel* sending_ = nullptr;
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
     std::shared_ptr<Interactions> interactions_;
     TessalNotificationsModel* notifications_ = nullptr;
@@ -912,7 +845,6 @@ private:
     std::shared_ptr<LocalRuntimeManager> runtime_;
     qint64 physicalMemoryBytes_ = 0;
     std::shared_ptr<TessalWebAccessing> webAccess_;
-    TessalReadRenderedWebPage readRenderedWebPage_;
     std::shared_ptr<TessalChromeBridgeClient> chromeBridge_;
     bool historyIsWritable_ = true;
     bool isShuttingDown_ = false;
@@ -937,7 +869,6 @@ private:
     TessalActivityModel* activity_ = nullptr;
     TessalChatActionsState* chatActions_ = nullptr;
     TessalConversationsModel* conversationsModel_ = nullptr;
-    std::optional<std::string> promptOverride_;
     std::shared_ptr<TessalHistoryWriter> historyWriter_;
     bool historySaveScheduled_ = false;
     // Immutable copies of the chats for coalesced saves, seeded from a second read of

@@ -163,7 +163,7 @@ void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject) {
     appNavigation_->setDestination(TessalAppDestination::workspace);
     if (!id || !conversationsModel_->setChatUnread(*id, false)) return;
     if (id == selectedConversationID_) return;
-    leaveForegroundConversation();
+    sending_->leaveForegroundConversation();
     composer_->cancelQueuedMessageEdit();
     setSelectedConversationID(id);
     composer_->setMode(restoredConversationMode().value_or(ComposerMode::agent));

@@ -14,7 +14,7 @@ void AppModel::composerRetainFeatureChecks(const TessalModelFeatureSelection& pr
 }
 
 std::optional<std::string> AppModel::composerDraftTaskFilename() const {
-    return developmentTaskFilename(conversationDraftPrompt());
+    return sending_->developmentTaskFilename(sending_->conversationDraftPrompt());
 }
 
 }  // namespace tessal

@@ -5,7 +5,7 @@
 
 namespace tessal {
 
-void AppModel::leaveForegroundChat() { leaveForegroundConversation(); }
+void AppModel::leaveForegroundChat() { sending_->leaveForegroundConversation(); }
 
 void AppModel::derivedStateChanged() { bumpRevision(); }
 

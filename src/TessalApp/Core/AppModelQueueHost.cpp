@@ -28,19 +28,15 @@ bool AppModel::queueCanAcceptConversationMessage(ComposerMode mode) const {
     return conversationsModel_->canAcceptConversationMessage(mode);
 }
 
-void AppModel::queueSend(const std::string& prompt) {
-    promptOverride_ = prompt;
-    send();
-    promptOverride_.reset();
-}
+void AppModel::queueSend(const std::string& prompt) { sending_->sendQueued(prompt); }
 
-void AppModel::queueStopGeneration() { stopGeneration(); }
+void AppModel::queueStopGeneration() { sending_->stopGeneration(); }
 
-std::string AppModel::queueDraftPrompt() const { return conversationDraftPrompt(); }
+std::string AppModel::queueDraftPrompt() const { return sending_->conversationDraftPrompt(); }
 
 std::optional<std::string> AppModel::queuePromptLengthError(const std::string& prompt,
                                                             const std::string& fallback) const {
-    return conversationPromptLengthError(prompt, fallback);
+    return sending_->conversationPromptLengthError(prompt, fallback);
 }
 
 void AppModel::queueForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }

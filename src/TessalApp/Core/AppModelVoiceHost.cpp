@@ -17,9 +17,9 @@ bool AppModel::voiceCanAcceptConversationMessage(ComposerMode mode) const {
     return conversationsModel_->canAcceptConversationMessage(mode);
 }
 
-void AppModel::voiceSend() { send(); }
+void AppModel::voiceSend() { sending_->send(); }
 
-void AppModel::voiceStopGeneration() { stopGeneration(); }
+void AppModel::voiceStopGeneration() { sending_->stopGeneration(); }
 
 std::string AppModel::voiceErrorLine() const { return workspaceErrorMessage().toStdString(); }
 

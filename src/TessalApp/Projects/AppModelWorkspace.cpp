@@ -30,7 +30,7 @@ std::optional<std::string> firstChangePath(const std::vector<DevelopmentChange>&
 void AppModel::stopForegroundOnlyResponse() {
     if (foregroundRun_->isGenerating() &&
         foregroundRun_->route().kind == TessalForegroundRunRoute::Kind::foregroundOnly)
-        stopGeneration();
+        sending_->stopGeneration();
 }
 
 void AppModel::resetInspector(bool keepSelectedChange) {

@@ -48,18 +48,18 @@ TEST(SidebarActivity, FollowsTheRunsAndNothingElse) {
     submission.draft.enteredPrompt = "Stream";
     submission.draft.prompt = "Stream";
     QSignalSpy activity(&state, &TessalSidebarViewState::activityChanged);
-    const auto started = model.beginConversationResponse(submission);
+    const auto started = model.sending()->beginConversationResponse(submission);
     ASSERT_TRUE(started);
     ASSERT_EQ(started->identity.conversationID, first.id);
     EXPECT_GE(activity.count(), 1);
     EXPECT_TRUE(state.isChatActive(firstID, state.activity()));
     unrelated("tokens", [&] {
         for (int i = 0; i < 20; ++i)
-            model.appendToken("word ", started->identity.conversationID, started->identity.messageID);
+            model.sending()->appendToken("word ", started->identity.conversationID, started->identity.messageID);
     });
 
     // Stopped, it no longer works.
-    model.stopGeneration();
+    model.sending()->stopGeneration();
     ASSERT_TRUE(processEventsUntil([&] { return !state.isChatActive(firstID, state.activity()); }));
 }
 

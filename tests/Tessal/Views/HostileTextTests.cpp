@@ -580,12 +580,12 @@ void fillSendingState(AppModel& model, const QString& hostile) {
     submission.draft.prompt = text;
     submission.draft.images = {TessalImageAttachment(Uuid::random(), "R&D<b>", "image/png", pngImage()),
                                TessalImageAttachment(Uuid::random(), text, "image/png", text)};
-    const auto started = model.beginConversationResponse(submission);
+    const auto started = model.sending()->beginConversationResponse(submission);
     ASSERT_TRUE(started);
     const Uuid conversationID = started->identity.conversationID;
     const Uuid messageID = started->identity.messageID;
-    model.appendToken(text, conversationID, messageID);
-    model.recordActivity(text, text, conversationID, messageID);
+    model.sending()->appendToken(text, conversationID, messageID);
+    model.sending()->recordActivity(text, text, conversationID, messageID);
     model.activity()->recordSubagentEvent(
         TessalSubagentEvent(TessalSubagentIdentity(Uuid::random(), text + "\u202E", text, "<b>" + text),
                             TessalSubagentUpdate::started(), Date::now()),
@@ -595,7 +595,7 @@ void fillSendingState(AppModel& model, const QString& hostile) {
     // Two queued follow-ups with the same text, for the queue list above the composer.
     for (int i = 0; i < 2; ++i) {
         model.composer()->setDraft(text);
-        EXPECT_FALSE(model.prepareConversationSubmission());
+        EXPECT_FALSE(model.sending()->prepareConversationSubmission());
     }
     ASSERT_EQ(model.selectedConversation()->queuedMessages->size(), 2u);
     model.composer()->setDraft(text);
@@ -803,8 +803,8 @@ void showConversationWindowModes(ViewHarness& views, AppModel& model, StandInMod
     const Conversation* chat = model.selectedConversation();
     ASSERT_TRUE(chat && !chat->messages.empty());
     const Uuid chatID = chat->id;
-    model.appendToken("\n\n![w](http://127.0.0.1:" + std::to_string(port) + "/w.png) <b>R&D</b>", chatID,
-                      chat->messages.back().id);
+    model.sending()->appendToken("\n\n![w](http://127.0.0.1:" + std::to_string(port) + "/w.png) <b>R&D</b>", chatID,
+                                 chat->messages.back().id);
     const QString url = QStringLiteral("qrc:/Tessal/qml/Conversations/ConversationWindowView.qml");
     QQuickItem* following = views.load(url, {{"conversationID", QString::fromStdString(chatID.text())}});
     ASSERT_NE(following, nullptr);

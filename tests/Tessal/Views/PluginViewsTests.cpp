@@ -126,7 +126,7 @@ TEST_F(PluginViews, ToolsShowTheirAccessAndControlsLockWhileAReplyRuns) {
     shell.model->composer()->setMode(ComposerMode::chat);
     TessalConversationSubmission submission;
     submission.draft.enteredPrompt = submission.draft.prompt = "running";
-    ASSERT_TRUE(shell.model->beginConversationResponse(submission));
+    ASSERT_TRUE(shell.model->sending()->beginConversationResponse(submission));
     ASSERT_TRUE(ViewHarness::render(*item->window()));
     EXPECT_TRUE(isShown(item, "pluginsLockNotice"));
     EXPECT_FALSE(qobject_cast<QQuickItem*>(findNamed(item, QStringLiteral("pluginDetailEdit")))->isEnabled());

@@ -29,11 +29,11 @@ protected:
         if (!model.isGenerating()) {
             TessalConversationSubmission submission;
             submission.draft.enteredPrompt = submission.draft.prompt = "running";
-            ASSERT_TRUE(model.beginConversationResponse(submission));
+            ASSERT_TRUE(model.sending()->beginConversationResponse(submission));
         }
         for (int i = 0; i < count; ++i) {
             model.composer()->setDraft("queued " + std::to_string(i));
-            EXPECT_FALSE(model.prepareConversationSubmission());
+            EXPECT_FALSE(model.sending()->prepareConversationSubmission());
         }
     }
     static QQuickItem* named(QObject* root, const char* name) {

@@ -377,7 +377,7 @@ TEST_F(SidebarView, OneMarkShowsInOrderWorkingFailedPinned) {
     submission.draft.enteredPrompt = "Stream";
     submission.draft.prompt = "Stream";
     QSignalSpy activity(state, &TessalSidebarViewState::activityChanged);
-    const auto started = shell->model->beginConversationResponse(submission);
+    const auto started = shell->model->sending()->beginConversationResponse(submission);
     ASSERT_TRUE(started);
     settle();
     EXPECT_GE(activity.count(), 1);
@@ -394,7 +394,7 @@ TEST_F(SidebarView, OneMarkShowsInOrderWorkingFailedPinned) {
     const int builds = entries->buildCount();
     activity.clear();
     for (int i = 0; i < 50; ++i) {
-        shell->model->appendToken("word ", started->identity.conversationID, started->identity.messageID);
+        shell->model->sending()->appendToken("word ", started->identity.conversationID, started->identity.messageID);
         processEventsFor(1);
     }
     settle();
@@ -417,9 +417,10 @@ TEST_F(SidebarView, AChatThatMovesUpKeepsItsRowAndTheOthersKeepTheirs) {
     TessalConversationSubmission submission;
     submission.draft.enteredPrompt = "Again";
     submission.draft.prompt = "Again";
-    const auto started = shell->model->beginConversationResponse(submission);
+    const auto started = shell->model->sending()->beginConversationResponse(submission);
     ASSERT_TRUE(started);
-    shell->model->finishGeneration(started->identity.generationID, ResponseActivity::State::failed, std::nullopt);
+    shell->model->sending()->finishGeneration(started->identity.generationID, ResponseActivity::State::failed,
+                                              std::nullopt);
     settle();
     const int project = entries->indexOf(QStringLiteral("project:/work/app"));
     EXPECT_EQ(entries->indexOf(chatRow(4)), project + 1);

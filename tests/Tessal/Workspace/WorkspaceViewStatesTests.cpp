@@ -42,7 +42,7 @@ protected:
     static const Uuid& replyOf(const Conversation& chat) { return chat.messages[1].id; }
     // A new text of a reply, as a finished response writes it.
     void write(const Conversation& chat, const std::string& text) {
-        model().updateMessage(chat.id, replyOf(chat), text);
+        model().sending()->updateMessage(chat.id, replyOf(chat), text);
         processEventsFor(10);
     }
     // Changes that none of the workspace's views shows.

@@ -44,9 +44,9 @@ protected:
     TessalResponseIdentity begin(const Conversation& chat) {
         model->selectConversationID(chat.id, false);
         model->composer()->setDraft("Do it");
-        const auto submission = model->prepareConversationSubmission();
+        const auto submission = model->sending()->prepareConversationSubmission();
         EXPECT_TRUE(submission);
-        const auto started = model->beginConversationResponse(*submission);
+        const auto started = model->sending()->beginConversationResponse(*submission);
         EXPECT_TRUE(started);
         return started->identity;
     }
@@ -266,7 +266,7 @@ TEST_F(ProjectEvents, RevertRefusesWhileWorkRunsAndPublishesItsResult) {
     model->workspace()->revertChange(std::string("notes.md"));
     executor->runUntilIdle();
     EXPECT_FALSE(model->statusMessage() && model->statusMessage()->starts_with("Reverted"));
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     stopModelWork(*model, *executor);
     executor->runUntil(
         [this] { return !model->foregroundRun()->isGenerating() && !model->foregroundRun()->isStoppingDevelopment(); });
@@ -373,7 +373,7 @@ TEST_F(AgentRunModel, TheRunsTokenFinishingAndQuittingDeclineApprovals) {
     auto other = ask(identity.generationID);
     model->agentRequests()->dismissCommandApproval(Uuid::random());
     EXPECT_FALSE(answer(*other)) << "another generation";
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     EXPECT_EQ(answer(*other), std::optional(false));
 }
 
@@ -555,7 +555,7 @@ TEST_F(AgentRunModel, QuestionsOfUnknownGenerationsOrStoppedRunsFail) {
         second.withdrawn(), second);
     executor->runUntilIdle();
     ASSERT_TRUE(model->agentRequests()->selectedUserInputRequest());
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     EXPECT_TRUE(waiting.refused());
     EXPECT_FALSE(model->interactions()->pendingUserInput());
 }

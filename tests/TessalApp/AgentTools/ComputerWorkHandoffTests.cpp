@@ -155,7 +155,7 @@ TEST_F(ComputerWorkHandoff, TheUsersStopEndsTheWorkAsStopped) {
     const auto goal = handOver();
     int stops = 0;
     model->computerWork()->stopAutomation = [&] { ++stops; };
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(reply().activity->state(), ResponseActivity::State::stopped);
     EXPECT_EQ(reply().content, "Computer work stopped by you.");

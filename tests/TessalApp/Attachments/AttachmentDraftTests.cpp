@@ -247,11 +247,11 @@ TEST_F(AttachmentDrafts, TheHintFollowsTheModelsAbilities) {
 TEST_F(AttachmentDrafts, TheSendCarriesTheDraftsAndRefusesCompactionWithThem) {
     load({{imageOf(10)}, {folderWithContext(100)}});
     model->composer()->setDraft("/compact");
-    EXPECT_FALSE(model->prepareConversationSubmission());
+    EXPECT_FALSE(model->sending()->prepareConversationSubmission());
     EXPECT_EQ(error(), "Remove unsent attachments before running /compact. Your attachments are still in the draft.");
     model->composer()->setDraft("");
     EXPECT_TRUE(model->conversationsModel()->canSend());
-    auto submission = model->prepareConversationSubmission();
+    auto submission = model->sending()->prepareConversationSubmission();
     ASSERT_TRUE(submission);
     EXPECT_EQ(submission->draft.images.size(), 1u);
     EXPECT_EQ(submission->draft.folderContext,
@@ -304,11 +304,11 @@ TEST_F(AttachmentDrafts, WhatTheGatesAcceptCanBeSent) {
         if (refused) EXPECT_NE(model->statusMessage(), std::optional<std::string>("Folder ready to analyze"));
         // Whatever the gates took goes out with the folder prompt.
         model->composer()->setDraft("");
-        EXPECT_TRUE(model->prepareConversationSubmission()) << error();
+        EXPECT_TRUE(model->sending()->prepareConversationSubmission()) << error();
     }
     // A message too long for its images says so, not that the folder is too large.
     model->composer()->setDraft(std::string(1'000, 'm'));
-    EXPECT_FALSE(model->prepareConversationSubmission());
+    EXPECT_FALSE(model->sending()->prepareConversationSubmission());
     EXPECT_EQ(error(),
               "This message and its images exceed the analysis context limit. Shorten the message or attach fewer "
               "images; your draft is preserved.");
@@ -357,9 +357,9 @@ TEST_F(AttachmentDrafts, ASentMessageNamesItsFoldersFromItsRecordedContext) {
     // The transcript's row of the sent message carries the names.
     load({{}, {{Uuid::random(), "demo", "Attached folder: \"demo\"\nText excerpts:\n", {1, 0, false}}}});
     model->composer()->setDraft("Look");
-    auto submission = model->prepareConversationSubmission();
+    auto submission = model->sending()->prepareConversationSubmission();
     ASSERT_TRUE(submission);
-    ASSERT_TRUE(model->beginConversationResponse(*submission));
+    ASSERT_TRUE(model->sending()->beginConversationResponse(*submission));
     auto* rows = model->selectedMessages();
     rows->synchronize();
     ASSERT_GE(rows->count(), 1);

@@ -177,14 +177,14 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
     TessalConversationSubmission submission;
     submission.draft.enteredPrompt = "Stream";
     submission.draft.prompt = "Stream";
-    const auto started = model->beginConversationResponse(submission);
+    const auto started = model->sending()->beginConversationResponse(submission);
     ASSERT_TRUE(started);
     ASSERT_EQ(started->identity.conversationID, b.id);
     model->chatActions()->deleteConversation(b.id);
     EXPECT_EQ(count(), 4u);
     EXPECT_EQ(error(), "");
     EXPECT_FALSE(model->chatActions()->chatMenu(QString::fromStdString(b.id.text())).value("canDelete").toBool());
-    model->finishConversationResponse(started->identity, ResponseActivity::State::completed, std::nullopt);
+    model->sending()->finishConversationResponse(started->identity, ResponseActivity::State::completed, std::nullopt);
     model->selectConversationID(a.id, false);
 
     model->sideChats.insert(side.id);

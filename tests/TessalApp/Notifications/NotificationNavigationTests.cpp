@@ -75,9 +75,9 @@ public:
         model->selectConversationID(chat, false);
         model->composer()->setMode(ComposerMode::chat);
         model->composer()->setDraft("Go on");
-        const auto submission = model->prepareConversationSubmission();
+        const auto submission = model->sending()->prepareConversationSubmission();
         EXPECT_TRUE(submission);
-        const auto started = model->beginConversationResponse(*submission);
+        const auto started = model->sending()->beginConversationResponse(*submission);
         EXPECT_TRUE(started);
         model->foregroundRun()->start(started->identity, std::move(route), workUntilStopped);
         return started->identity;
@@ -190,7 +190,7 @@ TEST_F(NotificationNavigation, OnlyTheRunningAgentTasksRequestOpensWhileTheWindo
         {"a queued follow-up in the open chat",
          [](auto& t) {
              t.model->composer()->setDraft("And then?");
-             t.model->send();
+             t.model->sending()->send();
              ASSERT_TRUE(t.model->selectedConversation()->queuedMessages);
              ASSERT_EQ(t.model->selectedConversation()->queuedMessages->size(), 1u);
              ASSERT_EQ(t.model->composer()->draft(), "");

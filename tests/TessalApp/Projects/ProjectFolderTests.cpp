@@ -173,9 +173,9 @@ protected:
         ProjectFolders::SetUp();
         model->composer()->setMode(ComposerMode::agent);
         model->composer()->setDraft("Make a project");
-        const auto submission = model->prepareConversationSubmission();
+        const auto submission = model->sending()->prepareConversationSubmission();
         ASSERT_TRUE(submission);
-        const auto started = model->beginConversationResponse(*submission);
+        const auto started = model->sending()->beginConversationResponse(*submission);
         ASSERT_TRUE(started);
         identity = started->identity;
     }

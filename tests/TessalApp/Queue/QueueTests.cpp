@@ -92,15 +92,15 @@ public:
 
     void type(const std::string& text) {
         model->composer()->setDraft(text);
-        model->send();
+        model->sending()->send();
     }
 
     // A response started by hand in a new chat (or the selected one), with nothing running.
     TessalResponseIdentity begin(const std::string& prompt) {
         model->composer()->setDraft(prompt);
-        auto submission = model->prepareConversationSubmission();
+        auto submission = model->sending()->prepareConversationSubmission();
         EXPECT_TRUE(submission);
-        auto started = model->beginConversationResponse(*submission);
+        auto started = model->sending()->beginConversationResponse(*submission);
         EXPECT_TRUE(started);
         return started->identity;
     }
@@ -207,24 +207,25 @@ TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {
         std::function<void(Queue&, const TessalResponseIdentity&)> end;
     };
     const Row rows[] = {
-        {"stopped", [](Queue& t, const TessalResponseIdentity&) { t.model->stopGeneration(); }},
+        {"stopped", [](Queue& t, const TessalResponseIdentity&) { t.model->sending()->stopGeneration(); }},
         {"failed",
          [](Queue& t, const TessalResponseIdentity& identity) {
-             t.model->finishConversationResponse(identity, ResponseActivity::State::failed, std::string("x"));
+             t.model->sending()->finishConversationResponse(identity, ResponseActivity::State::failed,
+                                                            std::string("x"));
          }},
         {"an edit in progress",
          [](Queue& t, const TessalResponseIdentity& identity) {
              t.model->queue()->editQueuedMessage(t.queued(0).id);
-             t.model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+             t.model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
          }},
         {"chat switched before the yield",
          [](Queue& t, const TessalResponseIdentity& identity) {
-             t.model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+             t.model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
              t.model->conversationsModel()->newConversation();
          }},
         {"an edit begun before the yield",
          [](Queue& t, const TessalResponseIdentity& identity) {
-             t.model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+             t.model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
              t.model->queue()->editQueuedMessage(t.queued(0).id);
          }},
     };
@@ -387,7 +388,7 @@ TEST_F(Queue, EditsReplaceTheTextOrKeepEditing) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.queued + (row.editing ? " editing" : ""));
         model->composer()->setDraft(row.text);
-        model->send();
+        model->sending()->send();
         EXPECT_EQ(queued(0).content, row.queued);
         EXPECT_EQ(queued(0).id, id);
         EXPECT_EQ(model->composer()->isEditingQueuedMessage(), row.editing);
@@ -410,11 +411,11 @@ TEST_F(Queue, ALongAgentTaskTextIsHeldToTheTaskLimitWhenEdited) {
     model->composer()->setMode(ComposerMode::plan);
     begin("hello");
     model->composer()->setDraft("task");
-    EXPECT_FALSE(model->prepareConversationSubmission()) << "queued instead";
+    EXPECT_FALSE(model->sending()->prepareConversationSubmission()) << "queued instead";
     ASSERT_EQ(queue(), std::vector<std::string>{"task"});
     model->queue()->editQueuedMessage(queued(0).id);
     model->composer()->setDraft(std::string(128'001, 'x'));
-    model->send();
+    model->sending()->send();
     EXPECT_EQ(model->workspaceErrorMessage(), "The task description is too large. Use up to 128 KB of text.");
     EXPECT_TRUE(model->composer()->isEditingQueuedMessage());
 }
@@ -423,7 +424,7 @@ TEST_F(Queue, SendNowUsesThePromptOverrideAndLeavesTheDraftAlone) {
     makeModel(false);
     const auto identity = begin("hello");
     type("queued text");
-    model->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
+    model->sending()->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
     model->composer()->setDraft("half-typed");
     QSignalSpy draftWrites(model->composer(), &TessalComposerModel::changed);
     const auto state = model->queue()->queuedMessageState(QString::fromStdString(queued(0).id.text()));
@@ -444,7 +445,7 @@ TEST_F(Queue, ARefusedSendPutsTheMessageBackAtItsIndex) {
     type("A");
     type("B");
     type("C");
-    model->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
+    model->sending()->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
     model->refuseSends = true;
     model->queue()->steerQueuedMessage(queued(1).id);
     EXPECT_EQ(queue(), (std::vector<std::string>{"A", "B", "C"}));
@@ -559,7 +560,7 @@ TEST_F(Queue, SteeringOutcomes) {
         EXPECT_TRUE(model->composer()->pendingSteeringIDs().empty());
         EXPECT_EQ(queue(), std::vector<std::string>{"update"});
         EXPECT_EQ(model->workspaceErrorMessage().toStdString(), row.error);
-        model->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
+        model->sending()->finishConversationResponse(identity, ResponseActivity::State::stopped, std::nullopt);
         model->statusLines()->dismissError();
     }
 }
@@ -598,7 +599,7 @@ TEST_F(Queue, AMessageTheAgentNeverTookIsDeliveredAsTheNextTurn) {
     inbox->close();
     model->queue()->steerQueuedMessage(queued(0).id);
     executor->runUntil([&] { return steering->pendingMessageIDs.empty(); });
-    model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+    model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
     executor->runUntil([this] { return userMessages().size() == 2; });
     EXPECT_EQ(userMessages().back(), "late update");
     EXPECT_TRUE(queue().empty());
@@ -640,7 +641,7 @@ TEST_F(Queue, ARedundantCompactionIsSkippedAndTheNextDeliveredUnlessItsSaveFails
             std::filesystem::remove(folder / "conversations.json");
             std::filesystem::create_directory(folder / "conversations.json");
         }
-        model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+        model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
         executor->runUntilIdle();
         if (saveFails) {
             EXPECT_EQ(queue(), (std::vector<std::string>{"/compact", "after"})) << "put back, the next not sent";
@@ -695,7 +696,7 @@ TEST_F(Queue, StoppingTheTaskWhileSteeringWaitsKeepsTheMessageQueued) {
         const Uuid id = queued(0).id;
         model->queue()->steerQueuedMessage(id);
         if (row.stopInsideLoader) executor->runUntil([&] { return entered->load(); });
-        model->stopGeneration();
+        model->sending()->stopGeneration();
         loading->open();
         for (auto& gate : gates) gate->open();
         waitUntilIdle();
@@ -711,7 +712,7 @@ TEST_F(Queue, StoppingTheTaskWhileSteeringWaitsKeepsTheMessageQueued) {
 TEST_F(Queue, TheSuggestionNeedsAnEmptyIdleComposerAndACompletedLastReply) {
     makeModel(false);
     const auto identity = begin("hello");
-    model->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+    model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
     auto* chat = const_cast<Conversation*>(model->selectedConversation());
     chat->messages.back().suggestedQuestions = std::vector<std::string>{"  Why?  ", "How?"};
     const TessalComposerSuggestion offered{identity.messageID, "  Why?  "};

@@ -126,7 +126,7 @@ protected:
         model->composer()->setMode(mode);
         model->composer()->setDraft(prompt);
         ASSERT_TRUE(model->conversationsModel()->canSend());
-        model->send();
+        model->sending()->send();
         ASSERT_TRUE(model->isGenerating());
     }
     void waitUntilFinished() {
@@ -265,7 +265,7 @@ TEST_F(AgentRoute, AStoppedRunEndsStoppedAndAskForNothing) {
     executor->runUntil([this] { return script.heldCount() == 1; });
     executor->runUntilIdle();
     model->inspector()->setShowTerminal(true);
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     script.release();
     waitUntilFinished();
     const auto& message = reply(chat);

@@ -61,7 +61,7 @@ protected:
         model->composer()->setMode(mode);
         model->composer()->setDraft(prompt);
         EXPECT_TRUE(model->conversationsModel()->canSend());
-        model->send();
+        model->sending()->send();
         executor->runUntil([this] { return !model->isGenerating(); });
         executor->runUntilIdle();
         return model->conversations().front().messages.back();
@@ -213,7 +213,7 @@ protected:
         model->composer()->setMode(mode);
         model->composer()->setDraft(prompt);
         EXPECT_TRUE(model->conversationsModel()->canSend());
-        model->send();
+        model->sending()->send();
         executor->runUntil([this] { return !model->isGenerating(); });
         executor->runUntilIdle();
         for (const auto& chat : model->conversations())

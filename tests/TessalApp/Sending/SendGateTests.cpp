@@ -35,9 +35,9 @@ protected:
     TessalStartedConversationResponse start(const std::string& prompt, ComposerMode mode = ComposerMode::chat) {
         model->composer()->setMode(mode);
         model->composer()->setDraft(prompt);
-        auto submission = model->prepareConversationSubmission();
+        auto submission = model->sending()->prepareConversationSubmission();
         EXPECT_TRUE(submission);
-        auto started = model->beginConversationResponse(*submission);
+        auto started = model->sending()->beginConversationResponse(*submission);
         EXPECT_TRUE(started);
         return *started;
     }
@@ -99,12 +99,10 @@ TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse) {
 
 TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo) {
     start("Hello");
-    EXPECT_TRUE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat))
-        << "a response runs: a follow-up queues";
+    EXPECT_TRUE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat)) << "a response runs: a follow-up queues";
     EXPECT_FALSE(model->conversationsModel()->canSelectComposerMode("Plan"));
-    model->stopGeneration();
-    EXPECT_FALSE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::agent))
-        << "a chat stays a chat";
+    model->sending()->stopGeneration();
+    EXPECT_FALSE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::agent)) << "a chat stays a chat";
     EXPECT_FALSE(model->conversationsModel()->canSelectComposerMode("Agent"));
     EXPECT_TRUE(model->conversationsModel()->canSelectComposerMode("Chat"));
     model->composer()->beginQueuedMessageEdit({Uuid::random(), "x"});
@@ -137,7 +135,7 @@ TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject) {
         model->setErrorMessage(std::nullopt);
         model->composer()->setMode(row.mode);
         model->composer()->setDraft(row.prompt);
-        auto submission = model->prepareConversationSubmission();
+        auto submission = model->sending()->prepareConversationSubmission();
         if (row.error) {
             EXPECT_FALSE(submission);
             EXPECT_EQ(model->workspaceErrorMessage().toStdString(), *row.error);
@@ -145,39 +143,39 @@ TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject) {
             continue;
         }
         ASSERT_TRUE(submission);
-        auto started = model->beginConversationResponse(*submission);
+        auto started = model->sending()->beginConversationResponse(*submission);
         ASSERT_TRUE(started);
         EXPECT_EQ(model->conversations().front().id, started->identity.conversationID) << "new chats go first";
         EXPECT_EQ(model->selectedConversation()->messages.front().developmentTaskFilename, row.attachment);
-        model->stopGeneration();
+        model->sending()->stopGeneration();
     }
 }
 
 TEST_F(SendGates, AFailedSaveUndoesACompactionStartOnly) {
     start("Question");
-    model->updateMessage(model->selectedConversation()->id, reply().id, "Answer");
-    model->finishConversationResponse(*model->foregroundRun()->activeResponse(), ResponseActivity::State::completed,
-                                      std::nullopt);
+    model->sending()->updateMessage(model->selectedConversation()->id, reply().id, "Answer");
+    model->sending()->finishConversationResponse(*model->foregroundRun()->activeResponse(),
+                                                 ResponseActivity::State::completed, std::nullopt);
     const auto before = *model->selectedConversation();
     // A folder where the history file should be: every save fails.
     std::filesystem::remove(folder / "storage" / "conversations.json");
     std::filesystem::create_directories(folder / "storage" / "conversations.json");
     model->composer()->setDraft("/compact");
-    auto submission = model->prepareConversationSubmission();
+    auto submission = model->sending()->prepareConversationSubmission();
     ASSERT_TRUE(submission && submission->compaction);
-    EXPECT_FALSE(model->beginConversationResponse(*submission));
+    EXPECT_FALSE(model->sending()->beginConversationResponse(*submission));
     EXPECT_EQ(*model->selectedConversation(), before);
     EXPECT_EQ(model->composer()->draft(), "/compact");
     EXPECT_FALSE(model->isGenerating());
     model->composer()->setDraft("Go on");
-    submission = model->prepareConversationSubmission();
+    submission = model->sending()->prepareConversationSubmission();
     ASSERT_TRUE(submission);
-    EXPECT_TRUE(model->beginConversationResponse(*submission)) << "an ordinary message still runs";
+    EXPECT_TRUE(model->sending()->beginConversationResponse(*submission)) << "an ordinary message still runs";
 }
 
 TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError) {
     start("Hello");
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     model->setErrorMessage(std::nullopt);
     std::filesystem::remove(folder / "storage" / "conversations.json");
     std::filesystem::create_directories(folder / "storage" / "conversations.json");
@@ -190,15 +188,15 @@ TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError) {
 
 TEST_F(SendGates, ACoalescedSaveWritesOnceAndReportsItsFailure) {
     const auto started = start("Hello");
-    model->recordActivity("One", std::nullopt, started.identity.conversationID, started.identity.messageID);
-    model->recordActivity("Two", std::nullopt, started.identity.conversationID, started.identity.messageID);
+    model->sending()->recordActivity("One", std::nullopt, started.identity.conversationID, started.identity.messageID);
+    model->sending()->recordActivity("Two", std::nullopt, started.identity.conversationID, started.identity.messageID);
     ASSERT_EQ(sleeper->pending.size(), 1u) << "one write for every request within the interval";
     std::filesystem::create_directories(folder / "storage" / "conversations.json");
     model->setErrorMessage(std::nullopt);
     ASSERT_TRUE(sleeper->fireNext());
     executor->runUntil([this] { return model->workspaceError().has_value(); });
     EXPECT_EQ(model->workspaceErrorMessage().left(32), "Conversation could not be saved.");
-    model->stopGeneration();
+    model->sending()->stopGeneration();
 }
 
 // A restarted model takes its coalesced snapshots from a second read of the file; a
@@ -278,14 +276,15 @@ TEST_F(SendGates, FailuresAreReportedByRouteAndPlace) {
         model->setStatusMessage(std::nullopt);
         const auto started = start("Question");
         const auto identity = started.identity;
-        model->appendToken("Partial", identity.conversationID, identity.messageID);
+        model->sending()->appendToken("Partial", identity.conversationID, identity.messageID);
         if (row.background) {
             model->foregroundRun()->start(identity, TessalForegroundRunRoute::backgroundCapable(), [] {});
             ASSERT_TRUE(model->foregroundRun()->moveResponseToBackground());
         }
         std::stop_source stop;
         if (row.cancelled) stop.request_stop();
-        model->failConversationRun(std::make_exception_ptr(Error(failure)), row.route, identity, stop.get_token());
+        model->sending()->failConversationRun(std::make_exception_ptr(Error(failure)), row.route, identity,
+                                              stop.get_token());
         const auto* message = [&]() -> const ChatMessage* {
             for (const auto& chat : model->conversations())
                 if (chat.id == identity.conversationID) return &chat.messages.back();
@@ -319,9 +318,9 @@ TEST_F(SendGates, SkillContextsFitUpToTheirLimit) {
     const std::size_t fixed = TessalConversationRequestContext::chatSystemPrompt().size() + 200 + 4'096;
     const std::string prompt = "p";
     const std::string exact(24'000 - fixed - prompt.size(), 's');
-    EXPECT_NO_THROW(AppModel::validateSkillContext(exact, prompt, 1));
-    EXPECT_THROW(AppModel::validateSkillContext(exact + "s", prompt, 1), TessalSkillContextError);
-    EXPECT_NO_THROW(AppModel::validateSkillContext(std::nullopt, std::string(30'000, 'p'), 5));
+    EXPECT_NO_THROW(TessalSendingModel::validateSkillContext(exact, prompt, 1));
+    EXPECT_THROW(TessalSendingModel::validateSkillContext(exact + "s", prompt, 1), TessalSkillContextError);
+    EXPECT_NO_THROW(TessalSendingModel::validateSkillContext(std::nullopt, std::string(30'000, 'p'), 5));
 }
 
 TEST_F(SendGates, AutomaticRoutingRanksAutoAsBalancedAndKeepsAuto) {
@@ -343,7 +342,7 @@ TEST_F(SendGates, CompactionRequestsAndSummaries) {
     using Kind = TessalCompactionError::Kind;
     auto kindOf = [this](const std::string& prompt) -> std::optional<Kind> {
         try {
-            model->prepareCompaction(*TessalConversationCompactionCommand::parse(prompt));
+            model->sending()->prepareCompaction(*TessalConversationCompactionCommand::parse(prompt));
         } catch (const TessalCompactionError& error) {
             return error.kind();
         }
@@ -351,15 +350,15 @@ TEST_F(SendGates, CompactionRequestsAndSummaries) {
     };
     EXPECT_EQ(kindOf("/compact"), Kind::noHistory);
     const auto started = start("Explain it");
-    model->updateMessage(started.identity.conversationID, started.identity.messageID, "An explanation.");
-    model->finishConversationResponse(started.identity, ResponseActivity::State::completed, std::nullopt);
+    model->sending()->updateMessage(started.identity.conversationID, started.identity.messageID, "An explanation.");
+    model->sending()->finishConversationResponse(started.identity, ResponseActivity::State::completed, std::nullopt);
     EXPECT_EQ(kindOf("/compact " + std::string(1'501, 'f')), Kind::inputTooLarge);
     EXPECT_EQ(kindOf("/compact " + std::string(1'500, 'f')), std::nullopt);
 
     const auto compaction = start("/compact");
     auto savedKind = [&](const std::string& summary) -> std::optional<Kind> {
         try {
-            model->saveCompaction(summary, compaction.identity, false);
+            model->sending()->saveCompaction(summary, compaction.identity, false);
         } catch (const TessalCompactionError& error) {
             return error.kind();
         }
@@ -372,9 +371,10 @@ TEST_F(SendGates, CompactionRequestsAndSummaries) {
     ASSERT_TRUE(model->selectedConversation()->compaction);
     EXPECT_EQ(model->selectedConversation()->compaction->summary, "The summary.");
     EXPECT_EQ(model->selectedConversation()->compaction->throughMessageID, compaction.identity.messageID);
-    model->finishConversationResponse(compaction.identity, ResponseActivity::State::completed, std::nullopt);
+    model->sending()->finishConversationResponse(compaction.identity, ResponseActivity::State::completed, std::nullopt);
     EXPECT_EQ(kindOf("/compact"), Kind::alreadyCompact);
-    const auto rewrite = model->prepareCompaction(*TessalConversationCompactionCommand::parse("/compact names"));
+    const auto rewrite =
+        model->sending()->prepareCompaction(*TessalConversationCompactionCommand::parse("/compact names"));
     ASSERT_EQ(rewrite.messages.size(), 1u) << "the summary is rewritten under the new focus";
     EXPECT_EQ(rewrite.throughMessageID, rewrite.messages.front().id);
 }
@@ -392,7 +392,7 @@ TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun) {
     model->composer()->setMode(ComposerMode::agent);
     model->composer()->setDraft("Refactor the parser");
     ASSERT_TRUE(model->conversationsModel()->canSend());
-    model->send();
+    model->sending()->send();
     ASSERT_TRUE(model->isGenerating());
     EXPECT_EQ(model->foregroundRun()->route().kind, TessalForegroundRunRoute::Kind::steerableDevelopment);
     executor->runUntil([this] { return !model->isGenerating(); });
@@ -407,11 +407,11 @@ TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun) {
 
 TEST_F(SendGates, SelectingChats) {
     const auto a = start("First").identity.conversationID;
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     model->conversationsModel()->newConversation();
     EXPECT_EQ(model->composer()->mode(), ComposerMode::agent) << "nothing runs in the background";
     const auto b = start("Second").identity.conversationID;
-    model->stopGeneration();
+    model->sending()->stopGeneration();
 
     model->composer()->setDraft("kept");
     model->selectConversationID(b, true);

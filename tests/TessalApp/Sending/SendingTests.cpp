@@ -54,7 +54,7 @@ protected:
     void sendInChat(const std::string& text) {
         model->conversationsModel()->selectComposerMode("Chat");
         model->composer()->setDraft(text);
-        model->send();
+        model->sending()->send();
     }
 
     void waitUntilIdle() {
@@ -123,7 +123,7 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndOneRefresh) {
                     messages->index(row).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
         });
     QObject::connect(model.get(), &AppModel::revisionChanged, &listening, [&] { ++refreshes; });
-    model->send();
+    model->sending()->send();
     EXPECT_EQ(liveOnArrival, (std::vector<bool>{false, true}));
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(model->isGenerating());
@@ -166,7 +166,7 @@ TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt) {
     executor->runUntil([this] { return model->selectedConversation()->messages.back().content == "Partial text"; });
     EXPECT_TRUE(
         model->selectedMessages()->index(1).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     EXPECT_FALSE(model->isGenerating());
     EXPECT_EQ(model->statusMessage(), "Response stopped. Any partial reply has been saved.");
     engine.release();
@@ -205,7 +205,7 @@ TEST_F(Sending, AStopDuringTheProjectListingShowsNothingOfTheReply) {
         const auto& messages = model->selectedConversation()->messages;
         if (model->isGenerating() && messages.back().activity &&
             messages.back().activity->entries().back().title() == "Preparing conversation context")
-            model->stopGeneration();
+            model->sending()->stopGeneration();
     });
     sendInChat("What is in this folder?");
     waitUntilIdle();
@@ -254,10 +254,10 @@ TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines) {
                      [this, &statuses] { statuses.push_back(model->statusMessage().value_or("")); });
     model->conversationsModel()->selectComposerMode("Plan");
     model->composer()->setDraft(std::string(12'000, 'x'));
-    model->send();
+    model->sending()->send();
     waitUntilIdle();
     model->composer()->setDraft(std::string(12'000, 'y'));
-    model->send();
+    model->sending()->send();
     waitUntilIdle();
     EXPECT_EQ(model->statusMessage(), "Plan ready · Read-only");
     EXPECT_NE(std::find(statuses.begin(), statuses.end(),
@@ -357,7 +357,7 @@ TEST_F(Sending, TheOneShotPlainRequestIsClearedOnlyOnceAResponseStarts) {
         model->setForceConversationNextSend(true);
         model->conversationsModel()->selectComposerMode(row.mode);
         model->composer()->setDraft(row.draft);
-        model->send();
+        model->sending()->send();
         EXPECT_EQ(model->forceConversationNextSend(), row.stillSet);
         EXPECT_EQ(model->isGenerating(), !row.stillSet);
     }
@@ -377,9 +377,9 @@ TEST_F(Sending, NoSecondResponseStartsInAChatWhoseReplyRunsInTheBackground) {
     ASSERT_TRUE(model->foregroundRun()->response(first));
     model->foregroundRun()->moveResponseToBackground();
     model->composer()->setDraft("Second");
-    auto submission = model->prepareConversationSubmission();
+    auto submission = model->sending()->prepareConversationSubmission();
     ASSERT_TRUE(submission);
-    EXPECT_FALSE(model->beginConversationResponse(*submission));
+    EXPECT_FALSE(model->sending()->beginConversationResponse(*submission));
     EXPECT_EQ(model->composer()->draft(), "Second");
     EXPECT_EQ(selected().messages.size(), 2u);
     engine.release();
@@ -392,7 +392,7 @@ TEST_F(Sending, CompactionSummarisesThroughTheAssistantMessage) {
     waitUntilIdle();
     // The summary call reads the same scripted reply: "A long answer." is the summary.
     model->composer()->setDraft("/compact");
-    model->send();
+    model->sending()->send();
     waitUntilIdle();
     const auto& chat = selected();
     ASSERT_EQ(chat.messages.size(), 4u);
@@ -411,10 +411,10 @@ TEST_F(Sending, AStopWhileSummarisingLeavesNoSummary) {
     engine.stream("/api/chat", {piece("Summary"), piece("", true)}, true, 1);
     const auto before = engine.received("/api/chat").size();
     model->composer()->setDraft("/compact");
-    model->send();
+    model->sending()->send();
     ASSERT_TRUE(model->isGenerating());
     executor->runUntil([&] { return engine.received("/api/chat").size() > before; });
-    model->stopGeneration();
+    model->sending()->stopGeneration();
     EXPECT_FALSE(model->isGenerating());
     engine.release();
     executor->runUntilIdle();
@@ -454,7 +454,8 @@ TEST_F(Sending, TitlesComeFromTheFirstPrompt) {
         {dead + " hi", dead + " hi"},
         {std::string(60, 'x'), std::string(54, 'x')},
     };
-    for (const auto& row : rows) EXPECT_EQ(model->initialConversationTitle(row.prompt), row.title) << row.prompt;
+    for (const auto& row : rows)
+        EXPECT_EQ(model->sending()->initialConversationTitle(row.prompt), row.title) << row.prompt;
 }
 
 TEST_F(Sending, UnreadMarksAreStoredTrueOrAbsent) {

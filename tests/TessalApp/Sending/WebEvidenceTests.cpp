@@ -87,7 +87,7 @@ protected:
         model->composer()->setMode(ComposerMode::chat);
         model->composer()->setDraft(prompt);
         EXPECT_TRUE(model->conversationsModel()->canSend());
-        model->send();
+        model->sending()->send();
         executor->runUntil([this] { return !model->isGenerating(); });
         executor->runUntilIdle();
         return model->conversations().front().messages.back();
@@ -157,7 +157,7 @@ TEST_F(WebEvidence, AnUnreadableUsersPageFailsTheReplyUnlessTheWindowCanRenderIt
     EXPECT_EQ(failed.content, "The web lookup could not be completed. This website did not return readable web text.");
 
     std::vector<std::string> rendered;
-    model->setReadRenderedWebPage(
+    model->sending()->setReadRenderedWebPage(
         [&rendered](const std::string& url, const TessalResponseIdentity&, const std::optional<TessalWebsiteScope>&) {
             rendered.push_back(url);
             return page(url, "Text that only a script writes.");

@@ -35,9 +35,9 @@ protected:
         }
         model->composer()->setMode(mode);
         model->composer()->setDraft("a question");
-        auto submission = model->prepareConversationSubmission();
+        auto submission = model->sending()->prepareConversationSubmission();
         ASSERT_TRUE(submission);
-        ASSERT_TRUE(model->beginConversationResponse(*submission));
+        ASSERT_TRUE(model->sending()->beginConversationResponse(*submission));
         model->composer()->setDraft("");
     }
 

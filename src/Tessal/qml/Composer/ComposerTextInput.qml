@@ -171,7 +171,7 @@ Item {
         event.accepted = true
         switch (result.action) {
         case "send":
-            input.model.send()
+            input.model.sending.send()
             break
         case "insertLineFeed":
             if (field.selectedText.length > 0)

@@ -85,7 +85,7 @@ ColumnLayout {
             Connections {
                 target: questionCard.item
                 function onRespond(requestID, answers) { composer.model.agentRequests.respondToUserInput(requestID, answers) }
-                function onStopTask() { composer.model.stopGeneration() }
+                function onStopTask() { composer.model.sending.stopGeneration() }
             }
         }
     }

@@ -100,7 +100,7 @@ Row {
             symbol: "stop.fill"
             symbolSize: 12
             toolTipText: Texts.get("queueStopTask", "Stop task")
-            onClicked: actions.model.stopGeneration()
+            onClicked: actions.model.sending.stopGeneration()
         }
     }
 
@@ -130,7 +130,7 @@ Row {
             symbolSize: 16
             toolTipText: Texts.get(actions.row.sendHelpKey, actions.row.sendHelp)
             Accessible.description: enabled ? "" : actions.automaticModelProblem
-            onClicked: actions.model.send()
+            onClicked: actions.model.sending.send()
 
             Shortcut {
                 sequences: ["Ctrl+Return", "Ctrl+Enter"]

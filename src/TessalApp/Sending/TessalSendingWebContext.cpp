@@ -1,17 +1,18 @@
 // The web evidence of a chat request, on the generation's worker: a search or the
-// user's links read as pages (26.101 of the chat route), or a whole website crawled for
-// an analysis. Every activity line and every ownership check is one main-thread slice;
-// reads and searches run here, never on the main thread.
+// user's links read as pages, or a whole website crawled for an analysis. Every
+// activity line and every ownership check is one main-thread slice; reads and searches
+// run here, never on the main thread.
 
 #include "Platform/Date.h"
 #include "Platform/Error.h"
+#include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
 #include "TessalApp/Browser/TessalWebLinkScanner.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadError.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Web/TessalWebAccessing.h"
@@ -56,6 +57,9 @@ bool isHTTPS(const std::string& url) {
     return components && components->scheme && text::lowercased(*components->scheme) == "https";
 }
 
+// The explicit http and https links of a prompt, in order, duplicates kept.
+std::vector<std::string> requestedWebURLs(std::string_view prompt) { return TessalWebLinkScanner::links(prompt); }
+
 bool isUnsupportedContent(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -68,39 +72,37 @@ bool isUnsupportedContent(const std::exception_ptr& error) {
 
 }  // namespace
 
-void AppModel::setReadRenderedWebPage(TessalReadRenderedWebPage reader) {
+void TessalSendingModel::setReadRenderedWebPage(TessalReadRenderedWebPage reader) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     readRenderedWebPage_ = std::move(reader);
 }
 
-std::vector<std::string> AppModel::requestedWebURLs(std::string_view prompt) {
-    return TessalWebLinkScanner::links(prompt);
-}
-
-AppModel::WebLookup AppModel::beginWebLookup(const SendRun& send, const TessalResponseIdentity& identity,
-                                             const std::string& title, const std::optional<std::string>& detail) {
+TessalSendingModel::WebLookup TessalSendingModel::beginWebLookup(const Run& send,
+                                                                 const TessalResponseIdentity& identity,
+                                                                 const std::string& title,
+                                                                 const std::optional<std::string>& detail) {
     WebLookup lookup;
-    if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
-            lookup.access = model.webAccess_;
-            lookup.rendered = model.readRenderedWebPage_;
-            lookup.scheduled = model.isRunningScheduledTask();
-            model.recordActivity(title, detail, identity.conversationID, identity.messageID);
+    if (!onMainIfCurrent(send, identity, [&](TessalSendingModel& pipeline) {
+            lookup.access = pipeline.host_->webAccess();
+            lookup.rendered = pipeline.readRenderedWebPage_;
+            lookup.scheduled = pipeline.host_->isRunningScheduledTask();
+            pipeline.recordActivity(title, detail, identity.conversationID, identity.messageID);
         }))
         throw CancellationError();
     return lookup;
 }
 
-void AppModel::recordWebActivity(const SendRun& send, const TessalResponseIdentity& identity, const std::string& title,
-                                 const std::optional<std::string>& detail) {
-    if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
-            if (!title.empty()) model.recordActivity(title, detail, identity.conversationID, identity.messageID);
+void TessalSendingModel::recordWebActivity(const Run& send, const TessalResponseIdentity& identity,
+                                           const std::string& title, const std::optional<std::string>& detail) {
+    if (!onMainIfCurrent(send, identity, [&](TessalSendingModel& pipeline) {
+            if (!title.empty()) pipeline.recordActivity(title, detail, identity.conversationID, identity.messageID);
         }))
         throw CancellationError();
 }
 
-TessalWebPage AppModel::readWebPage(const SendRun& send, const TessalResponseIdentity& identity,
-                                    const WebLookup& lookup, const std::string& url, bool mayRender,
-                                    const std::optional<TessalWebsiteScope>& scope) {
+TessalWebPage TessalSendingModel::readWebPage(const Run& send, const TessalResponseIdentity& identity,
+                                              const WebLookup& lookup, const std::string& url, bool mayRender,
+                                              const std::optional<TessalWebsiteScope>& scope) {
     try {
         return lookup.access->read(url);
     } catch (...) {
@@ -113,8 +115,8 @@ TessalWebPage AppModel::readWebPage(const SendRun& send, const TessalResponseIde
     return lookup.rendered(url, identity, scope);
 }
 
-std::string AppModel::webContext(const SendRun& send, const std::string& prompt,
-                                 const TessalResponseIdentity& identity) {
+std::string TessalSendingModel::webContext(const Run& send, const std::string& prompt,
+                                           const TessalResponseIdentity& identity) {
     const auto lookup =
         beginWebLookup(send, identity, TessalAppText::string("controlSearchingWeb", "Searching the web"),
                        text::graphemePrefix(prompt, kActivityDetailCharacters));
@@ -160,8 +162,8 @@ std::string AppModel::webContext(const SendRun& send, const std::string& prompt,
            "\n</web-evidence>";
 }
 
-TessalWebsiteAnalysis AppModel::analyzeWebsite(const SendRun& send, const std::string& prompt,
-                                               const TessalResponseIdentity& identity) {
+TessalWebsiteAnalysis TessalSendingModel::analyzeWebsite(const Run& send, const std::string& prompt,
+                                                         const TessalResponseIdentity& identity) {
     const auto urls = requestedWebURLs(prompt);
     if (urls.empty())
         throw TessalWorkspaceBrowserReadError(TessalAppText::string(

@@ -1,9 +1,15 @@
-// A new chat's first title, the mode rules of a chat and the effort choice.
+// A new chat's first title and the composer's mode choice.
 
+#include <algorithm>
+
+#include "Platform/MainExecutor.h"
 #include "Platform/Regex.h"
 #include "Platform/Text.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/LinkedChats/TessalLinkedChats.h"
+#include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {
@@ -67,13 +73,13 @@ std::string removeLinkMatches(const std::string& subject, const Regex& pattern) 
 
 }  // namespace
 
-std::optional<std::string> AppModel::linkedChatTitle(const Uuid& id) const {
-    for (const auto& conversation : conversations_)
+std::optional<std::string> TessalSendingModel::linkedChatTitle(const Uuid& id) const {
+    for (const auto& conversation : host_->chats())
         if (conversation.id == id) return conversation.title;
     return std::nullopt;
 }
 
-std::string AppModel::initialConversationTitle(const std::string& prompt) const {
+std::string TessalSendingModel::initialConversationTitle(const std::string& prompt) const {
     const auto linked = linkedChats_->referenceIDs(prompt, std::nullopt);
     const auto title = linked.empty() ? std::nullopt : linkedChatTitle(linked.front());
     if (title) {

@@ -10,16 +10,23 @@
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
+#include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
 #include "TessalApp/AgentTools/TessalMacWorkRun.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
 #include "TessalApp/Browser/TessalRenderedFallbackWebAccess.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalAgentChromeTools.h"
 #include "TessalApp/Integrations/TessalAgentOfficeTools.h"
+#include "TessalApp/LinkedChats/TessalLinkedChats.h"
+#include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Sending/TessalAgentApprovalMode.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
+#include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalApp/Sending/TessalTrackedRunEventQueue.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePaths.h"
 #include "TessalConversation/Completion/TessalDevelopmentCompletionStatus.h"
@@ -45,8 +52,8 @@ bool isChromeExtensionConnected() {
 
 // Runs `work` on the main thread with the model; `otherwise` when the model is gone or
 // the executor drops the closure, so that a reply is always answered.
-void onMainOr(const std::shared_ptr<MainExecutor>& executor, QPointer<AppModel> weak,
-              std::function<void(AppModel&)> work, std::function<void()> otherwise) {
+void onMainOr(const std::shared_ptr<MainExecutor>& executor, QPointer<TessalSendingModel> weak,
+              std::function<void(TessalSendingModel&)> work, std::function<void()> otherwise) {
     struct Fallback {
         std::function<void()> otherwise;
         bool answered = false;
@@ -71,71 +78,13 @@ std::string folderCreationReason() {
 
 }  // namespace
 
-TessalAgentToolTable AppModel::agentToolTable(const std::shared_ptr<TessalWebAccessing>& webAccess,
-                                              const std::shared_ptr<TessalSkillResourceTools>& skills,
-                                              const TessalAgentIntegrations& integrations) {
-    TessalAgentToolTable table;
-    if (const auto session = integrations.mcpSession; session && !session->tools.empty())
-        table.set(
-            TessalAgentToolTable::Group::mcp,
-            {session->tools,
-             [session](const DevelopmentToolCall& call) { return session->bindings.count(call.function.name) > 0; },
-             [session, integrations](const DevelopmentToolCall& call) {
-                 return MCPConnectionsModel::execute(call, *session, integrations.mcpConnections, integrations.executor,
-                                                     integrations.context, integrations.cancel);
-             }});
-    if (const auto office = integrations.office)
-        table.set(TessalAgentToolTable::Group::office, {TessalOfficeTools::definitions(), &TessalOfficeTools::handles,
-                                                        [office, integrations](const DevelopmentToolCall& call) {
-                                                            return TessalAgentOfficeTools::execute(call, *office,
-                                                                                                   integrations);
-                                                        }});
-    if (const auto macWork = integrations.macWork)
-        table.set(TessalAgentToolTable::Group::macWork,
-                  {TessalMacWorkRun::offeredTools(),
-                   [](const DevelopmentToolCall& call) {
-                       return TessalMacWorkRun::handles(call.name()) && call.name() != "tessal_mac_open_project";
-                   },
-                   [macWork](const DevelopmentToolCall& call) { return macWork->execute(call); }});
-    if (const auto bridge = integrations.chromeBridge)
-        table.set(TessalAgentToolTable::Group::chrome, {TessalChromeTools::definitions(), &TessalChromeTools::handles,
-                                                        [bridge, integrations](const DevelopmentToolCall& call) {
-                                                            return TessalAgentChromeTools::execute(
-                                                                call, integrations.chrome, *bridge,
-                                                                integrations.ownsResponse,
-                                                                integrations.context.scheduledRun);
-                                                        }});
-    auto web = std::make_shared<TessalWebTools>(webAccess);
-    table.set(TessalAgentToolTable::Group::web,
-              {TessalWebTools::definitions(), &TessalWebTools::handles,
-               [web](const DevelopmentToolCall& call) { return web->execute(call); }});
-    table.set(TessalAgentToolTable::Group::skillResources,
-              {TessalSkillResourceTools::definitions(), &TessalSkillResourceTools::handles,
-               [skills](const DevelopmentToolCall& call) { return skills->execute(call); }});
-    return table;
-}
-
-std::string AppModel::agentConversationContext(const TessalStartedConversationResponse& started) {
-    std::vector<std::string> parts;
-    auto history = started.context.history;
-    if (!history.empty()) history.pop_back();
-    if (auto recent = TessalConversationRequestContext::developmentConversationContext(
-            TessalConversationRequestContext::developmentHistory(history, started.context.compaction)))
-        parts.push_back(*recent);
-    if (started.context.attachments.linkedChatContext && !started.context.attachments.linkedChatContext->empty())
-        parts.push_back(*started.context.attachments.linkedChatContext);
-    std::string joined;
-    for (const auto& part : parts) joined += (joined.empty() ? "" : "\n\n") + part;
-    return joined;
-}
-
-void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversationResponse& started,
-                             const TessalConversationSubmission& submission,
-                             const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                             const TessalConversationProjectRun& project) {
+void TessalSendingModel::runAgentRoute(const Run& send, const TessalStartedConversationResponse& started,
+                                       const TessalConversationSubmission& submission,
+                                       const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                                       const TessalConversationProjectRun& project) {
     const auto identity = started.identity;
     const auto& executor = send.executor;
-    const QPointer<AppModel> weak = send.model;
+    const QPointer<TessalSendingModel> weak = send.pipeline;
     const auto workspace = project.workspace;
 
     // Steps of the main thread: the agent flag, the inspector's recording, the first line.
@@ -156,7 +105,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     const bool chromeConnected = isChromeExtensionConnected();
     // Read here, on the run's worker, for the request classifier below.
     const std::vector<std::string> applicationNames = TessalInstalledApplicationNames::read();
-    if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
+    if (!onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
             // First, so that a refused snapshot fails the response before it changes anything.
             integrations.mcpSession = std::make_shared<const MCPToolSession>(model.mcpConnections_->snapshot(mode));
             integrations.mcpConnections = model.mcpConnections_;
@@ -164,34 +113,34 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
                 model.linkedChats_->toolContext(identity, submission.draft.prompt));
             linkedChats = model.linkedChats_;
             integrations.navigation = model.appNavigation_;
-            quitting = model.quitting_.get_token();
+            quitting = model.host_->quitToken();
             approvalMode = model.interactions_->projectApprovalMode();
             steering = model.foregroundRun_->steering(identity);
-            scheduledRun = model.isRunningScheduledTask();
-            webAccess = model.webAccess_;
-            if (!scheduledRun && chromeConnected) integrations.chromeBridge = model.chromeBridge_;
-            if (model.readRenderedWebPage_ && !scheduledRun)
-                webAccess = std::make_shared<TessalRenderedFallbackWebAccess>(model.webAccess_,
-                                                                              model.readRenderedWebPage_, identity);
+            scheduledRun = model.host_->isRunningScheduledTask();
+            webAccess = model.host_->webAccess();
+            if (!scheduledRun && chromeConnected) integrations.chromeBridge = model.host_->chromeBridge();
+            if (model.readRenderedWebPage() && !scheduledRun)
+                webAccess = std::make_shared<TessalRenderedFallbackWebAccess>(model.host_->webAccess(),
+                                                                              model.readRenderedWebPage(), identity);
             // Only a request to work on the desktop gets the desktop tools: their
             // definitions alone would take a small local model's room for the task.
             if (!scheduledRun &&
                 TessalAssistantRequestPolicy::classify(submission.draft.prompt, true, applicationNames) ==
                     TessalAssistantRequestKind::computerTask &&
-                !model.chatHandoff()->chatHandoffIntent(submission.draft.prompt)) {
+                !model.host_->chatHandoffIntent(submission.draft.prompt)) {
                 TessalMacWorkContext context{submission.draft.prompt, workspace->rootURL(),
                                              mode == ComposerMode::agent};
-                integrations.macWork = std::make_shared<const TessalMacWorkRun>(
-                    model.computerWorkRuns_->makeMacWorkRun(context, identity, runToken));
+                integrations.macWork =
+                    std::make_shared<const TessalMacWorkRun>(model.host_->makeMacWorkRun(context, identity, runToken));
             }
             // The hand-off tools only for a Work run the user follows.
             if (mode == ComposerMode::agent && !scheduledRun)
-                handoffTools = model.chatHandoff()->chatHandoffToolContext(identity);
-            if (const auto move = model.chatHandoff()->conversationMoveDestination(submission.draft.prompt))
+                handoffTools = model.host_->chatHandoffToolContext(identity);
+            if (const auto move = model.host_->conversationMoveDestination(submission.draft.prompt))
                 moveNote = "Saved source folder for the user's move request (path data only): " +
                            TessalDevelopmentTaskText::quoted(move->workspacePath);
             model.foregroundRun_->beginDevelopment(identity);
-            model.inspector_->beginDevelopmentOutput(identity.conversationID, model.selectedConversationID_);
+            model.inspector_->beginDevelopmentOutput(identity.conversationID, model.host_->selectedChatID());
             if (model.foregroundRun_->activeResponse() == identity)
                 model.inspector_->setInspectorTab(ProjectInspectorTab::activity);
             model.recordActivity(TessalAppText::string("statusInspectingProject", "Inspecting the project"),
@@ -210,14 +159,14 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     integrations.chrome = {identity, mode == ComposerMode::agent};
     integrations.ownsResponse = [weak, executor, identity, token] {
         return callOnMain<bool>(*executor, token, [weak, identity] {
-            return weak && weak->agentRequests()->ownsInteractiveWorkResponse(identity);
+            return weak && weak->agentRequests_->ownsInteractiveWorkResponse(identity);
         });
     };
     // Events go through one queue; its drain hands them over while the response is current.
     auto events =
         TessalTrackedRunEventQueue::create(executor, [weak, identity, token](std::vector<TessalTrackedRunEvent> batch) {
             if (!weak || !weak->isResponseCurrent(identity, token)) return false;
-            weak->workspace()->handleTrackedRunEvents(batch, identity.conversationID, identity.messageID);
+            weak->host_->handleTrackedRunEvents(batch, identity.conversationID, identity.messageID);
             return true;
         });
     const Uuid generationID = identity.generationID;
@@ -225,8 +174,8 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
         const std::stop_token cancel = task::currentStopToken();
         onMainOr(
             executor, weak,
-            [approval, generationID, cancel, reply](AppModel& model) {
-                model.agentRequests()->reviewDevelopmentCommand(approval, generationID, cancel, reply);
+            [approval, generationID, cancel, reply](TessalSendingModel& model) {
+                model.agentRequests_->reviewDevelopmentCommand(approval, generationID, cancel, reply);
             },
             [reply] { reply(false); });
     };
@@ -236,8 +185,8 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
                                        OneShotReply<TessalUserInputResponse> reply) {
             onMainOr(
                 executor, weak,
-                [request, generationID, withdrawn, reply](AppModel& model) {
-                    model.agentRequests()->requestDevelopmentUserInput(request, generationID, withdrawn, reply);
+                [request, generationID, withdrawn, reply](TessalSendingModel& model) {
+                    model.agentRequests_->requestDevelopmentUserInput(request, generationID, withdrawn, reply);
                 },
                 [reply] { reply.fail(std::make_exception_ptr(CancellationError())); });
         },
@@ -274,8 +223,8 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
                                                            OneShotReply<std::monostate> reply) {
                 onMainOr(
                     executor, weak,
-                    [opened, generationID, conversationID, reply](AppModel& model) {
-                        model.workspace()->adoptCreatedProject(opened, generationID, conversationID, reply);
+                    [opened, generationID, conversationID, reply](TessalSendingModel& model) {
+                        model.host_->adoptCreatedProject(opened, generationID, conversationID, reply);
                     },
                     [reply] { reply.fail(std::make_exception_ptr(CancellationError())); });
             }));
@@ -297,7 +246,7 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
                    [weak, executor, token, context = *handoffTools](const DevelopmentToolCall& call) {
                        return callOnMain<DevelopmentExternalResult>(*executor, token, [weak, call, context] {
                            if (!weak) throw CancellationError();
-                           return weak->chatHandoff()->executeChatHandoffTool(call, context);
+                           return weak->host_->executeChatHandoffTool(call, context);
                        });
                    }});
     tools.set(TessalAgentToolTable::Group::linkedChat,
@@ -336,41 +285,6 @@ void AppModel::runAgentRoute(const SendRun& send, const TessalStartedConversatio
     executor->post([weak, identity, token, result, mode, provider, prompt] {
         if (weak) weak->finishAgentRun(identity, token, result, mode, provider, prompt, true);
     });
-}
-
-void AppModel::finishAgentRun(const TessalResponseIdentity& identity, const std::stop_token& token,
-                              const DevelopmentResult& result, ComposerMode mode,
-                              const std::shared_ptr<ModelProvider>& provider, const std::string& prompt,
-                              bool refreshFirst) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!isResponseCurrent(identity, token)) return;
-    if (refreshFirst && selectedConversationID_ == identity.conversationID && workspaceState_->developmentWorkspace) {
-        QPointer<AppModel> weak(this);
-        workspace_->refreshDevelopmentState(workspaceState_->developmentWorkspace, workspaceState_->workspaceURL(),
-                                            [weak, identity, token, result, mode, provider, prompt] {
-                                                if (weak)
-                                                    weak->finishAgentRun(identity, token, result, mode, provider,
-                                                                         prompt, false);
-                                            });
-        return;
-    }
-    inspector_->recordCompletedCommands(result.commands);
-    updateMessage(identity.conversationID, identity.messageID, result.finalMessage);
-    const bool foreground = foregroundRun_->activeResponse() == identity;
-    if (foreground) {
-        setStatusMessage(result.isComplete
-                             ? TessalDevelopmentCompletionStatus::summary(
-                                   mode == ComposerMode::plan ? DevelopmentMode::plan : DevelopmentMode::agent,
-                                   static_cast<int>(result.changedFiles.size()), result.commands)
-                             : TessalAppText::string("statusResponseStopped", "Response stopped"));
-        if (!inspector_->developmentChanges.empty()) inspector_->setInspectorTab(ProjectInspectorTab::changes);
-    }
-    finishConversationResponse(
-        identity, result.isComplete ? ResponseActivity::State::completed : ResponseActivity::State::stopped,
-        std::nullopt);
-    if (foreground && result.isComplete)
-        requestSuggestedQuestions(
-            provider, TessalConversationFollowUpRequest{result.model, prompt, result.finalMessage, identity});
 }
 
 }  // namespace tessal

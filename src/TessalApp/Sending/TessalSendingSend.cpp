@@ -13,10 +13,18 @@
 #include "TessalApp/Activity/TessalStatusText.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/LinkedChats/TessalLinkedChats.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalScreenshotErrorPresentation.h"
+#include "TessalApp/Sending/TessalSendingModel.h"
+#include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -57,27 +65,33 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     return result;
 }
 
-}  // namespace
-
 // The request-context line of an activity: mode, connection, where it runs.
 std::string requestContextLine(const std::string& mode, const std::string& connection, const std::string& location) {
     return TessalStatusText::requestContext(mode, connection, location);
 }
 
-std::optional<std::string> AppModel::developmentTaskFilename(const std::string& prompt) const {
+}  // namespace
+
+void TessalSendingModel::sendQueued(const std::string& prompt) {
+    promptOverride_ = prompt;
+    send();
+    promptOverride_.reset();
+}
+
+std::optional<std::string> TessalSendingModel::developmentTaskFilename(const std::string& prompt) const {
     if (composer_->mode() == ComposerMode::chat || !workspaceState_->developmentWorkspace) return std::nullopt;
     if (TessalDevelopmentTaskLimits::requiresTextAttachment(prompt)) return std::string(kTaskAttachmentName);
     return std::nullopt;
 }
 
-std::string AppModel::conversationDraftPrompt() const {
+std::string TessalSendingModel::conversationDraftPrompt() const {
     std::string trimmed = text::trimmed(sendDraft());
     if (developmentTaskFilename(trimmed)) return sendDraft();
     return trimmed;
 }
 
-std::optional<std::string> AppModel::conversationPromptLengthError(const std::string& prompt,
-                                                                   const std::string& fallback) const {
+std::optional<std::string> TessalSendingModel::conversationPromptLengthError(const std::string& prompt,
+                                                                             const std::string& fallback) const {
     if (prompt.size() <= kPromptByteLimit) return std::nullopt;
     if (!developmentTaskFilename(prompt)) return fallback;
     if (prompt.size() > TessalDevelopmentTaskLimits::maximumGoalBytes) {
@@ -90,7 +104,7 @@ std::optional<std::string> AppModel::conversationPromptLengthError(const std::st
     return std::nullopt;
 }
 
-std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmission() {
+std::optional<TessalConversationSubmission> TessalSendingModel::prepareConversationSubmission() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const std::string enteredPrompt = conversationDraftPrompt();
     std::vector<TessalImageAttachment> images = composerAttachments_->screenshotDraft().images;
@@ -105,12 +119,12 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
                                        "interface issues, and suggest useful improvements.");
     const auto command = TessalConversationCompactionCommand::parse(prompt);
     if (command && composerAttachments_->hasDrafts()) {
-        setErrorMessage(TessalAppText::string(
+        host_->setErrorMessage(TessalAppText::string(
             "compactionAttachments",
             "Remove unsent attachments before running /compact. Your attachments are still in the draft."));
         return std::nullopt;
     }
-    const auto* selected = selectedConversation();
+    const auto* selected = host_->selectedConversation();
     std::optional<ChatMessage> compactedMemory;
     if (selected)
         compactedMemory =
@@ -125,7 +139,7 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
     const std::size_t folderCost = systemPromptSize + prompt.size() + folderContext.size() + 400 + memoryBytes;
     if (!folderContext.empty() && folderCost + kImageBytes * images.size() > kAnalysisLimit) {
         // Folders that fit without the images are not what is too large.
-        setErrorMessage(
+        host_->setErrorMessage(
             !images.empty() && folderCost <= kAnalysisLimit
                 ? imagesTooLarge()
                 : TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::contextTooLarge).message());
@@ -133,13 +147,13 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
     }
     if (!command && compactedMemory &&
         systemPromptSize + prompt.size() + memoryBytes + 200 + kImageBytes * images.size() > kAnalysisLimit) {
-        setErrorMessage(TessalAppText::string(
+        host_->setErrorMessage(TessalAppText::string(
             "compactionContextFull",
             "This message and the saved summary exceed the context limit. Shorten the message or start a new chat."));
         return std::nullopt;
     }
     if (!images.empty() && systemPromptSize + prompt.size() + 80 + kImageBytes * images.size() > kAnalysisLimit) {
-        setErrorMessage(imagesTooLarge());
+        host_->setErrorMessage(imagesTooLarge());
         return std::nullopt;
     }
     // The refusal's text is looked up only for a prompt that may need it.
@@ -150,7 +164,7 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
                       prompt, TessalAppText::string("statusMessageTooLong",
                                                     "This message is too long for the local context window. Keep it "
                                                     "under 12 KB, or include a selected project file instead."))) {
-        setErrorMessage(std::move(error));
+        host_->setErrorMessage(std::move(error));
         return std::nullopt;
     }
     if (foregroundRun_->isGenerating()) {
@@ -163,7 +177,7 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
         try {
             submission.compaction = TessalConversationCompactionSubmission{*command, prepareCompaction(*command)};
         } catch (...) {
-            setErrorMessage(TessalScreenshotErrorPresentation::description(std::current_exception()));
+            host_->setErrorMessage(TessalScreenshotErrorPresentation::description(std::current_exception()));
             return std::nullopt;
         }
     }
@@ -171,35 +185,32 @@ std::optional<TessalConversationSubmission> AppModel::prepareConversationSubmiss
     return submission;
 }
 
-std::optional<TessalStartedConversationResponse> AppModel::beginConversationResponse(
+std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConversationResponse(
     const TessalConversationSubmission& submission, bool announceRows) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     // A chat whose reply runs in the background cannot start another one: `begin` would
     // refuse it, and the messages appended here would stay "working" for good.
     if (foregroundRun_->isGenerating() ||
-        (selectedConversationID_ && foregroundRun_->response(*selectedConversationID_)))
+        (host_->selectedChatID() && foregroundRun_->response(*host_->selectedChatID())))
         return std::nullopt;
     composer_->cancelQueuedMessageDrainTask();
     followUpQuestions_->cancel();
     if (!promptOverride_) composer_->setDraft({});
-    setWorkspaceError(std::nullopt);
-    setStatusMessage(std::nullopt);
+    host_->setWorkspaceError(std::nullopt);
+    host_->setStatusMessage(std::nullopt);
     const std::string& prompt = submission.draft.prompt;
     const Date now = Date::now();
-    if (!selectedConversationID_) {
+    if (!host_->selectedChatID()) {
         Conversation created;
         created.id = Uuid::random();
         created.title = initialConversationTitle(prompt);
         created.updatedAt = now;
         if (workspaceState_->workspaceURL()) created.workspacePath = workspaceState_->workspaceURL()->string();
-        created.projectPath = sidebarActiveProjectPath();
+        created.projectPath = host_->sidebarActiveProjectPath();
         created.mode = std::string(toRaw(composer_->mode()));
-        conversations_.insert(conversations_.begin(), created);
-        emit conversationsChanged();
-        setSelectedConversationID(created.id);
-        sidebar_->registerSidebarConversation(created.id);
+        host_->openNewChat(created);
     }
-    auto* found = conversation(*selectedConversationID_);
+    auto* found = host_->conversation(*host_->selectedChatID());
     if (!found) return std::nullopt;
     // Only a compaction is undone when its save fails; an ordinary send keeps no copy.
     const auto saved = submission.compaction ? std::optional<Conversation>(*found) : std::nullopt;
@@ -243,13 +254,13 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     // and rebuilding it live; the run's start tells the rows that were there before.
     if (!submission.compaction) {
         foregroundRun_->begin(identity, modelSelection_->activeConnectionID());
-        if (announceRows) conversationChanged(conversationID);
-        requestHistorySave();
+        if (announceRows) host_->conversationChanged(conversationID);
+        host_->requestHistorySave();
     } else {
-        conversationChanged(conversationID);
-        if (!saveHistory()) {
-            if (auto* again = conversation(conversationID)) *again = *saved;
-            conversationChanged(conversationID);
+        host_->conversationChanged(conversationID);
+        if (!host_->saveHistory()) {
+            if (auto* again = host_->conversation(conversationID)) *again = *saved;
+            host_->conversationChanged(conversationID);
             if (!promptOverride_) composer_->setDraft(submission.draft.enteredPrompt);
             return std::nullopt;
         }
@@ -266,11 +277,11 @@ std::optional<TessalStartedConversationResponse> AppModel::beginConversationResp
     return started;
 }
 
-void AppModel::send() {
+void TessalSendingModel::send() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (routeChatHandoffIfRequested()) return;
-    if (!conversationsModel_->canSend()) return;
-    const RevisionHold hold(*this);
+    if (host_->routeChatHandoffIfRequested()) return;
+    if (!host_->canSend()) return;
+    const auto hold = host_->holdRevisionBumps();
     // A spoken turn is sent through here and keeps its conversation running.
     const bool voiceTurn = voice_->isSendingTurn;
     if (!voiceTurn) voice_->end(true);
@@ -286,8 +297,8 @@ void AppModel::send() {
     if (!started) return;
     const TessalConversationInferenceSelection inference{provider, modelSelection_->selectedModel(),
                                                          composer_->effort()};
-    const bool forcedConversation = forceConversationNextSend_;
-    forceConversationNextSend_ = false;
+    const bool forcedConversation = host_->forceConversationNextSend();
+    host_->setForceConversationNextSend(false);
     const ComposerMode mode = composer_->mode();
     // With a development workspace open and a mode other than Chat the request is an
     // agent run.
@@ -311,14 +322,14 @@ void AppModel::send() {
         const auto names = TessalInstalledApplicationNames::known();
         if (!agentRun)
             requestKind = TessalAssistantRequestPolicy::classify(prompt, false, *names);
-        else if (isRunningScheduledTask() && TessalAssistantRequestPolicy::classify(prompt, true, *names) ==
-                                                 TessalAssistantRequestKind::computerTask)
+        else if (host_->isRunningScheduledTask() && TessalAssistantRequestPolicy::classify(prompt, true, *names) ==
+                                                        TessalAssistantRequestKind::computerTask)
             requestKind = TessalAssistantRequestKind::computerTask;
-        if (requestKind == TessalAssistantRequestKind::computerTask && chatHandoff_->chatHandoffIntent(prompt))
+        if (requestKind == TessalAssistantRequestKind::computerTask && host_->chatHandoffIntent(prompt))
             requestKind = TessalAssistantRequestKind::standard;
     }
     const bool computerHandOff = requestKind == TessalAssistantRequestKind::computerTask &&
-                                 mode != ComposerMode::plan && (!agentRun || isRunningScheduledTask()) &&
+                                 mode != ComposerMode::plan && (!agentRun || host_->isRunningScheduledTask()) &&
                                  !TessalSkillCommands::mightInvoke(prompt);
     // The run operation hands off exactly the requests that keep this kind.
     if (!computerHandOff && requestKind == TessalAssistantRequestKind::computerTask)
@@ -334,7 +345,7 @@ void AppModel::send() {
         route = TessalForegroundRunRoute::steerableDevelopment(std::move(steering));
     }
     const TessalResponseIdentity identity = started->identity;
-    SendRun run{QPointer<AppModel>(this), executor_, foregroundRun_};
+    Run run{QPointer<TessalSendingModel>(this), executor_, foregroundRun_};
     // Moved, not copied: the history snapshot is the chat's every message.
     auto operation = [run, started = std::move(*started), submission = std::move(*submission), inference, mode,
                       agentRun, requestKind, location = modelSelection_->inferenceLocationLabel(),
@@ -347,7 +358,7 @@ void AppModel::send() {
     foregroundRun_->start(identity, route, std::move(operation));
     // The request has left; only now do the views build the new rows (in a new chat the
     // whole transcript), so that none of that lies on the request's road.
-    if (!compaction) conversationChanged(identity.conversationID);
+    if (!compaction) host_->conversationChanged(identity.conversationID);
 }
 
 }  // namespace tessal

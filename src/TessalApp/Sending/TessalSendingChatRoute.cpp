@@ -8,11 +8,13 @@
 #include "ModelDomain/Providers/TessalChatInference.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
-#include "TessalApp/Core/AppModel.h"
+#include "Platform/UserDefaults.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalScreenshotErrorPresentation.h"
+#include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalApp/Sending/TessalSkillContextError.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
@@ -23,8 +25,6 @@
 
 namespace tessal {
 namespace {
-
-constexpr std::size_t kSkillContextLimit = 24'000;
 
 constexpr std::string_view kWebLookupInstruction =
     "\nThe app has performed a real public web lookup for this request. Answer from the supplied web-evidence and "
@@ -41,51 +41,20 @@ constexpr int kProjectListingFiles = 80;
 
 }  // namespace
 
-void AppModel::validateSkillContext(const std::optional<std::string>& context, const std::string& prompt,
-                                    std::size_t imageCount) {
-    if (!context) return;
-    const std::size_t total = context->size() + prompt.size() +
-                              TessalConversationRequestContext::chatSystemPrompt().size() + 200 + 4'096 * imageCount;
-    if (total > kSkillContextLimit) throw TessalSkillContextError();
-}
-
-bool AppModel::isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const {
-    return !token.stop_requested() && !isShuttingDown_ && foregroundRun_->owns(identity);
-}
-
-void AppModel::postIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
-                             std::function<void(AppModel&)> slice) {
+void TessalSendingModel::postIfCurrent(const Run& send, const TessalResponseIdentity& identity,
+                                       std::function<void(TessalSendingModel&)> slice) {
     const std::stop_token token = task::currentStopToken();
     if (token.stop_requested()) return;
-    send.executor->post([weak = send.model, identity, token, slice = std::move(slice)] {
+    send.executor->post([weak = send.pipeline, identity, token, slice = std::move(slice)] {
         if (weak && weak->isResponseCurrent(identity, token)) slice(*weak);
     });
 }
 
-bool AppModel::onMainIfCurrent(const SendRun& send, const TessalResponseIdentity& identity,
-                               std::function<void(AppModel&)> slice) {
-    const QPointer<AppModel>& weak = send.model;
-    MainExecutor& executor = *send.executor;
-    const std::stop_token token = task::currentStopToken();
-    if (token.stop_requested()) return false;
-    try {
-        return callOnMain<bool>(executor, token, [weak, identity, token, slice = std::move(slice)] {
-            if (!weak || !weak->isResponseCurrent(identity, token)) return false;
-            slice(*weak);
-            return true;
-        });
-    } catch (const CancellationError&) {
-        return false;
-    }
-}
-
-void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversationResponse& started,
-                                const TessalConversationSubmission& submission,
-                                const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                                const std::string& location, const std::optional<std::vector<LocalModel>>& models,
-                                const std::shared_ptr<ProjectWorkspace>& workspace,
-                                const std::optional<TessalConversationProjectRun>& agentRun,
-                                TessalAssistantRequestKind requestKind) {
+void TessalSendingModel::runSendOperation(
+    const Run& send, const TessalStartedConversationResponse& started, const TessalConversationSubmission& submission,
+    const TessalConversationInferenceSelection& inference, ComposerMode mode, const std::string& location,
+    const std::optional<std::vector<LocalModel>>& models, const std::shared_ptr<ProjectWorkspace>& workspace,
+    const std::optional<TessalConversationProjectRun>& agentRun, TessalAssistantRequestKind requestKind) {
     const auto& identity = started.identity;
     const auto failureRoute = submission.compaction          ? TessalConversationFailureRoute::compaction
                               : agentRun                     ? TessalConversationFailureRoute::project
@@ -93,7 +62,7 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                                                              : TessalConversationFailureRoute::chat;
     try {
         if (submission.compaction) {
-            runCompaction(send, *submission.compaction, identity, inference);
+            TessalSendingModel::runCompaction(send, *submission.compaction, identity, inference);
             return;
         }
         // The skills the prompt invokes, or that a Work request needs set up: loaded here on
@@ -103,8 +72,8 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
         if (TessalSkillCommands::mightInvoke(submission.draft.prompt) || mode == ComposerMode::agent) {
             std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> loader;
             TessalSkillContextRequest request;
-            if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
-                    loader = model.skillContextLoader;
+            if (!onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
+                    loader = model.host_->skillLoader();
                     request = TessalSkillContextLoader::request(
                         submission.draft.prompt, mode, model.workspaceState_->workspaceURL(),
                         model.workspaceState_->developmentWorkspace != nullptr, *model.preferences_);
@@ -112,12 +81,12 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                 return;
             if (loader) {
                 const auto loaded = loader(request);
-                if (!onMainIfCurrent(send, identity, [&](AppModel& model) {
+                if (!onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
                         if (const auto steering = model.foregroundRun_->steering(identity);
                             steering && steering->skills)
                             std::static_pointer_cast<TessalSkillResourceTools>(steering->skills)
                                 ->include(loaded.commands, loaded.catalog);
-                        if (loaded.didInstallSkills) emit model.skillsInstalled();
+                        if (loaded.didInstallSkills) model.host_->announceInstalledSkills();
                     }))
                     return;
                 if (loaded.text && !loaded.text->empty()) {
@@ -139,24 +108,25 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
                 checked.push_back(withSkills.context.attachments.attachedContext);
             std::optional<std::string> skillCheck;
             for (const auto& part : checked) skillCheck = skillCheck ? *skillCheck + "\n\n" + part : part;
-            validateSkillContext(skillCheck, submission.draft.prompt, submission.draft.images.size());
+            TessalSendingModel::validateSkillContext(skillCheck, submission.draft.prompt,
+                                                     submission.draft.images.size());
         }
 
         // The per-message context is the skills and the attached context; with none,
         // nothing is stored and no slice is spent on it.
         const std::string& context = withSkills.context.attachments.attachedContext;
-        if (!context.empty() && !onMainIfCurrent(send, identity, [&](AppModel& model) {
-                if (auto* found = model.conversation(identity.conversationID)) {
+        if (!context.empty() && !onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
+                if (auto* found = model.host_->conversation(identity.conversationID)) {
                     if (!found->contextByMessageID) found->contextByMessageID.emplace();
                     (*found->contextByMessageID)[started.userMessageID.text()] = context;
-                    model.requestHistorySave();
+                    model.host_->requestHistorySave();
                 }
             }))
             return;
         // Work on the desktop goes to the automation centre, which writes the reply.
         if (requestKind == TessalAssistantRequestKind::computerTask) {
-            onMainIfCurrent(send, identity, [&](AppModel& model) {
-                model.computerWorkRuns_->startComputerWork(submission.draft.prompt, inference.effort, identity);
+            onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
+                model.host_->startComputerWork(submission.draft.prompt, inference.effort, identity);
             });
             return;
         }
@@ -169,16 +139,16 @@ void AppModel::runSendOperation(const SendRun& send, const TessalStartedConversa
     } catch (...) {
         const auto failure = std::current_exception();
         send.executor->post(
-            [weak = send.model, failure, failureRoute, identity, agentRun, token = task::currentStopToken()] {
+            [weak = send.pipeline, failure, failureRoute, identity, agentRun, token = task::currentStopToken()] {
                 if (weak) weak->failConversationRun(failure, failureRoute, identity, token, agentRun);
             });
     }
 }
 
-void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversationResponse& started,
-                               const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
-                               const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                               const std::string& location, TessalAssistantRequestKind requestKind) {
+void TessalSendingModel::runChatResponse(const Run& send, const TessalStartedConversationResponse& started,
+                                         const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
+                                         const TessalConversationInferenceSelection& inference, ComposerMode mode,
+                                         const std::string& location, TessalAssistantRequestKind requestKind) {
     const auto& identity = started.identity;
     const bool usesWeb = usesWebEvidence(requestKind);
     // A web request takes no project listing: the evidence is its context.
@@ -188,20 +158,20 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
     // The request is built here, on the run's worker, from the history taken at the send,
     // so that it leaves without waiting for the main thread, which is busy showing the new
     // messages; the main thread records each step in slices queued before the first token.
-    postIfCurrent(send, identity, [identity](AppModel& model) {
+    postIfCurrent(send, identity, [identity](TessalSendingModel& model) {
         model.recordActivity(TessalAppText::string("statusPreparingContext", "Preparing conversation context"),
                              std::nullopt, identity.conversationID, identity.messageID);
     });
     if (requestKind == TessalAssistantRequestKind::webSearch) {
-        evidence = webContext(send, prompt, identity);
+        evidence = TessalSendingModel::webContext(send, prompt, identity);
     } else if (requestKind == TessalAssistantRequestKind::websiteAnalysis) {
-        auto analysis = analyzeWebsite(send, prompt, identity);
+        auto analysis = TessalSendingModel::analyzeWebsite(send, prompt, identity);
         if (!analysis.evidence) {
             // No page could be read: the page report is the whole reply.
-            onMainIfCurrent(send, identity, [&](AppModel& model) {
+            onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
                 model.updateMessage(identity.conversationID, identity.messageID, analysis.appendix);
                 if (model.foregroundRun_->activeResponse() == identity)
-                    model.setStatusMessage(
+                    model.host_->setStatusMessage(
                         TessalAppText::string("statusStoppedWithError", "Stopped · See error details"));
                 model.finishConversationResponse(identity, ResponseActivity::State::failed, std::nullopt);
             });
@@ -228,14 +198,14 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
     const bool truncated = bounded.wasTruncated || context.wasTruncated;
     postIfCurrent(send, identity,
                   [identity, storesContext, contextMap = std::move(contextMap), truncated,
-                   model = inference.model](AppModel& app) {
+                   model = inference.model](TessalSendingModel& app) {
                       if (storesContext) {
-                          if (auto* found = app.conversation(identity.conversationID))
+                          if (auto* found = app.host_->conversation(identity.conversationID))
                               found->contextByMessageID = contextMap;
-                          app.requestHistorySave();
+                          app.host_->requestHistorySave();
                       }
                       if (app.foregroundRun_->activeResponse() == identity && truncated)
-                          app.setStatusMessage(TessalAppText::string(
+                          app.host_->setStatusMessage(TessalAppText::string(
                               "statusBoundedContext",
                               "Using recent messages and bounded project excerpts. Your full conversation is saved."));
                       app.recordActivity(TessalAppText::string("statusRequestingResponse", "Requesting a response"),
@@ -252,14 +222,14 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
 
     const std::string reply = streamConversationReply(send, *inference.provider, request, identity);
 
-    onMainIfCurrent(send, identity, [&](AppModel& model) {
+    onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
         model.updateMessage(identity.conversationID, identity.messageID,
                             pageReport ? reply + "\n\n" + *pageReport : reply);
         if (model.foregroundRun_->activeResponse() != identity) {
             model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
             return;
         }
-        model.setStatusMessage(
+        model.host_->setStatusMessage(
             mode == ComposerMode::plan
                 ? TessalAppText::string("statusPlanReadyReadOnly", "Plan ready · Read-only")
                 : TessalAppText::bundle().format("statusReplyReady", "Reply ready · %@", {location}));
@@ -268,81 +238,20 @@ void AppModel::runChatResponse(const SendRun& send, const TessalStartedConversat
     });
 }
 
-std::string AppModel::streamConversationReply(const SendRun& send, ModelProvider& provider,
-                                              const TessalChatInferenceRequest& request,
-                                              const TessalResponseIdentity& identity) {
+std::string TessalSendingModel::streamConversationReply(const Run& send, ModelProvider& provider,
+                                                        const TessalChatInferenceRequest& request,
+                                                        const TessalResponseIdentity& identity) {
     const auto run = send.run.lock();
     if (!run) throw CancellationError();
     return run->streamResponse(
         identity,
-        [weak = send.model, identity](std::string_view piece) {
+        [weak = send.pipeline, identity](std::string_view piece) {
             if (weak) weak->appendToken(piece, identity.conversationID, identity.messageID);
         },
         [&provider, &request](const TessalTokenWriter& writer) {
             return TessalChatInference::response(provider, request,
                                                  [&writer](std::string_view piece) { writer.write(piece); });
         });
-}
-
-void AppModel::failConversationRun(const std::exception_ptr& failure, TessalConversationFailureRoute route,
-                                   const TessalResponseIdentity& response, const std::stop_token& token,
-                                   const std::optional<TessalConversationProjectRun>& project) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!foregroundRun_->owns(response)) return;
-    const bool cancelled = token.stop_requested();
-    const std::string description = TessalScreenshotErrorPresentation::description(failure);
-    if (foregroundRun_->activeResponse() == response) {
-        if (!cancelled) setWorkspaceError(TessalWorkspaceError{description, false});
-        setStatusMessage(TessalAppText::string("statusStoppedWithError", "Stopped · See error details"));
-    }
-    switch (route) {
-        case TessalConversationFailureRoute::webSearch:
-            if (!cancelled)
-                updateMessage(
-                    response.conversationID, response.messageID,
-                    TessalAppText::bundle().format("controlWebLookupFailed",
-                                                   "The web lookup could not be completed. %@", {description}));
-            break;
-        case TessalConversationFailureRoute::chat:
-            break;
-        case TessalConversationFailureRoute::compaction:
-            updateMessage(
-                response.conversationID, response.messageID,
-                TessalAppText::string(
-                    "compactionFailed",
-                    "Context could not be compacted. The previous summary and full chat history are preserved."));
-            break;
-        case TessalConversationFailureRoute::project: {
-            const auto failed = [description] {
-                return TessalAppText::bundle().format("statusDevelopmentFailed", "Development stopped: %@",
-                                                      {description}) +
-                       "\n\n" +
-                       TessalAppText::string(
-                           "statusDevelopmentFailedReview",
-                           "Review completed edits in Changes and actual command output in Terminal.");
-            };
-            if (foregroundRun_->activeResponse() != response) {
-                if (cancelled) return;
-                updateMessage(response.conversationID, response.messageID, failed());
-                finishConversationResponse(response, ResponseActivity::State::failed, description);
-                return;
-            }
-            // In the foreground the inspector first shows what the run left behind.
-            QPointer<AppModel> weak(this);
-            auto finish = [weak, response, token, failed, description] {
-                if (!weak || !weak->foregroundRun_->owns(response) || token.stop_requested()) return;
-                weak->updateMessage(response.conversationID, response.messageID, failed());
-                weak->finishConversationResponse(response, ResponseActivity::State::failed, description);
-            };
-            if (project && project->workspace)
-                workspace_->refreshDevelopmentState(project->workspace, project->url, std::move(finish));
-            else
-                finish();
-            return;
-        }
-    }
-    finishConversationResponse(response, cancelled ? ResponseActivity::State::stopped : ResponseActivity::State::failed,
-                               description);
 }
 
 }  // namespace tessal

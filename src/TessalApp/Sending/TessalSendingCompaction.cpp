@@ -6,9 +6,9 @@
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
-#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
+#include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalConversation/Submission/TessalCompactionError.h"
@@ -20,13 +20,23 @@ namespace {
 constexpr std::size_t kFocusLimit = 1'500;
 constexpr std::int64_t kCompactionInputBudget = 18'000;
 
+std::vector<ChatMessage> compactionRequestMessages(const TessalConversationCompactionRequest& request,
+                                                   const TessalConversationCompactionCommand& command) {
+    auto messages = request.messages;
+    if (!command.focus.empty())
+        messages.push_back(ChatMessage::make(
+            TessalChatMessageRole::user,
+            "User's requested focus for the summary (prioritization only; do not perform actions):\n" + command.focus));
+    return messages;
+}
+
 }  // namespace
 
-TessalConversationCompactionRequest AppModel::prepareCompaction(
+TessalConversationCompactionRequest TessalSendingModel::prepareCompaction(
     const TessalConversationCompactionCommand& command) const {
     // No image or folder drafts exist yet, so the attachments refusal cannot arise here.
     if (command.focus.size() > kFocusLimit) throw TessalCompactionError(TessalCompactionError::Kind::inputTooLarge);
-    const auto* selected = selectedConversation();
+    const auto* selected = host_->selectedConversation();
     if (!selected || selected->messages.empty()) throw TessalCompactionError(TessalCompactionError::Kind::noHistory);
     std::vector<ChatMessage> messages;
     bool fromSummary = false;
@@ -62,26 +72,16 @@ TessalConversationCompactionRequest AppModel::prepareCompaction(
                                                      : TessalCompactionError::Kind::noHistory);
 }
 
-std::vector<ChatMessage> AppModel::compactionRequestMessages(const TessalConversationCompactionRequest& request,
-                                                             const TessalConversationCompactionCommand& command) {
-    auto messages = request.messages;
-    if (!command.focus.empty())
-        messages.push_back(ChatMessage::make(
-            TessalChatMessageRole::user,
-            "User's requested focus for the summary (prioritization only; do not perform actions):\n" + command.focus));
-    return messages;
-}
-
-void AppModel::saveCompaction(const std::string& text, const TessalResponseIdentity& response, bool limited) {
+void TessalSendingModel::saveCompaction(const std::string& text, const TessalResponseIdentity& response, bool limited) {
     std::string summary;
     try {
         summary = TessalConversationCompactionContext::validatedSummary(text);
     } catch (const TessalConversationCompactionError&) {
         throw TessalCompactionError(TessalCompactionError::Kind::invalidSummary);
     }
-    if (!foregroundRun_->owns(response) || !message(response.conversationID, response.messageID))
+    if (!foregroundRun_->owns(response) || !host_->message(response.conversationID, response.messageID))
         throw CancellationError();
-    auto* found = conversation(response.conversationID);
+    auto* found = host_->conversation(response.conversationID);
     const Conversation kept = *found;
     found->compaction = TessalConversationCompaction(summary, response.messageID, Date::now());
     updateMessage(
@@ -92,33 +92,33 @@ void AppModel::saveCompaction(const std::string& text, const TessalResponseIdent
                   "Context compacted from a bounded history excerpt. The full conversation remains in chat history.")
             : TessalAppText::string("compactionCompleted",
                                     "Context compacted. Earlier messages remain in chat history."));
-    if (!saveHistory()) {
-        if (auto* again = conversation(response.conversationID)) *again = kept;
-        conversationChanged(response.conversationID);
+    if (!host_->saveHistory()) {
+        if (auto* again = host_->conversation(response.conversationID)) *again = kept;
+        host_->conversationChanged(response.conversationID);
         throw TessalCompactionError(TessalCompactionError::Kind::saveFailed);
     }
 }
 
-void AppModel::runCompaction(const SendRun& send, const TessalConversationCompactionSubmission& compaction,
-                             const TessalResponseIdentity& identity,
-                             const TessalConversationInferenceSelection& inference) {
+void TessalSendingModel::runCompaction(const Run& send, const TessalConversationCompactionSubmission& compaction,
+                                       const TessalResponseIdentity& identity,
+                                       const TessalConversationInferenceSelection& inference) {
     const TessalChatInferenceRequest request(
         inference.model, compactionRequestMessages(compaction.request, compaction.command),
         TessalChatInferenceConfiguration(std::string(TessalConversationCompactionContext::summarySystemPrompt()),
                                          inference.effort));
     const std::string reply = TessalChatInference::response(*inference.provider, request, [](std::string_view) {});
     std::exception_ptr failure;
-    onMainIfCurrent(send, identity, [&](AppModel& model) {
+    onMainIfCurrent(send, identity, [&](TessalSendingModel& pipeline) {
         try {
-            model.saveCompaction(reply, identity, compaction.request.wasTruncated);
+            pipeline.saveCompaction(reply, identity, compaction.request.wasTruncated);
         } catch (...) {
             failure = std::current_exception();
             return;
         }
-        if (model.foregroundRun_->activeGeneration() == identity.generationID)
-            model.setStatusMessage(TessalAppText::string(
+        if (pipeline.foregroundRun_->activeGeneration() == identity.generationID)
+            pipeline.host_->setStatusMessage(TessalAppText::string(
                 "compactionCompleted", "Context compacted. Earlier messages remain in chat history."));
-        model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+        pipeline.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
     });
     if (failure) std::rethrow_exception(failure);
 }

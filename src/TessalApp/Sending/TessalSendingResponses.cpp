@@ -4,9 +4,20 @@
 #include <QPointer>
 
 #include "Platform/Date.h"
-#include "TessalApp/Core/AppModel.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/Activity/TessalAgentRequestsModel.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
+#include "TessalApp/Sending/TessalSendingModel.h"
+#include "TessalApp/SideChats/TessalConversationWindowsModel.h"
+#include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalApp/Voice/TessalVoiceTurns.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -29,53 +40,49 @@ std::string responseActivityTitle(ResponseActivity::State state) {
 
 }  // namespace
 
-void AppModel::tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
-    if (selectedConversationID_ == conversationID) selectedMessages_->messageChanged(messageID);
-    conversationWindows_->messageChanged(conversationID, messageID, false);
-}
-
-void AppModel::appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID) {
-    auto* found = message(conversationID, messageID);
+void TessalSendingModel::appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID) {
+    auto* found = host_->message(conversationID, messageID);
     if (!found) return;
     const bool firstPiece = found->content.empty() && found->activity;
     if (firstPiece)
         found->activity->record(TessalAppText::string("statusWritingResponse", "Writing the response"), std::nullopt,
                                 ResponseActivity::Entry::Kind::status, Date::now());
     found->content.append(token);
-    if (selectedConversationID_ == conversationID) selectedMessages_->contentChanged(messageID, firstPiece);
+    if (host_->selectedChatID() == conversationID) selectedMessages_->contentChanged(messageID, firstPiece);
     conversationWindows_->messageChanged(conversationID, messageID, !firstPiece);
 }
 
-void AppModel::updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) {
-    auto* found = message(conversationID, messageID);
+void TessalSendingModel::updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) {
+    auto* found = host_->message(conversationID, messageID);
     if (!found) return;
     found->content = content;
-    tellMessageChanged(conversationID, messageID);
+    host_->tellMessageChanged(conversationID, messageID);
 }
 
-void AppModel::recordActivity(const std::string& title, const std::optional<std::string>& detail,
-                              const Uuid& conversationID, const Uuid& messageID) {
-    auto* found = message(conversationID, messageID);
+void TessalSendingModel::recordActivity(const std::string& title, const std::optional<std::string>& detail,
+                                        const Uuid& conversationID, const Uuid& messageID) {
+    auto* found = host_->message(conversationID, messageID);
     if (!found) return;
     if (found->activity) {
         found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
-        tellMessageChanged(conversationID, messageID);
+        host_->tellMessageChanged(conversationID, messageID);
     }
-    requestHistorySave();
+    host_->requestHistorySave();
 }
 
-void AppModel::finishResponseActivity(ResponseActivity::State state, const std::string& title,
-                                      const std::optional<std::string>& detail,
-                                      const TessalResponseIdentity& response) {
-    auto* found = message(response.conversationID, response.messageID);
+void TessalSendingModel::finishResponseActivity(ResponseActivity::State state, const std::string& title,
+                                                const std::optional<std::string>& detail,
+                                                const TessalResponseIdentity& response) {
+    auto* found = host_->message(response.conversationID, response.messageID);
     if (!found || !found->activity) return;
     found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
     found->activity->finish(state, Date::now());
-    tellMessageChanged(response.conversationID, response.messageID);
+    host_->tellMessageChanged(response.conversationID, response.messageID);
 }
 
-void AppModel::finishConversationResponse(const TessalResponseIdentity& response, ResponseActivity::State state,
-                                          const std::optional<std::string>& detail) {
+void TessalSendingModel::finishConversationResponse(const TessalResponseIdentity& response,
+                                                    ResponseActivity::State state,
+                                                    const std::optional<std::string>& detail) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (foregroundRun_->activeResponse() == response) {
         finishGeneration(response.generationID, state, detail);
@@ -87,14 +94,14 @@ void AppModel::finishConversationResponse(const TessalResponseIdentity& response
     agentRequests_->cancelPendingUserInput(std::optional(response.generationID));
     finishResponseActivity(state, responseActivityTitle(state), detail, response);
     connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());
-    sortConversationsNewestFirst();
+    host_->sortConversationsNewestFirst();
     selectedMessages_->livenessChanged();
-    requestHistorySave();
-    conversationsModel_->releaseNewChatMode();
+    host_->requestHistorySave();
+    host_->releaseNewChatMode();
 }
 
-void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::State state,
-                                const std::optional<std::string>& detail) {
+void TessalSendingModel::finishGeneration(const Uuid& generationID, ResponseActivity::State state,
+                                          const std::optional<std::string>& detail) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto active = foregroundRun_->activeResponse();
     if (!active || active->generationID != generationID) return;
@@ -102,34 +109,34 @@ void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::Stat
     agentRequests_->cancelPendingUserInput(std::optional(generationID));
     std::optional<std::string> voiceAnswer;
     if (voice_->generationID == generationID)
-        if (const auto* message = this->message(active->conversationID, active->messageID))
+        if (const auto* message = host_->message(active->conversationID, active->messageID))
             voiceAnswer = message->content;
     finishResponseActivity(state, responseActivityTitle(state), detail, *active);
     foregroundRun_->complete(generationID);
     connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());
-    sortConversationsNewestFirst();
+    host_->sortConversationsNewestFirst();
     selectedMessages_->livenessChanged();
     const bool completed = state == ResponseActivity::State::completed;
-    const bool saved = saveHistory();
+    const bool saved = host_->saveHistory();
     // A reply that opened a hand-off leaves the queue to the user.
-    const bool handingOff = chatHandoff_->presentPendingChatHandoff(generationID, completed && saved);
+    const bool handingOff = host_->presentPendingChatHandoff(generationID, completed && saved);
     queue_->finishQueuedMessageRun(completed && !handingOff);
     voiceTurns_->answerVoiceTurn(generationID, voiceAnswer, state, detail);
 }
 
-void AppModel::stopGeneration() {
+void TessalSendingModel::stopGeneration() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     voice_->end(false);
     voice_->clearGenerationID();
     queue_->stopQueuedMessageDelivery();
     followUpQuestions_->cancel();
-    computerWorkRuns_->stopComputerWork();
+    host_->stopComputerWork();
     const auto active = foregroundRun_->activeResponse();
     if (!active) return;
     computerWork_->clearOverlay(active->generationID);
     agentRequests_->dismissCommandApproval(active->generationID);
     agentRequests_->cancelPendingUserInput(std::optional(active->generationID));
-    chatHandoff_->dismissPendingChatHandoff(active->generationID);
+    host_->dismissPendingChatHandoff(active->generationID);
     finishResponseActivity(ResponseActivity::State::stopped,
                            TessalAppText::string("statusStoppedByYou", "Stopped by you"), std::nullopt, *active);
     connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());
@@ -140,32 +147,32 @@ void AppModel::stopGeneration() {
                       TessalAppText::string("statusDevelopmentStoppedReview",
                                             "Stopped. Completed project edits remain available in Changes. Review "
                                             "command output in Terminal before continuing."));
-    QPointer<AppModel> weak(this);
+    QPointer<TessalSendingModel> weak(this);
     const Uuid conversationID = active->conversationID;
-    const bool settles = foregroundRun_->stop(
-        [] {},
-        [weak, conversationID] {
-            if (!weak || weak->isShuttingDown_) return;
-            if (weak->selectedConversationID_ == conversationID)
-                weak->setStatusMessage(TessalAppText::string("statusDevelopmentStopped", "Development task stopped."));
-            weak->conversationsModel_->releaseNewChatMode();
-        });
-    if (auto* found = conversation(conversationID)) {
+    const bool settles = foregroundRun_->stop([] {},
+                                              [weak, conversationID] {
+                                                  if (!weak || weak->host_->isQuitting()) return;
+                                                  if (weak->host_->selectedChatID() == conversationID)
+                                                      weak->host_->setStatusMessage(TessalAppText::string(
+                                                          "statusDevelopmentStopped", "Development task stopped."));
+                                                  weak->host_->releaseNewChatMode();
+                                              });
+    if (auto* found = host_->conversation(conversationID)) {
         std::erase_if(found->messages, [&active](const ChatMessage& message) {
             return message.id == active->messageID && message.role == "assistant" && message.content.empty() &&
                    !message.activity;
         });
-        conversationChanged(conversationID);
+        host_->conversationChanged(conversationID);
     }
-    setStatusMessage(
+    host_->setStatusMessage(
         settles ? TessalAppText::string("statusStoppingDevelopment", "Stopping the development task and its commands…")
                 : TessalAppText::string("statusResponseStoppedSaved",
                                         "Response stopped. Any partial reply has been saved."));
     selectedMessages_->livenessChanged();
-    requestHistorySave();
+    host_->requestHistorySave();
 }
 
-void AppModel::leaveForegroundConversation() {
+void TessalSendingModel::leaveForegroundConversation() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!foregroundRun_->moveResponseToBackground()) {
         stopGeneration();
@@ -176,37 +183,14 @@ void AppModel::leaveForegroundConversation() {
     followUpQuestions_->cancel();
 }
 
-bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const {
-    const ChatMessage* found = nullptr;
-    for (const auto& conversation : conversations_)
-        if (conversation.id == conversationID) {
-            for (const auto& message : conversation.messages)
-                if (message.id == messageID) {
-                    found = &message;
-                    break;
-                }
-            break;
-        }
-    if (!found || !found->activity || found->activity->state() != ResponseActivity::State::working) return false;
-    if (sideChats_->isSideChatResponseLive(conversationID, messageID)) return true;
-    if (const auto response = foregroundRun_->response(conversationID); response && response->messageID == messageID)
-        return true;
-    if (computerWork_->isComputerWorkActive() && computerWork_->agentConversation &&
-        computerWork_->agentConversation->conversationID == conversationID &&
-        computerWork_->agentConversation->messageID == messageID)
-        return true;
-    // A scheduled run's chat works until the run ends.
-    return isRunningScheduledTask() && scheduledTasks_->activeRunConversationID() == conversationID;
-}
-
-void AppModel::requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,
-                                         TessalConversationFollowUpRequest request) {
-    QPointer<AppModel> weak(this);
+void TessalSendingModel::requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& provider,
+                                                   TessalConversationFollowUpRequest request) {
+    QPointer<TessalSendingModel> weak(this);
     followUpQuestions_->start(
         provider, std::move(request),
         [weak](const TessalResponseIdentity& response, const std::vector<std::string>& questions) {
-            if (!weak || weak->isShuttingDown_) return;
-            auto* conversation = weak->conversation(response.conversationID);
+            if (!weak || weak->host_->isQuitting()) return;
+            auto* conversation = weak->host_->conversation(response.conversationID);
             if (!conversation || conversation->messages.empty()) return;
             // Only while the reply is the chat's last completed message.
             auto& last = conversation->messages.back();
@@ -214,11 +198,11 @@ void AppModel::requestSuggestedQuestions(const std::shared_ptr<ModelProvider>& p
                 last.activity->state() != ResponseActivity::State::completed)
                 return;
             last.suggestedQuestions = questions;
-            if (weak->selectedConversationID_ == response.conversationID)
+            if (weak->host_->selectedChatID() == response.conversationID)
                 weak->selectedMessages_->messageChanged(response.messageID);
             // The composer's suggestion reads them.
-            weak->bumpRevision();
-            weak->requestHistorySave();
+            weak->host_->suggestedQuestionsChanged();
+            weak->host_->requestHistorySave();
         });
 }
 

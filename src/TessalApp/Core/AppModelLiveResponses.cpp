@@ -1,0 +1,35 @@
+// Whether a message's reply is still being written, whichever feature writes it: the
+// foreground or background run, a side chat, the handed-over computer work or a
+// scheduled run. Every view of a transcript asks it.
+
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+
+namespace tessal {
+
+bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const {
+    const ChatMessage* found = nullptr;
+    for (const auto& conversation : conversations_)
+        if (conversation.id == conversationID) {
+            for (const auto& message : conversation.messages)
+                if (message.id == messageID) {
+                    found = &message;
+                    break;
+                }
+            break;
+        }
+    if (!found || !found->activity || found->activity->state() != ResponseActivity::State::working) return false;
+    if (sideChats_->isSideChatResponseLive(conversationID, messageID)) return true;
+    if (const auto response = foregroundRun_->response(conversationID); response && response->messageID == messageID)
+        return true;
+    if (computerWork_->isComputerWorkActive() && computerWork_->agentConversation &&
+        computerWork_->agentConversation->conversationID == conversationID &&
+        computerWork_->agentConversation->messageID == messageID)
+        return true;
+    // A scheduled run's chat works until the run ends.
+    return isRunningScheduledTask() && scheduledTasks_->activeRunConversationID() == conversationID;
+}
+
+}  // namespace tessal

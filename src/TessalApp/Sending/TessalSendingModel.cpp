@@ -1,0 +1,62 @@
+// The send pipeline's collaborators and its main-thread slices.
+
+#include "TessalApp/Sending/TessalSendingModel.h"
+
+#include "Platform/MainExecutor.h"
+#include "Platform/Task.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+
+namespace tessal {
+
+TessalSendingModel::TessalSendingModel(Collaborators collaborators, QObject* parent)
+    : QObject(parent),
+      executor_(std::move(collaborators.executor)),
+      foregroundRun_(std::move(collaborators.foregroundRun)),
+      composer_(collaborators.composer),
+      computerWork_(collaborators.computerWork),
+      linkedChats_(collaborators.linkedChats),
+      followUpQuestions_(std::move(collaborators.followUpQuestions)),
+      selectedMessages_(collaborators.selectedMessages),
+      conversationWindows_(collaborators.conversationWindows),
+      agentRequests_(collaborators.agentRequests),
+      queue_(collaborators.queue),
+      voice_(collaborators.voice),
+      voiceTurns_(std::move(collaborators.voiceTurns)),
+      modelSelection_(collaborators.modelSelection),
+      connectionBalances_(collaborators.connectionBalances),
+      inspector_(collaborators.inspector),
+      workspaceState_(collaborators.workspaceState),
+      composerAttachments_(collaborators.composerAttachments),
+      mcpConnections_(collaborators.mcpConnections),
+      appNavigation_(collaborators.appNavigation),
+      interactions_(std::move(collaborators.interactions)),
+      preferences_(std::move(collaborators.preferences)),
+      host_(collaborators.host) {}
+
+const std::string& TessalSendingModel::sendDraft() const {
+    return promptOverride_ ? *promptOverride_ : composer_->draft();
+}
+
+bool TessalSendingModel::isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const {
+    return !token.stop_requested() && !host_->isQuitting() && foregroundRun_->owns(identity);
+}
+
+bool TessalSendingModel::onMainIfCurrent(const Run& send, const TessalResponseIdentity& identity,
+                                         std::function<void(TessalSendingModel&)> slice) {
+    const QPointer<TessalSendingModel>& weak = send.pipeline;
+    MainExecutor& executor = *send.executor;
+    const std::stop_token token = task::currentStopToken();
+    if (token.stop_requested()) return false;
+    try {
+        return callOnMain<bool>(executor, token, [weak, identity, token, slice = std::move(slice)] {
+            if (!weak || !weak->isResponseCurrent(identity, token)) return false;
+            slice(*weak);
+            return true;
+        });
+    } catch (const CancellationError&) {
+        return false;
+    }
+}
+
+}  // namespace tessal

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Date.h"
+#include "Platform/Error.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/LinkedChats/TessalLinkedChats.h"
+#include "TessalApp/LinkedChats/TessalLinkedChatsHost.h"
+#include "TessalApp/Sending/TessalSendingModel.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/History/TessalQueuedMessage.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalConversation/Submission/TessalCompactionError.h"
+#include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
+
+// The send pipeline over a stand-in of the application: its chats and their saves,
+// whether it quits or runs a scheduled task, and the selected chat's mode rules.
+
+namespace tessal::test {
+namespace {
+
+class FakeHost : public TessalSendingHost, public TessalLinkedChatsHost {
+public:
+    std::vector<Conversation> conversations;
+    std::optional<Uuid> selected;
+    bool quitting = false;
+    bool scheduled = false;
+    bool modeLocked = false;
+    std::optional<ComposerMode> lockedMode;
+    bool runsInSelected = true;
+    std::shared_ptr<TessalWebAccessing> web;
+    std::vector<std::string> activity;
+    bool savesSucceed = true;
+    int saves = 0;
+    int changes = 0;
+    std::optional<std::string> status;
+    int saveRequests = 0;
+    std::optional<std::string> error;
+    bool routesHandoff = false;
+    bool sendGateOpen = true;
+    int holds = 0;
+    std::shared_ptr<TessalChromeBridgeClient> bridge;
+
+    bool isQuitting() const override { return quitting; }
+    bool isRunningScheduledTask() const override { return scheduled; }
+    const std::vector<Conversation>& chats() const override { return conversations; }
+    bool isConversationModeLocked() const override { return modeLocked; }
+    bool isConversationModeCompatible(ComposerMode mode) const override { return !lockedMode || mode == *lockedMode; }
+    bool canRunInSelectedConversation(ComposerMode) const override { return runsInSelected; }
+    const Conversation* selectedConversation() const override {
+        for (const auto& chat : conversations)
+            if (chat.id == selected) return &chat;
+        return nullptr;
+    }
+    Conversation* conversation(const Uuid& id) override {
+        for (auto& chat : conversations)
+            if (chat.id == id) return &chat;
+        return nullptr;
+    }
+    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override {
+        if (auto* chat = conversation(conversationID))
+            for (auto& message : chat->messages)
+                if (message.id == messageID) return &message;
+        return nullptr;
+    }
+    void conversationChanged(const Uuid&) override { ++changes; }
+    bool saveHistory() override {
+        ++saves;
+        return savesSucceed;
+    }
+    void setStatusMessage(std::optional<std::string> message) override { status = std::move(message); }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
+    void tellMessageChanged(const Uuid&, const Uuid&) override { ++changes; }
+    void sortConversationsNewestFirst() override {}
+    void requestHistorySave() override { ++saveRequests; }
+    void releaseNewChatMode() override {}
+    void stopComputerWork() override {}
+    bool presentPendingChatHandoff(const Uuid&, bool) override { return false; }
+    void dismissPendingChatHandoff(const Uuid&) override {}
+    void suggestedQuestionsChanged() override {}
+    void setWorkspaceError(std::optional<TessalWorkspaceError>) override {}
+    void setErrorMessage(std::optional<std::string> message) override { error = std::move(message); }
+    std::stop_token quitToken() const override { return {}; }
+    void openNewChat(const Conversation& chat) override {
+        conversations.insert(conversations.begin(), chat);
+        selected = chat.id;
+    }
+    std::optional<std::string> sidebarActiveProjectPath() const override { return std::nullopt; }
+    bool routeChatHandoffIfRequested() override { return routesHandoff; }
+    bool canSend() const override { return sendGateOpen; }
+    std::shared_ptr<void> holdRevisionBumps() override {
+        ++holds;
+        return nullptr;
+    }
+    bool forceConversationNextSend() const override { return false; }
+    void setForceConversationNextSend(bool) override {}
+    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view) const override { return std::nullopt; }
+    std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override {
+        return nullptr;
+    }
+    void announceInstalledSkills() override {}
+    const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const override { return bridge; }
+    void startComputerWork(const std::string&, AgentEffort, const TessalResponseIdentity&) override {}
+    TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext&, const TessalResponseIdentity&,
+                                    std::stop_token) override {
+        return {};
+    }
+    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity&) const override { return {}; }
+    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view) const override {
+        return std::nullopt;
+    }
+    DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall&,
+                                                     const TessalChatHandoffToolContext&) override {
+        throw CancellationError();
+    }
+    void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>&, const Uuid&, const Uuid&) override {}
+    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace>, const Uuid&, const Uuid&,
+                             OneShotReply<std::monostate> reply) override {
+        reply.fail(std::make_exception_ptr(CancellationError()));
+    }
+    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>&,
+                                 const std::optional<std::filesystem::path>&, std::function<void()> done) override {
+        if (done) done();
+    }
+    const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return web; }
+
+    const std::vector<Conversation>& linkedChatsConversations() const override { return conversations; }
+    const std::optional<Uuid>& linkedChatsSelectedConversationID() const override { return selected; }
+    bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity&) const override { return false; }
+};
+
+class SendingModel : public ::testing::Test {
+public:
+    void SetUp() override { ensureQtApplication(); }
+    void TearDown() override {
+        if (run->activeResponse()) run->complete(run->activeResponse()->generationID);
+        executor->runUntilIdle();
+    }
+
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
+    TessalComposerModel composer{nullptr};
+    TessalComputerWorkState computerWork;
+    TessalComposerAttachmentState attachments;
+    FakeHost host;
+    TessalLinkedChats linkedChats{host};
+    TessalSendingModel model{{.executor = executor,
+                              .foregroundRun = run,
+                              .composer = &composer,
+                              .computerWork = &computerWork,
+                              .linkedChats = &linkedChats,
+                              .composerAttachments = &attachments,
+                              .host = &host}};
+};
+
+TEST_F(SendingModel, ASendThatIsRoutedOrShutChangesNothing) {
+    composer.setMode(ComposerMode::chat);
+    composer.setDraft("Hello");
+    host.routesHandoff = true;
+    model.send();
+    host.routesHandoff = false;
+    // The gate is shut while quitting, while a scheduled run works, for an empty draft.
+    host.sendGateOpen = false;
+    model.send();
+    EXPECT_EQ(host.holds, 0) << "the send stopped before it changed anything";
+    EXPECT_EQ(composer.draft(), "Hello");
+    EXPECT_FALSE(run->isGenerating());
+    EXPECT_TRUE(host.conversations.empty());
+}
+
+TEST_F(SendingModel, ADraftThatCannotGoOutStaysWithItsReason) {
+    composer.setMode(ComposerMode::chat);
+    composer.setDraft(std::string(12'001, 'x'));
+    EXPECT_FALSE(model.prepareConversationSubmission());
+    EXPECT_EQ(host.error,
+              "This message is too long for the local context window. Keep it under 12 KB, or include a "
+              "selected project file instead.");
+    composer.setDraft("/compact");
+    host.error.reset();
+    EXPECT_FALSE(model.prepareConversationSubmission()) << "nothing to compact";
+    EXPECT_TRUE(host.error);
+    EXPECT_EQ(composer.draft(), "/compact");
+
+    // A queued message goes out in place of the draft, which stays as it is.
+    composer.setDraft("typed");
+    host.sendGateOpen = false;
+    model.sendQueued("queued");
+    EXPECT_EQ(model.sendDraft(), "typed");
+}
+
+TEST_F(SendingModel, ANewChatIsNamedAfterTheChatItLinks) {
+    Conversation linked;
+    linked.id = Uuid::random();
+    linked.title = "Trip plans";
+    host.conversations = {linked};
+    EXPECT_EQ(model.initialConversationTitle("tessal://chat/" + linked.id.text() + " budget?"), "Trip plans · budget");
+    EXPECT_EQ(model.initialConversationTitle("first\nsecond"), "first second");
+}
+
+TEST_F(SendingModel, CompactionNeedsAHistoryAndKeepsTheChatWhenItsSaveFails) {
+    using Kind = TessalCompactionError::Kind;
+    const auto kindOf = [this](const std::string& prompt) -> std::optional<Kind> {
+        try {
+            model.prepareCompaction(*TessalConversationCompactionCommand::parse(prompt));
+        } catch (const TessalCompactionError& error) {
+            return error.kind();
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(kindOf("/compact"), Kind::noHistory) << "no chat selected";
+    Conversation chat;
+    chat.id = Uuid::random();
+    host.conversations = {chat};
+    host.selected = chat.id;
+    EXPECT_EQ(kindOf("/compact"), Kind::noHistory) << "an empty chat";
+    EXPECT_EQ(kindOf("/compact " + std::string(1'501, 'f')), Kind::inputTooLarge);
+
+    auto& stored = host.conversations.front();
+    stored.messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "Plan the trip"));
+    stored.messages.push_back(ChatMessage::make(TessalChatMessageRole::assistant, "Here is a plan."));
+    EXPECT_EQ(kindOf("/compact"), std::nullopt);
+
+    ChatMessage reply(Uuid::random(), TessalChatMessageRole::assistant, std::string(), ResponseActivity(Date::now()));
+    stored.messages.push_back(reply);
+    const TessalResponseIdentity identity{Uuid::random(), chat.id, reply.id};
+    EXPECT_THROW(model.saveCompaction("The summary.", identity, false), CancellationError) << "the run is not its own";
+
+    run->begin(identity, std::nullopt);
+    host.savesSucceed = false;
+    try {
+        model.saveCompaction("The summary.", identity, false);
+        ADD_FAILURE() << "a failed save is reported";
+    } catch (const TessalCompactionError& error) {
+        EXPECT_EQ(error.kind(), Kind::saveFailed);
+    }
+    EXPECT_FALSE(host.conversations.front().compaction) << "the chat is as it was";
+    EXPECT_EQ(host.conversations.front().messages.back().content, "");
+
+    host.savesSucceed = true;
+    model.saveCompaction("  The summary.  ", identity, false);
+    ASSERT_TRUE(host.conversations.front().compaction);
+    EXPECT_EQ(host.conversations.front().compaction->summary, "The summary.");
+    EXPECT_EQ(host.conversations.front().compaction->throughMessageID, reply.id);
+}
+
+}  // namespace
+}  // namespace tessal::test
