@@ -262,29 +262,31 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::selectedConversationIDChanged, queue_, &TessalQueueModel::followSelection);
     connect(this, &AppModel::conversationsChanged, queue_, &TessalQueueModel::followSelection);
     queue_->followSelection();
-    scheduledRuns_ = new TessalScheduledRuns(
-        *this,
-        {executor_,
-         sleeper_,
-         scheduledTasks_,
-         foregroundRun_,
-         computerWork_,
-         composer_,
-         workspaceState_,
-         sidebarState_,
-         modelSelection_,
-         modelDownloads_,
-         voice_,
-         connectionBalances_,
-         keyWorker_,
-         modelCredentialStore_,
-         interactions_,
-         modelFeatureChecks_,
-         mcpConnections_,
-         appNavigation_,
-         agentRequests_,
-         [](const TessalAgentIntegrations& integrations) { return TessalSendingModel::agentToolTable(nullptr, nullptr, integrations); }},
-        this);
+    scheduledRuns_ =
+        new TessalScheduledRuns(*this,
+                                {executor_,
+                                 sleeper_,
+                                 scheduledTasks_,
+                                 foregroundRun_,
+                                 computerWork_,
+                                 composer_,
+                                 workspaceState_,
+                                 sidebarState_,
+                                 modelSelection_,
+                                 modelDownloads_,
+                                 voice_,
+                                 connectionBalances_,
+                                 keyWorker_,
+                                 modelCredentialStore_,
+                                 interactions_,
+                                 modelFeatureChecks_,
+                                 mcpConnections_,
+                                 appNavigation_,
+                                 agentRequests_,
+                                 [](const TessalAgentIntegrations& integrations) {
+                                     return TessalSendingModel::agentToolTable(nullptr, nullptr, integrations);
+                                 }},
+                                this);
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, sidebar_,
             &TessalSidebarModel::workChanged);
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, this, &AppModel::bumpRevision);

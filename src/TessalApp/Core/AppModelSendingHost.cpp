@@ -1,7 +1,7 @@
 // What the send pipeline asks of the application model.
 
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/AgentTools/TessalComputerWorkRuns.h"
+#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffModel.h"

@@ -99,10 +99,12 @@ TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse) {
 
 TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo) {
     start("Hello");
-    EXPECT_TRUE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat)) << "a response runs: a follow-up queues";
+    EXPECT_TRUE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat))
+        << "a response runs: a follow-up queues";
     EXPECT_FALSE(model->conversationsModel()->canSelectComposerMode("Plan"));
     model->sending()->stopGeneration();
-    EXPECT_FALSE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::agent)) << "a chat stays a chat";
+    EXPECT_FALSE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::agent))
+        << "a chat stays a chat";
     EXPECT_FALSE(model->conversationsModel()->canSelectComposerMode("Agent"));
     EXPECT_TRUE(model->conversationsModel()->canSelectComposerMode("Chat"));
     model->composer()->beginQueuedMessageEdit({Uuid::random(), "x"});
