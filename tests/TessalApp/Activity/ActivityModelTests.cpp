@@ -41,14 +41,7 @@ class ActivityModel : public ::testing::Test {
 public:
     void SetUp() override {
         ensureQtApplication();
-        for (const char* title : {"Chat A", "Chat B"}) {
-            Conversation chat;
-            chat.id = Uuid::random();
-            chat.title = title;
-            chat.messages.emplace_back(Uuid::random(), "user", "Do it");
-            chat.messages.emplace_back(Uuid::random(), "assistant", "", ResponseActivity(Date::now()));
-            host.conversations.push_back(std::move(chat));
-        }
+        host.conversations = chatsWithARunningReply({"Chat A", "Chat B"});
         host.selected = host.conversations[0].id;
     }
 

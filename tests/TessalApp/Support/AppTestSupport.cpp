@@ -15,6 +15,19 @@ void ensureQtApplication() {
     (void)application;
 }
 
+std::vector<Conversation> chatsWithARunningReply(const std::vector<std::string>& titles) {
+    std::vector<Conversation> chats;
+    for (const auto& title : titles) {
+        Conversation chat;
+        chat.id = Uuid::random();
+        chat.title = title;
+        chat.messages.emplace_back(Uuid::random(), "user", "Do it");
+        chat.messages.emplace_back(Uuid::random(), "assistant", "", ResponseActivity(Date::now()));
+        chats.push_back(std::move(chat));
+    }
+    return chats;
+}
+
 void stopModelWork(AppModel& model, ManualExecutor& executor) {
     for (const auto& handle : model.foregroundRun()->shutdown())
         executor.runUntil([&handle] { return handle.isDone(); });

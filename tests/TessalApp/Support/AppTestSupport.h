@@ -24,6 +24,9 @@ namespace tessal::test {
 // Creates the process's QCoreApplication once.
 void ensureQtApplication();
 
+// One chat per title, each with a user's message and the reply to it still running.
+std::vector<Conversation> chatsWithARunningReply(const std::vector<std::string>& titles);
+
 // Stops the model's runs and its suggested-questions request and waits for their work, so
 // that no worker outlives the test: one still reading a reply when the process ends meets
 // its static objects being destroyed.
