@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <unordered_set>
 
 #include "Platform/MainExecutor.h"
@@ -167,6 +168,40 @@ TEST_F(ConversationsModel, AChatWithAMessageKeepsTheSideOfItsSavedMode) {
     host.scheduledRun = true;
     EXPECT_FALSE(model.canSelectComposerMode(ComposerMode::chat));
     EXPECT_FALSE(model.canTransitionForegroundConversation());
+}
+
+TEST_F(ConversationsModel, TheModeChangesOnlyWhenNothingHoldsIt) {
+    composer.setMode(ComposerMode::chat);
+    struct Row {
+        const char* name;
+        std::function<void()> block;
+        std::function<void()> unblock;
+    };
+    const Row rows[] = {
+        {"quitting", [this] { host.quitting = true; }, [this] { host.quitting = false; }},
+        {"a scheduled run", [this] { host.scheduledRun = true; }, [this] { host.scheduledRun = false; }},
+        {"a reply runs",
+         [this] {
+             run->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
+         },
+         [this] { run->complete(run->activeResponse()->generationID); }},
+        {"a chat saved in Chat", [this] { host.selected = chatID(0); }, [this] { host.selected.reset(); }},
+        {"a queued message is edited",
+         [this] {
+             composer.beginQueuedMessageEdit({Uuid::random(), "queued"});
+         },
+         [this] { composer.cancelQueuedMessageEdit(); }},
+    };
+    for (const auto& row : rows) {
+        row.block();
+        EXPECT_FALSE(model.canSelectComposerMode(QStringLiteral("Agent"))) << row.name;
+        EXPECT_FALSE(model.selectComposerMode(QStringLiteral("Agent"))) << row.name;
+        EXPECT_EQ(composer.mode(), ComposerMode::chat) << row.name;
+        row.unblock();
+    }
+    EXPECT_FALSE(model.selectComposerMode(QStringLiteral("Work"))) << "not a mode";
+    EXPECT_TRUE(model.selectComposerMode(QStringLiteral("Agent")));
+    EXPECT_EQ(composer.mode(), ComposerMode::agent);
 }
 
 TEST_F(ConversationsModel, AnotherChatOpensInTheMainWindowOnlyWhenNothingWouldBeDropped) {
