@@ -26,7 +26,7 @@ public:
 
     virtual bool isQuitting() const = 0;
     virtual const std::optional<Uuid>& agentRequestsSelectedConversationID() const = 0;
-    virtual bool agentRequestsIsRunningScheduledTask() const = 0;
+    virtual bool isRunningScheduledTask() const = 0;
     virtual std::optional<ScheduledRun> agentRequestsScheduledRun() const = 0;
     // A scheduled run's approval came up: the schedules' screen makes way for it.
     virtual void agentRequestsHideScheduledTasks() = 0;
@@ -34,13 +34,13 @@ public:
     // folder, else the open one.
     virtual std::optional<std::string> agentRequestsFallbackWorkspacePath() const = 0;
 
-    virtual const std::vector<Conversation>& agentRequestsConversations() const = 0;
+    virtual const std::vector<Conversation>& chats() const = 0;
     // The chat for writing (its next save copies it again), or null.
-    virtual Conversation* agentRequestsConversation(const Uuid& id) = 0;
+    virtual Conversation* conversation(const Uuid& id) = 0;
     // A message was added to the chat's transcript.
-    virtual void agentRequestsConversationChanged(const Uuid& id) = 0;
+    virtual void conversationChanged(const Uuid& id) = 0;
     virtual void agentRequestsSaveHistory() = 0;
-    virtual void agentRequestsSetStatusMessage(std::optional<std::string> message) = 0;
+    virtual void setStatusMessage(std::optional<std::string> message) = 0;
 };
 
 }  // namespace tessal

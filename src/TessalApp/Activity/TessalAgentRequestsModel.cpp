@@ -95,7 +95,7 @@ bool TessalAgentRequestsModel::canReviewCommand(const Uuid& generationID) const 
     if (host_.isQuitting()) return false;
     if (const auto response = foregroundRun_->responseForGeneration(generationID))
         return ownsInteractiveWorkResponse(*response);
-    if (!host_.agentRequestsIsRunningScheduledTask()) return false;
+    if (!host_.isRunningScheduledTask()) return false;
     const auto scheduled = host_.agentRequestsScheduledRun();
     return scheduled && scheduled->id == generationID;
 }
@@ -119,7 +119,7 @@ void TessalAgentRequestsModel::reviewDevelopmentCommand(const CommandApproval& a
         weak->interactions_->reviewCommand(
             approval, generationID, [weak, generationID] { return weak && weak->canReviewCommand(generationID); },
             [weak, generationID] {
-                if (!weak || !weak->host_.agentRequestsIsRunningScheduledTask()) return;
+                if (!weak || !weak->host_.isRunningScheduledTask()) return;
                 const auto scheduled = weak->host_.agentRequestsScheduledRun();
                 if (scheduled && scheduled->id == generationID) weak->host_.agentRequestsHideScheduledTasks();
             },
@@ -140,10 +140,10 @@ std::optional<TessalNotificationResponseID> TessalAgentRequestsModel::notificati
     if (const auto response = foregroundRun_->responseForGeneration(*generation);
         response && ownsInteractiveWorkResponse(*response))
         return TessalNotificationResponseID{response->conversationID, response->messageID};
-    if (!host_.agentRequestsIsRunningScheduledTask()) return std::nullopt;
+    if (!host_.isRunningScheduledTask()) return std::nullopt;
     const auto scheduled = host_.agentRequestsScheduledRun();
     if (!scheduled || scheduled->id != *generation || !scheduled->conversationID) return std::nullopt;
-    for (const auto& conversation : host_.agentRequestsConversations()) {
+    for (const auto& conversation : host_.chats()) {
         if (conversation.id != *scheduled->conversationID) continue;
         if (conversation.messages.empty()) return std::nullopt;
         return TessalNotificationResponseID{conversation.id, conversation.messages.back().id};
@@ -154,7 +154,7 @@ std::optional<TessalNotificationResponseID> TessalAgentRequestsModel::notificati
 const Conversation* TessalAgentRequestsModel::commandApprovalConversation() const {
     const auto owner = notificationCommandOwner();
     if (!owner) return nullptr;
-    for (const auto& conversation : host_.agentRequestsConversations())
+    for (const auto& conversation : host_.chats())
         if (conversation.id == owner->conversationID) return &conversation;
     return nullptr;
 }
@@ -213,7 +213,7 @@ QVariantMap TessalAgentRequestsModel::commandApprovalView() const {
 
 std::optional<std::string> TessalAgentRequestsModel::commandApprovalWorkspacePath() const {
     if (const auto owner = notificationCommandOwner()) {
-        for (const auto& conversation : host_.agentRequestsConversations())
+        for (const auto& conversation : host_.chats())
             if (conversation.id == owner->conversationID && conversation.workspacePath)
                 return conversation.workspacePath;
     }
@@ -255,7 +255,7 @@ void TessalAgentRequestsModel::requestDevelopmentUserInput(const TessalUserInput
             },
             [weak, owner] {
                 if (weak && weak->isSelected(owner->conversationID))
-                    weak->host_.agentRequestsSetStatusMessage(
+                    weak->host_.setStatusMessage(
                         TessalAppText::string("questionWaitingForAnswer", "Waiting for your answer"));
             },
             withdrawn, reply);
@@ -287,7 +287,7 @@ void TessalAgentRequestsModel::respondToUserInput(const TessalUserInputResponse&
         [this, &response, owner](const TessalUserInputRequest& request) {
             recordUserInputResponse(response, request, *owner);
         });
-    if (accepted) host_.agentRequestsSetStatusMessage(std::nullopt);
+    if (accepted) host_.setStatusMessage(std::nullopt);
 }
 
 void TessalAgentRequestsModel::respondToUserInput(const QString& requestID, const QVariantList& answers) {
@@ -305,7 +305,7 @@ void TessalAgentRequestsModel::respondToUserInput(const QString& requestID, cons
 void TessalAgentRequestsModel::recordUserInputResponse(const TessalUserInputResponse& response,
                                                        const TessalUserInputRequest& request,
                                                        const TessalResponseIdentity& owner) {
-    auto* chat = host_.agentRequestsConversation(owner.conversationID);
+    auto* chat = host_.conversation(owner.conversationID);
     if (!chat) return;
     const auto position = std::find_if(chat->messages.begin(), chat->messages.end(),
                                        [&owner](const ChatMessage& message) { return message.id == owner.messageID; });
@@ -316,7 +316,7 @@ void TessalAgentRequestsModel::recordUserInputResponse(const TessalUserInputResp
     answers.parentResponseID = owner.messageID;
     chat->messages.insert(position, {std::move(questions), std::move(answers)});
     chat->updatedAt = Date::now();
-    host_.agentRequestsConversationChanged(owner.conversationID);
+    host_.conversationChanged(owner.conversationID);
     host_.agentRequestsSaveHistory();
 }
 

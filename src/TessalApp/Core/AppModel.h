@@ -624,7 +624,6 @@ private:
     // What the conversation's side of voice asks of the application (Core/AppModelVoiceHost.cpp).
     bool voiceModeCompatible(ComposerMode mode) const override;
     bool voiceScheduledTaskActive() const override;
-    const Conversation* voiceSelectedConversation() const override;
     bool voiceCanAcceptConversationMessage(ComposerMode mode) const override;
     void voiceSend() override;
     void voiceStopGeneration() override;
@@ -632,18 +631,11 @@ private:
     // What the integrations ask of the application (Core/AppModelIntegrationsHost.cpp).
     bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const override;
     // What the linked chats ask of the application (Core/AppModelLinkedChatsHost.cpp).
-    const std::vector<Conversation>& linkedChatsConversations() const override;
     const std::optional<Uuid>& linkedChatsSelectedConversationID() const override;
     bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const override;
     // What the queue asks of the application (Core/AppModelQueueHost.cpp).
     const std::optional<Uuid>& queueSelectedConversationID() const override;
-    const Conversation* queueSelectedConversation() const override;
-    Conversation* queueConversation(const Uuid& id) override;
-    void queueConversationChanged(const Uuid& id) override;
     void queueStateChanged() override;
-    void queueRequestHistorySave() override;
-    bool queueSaveHistory() override;
-    bool queueScheduledTaskExecuting() const override;
     bool queueCanAcceptCompactionCommand() const override;
     bool queueCanAcceptConversationMessage(ComposerMode mode) const override;
     void queueSend(const std::string& prompt) override;
@@ -651,9 +643,6 @@ private:
     std::string queueDraftPrompt() const override;
     std::optional<std::string> queuePromptLengthError(const std::string& prompt,
                                                       const std::string& fallback) const override;
-    void queueForceConversationNextSend(bool force) override;
-    void queueSetErrorMessage(std::optional<std::string> message) override;
-    void queueSetStatusMessage(std::optional<std::string> message) override;
     std::optional<std::string> queueLinkedChatContext(std::string_view text,
                                                       const Uuid& excludingConversationID) const override;
     TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override;
@@ -661,28 +650,17 @@ private:
     void queueSkillsInstalled() override;
     // What the agent's approvals and questions ask of the application (Core/AppModelAgentRequestsHost.cpp).
     const std::optional<Uuid>& agentRequestsSelectedConversationID() const override;
-    bool agentRequestsIsRunningScheduledTask() const override;
     std::optional<TessalAgentRequestsHost::ScheduledRun> agentRequestsScheduledRun() const override;
     void agentRequestsHideScheduledTasks() override;
     std::optional<std::string> agentRequestsFallbackWorkspacePath() const override;
-    const std::vector<Conversation>& agentRequestsConversations() const override;
-    Conversation* agentRequestsConversation(const Uuid& id) override;
-    void agentRequestsConversationChanged(const Uuid& id) override;
     void agentRequestsSaveHistory() override;
-    void agentRequestsSetStatusMessage(std::optional<std::string> message) override;
     // What the side chats ask of the application (Core/AppModelSideChatsHost.cpp).
     const std::optional<Uuid>& sideChatsSelectedConversationID() const override;
-    const std::vector<Conversation>& sideChatsConversations() const override;
-    Conversation* sideChatsConversation(const Uuid& id) override;
-    ChatMessage* sideChatsMessage(const Uuid& conversationID, const Uuid& messageID) override;
     void sideChatsInsertConversation(const Conversation& conversation) override;
     void sideChatsWithdrawConversation(const Uuid& id) override;
-    bool sideChatsChangeSidebar(const std::function<void(SidebarOrganization&)>& change) override;
-    bool sideChatsSaveHistory() override;
     std::optional<std::string> sideChatsErrorMessage() const override;
     void sideChatsSetErrorMessage(const std::string& message) override;
     void sideChatsConversationsChanged() override;
-    void sideChatsConversationChanged(const Uuid& id) override;
     void sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) override;
     void sideChatsSelectedContentChanged(const Uuid& messageID) override;
     void sideChatsSelectedLivenessChanged() override;

@@ -7,8 +7,6 @@ namespace tessal {
 
 const std::optional<Uuid>& AppModel::agentRequestsSelectedConversationID() const { return selectedConversationID_; }
 
-bool AppModel::agentRequestsIsRunningScheduledTask() const { return isRunningScheduledTask(); }
-
 std::optional<TessalAgentRequestsHost::ScheduledRun> AppModel::agentRequestsScheduledRun() const {
     const auto run = scheduledRuns_->reviewableRun();
     if (!run) return std::nullopt;
@@ -30,16 +28,6 @@ std::optional<std::string> AppModel::agentRequestsFallbackWorkspacePath() const 
     return std::nullopt;
 }
 
-const std::vector<Conversation>& AppModel::agentRequestsConversations() const { return conversations_; }
-
-Conversation* AppModel::agentRequestsConversation(const Uuid& id) { return conversation(id); }
-
-void AppModel::agentRequestsConversationChanged(const Uuid& id) { conversationChanged(id); }
-
 void AppModel::agentRequestsSaveHistory() { saveHistory(); }
-
-void AppModel::agentRequestsSetStatusMessage(std::optional<std::string> message) {
-    setStatusMessage(std::move(message));
-}
 
 }  // namespace tessal

@@ -4,8 +4,6 @@
 
 namespace tessal {
 
-const std::vector<Conversation>& AppModel::linkedChatsConversations() const { return conversations_; }
-
 const std::optional<Uuid>& AppModel::linkedChatsSelectedConversationID() const { return selectedConversationID_; }
 
 bool AppModel::linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const {

@@ -8,19 +8,7 @@ namespace tessal {
 
 const std::optional<Uuid>& AppModel::queueSelectedConversationID() const { return selectedConversationID_; }
 
-const Conversation* AppModel::queueSelectedConversation() const { return selectedConversation(); }
-
-Conversation* AppModel::queueConversation(const Uuid& id) { return conversation(id); }
-
-void AppModel::queueConversationChanged(const Uuid& id) { conversationChanged(id); }
-
 void AppModel::queueStateChanged() { bumpRevision(); }
-
-void AppModel::queueRequestHistorySave() { requestHistorySave(); }
-
-bool AppModel::queueSaveHistory() { return saveHistory(); }
-
-bool AppModel::queueScheduledTaskExecuting() const { return scheduledTasks_->execution().has_value(); }
 
 bool AppModel::queueCanAcceptCompactionCommand() const { return conversationsModel_->canAcceptCompactionCommand(); }
 
@@ -38,12 +26,6 @@ std::optional<std::string> AppModel::queuePromptLengthError(const std::string& p
                                                             const std::string& fallback) const {
     return sending_->conversationPromptLengthError(prompt, fallback);
 }
-
-void AppModel::queueForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }
-
-void AppModel::queueSetErrorMessage(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
-
-void AppModel::queueSetStatusMessage(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
 
 std::optional<std::string> AppModel::queueLinkedChatContext(std::string_view text,
                                                             const Uuid& excludingConversationID) const {

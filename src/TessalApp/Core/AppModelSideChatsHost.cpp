@@ -13,14 +13,6 @@ std::vector<TessalRunHandle> AppModel::stopSideChatsForShutdown() { return sideC
 
 const std::optional<Uuid>& AppModel::sideChatsSelectedConversationID() const { return selectedConversationID_; }
 
-const std::vector<Conversation>& AppModel::sideChatsConversations() const { return conversations_; }
-
-Conversation* AppModel::sideChatsConversation(const Uuid& id) { return conversation(id); }
-
-ChatMessage* AppModel::sideChatsMessage(const Uuid& conversationID, const Uuid& messageID) {
-    return message(conversationID, messageID);
-}
-
 void AppModel::sideChatsInsertConversation(const Conversation& conversation) {
     conversations_.insert(conversations_.begin(), conversation);
     dirtyConversations_.insert(conversation.id);
@@ -32,12 +24,6 @@ void AppModel::sideChatsWithdrawConversation(const Uuid& id) {
     emit conversationsChanged();
 }
 
-bool AppModel::sideChatsChangeSidebar(const std::function<void(SidebarOrganization&)>& change) {
-    return sidebar_->changeSidebar(change);
-}
-
-bool AppModel::sideChatsSaveHistory() { return saveHistory(); }
-
 std::optional<std::string> AppModel::sideChatsErrorMessage() const {
     return workspaceError() ? std::optional(workspaceError()->message) : std::nullopt;
 }
@@ -47,8 +33,6 @@ void AppModel::sideChatsSetErrorMessage(const std::string& message) {
 }
 
 void AppModel::sideChatsConversationsChanged() { emit conversationsChanged(); }
-
-void AppModel::sideChatsConversationChanged(const Uuid& id) { conversationChanged(id); }
 
 void AppModel::sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
     tellMessageChanged(conversationID, messageID);

@@ -11,8 +11,6 @@ bool AppModel::voiceModeCompatible(ComposerMode mode) const {
 
 bool AppModel::voiceScheduledTaskActive() const { return scheduledTasks_->activeTaskID().has_value(); }
 
-const Conversation* AppModel::voiceSelectedConversation() const { return selectedConversation(); }
-
 bool AppModel::voiceCanAcceptConversationMessage(ComposerMode mode) const {
     return conversationsModel_->canAcceptConversationMessage(mode);
 }

@@ -22,9 +22,7 @@ const Conversation* findConversation(const std::vector<Conversation>& conversati
 
 TessalLinkedChats::TessalLinkedChats(TessalLinkedChatsHost& host, QObject* parent) : QObject(parent), host_(host) {}
 
-const Conversation* TessalLinkedChats::find(const Uuid& id) const {
-    return findConversation(host_.linkedChatsConversations(), id);
-}
+const Conversation* TessalLinkedChats::find(const Uuid& id) const { return findConversation(host_.chats(), id); }
 
 std::vector<Uuid> TessalLinkedChats::referenceIDs(std::string_view text,
                                                   const std::optional<Uuid>& excludingConversationID) const {

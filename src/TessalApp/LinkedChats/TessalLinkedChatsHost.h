@@ -15,7 +15,7 @@ namespace tessal {
 class TessalLinkedChatsHost {
 public:
     virtual ~TessalLinkedChatsHost() = default;
-    virtual const std::vector<Conversation>& linkedChatsConversations() const = 0;
+    virtual const std::vector<Conversation>& chats() const = 0;
     virtual const std::optional<Uuid>& linkedChatsSelectedConversationID() const = 0;
     virtual bool isQuitting() const = 0;
     virtual bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const = 0;

@@ -25,21 +25,21 @@ public:
 
     // The chats.
     virtual const std::optional<Uuid>& queueSelectedConversationID() const = 0;
-    virtual const Conversation* queueSelectedConversation() const = 0;
+    virtual const Conversation* selectedConversation() const = 0;
     // The chat for writing (its next save copies it again), or null.
-    virtual Conversation* queueConversation(const Uuid& id) = 0;
+    virtual Conversation* conversation(const Uuid& id) = 0;
     // A message was added to or changed in the chat's transcript.
-    virtual void queueConversationChanged(const Uuid& id) = 0;
+    virtual void conversationChanged(const Uuid& id) = 0;
     // The saved state changed: the application's derived values are read again.
     virtual void queueStateChanged() = 0;
-    virtual void queueRequestHistorySave() = 0;
+    virtual void requestHistorySave() = 0;
     // True when saved; a failure is in the error line.
-    virtual bool queueSaveHistory() = 0;
+    virtual bool saveHistory() = 0;
 
     // What else is running or ending.
     virtual bool isQuitting() const = 0;
     virtual bool isRunningScheduledTask() const = 0;
-    virtual bool queueScheduledTaskExecuting() const = 0;
+    virtual bool isScheduledTaskExecuting() const = 0;
 
     // The send pipeline.
     virtual bool queueCanAcceptCompactionCommand() const = 0;
@@ -51,11 +51,11 @@ public:
     virtual std::string queueDraftPrompt() const = 0;
     virtual std::optional<std::string> queuePromptLengthError(const std::string& prompt,
                                                               const std::string& fallback) const = 0;
-    virtual void queueForceConversationNextSend(bool force) = 0;
+    virtual void setForceConversationNextSend(bool force) = 0;
 
     // The lines under the composer.
-    virtual void queueSetErrorMessage(std::optional<std::string> message) = 0;
-    virtual void queueSetStatusMessage(std::optional<std::string> message) = 0;
+    virtual void setErrorMessage(std::optional<std::string> message) = 0;
+    virtual void setStatusMessage(std::optional<std::string> message) = 0;
 
     // What a steered message takes along.
     virtual std::optional<std::string> queueLinkedChatContext(std::string_view text,

@@ -74,11 +74,11 @@ void TessalQueueModel::refresh() {
     }
 }
 
-void TessalQueueModel::followSelection() { messages_->synchronize(queueOf(host_.queueSelectedConversation())); }
+void TessalQueueModel::followSelection() { messages_->synchronize(queueOf(host_.selectedConversation())); }
 
 void TessalQueueModel::queueChanged(const Uuid& conversationID) {
     if (host_.queueSelectedConversationID() == conversationID)
-        messages_->synchronize(queueOf(host_.queueSelectedConversation()));
+        messages_->synchronize(queueOf(host_.selectedConversation()));
     host_.queueStateChanged();
 }
 
@@ -88,21 +88,21 @@ bool TessalQueueModel::canAcceptFollowUp() const {
     if (host_.isQuitting()) return false;
     if (with_.foregroundRun->isStoppingDevelopment()) return false;
     if (with_.computerWork->isComputerWorkActive()) return false;
-    return !host_.queueScheduledTaskExecuting();
+    return !host_.isScheduledTaskExecuting();
 }
 
 void TessalQueueModel::queueDraft(const std::string& prompt) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAcceptFollowUp()) return;
     auto* found =
-        host_.queueSelectedConversationID() ? host_.queueConversation(*host_.queueSelectedConversationID()) : nullptr;
+        host_.queueSelectedConversationID() ? host_.conversation(*host_.queueSelectedConversationID()) : nullptr;
     if (!found) return;
     const TessalQueuedMessage message{Uuid::random(), prompt};
     if (!found->queuedMessages) found->queuedMessages.emplace();
     found->queuedMessages->push_back(message);
     with_.composer->setDraft({});
     queueChanged(found->id);
-    host_.queueRequestHistorySave();
+    host_.requestHistorySave();
     if (!with_.composer->queueMessages()) steerQueuedMessage(message.id);
 }
 
@@ -119,7 +119,7 @@ void TessalQueueModel::finishQueuedMessageRun(bool automaticallyContinue) {
     if (!automaticallyContinue) return;
     if (!host_.queueSelectedConversationID()) return;
     const Uuid conversationID = *host_.queueSelectedConversationID();
-    if (queueOf(host_.queueSelectedConversation()).empty()) return;
+    if (queueOf(host_.selectedConversation()).empty()) return;
     if (with_.composer->isEditingQueuedMessage()) return;
     const std::uint64_t number = with_.composer->startQueuedMessageDelivery();
     QPointer<TessalQueueModel> weak(this);
@@ -129,7 +129,7 @@ void TessalQueueModel::finishQueuedMessageRun(bool automaticallyContinue) {
         if (weak->with_.foregroundRun->isGenerating()) return;
         if (weak->host_.queueSelectedConversationID() != conversationID) return;
         if (weak->with_.composer->isEditingQueuedMessage()) return;
-        const auto& queue = queueOf(weak->host_.queueSelectedConversation());
+        const auto& queue = queueOf(weak->host_.selectedConversation());
         if (queue.empty()) return;
         const TessalQueuedMessage first = queue.front();
         if (!weak->canSteerQueuedMessage(first)) return;
@@ -149,7 +149,7 @@ void TessalQueueModel::sendQueuedMessage(const TessalQueuedMessage& message, con
     if (with_.foregroundRun->isGenerating() || !canSteerQueuedMessage(message)) return;
     if (host_.queueSelectedConversationID() != conversationID) return;
     // Attachment drafts and imports do not exist yet.
-    auto* found = host_.queueConversation(conversationID);
+    auto* found = host_.conversation(conversationID);
     if (!found || !found->queuedMessages) return;
     const auto index = indexOf(*found->queuedMessages, message.id);
     if (!index) return;
@@ -157,9 +157,9 @@ void TessalQueueModel::sendQueuedMessage(const TessalQueuedMessage& message, con
     found->queuedMessages->erase(found->queuedMessages->begin() + static_cast<std::ptrdiff_t>(*index));
     queueChanged(conversationID);
     if (isRedundantCompaction(taken.content)) {
-        if (host_.queueSaveHistory()) {
+        if (host_.saveHistory()) {
             finishQueuedMessageRun(true);
-        } else if (auto* again = host_.queueConversation(conversationID); again && again->queuedMessages) {
+        } else if (auto* again = host_.conversation(conversationID); again && again->queuedMessages) {
             auto& queue = *again->queuedMessages;
             queue.insert(queue.begin() + static_cast<std::ptrdiff_t>(std::min(*index, queue.size())), taken);
             queueChanged(conversationID);
@@ -174,20 +174,20 @@ void TessalQueueModel::sendQueuedMessage(const TessalQueuedMessage& message, con
     const auto& presentation = with_.handoff->chatHandoffPresentation();
     const bool handedOff = presentation && presentation != presentationBefore;
     if (!with_.foregroundRun->isGenerating() && !handedOff) {
-        if (auto* again = host_.queueConversation(conversationID)) {
+        if (auto* again = host_.conversation(conversationID)) {
             if (!again->queuedMessages) again->queuedMessages.emplace();
             auto& queue = *again->queuedMessages;
             queue.insert(queue.begin() + static_cast<std::ptrdiff_t>(std::min(*index, queue.size())), taken);
             queueChanged(conversationID);
         }
     }
-    host_.queueRequestHistorySave();
+    host_.requestHistorySave();
 }
 
 void TessalQueueModel::editQueuedMessage(const Uuid& id) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.composer->isEditingQueuedMessage() || with_.composer->pendingSteeringIDs().contains(id)) return;
-    const auto& queue = queueOf(host_.queueSelectedConversation());
+    const auto& queue = queueOf(host_.selectedConversation());
     const auto index = indexOf(queue, id);
     if (!index) return;
     with_.composer->beginQueuedMessageEdit(queue[*index]);
@@ -201,11 +201,11 @@ void TessalQueueModel::saveQueuedMessageEdit() {
     if (prompt.empty()) return;
     if (auto error = host_.queuePromptLengthError(
             prompt, TessalAppText::string("queueMessageTooLong", "This message is too long. Keep it under 12 KB."))) {
-        host_.queueSetErrorMessage(std::move(error));
+        host_.setErrorMessage(std::move(error));
         return;
     }
     auto* found =
-        host_.queueSelectedConversationID() ? host_.queueConversation(*host_.queueSelectedConversationID()) : nullptr;
+        host_.queueSelectedConversationID() ? host_.conversation(*host_.queueSelectedConversationID()) : nullptr;
     const auto index = found && found->queuedMessages ? indexOf(*found->queuedMessages, *editing) : std::nullopt;
     if (!index) {
         with_.composer->cancelQueuedMessageEdit();
@@ -213,26 +213,26 @@ void TessalQueueModel::saveQueuedMessageEdit() {
     }
     (*found->queuedMessages)[*index].content = prompt;
     with_.composer->cancelQueuedMessageEdit();
-    host_.queueSetErrorMessage(std::nullopt);
+    host_.setErrorMessage(std::nullopt);
     queueChanged(found->id);
-    host_.queueRequestHistorySave();
+    host_.requestHistorySave();
 }
 
 void TessalQueueModel::deleteQueuedMessage(const Uuid& id) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.composer->pendingSteeringIDs().contains(id)) return;
     auto* found =
-        host_.queueSelectedConversationID() ? host_.queueConversation(*host_.queueSelectedConversationID()) : nullptr;
+        host_.queueSelectedConversationID() ? host_.conversation(*host_.queueSelectedConversationID()) : nullptr;
     if (!found) return;
     if (with_.composer->editingQueuedMessageID() == id) with_.composer->cancelQueuedMessageEdit();
     if (found->queuedMessages)
         std::erase_if(*found->queuedMessages, [&id](const TessalQueuedMessage& message) { return message.id == id; });
     queueChanged(found->id);
-    host_.queueRequestHistorySave();
+    host_.requestHistorySave();
 }
 
 bool TessalQueueModel::canReorderQueuedMessage(const Uuid& id) const {
-    const auto* selected = host_.queueSelectedConversation();
+    const auto* selected = host_.selectedConversation();
     if (!selected) return false;
     const auto& queue = queueOf(selected);
     if (queue.size() <= 1) return false;
@@ -240,7 +240,7 @@ bool TessalQueueModel::canReorderQueuedMessage(const Uuid& id) const {
     if (with_.foregroundRun->isStoppingDevelopment()) return false;
     if (with_.computerWork->isComputerWorkActive()) return false;
     if (host_.isRunningScheduledTask()) return false;
-    if (host_.queueScheduledTaskExecuting()) return false;
+    if (host_.isScheduledTaskExecuting()) return false;
     if (with_.composer->isEditingQueuedMessage()) return false;
     if (with_.composer->pendingSteeringIDs().contains(id)) return false;
     return indexOf(queue, id).has_value();
@@ -251,7 +251,7 @@ bool TessalQueueModel::moveQueuedMessage(const Uuid& moved, const Uuid& target, 
     if (host_.queueSelectedConversationID() != conversationID) return false;
     if (moved == target) return false;
     if (!canReorderQueuedMessage(moved) || !canReorderQueuedMessage(target)) return false;
-    auto* found = host_.queueConversation(conversationID);
+    auto* found = host_.conversation(conversationID);
     if (!found || !found->queuedMessages) return false;
     auto& queue = *found->queuedMessages;
     const auto source = indexOf(queue, moved);
@@ -261,9 +261,9 @@ bool TessalQueueModel::moveQueuedMessage(const Uuid& moved, const Uuid& target, 
     const TessalQueuedMessage message = queue[*source];
     queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(*source));
     queue.insert(queue.begin() + static_cast<std::ptrdiff_t>(*destination), message);
-    const bool saved = host_.queueSaveHistory();
+    const bool saved = host_.saveHistory();
     if (!saved) {
-        if (auto* again = host_.queueConversation(conversationID)) again->queuedMessages = previous;
+        if (auto* again = host_.conversation(conversationID)) again->queuedMessages = previous;
     }
     queueChanged(conversationID);
     return saved;
@@ -272,7 +272,7 @@ bool TessalQueueModel::moveQueuedMessage(const Uuid& moved, const Uuid& target, 
 bool TessalQueueModel::isRedundantCompaction(const std::string& prompt) const {
     const auto command = TessalConversationCompactionCommand::parse(prompt);
     if (!command || !command->focus.empty()) return false;
-    const auto* selected = host_.queueSelectedConversation();
+    const auto* selected = host_.selectedConversation();
     if (!selected) return false;
     if (!TessalConversationRequestContext::compactionReference(selected->messages, selected->compaction)) return false;
     return TessalConversationRequestContext::developmentHistory(selected->messages, selected->compaction).empty();
@@ -285,12 +285,12 @@ std::optional<TessalComposerSuggestion> TessalQueueModel::composerSuggestion() c
     if (with_.foregroundRun->isGenerating()) return std::nullopt;
     if (with_.computerWork->isComputerWorkActive()) return std::nullopt;
     if (host_.isRunningScheduledTask()) return std::nullopt;
-    if (host_.queueScheduledTaskExecuting()) return std::nullopt;
+    if (host_.isScheduledTaskExecuting()) return std::nullopt;
     if (host_.isQuitting()) return std::nullopt;
     if (with_.composer->isEditingQueuedMessage()) return std::nullopt;
     // Voice is never on yet, so its phase is always idle.
     if (with_.foregroundRun->isStoppingDevelopment()) return std::nullopt;
-    const auto* selected = host_.queueSelectedConversation();
+    const auto* selected = host_.selectedConversation();
     if (!selected || selected->messages.empty()) return std::nullopt;
     const auto& last = selected->messages.back();
     if (last.role != "assistant" || !last.activity || last.activity->state() != ResponseActivity::State::completed ||
@@ -314,7 +314,7 @@ void TessalQueueModel::useSuggestedQuestion(const std::string& question, const U
     if (with_.foregroundRun->isGenerating()) return;
     if (with_.computerWork->isComputerWorkActive()) return;
     if (host_.isQuitting()) return;
-    const auto* selected = host_.queueSelectedConversation();
+    const auto* selected = host_.selectedConversation();
     if (!selected || selected->messages.empty()) return;
     const auto& last = selected->messages.back();
     if (last.id != messageID) return;
@@ -323,7 +323,7 @@ void TessalQueueModel::useSuggestedQuestion(const std::string& question, const U
     if (!last.suggestedQuestions) return;
     const auto& questions = *last.suggestedQuestions;
     if (std::find(questions.begin(), questions.end(), question) == questions.end()) return;
-    host_.queueForceConversationNextSend(false);
+    host_.setForceConversationNextSend(false);
     with_.composer->setDraft(question);
 }
 
@@ -332,7 +332,7 @@ void TessalQueueModel::useSuggestedQuestion(const std::string& question, const U
 QVariantMap TessalQueueModel::queuedMessageState(const QString& idText) const {
     QVariantMap state;
     const auto id = parsedID(idText);
-    const auto& queue = queueOf(host_.queueSelectedConversation());
+    const auto& queue = queueOf(host_.selectedConversation());
     const auto index = id ? indexOf(queue, *id) : std::nullopt;
     const bool pending = id && with_.composer->pendingSteeringIDs().contains(*id);
     state["pending"] = pending;
@@ -374,7 +374,7 @@ bool TessalQueueModel::moveQueuedMessage(const QString& moved, const QString& ta
 void TessalQueueModel::moveQueuedMessageOneStep(const QString& idText, int offset) {
     const auto id = parsedID(idText);
     if (!id || !host_.queueSelectedConversationID()) return;
-    const auto& queue = queueOf(host_.queueSelectedConversation());
+    const auto& queue = queueOf(host_.selectedConversation());
     const auto index = indexOf(queue, *id);
     if (!index) return;
     const auto position = static_cast<std::ptrdiff_t>(*index) + offset;

@@ -47,7 +47,7 @@ void TessalQueueModel::synchronizePendingSteering(const TessalResponseIdentity& 
 void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.composer->pendingSteeringIDs().contains(id)) return;
-    const auto* selected = host_.queueSelectedConversation();
+    const auto* selected = host_.selectedConversation();
     if (!selected || !selected->queuedMessages) return;
     const auto& queue = *selected->queuedMessages;
     const auto found = std::find_if(queue.begin(), queue.end(),
@@ -68,7 +68,7 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
         const auto linked = host_.queueLinkedChatContext(message.content, conversationID);
         steering->pendingMessageIDs.insert(message.id);
         synchronizePendingSteering(identity);
-        host_.queueSetStatusMessage(
+        host_.setStatusMessage(
             TessalAppText::string("queueUpdatePending", "Your update will be applied after the current step."));
         auto request = host_.queueSkillContextRequest(message.content, with_.composer->mode());
         SteeringJob job{QPointer<TessalQueueModel>(this),
@@ -87,8 +87,7 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
     host_.queueStopGeneration();
     sendQueuedMessage(message, conversationID);
     if (with_.foregroundRun->isGenerating())
-        host_.queueSetStatusMessage(
-            TessalAppText::string("queueChatSteering", "Updating the response with your guidance…"));
+        host_.setStatusMessage(TessalAppText::string("queueChatSteering", "Updating the response with your guidance…"));
 }
 
 void TessalQueueModel::runSteeringOperation(const SteeringJob& job) {
@@ -104,7 +103,7 @@ void TessalQueueModel::runSteeringOperation(const SteeringJob& job) {
             model->synchronizePendingSteering(job.identity);
             if (model->host_.queueSelectedConversationID() == job.identity.conversationID &&
                 model->with_.foregroundRun->activeResponse() == job.identity && !isCancellation(error))
-                model->host_.queueSetErrorMessage(TessalScreenshotErrorPresentation::description(error));
+                model->host_.setErrorMessage(TessalScreenshotErrorPresentation::description(error));
         });
     };
     // Asks the main thread whether the work may go on; `also` runs there when it may.
@@ -162,11 +161,11 @@ void TessalQueueModel::runSteeringOperation(const SteeringJob& job) {
         if (!model || !model->with_.foregroundRun->owns(job.identity)) return;
         if (taken) {
             if (block.empty()) return;
-            auto* conversation = model->host_.queueConversation(job.conversationID);
+            auto* conversation = model->host_.conversation(job.conversationID);
             if (!conversation) return;
             if (!conversation->contextByMessageID) conversation->contextByMessageID.emplace();
             (*conversation->contextByMessageID)[job.message.id.text()] = block;
-            model->host_.queueRequestHistorySave();
+            model->host_.requestHistorySave();
             return;
         }
         if (const auto steering = model->with_.foregroundRun->steering(job.identity))
@@ -182,7 +181,7 @@ void TessalQueueModel::acknowledgeSteering(const TessalSteeringMessage& message,
     if (!response || response->conversationID != conversationID) return;
     const auto steering = with_.foregroundRun->steering(*response);
     if (!steering || !steering->pendingMessageIDs.contains(message.id)) return;
-    auto* found = host_.queueConversation(conversationID);
+    auto* found = host_.conversation(conversationID);
     if (!found || !found->queuedMessages) return;
     auto& queue = *found->queuedMessages;
     const auto queued = std::find_if(queue.begin(), queue.end(),
@@ -202,9 +201,9 @@ void TessalQueueModel::acknowledgeSteering(const TessalSteeringMessage& message,
         user.developmentTaskFilename = "task-description.txt";
     found->messages.insert(found->messages.begin() + at, std::move(user));
     found->updatedAt = Date::now();
-    host_.queueConversationChanged(conversationID);
+    host_.conversationChanged(conversationID);
     queueChanged(conversationID);
-    host_.queueRequestHistorySave();
+    host_.requestHistorySave();
 }
 
 }  // namespace tessal

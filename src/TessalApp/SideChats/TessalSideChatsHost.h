@@ -24,22 +24,22 @@ public:
 
     virtual bool isQuitting() const = 0;
     virtual const std::optional<Uuid>& sideChatsSelectedConversationID() const = 0;
-    virtual const std::vector<Conversation>& sideChatsConversations() const = 0;
+    virtual const std::vector<Conversation>& chats() const = 0;
     // The chat or message for writing (its next save copies it again), or null.
-    virtual Conversation* sideChatsConversation(const Uuid& id) = 0;
-    virtual ChatMessage* sideChatsMessage(const Uuid& conversationID, const Uuid& messageID) = 0;
+    virtual Conversation* conversation(const Uuid& id) = 0;
+    virtual ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) = 0;
     // A new chat goes first in the list, to be saved; the withdrawal takes it out again
     // and announces the list.
     virtual void sideChatsInsertConversation(const Conversation& conversation) = 0;
     virtual void sideChatsWithdrawConversation(const Uuid& id) = 0;
-    virtual bool sideChatsChangeSidebar(const std::function<void(SidebarOrganization&)>& change) = 0;
+    virtual bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) = 0;
     // True when saved; a failure is in the error line.
-    virtual bool sideChatsSaveHistory() = 0;
+    virtual bool saveHistory() = 0;
     virtual std::optional<std::string> sideChatsErrorMessage() const = 0;
     virtual void sideChatsSetErrorMessage(const std::string& message) = 0;
 
     virtual void sideChatsConversationsChanged() = 0;
-    virtual void sideChatsConversationChanged(const Uuid& id) = 0;
+    virtual void conversationChanged(const Uuid& id) = 0;
     virtual void sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) = 0;
     // Streamed text of the selected chat's message, and the selected chat's live answers.
     virtual void sideChatsSelectedContentChanged(const Uuid& messageID) = 0;

@@ -48,13 +48,13 @@ bool TessalSideChatsModel::canCreateSideChat(const Uuid& id) const {
     if (!modelSelection_->isConnected() || !modelSelection_->modelIsAvailable()) return false;
     if (!modelSelection_->activeProvider()) return false;
     if (sidebarState_->sidebarOrganization().isConversationArchived(id)) return false;
-    return holds(host_.sideChatsConversations(), id);
+    return holds(host_.chats(), id);
 }
 
 std::optional<Uuid> TessalSideChatsModel::newSideChat(const Uuid& sourceID) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto provider = modelSelection_->activeProvider();
-    const auto& conversations = host_.sideChatsConversations();
+    const auto& conversations = host_.chats();
     const auto source =
         std::find_if(conversations.begin(), conversations.end(),
                      [&sourceID](const Conversation& conversation) { return conversation.id == sourceID; });
@@ -94,17 +94,17 @@ std::optional<Uuid> TessalSideChatsModel::newSideChat(const Uuid& sourceID) {
     const Conversation sourceCopy = *source;
 
     const SidebarOrganization remembered = sidebarState_->sidebarOrganization();
-    if (!host_.sideChatsChangeSidebar([&](SidebarOrganization& organization) {
+    if (!host_.changeSidebarOrganization([&](SidebarOrganization& organization) {
             organization.registerConversation(created.id);
             if (const auto folder = organization.folderID(SidebarItem::conversation(sourceID)))
                 organization.move(SidebarItem::conversation(created.id), folder);
         }))
         return std::nullopt;
     host_.sideChatsInsertConversation(created);
-    if (!host_.sideChatsSaveHistory()) {
+    if (!host_.saveHistory()) {
         const auto message = host_.sideChatsErrorMessage();
         host_.sideChatsWithdrawConversation(created.id);
-        if (host_.sideChatsChangeSidebar(
+        if (host_.changeSidebarOrganization(
                 [&remembered](SidebarOrganization& organization) { organization = remembered; }))
             host_.sideChatsSetErrorMessage(message.value_or(TessalAppText::string(
                 "headerSideChatSaveFailed", "Could not save this side chat. Your draft was preserved.")));
@@ -146,7 +146,7 @@ bool TessalSideChatsModel::canSendSideChat(const Uuid& id) const {
         (foregroundRun_->isGenerating() || computerWork_->isComputerWorkActive() ||
          foregroundRun_->isStoppingDevelopment() || composer_->isEditingQueuedMessage()))
         return false;
-    const auto& conversations = host_.sideChatsConversations();
+    const auto& conversations = host_.chats();
     const auto found = std::find_if(conversations.begin(), conversations.end(),
                                     [&id](const Conversation& conversation) { return conversation.id == id; });
     return found != conversations.end() && found->mode == "Chat" &&
@@ -166,14 +166,14 @@ bool TessalSideChatsModel::isSideChatResponseLive(const Uuid& conversationID, co
 
 bool TessalSideChatsModel::ownsSideChatResponse(const TessalSideChatResponse& response) const {
     const auto* session = windows_->session(response.conversationID);
-    return session && session->owns(response) && holds(host_.sideChatsConversations(), response.conversationID);
+    return session && session->owns(response) && holds(host_.chats(), response.conversationID);
 }
 
 std::optional<TessalSideChatTurn> TessalSideChatsModel::beginSideChatTurn(const TessalSideChatContext& context,
                                                                           const std::string& prompt) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!canSendSideChat(context.conversationID) || isSideChatGenerating(context.conversationID)) return std::nullopt;
-    auto* found = host_.sideChatsConversation(context.conversationID);
+    auto* found = host_.conversation(context.conversationID);
     if (!found) return std::nullopt;
     const Conversation kept = *found;
     ChatMessage user = ChatMessage::make(TessalChatMessageRole::user, prompt);
@@ -200,18 +200,18 @@ std::optional<TessalSideChatTurn> TessalSideChatsModel::beginSideChatTurn(const 
         found->messages, found->contextByMessageID.value_or(std::map<std::string, std::string>{}), std::nullopt);
     found->messages.push_back(answer);
     found->updatedAt = Date::now();
-    if (!host_.sideChatsSaveHistory()) {
-        if (auto* restored = host_.sideChatsConversation(context.conversationID)) *restored = kept;
-        host_.sideChatsConversationChanged(context.conversationID);
+    if (!host_.saveHistory()) {
+        if (auto* restored = host_.conversation(context.conversationID)) *restored = kept;
+        host_.conversationChanged(context.conversationID);
         return std::nullopt;
     }
-    host_.sideChatsConversationChanged(context.conversationID);
+    host_.conversationChanged(context.conversationID);
     return TessalSideChatTurn{{Uuid::random(), context.conversationID, answer.id}, std::move(bounded.messages)};
 }
 
 void TessalSideChatsModel::appendSideChatToken(std::string_view token, const TessalSideChatResponse& response) {
     if (!ownsSideChatResponse(response)) return;
-    auto* found = host_.sideChatsMessage(response.conversationID, response.messageID);
+    auto* found = host_.message(response.conversationID, response.messageID);
     if (!found) return;
     found->content.append(token);
     if (host_.sideChatsSelectedConversationID() == response.conversationID)
@@ -224,8 +224,8 @@ bool TessalSideChatsModel::finishSideChatResponse(const TessalSideChatResponse& 
                                                   ResponseActivity::State state,
                                                   const std::optional<std::string>& detail) {
     if (!ownsSideChatResponse(response)) return false;
-    auto* chat = host_.sideChatsConversation(response.conversationID);
-    auto* found = host_.sideChatsMessage(response.conversationID, response.messageID);
+    auto* chat = host_.conversation(response.conversationID);
+    auto* found = host_.message(response.conversationID, response.messageID);
     if (!chat || !found) return false;
     const Conversation kept = *chat;
     if (content) found->content = *content;
@@ -245,9 +245,9 @@ bool TessalSideChatsModel::finishSideChatResponse(const TessalSideChatResponse& 
         found->activity->finish(state, Date::now());
     }
     chat->updatedAt = Date::now();
-    const bool saved = host_.sideChatsSaveHistory();
+    const bool saved = host_.saveHistory();
     if (!saved)
-        if (auto* restored = host_.sideChatsConversation(response.conversationID)) *restored = kept;
+        if (auto* restored = host_.conversation(response.conversationID)) *restored = kept;
     host_.sideChatsMessageChanged(response.conversationID, response.messageID);
     host_.sideChatsConversationsChanged();
     return saved;

@@ -66,7 +66,7 @@ public:
     void sideChatGeneratingChanged(const Uuid& id);
 
     bool isShuttingDown() const { return host_.isQuitting(); }
-    const std::vector<Conversation>& conversations() const { return host_.sideChatsConversations(); }
+    const std::vector<Conversation>& conversations() const { return host_.chats(); }
 
     // Stops the side chat's answer; the session stays for the next window.
     void closeSideChatWindow(const Uuid& id);

@@ -36,7 +36,7 @@ std::optional<std::string> TessalVoiceTurns::validateVoiceStart(bool live) {
             "Chat and Work stay fixed after the first message. Start a new chat to choose another mode.");
     if (isBusy() || host_.voiceScheduledTaskActive()) return voiceBusyText();
     if (live) {
-        if (!text::trimmed(with_.composer->draft()).empty() || hasQueuedMessages(host_.voiceSelectedConversation()))
+        if (!text::trimmed(with_.composer->draft()).empty() || hasQueuedMessages(host_.selectedConversation()))
             return TessalAppText::string("voiceDraftRequired",
                                          "Send or clear your draft before starting a live conversation.");
         if (!host_.voiceCanAcceptConversationMessage(ComposerMode::chat)) return voiceBusyText();
@@ -65,7 +65,7 @@ void TessalVoiceTurns::updateVoiceDraft(const std::string& text) {
 
 bool TessalVoiceTurns::sendVoiceTurn(const std::string& text) {
     if (with_.composer->mode() != ComposerMode::chat || isBusy() || !text::trimmed(with_.composer->draft()).empty() ||
-        hasQueuedMessages(host_.voiceSelectedConversation()) ||
+        hasQueuedMessages(host_.selectedConversation()) ||
         !host_.voiceCanAcceptConversationMessage(with_.composer->mode()))
         return false;
     with_.composer->setDraft(text);

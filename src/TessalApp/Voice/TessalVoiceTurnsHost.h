@@ -19,7 +19,7 @@ public:
     virtual bool isRunningScheduledTask() const = 0;
     // A scheduled task has the main window (its run starts or goes on).
     virtual bool voiceScheduledTaskActive() const = 0;
-    virtual const Conversation* voiceSelectedConversation() const = 0;
+    virtual const Conversation* selectedConversation() const = 0;
     virtual bool voiceCanAcceptConversationMessage(ComposerMode mode) const = 0;
     // Sends the composer's draft as typed.
     virtual void voiceSend() = 0;

@@ -18,7 +18,7 @@ namespace {
 
 class FakeHost : public TessalAgentRequestsHost {
 public:
-    std::vector<Conversation> chats;
+    std::vector<Conversation> saved;
     std::optional<Uuid> selected;
     bool shuttingDown = false;
     bool runningScheduled = false;
@@ -31,21 +31,19 @@ public:
 
     bool isQuitting() const override { return shuttingDown; }
     const std::optional<Uuid>& agentRequestsSelectedConversationID() const override { return selected; }
-    bool agentRequestsIsRunningScheduledTask() const override { return runningScheduled; }
+    bool isRunningScheduledTask() const override { return runningScheduled; }
     std::optional<ScheduledRun> agentRequestsScheduledRun() const override { return scheduled; }
     void agentRequestsHideScheduledTasks() override { ++hiddenSchedules; }
     std::optional<std::string> agentRequestsFallbackWorkspacePath() const override { return fallbackPath; }
-    const std::vector<Conversation>& agentRequestsConversations() const override { return chats; }
-    Conversation* agentRequestsConversation(const Uuid& id) override {
-        for (auto& chat : chats)
+    const std::vector<Conversation>& chats() const override { return saved; }
+    Conversation* conversation(const Uuid& id) override {
+        for (auto& chat : saved)
             if (chat.id == id) return &chat;
         return nullptr;
     }
-    void agentRequestsConversationChanged(const Uuid&) override { ++changes; }
+    void conversationChanged(const Uuid&) override { ++changes; }
     void agentRequestsSaveHistory() override { ++saves; }
-    void agentRequestsSetStatusMessage(std::optional<std::string> message) override {
-        statusMessage = std::move(message);
-    }
+    void setStatusMessage(std::optional<std::string> message) override { statusMessage = std::move(message); }
 };
 
 class AgentRequestsModel : public ::testing::Test {
@@ -58,9 +56,9 @@ public:
             chat.title = title;
             chat.messages.emplace_back(Uuid::random(), "user", "Do it");
             chat.messages.emplace_back(Uuid::random(), "assistant", "");
-            host.chats.push_back(std::move(chat));
+            host.saved.push_back(std::move(chat));
         }
-        host.selected = host.chats[0].id;
+        host.selected = host.saved[0].id;
     }
     void TearDown() override {
         if (run->activeResponse()) run->complete(run->activeResponse()->generationID);
@@ -69,7 +67,7 @@ public:
 
     // Chat A's reply runs in the foreground.
     TessalResponseIdentity beginInA() {
-        const TessalResponseIdentity identity{Uuid::random(), host.chats[0].id, host.chats[0].messages.back().id};
+        const TessalResponseIdentity identity{Uuid::random(), host.saved[0].id, host.saved[0].messages.back().id};
         run->begin(identity, std::nullopt);
         return identity;
     }
@@ -126,12 +124,12 @@ TEST_F(AgentRequestsModel, AnApprovalIsShownAndAnsweredOnlyOverTheChatThatAsks) 
     EXPECT_FALSE(model.canManageMCPConnections()) << "a reply runs";
 
     // Another chat selected: hidden, and the foreground reply may not use the attention.
-    host.selected = host.chats[1].id;
+    host.selected = host.saved[1].id;
     EXPECT_FALSE(model.ownsInteractiveWorkResponse(identity));
     EXPECT_TRUE(model.commandApprovalView().isEmpty());
     model.respondToCommandApproval(true, QString());
     EXPECT_FALSE(asked->answer()) << "an allow without an identifier needs the approval on screen";
-    host.selected = host.chats[0].id;
+    host.selected = host.saved[0].id;
     model.respondToCommandApproval(true, QString::fromStdString(Uuid::random().text()));
     EXPECT_FALSE(asked->answer()) << "a stale identifier";
     model.respondToCommandApproval(true, QString("not an id"));
@@ -144,7 +142,7 @@ TEST_F(AgentRequestsModel, AnApprovalIsShownAndAnsweredOnlyOverTheChatThatAsks) 
     auto waiting = ask(identity.generationID);
     EXPECT_EQ(ask(Uuid::random())->answer(), std::optional(false));
     EXPECT_FALSE(waiting->answer());
-    host.selected = host.chats[1].id;
+    host.selected = host.saved[1].id;
     model.respondToCommandApproval(true, std::optional(waiting->approval.id));
     EXPECT_EQ(waiting->answer(), std::optional(false));
 }
@@ -159,11 +157,11 @@ TEST_F(AgentRequestsModel, TheAlertNamesTheAskingChatsProjectElseTheHostsElseNon
     EXPECT_TRUE(endsWith(details(), "Project: No project")) << details();
     host.fallbackPath = "/home/me/open";
     EXPECT_TRUE(endsWith(details(), "Project: /home/me/open")) << details();
-    host.chats[0].workspacePath = "/home/me/demo";
+    host.saved[0].workspacePath = "/home/me/demo";
     EXPECT_TRUE(endsWith(details(), "Project: /home/me/demo")) << details();
     EXPECT_EQ(model.commandApprovalAlert().value("id").toString().toStdString(), asked->approval.id.text());
     EXPECT_EQ(model.commandApprovalAlert().value("destructive").toBool(), false);
-    host.selected = host.chats[1].id;
+    host.selected = host.saved[1].id;
     EXPECT_TRUE(model.commandApprovalAlert().isEmpty()) << "not on screen";
 }
 
@@ -193,14 +191,14 @@ TEST_F(AgentRequestsModel, TheScheduledRunsApprovalPointsToItsOutputChatAndClose
     const Uuid generation = Uuid::random();
     EXPECT_EQ(ask(generation)->answer(), std::optional(false)) << "no scheduled run";
     host.runningScheduled = true;
-    host.scheduled = TessalAgentRequestsHost::ScheduledRun{generation, host.chats[1].id};
+    host.scheduled = TessalAgentRequestsHost::ScheduledRun{generation, host.saved[1].id};
     auto asked = ask(generation);
     EXPECT_FALSE(asked->answer());
     EXPECT_EQ(host.hiddenSchedules, 1);
     ASSERT_TRUE(model.selectedCommandApproval()) << "shown over any chat";
     EXPECT_EQ(model.selectedCommandApprovalConversationTitle(), std::optional<std::string>("Chat B"));
     EXPECT_EQ(model.notificationCommandOwner(),
-              (TessalNotificationResponseID{host.chats[1].id, host.chats[1].messages.back().id}));
+              (TessalNotificationResponseID{host.saved[1].id, host.saved[1].messages.back().id}));
     model.respondToCommandApproval(false, std::optional(asked->approval.id));
     EXPECT_EQ(asked->answer(), std::optional(false));
 }
@@ -228,17 +226,17 @@ TEST_F(AgentRequestsModel, AnsweredQuestionsGoIntoTheTranscriptBeforeTheReply) {
                              {answer("q1", "todo.md"), answer("q2", "tidy")});
     model.respondToUserInput(id, {answer("q1", "todo.md")});
     EXPECT_FALSE(asked.gate->isResolved()) << "a wrong id and a missing answer leave it waiting";
-    host.selected = host.chats[1].id;
+    host.selected = host.saved[1].id;
     EXPECT_TRUE(model.userInputRequestView().isEmpty()) << "hidden in another chat";
     model.respondToUserInput(id, {answer("q1", "todo.md"), answer("q2", "tidy")});
     EXPECT_FALSE(asked.gate->isResolved()) << "not on screen";
-    host.selected = host.chats[0].id;
+    host.selected = host.saved[0].id;
 
     model.respondToUserInput(id, {answer("q1", "todo.md"), answer("q2", "tidy")});
     ASSERT_TRUE(asked.gate->isResolved());
     EXPECT_EQ(asked.gate->wait({}).answers.back().value, "tidy");
     EXPECT_FALSE(host.statusMessage);
-    const auto& messages = host.chats[0].messages;
+    const auto& messages = host.saved[0].messages;
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[1].content, "Which file?\n- notes.md: The notes\n- todo.md\n\nWhy?");
     EXPECT_EQ(messages[2].content, "Which file?\ntodo.md\n\nWhy?\ntidy");

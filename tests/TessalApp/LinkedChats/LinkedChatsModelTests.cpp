@@ -13,12 +13,12 @@ namespace {
 
 class FakeLinkedChatsHost : public TessalLinkedChatsHost {
 public:
-    std::vector<Conversation> chats;
+    std::vector<Conversation> saved;
     std::optional<Uuid> selected;
     bool shuttingDown = false;
     std::optional<TessalResponseIdentity> owner;
 
-    const std::vector<Conversation>& linkedChatsConversations() const override { return chats; }
+    const std::vector<Conversation>& chats() const override { return saved; }
     const std::optional<Uuid>& linkedChatsSelectedConversationID() const override { return selected; }
     bool isQuitting() const override { return shuttingDown; }
     bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const override {
@@ -40,7 +40,7 @@ class LinkedChatsModel : public ::testing::Test {
 public:
     void SetUp() override {
         ensureQtApplication();
-        host.chats = {a, b};
+        host.saved = {a, b};
     }
 
     Conversation a = savedChat("A");

@@ -35,18 +35,18 @@ public:
     std::string draftPrompt;
 
     const std::optional<Uuid>& queueSelectedConversationID() const override { return selected; }
-    const Conversation* queueSelectedConversation() const override { return selected ? &chat : nullptr; }
-    Conversation* queueConversation(const Uuid& id) override { return id == chat.id ? &chat : nullptr; }
-    void queueConversationChanged(const Uuid&) override {}
+    const Conversation* selectedConversation() const override { return selected ? &chat : nullptr; }
+    Conversation* conversation(const Uuid& id) override { return id == chat.id ? &chat : nullptr; }
+    void conversationChanged(const Uuid&) override {}
     void queueStateChanged() override {}
-    void queueRequestHistorySave() override { ++saveRequests; }
-    bool queueSaveHistory() override {
+    void requestHistorySave() override { ++saveRequests; }
+    bool saveHistory() override {
         ++saves;
         return savesSucceed;
     }
     bool isQuitting() const override { return shuttingDown; }
     bool isRunningScheduledTask() const override { return false; }
-    bool queueScheduledTaskExecuting() const override { return scheduledExecuting; }
+    bool isScheduledTaskExecuting() const override { return scheduledExecuting; }
     bool queueCanAcceptCompactionCommand() const override { return true; }
     bool queueCanAcceptConversationMessage(ComposerMode) const override { return acceptsMessages; }
     void queueSend(const std::string& prompt) override {
@@ -59,9 +59,9 @@ public:
                                                       const std::string& fallback) const override {
         return prompt.size() > 20 ? std::optional<std::string>(fallback) : std::nullopt;
     }
-    void queueForceConversationNextSend(bool) override {}
-    void queueSetErrorMessage(std::optional<std::string> message) override { errorMessage = std::move(message); }
-    void queueSetStatusMessage(std::optional<std::string> message) override { statusMessage = std::move(message); }
+    void setForceConversationNextSend(bool) override {}
+    void setErrorMessage(std::optional<std::string> message) override { errorMessage = std::move(message); }
+    void setStatusMessage(std::optional<std::string> message) override { statusMessage = std::move(message); }
     std::optional<std::string> queueLinkedChatContext(std::string_view, const Uuid&) const override {
         return std::nullopt;
     }

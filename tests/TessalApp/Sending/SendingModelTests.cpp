@@ -126,7 +126,6 @@ public:
     }
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return web; }
 
-    const std::vector<Conversation>& linkedChatsConversations() const override { return conversations; }
     const std::optional<Uuid>& linkedChatsSelectedConversationID() const override { return selected; }
     bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity&) const override { return false; }
 };

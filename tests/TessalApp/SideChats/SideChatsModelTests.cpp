@@ -18,7 +18,7 @@ namespace {
 
 class FakeHost : public TessalSideChatsHost {
 public:
-    std::vector<Conversation> chats;
+    std::vector<Conversation> saved;
     std::optional<Uuid> selected;
     bool shuttingDown = false;
     int inserted = 0;
@@ -28,32 +28,32 @@ public:
 
     bool isQuitting() const override { return shuttingDown; }
     const std::optional<Uuid>& sideChatsSelectedConversationID() const override { return selected; }
-    const std::vector<Conversation>& sideChatsConversations() const override { return chats; }
-    Conversation* sideChatsConversation(const Uuid& id) override {
-        for (auto& chat : chats)
+    const std::vector<Conversation>& chats() const override { return saved; }
+    Conversation* conversation(const Uuid& id) override {
+        for (auto& chat : saved)
             if (chat.id == id) return &chat;
         return nullptr;
     }
-    ChatMessage* sideChatsMessage(const Uuid&, const Uuid&) override { return nullptr; }
+    ChatMessage* message(const Uuid&, const Uuid&) override { return nullptr; }
     void sideChatsInsertConversation(const Conversation& chat) override {
         ++inserted;
-        chats.insert(chats.begin(), chat);
+        saved.insert(saved.begin(), chat);
     }
     void sideChatsWithdrawConversation(const Uuid& id) override {
-        std::erase_if(chats, [&id](const Conversation& chat) { return chat.id == id; });
+        std::erase_if(saved, [&id](const Conversation& chat) { return chat.id == id; });
     }
-    bool sideChatsChangeSidebar(const std::function<void(SidebarOrganization&)>&) override {
+    bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>&) override {
         ++sidebarChanges;
         return true;
     }
-    bool sideChatsSaveHistory() override {
+    bool saveHistory() override {
         ++saves;
         return true;
     }
     std::optional<std::string> sideChatsErrorMessage() const override { return errorMessage; }
     void sideChatsSetErrorMessage(const std::string& message) override { errorMessage = message; }
     void sideChatsConversationsChanged() override {}
-    void sideChatsConversationChanged(const Uuid&) override {}
+    void conversationChanged(const Uuid&) override {}
     void sideChatsMessageChanged(const Uuid&, const Uuid&) override {}
     void sideChatsSelectedContentChanged(const Uuid&) override {}
     void sideChatsSelectedLivenessChanged() override {}
@@ -71,7 +71,7 @@ public:
         chat.id = Uuid::random();
         chat.title = "Source";
         chat.mode = "Chat";
-        host.chats.push_back(chat);
+        host.saved.push_back(chat);
         host.selected = chat.id;
     }
 
@@ -92,12 +92,12 @@ TEST_F(SideChatsModel, ACreationWithoutAConnectedModelIsRefusedBeforeItChangesAn
         std::function<Uuid()> source;
     };
     const Row rows[] = {
-        {"a held chat", [&] { return host.chats.front().id; }},
+        {"a held chat", [&] { return host.saved.front().id; }},
         {"a chat that is gone", [] { return Uuid::random(); }},
         {"while quitting",
          [&] {
              host.shuttingDown = true;
-             return host.chats.front().id;
+             return host.saved.front().id;
          }},
     };
     for (const auto& row : rows) {
@@ -107,7 +107,7 @@ TEST_F(SideChatsModel, ACreationWithoutAConnectedModelIsRefusedBeforeItChangesAn
         EXPECT_FALSE(model.canCreateSideChat(source));
         EXPECT_FALSE(model.newSideChat(source));
         EXPECT_EQ(host.errorMessage, std::optional<std::string>("Connect a model before starting a side chat."));
-        EXPECT_EQ(host.chats.size(), 1u);
+        EXPECT_EQ(host.saved.size(), 1u);
         EXPECT_EQ(host.inserted + host.sidebarChanges + host.saves, 0);
     }
 }

@@ -35,7 +35,7 @@ public:
     bool isQuitting() const override { return shuttingDown; }
     bool isRunningScheduledTask() const override { return scheduledRun; }
     bool voiceScheduledTaskActive() const override { return scheduledActive; }
-    const Conversation* voiceSelectedConversation() const override { return &chat; }
+    const Conversation* selectedConversation() const override { return &chat; }
     bool voiceCanAcceptConversationMessage(ComposerMode) const override { return accepts; }
     void voiceSend() override {
         ++sends;
