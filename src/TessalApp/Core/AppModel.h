@@ -334,7 +334,7 @@ public:
     // Writes the starter files into folders just added to a project, on a worker (the
     // workspace model's; Core/AppModelWorkspaceHost.cpp).
     void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override;
-    // Projects (Projects/): the open folder.
+    // The open folder, the workspace model's (Core/AppModelWorkspaceHost.cpp).
     std::optional<std::string> sidebarActiveProjectPath() const override;
     bool selectedProjectBindingMatches() const;
     bool selectedProjectSourceFolderIsAttached() const;
@@ -578,8 +578,10 @@ private:
     void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
                                  const std::optional<std::filesystem::path>& expectedURL,
                                  std::function<void()> done) override;
-    // What the hand-off, the computer work and the scheduled runs ask of the send pipeline.
+    // What the hand-off, the computer work, the scheduled runs and the workspace ask of the
+    // send pipeline.
     void send() override;
+    void stopGeneration() override;
     void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) override;
     void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
                         const Uuid& messageID) override;
@@ -667,21 +669,6 @@ private:
     void sideChatsInputChanged() override;
     std::optional<std::string> sideChatsLinkedChatContext(std::string_view text,
                                                           const Uuid& excludingConversationID) const override;
-    // Projects internals (Projects/).
-    struct WorkspaceLoad {
-        std::shared_ptr<ProjectWorkspace> workspace;
-        std::string rootPath;
-        std::vector<WorkspaceFile> files;
-        std::shared_ptr<DevelopmentWorkspace> development;
-        std::vector<DevelopmentFile> developmentFiles;
-        std::vector<DevelopmentChange> changes;
-    };
-    void stopForegroundOnlyResponse();
-    void resetInspector(bool keepSelectedChange);
-    void failWorkspaceLoad(const Uuid& token, const std::string& description);
-    void commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load, const std::filesystem::path& folder,
-                             const std::optional<std::string>& projectPath, const std::string& resolved,
-                             const std::optional<Uuid>& expectedConversationID);
     // What the composer's controls ask of the application (Core/AppModelComposerControlsHost.cpp).
     bool composerMayChangeModelSelection() const override;
     TessalModelSelectionModel::KeyReader composerKeyReader() override;

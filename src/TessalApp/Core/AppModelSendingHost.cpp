@@ -96,6 +96,8 @@ void AppModel::refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspac
 
 void AppModel::send() { sending_->send(); }
 
+void AppModel::stopGeneration() { sending_->stopGeneration(); }
+
 void AppModel::updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) {
     sending_->updateMessage(conversationID, messageID, content);
 }

@@ -29,6 +29,9 @@ public:
     virtual const std::vector<Conversation>& chats() const = 0;
     // The chat for writing (its next save copies it again), or null.
     virtual Conversation* conversation(const Uuid& id) = 0;
+    virtual const Conversation* selectedConversation() const = 0;
+    // Stops the reply that runs in the foreground only, when the open folder changes.
+    virtual void stopGeneration() = 0;
     virtual void conversationChanged(const Uuid& id) = 0;
     // Saves the chats now; a failure goes to the error line. True when saved.
     virtual bool saveHistory() = 0;

@@ -4,8 +4,9 @@
 // (reported in the banner), the approval mode's gate, a folder the agent created or
 // opened becoming its chat's project, the development events of agent runs (the
 // inspector, the status line of the selected chat, the activity log, in that order) and
-// reverting one recorded change, and the refresh of the open project's development
-// listing (one per workspace at a time, latest wins). Main thread only.
+// reverting one recorded change, the refresh of the open project's development
+// listing (one per workspace at a time, latest wins), and loading and clearing a folder.
+// Main thread only.
 
 #include <QObject>
 #include <QString>
@@ -106,7 +107,38 @@ public:
     Q_INVOKABLE void revertChange(const QString& path) { revertChange(path.toStdString()); }
     void revertChange(const std::string& path);
 
+    // Loading a folder (TessalWorkspaceModelLoading.cpp): the listings on a worker,
+    // published in one main-thread slice while the load's selection token is current.
+    void clearWorkspace();
+    // Shows `folder` as loading and returns the selection's token.
+    Uuid prepareWorkspaceSelection(const std::filesystem::path& folder, const std::optional<std::string>& projectPath);
+    // Opens `folder` unless a newer selection, another chat or the shut-down got there
+    // first; `done` runs on the main thread when the load has ended.
+    void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
+                             std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
+                             std::function<void()> done);
+    // The project the sidebar shows as open, and the project checks of sending.
+    std::optional<std::string> sidebarActiveProjectPath() const;
+    bool selectedProjectSourceFolderIsAttached() const;
+    bool selectedProjectBindingMatches() const;
+    // The selected chat's project becomes the open one, loaded when `loadProject`.
+    void selectConversationProject(const Uuid& id, bool loadProject);
+
 private:
+    struct WorkspaceLoad {
+        std::shared_ptr<ProjectWorkspace> workspace;
+        std::string rootPath;
+        std::vector<WorkspaceFile> files;
+        std::shared_ptr<DevelopmentWorkspace> development;
+        std::vector<DevelopmentFile> developmentFiles;
+        std::vector<DevelopmentChange> changes;
+    };
+    void stopForegroundOnlyResponse();
+    void resetInspector(bool keepSelectedChange);
+    void failWorkspaceLoad(const Uuid& token, const std::string& description);
+    void commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load, const std::filesystem::path& folder,
+                             const std::optional<std::string>& projectPath, const std::string& resolved,
+                             const std::optional<Uuid>& expectedConversationID);
     bool workRuns() const;
     void publishAdoptedProject(const std::shared_ptr<DevelopmentWorkspace>& workspace,
                                const std::filesystem::path& folder, const TessalResponseIdentity& owner,

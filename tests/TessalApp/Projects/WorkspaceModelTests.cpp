@@ -43,6 +43,7 @@ public:
     bool managesModels = true;
     bool importing = false;
     int newChats = 0;
+    int stops = 0;
     std::vector<std::filesystem::path> selections;
     std::vector<std::filesystem::path> loads;
     TessalComposerAttachmentState* attachments = nullptr;
@@ -66,6 +67,12 @@ public:
     }
 
     const std::vector<Conversation>& chats() const override { return conversations; }
+    const Conversation* selectedConversation() const override {
+        for (const auto& chat : conversations)
+            if (chat.id == selected) return &chat;
+        return nullptr;
+    }
+    void stopGeneration() override { ++stops; }
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override {
         for (auto& chat : conversations)
             if (chat.id == conversationID)

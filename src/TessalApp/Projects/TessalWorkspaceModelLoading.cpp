@@ -7,8 +7,15 @@
 #include "Development/Basics/DevelopmentError.h"
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Projects/TessalWorkspaceHost.h"
+#include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Projects/TessalWorkspaceModel.h"
+#include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
 #include "TessalCore/Organisation/SidebarText.h"
@@ -27,14 +34,14 @@ std::optional<std::string> firstChangePath(const std::vector<DevelopmentChange>&
 
 }  // namespace
 
-void AppModel::stopForegroundOnlyResponse() {
+void TessalWorkspaceModel::stopForegroundOnlyResponse() {
     if (foregroundRun_->isGenerating() &&
         foregroundRun_->route().kind == TessalForegroundRunRoute::Kind::foregroundOnly)
-        sending_->stopGeneration();
+        host_.stopGeneration();
 }
 
-void AppModel::resetInspector(bool keepSelectedChange) {
-    workspaceState_->setWorkspaceFiles({});
+void TessalWorkspaceModel::resetInspector(bool keepSelectedChange) {
+    workspace_->setWorkspaceFiles({});
     inspector_->developmentFiles.clear();
     inspector_->developmentChanges.clear();
     inspector_->projectFilePreview.clear();
@@ -43,74 +50,70 @@ void AppModel::resetInspector(bool keepSelectedChange) {
     inspector_->publish();
 }
 
-void AppModel::clearWorkspace() {
+void TessalWorkspaceModel::clearWorkspace() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     stopForegroundOnlyResponse();
-    workspaceState_->workspace.reset();
-    workspaceState_->setWorkspaceURL(std::nullopt);
-    workspaceState_->setSelectedProjectPath(std::nullopt);
-    workspaceState_->developmentWorkspace.reset();
+    workspace_->workspace.reset();
+    workspace_->setWorkspaceURL(std::nullopt);
+    workspace_->setSelectedProjectPath(std::nullopt);
+    workspace_->developmentWorkspace.reset();
     resetInspector(true);
-    composerAttachments_->resetForWorkspaceSelection();
-    workspaceState_->setLoadingWorkspace(false);
-    workspaceState_->defaults()->removeObject("workspacePath");
-    bumpRevision();
+    attachments_->resetForWorkspaceSelection();
+    workspace_->setLoadingWorkspace(false);
+    workspace_->defaults()->removeObject("workspacePath");
+    host_.bumpRevision();
 }
 
-Uuid AppModel::prepareWorkspaceSelection(const std::filesystem::path& folder,
-                                         const std::optional<std::string>& projectPath) {
+Uuid TessalWorkspaceModel::prepareWorkspaceSelection(const std::filesystem::path& folder,
+                                                     const std::optional<std::string>& projectPath) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    workspaceState_->workspace.reset();
-    workspaceState_->developmentWorkspace.reset();
+    workspace_->workspace.reset();
+    workspace_->developmentWorkspace.reset();
     const std::string path = standardized(folder);
-    workspaceState_->setWorkspaceURL(std::filesystem::path(path));
-    workspaceState_->setSelectedProjectPath(projectPath ? projectPath : std::optional(path));
+    workspace_->setWorkspaceURL(std::filesystem::path(path));
+    workspace_->setSelectedProjectPath(projectPath ? projectPath : std::optional(path));
     resetInspector(false);
-    composerAttachments_->resetForWorkspaceSelection();
-    workspaceState_->setLoadingWorkspace(true);
-    setStatusMessage(TessalAppText::string("statusOpeningProject", "Opening project…"));
-    bumpRevision();
-    return composerAttachments_->selectionToken;
+    attachments_->resetForWorkspaceSelection();
+    workspace_->setLoadingWorkspace(true);
+    statusLines_->setStatus(TessalAppText::string("statusOpeningProject", "Opening project…"));
+    host_.bumpRevision();
+    return attachments_->selectionToken;
 }
 
-void AppModel::loadWorkspace(const std::filesystem::path& folder, std::optional<std::string> projectPath,
-                             std::function<void()> done) {
-    loadWorkspaceFolder(folder, std::nullopt, std::nullopt, std::move(projectPath), std::move(done));
-}
-
-void AppModel::loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
-                                   std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
-                                   std::function<void()> done) {
+void TessalWorkspaceModel::loadWorkspaceFolder(const std::filesystem::path& folder,
+                                               std::optional<Uuid> expectedConversationID,
+                                               std::optional<Uuid> expectedSelectionID,
+                                               std::optional<std::string> projectPath, std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto finish = [done = std::move(done)] {
         if (done) done();
     };
-    if (isShuttingDown_ || (expectedConversationID && selectedConversationID_ != expectedConversationID) ||
-        (expectedSelectionID && composerAttachments_->selectionToken != *expectedSelectionID)) {
+    if (host_.isQuitting() || (expectedConversationID && host_.selectedChatID() != expectedConversationID) ||
+        (expectedSelectionID && attachments_->selectionToken != *expectedSelectionID)) {
         finish();
         return;
     }
     stopForegroundOnlyResponse();
     const std::string resolved = projectPath ? *projectPath : standardized(folder);
     prepareWorkspaceSelection(folder, resolved);
-    composerAttachments_->selectionToken = Uuid::random();
-    const Uuid token = composerAttachments_->selectionToken;
-    workspaceState_->setLoadingWorkspace(true);
-    composerAttachments_->pendingAttachments.clear();
+    attachments_->selectionToken = Uuid::random();
+    const Uuid token = attachments_->selectionToken;
+    workspace_->setLoadingWorkspace(true);
+    attachments_->pendingAttachments.clear();
 
     // What the worker needs of main-thread state, taken now.
-    const auto& organization = sidebarState_->sidebarOrganization();
+    const auto& organization = sidebar_->sidebarOrganization();
     const bool isSidebarProject = organization.contains(SidebarItem::project(resolved));
     const auto sourceFolders = organization.projectSourceFolders(resolved);
-    const auto cache = workspaceState_->developmentWorkspaces;
-    QPointer<AppModel> weak(this);
+    const auto cache = workspace_->developmentWorkspaces;
+    QPointer<TessalWorkspaceModel> weak(this);
     auto executor = executor_;
     startDetachedWork({}, [=, finish = std::move(finish)] {
         // Whether the load's token is still current and the application not quitting.
         auto current = [&] {
             try {
                 return callOnMain<bool>(*executor, {}, [weak, token] {
-                    return weak && !weak->isShuttingDown_ && weak->composerAttachments_->selectionToken == token;
+                    return weak && !weak->host_.isQuitting() && weak->attachments_->selectionToken == token;
                 });
             } catch (const CancellationError&) {
                 return false;
@@ -151,40 +154,42 @@ void AppModel::loadWorkspaceFolder(const std::filesystem::path& folder, std::opt
     });
 }
 
-void AppModel::failWorkspaceLoad(const Uuid& token, const std::string& description) {
-    if (composerAttachments_->selectionToken != token) return;
-    if (!isShuttingDown_) {
+void TessalWorkspaceModel::failWorkspaceLoad(const Uuid& token, const std::string& description) {
+    if (attachments_->selectionToken != token) return;
+    if (!host_.isQuitting()) {
         const std::string message = TessalAppText::bundle().format("statusWorkspaceOpenFailure",
                                                                    "Workspace could not be opened. %@", {description});
-        workspaceState_->workspaceOpeningError = message;
-        setWorkspaceError(TessalWorkspaceError{message, false});
-        setStatusMessage(TessalAppText::string("statusProjectUnavailable",
-                                               "Project unavailable · Open it again or choose another project."));
+        workspace_->workspaceOpeningError = message;
+        statusLines_->setError(TessalWorkspaceError{message, false});
+        statusLines_->setStatus(TessalAppText::string(
+            "statusProjectUnavailable", "Project unavailable · Open it again or choose another project."));
     }
-    workspaceState_->setLoadingWorkspace(false);
-    bumpRevision();
+    workspace_->setLoadingWorkspace(false);
+    host_.bumpRevision();
 }
 
-void AppModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load, const std::filesystem::path& folder,
-                                   const std::optional<std::string>& projectPath, const std::string& resolved,
-                                   const std::optional<Uuid>& expectedConversationID) {
-    if (composerAttachments_->selectionToken != token)
+void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load,
+                                               const std::filesystem::path& folder,
+                                               const std::optional<std::string>& projectPath,
+                                               const std::string& resolved,
+                                               const std::optional<Uuid>& expectedConversationID) {
+    if (attachments_->selectionToken != token)
         return;  // stale: the newer selection owns every field, the loading flag too
-    if (isShuttingDown_ || (expectedConversationID && selectedConversationID_ != expectedConversationID)) {
-        workspaceState_->setLoadingWorkspace(false);
-        bumpRevision();
+    if (host_.isQuitting() || (expectedConversationID && host_.selectedChatID() != expectedConversationID)) {
+        workspace_->setLoadingWorkspace(false);
+        host_.bumpRevision();
         return;
     }
     const std::string& rootPath = load.rootPath;
-    workspaceState_->workspace = load.workspace;
-    workspaceState_->setWorkspaceURL(load.workspace->rootURL());
-    const bool registered = sidebarState_->sidebarOrganization().contains(SidebarItem::project(resolved));
+    workspace_->workspace = load.workspace;
+    workspace_->setWorkspaceURL(load.workspace->rootURL());
+    const bool registered = sidebar_->sidebarOrganization().contains(SidebarItem::project(resolved));
     const std::string selectedPath =
         !registered && (!projectPath || *projectPath == standardized(folder)) ? rootPath : standardized(resolved);
-    workspaceState_->setSelectedProjectPath(selectedPath);
-    workspaceState_->setWorkspaceFiles(load.files);
-    workspaceState_->developmentWorkspace = load.development;
-    workspaceState_->developmentWorkspaces[rootPath] = load.development;
+    workspace_->setSelectedProjectPath(selectedPath);
+    workspace_->setWorkspaceFiles(load.files);
+    workspace_->developmentWorkspace = load.development;
+    workspace_->developmentWorkspaces[rootPath] = load.development;
     inspector_->developmentFiles = load.developmentFiles;
     inspector_->developmentChanges = load.changes;
     inspector_->selectedProjectFilePath.reset();
@@ -192,56 +197,56 @@ void AppModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load,
     inspector_->projectFilePreview.clear();
     inspector_->selectedChangePath = firstChangePath(load.changes);
     inspector_->publish();
-    composerAttachments_->attachedFiles.clear();
-    workspaceState_->defaults()->setString("workspacePath", rootPath);
-    workspaceState_->recordRecentWorkspace(selectedPath);
-    setStatusMessage(std::nullopt);
-    if (workspaceError() && workspaceState_->workspaceOpeningError &&
-        workspaceError()->message == *workspaceState_->workspaceOpeningError)
-        setWorkspaceError(std::nullopt);
-    workspaceState_->workspaceOpeningError.reset();
-    changeSidebarOrganization([&](SidebarOrganization& organization) {
+    attachments_->attachedFiles.clear();
+    workspace_->defaults()->setString("workspacePath", rootPath);
+    workspace_->recordRecentWorkspace(selectedPath);
+    statusLines_->setStatus(std::nullopt);
+    if (statusLines_->error() && workspace_->workspaceOpeningError &&
+        statusLines_->error()->message == *workspace_->workspaceOpeningError)
+        statusLines_->setError(std::nullopt);
+    workspace_->workspaceOpeningError.reset();
+    host_.changeSidebarOrganization([&](SidebarOrganization& organization) {
         if (!organization.contains(SidebarItem::project(selectedPath)))
             organization.updateProject(
                 selectedPath, sidebar_text::nameFromFolder(std::filesystem::path(selectedPath).filename().string()),
                 {rootPath});
     });
     if (expectedConversationID) {
-        if (auto* chat = conversation(*expectedConversationID)) {
+        if (auto* chat = host_.conversation(*expectedConversationID)) {
             const auto effective = chat->projectPath ? chat->projectPath : chat->workspacePath;
             if (chat->workspacePath != rootPath || effective != selectedPath) {
                 chat->workspacePath = rootPath;
                 chat->projectPath = selectedPath;
-                saveHistory();
+                host_.saveHistory();
             }
         }
     }
-    if (composerAttachments_->selectionToken == token) workspaceState_->setLoadingWorkspace(false);
-    bumpRevision();
+    if (attachments_->selectionToken == token) workspace_->setLoadingWorkspace(false);
+    host_.bumpRevision();
 }
 
-std::optional<std::string> AppModel::sidebarActiveProjectPath() const {
-    if (workspaceState_->selectedProjectPath()) return workspaceState_->selectedProjectPath();
-    if (workspaceState_->workspaceURL()) return standardized(*workspaceState_->workspaceURL());
+std::optional<std::string> TessalWorkspaceModel::sidebarActiveProjectPath() const {
+    if (workspace_->selectedProjectPath()) return workspace_->selectedProjectPath();
+    if (workspace_->workspaceURL()) return standardized(*workspace_->workspaceURL());
     return std::nullopt;
 }
 
-bool AppModel::selectedProjectSourceFolderIsAttached() const {
+bool TessalWorkspaceModel::selectedProjectSourceFolderIsAttached() const {
     const auto active = sidebarActiveProjectPath();
     if (!active) return true;
-    if (!workspaceState_->workspaceURL()) return false;
-    const std::string root = standardized(*workspaceState_->workspaceURL());
-    const auto& organization = sidebarState_->sidebarOrganization();
+    if (!workspace_->workspaceURL()) return false;
+    const std::string root = standardized(*workspace_->workspaceURL());
+    const auto& organization = sidebar_->sidebarOrganization();
     if (!organization.contains(SidebarItem::project(*active))) return true;
     const auto folders = organization.projectSourceFolders(*active);
     return std::find(folders.begin(), folders.end(), root) != folders.end();
 }
 
-bool AppModel::selectedProjectBindingMatches() const {
-    const auto& development = workspaceState_->developmentWorkspace;
-    const auto& url = workspaceState_->workspaceURL();
+bool TessalWorkspaceModel::selectedProjectBindingMatches() const {
+    const auto& development = workspace_->developmentWorkspace;
+    const auto& url = workspace_->workspaceURL();
     if (!development || !url || development->rootURL() != *url) return false;
-    const auto* selected = selectedConversation();
+    const auto* selected = host_.selectedConversation();
     if (!selected) return true;
     if (!selected->workspacePath || standardized(*selected->workspacePath) != standardized(*url)) return false;
     const auto effective = selected->projectPath ? selected->projectPath : selected->workspacePath;
@@ -250,37 +255,37 @@ bool AppModel::selectedProjectBindingMatches() const {
     return selectedProjectSourceFolderIsAttached();
 }
 
-void AppModel::selectConversationProject(const Uuid& id, bool loadProject) {
-    const auto* selected = selectedConversation();
+void TessalWorkspaceModel::selectConversationProject(const Uuid& id, bool loadProject) {
+    const auto* selected = host_.selectedConversation();
     if (!selected || selected->id != id) return;
     const auto workspacePath = selected->workspacePath;
     const auto projectPath = selected->projectPath ? selected->projectPath : workspacePath;
-    const auto& organization = sidebarState_->sidebarOrganization();
+    const auto& organization = sidebar_->sidebarOrganization();
     if (workspacePath && projectPath && organization.contains(SidebarItem::project(*projectPath))) {
         const auto folders = organization.projectSourceFolders(*projectPath);
         if (std::find(folders.begin(), folders.end(), sidebar_text::standardizedPath(*workspacePath)) ==
             folders.end()) {
             clearWorkspace();
-            workspaceState_->setSelectedProjectPath(projectPath);
-            setStatusMessage(TessalAppText::string(
+            workspace_->setSelectedProjectPath(projectPath);
+            statusLines_->setStatus(TessalAppText::string(
                 "sidebarSourceFolderRemoved",
                 "This chat’s source folder is no longer attached. Select a source folder to start a new chat."));
             return;
         }
     }
-    workspaceState_->setSelectedProjectPath(projectPath);
+    workspace_->setSelectedProjectPath(projectPath);
     if (!loadProject) return;
     if (workspacePath) {
-        const auto& open = workspaceState_->workspaceURL();
-        if (!open || open->string() != *workspacePath || !workspaceState_->developmentWorkspace) {
+        const auto& open = workspace_->workspaceURL();
+        if (!open || open->string() != *workspacePath || !workspace_->developmentWorkspace) {
             const Uuid selection = prepareWorkspaceSelection(*workspacePath, projectPath);
             loadWorkspaceFolder(*workspacePath, id, selection, projectPath, nullptr);
         } else if (composer_->mode() != ComposerMode::chat) {
-            workspace_->refreshProject();
+            refreshProject();
         }
         return;
     }
-    if (workspaceState_->workspaceURL()) clearWorkspace();
+    if (workspace_->workspaceURL()) clearWorkspace();
 }
 
 }  // namespace tessal
