@@ -22,7 +22,7 @@
 
 #include "Support/AppViewBench.h"
 #include "Tessal/Sidebar/TessalSidebarEntriesModel.h"
-#include "TessalApp/Projects/TessalSidebarEntries.h"
+#include "TessalApp/Sidebar/TessalSidebarEntries.h"
 
 namespace tessal {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "Tessal/Workspace/TessalDiffLines.h"
 #include "Tessal/Workspace/TessalProjectFileRows.h"
-#include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
 
 namespace {
 

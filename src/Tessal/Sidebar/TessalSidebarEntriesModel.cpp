@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 
 namespace tessal {
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
-#include "TessalApp/Projects/TessalSidebarEntries.h"
+#include "TessalApp/Sidebar/TessalSidebarEntries.h"
 
 namespace tessal {
 

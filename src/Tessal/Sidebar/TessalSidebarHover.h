@@ -8,7 +8,7 @@
 #include <QObject>
 #include <memory>
 
-#include "TessalApp/Projects/TessalSidebarHoverMachine.h"
+#include "TessalApp/Sidebar/TessalSidebarHoverMachine.h"
 
 namespace tessal {
 

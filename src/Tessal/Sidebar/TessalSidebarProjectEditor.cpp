@@ -5,7 +5,7 @@
 #include "Platform/Text.h"
 #include "Tessal/Sidebar/TessalSheetRefusal.h"
 #include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 
 namespace tessal {
 

@@ -4,9 +4,9 @@
 #include "Platform/Uuid.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 
 namespace tessal {
 

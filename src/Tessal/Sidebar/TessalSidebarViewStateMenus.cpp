@@ -9,8 +9,8 @@
 #include "Tessal/Sidebar/TessalSheetRefusal.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Projects/TessalSidebarEntries.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Sidebar/TessalSidebarEntries.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
 
 namespace tessal {

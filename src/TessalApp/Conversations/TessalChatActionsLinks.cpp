@@ -12,7 +12,7 @@
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"
 #include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 
 namespace tessal {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {

@@ -14,9 +14,9 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
-#include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
 

@@ -12,9 +12,9 @@
 #include "TessalApp/Core/TessalStatusLines.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
-#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
 

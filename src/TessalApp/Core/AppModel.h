@@ -81,16 +81,6 @@
 #include "TessalApp/Notifications/TessalNotificationItem.h"
 #include "TessalApp/Notifications/TessalNotificationResponseID.h"
 #include "TessalApp/Notifications/TessalNotificationsHost.h"
-#include "TessalApp/Projects/TessalProjectsModel.h"
-#include "TessalApp/Projects/TessalSidebarModel.h"
-#include "TessalApp/Projects/TessalTaskOverviewModel.h"
-#include "TessalApp/Projects/TessalTaskOverviewSnapshot.h"
-#include "TessalApp/Projects/TessalWorkspaceHost.h"
-#include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
-#include "TessalApp/Projects/TessalWorkspaceModel.h"
-#include "TessalApp/Projects/TessalWorkspacePanelModel.h"
-#include "TessalApp/Projects/TessalWorkspaceState.h"
-#include "TessalApp/Projects/TessalWorkspaceToolAvailability.h"
 #include "TessalApp/Queue/TessalQueueHost.h"
 #include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Queue/TessalQueueRecords.h"
@@ -108,7 +98,17 @@
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
 #include "TessalApp/SideChats/TessalSideChatsHost.h"
 #include "TessalApp/SideChats/TessalSideChatsModel.h"
+#include "TessalApp/Sidebar/TessalSidebarModel.h"
 #include "TessalApp/Voice/TessalVoiceTurns.h"
+#include "TessalApp/Workspace/TessalProjectsModel.h"
+#include "TessalApp/Workspace/TessalTaskOverviewModel.h"
+#include "TessalApp/Workspace/TessalTaskOverviewSnapshot.h"
+#include "TessalApp/Workspace/TessalWorkspaceHost.h"
+#include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Workspace/TessalWorkspaceModel.h"
+#include "TessalApp/Workspace/TessalWorkspacePanelModel.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
+#include "TessalApp/Workspace/TessalWorkspaceToolAvailability.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
@@ -189,7 +189,7 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalProjectsModel* projects READ projects CONSTANT)
     Q_PROPERTY(tessal::TessalWorkspaceModel* workspace READ workspace CONSTANT)
     Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
-    // The sidebar's organisation and every change to it (Projects/).
+    // The sidebar's organisation and every change to it (Sidebar/).
     Q_PROPERTY(tessal::TessalSidebarModel* sidebar READ sidebar CONSTANT)
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(tessal::TessalComposerControlsModel* composerControls READ composerControls CONSTANT)
@@ -359,15 +359,15 @@ public:
     // The chats linked from a prompt (LinkedChats/TessalLinkedChats.h).
     TessalLinkedChats* linkedChats() const { return linkedChats_; }
 
-    // The side panel and the workspace tools (Projects/TessalWorkspacePanelModel).
+    // The side panel and the workspace tools (Workspace/TessalWorkspacePanelModel).
     TessalWorkspacePanelModel* workspacePanel() const { return workspacePanel_; }
-    // The task overview's snapshot and shortcuts (Projects/TessalTaskOverviewModel).
+    // The task overview's snapshot and shortcuts (Workspace/TessalTaskOverviewModel).
     TessalTaskOverviewModel* taskOverview() const { return taskOverview_; }
     // The projects' view operations: the folder chooser, opening projects and their
     // folders, the composer's project menu, the approval mode, the file preview
-    // (Projects/TessalProjectsModel).
+    // (Workspace/TessalProjectsModel).
     TessalProjectsModel* projects() const { return projects_; }
-    // The open project's development events and the revert of a change (Projects/TessalWorkspaceModel).
+    // The open project's development events and the revert of a change (Workspace/TessalWorkspaceModel).
     TessalWorkspaceModel* workspace() const { return workspace_; }
     // Side chats and conversation windows (SideChats/): the operations are the side chats'
     // model's; whether one may be opened from chat `id` now is its gate, here as the seam

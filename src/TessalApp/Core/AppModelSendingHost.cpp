@@ -5,8 +5,8 @@
 #include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffModel.h"
-#include "TessalApp/Projects/TessalWorkspaceModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
+#include "TessalApp/Workspace/TessalWorkspaceModel.h"
 
 namespace tessal {
 

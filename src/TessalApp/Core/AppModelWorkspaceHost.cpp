@@ -1,7 +1,7 @@
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
-#include "TessalApp/Projects/TessalWorkspaceModel.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/Workspace/TessalWorkspaceModel.h"
 
 namespace tessal {
 

@@ -15,8 +15,8 @@
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Notifications/TessalNotificationsModel.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 

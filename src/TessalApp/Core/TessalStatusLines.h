@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 
 namespace tessal {
 

@@ -12,9 +12,9 @@
 #include "TessalApp/Handoff/TessalChatHandoffContext.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
 #include "TessalApp/Handoff/TessalChatHandoffModel.h"
-#include "TessalApp/Projects/TessalComposerProjectMenuPresentation.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
-#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
+#include "TessalApp/Workspace/TessalComposerProjectMenuPresentation.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 
 namespace tessal {
 namespace {

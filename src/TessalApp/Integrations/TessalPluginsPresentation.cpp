@@ -10,7 +10,7 @@
 #include "TessalApp/Integrations/TessalCatalogPresets.h"
 #include "TessalApp/Integrations/TessalKeyedRowsModel.h"
 #include "TessalApp/Integrations/TessalPluginItem.h"
-#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePaths.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
 

@@ -13,11 +13,11 @@
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
 #include "TessalApp/Notifications/TessalNotificationsModel.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
-#include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {

@@ -16,11 +16,11 @@
 #include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
-#include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
 #include "TessalCore/Organisation/SidebarText.h"
 

@@ -27,7 +27,7 @@
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
 #include "TessalApp/Handoff/TessalChatHandoffTools.h"
-#include "TessalApp/Projects/TessalWorkspaceState.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 #include "TessalCore/Tools/DevelopmentExternalResult.h"

@@ -10,9 +10,9 @@
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatSession.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 

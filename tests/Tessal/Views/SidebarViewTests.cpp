@@ -14,7 +14,7 @@
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 
 namespace tessal::test {
 namespace {

@@ -4,7 +4,7 @@
 #include "TessalApp/Activity/TessalDevelopmentEventText.h"
 #include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
 #include "TessalApp/Activity/TessalStatusText.h"
-#include "TessalApp/Projects/TessalComposerProjectMenuPresentation.h"
+#include "TessalApp/Workspace/TessalComposerProjectMenuPresentation.h"
 
 namespace tessal::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <QSignalSpy>
 
 #include "Platform/Text.h"
-#include "TessalApp/Projects/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
 
 namespace tessal::test {
 namespace {

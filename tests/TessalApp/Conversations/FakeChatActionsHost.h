@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TessalApp/Conversations/TessalChatActionsHost.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 
 namespace tessal::test {
 

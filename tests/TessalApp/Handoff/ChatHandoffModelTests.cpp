@@ -16,11 +16,11 @@
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
 #include "TessalApp/Handoff/TessalChatHandoffModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffSheetState.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
-#include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 

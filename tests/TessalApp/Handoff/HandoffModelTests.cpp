@@ -9,7 +9,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffSheetState.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"

@@ -13,11 +13,11 @@
 #include "TessalApp/Notifications/TessalNotificationCentre.h"
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
 #include "TessalApp/Notifications/TessalNotificationsModel.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
-#include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 

@@ -12,11 +12,11 @@
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
-#include "TessalApp/Projects/TessalWorkspaceState.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 

@@ -5,8 +5,8 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
-#include "TessalApp/Projects/TessalSidebarState.h"
 #include "TessalApp/SideChats/TessalSideChatsModel.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 

@@ -1,0 +1,149 @@
+#pragma once
+
+// The sidebar's organisation of projects, folders and chats and every change to it: it
+// loads (or migrates) the organisation at start, applies each change to a copy that is
+// saved before it is published, and reports a failure once in the error line; and the
+// listings, the archive and the operations on whole projects and their source folders
+// that the sidebar's views call. Main thread only.
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Uuid.h"
+#include "TessalApp/Sidebar/TessalSidebarHost.h"
+#include "TessalCore/Organisation/SidebarOrganization.h"
+
+namespace tessal {
+
+struct Conversation;
+class MainExecutor;
+class TessalComputerWorkState;
+class TessalForegroundRun;
+class TessalProjectsModel;
+class TessalScheduledTasksModel;
+class TessalSidebarState;
+class TessalStatusLines;
+class TessalWorkspaceState;
+
+class TessalSidebarModel : public QObject {
+    Q_OBJECT
+public:
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        TessalSidebarState* state = nullptr;
+        TessalWorkspaceState* workspace = nullptr;
+        TessalStatusLines* statusLines = nullptr;
+        std::shared_ptr<TessalForegroundRun> foregroundRun;
+        TessalComputerWorkState* computerWork = nullptr;
+        TessalScheduledTasksModel* scheduledTasks = nullptr;
+        TessalProjectsModel* projects = nullptr;
+        TessalSidebarHost* host = nullptr;
+    };
+
+    // The desktop's side of the sidebar: showing folders in the file manager and the
+    // folder chooser, whose answer goes to the given function (on the main thread).
+    struct SidebarPorts {
+        std::function<void(const std::vector<std::string>& folders)> revealFolders;
+        std::function<void(const std::string& startFolder, std::function<void(std::vector<std::string>)> answer)>
+            chooseFolders;
+        // The editor for folders (the desktop entry `preferred` when it exists), whether
+        // there is one, and its launch with one folder, whose failure text (empty on
+        // success) comes back on the main thread.
+        std::function<bool(const std::string& preferred)> hasEditor;
+        std::function<void(const std::string& preferred, const std::string& folder,
+                           std::function<void(std::string failure)> done)>
+            openInEditor;
+    };
+
+    explicit TessalSidebarModel(Collaborators collaborators, QObject* parent = nullptr);
+
+    // Reads the saved organisation, or migrates one from the recent projects and the
+    // chats when there is none; a store that cannot be read shows a migrated one unsaved.
+    void loadSidebarOrganization();
+    // Applies `change` to a copy of the organisation, saves a changed copy and publishes
+    // it; a failure goes to the error line and changes nothing. True when applied.
+    bool changeSidebar(const std::function<void(SidebarOrganization&)>& change);
+    std::optional<Uuid> createSidebarFolder(const std::string& name, const std::optional<Uuid>& parentID);
+    bool renameSidebarFolder(const Uuid& id, const std::string& name);
+    bool removeSidebarFolder(const Uuid& id);
+    bool moveSidebarFolder(const Uuid& id, const std::optional<Uuid>& parentID);
+    bool moveSidebarItem(const SidebarItem& item, const std::optional<Uuid>& folderID);
+    void toggleSidebarPin(const SidebarItem& item);
+    void setSidebarFolderExpanded(const Uuid& id, bool expanded);
+    void setSidebarProjectExpanded(const std::string& path, bool expanded);
+    // A new chat joins the organisation; a project chat's project is shown expanded.
+    void registerSidebarConversation(const Uuid& id);
+    void removeSidebarConversation(const Uuid& id);
+    bool renameConversation(const Uuid& id, const std::string& title);
+    // Expands every folder above `folderID`.
+    static void expandSidebarAncestors(const std::optional<Uuid>& folderID, SidebarOrganization& organization);
+
+    // The listings. Listed chats point into the host's chats and last until their next change.
+    std::vector<std::string> sidebarProjects(const std::optional<Uuid>& folderID) const;
+    std::vector<const Conversation*> sidebarChats(const std::optional<Uuid>& folderID) const;
+    std::vector<const Conversation*> sidebarProjectChats(const std::string& path) const;
+    std::vector<SidebarFolder> sidebarFolderMoveTargets(const Uuid& excluding) const;
+    // The archive, newest first.
+    std::vector<const Conversation*> archivedSidebarConversations() const;
+    bool restoreSidebarConversation(const Uuid& id);
+    // Projects and their running work.
+    std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const;
+    int sidebarProjectActiveChatCount(const std::string& path) const;
+    bool isSidebarConversationActive(const Uuid& id) const;
+    bool canRemoveSidebarProject(const std::string& path) const;
+    bool removeSidebarProject(const std::string& path);
+    bool canArchiveSidebarProject(const std::string& path) const;
+    bool archiveSidebarProject(const std::string& path);
+    void revealSidebarProject(const std::string& path);
+
+    // Source folders: the selected project restored at start, the project editor's save
+    // and its folder chooser.
+    void restoreSidebarProjectSelection();
+    bool canEditSidebarProjectFolders(const std::string& path) const;
+    bool saveSidebarProject(const std::string& path, const std::string& name,
+                            const std::vector<std::string>& sourceFolders);
+    // Asks the folder chooser; `done` gets the chosen folders (none when cancelled) on
+    // the main thread, and only when no later question replaced this one.
+    // The chooser opens in `startFolder` (the project's folder) where it can.
+    void chooseSidebarProjectSourceFolders(const std::string& startFolder,
+                                           std::function<void(std::vector<std::string>)> done);
+
+    void setSidebarPorts(SidebarPorts ports) { ports_ = std::move(ports); }
+    void revealFolders(const std::vector<std::string>& folders) const;
+    bool hasFolderEditor(const std::string& preferred) const;
+    void openFolderInEditor(const std::string& preferred, const std::string& folder,
+                            std::function<void(std::string failure)> done) const;
+
+signals:
+    // Which chats work may read differently: the chats, the selection or whether a
+    // scheduled task runs changed.
+    void workChanged();
+
+private:
+    void reportSidebarError(const std::string& message);
+    void clearSidebarError();
+    SidebarOrganization migratedSidebarOrganization();
+    void placeSidebarConversation(const Uuid& id, SidebarOrganization& organization);
+    const Conversation* chat(const Uuid& id) const;
+
+    std::shared_ptr<MainExecutor> executor_;
+    TessalSidebarState* state_;
+    TessalWorkspaceState* workspace_;
+    TessalStatusLines* statusLines_;
+    std::shared_ptr<TessalForegroundRun> foregroundRun_;
+    TessalComputerWorkState* computerWork_;
+    TessalScheduledTasksModel* scheduledTasks_;
+    TessalProjectsModel* projects_;
+    TessalSidebarHost& host_;
+    // The last sidebar failure this model put into the error line.
+    std::optional<std::string> lastSidebarError_;
+    SidebarPorts ports_;
+    std::uint64_t folderQuestion_ = 0;
+};
+
+}  // namespace tessal

@@ -1,0 +1,291 @@
+// The open project: loading a folder (its listings on a worker, published in one
+// main-thread slice while the load's selection token is current), clearing it,
+// and the project checks of sending.
+
+#include <QPointer>
+
+#include "Development/Basics/DevelopmentError.h"
+#include "Platform/Error.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Sidebar/TessalSidebarState.h"
+#include "TessalApp/Workspace/TessalWorkspaceHost.h"
+#include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Workspace/TessalWorkspaceModel.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/Organisation/ProjectWorkspace.h"
+#include "TessalCore/Organisation/SidebarText.h"
+
+namespace tessal {
+namespace {
+
+constexpr int kChatInventoryFiles = 300;
+constexpr std::int64_t kDevelopmentFiles = 500;
+
+std::string standardized(const std::filesystem::path& path) { return sidebar_text::standardizedPath(path.string()); }
+
+std::optional<std::string> firstChangePath(const std::vector<DevelopmentChange>& changes) {
+    return changes.empty() ? std::nullopt : std::optional(changes.front().path);
+}
+
+}  // namespace
+
+void TessalWorkspaceModel::stopForegroundOnlyResponse() {
+    if (foregroundRun_->isGenerating() &&
+        foregroundRun_->route().kind == TessalForegroundRunRoute::Kind::foregroundOnly)
+        host_.stopGeneration();
+}
+
+void TessalWorkspaceModel::resetInspector(bool keepSelectedChange) {
+    workspace_->setWorkspaceFiles({});
+    inspector_->developmentFiles.clear();
+    inspector_->developmentChanges.clear();
+    inspector_->projectFilePreview.clear();
+    inspector_->selectedProjectFilePath.reset();
+    if (!keepSelectedChange) inspector_->selectedChangePath.reset();
+    inspector_->publish();
+}
+
+void TessalWorkspaceModel::clearWorkspace() {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    stopForegroundOnlyResponse();
+    workspace_->workspace.reset();
+    workspace_->setWorkspaceURL(std::nullopt);
+    workspace_->setSelectedProjectPath(std::nullopt);
+    workspace_->developmentWorkspace.reset();
+    resetInspector(true);
+    attachments_->resetForWorkspaceSelection();
+    workspace_->setLoadingWorkspace(false);
+    workspace_->defaults()->removeObject("workspacePath");
+    host_.bumpRevision();
+}
+
+Uuid TessalWorkspaceModel::prepareWorkspaceSelection(const std::filesystem::path& folder,
+                                                     const std::optional<std::string>& projectPath) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    workspace_->workspace.reset();
+    workspace_->developmentWorkspace.reset();
+    const std::string path = standardized(folder);
+    workspace_->setWorkspaceURL(std::filesystem::path(path));
+    workspace_->setSelectedProjectPath(projectPath ? projectPath : std::optional(path));
+    resetInspector(false);
+    attachments_->resetForWorkspaceSelection();
+    workspace_->setLoadingWorkspace(true);
+    statusLines_->setStatus(TessalAppText::string("statusOpeningProject", "Opening project…"));
+    host_.bumpRevision();
+    return attachments_->selectionToken;
+}
+
+void TessalWorkspaceModel::loadWorkspaceFolder(const std::filesystem::path& folder,
+                                               std::optional<Uuid> expectedConversationID,
+                                               std::optional<Uuid> expectedSelectionID,
+                                               std::optional<std::string> projectPath, std::function<void()> done) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    auto finish = [done = std::move(done)] {
+        if (done) done();
+    };
+    if (host_.isQuitting() || (expectedConversationID && host_.selectedChatID() != expectedConversationID) ||
+        (expectedSelectionID && attachments_->selectionToken != *expectedSelectionID)) {
+        finish();
+        return;
+    }
+    stopForegroundOnlyResponse();
+    const std::string resolved = projectPath ? *projectPath : standardized(folder);
+    prepareWorkspaceSelection(folder, resolved);
+    attachments_->selectionToken = Uuid::random();
+    const Uuid token = attachments_->selectionToken;
+    workspace_->setLoadingWorkspace(true);
+    attachments_->pendingAttachments.clear();
+
+    // What the worker needs of main-thread state, taken now.
+    const auto& organization = sidebar_->sidebarOrganization();
+    const bool isSidebarProject = organization.contains(SidebarItem::project(resolved));
+    const auto sourceFolders = organization.projectSourceFolders(resolved);
+    const auto cache = workspace_->developmentWorkspaces;
+    QPointer<TessalWorkspaceModel> weak(this);
+    auto executor = executor_;
+    startDetachedWork({}, [=, finish = std::move(finish)] {
+        // Whether the load's token is still current and the application not quitting.
+        auto current = [&] {
+            try {
+                return callOnMain<bool>(*executor, {}, [weak, token] {
+                    return weak && !weak->host_.isQuitting() && weak->attachments_->selectionToken == token;
+                });
+            } catch (const CancellationError&) {
+                return false;
+            }
+        };
+        WorkspaceLoad load;
+        try {
+            load.workspace = std::make_shared<ProjectWorkspace>(folder);
+            load.rootPath = load.workspace->rootURL().string();
+            if (isSidebarProject &&
+                std::find(sourceFolders.begin(), sourceFolders.end(), load.rootPath) == sourceFolders.end())
+                throw DevelopmentError(TessalAppText::string(
+                    "sidebarSourceFolderRemoved",
+                    "This chat’s source folder is no longer attached. Select a source folder to start a new chat."));
+            load.files = load.workspace->files(kChatInventoryFiles);
+            if (!current()) {
+                executor->post([finish] { finish(); });
+                return;
+            }
+            const auto cached = cache.find(load.rootPath);
+            load.development = cached != cache.end()
+                                   ? cached->second
+                                   : std::make_shared<DevelopmentWorkspace>(load.workspace->rootURL());
+            load.developmentFiles = load.development->listFiles(kDevelopmentFiles, ListedNames::shown);
+            load.changes = load.development->changes();
+        } catch (...) {
+            executor->post([weak, token, failure = std::current_exception(), finish] {
+                if (weak) weak->failWorkspaceLoad(token, errorSentence(failure));
+                finish();
+            });
+            return;
+        }
+        executor->post(
+            [weak, token, load = std::move(load), folder, projectPath, resolved, expectedConversationID, finish] {
+                if (weak) weak->commitWorkspaceLoad(token, load, folder, projectPath, resolved, expectedConversationID);
+                finish();
+            });
+    });
+}
+
+void TessalWorkspaceModel::failWorkspaceLoad(const Uuid& token, const std::string& description) {
+    if (attachments_->selectionToken != token) return;
+    if (!host_.isQuitting()) {
+        const std::string message = TessalAppText::bundle().format("statusWorkspaceOpenFailure",
+                                                                   "Workspace could not be opened. %@", {description});
+        workspace_->workspaceOpeningError = message;
+        statusLines_->setError(TessalWorkspaceError{message, false});
+        statusLines_->setStatus(TessalAppText::string(
+            "statusProjectUnavailable", "Project unavailable · Open it again or choose another project."));
+    }
+    workspace_->setLoadingWorkspace(false);
+    host_.bumpRevision();
+}
+
+void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load,
+                                               const std::filesystem::path& folder,
+                                               const std::optional<std::string>& projectPath,
+                                               const std::string& resolved,
+                                               const std::optional<Uuid>& expectedConversationID) {
+    if (attachments_->selectionToken != token)
+        return;  // stale: the newer selection owns every field, the loading flag too
+    if (host_.isQuitting() || (expectedConversationID && host_.selectedChatID() != expectedConversationID)) {
+        workspace_->setLoadingWorkspace(false);
+        host_.bumpRevision();
+        return;
+    }
+    const std::string& rootPath = load.rootPath;
+    workspace_->workspace = load.workspace;
+    workspace_->setWorkspaceURL(load.workspace->rootURL());
+    const bool registered = sidebar_->sidebarOrganization().contains(SidebarItem::project(resolved));
+    const std::string selectedPath =
+        !registered && (!projectPath || *projectPath == standardized(folder)) ? rootPath : standardized(resolved);
+    workspace_->setSelectedProjectPath(selectedPath);
+    workspace_->setWorkspaceFiles(load.files);
+    workspace_->developmentWorkspace = load.development;
+    workspace_->developmentWorkspaces[rootPath] = load.development;
+    inspector_->developmentFiles = load.developmentFiles;
+    inspector_->developmentChanges = load.changes;
+    inspector_->selectedProjectFilePath.reset();
+    inspector_->projectPreviewID = Uuid::random();
+    inspector_->projectFilePreview.clear();
+    inspector_->selectedChangePath = firstChangePath(load.changes);
+    inspector_->publish();
+    attachments_->attachedFiles.clear();
+    workspace_->defaults()->setString("workspacePath", rootPath);
+    workspace_->recordRecentWorkspace(selectedPath);
+    statusLines_->setStatus(std::nullopt);
+    if (statusLines_->error() && workspace_->workspaceOpeningError &&
+        statusLines_->error()->message == *workspace_->workspaceOpeningError)
+        statusLines_->setError(std::nullopt);
+    workspace_->workspaceOpeningError.reset();
+    host_.changeSidebarOrganization([&](SidebarOrganization& organization) {
+        if (!organization.contains(SidebarItem::project(selectedPath)))
+            organization.updateProject(
+                selectedPath, sidebar_text::nameFromFolder(std::filesystem::path(selectedPath).filename().string()),
+                {rootPath});
+    });
+    if (expectedConversationID) {
+        if (auto* chat = host_.conversation(*expectedConversationID)) {
+            const auto effective = chat->projectPath ? chat->projectPath : chat->workspacePath;
+            if (chat->workspacePath != rootPath || effective != selectedPath) {
+                chat->workspacePath = rootPath;
+                chat->projectPath = selectedPath;
+                host_.saveHistory();
+            }
+        }
+    }
+    if (attachments_->selectionToken == token) workspace_->setLoadingWorkspace(false);
+    host_.bumpRevision();
+}
+
+std::optional<std::string> TessalWorkspaceModel::sidebarActiveProjectPath() const {
+    if (workspace_->selectedProjectPath()) return workspace_->selectedProjectPath();
+    if (workspace_->workspaceURL()) return standardized(*workspace_->workspaceURL());
+    return std::nullopt;
+}
+
+bool TessalWorkspaceModel::selectedProjectSourceFolderIsAttached() const {
+    const auto active = sidebarActiveProjectPath();
+    if (!active) return true;
+    if (!workspace_->workspaceURL()) return false;
+    const std::string root = standardized(*workspace_->workspaceURL());
+    const auto& organization = sidebar_->sidebarOrganization();
+    if (!organization.contains(SidebarItem::project(*active))) return true;
+    const auto folders = organization.projectSourceFolders(*active);
+    return std::find(folders.begin(), folders.end(), root) != folders.end();
+}
+
+bool TessalWorkspaceModel::selectedProjectBindingMatches() const {
+    const auto& development = workspace_->developmentWorkspace;
+    const auto& url = workspace_->workspaceURL();
+    if (!development || !url || development->rootURL() != *url) return false;
+    const auto* selected = host_.selectedConversation();
+    if (!selected) return true;
+    if (!selected->workspacePath || standardized(*selected->workspacePath) != standardized(*url)) return false;
+    const auto effective = selected->projectPath ? selected->projectPath : selected->workspacePath;
+    const auto active = sidebarActiveProjectPath();
+    if (!active || effective != active) return false;
+    return selectedProjectSourceFolderIsAttached();
+}
+
+void TessalWorkspaceModel::selectConversationProject(const Uuid& id, bool loadProject) {
+    const auto* selected = host_.selectedConversation();
+    if (!selected || selected->id != id) return;
+    const auto workspacePath = selected->workspacePath;
+    const auto projectPath = selected->projectPath ? selected->projectPath : workspacePath;
+    const auto& organization = sidebar_->sidebarOrganization();
+    if (workspacePath && projectPath && organization.contains(SidebarItem::project(*projectPath))) {
+        const auto folders = organization.projectSourceFolders(*projectPath);
+        if (std::find(folders.begin(), folders.end(), sidebar_text::standardizedPath(*workspacePath)) ==
+            folders.end()) {
+            clearWorkspace();
+            workspace_->setSelectedProjectPath(projectPath);
+            statusLines_->setStatus(TessalAppText::string(
+                "sidebarSourceFolderRemoved",
+                "This chat’s source folder is no longer attached. Select a source folder to start a new chat."));
+            return;
+        }
+    }
+    workspace_->setSelectedProjectPath(projectPath);
+    if (!loadProject) return;
+    if (workspacePath) {
+        const auto& open = workspace_->workspaceURL();
+        if (!open || open->string() != *workspacePath || !workspace_->developmentWorkspace) {
+            const Uuid selection = prepareWorkspaceSelection(*workspacePath, projectPath);
+            loadWorkspaceFolder(*workspacePath, id, selection, projectPath, nullptr);
+        } else if (composer_->mode() != ComposerMode::chat) {
+            refreshProject();
+        }
+        return;
+    }
+    if (workspace_->workspaceURL()) clearWorkspace();
+}
+
+}  // namespace tessal

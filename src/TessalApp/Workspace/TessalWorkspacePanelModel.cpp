@@ -1,0 +1,54 @@
+#include "TessalApp/Workspace/TessalWorkspacePanelModel.h"
+
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Workspace/TessalWorkspaceText.h"
+
+namespace tessal {
+
+TessalWorkspacePanelModel::TessalWorkspacePanelModel(TessalWorkspacePanelHost& host,
+                                                     std::shared_ptr<MainExecutor> executor,
+                                                     TessalAppNavigationState* navigation,
+                                                     TessalComposerModel* composer, QObject* parent)
+    : QObject(parent), host_(host), executor_(std::move(executor)), navigation_(navigation), composer_(composer) {}
+
+bool TessalWorkspacePanelModel::isInspectorVisible() const {
+    if (navigation_->hasTrackingSelection()) return true;
+    if (composer_->mode() == ComposerMode::chat) return false;
+    return navigation_->showWorkspace();
+}
+
+bool TessalWorkspacePanelModel::canToggleInspector() const {
+    return navigation_->hasTrackingSelection() || composer_->mode() != ComposerMode::chat;
+}
+
+void TessalWorkspacePanelModel::toggleInspector() {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    if (navigation_->hasTrackingSelection()) {
+        navigation_->setTrackingSelection(std::nullopt);
+        navigation_->setShowWorkspace(false);
+        return;
+    }
+    if (composer_->mode() == ComposerMode::chat) return;
+    navigation_->setShowWorkspace(!navigation_->showWorkspace());
+}
+
+TessalWorkspaceToolAvailability TessalWorkspacePanelModel::toolAvailability() const {
+    TessalWorkspaceToolAvailability availability;
+    const auto& selected = host_.panelSelectedConversationID();
+    if (selected && host_.canOpenPanelSideChat(*selected)) availability.sideChatConversationID = selected;
+    availability.projectToolsEnabled = projectToolsEnabled();
+    return availability;
+}
+
+bool TessalWorkspacePanelModel::projectToolsEnabled() const {
+    return composer_->mode() != ComposerMode::chat && !host_.isQuitting();
+}
+
+QString TessalWorkspacePanelModel::inferenceSelection(const QString& modelLabel, const QString& effortTitle,
+                                                      const QString& speedTitle) const {
+    return QString::fromStdString(TessalWorkspaceText::inferenceSelection(
+        modelLabel.toStdString(), effortTitle.toStdString(), speedTitle.toStdString()));
+}
+
+}  // namespace tessal

@@ -1,0 +1,46 @@
+#pragma once
+
+// The side panel and the workspace tools: the panel shows while an activity is tracked,
+// else the inspector outside Chat mode while the user keeps it open; its toggle; and what
+// the workspace tools offer now. The window's gates read the first two after each change
+// of the application's state. Main thread only.
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "Platform/MainExecutor.h"
+#include "TessalApp/Workspace/TessalWorkspacePanelHost.h"
+#include "TessalApp/Workspace/TessalWorkspaceToolAvailability.h"
+
+namespace tessal {
+
+class TessalAppNavigationState;
+class TessalComposerModel;
+
+class TessalWorkspacePanelModel : public QObject {
+    Q_OBJECT
+public:
+    TessalWorkspacePanelModel(TessalWorkspacePanelHost& host, std::shared_ptr<MainExecutor> executor,
+                              TessalAppNavigationState* navigation, TessalComposerModel* composer,
+                              QObject* parent = nullptr);
+
+    bool isInspectorVisible() const;
+    bool canToggleInspector() const;
+    // Closes a tracked activity, else (outside Chat mode) opens or closes the inspector.
+    Q_INVOKABLE void toggleInspector();
+    TessalWorkspaceToolAvailability toolAvailability() const;
+    // Outside Chat mode while not quitting.
+    bool projectToolsEnabled() const;
+    // "Model: %@. Effort: %@. Speed: %@." in the interface language.
+    Q_INVOKABLE QString inferenceSelection(const QString& modelLabel, const QString& effortTitle,
+                                           const QString& speedTitle) const;
+
+private:
+    TessalWorkspacePanelHost& host_;
+    std::shared_ptr<MainExecutor> executor_;
+    TessalAppNavigationState* navigation_;
+    TessalComposerModel* composer_;
+};
+
+}  // namespace tessal

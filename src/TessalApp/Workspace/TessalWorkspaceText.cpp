@@ -1,0 +1,14 @@
+#include "TessalApp/Workspace/TessalWorkspaceText.h"
+
+#include "TessalApp/Core/TessalAppText.h"
+
+namespace tessal::TessalWorkspaceText {
+
+std::string inferenceSelection(std::string_view modelLabel, std::string_view effortTitle, std::string_view speedTitle) {
+    return TessalAppText::bundle().format(
+        "workspaceInferenceSelection", "Model: %@. Effort: %@. Speed: %@.",
+        {TessalFormatArgument(std::string(modelLabel)), TessalFormatArgument(std::string(effortTitle)),
+         TessalFormatArgument(std::string(speedTitle))});
+}
+
+}  // namespace tessal::TessalWorkspaceText

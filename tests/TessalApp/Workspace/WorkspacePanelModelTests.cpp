@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "Platform/UserDefaults.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Workspace/TessalWorkspacePanelModel.h"
+
+// The side panel's model over its collaborators alone: the toggle in each state, and the
+// workspace tools' offers with their refusals.
+
+namespace tessal::test {
+namespace {
+
+class PanelHost : public TessalWorkspacePanelHost {
+public:
+    bool isQuitting() const override { return quitting; }
+    const std::optional<Uuid>& panelSelectedConversationID() const override { return selected; }
+    bool canOpenPanelSideChat(const Uuid& id) const override { return id == allowed; }
+
+    bool quitting = false;
+    std::optional<Uuid> selected;
+    Uuid allowed = Uuid::random();
+};
+
+class WorkspacePanelModel : public ::testing::Test {
+protected:
+    void SetUp() override { ensureQtApplication(); }
+
+    std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    TessalAppNavigationState navigation;
+    TessalComposerModel composer{defaults};
+    PanelHost host;
+    TessalWorkspacePanelModel panel{host, std::make_shared<ManualExecutor>(), &navigation, &composer};
+};
+
+TEST_F(WorkspacePanelModel, TheToggleClosesAnActivityElseOpensOrClosesTheInspectorOutsideChat) {
+    ASSERT_TRUE(composer.setMode(ComposerMode::agent));
+    navigation.setShowWorkspace(false);
+    EXPECT_FALSE(panel.isInspectorVisible());
+    EXPECT_TRUE(panel.canToggleInspector());
+    panel.toggleInspector();
+    EXPECT_TRUE(panel.isInspectorVisible());
+    panel.toggleInspector();
+    EXPECT_FALSE(panel.isInspectorVisible());
+
+    // A tracked activity shows in Chat mode too, and the toggle ends it.
+    ASSERT_TRUE(composer.setMode(ComposerMode::chat));
+    EXPECT_FALSE(panel.canToggleInspector());
+    panel.toggleInspector();
+    EXPECT_FALSE(navigation.showWorkspace()) << "Chat mode has no inspector";
+    navigation.setTrackingSelection(TessalTrackingSelection{Uuid::random(), Uuid::random(), Uuid::random(), {}, {}});
+    EXPECT_TRUE(panel.isInspectorVisible());
+    EXPECT_TRUE(panel.canToggleInspector());
+    panel.toggleInspector();
+    EXPECT_FALSE(navigation.hasTrackingSelection());
+    EXPECT_FALSE(panel.isInspectorVisible());
+}
+
+TEST_F(WorkspacePanelModel, TheToolsOfferAProjectOutsideChatAndASideChatFromAChatThatAllowsOne) {
+    ASSERT_TRUE(composer.setMode(ComposerMode::agent));
+    EXPECT_TRUE(panel.toolAvailability().projectToolsEnabled);
+    EXPECT_FALSE(panel.toolAvailability().sideChatConversationID) << "no chat selected";
+    host.selected = Uuid::random();
+    EXPECT_FALSE(panel.toolAvailability().sideChatConversationID) << "a chat that allows none";
+    host.selected = host.allowed;
+    EXPECT_EQ(panel.toolAvailability().sideChatConversationID, host.allowed);
+    host.quitting = true;
+    EXPECT_FALSE(panel.projectToolsEnabled()) << "quitting";
+    host.quitting = false;
+    ASSERT_TRUE(composer.setMode(ComposerMode::chat));
+    EXPECT_FALSE(panel.toolAvailability().projectToolsEnabled) << "Chat mode";
+}
+
+}  // namespace
+}  // namespace tessal::test
