@@ -437,7 +437,6 @@ void AppModel::bumpRevision() {
         revisionHeld_ = true;
         return;
     }
-    ++revision_;
     emit revisionChanged();
 }
 

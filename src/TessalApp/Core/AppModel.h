@@ -459,7 +459,6 @@ public:
     void setForceConversationNextSend(bool force) override { forceConversationNextSend_ = force; }
     const std::shared_ptr<MainExecutor>& executor() const { return executor_; }
     bool isGenerating() const;
-    int revision() const { return revision_; }
 
     // The composer's effort, and its mode by value (the model menu's Plan item): the
     // same gates as the views' raw names.
@@ -469,7 +468,6 @@ signals:
     void conversationsChanged();
     void screenshotImagesChooserRequested(const QString& token);
     void selectedConversationIDChanged();
-    void newSideChatSessionsChanged();
     // The change tick after each change of the model's state (one for a whole send): the
     // gates and the other derived values refresh on it. Not a property; no view follows it.
     void revisionChanged();
@@ -614,7 +612,6 @@ private:
     // What the conversation windows ask of it besides (Core/AppModelConversationWindowsHost.cpp).
     std::optional<Uuid> startSideChat(const Uuid& id) override;
     void closeSideChatWindow(const Uuid& id) override;
-    void sideChatSessionsChanged() override;
     // The text the send pipeline sends instead of the draft (a queued message's).
     const std::string& sendDraft() const override { return sending_->sendDraft(); }
     // What the attachments ask of the application (Core/AppModelAttachmentsHost.cpp).
@@ -821,7 +818,6 @@ private:
     std::function<void()> stopOwnedRuntime_;
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;
-    int revision_ = 0;
     int revisionHolds_ = 0;
     bool revisionHeld_ = false;
     // Sending state.

@@ -8,6 +8,4 @@ std::optional<Uuid> AppModel::startSideChat(const Uuid& id) { return sideChats_-
 
 void AppModel::closeSideChatWindow(const Uuid& id) { sideChats_->closeSideChatWindow(id); }
 
-void AppModel::sideChatSessionsChanged() { emit newSideChatSessionsChanged(); }
-
 }  // namespace tessal

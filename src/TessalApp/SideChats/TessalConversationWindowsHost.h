@@ -27,8 +27,6 @@ public:
     // in the error line), and the end of a window's side chat.
     virtual std::optional<Uuid> startSideChat(const Uuid& id) = 0;
     virtual void closeSideChatWindow(const Uuid& id) = 0;
-    // The set of side-chat sessions changed.
-    virtual void sideChatSessionsChanged() = 0;
 };
 
 }  // namespace tessal

@@ -39,12 +39,10 @@ TessalSideChatSession* TessalConversationWindowsModel::session(const Uuid& id) c
 void TessalConversationWindowsModel::addSession(const Uuid& id, TessalSideChatSession* session) {
     sessions_[id] = session;
     connect(this, &TessalConversationWindowsModel::changed, session, &TessalSideChatSession::canSendChanged);
-    host_.sideChatSessionsChanged();
     inputChanged();
 }
 
 void TessalConversationWindowsModel::pruneSessions() {
-    bool removed = false;
     for (auto entry = sessions_.begin(); entry != sessions_.end();) {
         const auto& chats = host_.chats();
         const bool present = std::any_of(chats.begin(), chats.end(), [&](const Conversation& conversation) {
@@ -56,9 +54,7 @@ void TessalConversationWindowsModel::pruneSessions() {
         }
         entry->second->deleteLater();
         entry = sessions_.erase(entry);
-        removed = true;
     }
-    if (removed) host_.sideChatSessionsChanged();
 }
 
 QObject* TessalConversationWindowsModel::sessionFor(const QString& id) const {

@@ -45,7 +45,6 @@ public:
         return mayStartSideChat ? std::optional(Uuid::random()) : std::nullopt;
     }
     void closeSideChatWindow(const Uuid& id) override { calls.push_back("close " + id.text()); }
-    void sideChatSessionsChanged() override { calls.push_back("sessions"); }
 };
 
 class ConversationWindowsModel : public ::testing::Test {
