@@ -656,7 +656,7 @@ void AutomationModel::capturePreview(Uuid token, DesktopApplication application)
             // The same picture of a window that did not change or move is not shown again.
             if (outcome.value && wasShown && outcome.value->bytes == controlPreviewBytes_ &&
                 outcome.value->preview.screenFrame == controlPreview_->screenFrame &&
-                outcome.value->preview.covered == controlPreview_->covered && !controlPreviewMessage_) {
+                outcome.value->preview.covered == controlPreview_->covered) {
                 controlPreview_->capturedAt = outcome.value->preview.capturedAt;
                 after(previewPause, [this, token, application] { capturePreview(token, application); });
                 return;
