@@ -40,11 +40,11 @@ public:
     virtual bool isSideChatAnswering(const Uuid& id) const = 0;
     virtual bool isImportingComposerAttachments() const = 0;
     // What the next send sends: the draft, or a queued message going out without it.
-    virtual const std::string& outgoingDraft() const = 0;
+    virtual const std::string& sendDraft() const = 0;
     // Whether the open folder belongs to the selected chat's project, and its source
     // folder is attached.
-    virtual bool isSelectedChatProjectBound() const = 0;
-    virtual bool isSelectedProjectFolderAttached() const = 0;
+    virtual bool selectedProjectBindingMatches() const = 0;
+    virtual bool selectedProjectSourceFolderIsAttached() const = 0;
     // Whether a message sent while a reply runs can wait in the queue.
     virtual bool canQueueFollowUp() const = 0;
 };

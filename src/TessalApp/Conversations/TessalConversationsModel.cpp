@@ -110,12 +110,12 @@ bool TessalConversationsModel::canAcceptConversationMessage(ComposerMode mode) c
     // No scheduled task executes yet.
     if (with_.modelDownloads->hasActiveTransfer()) return false;
     const auto& workspace = *with_.workspace;
-    if (mode == ComposerMode::agent && (!workspace.developmentWorkspace || !host_.isSelectedChatProjectBound()))
+    if (mode == ComposerMode::agent && (!workspace.developmentWorkspace || !host_.selectedProjectBindingMatches()))
         return false;
     if (with_.computerWork->isComputerWorkActive() || with_.computerWork->isPlanningControls()) return false;
     if (!selection.isConnected() || !selection.modelIsAvailable()) return false;
     if (with_.foregroundRun->isGenerating() && !host_.canQueueFollowUp()) return false;
-    if (mode != ComposerMode::chat && workspace.workspaceURL() && !host_.isSelectedProjectFolderAttached())
+    if (mode != ComposerMode::chat && workspace.workspaceURL() && !host_.selectedProjectSourceFolderIsAttached())
         return false;
     if (!with_.attachments->pendingAttachments.empty()) return false;
     // No attachment imports or attachment drafts exist yet.
@@ -130,7 +130,7 @@ bool TessalConversationsModel::canAcceptCompactionCommand() const {
 }
 
 bool TessalConversationsModel::canSend() const {
-    const std::string& draft = host_.outgoingDraft();
+    const std::string& draft = host_.sendDraft();
     if (with_.composer->isEditingQueuedMessage()) return !host_.isQuitting() && !text::isWhitespaceOrEmpty(draft);
     if (TessalConversationCompactionCommand::parse(draft)) return canAcceptCompactionCommand();
     if (!canAcceptConversationMessage(with_.composer->mode())) return false;

@@ -336,8 +336,8 @@ public:
     void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override;
     // The open folder, the workspace model's (Core/AppModelWorkspaceHost.cpp).
     std::optional<std::string> sidebarActiveProjectPath() const override;
-    bool selectedProjectBindingMatches() const;
-    bool selectedProjectSourceFolderIsAttached() const;
+    bool selectedProjectBindingMatches() const override;
+    bool selectedProjectSourceFolderIsAttached() const override;
     void clearWorkspace() override;
     Uuid prepareWorkspaceSelection(const std::filesystem::path& folder,
                                    const std::optional<std::string>& projectPath) override;
@@ -537,7 +537,6 @@ private:
     // What the schedules ask of it besides (Core/AppModelSchedulesHost.cpp); the mode
     // check is the chat actions' too.
     bool isModeCompatibleWithSelectedChat(ComposerMode mode) const override;
-    bool isSelectedChatProjectBound() const override;
     TessalScheduledTaskContext newTaskContext() const override;
     // What the hand-off and the scheduled runs ask of it besides (Core/AppModelHandoffHost.cpp,
     // Core/AppModelScheduledRunsHost.cpp).
@@ -606,8 +605,6 @@ private:
     void leaveForegroundChat() override;
     void derivedStateChanged() override;
     void chatsChanged() override;
-    const std::string& outgoingDraft() const override;
-    bool isSelectedProjectFolderAttached() const override;
     bool canQueueFollowUp() const override;
     // What the conversation windows ask of it besides (Core/AppModelConversationWindowsHost.cpp).
     std::optional<Uuid> startSideChat(const Uuid& id) override;
@@ -631,7 +628,6 @@ private:
     bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const override;
     // What the linked chats ask of the application (Core/AppModelLinkedChatsHost.cpp).
     const std::optional<Uuid>& linkedChatsSelectedConversationID() const override;
-    bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const override;
     // What the queue asks of the application (Core/AppModelQueueHost.cpp).
     const std::optional<Uuid>& queueSelectedConversationID() const override;
     void queueStateChanged() override;
@@ -745,7 +741,6 @@ private:
     // TessalProjectsHost (Core/AppModelProjectsHost.cpp).
     void openChosenProjectFolder(const std::filesystem::path& folder) override;
     void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override;
-    std::optional<std::string> projectsActiveProjectPath() const override;
     bool canEditProjectSourceFolders(const std::string& projectPath) const override;
     bool canChangeProjectsApprovalMode() const override;
     void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) override;

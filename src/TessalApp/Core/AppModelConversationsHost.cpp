@@ -11,10 +11,6 @@ void AppModel::derivedStateChanged() { bumpRevision(); }
 
 void AppModel::chatsChanged() { emit conversationsChanged(); }
 
-const std::string& AppModel::outgoingDraft() const { return sendDraft(); }
-
-bool AppModel::isSelectedProjectFolderAttached() const { return selectedProjectSourceFolderIsAttached(); }
-
 bool AppModel::canQueueFollowUp() const { return queue_->canAcceptFollowUp(); }
 
 }  // namespace tessal

@@ -6,8 +6,4 @@ namespace tessal {
 
 const std::optional<Uuid>& AppModel::linkedChatsSelectedConversationID() const { return selectedConversationID_; }
 
-bool AppModel::linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const {
-    return agentRequests_->ownsInteractiveWorkResponse(response);
-}
-
 }  // namespace tessal

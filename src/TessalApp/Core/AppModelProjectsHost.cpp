@@ -10,8 +10,6 @@ void AppModel::loadProjectSourceFolder(const std::string& folder, const std::str
     loadWorkspaceFolder(folder, std::nullopt, selection, projectPath, nullptr);
 }
 
-std::optional<std::string> AppModel::projectsActiveProjectPath() const { return sidebarActiveProjectPath(); }
-
 bool AppModel::canEditProjectSourceFolders(const std::string& projectPath) const {
     return sidebar_->canEditSidebarProjectFolders(projectPath);
 }

@@ -9,8 +9,6 @@ bool AppModel::isModeCompatibleWithSelectedChat(ComposerMode mode) const {
     return conversationsModel_->isConversationModeCompatible(mode);
 }
 
-bool AppModel::isSelectedChatProjectBound() const { return selectedProjectBindingMatches(); }
-
 TessalScheduledTaskContext AppModel::newTaskContext() const { return scheduledRuns_->newTaskContext(); }
 
 }  // namespace tessal

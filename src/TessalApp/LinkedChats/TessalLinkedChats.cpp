@@ -62,7 +62,7 @@ TessalLinkedChatToolContext TessalLinkedChats::toolContext(const TessalResponseI
 
 DevelopmentExternalResult TessalLinkedChats::executeTool(const DevelopmentToolCall& call,
                                                          const TessalLinkedChatToolContext& context) const {
-    if (host_.isQuitting() || !host_.linkedChatsOwnsWorkResponse(context.response)) throw CancellationError();
+    if (host_.isQuitting() || !host_.ownsInteractiveWorkResponse(context.response)) throw CancellationError();
     return TessalLinkedChatTools::execute(call, context, [this](const Uuid& id) { return find(id) != nullptr; });
 }
 
@@ -79,7 +79,7 @@ TessalAgentToolTable::Entry TessalLinkedChats::toolEntry(QPointer<TessalLinkedCh
             std::vector<Uuid> saved;
             for (const auto& frozen : context->snapshots) saved.push_back(frozen.snapshot.conversationID);
             saved = callOnMain<std::vector<Uuid>>(*executor, cancel, [model, context, saved] {
-                if (!model || model->host_.isQuitting() || !model->host_.linkedChatsOwnsWorkResponse(context->response))
+                if (!model || model->host_.isQuitting() || !model->host_.ownsInteractiveWorkResponse(context->response))
                     throw CancellationError();
                 std::vector<Uuid> present;
                 for (const auto& id : saved)

@@ -18,7 +18,7 @@ public:
     virtual const std::vector<Conversation>& chats() const = 0;
     virtual const std::optional<Uuid>& linkedChatsSelectedConversationID() const = 0;
     virtual bool isQuitting() const = 0;
-    virtual bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const = 0;
+    virtual bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const = 0;
 };
 
 }  // namespace tessal

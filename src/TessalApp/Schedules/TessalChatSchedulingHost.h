@@ -30,7 +30,7 @@ public:
     virtual bool isImportingComposerAttachments() const = 0;
     virtual bool isModeCompatibleWithSelectedChat(ComposerMode mode) const = 0;
     // Whether the open project is the one the selected chat is bound to.
-    virtual bool isSelectedChatProjectBound() const = 0;
+    virtual bool selectedProjectBindingMatches() const = 0;
     // What a new task takes from the composer and the open project.
     virtual TessalScheduledTaskContext newTaskContext() const = 0;
 };

@@ -82,7 +82,8 @@ std::optional<TessalScheduledTaskContext> TessalChatSchedulingModel::chatSchedul
         if (standardized(current.workspacePath) != standardized(chat.workspacePath)) return std::nullopt;
         if (standardized(current.projectPath) != standardized(chat.projectPath ? chat.projectPath : chat.workspacePath))
             return std::nullopt;
-        if (current.mode != TessalScheduledTaskMode::chat && !host_.isSelectedChatProjectBound()) return std::nullopt;
+        if (current.mode != TessalScheduledTaskMode::chat && !host_.selectedProjectBindingMatches())
+            return std::nullopt;
         return current;
     }
     auto mode = TessalScheduledTaskMode::agent;

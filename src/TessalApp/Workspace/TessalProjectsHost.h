@@ -24,7 +24,7 @@ public:
     virtual void openChosenProjectFolder(const std::filesystem::path& folder) = 0;
     // Starts a new chat and loads `folder` (standardized) as a source folder of `projectPath`.
     virtual void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) = 0;
-    virtual std::optional<std::string> projectsActiveProjectPath() const = 0;
+    virtual std::optional<std::string> sidebarActiveProjectPath() const = 0;
     virtual bool canEditProjectSourceFolders(const std::string& projectPath) const = 0;
     virtual bool canChangeProjectsApprovalMode() const = 0;
     virtual void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) = 0;

@@ -64,9 +64,9 @@ public:
     bool isRunningScheduledTask() const override { return scheduledRun; }
     bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
     bool isImportingComposerAttachments() const override { return false; }
-    const std::string& outgoingDraft() const override { return draft; }
-    bool isSelectedChatProjectBound() const override { return true; }
-    bool isSelectedProjectFolderAttached() const override { return true; }
+    const std::string& sendDraft() const override { return draft; }
+    bool selectedProjectBindingMatches() const override { return true; }
+    bool selectedProjectSourceFolderIsAttached() const override { return true; }
     bool canQueueFollowUp() const override { return true; }
 };
 

@@ -21,7 +21,7 @@ public:
     const std::vector<Conversation>& chats() const override { return saved; }
     const std::optional<Uuid>& linkedChatsSelectedConversationID() const override { return selected; }
     bool isQuitting() const override { return shuttingDown; }
-    bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity& response) const override {
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override {
         return owner == response;
     }
 };

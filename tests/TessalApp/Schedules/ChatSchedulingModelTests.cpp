@@ -40,7 +40,7 @@ public:
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
     bool isImportingComposerAttachments() const override { return false; }
     bool isModeCompatibleWithSelectedChat(ComposerMode) const override { return true; }
-    bool isSelectedChatProjectBound() const override { return true; }
+    bool selectedProjectBindingMatches() const override { return true; }
     TessalScheduledTaskContext newTaskContext() const override {
         return TessalScheduledTaskContext(
             std::nullopt, TessalScheduledTaskMode::chat,

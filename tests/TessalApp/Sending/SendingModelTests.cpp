@@ -127,7 +127,7 @@ public:
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return web; }
 
     const std::optional<Uuid>& linkedChatsSelectedConversationID() const override { return selected; }
-    bool linkedChatsOwnsWorkResponse(const TessalResponseIdentity&) const override { return false; }
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return false; }
 };
 
 class SendingModel : public ::testing::Test {

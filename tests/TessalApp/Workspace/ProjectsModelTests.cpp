@@ -32,7 +32,7 @@ public:
     void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override {
         loaded.emplace_back(folder, projectPath);
     }
-    std::optional<std::string> projectsActiveProjectPath() const override { return active; }
+    std::optional<std::string> sidebarActiveProjectPath() const override { return active; }
     bool canEditProjectSourceFolders(const std::string&) const override { return editable; }
     bool canChangeProjectsApprovalMode() const override { return approvalModeChangeable; }
     void applyProjectApprovalMode(Mode mode) override { modes.push_back(mode); }
