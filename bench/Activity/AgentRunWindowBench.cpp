@@ -35,7 +35,7 @@
 #include "Tessal/Shell/TessalAppObjects.h"
 #include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalShell.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 
 Q_IMPORT_QML_PLUGIN(TessalPlugin)

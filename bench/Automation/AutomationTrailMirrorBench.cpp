@@ -29,7 +29,7 @@
 #include "Support/ListingEngine.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"

@@ -36,7 +36,7 @@
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Composer/TessalEffortPresentation.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalCore/Web/TessalWebAccessing.h"

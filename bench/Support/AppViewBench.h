@@ -35,7 +35,7 @@
 #include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalShell.h"
 #include "Tessal/Shell/TessalViewContext.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Support/TessalAppLocalization.h"
 #include "TessalLocalization/TessalLocalization.h"
 

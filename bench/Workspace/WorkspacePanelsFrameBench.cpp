@@ -44,7 +44,7 @@
 #include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalShell.h"
 #include "Tessal/Shell/TessalViewContext.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalApp/Support/TessalAppLocalization.h"

@@ -32,7 +32,7 @@
 #include "Tessal/SingleInstance/TessalInstanceProtocol.h"
 #include "Tessal/SingleInstance/TessalInstanceServer.h"
 #include "Tessal/SingleInstance/TessalRuntimeFolder.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Core/TessalAppText.h"
 

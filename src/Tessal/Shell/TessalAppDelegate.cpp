@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "Platform/Log.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Support/TessalAppLocalization.h"
 

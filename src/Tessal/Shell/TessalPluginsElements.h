@@ -9,7 +9,7 @@
 
 #include <QPointer>
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Integrations/TessalChromeConnectionModel.h"
 #include "TessalApp/Integrations/TessalMCPConnectionEditor.h"
 #include "TessalApp/Integrations/TessalPluginsPresentation.h"

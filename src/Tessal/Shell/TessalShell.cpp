@@ -25,7 +25,7 @@
 #include "TessalApp/Browser/TessalRenderedPageHook.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserLinks.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Support/TessalAppLocalization.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "Tessal/Shell/TessalAppDelegate.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal {
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal {
 

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal {
 

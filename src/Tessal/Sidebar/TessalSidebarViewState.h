@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal {
 

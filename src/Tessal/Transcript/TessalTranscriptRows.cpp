@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Transcript/TessalConversationTimeline.h"
 #include "TessalConversation/History/Conversation.h"
 

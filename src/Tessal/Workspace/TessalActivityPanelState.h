@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "TessalApp/Activity/TessalActivityTrailModel.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal::workspace {
 

@@ -10,7 +10,7 @@
 
 #include "Platform/MainExecutor.h"
 #include "Tessal/Workspace/TessalAttachmentImageResponse.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal::workspace {
 namespace {

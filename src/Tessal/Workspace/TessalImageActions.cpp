@@ -9,7 +9,7 @@
 
 #include "Tessal/Transcript/TessalTaskFileSaver.h"
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {

@@ -14,7 +14,7 @@
 #include <QVariantList>
 
 #include "Tessal/Workspace/TessalProjectFileRows.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal::workspace {
 

@@ -15,7 +15,7 @@
 #include <QString>
 #include <QVariantList>
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal::workspace {
 

@@ -1,6 +1,6 @@
 #include "Tessal/Workspace/TessalWorkspaceToolsAvailability.h"
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal {
 

@@ -1,5 +1,3 @@
-#include "TessalApp/Core/AppModel.h"
-
 #include <unistd.h>
 
 #include <QPointer>
@@ -14,6 +12,7 @@
 #include "TessalApp/Balances/TessalKeyBackupModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
+#include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Core/TessalAppText.h"
@@ -108,7 +107,7 @@ AppModel::AppModel(const TessalAppStoragePaths& storagePaths, std::shared_ptr<Us
 AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversationDependencies conversation,
                    TessalAppWorkspaceDependencies workspace, TessalAppModelDependencies models, Ports ports,
                    QObject* parent)
-    : QObject(parent), preferences_(std::move(preferences)) {
+    : QObject(parent), hosts_(std::make_unique<Hosts>(*this)), preferences_(std::move(preferences)) {
     executor_ = ports.executor ? std::move(ports.executor) : std::make_shared<QtMainExecutor>(this);
     sleeper_ = ports.sleeper ? std::move(ports.sleeper) : TessalAppSleeper::timers(this);
     const auto clock = Clock::system();
@@ -152,10 +151,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     workspaceState_ = new TessalWorkspaceState(preferences_, this);
     composer_ = new TessalComposerModel(preferences_, this);
     taskOverview_ =
-        new TessalTaskOverviewModel(*this, executor_, appNavigation_, workspaceState_, inspector_, composer_, this);
-    workspacePanel_ = new TessalWorkspacePanelModel(*this, executor_, appNavigation_, composer_, this);
+        new TessalTaskOverviewModel(*hosts_, executor_, appNavigation_, workspaceState_, inspector_, composer_, this);
+    workspacePanel_ = new TessalWorkspacePanelModel(*hosts_, executor_, appNavigation_, composer_, this);
     interactions_ = Interactions::create(executor_, preferences_, clock);
-    agentRequests_ = new TessalAgentRequestsModel({executor_, foregroundRun_, interactions_, this}, this);
+    agentRequests_ = new TessalAgentRequestsModel({executor_, foregroundRun_, interactions_, hosts_.get()}, this);
 
     historyStore_ = conversation.historyStore;
     historyWriter_ = std::make_shared<TessalHistoryWriter>(historyStore_);
@@ -178,36 +177,36 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
              return TessalComposerAttachmentsModel::attachedFolderNames(entry->second);
          }},
         this);
-    activity_ = new TessalActivityModel(*this, executor_, appNavigation_, selectedMessages_, this);
-    queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, this}, this);
-    linkedChats_ = new TessalLinkedChats(*this, this);
+    activity_ = new TessalActivityModel(*hosts_, executor_, appNavigation_, selectedMessages_, this);
+    queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, hosts_.get()}, this);
+    linkedChats_ = new TessalLinkedChats(*hosts_, this);
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
-    projects_ = new TessalProjectsModel(*this, executor_, workspaceState_, inspector_, sidebarState_, this);
-    workspace_ =
-        new TessalWorkspaceModel({executor_, foregroundRun_, workspaceState_, inspector_, activity_, statusLines_,
-                                  composer_, composerAttachments_, interactions_, agentRequests_, sidebarState_, this},
-                                 this);
+    projects_ = new TessalProjectsModel(*hosts_, executor_, workspaceState_, inspector_, sidebarState_, this);
+    workspace_ = new TessalWorkspaceModel(
+        {executor_, foregroundRun_, workspaceState_, inspector_, activity_, statusLines_, composer_,
+         composerAttachments_, interactions_, agentRequests_, sidebarState_, hosts_.get()},
+        this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
     sidebar_ = new TessalSidebarModel({executor_, sidebarState_, workspaceState_, statusLines_, foregroundRun_,
-                                       computerWork_, scheduledTasks_, projects_, this},
+                                       computerWork_, scheduledTasks_, projects_, hosts_.get()},
                                       this);
     connect(this, &AppModel::conversationsChanged, sidebar_, &TessalSidebarModel::workChanged);
     connect(this, &AppModel::selectedConversationIDChanged, sidebar_, &TessalSidebarModel::workChanged);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
     modelDownloads_ = adopt(std::move(models.modelDownloads), this);
     conversationsModel_ = new TessalConversationsModel(
-        *this,
+        *hosts_,
         {executor_, foregroundRun_, appNavigation_, statusLines_, sidebarState_, composer_, composerAttachments_,
          workspaceState_, computerWork_, voice_, modelSelection_, modelDownloads_},
         this);
-    modelFeatureChecks_ = new TessalModelFeatureChecks(*this, modelSelection_, modelFeatures_, executor_, this);
+    modelFeatureChecks_ = new TessalModelFeatureChecks(*hosts_, modelSelection_, modelFeatures_, executor_, this);
     modelManager_ = new TessalModelManagerModel(
-        *this, modelSelection_, modelDownloads_, modelFeatures_, composer_, appNavigation_, executor_,
+        *hosts_, modelSelection_, modelDownloads_, modelFeatures_, composer_, appNavigation_, executor_,
         {startRuntime_, engineExecutableFound_, static_cast<qint64>(physicalMemoryBytes_)}, this);
-    modelMenu_ = new TessalModelMenuModel(*this, modelSelection_, modelDownloads_, modelFeatures_, composer_,
+    modelMenu_ = new TessalModelMenuModel(*hosts_, modelSelection_, modelDownloads_, modelFeatures_, composer_,
                                           modelManager_, appNavigation_, executor_, this);
     connect(this, &AppModel::revisionChanged, modelManager_, &TessalModelManagerModel::refresh);
     connect(this, &AppModel::revisionChanged, modelMenu_, &TessalModelMenuModel::refresh);
@@ -217,15 +216,15 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                 : std::make_shared<ModelCredentialStore>(kModelCredentialService);
     modelCredentialReader_ = std::make_shared<TessalModelCredentialReader>(*modelCredentialStore_);
     composerControls_ = new TessalComposerControlsModel(
-        {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, this}, this);
+        {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, hosts_.get()}, this);
     keyWorker_ = std::make_shared<TessalKeyWorker>();
-    mcpConnections_->attach(executor_, keyWorker_, this);
+    mcpConnections_->attach(executor_, keyWorker_, hosts_.get());
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
     credentialBackup_ = std::move(models.credentialBackup);
     modelConnections_ = new TessalModelConnectionsModel(
-        *this, modelSelection_, modelDownloads_, modelFeatures_, modelFeatureChecks_, modelManager_,
+        *hosts_, modelSelection_, modelDownloads_, modelFeatures_, modelFeatureChecks_, modelManager_,
         localAuthentication_, connectionBalances_, modelCredentialStore_, keyWorker_, executor_, this);
-    keyBackup_ = new TessalKeyBackupModel(*this, modelSelection_, modelDownloads_, modelManager_, modelConnections_,
+    keyBackup_ = new TessalKeyBackupModel(*hosts_, modelSelection_, modelDownloads_, modelManager_, modelConnections_,
                                           localAuthentication_, connectionBalances_, modelCredentialStore_, keyWorker_,
                                           executor_, this);
     keyBackup_->attachServices(credentialBackup_, std::move(models.balanceServices));
@@ -239,7 +238,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         if (weak) weak->voice_->end(true);
     };
     voiceTurns_ = std::make_shared<TessalVoiceTurns>(
-        TessalVoiceTurns::Collaborators{composer_, foregroundRun_, computerWork_, voice_, this});
+        TessalVoiceTurns::Collaborators{composer_, foregroundRun_, computerWork_, voice_, hosts_.get()});
     voice_->conversation = voiceTurns_;
 
     auto restoration = restoreConversationHistory(historyStore_);
@@ -263,7 +262,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::conversationsChanged, queue_, &TessalQueueModel::followSelection);
     queue_->followSelection();
     scheduledRuns_ =
-        new TessalScheduledRuns(*this,
+        new TessalScheduledRuns(*hosts_,
                                 {executor_,
                                  sleeper_,
                                  scheduledTasks_,
@@ -291,7 +290,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
             &TessalSidebarModel::workChanged);
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, this, &AppModel::bumpRevision);
     attachments_ = new TessalComposerAttachmentsModel(
-        {executor_, composerAttachments_, composer_, foregroundRun_, computerWork_, modelSelection_, this}, this);
+        {executor_, composerAttachments_, composer_, foregroundRun_, computerWork_, modelSelection_, hosts_.get()},
+        this);
     // The attach gates and the images hint follow their inputs, not the revision's readers.
     connect(this, &AppModel::revisionChanged, attachments_, &TessalComposerAttachmentsModel::refreshGates);
     connect(composer_, &TessalComposerModel::changed, attachments_, &TessalComposerAttachmentsModel::refreshGates);
@@ -304,12 +304,12 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, attachments_,
             &TessalComposerAttachmentsModel::refreshGates);
     attachments_->refreshGates();
-    computerWorkRuns_ = new TessalComputerWorkRuns(*this,
+    computerWorkRuns_ = new TessalComputerWorkRuns(*hosts_,
                                                    {executor_, computerWork_, foregroundRun_, modelSelection_, voice_,
                                                     appNavigation_, agentRequests_, mcpConnections_, attachments_},
                                                    this);
     chatActions_ = new TessalChatActionsState(
-        *this,
+        *hosts_,
         {executor_, foregroundRun_, preferences_, sidebarState_, composer_, composerAttachments_, workspaceState_,
          computerWork_, scheduledTasks_, appNavigation_},
         this);
@@ -317,22 +317,23 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::selectedConversationIDChanged, chatActions_, &TessalChatActionsState::inputChanged);
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, chatActions_,
             &TessalChatActionsState::inputChanged);
-    automation_ = new TessalAutomationCentre(*this, {executor_, sleeper_, computerWork_}, this);
-    schedules_ = new TessalChatSchedulingModel(*this,
+    automation_ = new TessalAutomationCentre(*hosts_, {executor_, sleeper_, computerWork_}, this);
+    schedules_ = new TessalChatSchedulingModel(*hosts_,
                                                {executor_, scheduledTasks_, chatActions_, appNavigation_, sidebarState_,
                                                 composer_, workspaceState_, modelSelection_, modelDownloads_, voice_},
                                                this);
     chatHandoff_ = new TessalChatHandoffModel(
-        *this,
+        *hosts_,
         {executor_, handoff_, statusLines_, sidebarState_, workspaceState_, composer_, composerAttachments_,
          foregroundRun_, computerWork_, scheduledTasks_, voice_, interactions_},
         this);
     connect(this, &AppModel::conversationsChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
     connect(this, &AppModel::selectedConversationIDChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
-    conversationWindows_ = new TessalConversationWindowsModel(*this, {executor_, chatActions_, modelSelection_}, this);
+    conversationWindows_ =
+        new TessalConversationWindowsModel(*hosts_, {executor_, chatActions_, modelSelection_}, this);
     connect(this, &AppModel::conversationsChanged, conversationWindows_, &TessalConversationWindowsModel::chatsChanged);
     sideChats_ = new TessalSideChatsModel({executor_, foregroundRun_, modelSelection_, sidebarState_, composer_,
-                                           computerWork_, conversationWindows_, this},
+                                           computerWork_, conversationWindows_, hosts_.get()},
                                           this);
     sending_ = new TessalSendingModel({executor_,
                                        foregroundRun_,
@@ -355,7 +356,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                        appNavigation_,
                                        interactions_,
                                        preferences_,
-                                       this},
+                                       hosts_.get()},
                                       this);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
@@ -398,7 +399,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     notifications_->commitResponses(conversations_);
     notifications_->reloadReadState();
     notificationCentre_ = new TessalNotificationCentre(
-        *this,
+        *hosts_,
         {executor_, foregroundRun_, interactions_, notifications_, sidebarState_, mcpConnections_, scheduledTasks_,
          appNavigation_, voice_, composer_, composerAttachments_, workspaceState_, computerWork_},
         this);
@@ -455,6 +456,12 @@ AppModel::RevisionHold::~RevisionHold() {
 }
 
 bool AppModel::isGenerating() const { return foregroundRun_->isGenerating(); }
+
+bool AppModel::isRunningScheduledTask() const { return scheduledRuns_->isRunningScheduledTask(); }
+
+AgentEffort AppModel::composerEffort() const { return composer_->effort(); }
+
+bool AppModel::isImportingAttachments() const { return composerAttachments_->isImporting(); }
 
 void AppModel::setSelectedConversationID(std::optional<Uuid> id) {
     TESSAL_ASSERT_ON_MAIN(*executor_);

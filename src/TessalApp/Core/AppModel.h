@@ -7,11 +7,7 @@
 // are operations that their feature folders add.
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
-#include <QUrl>
-#include <QVariantMap>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -23,159 +19,88 @@
 #include <vector>
 
 #include "ModelDomain/Basics/AgentEffort.h"
-#include "ModelDomain/Providers/TessalResponseSpeed.h"
-#include "Platform/OneShotGate.h"
 #include "Platform/Task.h"
-#include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Activity/TessalActivityHost.h"
-#include "TessalApp/Activity/TessalActivityModel.h"
-#include "TessalApp/Activity/TessalAgentRequestsHost.h"
-#include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
-#include "TessalApp/AgentTools/TessalComputerWorkHost.h"
-#include "TessalApp/AgentTools/TessalComputerWorkRuns.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
-#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
-#include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
-#include "TessalApp/Automation/TessalAutomationCentre.h"
-#include "TessalApp/Balances/TessalKeyBackupHost.h"
-#include "TessalApp/Browser/TessalRenderedWebPageReading.h"
-#include "TessalApp/Browser/TessalWebsiteAnalysis.h"
-#include "TessalApp/Composer/TessalComposerControlsHost.h"
-#include "TessalApp/Composer/TessalComposerControlsModel.h"
-#include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Composer/TessalComposerViewState.h"
-#include "TessalApp/Conversations/TessalChatActionAvailability.h"
-#include "TessalApp/Conversations/TessalChatActionsHost.h"
-#include "TessalApp/Conversations/TessalChatActionsState.h"
-#include "TessalApp/Conversations/TessalChatExport.h"
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
-#include "TessalApp/Conversations/TessalConversationsHost.h"
-#include "TessalApp/Conversations/TessalConversationsModel.h"
-#include "TessalApp/Conversations/TessalHistoryWriter.h"
-#include "TessalApp/Core/TessalAgentQuestionPort.h"
+#include "TessalApp/Core/ComposerMode.h"
 #include "TessalApp/Core/TessalAppDependencies.h"
-#include "TessalApp/Core/TessalAppGates.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
-#include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalApp/Core/TessalAppStartup.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
-#include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Core/TessalStatusLines.h"
-#include "TessalApp/Handoff/TessalChatHandoffFlow.h"
-#include "TessalApp/Handoff/TessalChatHandoffHost.h"
-#include "TessalApp/Handoff/TessalChatHandoffIntent.h"
-#include "TessalApp/Handoff/TessalChatHandoffModel.h"
-#include "TessalApp/Handoff/TessalChatHandoffRecords.h"
-#include "TessalApp/Handoff/TessalChatHandoffTools.h"
-#include "TessalApp/Integrations/TessalAgentIntegrations.h"
-#include "TessalApp/Integrations/TessalComposerSkillsModel.h"
-#include "TessalApp/Integrations/TessalSkillsPresentation.h"
-#include "TessalApp/LinkedChats/TessalLinkedChatTools.h"
-#include "TessalApp/LinkedChats/TessalLinkedChats.h"
-#include "TessalApp/Models/TessalModelFeatureState.h"
-#include "TessalApp/Models/TessalModelsHost.h"
-#include "TessalApp/Notifications/TessalNotificationCentre.h"
-#include "TessalApp/Notifications/TessalNotificationFeedModel.h"
-#include "TessalApp/Notifications/TessalNotificationItem.h"
-#include "TessalApp/Notifications/TessalNotificationResponseID.h"
-#include "TessalApp/Notifications/TessalNotificationsHost.h"
-#include "TessalApp/Queue/TessalQueueHost.h"
-#include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Queue/TessalQueueRecords.h"
-#include "TessalApp/Queue/TessalQueuedMessagesModel.h"
-#include "TessalApp/Schedules/TessalChatSchedulingHost.h"
-#include "TessalApp/Schedules/TessalChatSchedulingModel.h"
-#include "TessalApp/Schedules/TessalChatSchedulingPrompt.h"
-#include "TessalApp/Schedules/TessalScheduledRuns.h"
-#include "TessalApp/Schedules/TessalScheduledRunsHost.h"
-#include "TessalApp/Sending/TessalAgentToolTable.h"
-#include "TessalApp/Sending/TessalSendingHost.h"
-#include "TessalApp/Sending/TessalSendingModel.h"
-#include "TessalApp/SideChats/TessalConversationWindowsHost.h"
-#include "TessalApp/SideChats/TessalConversationWindowsModel.h"
-#include "TessalApp/SideChats/TessalSideChatRecords.h"
-#include "TessalApp/SideChats/TessalSideChatsHost.h"
-#include "TessalApp/SideChats/TessalSideChatsModel.h"
-#include "TessalApp/Sidebar/TessalSidebarModel.h"
-#include "TessalApp/Voice/TessalVoiceTurns.h"
-#include "TessalApp/Workspace/TessalProjectsModel.h"
-#include "TessalApp/Workspace/TessalTaskOverviewModel.h"
-#include "TessalApp/Workspace/TessalTaskOverviewSnapshot.h"
-#include "TessalApp/Workspace/TessalWorkspaceHost.h"
-#include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
-#include "TessalApp/Workspace/TessalWorkspaceModel.h"
-#include "TessalApp/Workspace/TessalWorkspacePanelModel.h"
-#include "TessalApp/Workspace/TessalWorkspaceState.h"
-#include "TessalApp/Workspace/TessalWorkspaceToolAvailability.h"
 #include "TessalConversation/History/Conversation.h"
-#include "TessalConversation/Interactions/TessalConversationInteractions.h"
-#include "TessalConversation/Runs/TessalResponseIdentity.h"
-#include "TessalConversation/Submission/TessalConversationProjectRun.h"
-#include "TessalConversation/Submission/TessalConversationSubmission.h"
-#include "TessalCore/Agent/DevelopmentResult.h"
-#include "TessalCore/Web/TessalAssistantRequestKind.h"
-#include "TessalModelData/Catalog/TessalModelFeatureReport.h"
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
+#include "TessalConversation/Runs/TessalRunHandle.h"
 
 namespace tessal {
 
 class AutomationModel;
 class LocalRuntimeManager;
 class MainExecutor;
-class ModelProvider;
-struct TessalScheduledModelSelection;
-struct TessalModelImportRequest;
-class TessalChromeBridgeClient;
-class TessalConversationFollowUpRequests;
-class TessalForegroundRun;
-struct TessalSteeringMessage;
-class TessalModelCredentialReader;
-class TessalKeyWorker;
-class TessalWebAccessing;
-class TessalSkillResourceTools;
+class ModelCredentialStore;
 class ModelProvider;
 class ProjectWorkspace;
-struct AutomationSnapshot;
-struct TessalChatInferenceRequest;
-struct TessalConversationFollowUpRequest;
-struct TessalConversationInferenceSelection;
-enum class TessalConversationFailureRoute;
-
+class TessalActivityModel;
+struct TessalAgentQuestionPort;
+class TessalAgentRequestsModel;
+class TessalAppGates;
+class TessalAppNavigationState;
+class TessalAppSleeper;
+class TessalAutomationCentre;
+class TessalChatActionsState;
+class TessalChatHandoffFlow;
+class TessalChatHandoffModel;
+class TessalChatSchedulingModel;
+class TessalChromeBridgeClient;
+class TessalComposerAttachmentState;
+class TessalComposerAttachmentsModel;
+class TessalComposerControlsModel;
+class TessalComposerModel;
+class TessalComposerSkillsModel;
+class TessalComposerViewState;
+class TessalComputerWorkRuns;
+class TessalComputerWorkState;
+class TessalConversationFollowUpRequests;
+class TessalConversationMessagesModel;
+class TessalConversationWindowsModel;
+class TessalConversationsModel;
+class TessalForegroundRun;
+class TessalForegroundRunState;
+struct TessalHistorySnapshotChat;
+class TessalHistoryWriter;
+class TessalKeyBackupModel;
+class TessalKeyWorker;
+class TessalLinkedChats;
+class TessalLocalCredentialBackup;
+class TessalModelConnectionsModel;
+class TessalModelCredentialReader;
+class TessalModelFeatureChecks;
+class TessalModelFeatureState;
 class TessalModelManagerModel;
 class TessalModelMenuModel;
-class TessalModelConnectionsModel;
-class TessalKeyBackupModel;
-class TessalModelFeatureChecks;
+class TessalNotificationCentre;
+class TessalNotificationFeedModel;
+class TessalProjectsModel;
+class TessalQueueModel;
+struct TessalResponseIdentity;
+class TessalScheduledRuns;
+class TessalSendingModel;
+class TessalSideChatsModel;
+class TessalSidebarModel;
+class TessalSkillsPresentation;
+class TessalTaskOverviewModel;
+class TessalVoiceTurns;
+class TessalWebAccessing;
+class TessalWorkspaceInspectorState;
+class TessalWorkspaceModel;
+class TessalWorkspacePanelModel;
+template <class Port>
+class TessalConversationInteractions;
 
-class AppModel : public QObject,
-                 public TessalComposerControlsHost,
-                 public TessalComposerAttachmentsHost,
-                 public TessalVoiceTurnsHost,
-                 public TessalIntegrationsHost,
-                 public TessalLinkedChatsHost,
-                 public TessalQueueHost,
-                 public TessalAgentRequestsHost,
-                 public TessalActivityHost,
-                 public TessalSideChatsHost,
-                 public TessalChatActionsHost,
-                 public TessalChatSchedulingHost,
-                 public TessalScheduledRunsHost,
-                 public TessalComputerWorkHost,
-                 public TessalAutomationCentreHost,
-                 public TessalTaskOverviewHost,
-                 public TessalWorkspacePanelHost,
-                 public TessalModelsHost,
-                 public TessalKeyBackupHost,
-                 public TessalChatHandoffHost,
-                 public TessalProjectsHost,
-                 public TessalSidebarHost,
-                 public TessalWorkspaceHost,
-                 public TessalNotificationsHost,
-                 public TessalConversationsHost,
-                 public TessalConversationWindowsHost,
-                 public TessalSendingHost {
+class AppModel : public QObject {
     Q_OBJECT
+    // The sub-models' types, complete for the property system.
+    Q_MOC_INCLUDE("TessalApp/Core/AppModelFeatures.h")
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
     Q_PROPERTY(tessal::TessalConversationWindowsModel* conversationWindows READ conversationWindows CONSTANT)
@@ -211,16 +136,12 @@ class AppModel : public QObject,
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
     Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
     Q_PROPERTY(tessal::TessalModelManagerModel* modelManager READ modelManager CONSTANT)
-    Q_MOC_INCLUDE("TessalApp/Models/TessalModelManagerModel.h")
     Q_PROPERTY(tessal::TessalModelMenuModel* modelMenu READ modelMenu CONSTANT)
-    Q_MOC_INCLUDE("TessalApp/Models/TessalModelMenuModel.h")
     Q_PROPERTY(tessal::TessalModelConnectionsModel* modelConnections READ modelConnections CONSTANT)
-    Q_MOC_INCLUDE("TessalApp/Models/TessalModelConnectionsModel.h")
     Q_PROPERTY(tessal::TessalModelFeatureState* modelFeatures READ modelFeatures CONSTANT)
     Q_PROPERTY(tessal::TessalConnectionBalancesModel* connectionBalances READ connectionBalances CONSTANT)
     Q_PROPERTY(tessal::TessalLocalAuthenticationModel* localAuthentication READ localAuthentication CONSTANT)
     Q_PROPERTY(tessal::TessalKeyBackupModel* keyBackup READ keyBackup CONSTANT)
-    Q_MOC_INCLUDE("TessalApp/Balances/TessalKeyBackupModel.h")
     Q_PROPERTY(tessal::MCPConnectionsModel* mcpConnections READ mcpConnections CONSTANT)
     Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
     Q_PROPERTY(tessal::TessalScheduledRuns* scheduledRuns READ scheduledRuns CONSTANT)
@@ -293,65 +214,39 @@ public:
     int conversationCount() const { return static_cast<int>(conversations_.size()); }
     const std::optional<Uuid>& selectedConversationID() const { return selectedConversationID_; }
     // A different value clears the activity panel's selection; the same value does not.
-    void setSelectedConversationID(std::optional<Uuid> id) override;
+    void setSelectedConversationID(std::optional<Uuid> id);
     QString selectedConversationIDText() const;
     // Saves the chats unless the file must be protected; a failure goes to the error
     // line. True when saved.
-    bool saveHistory() override;
+    bool saveHistory();
 
     // The error and status lines (TessalStatusLines), written on the main thread.
     TessalStatusLines* statusLines() const { return statusLines_; }
     const std::optional<TessalWorkspaceError>& workspaceError() const { return statusLines_->error(); }
-    void setWorkspaceError(std::optional<TessalWorkspaceError> error) override;
+    void setWorkspaceError(std::optional<TessalWorkspaceError> error);
     // Writes a plain error sentence (no context-budget hint), or clears the line.
-    void setErrorMessage(std::optional<std::string> message) override;
+    void setErrorMessage(std::optional<std::string> message);
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
     const std::optional<std::string>& statusMessage() const { return statusLines_->status(); }
-    void setStatusMessage(std::optional<std::string> message) override;
-    bool isRunningScheduledTask() const override { return scheduledRuns_->isRunningScheduledTask(); }
+    void setStatusMessage(std::optional<std::string> message);
+    bool isRunningScheduledTask() const;
 
     // The foreground chat (Conversations/); the send is `sending`'s.
-    void selectConversationID(std::optional<Uuid> id, bool loadProject) override;
+    void selectConversationID(std::optional<Uuid> id, bool loadProject);
     // The hand-off's send gate is the chats' one.
-    bool canSend() const override;
-    bool canMoveConversationToProject() const override;
-    const Conversation* selectedConversation() const override;
+    bool canSend() const;
+    const Conversation* selectedConversation() const;
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line. For callers that do not use the result of a save.
-    void requestHistorySave() override;
+    void requestHistorySave();
     // Whether the message's reply is still being written, by whichever feature writes it
     // (Core/AppModelLiveResponses.cpp).
     bool isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const;
     // A scheduled run's drained events go where a foreground run's go.
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
-                                const Uuid& messageID) override;
-    // What the automation centre asks of the computer work (Core/AppModelAutomationHost.cpp).
-    bool canStartAgentGoal(const Uuid& id) const override;
-    void agentGoalStarted(const Uuid& id) override;
-    void reportAgentProgress(const Uuid& requestID, const std::string& state, const std::vector<std::string>& trace,
-                             bool finished) override;
-    void finishComputerActivity(const Uuid& requestID, ResponseActivity::State state) override;
-    // Writes the starter files into folders just added to a project, on a worker (the
-    // workspace model's; Core/AppModelWorkspaceHost.cpp).
-    void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override;
+                                const Uuid& messageID);
     // The open folder, the workspace model's (Core/AppModelWorkspaceHost.cpp).
-    std::optional<std::string> sidebarActiveProjectPath() const override;
-    bool selectedProjectBindingMatches() const override;
-    bool selectedProjectSourceFolderIsAttached() const override;
-    void clearWorkspace() override;
-    Uuid prepareWorkspaceSelection(const std::filesystem::path& folder,
-                                   const std::optional<std::string>& projectPath) override;
-    // Opens `folder` unless a newer selection, another chat or the shut-down got there
-    // first; `done` runs on the main thread when the load has ended.
-    void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
-                             std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
-                             std::function<void()> done) override;
-    // The open project's listing, refreshed by the workspace model.
-    void refreshProject() override;
-    // The hand-off lists a project's chats as the sidebar does.
-    std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const override;
-    // A scheduled run's chat joins the sidebar as a new chat does.
-    void registerSidebarConversation(const Uuid& id) override;
+    std::optional<std::string> sidebarActiveProjectPath() const;
     // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
     TessalChatActionsState* chatActions() const { return chatActions_; }
     TessalConversationsModel* conversationsModel() const { return conversationsModel_; }
@@ -414,6 +309,9 @@ public:
     TessalSendingModel* sending() const { return sending_; }
     // The automation centre's model while it is open (Automation/TessalAutomationCentre.h).
     TessalAutomationCentre* automation() const { return automation_; }
+    // Configures an automation model over the application's collaborators, as the centre
+    // does with each model it opens.
+    void bindAutomationModel(AutomationModel& model);
     TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
     TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
     TessalModelManagerModel* modelManager() const { return modelManager_; }
@@ -443,10 +341,10 @@ public:
     const std::shared_ptr<TessalModelCredentialReader>& modelCredentialReader() const { return modelCredentialReader_; }
     const std::shared_ptr<LocalRuntimeManager>& runtime() const { return runtime_; }
     qint64 physicalMemoryBytes() const { return physicalMemoryBytes_; }
-    const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return webAccess_; }
+    const std::shared_ptr<TessalWebAccessing>& webAccess() const { return webAccess_; }
     void setWebAccess(std::shared_ptr<TessalWebAccessing> access) { webAccess_ = std::move(access); }
-    const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const override { return chromeBridge_; }
-    bool historyIsWritable() const override { return historyIsWritable_; }
+    const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const { return chromeBridge_; }
+    bool historyIsWritable() const { return historyIsWritable_; }
     bool isShuttingDown() const { return isShuttingDown_; }
     // After a change of the interface language: the sub-models whose texts are looked up
     // when a view reads them announce a change, and every value derived from the whole
@@ -454,15 +352,15 @@ public:
     void interfaceLanguageChanged();
     bool shutdownTasksSettled() const { return shutdownTasksSettled_; }
     const std::shared_ptr<TessalAppStartup>& startup() const { return startup_; }
-    bool forceConversationNextSend() const override { return forceConversationNextSend_; }
+    bool forceConversationNextSend() const { return forceConversationNextSend_; }
     // One-shot: the next send that starts a response makes a plain request and clears it.
-    void setForceConversationNextSend(bool force) override { forceConversationNextSend_ = force; }
+    void setForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }
     const std::shared_ptr<MainExecutor>& executor() const { return executor_; }
     bool isGenerating() const;
 
     // The composer's effort, and its mode by value (the model menu's Plan item): the
     // same gates as the views' raw names.
-    virtual AgentEffort composerEffort() const { return composer_->effort(); }
+    virtual AgentEffort composerEffort() const;
 
 signals:
     void conversationsChanged();
@@ -493,214 +391,28 @@ protected:
     // replaced by `developmentText` when given.
     virtual void finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                        const std::optional<std::string>& developmentText);
+    // Writes the starter files into folders just added to a project, on a worker.
+    virtual void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders);
     // Whether an image or folder import runs.
-    bool isImportingAttachments() const override { return composerAttachments_->isImporting(); }
+    virtual bool isImportingAttachments() const;
     // The mode the selected chat was saved with.
     std::optional<ComposerMode> restoredConversationMode() const;
     // Sending seam: the hand-off of a later feature (null so far).
-    bool routeChatHandoffIfRequested() override;
+    virtual bool routeChatHandoffIfRequested();
     // Whether a side chat's answer streams in chat `id`.
     virtual bool isSideChatGenerating(const Uuid& id) const;
 
 private:
-    // Whether the application quits: every feature's host asks it by this one name.
-    bool isQuitting() const override;
-    // What the chat actions ask of the application (Core/AppModelChatActionsHost.cpp);
-    // the calls both hosts name are the schedules' too.
-    const std::vector<Conversation>& chats() const override;
-    std::optional<Uuid> selectedChatID() const override;
-    bool hasWorkspaceError() const override;
-    void showChatActionError(std::optional<std::string> message) override;
-    void showChatActionStatus(std::optional<std::string> message) override;
-    bool canLeaveForegroundChat() const override;
-    bool isSideChatAnswering(const Uuid& id) const override;
-    bool isChatActiveInSidebar(const Uuid& id) const override;
-    bool isImportingComposerAttachments() const override;
-    bool canOpenSideChatFrom(const Uuid& id) const override;
-    bool canContinueChatElsewhere(const Uuid& id) const override;
-    bool canScheduleChatNow(const Uuid& id) const override;
-    void openChatHandoff(const Uuid& id) override;
-    void continueChatIn(const Uuid& id, ComposerMode mode) override;
-    void toggleSidebarItemPin(const SidebarItem& item) override;
-    bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) override;
-    bool moveSidebarItemTo(const SidebarItem& item, const std::optional<Uuid>& folderID) override;
-    bool setChatUnreadMark(const Uuid& id, bool unread) override;
-    void startNewChat() override;
-    void selectChatWithProject(const Uuid& id) override;
-    bool eraseChat(const Uuid& id) override;
-    void forgetSidebarChat(const Uuid& id) override;
-    void sendNextAsPlainChat() override;
-    void revealFolder(const std::string& folder) override;
-    bool hasFolderEditor(const std::string& preferred) const override;
-    void openFolderInEditor(const std::string& preferred, const std::string& folder,
-                            std::function<void(std::string failure)> done) override;
-    // What the schedules ask of it besides (Core/AppModelSchedulesHost.cpp); the mode
-    // check is the chat actions' too.
-    bool isModeCompatibleWithSelectedChat(ComposerMode mode) const override;
-    TessalScheduledTaskContext newTaskContext() const override;
-    // What the hand-off and the scheduled runs ask of it besides (Core/AppModelHandoffHost.cpp,
-    // Core/AppModelScheduledRunsHost.cpp).
-    void insertChat(const Conversation& chat) override;
-    void removeChat(const Uuid& id) override;
-    void withdrawChat(const Uuid& id) override;
-    std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override;
-    bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override;
-    // What the send pipeline asks of it besides (Core/AppModelSendingHost.cpp).
-    void suggestedQuestionsChanged() override;
-    std::stop_token quitToken() const override;
-    void openNewChat(const Conversation& chat) override;
-    std::shared_ptr<void> holdRevisionBumps() override;
-    std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override;
-    void announceInstalledSkills() override;
-    // ... and what it asks of the other features, each forwarded to its owner
-    // (Core/AppModelSendingHost.cpp).
-    bool isConversationModeLocked() const override;
-    bool isConversationModeCompatible(ComposerMode mode) const override;
-    bool canRunInSelectedConversation(ComposerMode mode) const override;
-    void releaseNewChatMode() override;
-    void startComputerWork(const std::string& prompt, AgentEffort effort,
-                           const TessalResponseIdentity& response) override;
-    TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
-                                    std::stop_token cancel) override;
-    void stopComputerWork() override;
-    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity& response) const override;
-    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const override;
-    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const override;
-    DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall& call,
-                                                     const TessalChatHandoffToolContext& context) override;
-    bool presentPendingChatHandoff(const Uuid& generationID, bool completed) override;
-    void dismissPendingChatHandoff(const Uuid& generationID) override;
-    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
-                             const Uuid& conversationID, OneShotReply<std::monostate> reply) override;
-    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
-                                 const std::optional<std::filesystem::path>& expectedURL,
-                                 std::function<void()> done) override;
-    // What the hand-off, the computer work, the scheduled runs and the workspace ask of the
-    // send pipeline.
-    void send() override;
-    void stopGeneration() override;
-    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) override;
-    void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
-                        const Uuid& messageID) override;
-    void finishGeneration(const Uuid& generationID, ResponseActivity::State state,
-                          const std::optional<std::string>& detail) override;
-    // What the computer work asks of it besides (Core/AppModelComputerWorkHost.cpp).
-    void finishQueuedMessageRun(bool automaticallyContinue) override;
-    // What the automation centre asks of it (Core/AppModelAutomationHost.cpp).
-    void bindAutomationModel(AutomationModel& model) override;
-    Conversation* conversation(const Uuid& id) override;
-    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override;
-    void conversationChanged(const Uuid& conversationID) override;
-    // One message's look changed: the selected chat's rows and any window showing it.
-    void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) override;
-    void sortConversationsNewestFirst() override;
+    // A chat or a message reached for writing: marked for copying into the next save.
+    Conversation* conversation(const Uuid& id);
+    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID);
+    void conversationChanged(const Uuid& conversationID);
     void seedHistorySnapshots();
     void selectConversationProject(const Uuid& id, bool loadProject);
-    // What the notification feed asks of the application (Core/AppModelNotificationsHost.cpp).
-    bool isLiveResponse(const TessalNotificationResponseID& id) const override;
-    std::optional<TessalNotificationResponseID> notificationCommandOwner() const override;
-    void openActivityPanel(const Uuid& conversationID, const Uuid& messageID) override;
-    bool canOpenSideChatInMain(const Uuid& id) const override;
-    // What the chats' view operations ask of it besides (Core/AppModelConversationsHost.cpp).
-    void leaveForegroundChat() override;
-    void derivedStateChanged() override;
-    void chatsChanged() override;
-    bool canQueueFollowUp() const override;
-    // What the conversation windows ask of it besides (Core/AppModelConversationWindowsHost.cpp).
-    std::optional<Uuid> startSideChat(const Uuid& id) override;
-    void closeSideChatWindow(const Uuid& id) override;
-    // The text the send pipeline sends instead of the draft (a queued message's).
-    const std::string& sendDraft() const override { return sending_->sendDraft(); }
-    // What the attachments ask of the application (Core/AppModelAttachmentsHost.cpp).
-    bool attachmentsModeCompatible(ComposerMode mode) const override;
-    const std::optional<std::string>& attachmentsStatusMessage() const override;
-    void attachmentsSetStatusMessage(std::optional<std::string> message) override;
-    void attachmentsSetErrorMessage(std::optional<std::string> message) override;
-    void attachmentsClearError() override;
-    // What the conversation's side of voice asks of the application (Core/AppModelVoiceHost.cpp).
-    bool voiceModeCompatible(ComposerMode mode) const override;
-    bool voiceScheduledTaskActive() const override;
-    bool voiceCanAcceptConversationMessage(ComposerMode mode) const override;
-    void voiceSend() override;
-    void voiceStopGeneration() override;
-    std::string voiceErrorLine() const override;
-    // What the integrations ask of the application (Core/AppModelIntegrationsHost.cpp).
-    bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const override;
-    // What the linked chats ask of the application (Core/AppModelLinkedChatsHost.cpp).
-    const std::optional<Uuid>& linkedChatsSelectedConversationID() const override;
-    // What the queue asks of the application (Core/AppModelQueueHost.cpp).
-    const std::optional<Uuid>& queueSelectedConversationID() const override;
-    void queueStateChanged() override;
-    bool queueCanAcceptCompactionCommand() const override;
-    bool queueCanAcceptConversationMessage(ComposerMode mode) const override;
-    void queueSend(const std::string& prompt) override;
-    void queueStopGeneration() override;
-    std::string queueDraftPrompt() const override;
-    std::optional<std::string> queuePromptLengthError(const std::string& prompt,
-                                                      const std::string& fallback) const override;
-    std::optional<std::string> queueLinkedChatContext(std::string_view text,
-                                                      const Uuid& excludingConversationID) const override;
-    TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override;
-    SkillContextLoader queueSkillContextLoader() const override;
-    void queueSkillsInstalled() override;
-    // What the agent's approvals and questions ask of the application (Core/AppModelAgentRequestsHost.cpp).
-    const std::optional<Uuid>& agentRequestsSelectedConversationID() const override;
-    std::optional<TessalAgentRequestsHost::ScheduledRun> agentRequestsScheduledRun() const override;
-    void agentRequestsHideScheduledTasks() override;
-    std::optional<std::string> agentRequestsFallbackWorkspacePath() const override;
-    void agentRequestsSaveHistory() override;
-    // What the side chats ask of the application (Core/AppModelSideChatsHost.cpp).
-    const std::optional<Uuid>& sideChatsSelectedConversationID() const override;
-    void sideChatsInsertConversation(const Conversation& conversation) override;
-    void sideChatsWithdrawConversation(const Uuid& id) override;
-    std::optional<std::string> sideChatsErrorMessage() const override;
-    void sideChatsSetErrorMessage(const std::string& message) override;
-    void sideChatsConversationsChanged() override;
-    void sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) override;
-    void sideChatsSelectedContentChanged(const Uuid& messageID) override;
-    void sideChatsSelectedLivenessChanged() override;
-    void sideChatsInputChanged() override;
-    std::optional<std::string> sideChatsLinkedChatContext(std::string_view text,
-                                                          const Uuid& excludingConversationID) const override;
-    // What the composer's controls ask of the application (Core/AppModelComposerControlsHost.cpp).
-    bool composerMayChangeModelSelection() const override;
-    TessalModelSelectionModel::KeyReader composerKeyReader() override;
-    void composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
-                                     const ModelConnectionProfile& updated) override;
-    std::optional<std::string> composerDraftTaskFilename() const override;
-
-    // What the model manager and the model menu ask of the application
-    // (Core/AppModelModelsHost.cpp).
-    bool modelChangesBlocked() const override;
-    void startModelEngine(std::function<void()> done) override;
-    void refreshInstalledModels(bool quiet, std::function<void()> done) override;
-    bool periodicRefreshBlocked() const override;
-    std::optional<std::string> modelStatus() const override;
-    void showModelError(std::optional<std::string> message) override;
-    void showModelStatus(std::optional<std::string> message) override;
-    void verifySelectedModelFeatures() override;
-    void retrySelectedModelFeatures() override;
-    TessalModelFeatureReport selectedModelFeatures() const override;
-    AgentEffort selectedEffort() const override;
-    bool canChooseComposerMode(ComposerMode mode) const override;
-    void chooseComposerMode(ComposerMode mode) override;
-    void activateModelConnection(std::optional<Uuid> id, std::function<void()> done) override;
-    void deleteModelConnection(Uuid id, std::function<void()> done) override;
-    void endVoiceMode() override;
-    bool hasProjectFolder() const override;
-    // The key backup's question (Core/AppModelKeyBackupHost.cpp).
-    bool isAnswering() const override;
-    void synchronizeLocalCredentials() override;
-    void checkConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
-                                 std::stop_token stop,
-                                 std::function<void(std::optional<TessalNativeToolVerification>)> done) override;
-    void carryConnectionFeatures(const TessalModelFeatureSelection& source) override;
-    TessalModelFeatureReport connectionFeatureReport(const ModelConnectionProfile& connection,
-                                                     const LocalModel& model) const override;
 
     void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);
     void observeFeatureChanges();
-    Q_SLOT void bumpRevision() override;
+    Q_SLOT void bumpRevision();
     // While one lives, revision bumps are held and sent as one when the last goes: a send
     // changes the draft, the selection, the chats and the run in one turn, and each bump
     // refreshes every view's derived values.
@@ -720,6 +432,11 @@ private:
     void settleAfterShutdown(std::vector<TessalRunHandle> tasks, int polls, std::function<void()> done);
     void finishShutdown(std::function<void()> done);
 
+    // Every feature's host, over this model's state (Core/AppModelHosts.h). Made first,
+    // so that each sub-model gets it as it is built.
+    class Hosts;
+    std::unique_ptr<Hosts> hosts_;
+
     std::shared_ptr<MainExecutor> executor_;
     std::shared_ptr<TessalAppSleeper> sleeper_;
     std::shared_ptr<UserDefaults> preferences_;
@@ -735,28 +452,10 @@ private:
     TessalWorkspacePanelModel* workspacePanel_ = nullptr;
     TessalProjectsModel* projects_ = nullptr;
     TessalWorkspaceModel* workspace_ = nullptr;
-    // TessalWorkspaceHost (Core/AppModelWorkspaceHost.cpp).
-    bool isScheduledTaskExecuting() const override;
-    bool canManageModelSelection() const override;
-    // TessalProjectsHost (Core/AppModelProjectsHost.cpp).
-    void openChosenProjectFolder(const std::filesystem::path& folder) override;
-    void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override;
-    bool canEditProjectSourceFolders(const std::string& projectPath) const override;
-    bool canChangeProjectsApprovalMode() const override;
-    void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) override;
-    // TessalWorkspacePanelHost (Core/AppModelWorkspacePanelHost.cpp).
-    const std::optional<Uuid>& panelSelectedConversationID() const override;
-    bool canOpenPanelSideChat(const Uuid& conversationID) const override;
     // TessalTaskOverviewHost (Core/AppModelTaskOverviewHost.cpp).
-    const std::optional<Uuid>& overviewSelectedConversationID() const override;
-    const Conversation* overviewSelectedConversation() const override;
-    void openOverviewFilePreview(const std::string& path) override;
-    void openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,
-                                   const std::optional<Uuid>& subagentID) override;
     TessalSidebarState* sidebarState_ = nullptr;
     TessalSidebarModel* sidebar_ = nullptr;
     // TessalSidebarHost (Core/AppModelSidebarHost.cpp); its other calls are AppModel's own.
-    void tellChatsChanged() override;
     TessalComposerModel* composer_ = nullptr;
     TessalComposerControlsModel* composerControls_ = nullptr;
     TessalComposerAttachmentState* composerAttachments_ = nullptr;

@@ -1,33 +1,35 @@
 // What the agent's approvals and questions ask of the application model.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 
 namespace tessal {
 
-const std::optional<Uuid>& AppModel::agentRequestsSelectedConversationID() const { return selectedConversationID_; }
+const std::optional<Uuid>& AppModel::Hosts::agentRequestsSelectedConversationID() const {
+    return app_.selectedConversationID_;
+}
 
-std::optional<TessalAgentRequestsHost::ScheduledRun> AppModel::agentRequestsScheduledRun() const {
-    const auto run = scheduledRuns_->reviewableRun();
+std::optional<TessalAgentRequestsHost::ScheduledRun> AppModel::Hosts::agentRequestsScheduledRun() const {
+    const auto run = app_.scheduledRuns_->reviewableRun();
     if (!run) return std::nullopt;
     return TessalAgentRequestsHost::ScheduledRun{run->id, run->conversationID};
 }
 
-void AppModel::agentRequestsHideScheduledTasks() { appNavigation_->setShowScheduledTasks(false); }
+void AppModel::Hosts::agentRequestsHideScheduledTasks() { app_.appNavigation_->setShowScheduledTasks(false); }
 
-std::optional<std::string> AppModel::agentRequestsFallbackWorkspacePath() const {
+std::optional<std::string> AppModel::Hosts::agentRequestsFallbackWorkspacePath() const {
     // A scheduled run's approval shows the task's folder.
     if (isRunningScheduledTask())
-        if (const auto active = scheduledTasks_->activeTaskID()) {
-            for (const auto& task : scheduledTasks_->tasks())
+        if (const auto active = app_.scheduledTasks_->activeTaskID()) {
+            for (const auto& task : app_.scheduledTasks_->tasks())
                 if (task.id == *active) return task.definition.context.workspacePath;
             return std::nullopt;
         }
-    const QString open = workspaceState_->workspacePath();
+    const QString open = app_.workspaceState_->workspacePath();
     if (!open.isEmpty()) return open.toStdString();
     return std::nullopt;
 }
 
-void AppModel::agentRequestsSaveHistory() { saveHistory(); }
+void AppModel::Hosts::agentRequestsSaveHistory() { saveHistory(); }
 
 }  // namespace tessal

@@ -1,19 +1,23 @@
 // What the composer's attachments ask of the application model.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-bool AppModel::attachmentsModeCompatible(ComposerMode mode) const {
-    return conversationsModel_->isConversationModeCompatible(mode);
+bool AppModel::Hosts::attachmentsModeCompatible(ComposerMode mode) const {
+    return app_.conversationsModel_->isConversationModeCompatible(mode);
 }
 
-const std::optional<std::string>& AppModel::attachmentsStatusMessage() const { return statusMessage(); }
+const std::optional<std::string>& AppModel::Hosts::attachmentsStatusMessage() const { return app_.statusMessage(); }
 
-void AppModel::attachmentsSetStatusMessage(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
+void AppModel::Hosts::attachmentsSetStatusMessage(std::optional<std::string> message) {
+    setStatusMessage(std::move(message));
+}
 
-void AppModel::attachmentsSetErrorMessage(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
+void AppModel::Hosts::attachmentsSetErrorMessage(std::optional<std::string> message) {
+    setErrorMessage(std::move(message));
+}
 
-void AppModel::attachmentsClearError() { setWorkspaceError(std::nullopt); }
+void AppModel::Hosts::attachmentsClearError() { setWorkspaceError(std::nullopt); }
 
 }  // namespace tessal

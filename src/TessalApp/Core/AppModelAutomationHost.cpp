@@ -3,25 +3,27 @@
 
 #include "TessalApp/AgentTools/TessalComputerWorkRuns.h"
 #include "TessalApp/Automation/AutomationModel.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
 void AppModel::bindAutomationModel(AutomationModel& model) {
-    model.configure(*this, {modelSelection_, modelDownloads_, computerWork_, foregroundRun_, chatActions_});
+    model.configure(*hosts_, {modelSelection_, modelDownloads_, computerWork_, foregroundRun_, chatActions_});
 }
 
-bool AppModel::canStartAgentGoal(const Uuid& id) const { return computerWorkRuns_->canStartAgentGoal(id); }
+void AppModel::Hosts::bindAutomationModel(AutomationModel& model) { app_.bindAutomationModel(model); }
 
-void AppModel::agentGoalStarted(const Uuid& id) { computerWorkRuns_->agentGoalStarted(id); }
+bool AppModel::Hosts::canStartAgentGoal(const Uuid& id) const { return app_.computerWorkRuns_->canStartAgentGoal(id); }
 
-void AppModel::reportAgentProgress(const Uuid& requestID, const std::string& state,
-                                   const std::vector<std::string>& trace, bool finished) {
-    computerWorkRuns_->reportAgentProgress(requestID, state, trace, finished);
+void AppModel::Hosts::agentGoalStarted(const Uuid& id) { app_.computerWorkRuns_->agentGoalStarted(id); }
+
+void AppModel::Hosts::reportAgentProgress(const Uuid& requestID, const std::string& state,
+                                          const std::vector<std::string>& trace, bool finished) {
+    app_.computerWorkRuns_->reportAgentProgress(requestID, state, trace, finished);
 }
 
-void AppModel::finishComputerActivity(const Uuid& requestID, ResponseActivity::State state) {
-    computerWorkRuns_->finishComputerActivity(requestID, state);
+void AppModel::Hosts::finishComputerActivity(const Uuid& requestID, ResponseActivity::State state) {
+    app_.computerWorkRuns_->finishComputerActivity(requestID, state);
 }
 
 }  // namespace tessal

@@ -3,79 +3,87 @@
 
 #include <algorithm>
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-bool AppModel::isQuitting() const { return isShuttingDown_; }
+bool AppModel::Hosts::isQuitting() const { return app_.isShuttingDown_; }
 
-const std::vector<Conversation>& AppModel::chats() const { return conversations_; }
+const std::vector<Conversation>& AppModel::Hosts::chats() const { return app_.conversations_; }
 
-std::optional<Uuid> AppModel::selectedChatID() const { return selectedConversationID_; }
+std::optional<Uuid> AppModel::Hosts::selectedChatID() const { return app_.selectedConversationID_; }
 
-bool AppModel::hasWorkspaceError() const { return workspaceError().has_value(); }
+bool AppModel::Hosts::hasWorkspaceError() const { return app_.workspaceError().has_value(); }
 
-void AppModel::showChatActionError(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
+void AppModel::Hosts::showChatActionError(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
 
-void AppModel::showChatActionStatus(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
+void AppModel::Hosts::showChatActionStatus(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
 
-bool AppModel::canLeaveForegroundChat() const { return conversationsModel_->canTransitionForegroundConversation(); }
-
-bool AppModel::isSideChatAnswering(const Uuid& id) const { return isSideChatGenerating(id); }
-
-bool AppModel::isChatActiveInSidebar(const Uuid& id) const { return sidebar_->isSidebarConversationActive(id); }
-
-bool AppModel::isImportingComposerAttachments() const { return isImportingAttachments(); }
-
-bool AppModel::canOpenSideChatFrom(const Uuid& id) const { return canCreateSideChat(id); }
-
-bool AppModel::canContinueChatElsewhere(const Uuid& id) const { return chatHandoff_->canContinueChat(id); }
-
-bool AppModel::canScheduleChatNow(const Uuid& id) const { return schedules_->canScheduleChat(id); }
-
-void AppModel::openChatHandoff(const Uuid& id) { chatHandoff_->presentChatHandoff(id); }
-
-void AppModel::continueChatIn(const Uuid& id, ComposerMode mode) { chatHandoff_->continueChat(id, mode); }
-
-void AppModel::toggleSidebarItemPin(const SidebarItem& item) { sidebar_->toggleSidebarPin(item); }
-
-bool AppModel::changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) {
-    return sidebar_->changeSidebar(change);
+bool AppModel::Hosts::canLeaveForegroundChat() const {
+    return app_.conversationsModel_->canTransitionForegroundConversation();
 }
 
-bool AppModel::moveSidebarItemTo(const SidebarItem& item, const std::optional<Uuid>& folderID) {
-    return sidebar_->moveSidebarItem(item, folderID);
+bool AppModel::Hosts::isSideChatAnswering(const Uuid& id) const { return app_.isSideChatGenerating(id); }
+
+bool AppModel::Hosts::isChatActiveInSidebar(const Uuid& id) const {
+    return app_.sidebar_->isSidebarConversationActive(id);
 }
 
-bool AppModel::setChatUnreadMark(const Uuid& id, bool unread) { return conversationsModel_->setChatUnread(id, unread); }
+bool AppModel::Hosts::isImportingComposerAttachments() const { return isImportingAttachments(); }
 
-void AppModel::startNewChat() { conversationsModel_->newConversation(); }
+bool AppModel::Hosts::canOpenSideChatFrom(const Uuid& id) const { return app_.canCreateSideChat(id); }
 
-void AppModel::selectChatWithProject(const Uuid& id) { selectConversationID(id, true); }
+bool AppModel::Hosts::canContinueChatElsewhere(const Uuid& id) const { return app_.chatHandoff_->canContinueChat(id); }
 
-bool AppModel::eraseChat(const Uuid& id) {
-    const auto kept = conversations_;
-    std::erase_if(conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });
+bool AppModel::Hosts::canScheduleChatNow(const Uuid& id) const { return app_.schedules_->canScheduleChat(id); }
+
+void AppModel::Hosts::openChatHandoff(const Uuid& id) { app_.chatHandoff_->presentChatHandoff(id); }
+
+void AppModel::Hosts::continueChatIn(const Uuid& id, ComposerMode mode) { app_.chatHandoff_->continueChat(id, mode); }
+
+void AppModel::Hosts::toggleSidebarItemPin(const SidebarItem& item) { app_.sidebar_->toggleSidebarPin(item); }
+
+bool AppModel::Hosts::changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) {
+    return app_.sidebar_->changeSidebar(change);
+}
+
+bool AppModel::Hosts::moveSidebarItemTo(const SidebarItem& item, const std::optional<Uuid>& folderID) {
+    return app_.sidebar_->moveSidebarItem(item, folderID);
+}
+
+bool AppModel::Hosts::setChatUnreadMark(const Uuid& id, bool unread) {
+    return app_.conversationsModel_->setChatUnread(id, unread);
+}
+
+void AppModel::Hosts::startNewChat() { app_.conversationsModel_->newConversation(); }
+
+void AppModel::Hosts::selectChatWithProject(const Uuid& id) { selectConversationID(id, true); }
+
+bool AppModel::Hosts::eraseChat(const Uuid& id) {
+    const auto kept = app_.conversations_;
+    std::erase_if(app_.conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });
     if (!saveHistory()) {
-        conversations_ = kept;
+        app_.conversations_ = kept;
         return false;
     }
-    dirtyConversations_.erase(id);
-    emit conversationsChanged();
+    app_.dirtyConversations_.erase(id);
+    emit app_.conversationsChanged();
     return true;
 }
 
-void AppModel::forgetSidebarChat(const Uuid& id) { sidebar_->removeSidebarConversation(id); }
+void AppModel::Hosts::forgetSidebarChat(const Uuid& id) { app_.sidebar_->removeSidebarConversation(id); }
 
-void AppModel::sendNextAsPlainChat() { forceConversationNextSend_ = true; }
+void AppModel::Hosts::sendNextAsPlainChat() { app_.forceConversationNextSend_ = true; }
 
-void AppModel::revealFolder(const std::string& folder) { sidebar_->revealFolders({folder}); }
+void AppModel::Hosts::revealFolder(const std::string& folder) { app_.sidebar_->revealFolders({folder}); }
 
-bool AppModel::hasFolderEditor(const std::string& preferred) const { return sidebar_->hasFolderEditor(preferred); }
+bool AppModel::Hosts::hasFolderEditor(const std::string& preferred) const {
+    return app_.sidebar_->hasFolderEditor(preferred);
+}
 
-void AppModel::openFolderInEditor(const std::string& preferred, const std::string& folder,
-                                  std::function<void(std::string failure)> done) {
-    sidebar_->openFolderInEditor(preferred, folder, std::move(done));
+void AppModel::Hosts::openFolderInEditor(const std::string& preferred, const std::string& folder,
+                                         std::function<void(std::string failure)> done) {
+    app_.sidebar_->openFolderInEditor(preferred, folder, std::move(done));
 }
 
 }  // namespace tessal

@@ -8,7 +8,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -49,10 +49,10 @@ void AppModel::conversationChanged(const Uuid& conversationID) {
     bumpRevision();
 }
 
-void AppModel::sortConversationsNewestFirst() {
-    std::stable_sort(conversations_.begin(), conversations_.end(),
+void AppModel::Hosts::sortConversationsNewestFirst() {
+    std::stable_sort(app_.conversations_.begin(), app_.conversations_.end(),
                      [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
-    emit conversationsChanged();
+    emit app_.conversationsChanged();
 }
 
 // History.

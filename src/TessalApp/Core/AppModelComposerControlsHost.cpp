@@ -1,20 +1,20 @@
 // What the composer's effort and speed controls ask of the application model.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-bool AppModel::composerMayChangeModelSelection() const { return modelManager_->canManageModelSelection(); }
+bool AppModel::Hosts::composerMayChangeModelSelection() const { return app_.modelManager_->canManageModelSelection(); }
 
-TessalModelSelectionModel::KeyReader AppModel::composerKeyReader() { return keyringReader(); }
+TessalModelSelectionModel::KeyReader AppModel::Hosts::composerKeyReader() { return app_.keyringReader(); }
 
-void AppModel::composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
-                                           const ModelConnectionProfile& updated) {
-    modelFeatureChecks_->retainConnectionFeatureVerification(previous, updated);
+void AppModel::Hosts::composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
+                                                  const ModelConnectionProfile& updated) {
+    app_.modelFeatureChecks_->retainConnectionFeatureVerification(previous, updated);
 }
 
-std::optional<std::string> AppModel::composerDraftTaskFilename() const {
-    return sending_->developmentTaskFilename(sending_->conversationDraftPrompt());
+std::optional<std::string> AppModel::Hosts::composerDraftTaskFilename() const {
+    return app_.sending_->developmentTaskFilename(app_.sending_->conversationDraftPrompt());
 }
 
 }  // namespace tessal

@@ -1,12 +1,12 @@
 // What the computer work asks of the application model besides its own state: the
 // follow-up queue's next run.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-void AppModel::finishQueuedMessageRun(bool automaticallyContinue) {
-    queue_->finishQueuedMessageRun(automaticallyContinue);
+void AppModel::Hosts::finishQueuedMessageRun(bool automaticallyContinue) {
+    app_.queue_->finishQueuedMessageRun(automaticallyContinue);
 }
 
 }  // namespace tessal

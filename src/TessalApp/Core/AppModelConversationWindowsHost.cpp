@@ -1,11 +1,11 @@
 // The application's side of the conversation windows: forwards to the side chats.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-std::optional<Uuid> AppModel::startSideChat(const Uuid& id) { return sideChats_->newSideChat(id); }
+std::optional<Uuid> AppModel::Hosts::startSideChat(const Uuid& id) { return app_.sideChats_->newSideChat(id); }
 
-void AppModel::closeSideChatWindow(const Uuid& id) { sideChats_->closeSideChatWindow(id); }
+void AppModel::Hosts::closeSideChatWindow(const Uuid& id) { app_.sideChats_->closeSideChatWindow(id); }
 
 }  // namespace tessal

@@ -1,16 +1,16 @@
 // The application's side of the chats' view operations: forwards to the foreground run,
 // the send pipeline, the open project, the queue and the derived values.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-void AppModel::leaveForegroundChat() { sending_->leaveForegroundConversation(); }
+void AppModel::Hosts::leaveForegroundChat() { app_.sending_->leaveForegroundConversation(); }
 
-void AppModel::derivedStateChanged() { bumpRevision(); }
+void AppModel::Hosts::derivedStateChanged() { app_.bumpRevision(); }
 
-void AppModel::chatsChanged() { emit conversationsChanged(); }
+void AppModel::Hosts::chatsChanged() { emit app_.conversationsChanged(); }
 
-bool AppModel::canQueueFollowUp() const { return queue_->canAcceptFollowUp(); }
+bool AppModel::Hosts::canQueueFollowUp() const { return app_.queue_->canAcceptFollowUp(); }
 
 }  // namespace tessal

@@ -4,33 +4,35 @@
 
 #include <algorithm>
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-void AppModel::insertChat(const Conversation& chat) {
-    conversations_.insert(conversations_.begin(), chat);
-    emit conversationsChanged();
+void AppModel::Hosts::insertChat(const Conversation& chat) {
+    app_.conversations_.insert(app_.conversations_.begin(), chat);
+    emit app_.conversationsChanged();
 }
 
-void AppModel::removeChat(const Uuid& id) {
-    std::erase_if(conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });
-    emit conversationsChanged();
-    bumpRevision();
+void AppModel::Hosts::removeChat(const Uuid& id) {
+    std::erase_if(app_.conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });
+    emit app_.conversationsChanged();
+    app_.bumpRevision();
 }
 
-std::optional<TessalChatActionAvailability> AppModel::chatActionAvailability(const Uuid& id) const {
-    return chatActions_->availability(id);
+std::optional<TessalChatActionAvailability> AppModel::Hosts::chatActionAvailability(const Uuid& id) const {
+    return app_.chatActions_->availability(id);
 }
 
-std::vector<const Conversation*> AppModel::sidebarProjectConversations(const std::string& path) const {
-    return sidebar_->sidebarProjectConversations(path);
+std::vector<const Conversation*> AppModel::Hosts::sidebarProjectConversations(const std::string& path) const {
+    return app_.sidebar_->sidebarProjectConversations(path);
 }
 
 bool AppModel::canSend() const { return conversationsModel_->canSend(); }
 
 bool AppModel::routeChatHandoffIfRequested() { return chatHandoff_->routeChatHandoffIfRequested(); }
 
-bool AppModel::canMoveConversationToProject() const { return conversationsModel_->canMoveConversationToProject(); }
+bool AppModel::Hosts::canMoveConversationToProject() const {
+    return app_.conversationsModel_->canMoveConversationToProject();
+}
 
 }  // namespace tessal

@@ -1,12 +1,12 @@
 // What the integrations ask of the application model.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-bool AppModel::integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const {
-    return selectedConversationID_ == response.conversationID &&
-           isResponseActivityLive(response.conversationID, response.messageID);
+bool AppModel::Hosts::integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const {
+    return app_.selectedConversationID_ == response.conversationID &&
+           app_.isResponseActivityLive(response.conversationID, response.messageID);
 }
 
 }  // namespace tessal

@@ -2,11 +2,11 @@
 // (whether the shut-down began is answered in AppModelModelsHost.cpp).
 
 #include "TessalApp/Balances/TessalKeyBackupModel.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-bool AppModel::isAnswering() const { return isGenerating(); }
+bool AppModel::Hosts::isAnswering() const { return app_.isGenerating(); }
 
 void AppModel::requestLocalCredentialSynchronization() { keyBackup_->synchronize(); }
 

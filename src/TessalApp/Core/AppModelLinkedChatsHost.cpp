@@ -1,9 +1,11 @@
 // What the linked chats ask of the application model.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-const std::optional<Uuid>& AppModel::linkedChatsSelectedConversationID() const { return selectedConversationID_; }
+const std::optional<Uuid>& AppModel::Hosts::linkedChatsSelectedConversationID() const {
+    return app_.selectedConversationID_;
+}
 
 }  // namespace tessal

@@ -2,28 +2,32 @@
 // the connection operations): one-line forwards to its own state and operations. The
 // shut-down's question serves the key backup too.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelFeatureChecks.h"
+#include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {
 
-bool AppModel::modelChangesBlocked() const {
-    return isShuttingDown_ || foregroundRun_->isGenerating() || foregroundRun_->isStoppingDevelopment() ||
-           isRunningScheduledTask() || computerWork_->isPlanningControls() || computerWork_->isComputerWorkActive();
+bool AppModel::Hosts::modelChangesBlocked() const {
+    return app_.isShuttingDown_ || app_.foregroundRun_->isGenerating() ||
+           app_.foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask() ||
+           app_.computerWork_->isPlanningControls() || app_.computerWork_->isComputerWorkActive();
 }
 
-void AppModel::startModelEngine(std::function<void()> done) { startEngine(std::move(done)); }
+void AppModel::Hosts::startModelEngine(std::function<void()> done) { app_.startEngine(std::move(done)); }
 
-void AppModel::refreshInstalledModels(bool quiet, std::function<void()> done) { refreshModels(quiet, std::move(done)); }
-
-bool AppModel::periodicRefreshBlocked() const {
-    return isShuttingDown_ || foregroundRun_->isGenerating() || computerWork_->isPlanningControls() ||
-           foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask();
+void AppModel::Hosts::refreshInstalledModels(bool quiet, std::function<void()> done) {
+    app_.refreshModels(quiet, std::move(done));
 }
 
-std::optional<std::string> AppModel::modelStatus() const { return statusMessage(); }
+bool AppModel::Hosts::periodicRefreshBlocked() const {
+    return app_.isShuttingDown_ || app_.foregroundRun_->isGenerating() || app_.computerWork_->isPlanningControls() ||
+           app_.foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask();
+}
+
+std::optional<std::string> AppModel::Hosts::modelStatus() const { return app_.statusMessage(); }
 
 void AppModel::startEngine(std::function<void()> done) { modelManager_->startEngine(std::move(done)); }
 
@@ -33,57 +37,57 @@ void AppModel::refreshModels(bool quiet, std::function<void()> done) {
 
 void AppModel::startRefreshingModels() { modelManager_->startPeriodicRefresh(); }
 
-void AppModel::showModelError(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
+void AppModel::Hosts::showModelError(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
 
-void AppModel::showModelStatus(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
+void AppModel::Hosts::showModelStatus(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
 
-void AppModel::verifySelectedModelFeatures() { modelFeatureChecks_->requestModelFeatureVerification(); }
+void AppModel::Hosts::verifySelectedModelFeatures() { app_.modelFeatureChecks_->requestModelFeatureVerification(); }
 
-void AppModel::retrySelectedModelFeatures() {
-    modelFeatures_->removeChecks(modelFeatureChecks_->currentFeatureSelection());
-    modelFeatureChecks_->requestModelFeatureVerification();
+void AppModel::Hosts::retrySelectedModelFeatures() {
+    app_.modelFeatures_->removeChecks(app_.modelFeatureChecks_->currentFeatureSelection());
+    app_.modelFeatureChecks_->requestModelFeatureVerification();
 }
 
-TessalModelFeatureReport AppModel::selectedModelFeatures() const {
-    return modelFeatureChecks_->selectedFeatureReport();
+TessalModelFeatureReport AppModel::Hosts::selectedModelFeatures() const {
+    return app_.modelFeatureChecks_->selectedFeatureReport();
 }
 
-AgentEffort AppModel::selectedEffort() const { return composerEffort(); }
+AgentEffort AppModel::Hosts::selectedEffort() const { return app_.composerEffort(); }
 
-bool AppModel::canChooseComposerMode(ComposerMode mode) const {
-    return conversationsModel_->canSelectComposerMode(mode);
+bool AppModel::Hosts::canChooseComposerMode(ComposerMode mode) const {
+    return app_.conversationsModel_->canSelectComposerMode(mode);
 }
 
-void AppModel::chooseComposerMode(ComposerMode mode) { conversationsModel_->selectComposerMode(mode); }
+void AppModel::Hosts::chooseComposerMode(ComposerMode mode) { app_.conversationsModel_->selectComposerMode(mode); }
 
-void AppModel::activateModelConnection(std::optional<Uuid> id, std::function<void()> done) {
-    modelConnections_->activateConnection(id, std::move(done));
+void AppModel::Hosts::activateModelConnection(std::optional<Uuid> id, std::function<void()> done) {
+    app_.modelConnections_->activateConnection(id, std::move(done));
 }
 
-void AppModel::deleteModelConnection(Uuid id, std::function<void()> done) {
-    modelConnections_->deleteConnection(id, std::move(done));
+void AppModel::Hosts::deleteModelConnection(Uuid id, std::function<void()> done) {
+    app_.modelConnections_->deleteConnection(id, std::move(done));
 }
 
-void AppModel::endVoiceMode() { voice_->end(true); }
+void AppModel::Hosts::endVoiceMode() { app_.voice_->end(true); }
 
-bool AppModel::hasProjectFolder() const { return workspaceState_->workspaceURL().has_value(); }
+bool AppModel::Hosts::hasProjectFolder() const { return app_.workspaceState_->workspaceURL().has_value(); }
 
-void AppModel::synchronizeLocalCredentials() { requestLocalCredentialSynchronization(); }
+void AppModel::Hosts::synchronizeLocalCredentials() { app_.requestLocalCredentialSynchronization(); }
 
-void AppModel::checkConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
-                                       std::stop_token stop,
-                                       std::function<void(std::optional<TessalNativeToolVerification>)> done) {
-    modelFeatureChecks_->verifyConnectionFeatures(std::move(provider), std::move(selection), std::move(stop),
-                                                  std::move(done));
+void AppModel::Hosts::checkConnectionFeatures(std::shared_ptr<ModelProvider> provider,
+                                              TessalModelFeatureSelection selection, std::stop_token stop,
+                                              std::function<void(std::optional<TessalNativeToolVerification>)> done) {
+    app_.modelFeatureChecks_->verifyConnectionFeatures(std::move(provider), std::move(selection), std::move(stop),
+                                                       std::move(done));
 }
 
-void AppModel::carryConnectionFeatures(const TessalModelFeatureSelection& source) {
-    modelFeatureChecks_->retainConnectionFeatureVerification(source, std::nullopt);
+void AppModel::Hosts::carryConnectionFeatures(const TessalModelFeatureSelection& source) {
+    app_.modelFeatureChecks_->retainConnectionFeatureVerification(source, std::nullopt);
 }
 
-TessalModelFeatureReport AppModel::connectionFeatureReport(const ModelConnectionProfile& connection,
-                                                           const LocalModel& model) const {
-    return modelFeatureChecks_->featureReport(connection, model);
+TessalModelFeatureReport AppModel::Hosts::connectionFeatureReport(const ModelConnectionProfile& connection,
+                                                                  const LocalModel& model) const {
+    return app_.modelFeatureChecks_->featureReport(connection, model);
 }
 
 }  // namespace tessal

@@ -1,26 +1,28 @@
 // The application's side of the notification feed: forwards to the runs, the agent's
 // requests and the activity panel.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-bool AppModel::isLiveResponse(const TessalNotificationResponseID& id) const {
-    return isResponseActivityLive(id.conversationID, id.responseID);
+bool AppModel::Hosts::isLiveResponse(const TessalNotificationResponseID& id) const {
+    return app_.isResponseActivityLive(id.conversationID, id.responseID);
 }
 
-bool AppModel::ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const {
-    return agentRequests_->ownsInteractiveWorkResponse(response);
+bool AppModel::Hosts::ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const {
+    return app_.agentRequests_->ownsInteractiveWorkResponse(response);
 }
 
-std::optional<TessalNotificationResponseID> AppModel::notificationCommandOwner() const {
-    return agentRequests_->notificationCommandOwner();
+std::optional<TessalNotificationResponseID> AppModel::Hosts::notificationCommandOwner() const {
+    return app_.agentRequests_->notificationCommandOwner();
 }
 
-void AppModel::openActivityPanel(const Uuid& conversationID, const Uuid& messageID) {
-    activity_->openActivity(conversationID, messageID, std::nullopt, std::nullopt);
+void AppModel::Hosts::openActivityPanel(const Uuid& conversationID, const Uuid& messageID) {
+    app_.activity_->openActivity(conversationID, messageID, std::nullopt, std::nullopt);
 }
 
-bool AppModel::canOpenSideChatInMain(const Uuid& id) const { return conversationsModel_->canOpenSideChatInMain(id); }
+bool AppModel::Hosts::canOpenSideChatInMain(const Uuid& id) const {
+    return app_.conversationsModel_->canOpenSideChatInMain(id);
+}
 
 }  // namespace tessal

@@ -1,23 +1,25 @@
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-void AppModel::openChosenProjectFolder(const std::filesystem::path& folder) { workspace_->openChosenWorkspace(folder); }
+void AppModel::Hosts::openChosenProjectFolder(const std::filesystem::path& folder) {
+    app_.workspace_->openChosenWorkspace(folder);
+}
 
-void AppModel::loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) {
-    conversationsModel_->newConversation();
+void AppModel::Hosts::loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) {
+    app_.conversationsModel_->newConversation();
     const Uuid selection = prepareWorkspaceSelection(folder, projectPath);
     loadWorkspaceFolder(folder, std::nullopt, selection, projectPath, nullptr);
 }
 
-bool AppModel::canEditProjectSourceFolders(const std::string& projectPath) const {
-    return sidebar_->canEditSidebarProjectFolders(projectPath);
+bool AppModel::Hosts::canEditProjectSourceFolders(const std::string& projectPath) const {
+    return app_.sidebar_->canEditSidebarProjectFolders(projectPath);
 }
 
-bool AppModel::canChangeProjectsApprovalMode() const { return workspace_->canChangeProjectApprovalMode(); }
+bool AppModel::Hosts::canChangeProjectsApprovalMode() const { return app_.workspace_->canChangeProjectApprovalMode(); }
 
-void AppModel::applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) {
-    interactions_->selectProjectApprovalMode(mode);
+void AppModel::Hosts::applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) {
+    app_.interactions_->selectProjectApprovalMode(mode);
 }
 
 }  // namespace tessal

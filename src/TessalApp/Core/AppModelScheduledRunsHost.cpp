@@ -1,13 +1,13 @@
 // What the scheduled runs ask of the application model besides what the hand-off asks
 // too (a new chat first in the list): a chat's withdrawal.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-void AppModel::withdrawChat(const Uuid& id) {
-    std::erase_if(conversations_, [&id](const Conversation& entry) { return entry.id == id; });
-    emit conversationsChanged();
+void AppModel::Hosts::withdrawChat(const Uuid& id) {
+    std::erase_if(app_.conversations_, [&id](const Conversation& entry) { return entry.id == id; });
+    emit app_.conversationsChanged();
 }
 
 void AppModel::handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
@@ -15,6 +15,6 @@ void AppModel::handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& 
     workspace_->handleTrackedRunEvents(events, conversationID, messageID);
 }
 
-void AppModel::registerSidebarConversation(const Uuid& id) { sidebar_->registerSidebarConversation(id); }
+void AppModel::Hosts::registerSidebarConversation(const Uuid& id) { app_.sidebar_->registerSidebarConversation(id); }
 
 }  // namespace tessal

@@ -1,14 +1,14 @@
 // The application's side of the schedules' operations: the selected chat's mode and
 // project, and the context a new task takes.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-bool AppModel::isModeCompatibleWithSelectedChat(ComposerMode mode) const {
-    return conversationsModel_->isConversationModeCompatible(mode);
+bool AppModel::Hosts::isModeCompatibleWithSelectedChat(ComposerMode mode) const {
+    return app_.conversationsModel_->isConversationModeCompatible(mode);
 }
 
-TessalScheduledTaskContext AppModel::newTaskContext() const { return scheduledRuns_->newTaskContext(); }
+TessalScheduledTaskContext AppModel::Hosts::newTaskContext() const { return app_.scheduledRuns_->newTaskContext(); }
 
 }  // namespace tessal

@@ -3,113 +3,115 @@
 #include "TessalApp/AgentTools/TessalComputerWorkRuns.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Conversations/TessalConversationsModel.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Handoff/TessalChatHandoffModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceModel.h"
 
 namespace tessal {
 
-void AppModel::suggestedQuestionsChanged() { bumpRevision(); }
+void AppModel::Hosts::suggestedQuestionsChanged() { app_.bumpRevision(); }
 
-std::stop_token AppModel::quitToken() const { return quitting_.get_token(); }
+std::stop_token AppModel::Hosts::quitToken() const { return app_.quitting_.get_token(); }
 
-void AppModel::openNewChat(const Conversation& chat) {
-    conversations_.insert(conversations_.begin(), chat);
-    emit conversationsChanged();
+void AppModel::Hosts::openNewChat(const Conversation& chat) {
+    app_.conversations_.insert(app_.conversations_.begin(), chat);
+    emit app_.conversationsChanged();
     setSelectedConversationID(chat.id);
     registerSidebarConversation(chat.id);
 }
 
-std::shared_ptr<void> AppModel::holdRevisionBumps() { return std::make_shared<RevisionHold>(*this); }
+std::shared_ptr<void> AppModel::Hosts::holdRevisionBumps() { return std::make_shared<RevisionHold>(app_); }
 
-std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> AppModel::skillLoader() const {
-    return skillContextLoader;
+std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> AppModel::Hosts::skillLoader() const {
+    return app_.skillContextLoader;
 }
 
-void AppModel::announceInstalledSkills() { emit skillsInstalled(); }
+void AppModel::Hosts::announceInstalledSkills() { emit app_.skillsInstalled(); }
 
-void AppModel::tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
-    if (selectedConversationID_ == conversationID) selectedMessages_->messageChanged(messageID);
-    conversationWindows_->messageChanged(conversationID, messageID, false);
+void AppModel::Hosts::tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
+    if (app_.selectedConversationID_ == conversationID) app_.selectedMessages_->messageChanged(messageID);
+    app_.conversationWindows_->messageChanged(conversationID, messageID, false);
 }
 
-bool AppModel::isConversationModeLocked() const { return conversationsModel_->isConversationModeLocked(); }
+bool AppModel::Hosts::isConversationModeLocked() const { return app_.conversationsModel_->isConversationModeLocked(); }
 
-bool AppModel::isConversationModeCompatible(ComposerMode mode) const {
-    return conversationsModel_->isConversationModeCompatible(mode);
+bool AppModel::Hosts::isConversationModeCompatible(ComposerMode mode) const {
+    return app_.conversationsModel_->isConversationModeCompatible(mode);
 }
 
-bool AppModel::canRunInSelectedConversation(ComposerMode mode) const {
-    return conversationsModel_->canRunInSelectedConversation(mode);
+bool AppModel::Hosts::canRunInSelectedConversation(ComposerMode mode) const {
+    return app_.conversationsModel_->canRunInSelectedConversation(mode);
 }
 
-void AppModel::releaseNewChatMode() { conversationsModel_->releaseNewChatMode(); }
+void AppModel::Hosts::releaseNewChatMode() { app_.conversationsModel_->releaseNewChatMode(); }
 
-void AppModel::startComputerWork(const std::string& prompt, AgentEffort effort,
-                                 const TessalResponseIdentity& response) {
-    computerWorkRuns_->startComputerWork(prompt, effort, response);
+void AppModel::Hosts::startComputerWork(const std::string& prompt, AgentEffort effort,
+                                        const TessalResponseIdentity& response) {
+    app_.computerWorkRuns_->startComputerWork(prompt, effort, response);
 }
 
-TessalMacWorkRun AppModel::makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
-                                          std::stop_token cancel) {
-    return computerWorkRuns_->makeMacWorkRun(context, response, std::move(cancel));
+TessalMacWorkRun AppModel::Hosts::makeMacWorkRun(const TessalMacWorkContext& context,
+                                                 const TessalResponseIdentity& response, std::stop_token cancel) {
+    return app_.computerWorkRuns_->makeMacWorkRun(context, response, std::move(cancel));
 }
 
-void AppModel::stopComputerWork() { computerWorkRuns_->stopComputerWork(); }
+void AppModel::Hosts::stopComputerWork() { app_.computerWorkRuns_->stopComputerWork(); }
 
-TessalChatHandoffToolContext AppModel::chatHandoffToolContext(const TessalResponseIdentity& response) const {
-    return chatHandoff_->chatHandoffToolContext(response);
+TessalChatHandoffToolContext AppModel::Hosts::chatHandoffToolContext(const TessalResponseIdentity& response) const {
+    return app_.chatHandoff_->chatHandoffToolContext(response);
 }
 
-std::optional<TessalChatHandoffSelection> AppModel::conversationMoveDestination(std::string_view prompt) const {
-    return chatHandoff_->conversationMoveDestination(prompt);
+std::optional<TessalChatHandoffSelection> AppModel::Hosts::conversationMoveDestination(std::string_view prompt) const {
+    return app_.chatHandoff_->conversationMoveDestination(prompt);
 }
 
-std::optional<TessalChatHandoffIntent> AppModel::chatHandoffIntent(std::string_view prompt) const {
-    return chatHandoff_->chatHandoffIntent(prompt);
+std::optional<TessalChatHandoffIntent> AppModel::Hosts::chatHandoffIntent(std::string_view prompt) const {
+    return app_.chatHandoff_->chatHandoffIntent(prompt);
 }
 
-DevelopmentExternalResult AppModel::executeChatHandoffTool(const DevelopmentToolCall& call,
-                                                           const TessalChatHandoffToolContext& context) {
-    return chatHandoff_->executeChatHandoffTool(call, context);
+DevelopmentExternalResult AppModel::Hosts::executeChatHandoffTool(const DevelopmentToolCall& call,
+                                                                  const TessalChatHandoffToolContext& context) {
+    return app_.chatHandoff_->executeChatHandoffTool(call, context);
 }
 
-bool AppModel::presentPendingChatHandoff(const Uuid& generationID, bool completed) {
-    return chatHandoff_->presentPendingChatHandoff(generationID, completed);
+bool AppModel::Hosts::presentPendingChatHandoff(const Uuid& generationID, bool completed) {
+    return app_.chatHandoff_->presentPendingChatHandoff(generationID, completed);
 }
 
-void AppModel::dismissPendingChatHandoff(const Uuid& generationID) {
-    chatHandoff_->dismissPendingChatHandoff(generationID);
+void AppModel::Hosts::dismissPendingChatHandoff(const Uuid& generationID) {
+    app_.chatHandoff_->dismissPendingChatHandoff(generationID);
 }
 
-void AppModel::adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
-                                   const Uuid& conversationID, OneShotReply<std::monostate> reply) {
-    workspace_->adoptCreatedProject(std::move(workspace), generationID, conversationID, std::move(reply));
+void AppModel::Hosts::adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
+                                          const Uuid& conversationID, OneShotReply<std::monostate> reply) {
+    app_.workspace_->adoptCreatedProject(std::move(workspace), generationID, conversationID, std::move(reply));
 }
 
-void AppModel::refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
-                                       const std::optional<std::filesystem::path>& expectedURL,
-                                       std::function<void()> done) {
-    workspace_->refreshDevelopmentState(project, expectedURL, std::move(done));
+void AppModel::Hosts::refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
+                                              const std::optional<std::filesystem::path>& expectedURL,
+                                              std::function<void()> done) {
+    app_.workspace_->refreshDevelopmentState(project, expectedURL, std::move(done));
 }
 
-void AppModel::send() { sending_->send(); }
+const std::string& AppModel::Hosts::sendDraft() const { return app_.sending_->sendDraft(); }
 
-void AppModel::stopGeneration() { sending_->stopGeneration(); }
+void AppModel::Hosts::send() { app_.sending_->send(); }
 
-void AppModel::updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) {
-    sending_->updateMessage(conversationID, messageID, content);
+void AppModel::Hosts::stopGeneration() { app_.sending_->stopGeneration(); }
+
+void AppModel::Hosts::updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) {
+    app_.sending_->updateMessage(conversationID, messageID, content);
 }
 
-void AppModel::recordActivity(const std::string& title, const std::optional<std::string>& detail,
-                              const Uuid& conversationID, const Uuid& messageID) {
-    sending_->recordActivity(title, detail, conversationID, messageID);
+void AppModel::Hosts::recordActivity(const std::string& title, const std::optional<std::string>& detail,
+                                     const Uuid& conversationID, const Uuid& messageID) {
+    app_.sending_->recordActivity(title, detail, conversationID, messageID);
 }
 
-void AppModel::finishGeneration(const Uuid& generationID, ResponseActivity::State state,
-                                const std::optional<std::string>& detail) {
-    sending_->finishGeneration(generationID, state, detail);
+void AppModel::Hosts::finishGeneration(const Uuid& generationID, ResponseActivity::State state,
+                                       const std::optional<std::string>& detail) {
+    app_.sending_->finishGeneration(generationID, state, detail);
 }
 
 }  // namespace tessal

@@ -1,7 +1,7 @@
 // What the side chats ask of the application model, and its seams over them.
 
 #include "TessalApp/Conversations/TessalChatActionsState.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
@@ -11,42 +11,46 @@ bool AppModel::isSideChatGenerating(const Uuid& id) const { return sideChats_->i
 
 std::vector<TessalRunHandle> AppModel::stopSideChatsForShutdown() { return sideChats_->stopSideChatsForShutdown(); }
 
-const std::optional<Uuid>& AppModel::sideChatsSelectedConversationID() const { return selectedConversationID_; }
-
-void AppModel::sideChatsInsertConversation(const Conversation& conversation) {
-    conversations_.insert(conversations_.begin(), conversation);
-    dirtyConversations_.insert(conversation.id);
+const std::optional<Uuid>& AppModel::Hosts::sideChatsSelectedConversationID() const {
+    return app_.selectedConversationID_;
 }
 
-void AppModel::sideChatsWithdrawConversation(const Uuid& id) {
-    std::erase_if(conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });
-    dirtyConversations_.erase(id);
-    emit conversationsChanged();
+void AppModel::Hosts::sideChatsInsertConversation(const Conversation& conversation) {
+    app_.conversations_.insert(app_.conversations_.begin(), conversation);
+    app_.dirtyConversations_.insert(conversation.id);
 }
 
-std::optional<std::string> AppModel::sideChatsErrorMessage() const {
-    return workspaceError() ? std::optional(workspaceError()->message) : std::nullopt;
+void AppModel::Hosts::sideChatsWithdrawConversation(const Uuid& id) {
+    std::erase_if(app_.conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });
+    app_.dirtyConversations_.erase(id);
+    emit app_.conversationsChanged();
 }
 
-void AppModel::sideChatsSetErrorMessage(const std::string& message) {
+std::optional<std::string> AppModel::Hosts::sideChatsErrorMessage() const {
+    return app_.workspaceError() ? std::optional(app_.workspaceError()->message) : std::nullopt;
+}
+
+void AppModel::Hosts::sideChatsSetErrorMessage(const std::string& message) {
     setWorkspaceError(TessalWorkspaceError{message, false});
 }
 
-void AppModel::sideChatsConversationsChanged() { emit conversationsChanged(); }
+void AppModel::Hosts::sideChatsConversationsChanged() { emit app_.conversationsChanged(); }
 
-void AppModel::sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
+void AppModel::Hosts::sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
     tellMessageChanged(conversationID, messageID);
 }
 
-void AppModel::sideChatsSelectedContentChanged(const Uuid& messageID) { selectedMessages_->contentChanged(messageID); }
+void AppModel::Hosts::sideChatsSelectedContentChanged(const Uuid& messageID) {
+    app_.selectedMessages_->contentChanged(messageID);
+}
 
-void AppModel::sideChatsSelectedLivenessChanged() { selectedMessages_->livenessChanged(); }
+void AppModel::Hosts::sideChatsSelectedLivenessChanged() { app_.selectedMessages_->livenessChanged(); }
 
-void AppModel::sideChatsInputChanged() { chatActions_->inputChanged(); }
+void AppModel::Hosts::sideChatsInputChanged() { app_.chatActions_->inputChanged(); }
 
-std::optional<std::string> AppModel::sideChatsLinkedChatContext(std::string_view text,
-                                                                const Uuid& excludingConversationID) const {
-    return linkedChats_->referenceContext(text, excludingConversationID);
+std::optional<std::string> AppModel::Hosts::sideChatsLinkedChatContext(std::string_view text,
+                                                                       const Uuid& excludingConversationID) const {
+    return app_.linkedChats_->referenceContext(text, excludingConversationID);
 }
 
 }  // namespace tessal

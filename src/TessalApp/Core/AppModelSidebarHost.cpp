@@ -1,9 +1,9 @@
 // The application's side of the sidebar: the calls that are not AppModel's own.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-void AppModel::tellChatsChanged() { emit conversationsChanged(); }
+void AppModel::Hosts::tellChatsChanged() { emit app_.conversationsChanged(); }
 
 }  // namespace tessal

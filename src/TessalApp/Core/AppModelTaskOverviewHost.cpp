@@ -1,16 +1,18 @@
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-const std::optional<Uuid>& AppModel::overviewSelectedConversationID() const { return selectedConversationID_; }
+const std::optional<Uuid>& AppModel::Hosts::overviewSelectedConversationID() const {
+    return app_.selectedConversationID_;
+}
 
-const Conversation* AppModel::overviewSelectedConversation() const { return selectedConversation(); }
+const Conversation* AppModel::Hosts::overviewSelectedConversation() const { return selectedConversation(); }
 
-void AppModel::openOverviewFilePreview(const std::string& path) { projects_->openProjectFile(path); }
+void AppModel::Hosts::openOverviewFilePreview(const std::string& path) { app_.projects_->openProjectFile(path); }
 
-void AppModel::openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,
-                                         const std::optional<Uuid>& subagentID) {
-    activity_->openActivity(conversationID, messageID, subagentID, std::nullopt);
+void AppModel::Hosts::openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,
+                                                const std::optional<Uuid>& subagentID) {
+    app_.activity_->openActivity(conversationID, messageID, subagentID, std::nullopt);
 }
 
 }  // namespace tessal

@@ -1,24 +1,24 @@
 // What the conversation's side of voice asks of the application model.
 
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 
 namespace tessal {
 
-bool AppModel::voiceModeCompatible(ComposerMode mode) const {
-    return conversationsModel_->isConversationModeCompatible(mode);
+bool AppModel::Hosts::voiceModeCompatible(ComposerMode mode) const {
+    return app_.conversationsModel_->isConversationModeCompatible(mode);
 }
 
-bool AppModel::voiceScheduledTaskActive() const { return scheduledTasks_->activeTaskID().has_value(); }
+bool AppModel::Hosts::voiceScheduledTaskActive() const { return app_.scheduledTasks_->activeTaskID().has_value(); }
 
-bool AppModel::voiceCanAcceptConversationMessage(ComposerMode mode) const {
-    return conversationsModel_->canAcceptConversationMessage(mode);
+bool AppModel::Hosts::voiceCanAcceptConversationMessage(ComposerMode mode) const {
+    return app_.conversationsModel_->canAcceptConversationMessage(mode);
 }
 
-void AppModel::voiceSend() { sending_->send(); }
+void AppModel::Hosts::voiceSend() { app_.sending_->send(); }
 
-void AppModel::voiceStopGeneration() { sending_->stopGeneration(); }
+void AppModel::Hosts::voiceStopGeneration() { app_.sending_->stopGeneration(); }
 
-std::string AppModel::voiceErrorLine() const { return workspaceErrorMessage().toStdString(); }
+std::string AppModel::Hosts::voiceErrorLine() const { return app_.workspaceErrorMessage().toStdString(); }
 
 }  // namespace tessal

@@ -1,9 +1,11 @@
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
 
-const std::optional<Uuid>& AppModel::panelSelectedConversationID() const { return selectedConversationID_; }
+const std::optional<Uuid>& AppModel::Hosts::panelSelectedConversationID() const { return app_.selectedConversationID_; }
 
-bool AppModel::canOpenPanelSideChat(const Uuid& conversationID) const { return canCreateSideChat(conversationID); }
+bool AppModel::Hosts::canOpenPanelSideChat(const Uuid& conversationID) const {
+    return app_.canCreateSideChat(conversationID);
+}
 
 }  // namespace tessal

@@ -50,7 +50,7 @@ public:
         };
         QObject::connect(model.get(), &AutomationModel::showConfirmationChanged, model.get(), publish);
         QObject::connect(model.get(), &AutomationModel::pendingActionChanged, model.get(), publish);
-        static_cast<TessalAutomationCentreHost&>(*shell.model).bindAutomationModel(*model);
+        shell.model->bindAutomationModel(*model);
         settle();
         sleeper->pending.clear();
     }

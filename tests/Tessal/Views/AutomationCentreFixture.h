@@ -15,7 +15,7 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/Automation/AutomationFakes.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal::test {
 

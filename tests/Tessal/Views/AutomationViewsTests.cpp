@@ -10,7 +10,7 @@
 
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Automation/TessalActionReviewPresentation.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "support/TestSupport.h"
 
 // The automation centre's action review dialog over a review presentation: shown only

@@ -9,7 +9,7 @@
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
 
 // The Computer & browser settings page over a stand-in application model: a scheduled

@@ -8,7 +8,7 @@
 
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "Tessal/Support/ShellTestSupport.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 

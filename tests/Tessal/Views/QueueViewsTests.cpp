@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "Tessal/Support/ShellTestSupport.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 // The queue list above the composer and the effort slider over the stand-in model: how
 // tall the list stands, what a pending row allows, where a click on the slider lands and

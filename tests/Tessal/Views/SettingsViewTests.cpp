@@ -4,7 +4,7 @@
 #include <QQuickWindow>
 
 #include "Tessal/Support/ShellTestSupport.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 // The settings screen over the stand-in model: groups without a found section hide with
 // their heading, a search that finds nothing names itself in the title and the page, and

@@ -4,7 +4,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "Tessal/Support/ShellTestSupport.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 
 // The voice views over a voice model's published values: the composer's two buttons,
 // the status card in each phase and with an error, and the General page's language list.

@@ -232,7 +232,8 @@ protected:
         std::ofstream(root / "notes.md") << "hello";
         root = std::filesystem::canonical(root);
         bool done = false;
-        model->loadWorkspaceFolder(root, std::nullopt, std::nullopt, std::nullopt, [&done] { done = true; });
+        model->workspace()->loadWorkspaceFolder(root, std::nullopt, std::nullopt, std::nullopt,
+                                                [&done] { done = true; });
         executor->runUntil([&done] { return done; });
         ASSERT_TRUE(model->workspaceState()->developmentWorkspace);
     }
@@ -297,7 +298,7 @@ TEST_F(ProjectEvents, ARevertAcrossAWorkspaceSwitchPublishesNothing) {
     development->readFile("notes.md", 40'000, true);
     development->writeFile("notes.md", "changed by the agent");
     model->workspace()->revertChange(std::string("notes.md"));
-    model->clearWorkspace();
+    model->workspace()->clearWorkspace();
     executor->runUntilIdle();
     for (int turn = 0; turn < 20; ++turn) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -64,7 +64,7 @@ protected:
         ports.overlay = overlay;
         ports.startWork = [](std::stop_token stop, std::function<void()> work) { task::withStopToken(stop, work); };
         model = std::make_unique<AutomationModel>(std::move(ports));
-        static_cast<TessalAutomationCentreHost&>(*app).bindAutomationModel(*model);
+        app->bindAutomationModel(*model);
         settle();
         // Only the loops a test starts wait on the sleeper, unless it watches sampling.
         if (!keepSampling) sleeper->pending.clear();

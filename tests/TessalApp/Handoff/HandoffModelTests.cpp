@@ -437,7 +437,7 @@ TEST_F(Handoff, AFailedActivationPutsTheUserBack) {
     // No chat selected and Web open: an error shown during the load is the one that stays,
     // and the user is back on a new chat with Web, its project and the mode.
     bool loaded = false;
-    model->loadWorkspaceFolder(web, std::nullopt, std::nullopt, web, [&] { loaded = true; });
+    model->workspace()->loadWorkspaceFolder(web, std::nullopt, std::nullopt, web, [&] { loaded = true; });
     executor->runUntil([&] { return loaded; });
     model->conversationsModel()->newConversation();
     model->composer()->setMode(ComposerMode::chat);

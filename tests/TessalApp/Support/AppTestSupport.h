@@ -15,7 +15,7 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 

@@ -123,10 +123,10 @@ TEST_F(ProjectFolders, ASetupFailureIsReportedAndTheProjectOpensAnyway) {
 
     // A later setup that succeeds clears that banner, and only that one.
     TessalProjectSetup::setWriteCallForTesting(nullptr);
-    model->initializeAddedProjectFolders({project("other")});
+    model->workspace()->initializeAddedProjectFolders({project("other")});
     executor->runUntil([this] { return !model->workspaceError(); });
     model->setErrorMessage(std::string("Another problem"));
-    model->initializeAddedProjectFolders({project("third")});
+    model->workspace()->initializeAddedProjectFolders({project("third")});
     executor->runUntil([this] { return !model->workspaceState()->projectSetupError.has_value(); });
     executor->runUntilIdle();
     EXPECT_EQ(model->workspaceErrorMessage(), "Another problem");
@@ -139,7 +139,7 @@ TEST_F(ProjectFolders, TheApprovalModeWaitsWhileAWorkspaceLoads) {
     model->projects()->selectProjectApprovalMode(Mode::fullAccess);
     EXPECT_EQ(model->interactions()->projectApprovalMode(), Mode::fullAccess);
     EXPECT_EQ(model->inspector()->projectApprovalMode(), "fullAccess");
-    model->prepareWorkspaceSelection(project("demo"), std::nullopt);
+    model->workspace()->prepareWorkspaceSelection(project("demo"), std::nullopt);
     ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
     EXPECT_FALSE(model->workspace()->canChangeProjectApprovalMode());
     EXPECT_FALSE(model->inspector()->canChangeProjectApprovalMode());
@@ -200,7 +200,7 @@ protected:
 
 TEST_F(ProjectAdoption, TheSelectedChatMovesToTheFolderAndALoadInFlightEnds) {
     const auto created = project("created");
-    model->prepareWorkspaceSelection(project("loading"), std::nullopt);
+    model->workspace()->prepareWorkspaceSelection(project("loading"), std::nullopt);
     ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
     EXPECT_EQ(adopt(created), std::nullopt);
     EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());

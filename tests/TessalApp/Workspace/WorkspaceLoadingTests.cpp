@@ -41,7 +41,8 @@ protected:
     // Starts a load and runs the main thread until it has ended.
     void load(const std::filesystem::path& path) {
         bool done = false;
-        model->loadWorkspaceFolder(path, std::nullopt, std::nullopt, std::nullopt, [&done] { done = true; });
+        model->workspace()->loadWorkspaceFolder(path, std::nullopt, std::nullopt, std::nullopt,
+                                                [&done] { done = true; });
         executor->runUntil([&done] { return done; });
     }
 
@@ -56,9 +57,9 @@ TEST_F(WorkspaceLoading, ALaterSelectionMakesTheEarlierLoadPublishNothing) {
     const auto a = project("a");
     const auto b = project("b");
     int ended = 0;
-    model->loadWorkspaceFolder(a, std::nullopt, std::nullopt, std::nullopt, [&ended] { ++ended; });
+    model->workspace()->loadWorkspaceFolder(a, std::nullopt, std::nullopt, std::nullopt, [&ended] { ++ended; });
     // B's selection replaces A's token while A's listing runs.
-    model->loadWorkspaceFolder(b, std::nullopt, std::nullopt, std::nullopt, [&ended] { ++ended; });
+    model->workspace()->loadWorkspaceFolder(b, std::nullopt, std::nullopt, std::nullopt, [&ended] { ++ended; });
     executor->runUntil([&ended] { return ended == 2; });
     EXPECT_EQ(model->workspaceState()->workspaceURL(), b);
     ASSERT_TRUE(model->workspaceState()->developmentWorkspace);
@@ -129,7 +130,7 @@ TEST_F(WorkspaceLoading, ARefreshKeepsAChangedSelectionAndLatestWins) {
 TEST_F(WorkspaceLoading, AnAdoptedFolderDuringALoadReopensTheSendGate) {
     const auto p = project("p");
     bool done = false;
-    model->loadWorkspaceFolder(p, std::nullopt, std::nullopt, std::nullopt, [&done] { done = true; });
+    model->workspace()->loadWorkspaceFolder(p, std::nullopt, std::nullopt, std::nullopt, [&done] { done = true; });
     ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
     ASSERT_EQ(model->statusMessage(), "Opening project…");
     model->workspace()->setCreatedProjectWorkspace(std::make_shared<ProjectWorkspace>(p),
@@ -141,13 +142,13 @@ TEST_F(WorkspaceLoading, AnAdoptedFolderDuringALoadReopensTheSendGate) {
 }
 
 TEST_F(WorkspaceLoading, BindingAndAttachmentChecks) {
-    EXPECT_TRUE(model->selectedProjectSourceFolderIsAttached()) << "no project, no folder";
+    EXPECT_TRUE(model->workspace()->selectedProjectSourceFolderIsAttached()) << "no project, no folder";
     model->workspaceState()->setSelectedProjectPath("/somewhere");
-    EXPECT_FALSE(model->selectedProjectSourceFolderIsAttached()) << "a project but no open folder";
+    EXPECT_FALSE(model->workspace()->selectedProjectSourceFolderIsAttached()) << "a project but no open folder";
     model->workspaceState()->setSelectedProjectPath(std::nullopt);
     load(project("p"));
-    EXPECT_TRUE(model->selectedProjectBindingMatches()) << "no selected chat";
-    EXPECT_TRUE(model->selectedProjectSourceFolderIsAttached());
+    EXPECT_TRUE(model->workspace()->selectedProjectBindingMatches()) << "no selected chat";
+    EXPECT_TRUE(model->workspace()->selectedProjectSourceFolderIsAttached());
 }
 
 TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne) {
@@ -179,7 +180,7 @@ TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
     ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
     executor->runUntil([this] { return !model->workspaceState()->isLoadingWorkspace(); });
     ASSERT_TRUE(model->workspaceState()->developmentWorkspace);
-    EXPECT_TRUE(model->selectedProjectBindingMatches());
+    EXPECT_TRUE(model->workspace()->selectedProjectBindingMatches());
     // Back to the first chat and again to this one: its folder is loaded, nothing reloads.
     model->conversationsModel()->newConversation();
     model->workspaceState()->setSelectedProjectPath(root);

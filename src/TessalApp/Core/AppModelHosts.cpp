@@ -1,0 +1,66 @@
+// The application model's own operations, as the features' hosts name them.
+
+#include "TessalApp/Core/AppModelHosts.h"
+
+namespace tessal {
+
+void AppModel::Hosts::setSelectedConversationID(std::optional<Uuid> id) {
+    app_.setSelectedConversationID(std::move(id));
+}
+
+bool AppModel::Hosts::saveHistory() { return app_.saveHistory(); }
+
+void AppModel::Hosts::setWorkspaceError(std::optional<TessalWorkspaceError> error) {
+    app_.setWorkspaceError(std::move(error));
+}
+
+void AppModel::Hosts::setErrorMessage(std::optional<std::string> message) { app_.setErrorMessage(std::move(message)); }
+
+void AppModel::Hosts::setStatusMessage(std::optional<std::string> message) {
+    app_.setStatusMessage(std::move(message));
+}
+
+bool AppModel::Hosts::isRunningScheduledTask() const { return app_.isRunningScheduledTask(); }
+
+void AppModel::Hosts::selectConversationID(std::optional<Uuid> id, bool loadProject) {
+    app_.selectConversationID(std::move(id), loadProject);
+}
+
+bool AppModel::Hosts::canSend() const { return app_.canSend(); }
+
+const Conversation* AppModel::Hosts::selectedConversation() const { return app_.selectedConversation(); }
+
+void AppModel::Hosts::requestHistorySave() { app_.requestHistorySave(); }
+
+void AppModel::Hosts::handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events,
+                                             const Uuid& conversationID, const Uuid& messageID) {
+    app_.handleTrackedRunEvents(events, conversationID, messageID);
+}
+
+std::optional<std::string> AppModel::Hosts::sidebarActiveProjectPath() const { return app_.sidebarActiveProjectPath(); }
+
+const std::shared_ptr<TessalWebAccessing>& AppModel::Hosts::webAccess() const { return app_.webAccess(); }
+
+const std::shared_ptr<TessalChromeBridgeClient>& AppModel::Hosts::chromeBridge() const { return app_.chromeBridge(); }
+
+bool AppModel::Hosts::historyIsWritable() const { return app_.historyIsWritable(); }
+
+bool AppModel::Hosts::forceConversationNextSend() const { return app_.forceConversationNextSend(); }
+
+void AppModel::Hosts::setForceConversationNextSend(bool force) { app_.setForceConversationNextSend(force); }
+
+bool AppModel::Hosts::isImportingAttachments() const { return app_.isImportingAttachments(); }
+
+bool AppModel::Hosts::routeChatHandoffIfRequested() { return app_.routeChatHandoffIfRequested(); }
+
+Conversation* AppModel::Hosts::conversation(const Uuid& id) { return app_.conversation(id); }
+
+ChatMessage* AppModel::Hosts::message(const Uuid& conversationID, const Uuid& messageID) {
+    return app_.message(conversationID, messageID);
+}
+
+void AppModel::Hosts::conversationChanged(const Uuid& conversationID) { app_.conversationChanged(conversationID); }
+
+void AppModel::Hosts::bumpRevision() { app_.bumpRevision(); }
+
+}  // namespace tessal

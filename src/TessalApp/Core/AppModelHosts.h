@@ -1,0 +1,314 @@
+#pragma once
+
+// The application model as every feature's host: each host interface that a sub-model
+// takes is implemented here once, over the application model's own state, so that the
+// model itself keeps only what it builds and owns. Private to Core/; a feature reaches
+// the application only through its own host interface.
+
+#include "TessalApp/Core/AppModelFeatures.h"
+
+namespace tessal {
+
+class AppModel::Hosts final : public TessalComposerControlsHost,
+                              public TessalComposerAttachmentsHost,
+                              public TessalVoiceTurnsHost,
+                              public TessalIntegrationsHost,
+                              public TessalLinkedChatsHost,
+                              public TessalQueueHost,
+                              public TessalAgentRequestsHost,
+                              public TessalActivityHost,
+                              public TessalSideChatsHost,
+                              public TessalChatActionsHost,
+                              public TessalChatSchedulingHost,
+                              public TessalScheduledRunsHost,
+                              public TessalComputerWorkHost,
+                              public TessalAutomationCentreHost,
+                              public TessalTaskOverviewHost,
+                              public TessalWorkspacePanelHost,
+                              public TessalModelsHost,
+                              public TessalKeyBackupHost,
+                              public TessalChatHandoffHost,
+                              public TessalProjectsHost,
+                              public TessalSidebarHost,
+                              public TessalWorkspaceHost,
+                              public TessalNotificationsHost,
+                              public TessalConversationsHost,
+                              public TessalConversationWindowsHost,
+                              public TessalSendingHost {
+public:
+    explicit Hosts(AppModel& app) : app_(app) {}
+
+    // Core/AppModelAgentRequestsHost.cpp.
+    const std::optional<Uuid>& agentRequestsSelectedConversationID() const override;
+    std::optional<TessalAgentRequestsHost::ScheduledRun> agentRequestsScheduledRun() const override;
+    void agentRequestsHideScheduledTasks() override;
+    std::optional<std::string> agentRequestsFallbackWorkspacePath() const override;
+    void agentRequestsSaveHistory() override;
+
+    // Core/AppModelAttachmentsHost.cpp.
+    bool attachmentsModeCompatible(ComposerMode mode) const override;
+    const std::optional<std::string>& attachmentsStatusMessage() const override;
+    void attachmentsSetStatusMessage(std::optional<std::string> message) override;
+    void attachmentsSetErrorMessage(std::optional<std::string> message) override;
+    void attachmentsClearError() override;
+
+    // Core/AppModelAutomationHost.cpp.
+    bool canStartAgentGoal(const Uuid& id) const override;
+    void agentGoalStarted(const Uuid& id) override;
+    void reportAgentProgress(const Uuid& requestID, const std::string& state, const std::vector<std::string>& trace,
+                             bool finished) override;
+    void finishComputerActivity(const Uuid& requestID, ResponseActivity::State state) override;
+    void bindAutomationModel(AutomationModel& model) override;
+
+    // Core/AppModelChatActionsHost.cpp.
+    bool isQuitting() const override;
+    const std::vector<Conversation>& chats() const override;
+    std::optional<Uuid> selectedChatID() const override;
+    bool hasWorkspaceError() const override;
+    void showChatActionError(std::optional<std::string> message) override;
+    void showChatActionStatus(std::optional<std::string> message) override;
+    bool canLeaveForegroundChat() const override;
+    bool isSideChatAnswering(const Uuid& id) const override;
+    bool isChatActiveInSidebar(const Uuid& id) const override;
+    bool isImportingComposerAttachments() const override;
+    bool canOpenSideChatFrom(const Uuid& id) const override;
+    bool canContinueChatElsewhere(const Uuid& id) const override;
+    bool canScheduleChatNow(const Uuid& id) const override;
+    void openChatHandoff(const Uuid& id) override;
+    void continueChatIn(const Uuid& id, ComposerMode mode) override;
+    void toggleSidebarItemPin(const SidebarItem& item) override;
+    bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) override;
+    bool moveSidebarItemTo(const SidebarItem& item, const std::optional<Uuid>& folderID) override;
+    bool setChatUnreadMark(const Uuid& id, bool unread) override;
+    void startNewChat() override;
+    void selectChatWithProject(const Uuid& id) override;
+    bool eraseChat(const Uuid& id) override;
+    void forgetSidebarChat(const Uuid& id) override;
+    void sendNextAsPlainChat() override;
+    void revealFolder(const std::string& folder) override;
+    bool hasFolderEditor(const std::string& preferred) const override;
+    void openFolderInEditor(const std::string& preferred, const std::string& folder,
+                            std::function<void(std::string failure)> done) override;
+
+    // Core/AppModelChats.cpp.
+    void sortConversationsNewestFirst() override;
+
+    // Core/AppModelComposerControlsHost.cpp.
+    bool composerMayChangeModelSelection() const override;
+    TessalModelSelectionModel::KeyReader composerKeyReader() override;
+    void composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
+                                     const ModelConnectionProfile& updated) override;
+    std::optional<std::string> composerDraftTaskFilename() const override;
+
+    // Core/AppModelComputerWorkHost.cpp.
+    void finishQueuedMessageRun(bool automaticallyContinue) override;
+
+    // Core/AppModelConversationWindowsHost.cpp.
+    std::optional<Uuid> startSideChat(const Uuid& id) override;
+    void closeSideChatWindow(const Uuid& id) override;
+
+    // Core/AppModelConversationsHost.cpp.
+    void leaveForegroundChat() override;
+    void derivedStateChanged() override;
+    void chatsChanged() override;
+    bool canQueueFollowUp() const override;
+
+    // Core/AppModelHandoffHost.cpp.
+    bool canMoveConversationToProject() const override;
+    std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const override;
+    void insertChat(const Conversation& chat) override;
+    void removeChat(const Uuid& id) override;
+    std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override;
+
+    // Core/AppModelIntegrationsHost.cpp.
+    bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const override;
+
+    // Core/AppModelKeyBackupHost.cpp.
+    bool isAnswering() const override;
+
+    // Core/AppModelLinkedChatsHost.cpp.
+    const std::optional<Uuid>& linkedChatsSelectedConversationID() const override;
+
+    // Core/AppModelModelsHost.cpp.
+    bool modelChangesBlocked() const override;
+    void startModelEngine(std::function<void()> done) override;
+    void refreshInstalledModels(bool quiet, std::function<void()> done) override;
+    bool periodicRefreshBlocked() const override;
+    std::optional<std::string> modelStatus() const override;
+    void showModelError(std::optional<std::string> message) override;
+    void showModelStatus(std::optional<std::string> message) override;
+    void verifySelectedModelFeatures() override;
+    void retrySelectedModelFeatures() override;
+    TessalModelFeatureReport selectedModelFeatures() const override;
+    AgentEffort selectedEffort() const override;
+    bool canChooseComposerMode(ComposerMode mode) const override;
+    void chooseComposerMode(ComposerMode mode) override;
+    void activateModelConnection(std::optional<Uuid> id, std::function<void()> done) override;
+    void deleteModelConnection(Uuid id, std::function<void()> done) override;
+    void endVoiceMode() override;
+    bool hasProjectFolder() const override;
+    void synchronizeLocalCredentials() override;
+    void checkConnectionFeatures(std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection,
+                                 std::stop_token stop,
+                                 std::function<void(std::optional<TessalNativeToolVerification>)> done) override;
+    void carryConnectionFeatures(const TessalModelFeatureSelection& source) override;
+    TessalModelFeatureReport connectionFeatureReport(const ModelConnectionProfile& connection,
+                                                     const LocalModel& model) const override;
+
+    // Core/AppModelNotificationsHost.cpp.
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override;
+    bool isLiveResponse(const TessalNotificationResponseID& id) const override;
+    std::optional<TessalNotificationResponseID> notificationCommandOwner() const override;
+    void openActivityPanel(const Uuid& conversationID, const Uuid& messageID) override;
+    bool canOpenSideChatInMain(const Uuid& id) const override;
+
+    // Core/AppModelProjectsHost.cpp.
+    void openChosenProjectFolder(const std::filesystem::path& folder) override;
+    void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override;
+    bool canEditProjectSourceFolders(const std::string& projectPath) const override;
+    bool canChangeProjectsApprovalMode() const override;
+    void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) override;
+
+    // Core/AppModelQueueHost.cpp.
+    const std::optional<Uuid>& queueSelectedConversationID() const override;
+    void queueStateChanged() override;
+    bool queueCanAcceptCompactionCommand() const override;
+    bool queueCanAcceptConversationMessage(ComposerMode mode) const override;
+    void queueSend(const std::string& prompt) override;
+    void queueStopGeneration() override;
+    std::string queueDraftPrompt() const override;
+    std::optional<std::string> queuePromptLengthError(const std::string& prompt,
+                                                      const std::string& fallback) const override;
+    std::optional<std::string> queueLinkedChatContext(std::string_view text,
+                                                      const Uuid& excludingConversationID) const override;
+    TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override;
+    SkillContextLoader queueSkillContextLoader() const override;
+    void queueSkillsInstalled() override;
+
+    // Core/AppModelScheduledRunsHost.cpp.
+    void registerSidebarConversation(const Uuid& id) override;
+    void withdrawChat(const Uuid& id) override;
+
+    // Core/AppModelSchedulesHost.cpp.
+    bool isModeCompatibleWithSelectedChat(ComposerMode mode) const override;
+    TessalScheduledTaskContext newTaskContext() const override;
+
+    // Core/AppModelSendingHost.cpp.
+    void suggestedQuestionsChanged() override;
+    std::stop_token quitToken() const override;
+    void openNewChat(const Conversation& chat) override;
+    std::shared_ptr<void> holdRevisionBumps() override;
+    std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override;
+    void announceInstalledSkills() override;
+    bool isConversationModeLocked() const override;
+    bool isConversationModeCompatible(ComposerMode mode) const override;
+    bool canRunInSelectedConversation(ComposerMode mode) const override;
+    void releaseNewChatMode() override;
+    void startComputerWork(const std::string& prompt, AgentEffort effort,
+                           const TessalResponseIdentity& response) override;
+    TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
+                                    std::stop_token cancel) override;
+    void stopComputerWork() override;
+    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity& response) const override;
+    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const override;
+    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const override;
+    DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall& call,
+                                                     const TessalChatHandoffToolContext& context) override;
+    bool presentPendingChatHandoff(const Uuid& generationID, bool completed) override;
+    void dismissPendingChatHandoff(const Uuid& generationID) override;
+    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
+                             const Uuid& conversationID, OneShotReply<std::monostate> reply) override;
+    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
+                                 const std::optional<std::filesystem::path>& expectedURL,
+                                 std::function<void()> done) override;
+    void send() override;
+    void stopGeneration() override;
+    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) override;
+    void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
+                        const Uuid& messageID) override;
+    void finishGeneration(const Uuid& generationID, ResponseActivity::State state,
+                          const std::optional<std::string>& detail) override;
+    void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) override;
+    const std::string& sendDraft() const override;
+
+    // Core/AppModelSideChatsHost.cpp.
+    const std::optional<Uuid>& sideChatsSelectedConversationID() const override;
+    void sideChatsInsertConversation(const Conversation& conversation) override;
+    void sideChatsWithdrawConversation(const Uuid& id) override;
+    std::optional<std::string> sideChatsErrorMessage() const override;
+    void sideChatsSetErrorMessage(const std::string& message) override;
+    void sideChatsConversationsChanged() override;
+    void sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) override;
+    void sideChatsSelectedContentChanged(const Uuid& messageID) override;
+    void sideChatsSelectedLivenessChanged() override;
+    void sideChatsInputChanged() override;
+    std::optional<std::string> sideChatsLinkedChatContext(std::string_view text,
+                                                          const Uuid& excludingConversationID) const override;
+
+    // Core/AppModelSidebarHost.cpp.
+    void tellChatsChanged() override;
+
+    // Core/AppModelTaskOverviewHost.cpp.
+    const std::optional<Uuid>& overviewSelectedConversationID() const override;
+    const Conversation* overviewSelectedConversation() const override;
+    void openOverviewFilePreview(const std::string& path) override;
+    void openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,
+                                   const std::optional<Uuid>& subagentID) override;
+
+    // Core/AppModelVoiceHost.cpp.
+    bool voiceModeCompatible(ComposerMode mode) const override;
+    bool voiceScheduledTaskActive() const override;
+    bool voiceCanAcceptConversationMessage(ComposerMode mode) const override;
+    void voiceSend() override;
+    void voiceStopGeneration() override;
+    std::string voiceErrorLine() const override;
+
+    // Core/AppModelWorkspaceHost.cpp.
+    void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override;
+    bool selectedProjectBindingMatches() const override;
+    bool selectedProjectSourceFolderIsAttached() const override;
+    void clearWorkspace() override;
+    Uuid prepareWorkspaceSelection(const std::filesystem::path& folder,
+                                   const std::optional<std::string>& projectPath) override;
+    void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
+                             std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
+                             std::function<void()> done) override;
+    void refreshProject() override;
+    bool isScheduledTaskExecuting() const override;
+    bool canManageModelSelection() const override;
+
+    // Core/AppModelWorkspacePanelHost.cpp.
+    const std::optional<Uuid>& panelSelectedConversationID() const override;
+    bool canOpenPanelSideChat(const Uuid& conversationID) const override;
+
+    // The application model's own operations, as every host names them (Core/AppModelHosts.cpp).
+    void setSelectedConversationID(std::optional<Uuid> id) override;
+    bool saveHistory() override;
+    void setWorkspaceError(std::optional<TessalWorkspaceError> error) override;
+    void setErrorMessage(std::optional<std::string> message) override;
+    void setStatusMessage(std::optional<std::string> message) override;
+    bool isRunningScheduledTask() const override;
+    void selectConversationID(std::optional<Uuid> id, bool loadProject) override;
+    bool canSend() const override;
+    const Conversation* selectedConversation() const override;
+    void requestHistorySave() override;
+    void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
+                                const Uuid& messageID) override;
+    std::optional<std::string> sidebarActiveProjectPath() const override;
+    const std::shared_ptr<TessalWebAccessing>& webAccess() const override;
+    const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const override;
+    bool historyIsWritable() const override;
+    bool forceConversationNextSend() const override;
+    void setForceConversationNextSend(bool force) override;
+    bool isImportingAttachments() const override;
+    bool routeChatHandoffIfRequested() override;
+    Conversation* conversation(const Uuid& id) override;
+    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override;
+    void conversationChanged(const Uuid& conversationID) override;
+    void bumpRevision() override;
+
+private:
+    AppModel& app_;
+};
+
+}  // namespace tessal
