@@ -1,10 +1,10 @@
 #pragma once
 
-// The one object every window talks to: the chats, the selected chat, the status and
-// error lines, and every sub-model of the application, which it owns. It lives on the
-// main thread for the life of the process; views get it as a shared object and never
-// own it. Start-up and shut-down are its own; sending, projects, models and the rest
-// are operations that their feature folders add.
+// The application's composition root: it builds the engine objects and every feature's
+// sub-model, wires them, runs start-up and the ordered shut-down, and holds the chats, the
+// selected chat and the status lines. Views reach a feature through its constant property;
+// features reach the application through their own host interface (`Hosts`), never through
+// this class. It lives on the main thread for the life of the process.
 
 #include <QObject>
 #include <QString>
