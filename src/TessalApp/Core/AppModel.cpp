@@ -156,8 +156,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     interactions_ = Interactions::create(executor_, preferences_, clock);
     agentRequests_ = new TessalAgentRequestsModel({executor_, foregroundRun_, interactions_, hosts_.get()}, this);
 
-    historyStore_ = conversation.historyStore;
-    historyWriter_ = std::make_shared<TessalHistoryWriter>(historyStore_);
+    history_ = std::make_unique<TessalHistorySaves>(
+        *hosts_, TessalHistorySaves::Collaborators{executor_, sleeper_, conversation.historyStore});
     selectedMessages_ = new TessalConversationMessagesModel(
         {[weak = QPointer<AppModel>(this)]() -> const std::vector<ChatMessage>* {
              if (!weak) return nullptr;
@@ -241,9 +241,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         TessalVoiceTurns::Collaborators{composer_, foregroundRun_, computerWork_, voice_, hosts_.get()});
     voice_->conversation = voiceTurns_;
 
-    auto restoration = restoreConversationHistory(historyStore_);
+    auto restoration = restoreConversationHistory(history_->store());
     conversations_ = std::move(restoration.conversations);
-    historyIsWritable_ = restoration.historyIsWritable;
+    history_->setWritable(restoration.historyIsWritable);
     if (restoration.errorMessage) setErrorMessage(restoration.errorMessage);
     workspaceState_->restoreWorkspaceLocation();
     modelSelection_->attach(executor_, sleeper_);
@@ -395,7 +395,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     refreshOwnedGates();
     connect(this, &AppModel::revisionChanged, this, refreshOwnedGates);
     // The file holds what was loaded unless a repair could not be saved.
-    if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) seedHistorySnapshots();
+    if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) history_->seed();
     notifications_->commitResponses(conversations_);
     notifications_->reloadReadState();
     notificationCentre_ = new TessalNotificationCentre(

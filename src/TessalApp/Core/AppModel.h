@@ -22,6 +22,7 @@
 #include "Platform/Task.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
+#include "TessalApp/Conversations/TessalHistorySaves.h"
 #include "TessalApp/Core/ComposerMode.h"
 #include "TessalApp/Core/TessalAppDependencies.h"
 #include "TessalApp/Core/TessalAppStartup.h"
@@ -66,8 +67,6 @@ class TessalConversationWindowsModel;
 class TessalConversationsModel;
 class TessalForegroundRun;
 class TessalForegroundRunState;
-struct TessalHistorySnapshotChat;
-class TessalHistoryWriter;
 class TessalKeyBackupModel;
 class TessalKeyWorker;
 class TessalLinkedChats;
@@ -336,7 +335,7 @@ public:
     const std::shared_ptr<Interactions>& interactions() const { return interactions_; }
 
     // Services and state the views do not observe.
-    const TessalConversationHistoryStore& historyStore() const { return historyStore_; }
+    const TessalConversationHistoryStore& historyStore() const { return history_->store(); }
     const std::shared_ptr<ModelCredentialStore>& modelCredentialStore() const { return modelCredentialStore_; }
     const std::shared_ptr<TessalModelCredentialReader>& modelCredentialReader() const { return modelCredentialReader_; }
     const std::shared_ptr<LocalRuntimeManager>& runtime() const { return runtime_; }
@@ -344,7 +343,7 @@ public:
     const std::shared_ptr<TessalWebAccessing>& webAccess() const { return webAccess_; }
     void setWebAccess(std::shared_ptr<TessalWebAccessing> access) { webAccess_ = std::move(access); }
     const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const { return chromeBridge_; }
-    bool historyIsWritable() const { return historyIsWritable_; }
+    bool historyIsWritable() const { return history_->isWritable(); }
     bool isShuttingDown() const { return isShuttingDown_; }
     // After a change of the interface language: the sub-models whose texts are looked up
     // when a view reads them announce a change, and every value derived from the whole
@@ -407,7 +406,6 @@ private:
     Conversation* conversation(const Uuid& id);
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID);
     void conversationChanged(const Uuid& conversationID);
-    void seedHistorySnapshots();
     void selectConversationProject(const Uuid& id, bool loadProject);
 
     void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);
@@ -493,7 +491,6 @@ private:
     TessalChatSchedulingModel* schedules_ = nullptr;
     TessalVoiceModel* voice_ = nullptr;
     std::shared_ptr<TessalVoiceTurns> voiceTurns_;
-    TessalConversationHistoryStore historyStore_;
     std::shared_ptr<ModelCredentialStore> modelCredentialStore_;
     std::shared_ptr<TessalModelCredentialReader> modelCredentialReader_;
     std::shared_ptr<TessalKeyWorker> keyWorker_;
@@ -502,7 +499,6 @@ private:
     qint64 physicalMemoryBytes_ = 0;
     std::shared_ptr<TessalWebAccessing> webAccess_;
     std::shared_ptr<TessalChromeBridgeClient> chromeBridge_;
-    bool historyIsWritable_ = true;
     bool isShuttingDown_ = false;
     // Requested with `isShuttingDown_`: agent runs check it before each model request.
     std::stop_source quitting_;
@@ -524,17 +520,9 @@ private:
     TessalActivityModel* activity_ = nullptr;
     TessalChatActionsState* chatActions_ = nullptr;
     TessalConversationsModel* conversationsModel_ = nullptr;
-    std::shared_ptr<TessalHistoryWriter> historyWriter_;
-    bool historySaveScheduled_ = false;
-    // Immutable copies of the chats for coalesced saves, seeded from a second read of
-    // the file: a chat is copied again only after it was reached for writing
-    // (conversation(id) marks it).
-    std::map<Uuid, std::shared_ptr<const TessalHistorySnapshotChat>> snapshotCache_;
-    std::set<Uuid> dirtyConversations_;
-    // The re-read of the history at start (seedHistorySnapshots): stopped and joined
-    // first when the model goes, so it never outlives what it uses.
-    TessalRunHandle historySeedHandle_;
-    Task historySeed_;
+    // The history's saves; made before anything can change a chat, and gone first, so
+    // that its re-read never outlives what it uses.
+    std::unique_ptr<TessalHistorySaves> history_;
 };
 
 }  // namespace tessal

@@ -66,7 +66,7 @@ bool AppModel::Hosts::eraseChat(const Uuid& id) {
         app_.conversations_ = kept;
         return false;
     }
-    app_.dirtyConversations_.erase(id);
+    app_.history_->forget(id);
     emit app_.conversationsChanged();
     return true;
 }

@@ -34,7 +34,8 @@ class AppModel::Hosts final : public TessalComposerControlsHost,
                               public TessalNotificationsHost,
                               public TessalConversationsHost,
                               public TessalConversationWindowsHost,
-                              public TessalSendingHost {
+                              public TessalSendingHost,
+                              public TessalHistorySavesHost {
 public:
     explicit Hosts(AppModel& app) : app_(app) {}
 
@@ -91,6 +92,8 @@ public:
                             std::function<void(std::string failure)> done) override;
 
     // Core/AppModelChats.cpp.
+    std::vector<Conversation>& liveChats() override;
+    void historyWritten() override;
     void sortConversationsNewestFirst() override;
 
     // Core/AppModelComposerControlsHost.cpp.

@@ -70,10 +70,7 @@ void AppModel::shutdownAsync(std::function<void()> done) {
     awaited.insert(awaited.end(), runTasks.begin(), runTasks.end());
     awaited.insert(awaited.end(), sideChatTasks.begin(), sideChatTasks.end());
     remember(scheduledTasks_->execution());
-    if (historySeed_.joinable()) {
-        historySeed_.cancel();
-        awaited.push_back(historySeedHandle_);
-    }
+    if (auto seeding = history_->stopSeeding()) awaited.push_back(*seeding);
     settleAfterShutdown(std::move(awaited), 0, std::move(done));
 }
 

@@ -17,12 +17,12 @@ const std::optional<Uuid>& AppModel::Hosts::sideChatsSelectedConversationID() co
 
 void AppModel::Hosts::sideChatsInsertConversation(const Conversation& conversation) {
     app_.conversations_.insert(app_.conversations_.begin(), conversation);
-    app_.dirtyConversations_.insert(conversation.id);
+    app_.history_->markChanged(conversation.id);
 }
 
 void AppModel::Hosts::sideChatsWithdrawConversation(const Uuid& id) {
     std::erase_if(app_.conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });
-    app_.dirtyConversations_.erase(id);
+    app_.history_->forget(id);
     emit app_.conversationsChanged();
 }
 

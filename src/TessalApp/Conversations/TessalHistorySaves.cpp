@@ -1,0 +1,131 @@
+#include "TessalApp/Conversations/TessalHistorySaves.h"
+
+#include <QPointer>
+#include <chrono>
+
+#include "Platform/MainExecutor.h"
+#include "TessalApp/Conversations/TessalHistoryWriter.h"
+#include "TessalApp/Core/TessalAppSleeper.h"
+#include "TessalApp/Core/TessalAppText.h"
+
+namespace tessal {
+namespace {
+
+constexpr std::chrono::milliseconds kCoalescedSaveInterval{250};
+
+std::string saveFailure(const std::string& reason) {
+    return TessalAppText::bundle().format("statusHistorySaveFailed", "Conversation could not be saved. %@", {reason});
+}
+
+}  // namespace
+
+TessalHistorySaves::TessalHistorySaves(TessalHistorySavesHost& host, Collaborators collaborators, QObject* parent)
+    : QObject(parent),
+      host_(host),
+      with_(std::move(collaborators)),
+      writer_(std::make_shared<TessalHistoryWriter>(with_.store)) {}
+
+TessalHistorySaves::~TessalHistorySaves() = default;
+
+bool TessalHistorySaves::save() {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (!writable_) return false;
+    try {
+        writer_->write(writer_->nextSequence(), host_.liveChats());
+    } catch (const std::exception& error) {
+        host_.setErrorMessage(saveFailure(error.what()));
+        return false;
+    }
+    host_.historyWritten();
+    return true;
+}
+
+void TessalHistorySaves::requestSave() {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (!writable_ || scheduled_) return;
+    scheduled_ = true;
+    QPointer<TessalHistorySaves> weak(this);
+    with_.sleeper->after(kCoalescedSaveInterval, [weak] {
+        if (!weak) return;
+        weak->scheduled_ = false;
+        // The shut-down ends with a save of its own.
+        if (!weak->writable_ || weak->host_.isQuitting()) return;
+        // The snapshot and its number are taken here, on the main thread: shared copies,
+        // made afresh only for the chats written since the last snapshot. The worker
+        // builds the list and writes it; a newer synchronous save makes that a no-op.
+        const auto sequence = weak->writer_->nextSequence();
+        auto& cache = weak->snapshots_;
+        auto& chats = weak->host_.liveChats();
+        auto snapshot = std::make_shared<std::vector<std::shared_ptr<const TessalHistorySnapshotChat>>>();
+        snapshot->reserve(chats.size());
+        for (auto& conversation : chats) {
+            auto [cached, added] = cache.try_emplace(conversation.id);
+            if (added || weak->changed_.contains(conversation.id))
+                cached->second = std::make_shared<const TessalHistorySnapshotChat>(
+                    TessalHistorySnapshotChat::of(conversation, added ? nullptr : cached->second.get()));
+            snapshot->push_back(cached->second);
+        }
+        // Every chat is cached now; what else is cached belongs to removed chats.
+        if (cache.size() > snapshot->size()) {
+            std::set<Uuid> kept;
+            for (const auto& chat : *snapshot) kept.insert(chat->header->id);
+            std::erase_if(cache, [&kept](const auto& entry) { return !kept.contains(entry.first); });
+        }
+        weak->changed_.clear();
+        auto writer = weak->writer_;
+        auto executor = weak->with_.executor;
+        startDetachedWork({}, [weak, sequence, snapshot, writer, executor] {
+            std::optional<std::string> failure;
+            bool written = false;
+            try {
+                std::vector<Conversation> conversations;
+                conversations.reserve(snapshot->size());
+                for (const auto& chat : *snapshot) conversations.push_back(chat->conversation());
+                written = writer->write(sequence, conversations);
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+            executor->post([weak, failure, written] {
+                if (!weak) return;
+                if (failure)
+                    weak->host_.setErrorMessage(saveFailure(*failure));
+                else if (written)
+                    weak->host_.historyWritten();
+            });
+        });
+    });
+}
+
+void TessalHistorySaves::seed() {
+    // Every chat written since the load is either marked or already cached, and is kept.
+    if (!writable_ || host_.liveChats().empty()) return;
+    QPointer<TessalHistorySaves> weak(this);
+    seed_ = Task([weak, store = with_.store, executor = with_.executor, handle = seedHandle_] {
+        const auto done = std::shared_ptr<void>(nullptr, [handle](void*) { handle.markDone(); });
+        auto seeds = std::make_shared<std::vector<std::shared_ptr<const TessalHistorySnapshotChat>>>();
+        try {
+            auto conversations = store.load();
+            for (auto& conversation : conversations) {
+                task::checkCancellation();
+                seeds->push_back(std::make_shared<const TessalHistorySnapshotChat>(
+                    TessalHistorySnapshotChat::adopt(std::move(conversation))));
+            }
+        } catch (const std::exception&) {
+            return;  // stopped, or the first coalesced save copies the chats instead
+        }
+        if (task::isCancelled()) return;
+        executor->post([weak, seeds] {
+            if (!weak) return;
+            for (const auto& seed : *seeds)
+                if (!weak->changed_.contains(seed->header->id)) weak->snapshots_.try_emplace(seed->header->id, seed);
+        });
+    });
+}
+
+std::optional<TessalRunHandle> TessalHistorySaves::stopSeeding() {
+    if (!seed_.joinable()) return std::nullopt;
+    seed_.cancel();
+    return seedHandle_;
+}
+
+}  // namespace tessal

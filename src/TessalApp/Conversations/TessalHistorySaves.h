@@ -1,0 +1,88 @@
+#pragma once
+
+// The saves of the chats' history: the synchronous save, the coalesced one (at most once
+// per 250 ms, always the latest state, written on a worker from snapshots shared chat by
+// chat), and the re-read at start that seeds those snapshots. The application model owns
+// one over its chats; for a single write of a list, use TessalHistoryWriter alone.
+
+#include <QObject>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/Task.h"
+#include "Platform/Uuid.h"
+#include "TessalConversation/History/Conversation.h"
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
+#include "TessalConversation/Runs/TessalRunHandle.h"
+
+namespace tessal {
+
+class MainExecutor;
+class TessalAppSleeper;
+class TessalHistoryWriter;
+struct TessalHistorySnapshotChat;
+
+// What the saves read and report, on the main thread.
+class TessalHistorySavesHost {
+public:
+    virtual ~TessalHistorySavesHost() = default;
+    // The chats themselves: a snapshot moves a chat's messages aside while it copies the
+    // rest, and puts them back before it returns.
+    virtual std::vector<Conversation>& liveChats() = 0;
+    virtual bool isQuitting() const = 0;
+    virtual void setErrorMessage(std::optional<std::string> message) = 0;
+    // The chats as they are now were written.
+    virtual void historyWritten() = 0;
+};
+
+class TessalHistorySaves : public QObject {
+    Q_OBJECT
+public:
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        std::shared_ptr<TessalAppSleeper> sleeper;
+        TessalConversationHistoryStore store;
+    };
+    TessalHistorySaves(TessalHistorySavesHost& host, Collaborators collaborators, QObject* parent = nullptr);
+    ~TessalHistorySaves() override;
+
+    const TessalConversationHistoryStore& store() const { return with_.store; }
+    // False while the file must be protected (it could not be read): nothing is written.
+    bool isWritable() const { return writable_; }
+    void setWritable(bool writable) { writable_ = writable; }
+
+    // Writes the chats now; a failure goes to the error line. True when written.
+    bool save();
+    // Writes at most once per 250 ms, always the latest state; a failure goes to the
+    // error line.
+    void requestSave();
+    // Reads the file again on a worker, so that the first coalesced save need not copy
+    // every chat on the main thread: its chats stand for the ones not changed since.
+    void seed();
+    // The chat was reached for writing: the next coalesced save copies it again.
+    void markChanged(const Uuid& id) { changed_.insert(id); }
+    void forget(const Uuid& id) { changed_.erase(id); }
+    // At quit: stops the re-read, and gives the task to wait for while it runs.
+    std::optional<TessalRunHandle> stopSeeding();
+
+private:
+    TessalHistorySavesHost& host_;
+    Collaborators with_;
+    std::shared_ptr<TessalHistoryWriter> writer_;
+    bool writable_ = true;
+    bool scheduled_ = false;
+    // The chats' shared copies for coalesced saves; a chat is copied again only after it
+    // was marked.
+    std::map<Uuid, std::shared_ptr<const TessalHistorySnapshotChat>> snapshots_;
+    std::set<Uuid> changed_;
+    // The re-read at start: stopped and joined first when this goes, so it never
+    // outlives what it uses.
+    TessalRunHandle seedHandle_;
+    Task seed_;
+};
+
+}  // namespace tessal

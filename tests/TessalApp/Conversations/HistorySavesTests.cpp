@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Date.h"
+#include "Platform/MainExecutor.h"
+#include "TessalApp/Conversations/TessalHistorySaves.h"
+#include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/History/Conversation.h"
+#include "support/TestSupport.h"
+
+// The history's saves over a stand-in of the application's chats, a manual executor and
+// sleeper, and a real history file.
+
+namespace tessal::test {
+namespace {
+
+class SavesHost : public TessalHistorySavesHost {
+public:
+    std::vector<Conversation>& liveChats() override { return chats; }
+    bool isQuitting() const override { return quitting; }
+    void setErrorMessage(std::optional<std::string> message) override { errors.push_back(message.value_or("")); }
+    void historyWritten() override { ++written; }
+
+    std::vector<Conversation> chats;
+    bool quitting = false;
+    std::vector<std::string> errors;
+    int written = 0;
+};
+
+// Counts posts, so a test can wait for a worker that reports nothing visible.
+class CountingExecutor : public ManualExecutor {
+public:
+    void post(std::function<void()> work) override {
+        ++posts;
+        ManualExecutor::post(std::move(work));
+    }
+    std::atomic<int> posts = 0;
+};
+
+class HistorySaves : public ::testing::Test {
+protected:
+    HistorySaves() { ensureQtApplication(); }
+
+    std::unique_ptr<TessalHistorySaves> make(const std::filesystem::path& file) {
+        return std::make_unique<TessalHistorySaves>(
+            host, TessalHistorySaves::Collaborators{executor, sleeper, TessalConversationHistoryStore{file}});
+    }
+    static Conversation chat(const std::string& text) {
+        Conversation conversation;
+        conversation.id = Uuid::random();
+        conversation.title = "Chat";
+        conversation.updatedAt = Date::now();
+        conversation.messages.emplace_back(Uuid::random(), TessalChatMessageRole::user, text);
+        return conversation;
+    }
+    std::vector<std::string> savedTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& conversation : TessalConversationHistoryStore{file}.load())
+            for (const auto& message : conversation.messages) texts.push_back(message.content);
+        std::sort(texts.begin(), texts.end());  // the file is read newest first
+        return texts;
+    }
+
+    TemporaryDirectory folder;
+    std::filesystem::path file = folder / "conversations.json";
+    SavesHost host;
+    std::shared_ptr<CountingExecutor> executor = std::make_shared<CountingExecutor>();
+    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+};
+
+TEST_F(HistorySaves, RequestsWithinTheIntervalMakeOneSaveOfTheLatestState) {
+    auto saves = make(file);
+    host.chats = {chat("first")};
+    saves->requestSave();
+    saves->requestSave();
+    ASSERT_EQ(sleeper->pending.size(), 1u) << "one save for both requests";
+    EXPECT_EQ(sleeper->delays.front(), std::chrono::milliseconds(250));
+
+    // Written after the request, before the interval ends: the save carries it.
+    host.chats.front().messages.front().content = "edited";
+    saves->markChanged(host.chats.front().id);
+    sleeper->fireNext();
+    executor->runUntil([this] { return host.written == 1; });
+    EXPECT_EQ(savedTexts(), std::vector<std::string>{"edited"});
+
+    // A chat not marked since is written from its copy; a marked one afresh.
+    host.chats.push_back(chat("second"));
+    saves->requestSave();
+    sleeper->fireNext();
+    executor->runUntil([this] { return host.written == 2; });
+    EXPECT_EQ(savedTexts(), (std::vector<std::string>{"edited", "second"}));
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST_F(HistorySaves, ASaveMadeNowIsNotOverwrittenByAnOlderCoalescedOne) {
+    auto saves = make(file);
+    host.chats = {chat("older")};
+    saves->requestSave();
+    sleeper->fireNext();  // the older snapshot is taken; its write may still be running
+    host.chats.front().messages.front().content = "newer";
+    ASSERT_TRUE(saves->save());
+    // The coalesced write ended (it always reports back): it ran first, or was skipped as older.
+    executor->runUntil([this] { return executor->posts == 1; });
+    executor->runUntilIdle();
+    const auto texts = savedTexts();
+    EXPECT_EQ(texts, std::vector<std::string>{"newer"});
+}
+
+TEST_F(HistorySaves, NothingIsWrittenWhileTheFileIsProtectedOrTheApplicationQuits) {
+    auto saves = make(file);
+    host.chats = {chat("kept out")};
+    saves->setWritable(false);
+    EXPECT_FALSE(saves->save());
+    saves->requestSave();
+    EXPECT_TRUE(sleeper->pending.empty());
+
+    saves->setWritable(true);
+    saves->requestSave();
+    host.quitting = true;  // the shut-down ends with a save of its own
+    sleeper->fireNext();
+    executor->runUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(host.written, 0);
+}
+
+TEST_F(HistorySaves, AFailedWriteGoesToTheErrorLineAndIsNotReportedAsWritten) {
+    // The history's folder is a file, so every write fails.
+    const auto blocked = folder / "blocked";
+    std::ofstream(blocked) << "not a folder";
+    auto saves = make(blocked / "conversations.json");
+    host.chats = {chat("lost?")};
+
+    EXPECT_FALSE(saves->save());
+    saves->requestSave();
+    sleeper->fireNext();
+    executor->runUntil([this] { return host.errors.size() == 2; });
+    for (const auto& error : host.errors) EXPECT_EQ(error.rfind("Conversation could not be saved.", 0), 0u) << error;
+    EXPECT_EQ(host.written, 0);
+}
+
+}  // namespace
+}  // namespace tessal::test
