@@ -95,7 +95,7 @@ TessalComposerAttachmentsModel::TessalComposerAttachmentsModel(Collaborators col
     : QObject(parent), with_(std::move(collaborators)), host_(*with_.host), state_(*with_.state) {}
 
 bool TessalComposerAttachmentsModel::isOpen() const {
-    return host_.attachmentsModeCompatible(with_.composer->mode()) && !host_.isQuitting() &&
+    return host_.isConversationModeCompatible(with_.composer->mode()) && !host_.isQuitting() &&
            !with_.foregroundRun->isGenerating() && !with_.computerWork->isComputerWorkActive() &&
            !host_.isRunningScheduledTask() && !with_.foregroundRun->isStoppingDevelopment() &&
            !with_.composer->isEditingQueuedMessage() && !state_.isImporting();
@@ -150,7 +150,7 @@ void TessalComposerAttachmentsModel::clearAttachmentReadyStatus() {
                    *status == TessalAppText::string("screenshotReadyToAnalyze",
                                                     "Image attached. Describe what to inspect, compare, explain, or "
                                                     "build, then send.")))
-        host_.attachmentsSetStatusMessage(std::nullopt);
+        host_.setStatusMessage(std::nullopt);
 }
 
 void TessalComposerAttachmentsModel::refreshGates() {
@@ -195,7 +195,7 @@ void TessalComposerAttachmentsModel::importFolderAttachments(const std::vector<s
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachFolders() || folders.empty()) return;
     if (state_.folderAttachmentDraft().folders.size() + folders.size() > kMaximumFolders) {
-        host_.attachmentsSetErrorMessage(
+        host_.setErrorMessage(
             TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::tooMany).message());
         return;
     }
@@ -210,7 +210,7 @@ void TessalComposerAttachmentsModel::importScreenshotImages(const std::vector<st
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots() || files.empty()) return;
     if (state_.screenshotDraft().images.size() + files.size() > TessalImageAttachment::maximumCount) {
-        host_.attachmentsSetErrorMessage(
+        host_.setErrorMessage(
             TessalAppText::string("screenshotAttachmentLimit", "Attach up to four images at a time."));
         clearAttachmentReadyStatus();
         return;
@@ -242,7 +242,7 @@ void TessalComposerAttachmentsModel::finishComposerAttachments(const Uuid& token
                                                                std::exception_ptr failure) {
     auto* state = &state_;
     const auto current = [&] { return state->folderAttachmentDraft().folderDraftToken == token; };
-    if (!failure && current() && !host_.isQuitting() && host_.attachmentsModeCompatible(with_.composer->mode())) {
+    if (!failure && current() && !host_.isQuitting() && host_.isConversationModeCompatible(with_.composer->mode())) {
         auto folders = state->folderAttachmentDraft().folders;
         folders.insert(folders.end(), result.folders.begin(), result.folders.end());
         auto images = state->screenshotDraft().images;
@@ -262,17 +262,17 @@ void TessalComposerAttachmentsModel::finishComposerAttachments(const Uuid& token
             const bool hasFolders = !folders.empty();
             state->setFolders(std::move(folders));
             state->setImages(std::move(images));
-            host_.attachmentsSetStatusMessage(
-                hasFolders ? TessalAppText::string("folderAttachmentReady", "Folder ready to analyze")
-                           : TessalAppText::string("screenshotReadyToAnalyze",
-                                                   "Image attached. Describe what to inspect, compare, "
-                                                   "explain, or build, then send."));
+            host_.setStatusMessage(hasFolders
+                                       ? TessalAppText::string("folderAttachmentReady", "Folder ready to analyze")
+                                       : TessalAppText::string("screenshotReadyToAnalyze",
+                                                               "Image attached. Describe what to inspect, compare, "
+                                                               "explain, or build, then send."));
         } catch (...) {
             failure = std::current_exception();
         }
     }
     if (failure && !isCancellation(failure) && current() && !host_.isQuitting()) {
-        host_.attachmentsSetErrorMessage(TessalScreenshotErrorPresentation::description(failure));
+        host_.setErrorMessage(TessalScreenshotErrorPresentation::description(failure));
         clearAttachmentReadyStatus();
     }
     if (current()) {
@@ -301,7 +301,7 @@ void TessalComposerAttachmentsModel::finishScreenshotImages(const Uuid& token,
                                                             std::exception_ptr failure) {
     auto* state = &state_;
     const auto current = [&] { return state->screenshotDraft().imageDraftToken == token; };
-    if (!failure && current() && !host_.isQuitting() && host_.attachmentsModeCompatible(with_.composer->mode())) {
+    if (!failure && current() && !host_.isQuitting() && host_.isConversationModeCompatible(with_.composer->mode())) {
         auto images = state->screenshotDraft().images;
         images.insert(images.end(), loaded.begin(), loaded.end());
         if (images.size() > TessalImageAttachment::maximumCount ||
@@ -310,13 +310,13 @@ void TessalComposerAttachmentsModel::finishScreenshotImages(const Uuid& token,
             failure = std::make_exception_ptr(TessalScreenshotImportError(TessalScreenshotImportError::Kind::tooLarge));
         } else {
             state->setImages(std::move(images));
-            host_.attachmentsSetStatusMessage(TessalAppText::string(
+            host_.setStatusMessage(TessalAppText::string(
                 "screenshotReadyToAnalyze",
                 "Image attached. Describe what to inspect, compare, explain, or build, then send."));
         }
     }
     if (failure && !isCancellation(failure) && current() && !host_.isQuitting()) {
-        host_.attachmentsSetErrorMessage(TessalScreenshotErrorPresentation::description(failure));
+        host_.setErrorMessage(TessalScreenshotErrorPresentation::description(failure));
         clearAttachmentReadyStatus();
     }
     if (current()) {
@@ -338,7 +338,7 @@ void TessalComposerAttachmentsModel::pasteScreenshotImage() {
     if (!canAttachScreenshots()) return;
     auto bytes = ports_.clipboardImage ? ports_.clipboardImage() : std::nullopt;
     if (!bytes) {
-        host_.attachmentsSetErrorMessage(TessalAppText::string(
+        host_.setErrorMessage(TessalAppText::string(
             "screenshotClipboardEmpty", "The clipboard does not contain an image. Copy an image, then try again."));
         return;
     }

@@ -17,7 +17,7 @@ class TessalComposerControlsHost {
 public:
     virtual ~TessalComposerControlsHost() = default;
     // Whether the model selection may change now (no run, start-up or quit in the way).
-    virtual bool composerMayChangeModelSelection() const = 0;
+    virtual bool canManageModelSelection() const = 0;
     virtual bool isQuitting() const = 0;
     // Reads a connection's key off the main thread.
     virtual TessalModelSelectionModel::KeyReader composerKeyReader() = 0;

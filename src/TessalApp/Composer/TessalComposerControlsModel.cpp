@@ -38,7 +38,7 @@ TessalComposerControlsModel::TessalComposerControlsModel(Collaborators collabora
 // Effort.
 
 bool TessalComposerControlsModel::canChangeEffort() const {
-    return with_.host->composerMayChangeModelSelection() && !with_.modelDownloads->hasActiveTransfer();
+    return with_.host->canManageModelSelection() && !with_.modelDownloads->hasActiveTransfer();
 }
 
 bool TessalComposerControlsModel::selectDevelopmentEffort(AgentEffort effort) {
@@ -116,7 +116,7 @@ QVariantMap TessalComposerControlsModel::responseSpeedState() const {
 }
 
 bool TessalComposerControlsModel::canSelectResponseSpeed() const {
-    if (!with_.host->composerMayChangeModelSelection() || with_.modelDownloads->hasActiveTransfer()) return false;
+    if (!with_.host->canManageModelSelection() || with_.modelDownloads->hasActiveTransfer()) return false;
     const auto profile = with_.modelSelection->activeConnectionProfile();
     return profile && TessalConnectionBalancePolicy::support(*profile) == TessalConnectionBalanceSupport::dashboardOnly;
 }

@@ -24,8 +24,8 @@ public:
     virtual const std::vector<Conversation>& chats() const = 0;
     virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual bool hasWorkspaceError() const = 0;
-    virtual void showChatActionError(std::optional<std::string> message) = 0;
-    virtual void showChatActionStatus(std::optional<std::string> message) = 0;
+    virtual void setErrorMessage(std::optional<std::string> message) = 0;
+    virtual void setStatusMessage(std::optional<std::string> message) = 0;
 
     // The gates of the other features.
     virtual bool canLeaveForegroundChat() const = 0;
@@ -35,7 +35,7 @@ public:
     virtual bool canOpenSideChatFrom(const Uuid& id) const = 0;
     virtual bool canContinueChatElsewhere(const Uuid& id) const = 0;
     virtual bool canScheduleChatNow(const Uuid& id) const = 0;
-    virtual bool isModeCompatibleWithSelectedChat(ComposerMode mode) const = 0;
+    virtual bool isConversationModeCompatible(ComposerMode mode) const = 0;
 
     // What the actions do through other features.
     virtual void openChatHandoff(const Uuid& id) = 0;

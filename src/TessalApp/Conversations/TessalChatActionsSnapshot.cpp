@@ -19,7 +19,7 @@ constexpr std::size_t kSnapshotBytes = 8000;
 
 void TessalChatActionsState::discussSnapshot(const AutomationSnapshot& snapshot) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
-    if (!host_.isModeCompatibleWithSelectedChat(ComposerMode::chat)) host_.startNewChat();
+    if (!host_.isConversationModeCompatible(ComposerMode::chat)) host_.startNewChat();
     with_.composer->setMode(ComposerMode::chat);
     const std::string bounded = TessalConversationRequestContext::bytePrefix(snapshot.text, kSnapshotBytes);
     const locale::DateLabels labels(toRaw(resolved(tessalResourceLanguageSelection())));
@@ -30,8 +30,8 @@ void TessalChatActionsState::discussSnapshot(const AutomationSnapshot& snapshot)
     draft += "\n</app-snapshot>";
     with_.composer->setDraft(std::move(draft));
     host_.sendNextAsPlainChat();
-    host_.showChatActionStatus(TessalAppText::string(
-        "statusSnapshotReadOnly", "This snapshot will be discussed without taking computer actions."));
+    host_.setStatusMessage(TessalAppText::string("statusSnapshotReadOnly",
+                                                 "This snapshot will be discussed without taking computer actions."));
     with_.navigation->setShowAutomation(false);
 }
 

@@ -170,7 +170,7 @@ void TessalChatActionsState::deleteConversation(const Uuid& id) {
     // A chat with a live response, in the foreground or the background, stays.
     if (with_.foregroundRun->response(id)) return;
     if (host_.isSideChatAnswering(id)) {
-        host_.showChatActionError(
+        host_.setErrorMessage(
             TessalAppText::string("headerSideChatRunning", "Stop this side chat before deleting it."));
         return;
     }
@@ -179,7 +179,7 @@ void TessalChatActionsState::deleteConversation(const Uuid& id) {
         const auto task = std::find_if(tasks.begin(), tasks.end(),
                                        [&active](const TessalScheduledTask& task) { return task.id == *active; });
         if (task != tasks.end() && task->progress.lastRun && task->progress.lastRun->output.conversationID == id) {
-            host_.showChatActionError(
+            host_.setErrorMessage(
                 TessalAppText::string("activeTaskLocked", "Stop the running task before editing or removing it."));
             return;
         }
@@ -190,7 +190,7 @@ void TessalChatActionsState::deleteConversation(const Uuid& id) {
         return;
     }
     if (!host_.hasWorkspaceError())
-        host_.showChatActionError(
+        host_.setErrorMessage(
             TessalAppText::string("statusHistoryDeleteUnavailable",
                                   "The chat could not be deleted while conversation history needs recovery."));
 }

@@ -5,10 +5,6 @@
 
 namespace tessal {
 
-const std::optional<Uuid>& AppModel::Hosts::agentRequestsSelectedConversationID() const {
-    return app_.selectedConversationID_;
-}
-
 std::optional<TessalAgentRequestsHost::ScheduledRun> AppModel::Hosts::agentRequestsScheduledRun() const {
     const auto run = app_.scheduledRuns_->reviewableRun();
     if (!run) return std::nullopt;

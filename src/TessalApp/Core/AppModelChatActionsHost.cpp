@@ -15,10 +15,6 @@ std::optional<Uuid> AppModel::Hosts::selectedChatID() const { return app_.select
 
 bool AppModel::Hosts::hasWorkspaceError() const { return app_.workspaceError().has_value(); }
 
-void AppModel::Hosts::showChatActionError(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
-
-void AppModel::Hosts::showChatActionStatus(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
-
 bool AppModel::Hosts::canLeaveForegroundChat() const {
     return app_.conversationsModel_->canTransitionForegroundConversation();
 }

@@ -4,8 +4,6 @@
 
 namespace tessal {
 
-bool AppModel::Hosts::composerMayChangeModelSelection() const { return app_.modelManager_->canManageModelSelection(); }
-
 TessalModelSelectionModel::KeyReader AppModel::Hosts::composerKeyReader() { return app_.keyringReader(); }
 
 void AppModel::Hosts::composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,

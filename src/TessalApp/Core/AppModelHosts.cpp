@@ -63,4 +63,15 @@ void AppModel::Hosts::conversationChanged(const Uuid& conversationID) { app_.con
 
 void AppModel::Hosts::bumpRevision() { app_.bumpRevision(); }
 
+const std::optional<Uuid>& AppModel::Hosts::selectedConversationID() const { return app_.selectedConversationID(); }
+
+bool AppModel::Hosts::canAcceptConversationMessage(ComposerMode mode) const {
+    return app_.conversationsModel_->canAcceptConversationMessage(mode);
+}
+
+std::optional<std::string> AppModel::Hosts::linkedChatContext(std::string_view text,
+                                                              const Uuid& excludingConversationID) const {
+    return app_.linkedChats_->referenceContext(text, excludingConversationID);
+}
+
 }  // namespace tessal

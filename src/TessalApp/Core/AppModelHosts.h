@@ -40,17 +40,13 @@ public:
     explicit Hosts(AppModel& app) : app_(app) {}
 
     // Core/AppModelAgentRequestsHost.cpp.
-    const std::optional<Uuid>& agentRequestsSelectedConversationID() const override;
     std::optional<TessalAgentRequestsHost::ScheduledRun> agentRequestsScheduledRun() const override;
     void agentRequestsHideScheduledTasks() override;
     std::optional<std::string> agentRequestsFallbackWorkspacePath() const override;
     void agentRequestsSaveHistory() override;
 
     // Core/AppModelAttachmentsHost.cpp.
-    bool attachmentsModeCompatible(ComposerMode mode) const override;
     const std::optional<std::string>& attachmentsStatusMessage() const override;
-    void attachmentsSetStatusMessage(std::optional<std::string> message) override;
-    void attachmentsSetErrorMessage(std::optional<std::string> message) override;
     void attachmentsClearError() override;
 
     // Core/AppModelAutomationHost.cpp.
@@ -66,8 +62,6 @@ public:
     const std::vector<Conversation>& chats() const override;
     std::optional<Uuid> selectedChatID() const override;
     bool hasWorkspaceError() const override;
-    void showChatActionError(std::optional<std::string> message) override;
-    void showChatActionStatus(std::optional<std::string> message) override;
     bool canLeaveForegroundChat() const override;
     bool isSideChatAnswering(const Uuid& id) const override;
     bool isChatActiveInSidebar(const Uuid& id) const override;
@@ -97,7 +91,6 @@ public:
     void sortConversationsNewestFirst() override;
 
     // Core/AppModelComposerControlsHost.cpp.
-    bool composerMayChangeModelSelection() const override;
     TessalModelSelectionModel::KeyReader composerKeyReader() override;
     void composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
                                      const ModelConnectionProfile& updated) override;
@@ -130,7 +123,6 @@ public:
     bool isAnswering() const override;
 
     // Core/AppModelLinkedChatsHost.cpp.
-    const std::optional<Uuid>& linkedChatsSelectedConversationID() const override;
 
     // Core/AppModelModelsHost.cpp.
     bool modelChangesBlocked() const override;
@@ -138,8 +130,6 @@ public:
     void refreshInstalledModels(bool quiet, std::function<void()> done) override;
     bool periodicRefreshBlocked() const override;
     std::optional<std::string> modelStatus() const override;
-    void showModelError(std::optional<std::string> message) override;
-    void showModelStatus(std::optional<std::string> message) override;
     void verifySelectedModelFeatures() override;
     void retrySelectedModelFeatures() override;
     TessalModelFeatureReport selectedModelFeatures() const override;
@@ -173,27 +163,20 @@ public:
     void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) override;
 
     // Core/AppModelQueueHost.cpp.
-    const std::optional<Uuid>& queueSelectedConversationID() const override;
     void queueStateChanged() override;
     bool queueCanAcceptCompactionCommand() const override;
-    bool queueCanAcceptConversationMessage(ComposerMode mode) const override;
     void queueSend(const std::string& prompt) override;
-    void queueStopGeneration() override;
     std::string queueDraftPrompt() const override;
     std::optional<std::string> queuePromptLengthError(const std::string& prompt,
                                                       const std::string& fallback) const override;
-    std::optional<std::string> queueLinkedChatContext(std::string_view text,
-                                                      const Uuid& excludingConversationID) const override;
     TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override;
     SkillContextLoader queueSkillContextLoader() const override;
-    void queueSkillsInstalled() override;
 
     // Core/AppModelScheduledRunsHost.cpp.
     void registerSidebarConversation(const Uuid& id) override;
     void withdrawChat(const Uuid& id) override;
 
     // Core/AppModelSchedulesHost.cpp.
-    bool isModeCompatibleWithSelectedChat(ComposerMode mode) const override;
     TessalScheduledTaskContext newTaskContext() const override;
 
     // Core/AppModelSendingHost.cpp.
@@ -235,35 +218,25 @@ public:
     const std::string& sendDraft() const override;
 
     // Core/AppModelSideChatsHost.cpp.
-    const std::optional<Uuid>& sideChatsSelectedConversationID() const override;
     void sideChatsInsertConversation(const Conversation& conversation) override;
     void sideChatsWithdrawConversation(const Uuid& id) override;
     std::optional<std::string> sideChatsErrorMessage() const override;
     void sideChatsSetErrorMessage(const std::string& message) override;
-    void sideChatsConversationsChanged() override;
     void sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) override;
     void sideChatsSelectedContentChanged(const Uuid& messageID) override;
     void sideChatsSelectedLivenessChanged() override;
     void sideChatsInputChanged() override;
-    std::optional<std::string> sideChatsLinkedChatContext(std::string_view text,
-                                                          const Uuid& excludingConversationID) const override;
 
     // Core/AppModelSidebarHost.cpp.
-    void tellChatsChanged() override;
 
     // Core/AppModelTaskOverviewHost.cpp.
-    const std::optional<Uuid>& overviewSelectedConversationID() const override;
     const Conversation* overviewSelectedConversation() const override;
     void openOverviewFilePreview(const std::string& path) override;
     void openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,
                                    const std::optional<Uuid>& subagentID) override;
 
     // Core/AppModelVoiceHost.cpp.
-    bool voiceModeCompatible(ComposerMode mode) const override;
     bool voiceScheduledTaskActive() const override;
-    bool voiceCanAcceptConversationMessage(ComposerMode mode) const override;
-    void voiceSend() override;
-    void voiceStopGeneration() override;
     std::string voiceErrorLine() const override;
 
     // Core/AppModelWorkspaceHost.cpp.
@@ -281,11 +254,14 @@ public:
     bool canManageModelSelection() const override;
 
     // Core/AppModelWorkspacePanelHost.cpp.
-    const std::optional<Uuid>& panelSelectedConversationID() const override;
     bool canOpenPanelSideChat(const Uuid& conversationID) const override;
 
     // The application model's own operations, as every host names them (Core/AppModelHosts.cpp).
     void setSelectedConversationID(std::optional<Uuid> id) override;
+    const std::optional<Uuid>& selectedConversationID() const override;
+    bool canAcceptConversationMessage(ComposerMode mode) const override;
+    std::optional<std::string> linkedChatContext(std::string_view text,
+                                                 const Uuid& excludingConversationID) const override;
     bool saveHistory() override;
     void setWorkspaceError(std::optional<TessalWorkspaceError> error) override;
     void setErrorMessage(std::optional<std::string> message) override;

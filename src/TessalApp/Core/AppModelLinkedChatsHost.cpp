@@ -2,10 +2,4 @@
 
 #include "TessalApp/Core/AppModelHosts.h"
 
-namespace tessal {
-
-const std::optional<Uuid>& AppModel::Hosts::linkedChatsSelectedConversationID() const {
-    return app_.selectedConversationID_;
-}
-
-}  // namespace tessal
+namespace tessal {}  // namespace tessal

@@ -37,10 +37,6 @@ void AppModel::refreshModels(bool quiet, std::function<void()> done) {
 
 void AppModel::startRefreshingModels() { modelManager_->startPeriodicRefresh(); }
 
-void AppModel::Hosts::showModelError(std::optional<std::string> message) { setErrorMessage(std::move(message)); }
-
-void AppModel::Hosts::showModelStatus(std::optional<std::string> message) { setStatusMessage(std::move(message)); }
-
 void AppModel::Hosts::verifySelectedModelFeatures() { app_.modelFeatureChecks_->requestModelFeatureVerification(); }
 
 void AppModel::Hosts::retrySelectedModelFeatures() {

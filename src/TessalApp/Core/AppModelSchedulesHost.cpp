@@ -5,10 +5,6 @@
 
 namespace tessal {
 
-bool AppModel::Hosts::isModeCompatibleWithSelectedChat(ComposerMode mode) const {
-    return app_.conversationsModel_->isConversationModeCompatible(mode);
-}
-
 TessalScheduledTaskContext AppModel::Hosts::newTaskContext() const { return app_.scheduledRuns_->newTaskContext(); }
 
 }  // namespace tessal

@@ -11,10 +11,6 @@ bool AppModel::isSideChatGenerating(const Uuid& id) const { return sideChats_->i
 
 std::vector<TessalRunHandle> AppModel::stopSideChatsForShutdown() { return sideChats_->stopSideChatsForShutdown(); }
 
-const std::optional<Uuid>& AppModel::Hosts::sideChatsSelectedConversationID() const {
-    return app_.selectedConversationID_;
-}
-
 void AppModel::Hosts::sideChatsInsertConversation(const Conversation& conversation) {
     app_.conversations_.insert(app_.conversations_.begin(), conversation);
     app_.history_->markChanged(conversation.id);
@@ -34,8 +30,6 @@ void AppModel::Hosts::sideChatsSetErrorMessage(const std::string& message) {
     setWorkspaceError(TessalWorkspaceError{message, false});
 }
 
-void AppModel::Hosts::sideChatsConversationsChanged() { emit app_.conversationsChanged(); }
-
 void AppModel::Hosts::sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
     tellMessageChanged(conversationID, messageID);
 }
@@ -47,10 +41,5 @@ void AppModel::Hosts::sideChatsSelectedContentChanged(const Uuid& messageID) {
 void AppModel::Hosts::sideChatsSelectedLivenessChanged() { app_.selectedMessages_->livenessChanged(); }
 
 void AppModel::Hosts::sideChatsInputChanged() { app_.chatActions_->inputChanged(); }
-
-std::optional<std::string> AppModel::Hosts::sideChatsLinkedChatContext(std::string_view text,
-                                                                       const Uuid& excludingConversationID) const {
-    return app_.linkedChats_->referenceContext(text, excludingConversationID);
-}
 
 }  // namespace tessal

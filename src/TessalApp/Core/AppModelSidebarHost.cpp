@@ -2,8 +2,4 @@
 
 #include "TessalApp/Core/AppModelHosts.h"
 
-namespace tessal {
-
-void AppModel::Hosts::tellChatsChanged() { emit app_.conversationsChanged(); }
-
-}  // namespace tessal
+namespace tessal {}  // namespace tessal

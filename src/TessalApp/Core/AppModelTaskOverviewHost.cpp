@@ -2,10 +2,6 @@
 
 namespace tessal {
 
-const std::optional<Uuid>& AppModel::Hosts::overviewSelectedConversationID() const {
-    return app_.selectedConversationID_;
-}
-
 const Conversation* AppModel::Hosts::overviewSelectedConversation() const { return selectedConversation(); }
 
 void AppModel::Hosts::openOverviewFilePreview(const std::string& path) { app_.projects_->openProjectFile(path); }

@@ -2,8 +2,6 @@
 
 namespace tessal {
 
-const std::optional<Uuid>& AppModel::Hosts::panelSelectedConversationID() const { return app_.selectedConversationID_; }
-
 bool AppModel::Hosts::canOpenPanelSideChat(const Uuid& conversationID) const {
     return app_.canCreateSideChat(conversationID);
 }

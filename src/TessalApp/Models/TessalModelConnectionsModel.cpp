@@ -131,8 +131,8 @@ void TessalModelConnectionsModel::switchInferenceConnection(TessalModelConnectio
                                                             std::function<void()> done) {
     features_->cancelVerification();
     selection_->activate(std::move(activation));
-    host_.showModelError(std::nullopt);
-    host_.showModelStatus(
+    host_.setErrorMessage(std::nullopt);
+    host_.setStatusMessage(
         TessalAppText::bundle().format("statusUsingConnection", "Using %@ · %@",
                                        {selection_->activeConnectionName(), selection_->inferenceLocationLabel()}));
     if (selection_->isBuiltinConnection())

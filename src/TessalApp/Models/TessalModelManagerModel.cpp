@@ -222,11 +222,11 @@ void TessalModelManagerModel::startEngine(std::function<void()> done) {
                 refused = true;
             } catch (...) {
             }
-            model.host_.showModelStatus(refused
-                                            ? std::nullopt
-                                            : std::optional(TessalAppText::string(
-                                                  "statusStartOllama", "Start Ollama to connect your local models.")));
-            if (refused || model.engine_.executableFound()) model.host_.showModelError(errorSentence(failure));
+            model.host_.setStatusMessage(refused
+                                             ? std::nullopt
+                                             : std::optional(TessalAppText::string(
+                                                   "statusStartOllama", "Start Ollama to connect your local models.")));
+            if (refused || model.engine_.executableFound()) model.host_.setErrorMessage(errorSentence(failure));
             selection.setIsStarting(false);
             done();
         });
@@ -275,10 +275,10 @@ void TessalModelManagerModel::refreshModelList(bool quiet, TessalModelSelectionM
                     }
                     if (!quiet) {
                         if (selection.models().empty())
-                            model.host_.showModelStatus(
+                            model.host_.setStatusMessage(
                                 TessalAppText::string("statusDownloadToBegin", "Download a model to begin."));
                         else
-                            model.host_.showModelStatus(std::nullopt);
+                            model.host_.setStatusMessage(std::nullopt);
                     } else {
                         model.clearEngineAbsenceStatus();
                     }
@@ -286,7 +286,7 @@ void TessalModelManagerModel::refreshModelList(bool quiet, TessalModelSelectionM
                     break;
                 case TessalModelCatalogRefresh::Kind::failed:
                     if (quiet) break;
-                    model.host_.showModelStatus(TessalAppText::bundle().format(
+                    model.host_.setStatusMessage(TessalAppText::bundle().format(
                         "statusConnectionNotResponding", "%@ is not responding.", {selection.activeConnectionName()}));
                     if (!selection.isBuiltinConnection()) selection.setConnectionError(outcome.message);
                     break;
@@ -305,7 +305,7 @@ void TessalModelManagerModel::clearEngineAbsenceStatus() {
         TessalAppText::bundle().format("statusConnectionNotResponding", "%@ is not responding.",
                                        {selection_->activeConnectionName()})};
     if (std::find(std::begin(absent), std::end(absent), *status) != std::end(absent))
-        host_.showModelStatus(std::nullopt);
+        host_.setStatusMessage(std::nullopt);
 }
 
 void TessalModelManagerModel::startPeriodicRefresh() {
@@ -341,12 +341,12 @@ void TessalModelManagerModel::refreshModelsFromView() {
 void TessalModelManagerModel::useLocalModel(const QString& name, bool forChat) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!canManageModelSelection()) {
-        host_.showModelError(
+        host_.setErrorMessage(
             TessalAppText::string("statusModelChangeBusy", "Finish or stop the current task before changing models."));
         return;
     }
     if (forChat && composer_->isModeCompatible && !composer_->isModeCompatible(ComposerMode::chat)) {
-        host_.showModelError(TessalAppText::string(
+        host_.setErrorMessage(TessalAppText::string(
             "workspaceModeLocked",
             "Chat and Work stay fixed after the first message. Start a new chat to choose another mode."));
         return;
@@ -355,12 +355,12 @@ void TessalModelManagerModel::useLocalModel(const QString& name, bool forChat) {
     try {
         chosen = selection_->selectInstalledModel(name.toStdString());
     } catch (...) {
-        host_.showModelError(errorSentence(std::current_exception()));
+        host_.setErrorMessage(errorSentence(std::current_exception()));
         return;
     }
-    host_.showModelError(std::nullopt);
+    host_.setErrorMessage(std::nullopt);
     if (forChat) composer_->setMode(ComposerMode::chat);
-    host_.showModelStatus(
+    host_.setStatusMessage(
         forChat
             ? TessalAppText::bundle().format("statusUsingManualChatModel", "Using %@ for chat · Manual selection",
                                              {chosen.name})
@@ -375,12 +375,12 @@ void TessalModelManagerModel::useAutomaticModels() {
         selection_->useAutomaticSelection(composer_->mode() == ComposerMode::chat);
     } catch (...) {
         const std::string message = errorSentence(std::current_exception());
-        host_.showModelStatus(message);
-        host_.showModelError(message);
+        host_.setStatusMessage(message);
+        host_.setErrorMessage(message);
         return;
     }
-    host_.showModelError(std::nullopt);
-    host_.showModelStatus(
+    host_.setErrorMessage(std::nullopt);
+    host_.setStatusMessage(
         TessalAppText::string("statusAutomaticModelHint", "Auto can use compatible installed models."));
     host_.verifySelectedModelFeatures();
 }
@@ -411,7 +411,7 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
     const std::string tag = text::trimmed(typedTag.toStdString());
     auto& selection = *selection_;
     auto refuse = [this](std::string_view key, std::string_view fallback) {
-        host_.showModelError(TessalAppText::string(key, fallback));
+        host_.setErrorMessage(TessalAppText::string(key, fallback));
     };
     if (!selection.isBuiltinConnection())
         return refuse("statusSelectLocalForDownload",
@@ -425,11 +425,11 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
     try {
         OllamaClient::validateModelName(tag);
     } catch (...) {
-        host_.showModelError(errorSentence(std::current_exception()));
+        host_.setErrorMessage(errorSentence(std::current_exception()));
         return;
     }
-    host_.showModelError(std::nullopt);
-    host_.showModelStatus(TessalAppText::bundle().format(
+    host_.setErrorMessage(std::nullopt);
+    host_.setStatusMessage(TessalAppText::bundle().format(
         "statusDownloadingModel", "Downloading %@ · Pause in Manage Models to run a task.", {tag}));
 
     TessalModelTransfer transfer{Uuid::random(), tag, TessalModelTransferKind::pull};
@@ -449,11 +449,11 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
     operation.complete = [weak](const TessalModelTransferOperation::Outcome& outcome) {
         if (!weak) return;
         if (const auto* failure = std::get_if<std::exception_ptr>(&outcome)) {
-            weak->host_.showModelError(errorSentence(*failure));
+            weak->host_.setErrorMessage(errorSentence(*failure));
             return;
         }
-        weak->host_.showModelStatus(TessalAppText::bundle().format("statusModelReady", "%@ is ready on this computer.",
-                                                                   {std::get<std::string>(outcome)}));
+        weak->host_.setStatusMessage(TessalAppText::bundle().format("statusModelReady", "%@ is ready on this computer.",
+                                                                    {std::get<std::string>(outcome)}));
     };
     downloads_->start(std::move(transfer), std::move(operation));
 }
@@ -524,7 +524,7 @@ void TessalModelManagerModel::importModelVariant(const TessalModelImportRequest&
         const std::string text = TessalAppText::bundle().format(
             "statusModelImported", "Imported %@. Select it in the model picker.", {std::get<std::string>(outcome)});
         selection.setConnectionStatus(text);
-        weak->host_.showModelStatus(text);
+        weak->host_.setStatusMessage(text);
     };
     downloads_->start(std::move(transfer), std::move(operation));
 }
@@ -534,13 +534,13 @@ void TessalModelManagerModel::cancelDownload() {
     const auto kind = downloads_->cancel();
     if (!kind) return;
     if (*kind == TessalModelTransferKind::pull) {
-        host_.showModelStatus(
+        host_.setStatusMessage(
             TessalAppText::string("statusDownloadPaused", "Download paused. You can resume it at any time."));
         return;
     }
     const std::string text =
         TessalAppText::string("statusImportCanceled", "Model import canceled. Choose the variant again to restart.");
-    host_.showModelStatus(text);
+    host_.setStatusMessage(text);
     selection_->setConnectionStatus(text);
 }
 

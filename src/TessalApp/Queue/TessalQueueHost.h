@@ -24,7 +24,7 @@ public:
     virtual ~TessalQueueHost() = default;
 
     // The chats.
-    virtual const std::optional<Uuid>& queueSelectedConversationID() const = 0;
+    virtual const std::optional<Uuid>& selectedConversationID() const = 0;
     virtual const Conversation* selectedConversation() const = 0;
     // The chat for writing (its next save copies it again), or null.
     virtual Conversation* conversation(const Uuid& id) = 0;
@@ -43,10 +43,10 @@ public:
 
     // The send pipeline.
     virtual bool queueCanAcceptCompactionCommand() const = 0;
-    virtual bool queueCanAcceptConversationMessage(ComposerMode mode) const = 0;
+    virtual bool canAcceptConversationMessage(ComposerMode mode) const = 0;
     // Sends `prompt` as if typed, without the composer's field seeing it.
     virtual void queueSend(const std::string& prompt) = 0;
-    virtual void queueStopGeneration() = 0;
+    virtual void stopGeneration() = 0;
     // The draft as it would be sent, and its length check with `fallback` as the text.
     virtual std::string queueDraftPrompt() const = 0;
     virtual std::optional<std::string> queuePromptLengthError(const std::string& prompt,
@@ -58,11 +58,11 @@ public:
     virtual void setStatusMessage(std::optional<std::string> message) = 0;
 
     // What a steered message takes along.
-    virtual std::optional<std::string> queueLinkedChatContext(std::string_view text,
-                                                              const Uuid& excludingConversationID) const = 0;
+    virtual std::optional<std::string> linkedChatContext(std::string_view text,
+                                                         const Uuid& excludingConversationID) const = 0;
     virtual TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const = 0;
     virtual SkillContextLoader queueSkillContextLoader() const = 0;
-    virtual void queueSkillsInstalled() = 0;
+    virtual void announceInstalledSkills() = 0;
 };
 
 }  // namespace tessal

@@ -38,7 +38,7 @@ struct TessalQueueModel::SteeringJob {
 };
 
 void TessalQueueModel::synchronizePendingSteering(const TessalResponseIdentity& identity) {
-    if (host_.queueSelectedConversationID() != identity.conversationID) return;
+    if (host_.selectedConversationID() != identity.conversationID) return;
     if (with_.foregroundRun->activeResponse() != identity) return;
     const auto steering = with_.foregroundRun->steering(identity);
     with_.composer->setPendingSteeringIDs(steering ? steering->pendingMessageIDs : std::set<Uuid>{});
@@ -55,8 +55,8 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
     if (found == queue.end()) return;
     const TessalQueuedMessage message = *found;
     if (!canSteerQueuedMessage(message)) return;
-    if (!host_.queueSelectedConversationID()) return;
-    const Uuid conversationID = *host_.queueSelectedConversationID();
+    if (!host_.selectedConversationID()) return;
+    const Uuid conversationID = *host_.selectedConversationID();
     if (!with_.foregroundRun->activeResponse()) {
         sendQueuedMessage(message, conversationID);
         return;
@@ -65,7 +65,7 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
     if (identity.conversationID != conversationID) return;
     if (TessalConversationCompactionCommand::parse(message.content)) return;
     if (const auto steering = with_.foregroundRun->steering(identity); steering && steering->inbox) {
-        const auto linked = host_.queueLinkedChatContext(message.content, conversationID);
+        const auto linked = host_.linkedChatContext(message.content, conversationID);
         steering->pendingMessageIDs.insert(message.id);
         synchronizePendingSteering(identity);
         host_.setStatusMessage(
@@ -84,7 +84,7 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
         with_.foregroundRun->enqueueSteering(identity.generationID, [job] { runSteeringOperation(job); });
         return;
     }
-    host_.queueStopGeneration();
+    host_.stopGeneration();
     sendQueuedMessage(message, conversationID);
     if (with_.foregroundRun->isGenerating())
         host_.setStatusMessage(TessalAppText::string("queueChatSteering", "Updating the response with your guidance…"));
@@ -101,7 +101,7 @@ void TessalQueueModel::runSteeringOperation(const SteeringJob& job) {
             if (const auto steering = model->with_.foregroundRun->steering(job.identity))
                 steering->pendingMessageIDs.erase(job.message.id);
             model->synchronizePendingSteering(job.identity);
-            if (model->host_.queueSelectedConversationID() == job.identity.conversationID &&
+            if (model->host_.selectedConversationID() == job.identity.conversationID &&
                 model->with_.foregroundRun->activeResponse() == job.identity && !isCancellation(error))
                 model->host_.setErrorMessage(TessalScreenshotErrorPresentation::description(error));
         });
@@ -141,7 +141,7 @@ void TessalQueueModel::runSteeringOperation(const SteeringJob& job) {
         return;
     }
     if (!stillOwned([installed = context.didInstallSkills](TessalQueueModel& model) {
-            if (installed) model.host_.queueSkillsInstalled();
+            if (installed) model.host_.announceInstalledSkills();
         }))
         return;
     if (job.skills)

@@ -28,7 +28,7 @@ public:
     virtual bool isSideChatAnswering(const Uuid& id) const = 0;
     virtual bool isChatActiveInSidebar(const Uuid& id) const = 0;
     virtual bool isImportingComposerAttachments() const = 0;
-    virtual bool isModeCompatibleWithSelectedChat(ComposerMode mode) const = 0;
+    virtual bool isConversationModeCompatible(ComposerMode mode) const = 0;
     // Whether the open project is the one the selected chat is bound to.
     virtual bool selectedProjectBindingMatches() const = 0;
     // What a new task takes from the composer and the open project.

@@ -64,7 +64,7 @@ void TessalChatSchedulingModel::openScheduledResult(const QString& conversationI
 }
 
 bool TessalChatSchedulingModel::canPrepareChatSchedule(const Uuid& id) const {
-    if (host_.selectedChatID() == id && !host_.isModeCompatibleWithSelectedChat(with_.composer->mode())) return false;
+    if (host_.selectedChatID() == id && !host_.isConversationModeCompatible(with_.composer->mode())) return false;
     if (!host_.canLeaveForegroundChat() || host_.isSideChatAnswering(id) || host_.isChatActiveInSidebar(id))
         return false;
     for (const auto& chat : host_.chats())

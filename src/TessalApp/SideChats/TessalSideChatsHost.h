@@ -23,7 +23,7 @@ public:
     virtual ~TessalSideChatsHost() = default;
 
     virtual bool isQuitting() const = 0;
-    virtual const std::optional<Uuid>& sideChatsSelectedConversationID() const = 0;
+    virtual const std::optional<Uuid>& selectedConversationID() const = 0;
     virtual const std::vector<Conversation>& chats() const = 0;
     // The chat or message for writing (its next save copies it again), or null.
     virtual Conversation* conversation(const Uuid& id) = 0;
@@ -38,7 +38,7 @@ public:
     virtual std::optional<std::string> sideChatsErrorMessage() const = 0;
     virtual void sideChatsSetErrorMessage(const std::string& message) = 0;
 
-    virtual void sideChatsConversationsChanged() = 0;
+    virtual void chatsChanged() = 0;
     virtual void conversationChanged(const Uuid& id) = 0;
     virtual void sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) = 0;
     // Streamed text of the selected chat's message, and the selected chat's live answers.
@@ -47,8 +47,8 @@ public:
     // The chat menus' gates may have changed.
     virtual void sideChatsInputChanged() = 0;
 
-    virtual std::optional<std::string> sideChatsLinkedChatContext(std::string_view text,
-                                                                  const Uuid& excludingConversationID) const = 0;
+    virtual std::optional<std::string> linkedChatContext(std::string_view text,
+                                                         const Uuid& excludingConversationID) const = 0;
 };
 
 }  // namespace tessal

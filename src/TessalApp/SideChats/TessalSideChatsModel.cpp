@@ -110,7 +110,7 @@ std::optional<Uuid> TessalSideChatsModel::newSideChat(const Uuid& sourceID) {
                 "headerSideChatSaveFailed", "Could not save this side chat. Your draft was preserved.")));
         return std::nullopt;
     }
-    host_.sideChatsConversationsChanged();
+    host_.chatsChanged();
     auto* session = new TessalSideChatSession({created.id, sourceCopy.title, sideChatSnapshot(sourceCopy)},
                                               std::move(configuration), this, executor_, windows_);
     windows_->addSession(created.id, session);
@@ -142,7 +142,7 @@ bool TessalSideChatsModel::canSendSideChat(const Uuid& id) const {
     if (!windows_->session(id)) return false;
     if (foregroundRun_->response(id)) return false;
     if (const auto& goal = computerWork_->pendingAgentGoal(); goal && goal->conversationID == id) return false;
-    if (host_.sideChatsSelectedConversationID() == id &&
+    if (host_.selectedConversationID() == id &&
         (foregroundRun_->isGenerating() || computerWork_->isComputerWorkActive() ||
          foregroundRun_->isStoppingDevelopment() || composer_->isEditingQueuedMessage()))
         return false;
@@ -188,8 +188,7 @@ std::optional<TessalSideChatTurn> TessalSideChatsModel::beginSideChatTurn(const 
     std::vector<std::string> texts;
     if (!context.snapshot.empty() && (!found->contextByMessageID || found->contextByMessageID->empty()))
         texts.push_back(context.snapshot);
-    if (auto linked = host_.sideChatsLinkedChatContext(prompt, context.conversationID))
-        texts.push_back(std::move(*linked));
+    if (auto linked = host_.linkedChatContext(prompt, context.conversationID)) texts.push_back(std::move(*linked));
     if (!texts.empty()) {
         std::string joined;
         for (const auto& text : texts) joined += (joined.empty() ? "" : "\n\n") + text;
@@ -214,7 +213,7 @@ void TessalSideChatsModel::appendSideChatToken(std::string_view token, const Tes
     auto* found = host_.message(response.conversationID, response.messageID);
     if (!found) return;
     found->content.append(token);
-    if (host_.sideChatsSelectedConversationID() == response.conversationID)
+    if (host_.selectedConversationID() == response.conversationID)
         host_.sideChatsSelectedContentChanged(response.messageID);
     windows_->messageChanged(response.conversationID, response.messageID, true);
 }
@@ -249,7 +248,7 @@ bool TessalSideChatsModel::finishSideChatResponse(const TessalSideChatResponse& 
     if (!saved)
         if (auto* restored = host_.conversation(response.conversationID)) *restored = kept;
     host_.sideChatsMessageChanged(response.conversationID, response.messageID);
-    host_.sideChatsConversationsChanged();
+    host_.chatsChanged();
     return saved;
 }
 
@@ -265,7 +264,7 @@ std::vector<TessalRunHandle> TessalSideChatsModel::stopSideChatsForShutdown() {
 }
 
 void TessalSideChatsModel::sideChatGeneratingChanged(const Uuid& id) {
-    if (host_.sideChatsSelectedConversationID() == id) host_.sideChatsSelectedLivenessChanged();
+    if (host_.selectedConversationID() == id) host_.sideChatsSelectedLivenessChanged();
     windows_->livenessChanged();
     windows_->inputChanged();
     host_.sideChatsInputChanged();

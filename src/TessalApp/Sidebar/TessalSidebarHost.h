@@ -26,7 +26,7 @@ public:
     virtual bool historyIsWritable() const = 0;
     virtual bool saveHistory() = 0;
     // A chat's title changed in place.
-    virtual void tellChatsChanged() = 0;
+    virtual void chatsChanged() = 0;
     virtual bool isSideChatAnswering(const Uuid& id) const = 0;
     virtual bool isRunningScheduledTask() const = 0;
     virtual std::optional<std::string> sidebarActiveProjectPath() const = 0;

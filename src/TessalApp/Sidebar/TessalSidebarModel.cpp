@@ -302,13 +302,13 @@ bool TessalSidebarModel::renameConversation(const Uuid& id, const std::string& t
         found->title = previous;
         return false;
     }
-    host_.tellChatsChanged();
+    host_.chatsChanged();
     if (host_.saveHistory()) {
         clearSidebarError();
         return true;
     }
     if (auto* again = host_.conversation(id)) again->title = previous;
-    host_.tellChatsChanged();
+    host_.chatsChanged();
     return false;
 }
 

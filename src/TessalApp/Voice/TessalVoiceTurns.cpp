@@ -30,7 +30,7 @@ bool TessalVoiceTurns::isBusy() const {
 }
 
 std::optional<std::string> TessalVoiceTurns::validateVoiceStart(bool live) {
-    if (live && !host_.voiceModeCompatible(ComposerMode::chat))
+    if (live && !host_.isConversationModeCompatible(ComposerMode::chat))
         return TessalAppText::string(
             "workspaceModeLocked",
             "Chat and Work stay fixed after the first message. Start a new chat to choose another mode.");
@@ -39,7 +39,7 @@ std::optional<std::string> TessalVoiceTurns::validateVoiceStart(bool live) {
         if (!text::trimmed(with_.composer->draft()).empty() || hasQueuedMessages(host_.selectedConversation()))
             return TessalAppText::string("voiceDraftRequired",
                                          "Send or clear your draft before starting a live conversation.");
-        if (!host_.voiceCanAcceptConversationMessage(ComposerMode::chat)) return voiceBusyText();
+        if (!host_.canAcceptConversationMessage(ComposerMode::chat)) return voiceBusyText();
     }
     with_.voice->draftPrefix = with_.composer->draft();
     // The mode's change handling ends voice, which has not started yet.
@@ -65,12 +65,11 @@ void TessalVoiceTurns::updateVoiceDraft(const std::string& text) {
 
 bool TessalVoiceTurns::sendVoiceTurn(const std::string& text) {
     if (with_.composer->mode() != ComposerMode::chat || isBusy() || !text::trimmed(with_.composer->draft()).empty() ||
-        hasQueuedMessages(host_.selectedConversation()) ||
-        !host_.voiceCanAcceptConversationMessage(with_.composer->mode()))
+        hasQueuedMessages(host_.selectedConversation()) || !host_.canAcceptConversationMessage(with_.composer->mode()))
         return false;
     with_.composer->setDraft(text);
     with_.voice->isSendingTurn = true;
-    host_.voiceSend();
+    host_.send();
     const auto active = with_.foregroundRun->activeResponse();
     if (active) with_.voice->generationID = active->generationID;
     with_.voice->isSendingTurn = false;
@@ -78,7 +77,7 @@ bool TessalVoiceTurns::sendVoiceTurn(const std::string& text) {
 }
 
 void TessalVoiceTurns::cancelVoiceTurn() {
-    if (with_.voice->generationID) host_.voiceStopGeneration();
+    if (with_.voice->generationID) host_.stopGeneration();
 }
 
 void TessalVoiceTurns::answerVoiceTurn(const Uuid& generationID, const std::optional<std::string>& answer,

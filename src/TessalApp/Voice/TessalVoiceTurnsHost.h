@@ -14,16 +14,16 @@ namespace tessal {
 class TessalVoiceTurnsHost {
 public:
     virtual ~TessalVoiceTurnsHost() = default;
-    virtual bool voiceModeCompatible(ComposerMode mode) const = 0;
+    virtual bool isConversationModeCompatible(ComposerMode mode) const = 0;
     virtual bool isQuitting() const = 0;
     virtual bool isRunningScheduledTask() const = 0;
     // A scheduled task has the main window (its run starts or goes on).
     virtual bool voiceScheduledTaskActive() const = 0;
     virtual const Conversation* selectedConversation() const = 0;
-    virtual bool voiceCanAcceptConversationMessage(ComposerMode mode) const = 0;
+    virtual bool canAcceptConversationMessage(ComposerMode mode) const = 0;
     // Sends the composer's draft as typed.
-    virtual void voiceSend() = 0;
-    virtual void voiceStopGeneration() = 0;
+    virtual void send() = 0;
+    virtual void stopGeneration() = 0;
     // The error line under the composer, empty when none.
     virtual std::string voiceErrorLine() const = 0;
 };

@@ -35,7 +35,7 @@ void TessalWorkspacePanelModel::toggleInspector() {
 
 TessalWorkspaceToolAvailability TessalWorkspacePanelModel::toolAvailability() const {
     TessalWorkspaceToolAvailability availability;
-    const auto& selected = host_.panelSelectedConversationID();
+    const auto& selected = host_.selectedConversationID();
     if (selected && host_.canOpenPanelSideChat(*selected)) availability.sideChatConversationID = selected;
     availability.projectToolsEnabled = projectToolsEnabled();
     return availability;

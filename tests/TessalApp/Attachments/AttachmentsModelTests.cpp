@@ -30,12 +30,12 @@ public:
     std::optional<std::string> error;
     int errorClears = 0;
 
-    bool attachmentsModeCompatible(ComposerMode) const override { return modeFits; }
+    bool isConversationModeCompatible(ComposerMode) const override { return modeFits; }
     bool isQuitting() const override { return shuttingDown; }
     bool isRunningScheduledTask() const override { return scheduledRun; }
     const std::optional<std::string>& attachmentsStatusMessage() const override { return status; }
-    void attachmentsSetStatusMessage(std::optional<std::string> message) override { status = std::move(message); }
-    void attachmentsSetErrorMessage(std::optional<std::string> message) override { error = std::move(message); }
+    void setStatusMessage(std::optional<std::string> message) override { status = std::move(message); }
+    void setErrorMessage(std::optional<std::string> message) override { error = std::move(message); }
     void attachmentsClearError() override {
         ++errorClears;
         error.reset();

@@ -23,7 +23,7 @@ public:
     std::vector<ModelConnectionProfile> retained;
     std::function<void(TessalKeyReadResult)> pendingReply;
 
-    bool composerMayChangeModelSelection() const override { return mayChange; }
+    bool canManageModelSelection() const override { return mayChange; }
     bool isQuitting() const override { return shuttingDown; }
     TessalModelSelectionModel::KeyReader composerKeyReader() override {
         return [this](Uuid, std::function<void(TessalKeyReadResult)> reply) { pendingReply = std::move(reply); };

@@ -24,8 +24,8 @@ public:
     const std::vector<Conversation>& chats() const override { return conversations; }
     std::optional<Uuid> selectedChatID() const override { return selected; }
     bool hasWorkspaceError() const override { return workspaceError; }
-    void showChatActionError(std::optional<std::string> message) override { errors.push_back(message.value_or("")); }
-    void showChatActionStatus(std::optional<std::string> message) override { status = message; }
+    void setErrorMessage(std::optional<std::string> message) override { errors.push_back(message.value_or("")); }
+    void setStatusMessage(std::optional<std::string> message) override { status = message; }
     bool canLeaveForegroundChat() const override { return !foregroundBusy; }
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
@@ -33,7 +33,7 @@ public:
     bool canOpenSideChatFrom(const Uuid&) const override { return true; }
     bool canContinueChatElsewhere(const Uuid&) const override { return false; }
     bool canScheduleChatNow(const Uuid&) const override { return true; }
-    bool isModeCompatibleWithSelectedChat(ComposerMode mode) const override { return mode == selectedMode; }
+    bool isConversationModeCompatible(ComposerMode mode) const override { return mode == selectedMode; }
     void openChatHandoff(const Uuid& id) override { calls.push_back("handoff " + id.text()); }
     void continueChatIn(const Uuid& id, ComposerMode) override { calls.push_back("continue " + id.text()); }
     void toggleSidebarItemPin(const SidebarItem& item) override {

@@ -34,8 +34,8 @@ public:
     }
     bool periodicRefreshBlocked() const override { return blocked; }
     std::optional<std::string> modelStatus() const override { return status; }
-    void showModelError(std::optional<std::string> message) override { error = std::move(message); }
-    void showModelStatus(std::optional<std::string> message) override { status = std::move(message); }
+    void setErrorMessage(std::optional<std::string> message) override { error = std::move(message); }
+    void setStatusMessage(std::optional<std::string> message) override { status = std::move(message); }
     void verifySelectedModelFeatures() override { calls.push_back("verify"); }
     void retrySelectedModelFeatures() override { calls.push_back("retry"); }
     TessalModelFeatureReport selectedModelFeatures() const override { return {}; }

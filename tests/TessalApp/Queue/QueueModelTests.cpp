@@ -34,7 +34,7 @@ public:
     std::optional<std::string> statusMessage;
     std::string draftPrompt;
 
-    const std::optional<Uuid>& queueSelectedConversationID() const override { return selected; }
+    const std::optional<Uuid>& selectedConversationID() const override { return selected; }
     const Conversation* selectedConversation() const override { return selected ? &chat : nullptr; }
     Conversation* conversation(const Uuid& id) override { return id == chat.id ? &chat : nullptr; }
     void conversationChanged(const Uuid&) override {}
@@ -48,12 +48,12 @@ public:
     bool isRunningScheduledTask() const override { return false; }
     bool isScheduledTaskExecuting() const override { return scheduledExecuting; }
     bool queueCanAcceptCompactionCommand() const override { return true; }
-    bool queueCanAcceptConversationMessage(ComposerMode) const override { return acceptsMessages; }
+    bool canAcceptConversationMessage(ComposerMode) const override { return acceptsMessages; }
     void queueSend(const std::string& prompt) override {
         sent.push_back(prompt);
         if (onSend) onSend(prompt);
     }
-    void queueStopGeneration() override {}
+    void stopGeneration() override {}
     std::string queueDraftPrompt() const override { return draftPrompt; }
     std::optional<std::string> queuePromptLengthError(const std::string& prompt,
                                                       const std::string& fallback) const override {
@@ -62,14 +62,12 @@ public:
     void setForceConversationNextSend(bool) override {}
     void setErrorMessage(std::optional<std::string> message) override { errorMessage = std::move(message); }
     void setStatusMessage(std::optional<std::string> message) override { statusMessage = std::move(message); }
-    std::optional<std::string> queueLinkedChatContext(std::string_view, const Uuid&) const override {
-        return std::nullopt;
-    }
+    std::optional<std::string> linkedChatContext(std::string_view, const Uuid&) const override { return std::nullopt; }
     TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override {
         return {prompt, {}, std::nullopt, mode, {}};
     }
     SkillContextLoader queueSkillContextLoader() const override { return nullptr; }
-    void queueSkillsInstalled() override {}
+    void announceInstalledSkills() override {}
 };
 
 class QueueModel : public ::testing::Test {

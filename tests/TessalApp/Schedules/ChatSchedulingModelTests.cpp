@@ -39,7 +39,7 @@ public:
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
     bool isImportingComposerAttachments() const override { return false; }
-    bool isModeCompatibleWithSelectedChat(ComposerMode) const override { return true; }
+    bool isConversationModeCompatible(ComposerMode) const override { return true; }
     bool selectedProjectBindingMatches() const override { return true; }
     TessalScheduledTaskContext newTaskContext() const override {
         return TessalScheduledTaskContext(

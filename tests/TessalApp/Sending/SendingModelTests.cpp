@@ -126,7 +126,7 @@ public:
     }
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return web; }
 
-    const std::optional<Uuid>& linkedChatsSelectedConversationID() const override { return selected; }
+    const std::optional<Uuid>& selectedConversationID() const override { return selected; }
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return false; }
 };
 

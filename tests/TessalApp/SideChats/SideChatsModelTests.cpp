@@ -27,7 +27,7 @@ public:
     std::optional<std::string> errorMessage;
 
     bool isQuitting() const override { return shuttingDown; }
-    const std::optional<Uuid>& sideChatsSelectedConversationID() const override { return selected; }
+    const std::optional<Uuid>& selectedConversationID() const override { return selected; }
     const std::vector<Conversation>& chats() const override { return saved; }
     Conversation* conversation(const Uuid& id) override {
         for (auto& chat : saved)
@@ -52,15 +52,13 @@ public:
     }
     std::optional<std::string> sideChatsErrorMessage() const override { return errorMessage; }
     void sideChatsSetErrorMessage(const std::string& message) override { errorMessage = message; }
-    void sideChatsConversationsChanged() override {}
+    void chatsChanged() override {}
     void conversationChanged(const Uuid&) override {}
     void sideChatsMessageChanged(const Uuid&, const Uuid&) override {}
     void sideChatsSelectedContentChanged(const Uuid&) override {}
     void sideChatsSelectedLivenessChanged() override {}
     void sideChatsInputChanged() override {}
-    std::optional<std::string> sideChatsLinkedChatContext(std::string_view, const Uuid&) const override {
-        return std::nullopt;
-    }
+    std::optional<std::string> linkedChatContext(std::string_view, const Uuid&) const override { return std::nullopt; }
 };
 
 class SideChatsModel : public ::testing::Test {

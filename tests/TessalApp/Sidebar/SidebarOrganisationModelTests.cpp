@@ -42,7 +42,7 @@ public:
         ++saves;
         return savesSucceed;
     }
-    void tellChatsChanged() override { ++changes; }
+    void chatsChanged() override { ++changes; }
     bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
     bool isRunningScheduledTask() const override { return scheduledRunning; }
     std::optional<std::string> sidebarActiveProjectPath() const override { return active; }

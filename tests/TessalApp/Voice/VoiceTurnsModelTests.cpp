@@ -31,17 +31,17 @@ public:
     int sends = 0;
     int stops = 0;
 
-    bool voiceModeCompatible(ComposerMode) const override { return modeFits; }
+    bool isConversationModeCompatible(ComposerMode) const override { return modeFits; }
     bool isQuitting() const override { return shuttingDown; }
     bool isRunningScheduledTask() const override { return scheduledRun; }
     bool voiceScheduledTaskActive() const override { return scheduledActive; }
     const Conversation* selectedConversation() const override { return &chat; }
-    bool voiceCanAcceptConversationMessage(ComposerMode) const override { return accepts; }
-    void voiceSend() override {
+    bool canAcceptConversationMessage(ComposerMode) const override { return accepts; }
+    void send() override {
         ++sends;
         if (sendStarts) run_->begin({Uuid::random(), chat.id, Uuid::random()}, std::nullopt);
     }
-    void voiceStopGeneration() override {
+    void stopGeneration() override {
         ++stops;
         if (const auto active = run_->activeResponse()) run_->complete(active->generationID);
     }
