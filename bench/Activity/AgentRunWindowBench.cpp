@@ -6,15 +6,23 @@
 // main thread's stalls (a 4 ms timer's lateness, frames included): median, p99 and
 // longest, and the longest frame interval; and how often the application model's coarse
 // revision changed, which re-runs every binding behind it (a round's events should not
-// change it). Budgets: longest stall 16 ms, p99 8 ms. A
+// change it). The five longest stalls are then set beside what the main thread did in
+// them: the run's events it handled (round, kind, time) and every delivery over 2 ms (a
+// posted call, a timer, a frame, which the software renderer draws on the main thread),
+// with its receiver, its event type, its time and the processor time in it (the rest is
+// waiting: for the processor on a loaded machine, for the X server in a frame); then the
+// five longest deliveries and each kind of event's first and longest handling.
+// Budgets: longest stall 16 ms, p99 8 ms. A
 // loaded machine shows its own stalls: report the load beside the figures. Run by hand
 // under a display (Xvfb will do) from a Release build:
 //   build-release/bench/AgentRunWindowBench
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QQuickStyle>
@@ -26,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,6 +77,65 @@ std::vector<DevelopmentEvent> roundEvents(int round, const std::string& project)
     return events;
 }
 
+// One event's handling on the main thread, in the clock's nanoseconds.
+struct Handling {
+    qint64 start = 0;
+    qint64 end = 0;
+    int round = 0;
+    Kind kind = Kind::assistant;
+};
+
+// One probe's lateness: the interval it covered.
+struct Stall {
+    qint64 start = 0;
+    qint64 end = 0;
+    double ms = 0;
+};
+
+// Times every event the main thread delivers outside the others (a posted call, a
+// timer, a window's update request, which renders a frame under the software
+// renderer), keeping the long ones: what the main thread did in a stall.
+class TimedApplication : public QGuiApplication {
+public:
+    struct Delivery {
+        qint64 start = 0;
+        qint64 end = 0;
+        std::string receiver;
+        int type = 0;
+        double cpuMs = 0;  // the main thread's processor time in it: the rest was waiting
+    };
+
+    using QGuiApplication::QGuiApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!clock || depth_ > 0) return QGuiApplication::notify(receiver, event);
+        ++depth_;
+        const qint64 start = clock->nsecsElapsed();
+        const double cpuStart = threadMs();
+        const int type = event->type();
+        const bool handled = QGuiApplication::notify(receiver, event);
+        const qint64 end = clock->nsecsElapsed();
+        --depth_;
+        if (recording && end - start > 2'000'000)
+            deliveries.push_back(
+                {start, end, receiver ? receiver->metaObject()->className() : "", type, threadMs() - cpuStart});
+        return handled;
+    }
+
+    const QElapsedTimer* clock = nullptr;
+    bool recording = false;
+    std::vector<Delivery> deliveries;
+
+private:
+    static double threadMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+
+    int depth_ = 0;
+};
+
 double percentile(std::vector<double> values, double fraction) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -86,7 +154,7 @@ int main(int argc, char* argv[]) {
     // The renderer the application itself chooses on this machine, before and after its
     // application object.
     tessal::TessalRenderingBackend::applyBeforeApplication();
-    QGuiApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     tessal::TessalRenderingBackend::applyAtStart();
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -132,14 +200,27 @@ int main(int argc, char* argv[]) {
 
     QElapsedTimer clock;
     clock.start();
+    application.clock = &clock;
+    // Where the clock starts on the monotonic clock, to find a stall in a profile taken
+    // with it (perf record -k CLOCK_MONOTONIC).
+    timespec monotonic{};
+    clock_gettime(CLOCK_MONOTONIC, &monotonic);
+    std::printf("clock starts at %lld.%09ld s (monotonic)\n", static_cast<long long>(monotonic.tv_sec),
+                monotonic.tv_nsec);
     std::atomic<bool> running{false};
     std::vector<double> stalls;
+    std::vector<Stall> stallSpans;
+    std::vector<Handling> handlings;
+    handlings.reserve(static_cast<std::size_t>(rounds) * 40);
     qint64 lastProbe = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        if (running && lastProbe > 0) stalls.push_back(std::max(0.0, (now - lastProbe) / 1e6 - 4));
+        if (running && lastProbe > 0) {
+            stalls.push_back(std::max(0.0, (now - lastProbe) / 1e6 - 4));
+            stallSpans.push_back({lastProbe, now, stalls.back()});
+        }
         lastProbe = now;
     });
     probe.start(4);
@@ -160,13 +241,16 @@ int main(int argc, char* argv[]) {
     std::thread worker;
     QTimer::singleShot(1000, [&] {
         running = true;
+        application.recording = true;
         worker = std::thread([&] {
             for (int round = 0; round < rounds; ++round) {
                 for (const DevelopmentEvent& event : roundEvents(round, project))
                     QMetaObject::invokeMethod(
                         &model,
-                        [&model, event, conversationID, messageID] {
+                        [&model, &clock, &handlings, round, event, conversationID, messageID] {
+                            const qint64 start = clock.nsecsElapsed();
                             model.workspace()->handleTrackedRunEvents({event}, conversationID, messageID);
+                            handlings.push_back({start, clock.nsecsElapsed(), round, event.kind});
                         },
                         Qt::QueuedConnection);
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -175,6 +259,7 @@ int main(int argc, char* argv[]) {
                 &application,
                 [&] {
                     running = false;
+                    application.recording = false;
                     liveToTheEnd = model.isGenerating();
                     QCoreApplication::quit();
                 },
@@ -189,6 +274,52 @@ int main(int argc, char* argv[]) {
         "frames %zu, longest frame interval %.2f ms; %d revision changes\n",
         rounds, stalls.size(), percentile(stalls, 0.5), percentile(stalls, 0.99), percentile(stalls, 1.0),
         frames.size(), percentile(frames, 1.0), revisions);
+    // The five longest stalls, each with the handlings inside it and what they took.
+    std::sort(stallSpans.begin(), stallSpans.end(), [](const Stall& a, const Stall& b) { return a.ms > b.ms; });
+    for (std::size_t index = 0; index < std::min<std::size_t>(5, stallSpans.size()); ++index) {
+        const Stall& stall = stallSpans[index];
+        std::string inside;
+        double handled = 0;
+        for (const Handling& handling : handlings) {
+            if (handling.end <= stall.start || handling.start >= stall.end) continue;
+            const double ms = (handling.end - handling.start) / 1e6;
+            handled += ms;
+            if (ms >= 0.5) {
+                char piece[96];
+                std::snprintf(piece, sizeof piece, " round %d %s %.2f ms;", handling.round,
+                              std::string(toRaw(handling.kind)).c_str(), ms);
+                inside += piece;
+            }
+        }
+        for (const auto& delivery : application.deliveries) {
+            if (delivery.end <= stall.start || delivery.start >= stall.end) continue;
+            char piece[160];
+            std::snprintf(piece, sizeof piece, " delivery to %s of event %d %.2f ms (%.2f ms on the processor);",
+                          delivery.receiver.c_str(), delivery.type, (delivery.end - delivery.start) / 1e6,
+                          delivery.cpuMs);
+            inside += piece;
+        }
+        std::printf("stall %.2f ms at %.0f ms: events %.2f ms%s\n", stall.ms, stall.start / 1e6, handled,
+                    inside.c_str());
+    }
+    // The longest deliveries of the run.
+    auto deliveries = application.deliveries;
+    std::sort(deliveries.begin(), deliveries.end(),
+              [](const auto& a, const auto& b) { return a.end - a.start > b.end - b.start; });
+    for (std::size_t index = 0; index < std::min<std::size_t>(5, deliveries.size()); ++index)
+        std::printf("delivery to %s of event %d: %.2f ms (%.2f ms on the processor) at %.0f ms\n",
+                    deliveries[index].receiver.c_str(), deliveries[index].type,
+                    (deliveries[index].end - deliveries[index].start) / 1e6, deliveries[index].cpuMs,
+                    deliveries[index].start / 1e6);
+    // The slowest handling of each kind of event, and the first one's.
+    std::map<std::string, std::pair<double, double>> byKind;
+    for (const Handling& handling : handlings) {
+        const double ms = (handling.end - handling.start) / 1e6;
+        auto [entry, added] = byKind.try_emplace(std::string(toRaw(handling.kind)), ms, ms);
+        if (!added) entry->second.second = std::max(entry->second.second, ms);
+    }
+    for (const auto& [kind, times] : byKind)
+        std::printf("%s: first %.2f ms, longest %.2f ms\n", kind.c_str(), times.first, times.second);
     // A reply stopped early shows no live digest: the figures would not be the run's.
     if (!liveToTheEnd) {
         std::fprintf(stderr, "the reply was not live to the end of the run\n");

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "Platform/StoragePaths.h"
 #include "Platform/Uuid.h"
@@ -220,8 +221,17 @@ std::optional<std::filesystem::path> setAside(const std::filesystem::path& file,
     throw FileError(FileError::Kind::io, "cannot set aside " + file.string() + ": every name is taken");
 }
 
-std::optional<std::size_t> read(const std::filesystem::path& path, std::size_t maxBytes, std::string& buffer,
-                                std::size_t spare) {
+namespace {
+
+// Where in `buffer` the bytes go: its start, or its first 64-byte boundary.
+std::size_t placeIn(const std::string& buffer, bool aligned) {
+    if (!aligned) return 0;
+    return (64 - reinterpret_cast<std::uintptr_t>(buffer.data()) % 64) % 64;
+}
+
+// Reads into `buffer` from the place above; the place and the number of bytes read.
+std::optional<std::pair<std::size_t, std::size_t>> readInto(const std::filesystem::path& path, std::size_t maxBytes,
+                                                            std::string& buffer, std::size_t spare, bool aligned) {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (file.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
@@ -244,17 +254,26 @@ std::optional<std::size_t> read(const std::filesystem::path& path, std::size_t m
     // maxBytes + 1.
     constexpr std::size_t kSmallestWindow = 4096;
     const std::size_t limit = maxBytes + 1;
+    // Room for the move to a boundary, when asked for.
+    const std::size_t room = spare + (aligned ? 63 : 0);
     std::size_t window = std::min(std::max(static_cast<std::size_t>(info.st_size) + 1, kSmallestWindow), limit);
-    if (buffer.size() < window + spare) buffer.resize(window + spare);
-    window = std::min(buffer.size() - spare, limit);
+    if (buffer.size() < window + room) buffer.resize(window + room);
+    std::size_t place = placeIn(buffer, aligned);
+    window = std::min(buffer.size() - room, limit);
     std::size_t total = 0;
     while (true) {
         if (total == window) {
             if (window >= limit) break;
             window = window > limit / 2 ? limit : window * 2;
-            if (buffer.size() < window + spare) buffer.resize(window + spare);
+            if (buffer.size() < window + room) {
+                buffer.resize(window + room);
+                // A buffer that moved may have another boundary: the bytes read follow it.
+                const std::size_t moved = placeIn(buffer, aligned);
+                if (moved != place) std::memmove(buffer.data() + moved, buffer.data() + place, total);
+                place = moved;
+            }
         }
-        ssize_t count = ::read(file.get(), buffer.data() + total, window - total);
+        ssize_t count = ::read(file.get(), buffer.data() + place + total, window - total);
         if (count < 0) {
             if (errno == EINTR) continue;
             fail("cannot read", path);
@@ -263,7 +282,23 @@ std::optional<std::size_t> read(const std::filesystem::path& path, std::size_t m
         total += static_cast<std::size_t>(count);
     }
     if (total > maxBytes) throw FileError(FileError::Kind::tooLarge, "The file is too large: " + path.string());
-    return total;
+    return std::pair(place, total);
+}
+
+}  // namespace
+
+std::optional<std::size_t> read(const std::filesystem::path& path, std::size_t maxBytes, std::string& buffer,
+                                std::size_t spare) {
+    const auto read = readInto(path, maxBytes, buffer, spare, false);
+    if (!read) return std::nullopt;
+    return read->second;
+}
+
+std::optional<std::string_view> readAligned(const std::filesystem::path& path, std::size_t maxBytes,
+                                            std::string& buffer, std::size_t spare) {
+    const auto read = readInto(path, maxBytes, buffer, spare, true);
+    if (!read) return std::nullopt;
+    return std::string_view(buffer.data() + read->first, read->second);
 }
 
 std::optional<std::string> read(const std::filesystem::path& path, std::size_t maxBytes) {

@@ -108,6 +108,11 @@ std::optional<std::string> read(const std::filesystem::path& path, std::size_t m
 // kept from read to read is not cleared or grown again.
 std::optional<std::size_t> read(const std::filesystem::path& path, std::size_t maxBytes, std::string& buffer,
                                 std::size_t spare);
+// The same with the bytes placed at the buffer's first 64-byte boundary instead of its
+// start: the kernel copies a large file several times faster to an address aligned as
+// its pages are on some processors. The bytes read, followed by `spare` bytes of the buffer.
+std::optional<std::string_view> readAligned(const std::filesystem::path& path, std::size_t maxBytes,
+                                            std::string& buffer, std::size_t spare);
 
 }  // namespace atomic_file
 }  // namespace tessal

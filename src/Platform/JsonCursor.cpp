@@ -360,9 +360,10 @@ std::string_view JsonCursorReader::padded(std::string_view text) {
 
 JsonCursorWalk JsonCursorReader::tokens(std::string_view text) {
     if (text.empty() || text.size() > simdjson::SIMDJSON_MAXSIZE_BYTES) refuse();
-    // The walk reads the byte past the text as the last token: it must start none.
+    // The walk reads the byte past the text as the last token: it must start none. A
+    // space does not, and neither does the line feed after a streamed line.
     const char past = text.data()[text.size()];
-    if (past != ' ' && past != '\0') text = padded(text);
+    if (!JsonCursorWalk::isSpace(past) && past != '\0') text = padded(text);
     Impl& impl = *impl_;
     if (!impl.tokens) {
         if (simdjson::get_active_implementation()->create_dom_parser_implementation(

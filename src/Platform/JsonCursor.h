@@ -24,8 +24,9 @@ namespace tessal {
 // share: where each token starts (a string's opening quote, a number's or literal's first
 // byte, each bracket, colon and comma), as simdjson's first stage finds them; a token ends
 // where the next starts, less the spaces before it. The mark past the last token points
-// at the byte past the text, a space or a NUL, which starts none, so that every step
-// refuses there. Its common steps are inline: a history has millions of tokens.
+// at the byte past the text, a space (a streamed line's line feed among them) or a NUL,
+// which starts none, so that every step refuses there. Its common steps are inline: a
+// history has millions of tokens.
 class JsonCursorWalk {
 private:
     friend class JsonCursor;

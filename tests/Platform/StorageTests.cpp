@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "Platform/AtomicFile.h"
@@ -63,6 +64,36 @@ TEST(AtomicFile, ReadsAFileThatReportsNoSizeUpToTheCap) {
     } catch (const FileError& error) {
         EXPECT_EQ(error.kind(), FileError::Kind::tooLarge);
     }
+}
+
+TEST(AtomicFile, ReadsAlignedIntoAKeptBufferWithItsSpareBytes) {
+    // Each read lands on the buffer's first 64-byte boundary with the spare bytes after
+    // it, whatever the buffer held before and however it grows, a file that reports no
+    // size among them.
+    test::TemporaryDirectory directory;
+    std::string buffer;
+    for (std::size_t size : {10'000u, 100u, 0u, 3'000'000u, 5u}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, 'a');
+        for (std::size_t index = 0; index < size; ++index) bytes[index] = static_cast<char>('a' + index % 26);
+        test::writeFile(directory / "data", bytes);
+        const auto text = atomic_file::readAligned(directory / "data", 4'000'000, buffer, 64);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, bytes);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(text->data()) % 64, 0u);
+        EXPECT_LE(text->data() + text->size() + 64, buffer.data() + buffer.size());
+    }
+    EXPECT_EQ(atomic_file::readAligned(directory / "missing", 10, buffer, 64), std::nullopt);
+    EXPECT_THROW(atomic_file::readAligned(directory / "data", 4, buffer, 64), FileError);
+
+    const auto expected = atomic_file::read("/proc/self/maps", 64 * 1024 * 1024);
+    ASSERT_TRUE(expected);
+    std::string fresh;
+    const auto maps = atomic_file::readAligned("/proc/self/maps", 64 * 1024 * 1024, fresh, 64);
+    ASSERT_TRUE(maps);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(maps->data()) % 64, 0u);
+    EXPECT_EQ(maps->back(), '\n');
+    EXPECT_EQ(maps->substr(0, maps->find('\n')), expected->substr(0, expected->find('\n')));
 }
 
 TEST(AtomicFile, RefusesLinksAndFolders) {

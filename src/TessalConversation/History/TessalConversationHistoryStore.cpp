@@ -34,10 +34,12 @@ std::vector<Conversation> TessalConversationHistoryStore::load() const {
     const std::filesystem::path folder = historyURL.parent_path();
     StoragePaths::preparePrivateFolder(folder);
     // Read with the parser's padding to spare, and parsed where it lies.
-    const auto size = atomic_file::read(historyURL, unlimited, historyText, JsonCursorReader::padding);
-    if (!size) return {};
-    std::vector<Conversation> conversations =
-        ConversationHistoryCoding::decodePadded(std::string_view(historyText.data(), *size));
+    const auto text = atomic_file::readAligned(historyURL, unlimited, historyText, JsonCursorReader::padding);
+    if (!text) return {};
+    // The byte past the text may be left from a longer one: a NUL lets the reader read the
+    // text where it lies instead of copying it.
+    historyText[static_cast<std::size_t>(text->data() - historyText.data()) + text->size()] = '\0';
+    std::vector<Conversation> conversations = ConversationHistoryCoding::decodePadded(*text);
     std::stable_sort(conversations.begin(), conversations.end(),
                      [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
     return conversations;

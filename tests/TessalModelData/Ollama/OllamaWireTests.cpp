@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "Platform/LineReader.h"
@@ -56,6 +58,62 @@ TEST(OllamaWire, ChatEventsDecodeStrictly) {
     const auto read = OllamaChatEvent::decodePadded(std::string_view(line.data(), size + 5));
     EXPECT_EQ(read.message->content, "caf\u00e9");
     EXPECT_EQ(read.done, true);
+}
+
+TEST(OllamaWire, ChatLinesReadInPlaceAsTheStrictReaderReadsThem) {
+    // Each line as the line reader hands it out, whatever byte follows it: the same event
+    // as the unpadded reading, or a refusal by both.
+    for (
+        std::string line :
+        {R"({"model":"qwen3:8b","created_at":"2025-06-01T12:00:00.1Z","message":{"role":"assistant","content":" caf\u00e9 \"q\"\/\n"},"done":false})",
+         R"({"model":"m","message":{"role":"assistant","content":"","thinking":"hm"},"done":false})",
+         R"({"message":{"content":"a"},"message":{"role":"assistant"},"done":false})",
+         R"({"message":{"content":"a"},"message":null})",
+         R"({"message":{"content":null}})",
+         R"({"message":{}})",
+         R"({"done":true,"done":null})",
+         R"({"error":"model not found"})",
+         R"({"error":"x","error":null})",
+         R"({"model":5,"message":{"content":"x"}})",
+         R"({"message":{"content":5,"content":"x"}})",
+         R"({"message":{"content":"x","content":5}})",
+         R"({"message":{"content":"x"},"done":1})",
+         R"({"message":{"content":"x","tool_calls":[{"function":{"name":"f","arguments":{}}}]}})",
+         R"({"model":"m","message":{"role":"assistant","content":""},"done":true,"done_reason":"stop","total_duration":123,"eval_count":5})",
+         R"({"message":{"content":"x"},"eval_count":123456789012345678901234567890})",
+         R"({"message":{"content":"x"},"eval_count":18446744073709551615})",
+         R"({"model":"\ud800"})",
+         R"({"m\u0065ssage":{"content":"x"}})",
+         R"({"done":true} x)",
+         R"({"done":true}})",
+         R"({"done":true)",
+         R"({"message":{"content":"x"})",
+         R"([])",
+         "",
+         " ",
+         "{\"message\":{\"content\":\"\xff\"}}",
+         "{\"message\":{\"content\":\"a\tb\"}}",
+         R"({"model":"m", "done" : false })",
+         R"({"done":tru})",
+         R"({"done":false,})",
+         R"({"message":{"content":"x"},"done":false,"model":{"x":[1,2,{"y":null}]}})"}) {
+        SCOPED_TRACE(line);
+        std::optional<OllamaChatEvent> unpadded;
+        try {
+            unpadded = OllamaChatEvent::decode(line);
+        } catch (const std::exception&) {
+        }
+        for (char past : {'\n', '\r', ' ', '\0', ',', '"', '}', ']', 'n', '1'}) {
+            SCOPED_TRACE(static_cast<int>(past));
+            std::string padded = line + past + R"(,"done":true}]}"0123456789)";
+            padded.resize(line.size() + LineReader::padding, '}');
+            if (unpadded) {
+                EXPECT_EQ(OllamaChatEvent::decodePadded(std::string_view(padded.data(), line.size())), *unpadded);
+            } else {
+                EXPECT_ANY_THROW(OllamaChatEvent::decodePadded(std::string_view(padded.data(), line.size())));
+            }
+        }
+    }
 }
 
 TEST(OllamaWire, PullEventsReadCountsAsIntegers) {
