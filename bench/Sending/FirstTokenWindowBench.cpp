@@ -32,9 +32,12 @@
 #include <string>
 #include <vector>
 
+#include "Platform/MainExecutor.h"
 #include "Support/AppViewBench.h"
 #include "Support/SessionBus.h"
 #include "Tessal/Transcript/TessalTranscriptItems.h"
+#include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
+#include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "support/OllamaScriptedEngine.h"
 
@@ -114,6 +117,10 @@ int main(int argc, char* argv[]) {
     }
 
     bench::BenchAppModel app(longChat());
+    // What the application model's start prepares off the main thread before anyone can
+    // send: the hand-off phrases every send checks and the installed applications' names.
+    startDetachedWork({}, [] { TessalChatHandoffIntent::prepare(); });
+    startDetachedWork({}, [] { TessalInstalledApplicationNames::read(); });
     app.selection->setModels({LocalModel{"qwen3", 5}});
     app.selection->setBuiltinClient(std::make_shared<OllamaClient>(engine.baseURL()));
     app.selection->setIsConnected(true);
