@@ -1,13 +1,19 @@
 // The first token as a user waits for it, in the real window: a Return key delivered to
-// the workspace's composer field, through the send pipeline's send, the chat route and the local
-// engine client, to the chat request's arrival at the scripted engine's socket; and the
-// reply's first piece, from the moment the engine writes it, to the frame that shows it
-// in the transcript. The engine's own time between the two is left out. Each round sends
-// one message into the same chat of 1,000 messages and waits for the reply to end; the
-// first round is also the session's first send (its first connection, its first rows).
+// the window as the platform delivers a key (through the shortcut map to the workspace's
+// composer field), through the send pipeline's send, the chat route and the local engine
+// client, to the chat request's arrival at the scripted engine's socket; and the reply's
+// first piece, from the moment the engine writes it, to the frame that shows it in the
+// transcript: the first frame whose scene holds the reply's first line in the view. The
+// engine's own time between the two is left out. The window is paced as the application
+// paces it (no variable of the platform's is set here). Each round sends one message into
+// the same chat of 1,000 messages and waits for the reply to end; the first round is also
+// the session's first send (its first connection, its first rows).
 // Budget: both halves together within 5 ms, the first send included. Run by hand under a
-// display (or with QT_QPA_PLATFORM=offscreen) from a Release build:
-//   build-release/bench/FirstTokenWindowBench [rounds]
+// display from a Release build:
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build-release/bench/FirstTokenWindowBench [rounds]
+
+#include <QtTest/qtestkeyboard.h>
+#include <QtTest/qtestsystem.h>
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -26,9 +32,12 @@
 #include <string>
 #include <vector>
 
+#include "Platform/MainExecutor.h"
 #include "Support/AppViewBench.h"
 #include "Support/SessionBus.h"
 #include "Tessal/Transcript/TessalTranscriptItems.h"
+#include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
+#include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "support/OllamaScriptedEngine.h"
 
@@ -72,7 +81,6 @@ void printSpread(const char* what, std::vector<double> values) {
 
 int main(int argc, char* argv[]) {
     tessal::bench::runUnderSessionBus(argc, argv);
-    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 21;
 
@@ -109,6 +117,10 @@ int main(int argc, char* argv[]) {
     }
 
     bench::BenchAppModel app(longChat());
+    // What the application model's start prepares off the main thread before anyone can
+    // send: the hand-off phrases every send checks and the installed applications' names.
+    startDetachedWork({}, [] { TessalChatHandoffIntent::prepare(); });
+    startDetachedWork({}, [] { TessalInstalledApplicationNames::read(); });
     app.selection->setModels({LocalModel{"qwen3", 5}});
     app.selection->setBuiltinClient(std::make_shared<OllamaClient>(engine.baseURL()));
     app.selection->setIsConnected(true);
@@ -122,39 +134,75 @@ int main(int argc, char* argv[]) {
     }
     view.window.show();
     view.window.requestActivate();
+    // The key goes to the active window's focus item, as the user's does.
+    if (!QTest::qWaitForWindowActive(&view.window)) {
+        std::fprintf(stderr, "the window did not become active\n");
+        return 1;
+    }
     auto* field = qobject_cast<QQuickItem*>(bench::findNamed(content, QStringLiteral("composerField")));
     if (!field) {
         std::fprintf(stderr, "no composer field\n");
         return 1;
     }
 
-    // Whether the transcript's last row is the new reply (past the rows there before the
-    // send), showing its first piece.
+    // Whether the scene about to be drawn shows the new reply's first line (a row past the
+    // rows there before the send, holding the first piece) inside the transcript's view.
+    // Asked while the frame's scene is synchronised, so that the frame that follows is the
+    // one that paints it; the frame's own signal then only takes the time.
     QPointer<TessalTranscriptItems> items;
+    QPointer<QQuickItem> transcript;
     int rowsBefore = 0;
     auto rowCount = [&] {
         if (!items) items = content->findChild<TessalTranscriptItems*>();
         return items ? items->rowCount() : 0;
     };
-    auto replyShown = [&] {
+    auto replyInView = [&] {
         if (rowCount() <= rowsBefore) return false;
-        const int last = items->rowCount() - 1;
-        return items->data(items->index(last), TessalTranscriptItems::MessageRoleRole).toString() == "assistant" &&
-               items->displayContentAt(last).startsWith(QStringLiteral("First"));
+        if (!transcript)
+            transcript = qobject_cast<QQuickItem*>(bench::findNamed(content, QStringLiteral("conversationTranscript")));
+        auto* rows = transcript ? transcript->property("contentItem").value<QQuickItem*>() : nullptr;
+        if (!rows) return false;
+        for (int row = items->rowCount() - 1; row >= rowsBefore; --row) {
+            const QModelIndex index = items->index(row);
+            // A line shows its text as plain text or as escaped spans, by its kind.
+            const QString shown = items->data(index, TessalTranscriptItems::PlainTextRole).toString() +
+                                  items->data(index, TessalTranscriptItems::HtmlRole).toString();
+            if (items->data(index, TessalTranscriptItems::KindRole).toString() != QLatin1String("line") ||
+                !shown.contains(QStringLiteral("First")))
+                continue;
+            for (QQuickItem* delegate : rows->childItems()) {
+                if (delegate->property("index").toInt() != row || !delegate->isVisible() || delegate->height() <= 0)
+                    continue;
+                const QRectF area =
+                    delegate->mapRectToItem(transcript, QRectF(0, 0, delegate->width(), delegate->height()));
+                return area.bottom() > 0 && area.top() < transcript->height();
+            }
+            return false;
+        }
+        return false;
     };
 
     std::vector<double> toRequest;
     std::vector<double> toFrame;
     std::vector<double> engineOwn;
     SteadyTime::time_point pressed{};
-    SteadyTime::time_point framed{};
-    bool waitingForFrame = false;
+    std::atomic<SteadyTime::rep> framed{0};
+    // Written at the scene's synchronisation and read at the frame's end, which with a
+    // threaded render loop is on the render thread.
+    std::atomic<bool> waitingForFrame{false};
+    std::atomic<bool> inSyncedScene{false};
     bool roundOpen = false;
-    QObject::connect(&view.window, &QQuickWindow::frameSwapped, &view.window, [&] {
-        if (!waitingForFrame || written.load() == 0 || !replyShown()) return;
-        waitingForFrame = false;
-        framed = SteadyTime::now();
-    });
+    QObject::connect(
+        &view.window, &QQuickWindow::beforeSynchronizing, &view.window,
+        [&] { inSyncedScene = waitingForFrame && written.load() != 0 && replyInView(); }, Qt::DirectConnection);
+    QObject::connect(
+        &view.window, &QQuickWindow::frameSwapped, &view.window,
+        [&] {
+            if (!inSyncedScene.exchange(false) || !waitingForFrame) return;
+            framed = SteadyTime::now().time_since_epoch().count();
+            waitingForFrame = false;
+        },
+        Qt::DirectConnection);
 
     int round = 0;
     std::function<void()> sendNext = [&] {
@@ -163,16 +211,15 @@ int main(int argc, char* argv[]) {
         field->forceActiveFocus();
         arrived = 0;
         written = 0;
+        framed = 0;
         rowsBefore = rowCount();
         waitingForFrame = true;
         roundOpen = true;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        // The key as the platform hands it over: through the window's shortcuts first, then
+        // to the item with the keyboard focus.
         pressed = SteadyTime::now();
-        QCoreApplication::sendEvent(view.window.activeFocusItem() ? static_cast<QObject*>(&view.window) : field,
-                                    &press);
-        QCoreApplication::sendEvent(view.window.activeFocusItem() ? static_cast<QObject*>(&view.window) : field,
-                                    &release);
+        QTest::keyPress(&view.window, Qt::Key_Return);
+        QTest::keyRelease(&view.window, Qt::Key_Return);
     };
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -185,8 +232,9 @@ int main(int argc, char* argv[]) {
         }
         const SteadyTime::time_point arrival{SteadyTime::duration(arrived.load())};
         const SteadyTime::time_point write{SteadyTime::duration(written.load())};
+        const SteadyTime::time_point frame{SteadyTime::duration(framed.load())};
         toRequest.push_back(milliseconds(arrival - pressed));
-        toFrame.push_back(milliseconds(framed - write));
+        toFrame.push_back(milliseconds(frame - write));
         engineOwn.push_back(milliseconds(write - arrival));
         if (++round == rounds) {
             QCoreApplication::quit();

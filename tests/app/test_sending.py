@@ -30,6 +30,8 @@ def test_a_chat_reply_streams_stops_and_compacts():
                 what="the reply's final status line")
     ui.find(main, None, "General Kenobi, you are a bold one.")
     ui.find(main, None, "YOU")
+    # The sent draft left the field once the reply started.
+    assert ui.find(main, None, "Development task").text == ""
     ui.screenshot("send chat", main)
     history = ui.wait_for(lambda: [c for c in saved_history() if c.get("title") == "Hello there"],
                           what="the chat saved with its title")

@@ -114,10 +114,14 @@ public:
     // The checks of the draft into a submission; none, with the reason in the error line,
     // when refused or queued.
     std::optional<TessalConversationSubmission> prepareConversationSubmission();
-    // With `announceRows` false an ordinary message's new rows are left for the caller to
-    // announce (conversationChanged): send does so once the request has left.
+    // With `tellViews` false what the views show of the send (the cleared draft and status
+    // line, an ordinary message's new rows) is left for the caller: send tells them once the
+    // request has left (clearSentDraft, conversationChanged).
     std::optional<TessalStartedConversationResponse> beginConversationResponse(
-        const TessalConversationSubmission& submission, bool announceRows = true);
+        const TessalConversationSubmission& submission, bool tellViews = true);
+    // The sent draft (unless a queued message was sent in its place) and the last status and
+    // error go.
+    void clearSentDraft();
 
     // A new chat's title from its first prompt: a linked chat's title with the rest of
     // the prompt, or the prompt's first characters.

@@ -186,7 +186,7 @@ std::optional<TessalConversationSubmission> TessalSendingModel::prepareConversat
 }
 
 std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConversationResponse(
-    const TessalConversationSubmission& submission, bool announceRows) {
+    const TessalConversationSubmission& submission, bool tellViews) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     // A chat whose reply runs in the background cannot start another one: `begin` would
     // refuse it, and the messages appended here would stay "working" for good.
@@ -195,9 +195,7 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
         return std::nullopt;
     composer_->cancelQueuedMessageDrainTask();
     followUpQuestions_->cancel();
-    if (!promptOverride_) composer_->setDraft({});
-    host_->setWorkspaceError(std::nullopt);
-    host_->setStatusMessage(std::nullopt);
+    if (tellViews) clearSentDraft();
     const std::string& prompt = submission.draft.prompt;
     const Date now = Date::now();
     if (!host_->selectedChatID()) {
@@ -254,14 +252,15 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
     // and rebuilding it live; the run's start tells the rows that were there before.
     if (!submission.compaction) {
         foregroundRun_->begin(identity, modelSelection_->activeConnectionID());
-        if (announceRows) host_->conversationChanged(conversationID);
+        if (tellViews) host_->conversationChanged(conversationID);
         host_->requestHistorySave();
     } else {
         host_->conversationChanged(conversationID);
         if (!host_->saveHistory()) {
             if (auto* again = host_->conversation(conversationID)) *again = *saved;
             host_->conversationChanged(conversationID);
-            if (!promptOverride_) composer_->setDraft(submission.draft.enteredPrompt);
+            // Uncleared when the caller tells the views itself.
+            if (tellViews && !promptOverride_) composer_->setDraft(submission.draft.enteredPrompt);
             return std::nullopt;
         }
         foregroundRun_->begin(identity, modelSelection_->activeConnectionID());
@@ -275,6 +274,12 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
     started.context.attachments = {attachedContext, linkedChatContext};
     started.context.compaction = previousCompaction;
     return started;
+}
+
+void TessalSendingModel::clearSentDraft() {
+    if (!promptOverride_) composer_->setDraft({});
+    host_->setWorkspaceError(std::nullopt);
+    host_->setStatusMessage(std::nullopt);
 }
 
 void TessalSendingModel::send() {
@@ -356,8 +361,10 @@ void TessalSendingModel::send() {
         runSendOperation(run, started, submission, inference, mode, location, models, workspace, agentRun, requestKind);
     };
     foregroundRun_->start(identity, route, std::move(operation));
-    // The request has left; only now do the views build the new rows (in a new chat the
-    // whole transcript), so that none of that lies on the request's road.
+    // The request has left; only now are the draft and the last status cleared, and do the
+    // views build the new rows (in a new chat the whole transcript), so that none of the
+    // views' work lies on the request's road.
+    clearSentDraft();
     if (!compaction) host_->conversationChanged(identity.conversationID);
 }
 

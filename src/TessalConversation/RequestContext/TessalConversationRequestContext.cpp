@@ -184,20 +184,28 @@ TessalBoundedConversationHistory boundedHistory(const std::vector<ChatMessage>& 
                                                 const std::map<std::string, std::string>& context,
                                                 const std::optional<TessalConversationCompaction>& compaction) {
     const std::optional<ChatMessage> reference = compactionReference(messages, compaction);
-    // One copy of the chat, without its compaction commands: the history is every message.
-    std::vector<ChatMessage> working;
+    // The chat without its compaction commands, as pointers: only the turns the budget
+    // reaches are copied, so that a long chat costs its newest turns, not all its messages.
+    std::vector<ChatMessage> compacted;
+    const std::vector<ChatMessage>* source = &messages;
     if (reference) {
-        working = TessalConversationCompactionContext::inferenceMessages(messages, compaction);
-        working.erase(working.begin());
-        working = TessalConversationCompactionCommand::taskHistory(working);
-    } else {
-        working = TessalConversationCompactionCommand::taskHistory(messages);
+        compacted = TessalConversationCompactionContext::inferenceMessages(messages, compaction);
+        compacted.erase(compacted.begin());
+        source = &compacted;
+    }
+    std::vector<const ChatMessage*> working;
+    working.reserve(source->size());
+    bool skipping = false;
+    for (const ChatMessage& message : *source) {
+        if (message.role == "user") skipping = TessalConversationCompactionCommand::parse(message.content).has_value();
+        if (!skipping) working.push_back(&message);
     }
 
-    std::vector<std::vector<ChatMessage>> turns;
-    for (ChatMessage& message : working) {
-        if (message.role == "user" || turns.empty()) turns.emplace_back();
-        turns.back().push_back(std::move(message));
+    // Each turn as the range of `working` it spans.
+    std::vector<std::pair<std::size_t, std::size_t>> turns;
+    for (std::size_t index = 0; index < working.size(); ++index) {
+        if (working[index]->role == "user" || turns.empty()) turns.emplace_back(index, index);
+        turns.back().second = index + 1;
     }
 
     using Signed = long long;
@@ -210,8 +218,12 @@ TessalBoundedConversationHistory boundedHistory(const std::vector<ChatMessage>& 
     std::size_t keptTurns = 0;
     bool cutContext = false;
 
+    // The kept turns, newest first.
+    std::vector<std::vector<ChatMessage>> keptNewestFirst;
     for (std::size_t index = turns.size(); index-- > 0;) {
-        std::vector<ChatMessage>& turn = turns[index];
+        std::vector<ChatMessage> turn;
+        turn.reserve(turns[index].second - turns[index].first);
+        for (std::size_t at = turns[index].first; at < turns[index].second; ++at) turn.push_back(*working[at]);
         const bool newest = index + 1 == turns.size();
         std::size_t turnImages = 0;
         std::size_t turnImageBytes = 0;
@@ -254,10 +266,12 @@ TessalBoundedConversationHistory boundedHistory(const std::vector<ChatMessage>& 
         keptImages += turnImages;
         keptImageBytes += turnImageBytes;
         usedContexts.insert(turnContexts.begin(), turnContexts.end());
-        result.insert(result.begin(), std::make_move_iterator(turn.begin()), std::make_move_iterator(turn.end()));
+        keptNewestFirst.push_back(std::move(turn));
         ++keptTurns;
     }
-    if (reference) result.insert(result.begin(), *reference);
+    if (reference) result.push_back(*reference);
+    for (auto turn = keptNewestFirst.rbegin(); turn != keptNewestFirst.rend(); ++turn)
+        result.insert(result.end(), std::make_move_iterator(turn->begin()), std::make_move_iterator(turn->end()));
     return {std::move(result), keptTurns < turns.size() || cutContext};
 }
 

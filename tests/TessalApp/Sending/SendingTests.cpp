@@ -130,6 +130,27 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndOneRefresh) {
     waitUntilIdle();
 }
 
+// The draft is cleared, and the views hear of it, only once the reply runs: what the
+// views then redraw is not on the request's road. The draft and the old status go all the
+// same.
+TEST_F(Sending, TheDraftIsClearedOnceTheReplyRuns) {
+    engine.stream("/api/chat", {piece("Hello"), piece("", true)});
+    makeModel();
+    model->conversationsModel()->selectComposerMode("Chat");
+    model->setStatusMessage("Earlier status");
+    model->composer()->setDraft("Hello there");
+    std::vector<bool> runningWhenCleared;
+    QObject listening;
+    QObject::connect(model->composer(), &TessalComposerModel::changed, &listening, [&] {
+        if (model->composer()->draft().empty()) runningWhenCleared.push_back(model->isGenerating());
+    });
+    model->sending()->send();
+    EXPECT_EQ(runningWhenCleared, std::vector<bool>{true});
+    EXPECT_EQ(model->composer()->draft(), "");
+    EXPECT_EQ(model->statusMessage(), std::nullopt);
+    waitUntilIdle();
+}
+
 // A run's start and end change whether a row is live only for the reply that runs: the
 // views of a long chat hear of that row alone, not of every earlier one.
 TEST_F(Sending, ARunsStartAndEndTellTheViewsOfTheRunningReplyAlone) {
