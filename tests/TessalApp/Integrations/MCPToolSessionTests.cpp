@@ -77,6 +77,7 @@ TEST_F(MCPToolSessions, ModeAndPermissionChooseTheOfferedTools) {
         EXPECT_EQ(offered, c.offered) << static_cast<int>(c.mode);
     }
     const auto session = model->snapshot(ComposerMode::agent);
+    ASSERT_FALSE(session.tools.empty());
     EXPECT_EQ(session.tools.front().description, "Records / read_record: Reads one record.");
     EXPECT_TRUE(session.tools.front().isReadOnly);
     EXPECT_EQ(nameOf(asking, 0).size(), 18u);
