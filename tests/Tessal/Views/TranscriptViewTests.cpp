@@ -8,7 +8,9 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QUrl>
+#include <QWheelEvent>
 #include <algorithm>
 #include <set>
 
@@ -251,6 +253,26 @@ TEST_F(TranscriptFollowing, KeepsTheLineRowsOfAStreamedReplyAndBuildsOnlyWhatIsN
     settle(fixture);
     EXPECT_TRUE(atEnd());
     EXPECT_LT(allNamed(fixture, "markdownLineText").size(), 200u);
+}
+
+// A fast wheel's clicks come several in one millisecond: each scrolls its own lines, and
+// the view stops following the end.
+TEST_F(TranscriptFollowing, EveryClickOfAFastWheelScrollsItsLines) {
+    ASSERT_TRUE(atEnd());
+    const qreal before = transcript->property("contentY").toReal();
+    const QPointF at = transcript->mapToScene(QPointF(transcript->width() / 2, transcript->height() / 2));
+    for (int click = 0; click < 3; ++click) {
+        QWheelEvent event(at, fixture->window()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setTimestamp(1000);
+        QCoreApplication::sendEvent(fixture->window(), &event);
+    }
+    const qreal distance = 3 * QGuiApplication::styleHints()->wheelScrollLines() * 24;
+    EXPECT_TRUE(processEventsUntil([&] { return transcript->property("contentY").toReal() <= before - distance + 1; }))
+        << before - transcript->property("contentY").toReal();
+    settle(fixture);
+    EXPECT_NEAR(transcript->property("contentY").toReal(), before - distance, 1);
+    EXPECT_FALSE(transcript->property("following").toBool());
 }
 
 TEST_F(TranscriptFollowing, ShowsTheEndOfANewlySelectedConversation) {
