@@ -51,7 +51,11 @@ Item {
         x: line.textX
         y: line.spaceAbove
         width: line.width - x
-        text: line.kind === "blank" ? "" : line.isPlain ? line.plainText : line.html
+        // The text comes once the view is complete, with its width: given before, it would be
+        // laid out first as one unwrapped line and then again at the width.
+        property bool complete: false
+        Component.onCompleted: complete = true
+        text: !complete || line.kind === "blank" ? "" : line.isPlain ? line.plainText : line.html
         textFormat: line.isPlain ? TextEdit.PlainText : TextEdit.RichText
         wrapMode: TextEdit.Wrap
         readOnly: true
