@@ -191,13 +191,17 @@ ListView {
     property real wheelDistance: 0
 
     function wheelBy(angle, pixels) {
+        const click = pixels !== 0 ? pixels : angle / 120 * Qt.styleHints.wheelScrollLines * 24
+        // A wheel that cannot move the view (down at the end) keeps it following the end.
+        if (wheelBounded(contentY - click) === contentY)
+            return
         following = false
         if (pixels !== 0) {
             wheelDistance = 0
             contentY = wheelBounded(contentY - pixels)
             return
         }
-        const distance = wheelDistance + angle / 120 * Qt.styleHints.wheelScrollLines * 24
+        const distance = wheelDistance + click
         // At most a screen ahead, so that a fast wheel never scrolls on long after it stopped.
         wheelDistance = Math.max(-height, Math.min(height, distance))
     }
