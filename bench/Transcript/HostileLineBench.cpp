@@ -1,8 +1,9 @@
 // Replies of one hostile line arriving in the transcript: 50,000 emphasis pairs (100 KB),
 // 37,500 (75 KB), 75,000 "[", and the longest line still drawn as rich text (1,000 pairs). Reports, per line, the main
 // thread's time from the message row's change to the frame that shows it (model update, delegates, layout and drawing),
-// then the same while the view scrolls over the line. Run by hand under a display (or with QT_QPA_PLATFORM=offscreen)
-// from a Release build:
+// then the same while the view scrolls over the line, and the main thread's longest stall on each (a 4 ms timer's
+// lateness, and the processor time of the longest event it handled, which a loaded machine does not inflate; budget
+// 16 ms). Run by hand under a display (or with QT_QPA_PLATFORM=offscreen) from a Release build:
 //   build-release/bench/HostileLineBench
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -16,6 +17,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -50,6 +52,33 @@ Window {
 }
 )qml";
 
+// The main thread's longest stall since the last `take`: how late a 4 ms timer fired.
+class StallProbe {
+public:
+    StallProbe() {
+        clock_.start();
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(4);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            if (last_ >= 0) longest_ = std::max(longest_, now - last_ - 4);
+            last_ = now;
+        });
+        timer_.start();
+    }
+    qint64 take() {
+        const qint64 longest = longest_;
+        longest_ = 0;
+        return longest;
+    }
+
+private:
+    QElapsedTimer clock_;
+    QTimer timer_;
+    qint64 last_ = -1;
+    qint64 longest_ = 0;
+};
+
 // The time from `change` to the next frame drawn, in milliseconds.
 double untilNextFrame(QQuickWindow& window, const std::function<void()>& change) {
     bool drawn = false;
@@ -77,7 +106,7 @@ double largest(const std::vector<double>& values) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QGuiApplication application(argc, argv);
+    tessal::bench::TimedApplication application(argc, argv);
     // The renderer the application itself chooses on this machine.
     tessal::TessalRenderingBackend::applyAtStart();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
@@ -115,13 +144,29 @@ int main(int argc, char* argv[]) {
                  // The longest line still shown as rich text, all emphasis.
                  {"2,000 of *a", QStringLiteral("*a").repeated(1'000)}};
     constexpr int rounds = 5;
+    StallProbe probe;
     for (const auto& entry : lines) {
         const QString& line = entry.line;
         std::vector<double> arrivals;
         std::vector<double> scrolls;
+        qint64 arrivalStall = 0;
+        qint64 scrollStall = 0;
+        double arrivalWork = 0;
+        double scrollWork = 0;
         for (int round = 0; round < rounds; ++round) {
             untilNextFrame(*window, [&] { reply->setData(QStringLiteral("Sure."), ContentRole); });
-            arrivals.push_back(untilNextFrame(*window, [&] { reply->setData(line, ContentRole); }));
+            probe.take();
+            application.takeLongestEvent();
+            double changeWork = 0;
+            arrivals.push_back(untilNextFrame(*window, [&] {
+                const double start = tessal::bench::threadMilliseconds();
+                reply->setData(line, ContentRole);
+                changeWork = tessal::bench::threadMilliseconds() - start;
+            }));
+            // Until the rows beyond the screen are built too.
+            for (int frame = 0; frame < 3; ++frame) untilNextFrame(*window, [] {});
+            arrivalStall = std::max(arrivalStall, probe.take());
+            arrivalWork = std::max({arrivalWork, changeWork, application.takeLongestEvent()});
             // From the end of the line to its top, 200 pixels a frame. A user's scroll ends the
             // view's following of the end; setting the position does not, so the walk ends it too
             // (else the rows' layout below would keep pulling the view back to the end).
@@ -137,11 +182,15 @@ int main(int argc, char* argv[]) {
                     return 1;
                 }
             }
+            scrollStall = std::max(scrollStall, probe.take());
+            scrollWork = std::max(scrollWork, application.takeLongestEvent());
         }
         std::printf(
-            "%-14s arrival to frame: median %7.2f ms, max %7.2f ms; scrolling frames: median %6.2f ms, "
-            "max %7.2f ms (%zu frames)\n",
-            entry.name, median(arrivals), largest(arrivals), median(scrolls), largest(scrolls), scrolls.size());
+            "%-14s arrival to frame: median %7.2f ms, max %7.2f ms, longest stall %3lld ms (processor %5.2f ms); "
+            "scrolling frames: median %6.2f ms, max %7.2f ms (%zu frames), longest stall %3lld ms (processor %5.2f "
+            "ms)\n",
+            entry.name, median(arrivals), largest(arrivals), static_cast<long long>(arrivalStall), arrivalWork,
+            median(scrolls), largest(scrolls), scrolls.size(), static_cast<long long>(scrollStall), scrollWork);
     }
     return 0;
 }

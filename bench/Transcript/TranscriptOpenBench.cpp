@@ -3,12 +3,18 @@
 // with the bottom in view, then scrolls to the top at 3,000 pixels a second (each frame
 // moves by the time since the last one) and reports the 99th percentile and the longest
 // frame (budget: none over 16 ms). Frames are requested one after another, so that the
-// gap between two is the work of one; drawn by the renderer the application chooses
-// on the machine. Run by hand under a display from a Release build:
-//   build-release/bench/TranscriptOpenBench
+// gap between two is the work of one. Then, back at the bottom, it turns the mouse wheel
+// over the transcript for 12 s (3 clicks of 120 every 16 ms, as wheel events to the
+// window) and reports, for the frames the view draws itself and for those that moved
+// it, the 99th percentile and the longest interval; the main thread's longest stall (a
+// 4 ms timer's lateness); and its processor time a frame and for its longest event,
+// which a loaded machine does not inflate (budget: none over 16 ms). Drawn by the
+// renderer the application chooses on the machine, with the rows beyond the screen
+// built between frames as the application's window has them built. Run by hand under a
+// display from a Release build (`wheel`: the wheel's part alone):
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build-release/bench/TranscriptOpenBench [wheel]
 
 #include <QtQml/qqmlextensionplugin.h>
-#include <time.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -20,6 +26,7 @@
 #include <QQuickWindow>
 #include <QStandardItemModel>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -56,13 +63,6 @@ Window {
     }
 }
 )qml";
-
-// The main thread's processor time, which a busy machine does not inflate.
-double threadMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // The median, 99th percentile and longest of `values`, sorted in place.
 void printFrames(const char* what, std::vector<double>& values) {
@@ -132,7 +132,7 @@ void fill(QStandardItemModel& model) {
 int main(int argc, char* argv[]) {
     // Frames drawn on the main thread, so that each one is seen and timed where it happens.
     qputenv("QSG_RENDER_LOOP", "basic");
-    QGuiApplication application(argc, argv);
+    tessal::bench::TimedApplication application(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // The renderer the application itself chooses on this machine.
     tessal::TessalRenderingBackend::applyAtStart();
@@ -141,6 +141,8 @@ int main(int argc, char* argv[]) {
     tessal::bench::RowsViewBench bench;
     QQuickWindow* window = bench.create(rows, view, "qrc:/bench/TranscriptOpen.qml");
     if (!window) return 1;
+    // `wheel` as the argument: the wheel's part alone, right after the opening.
+    const bool wheelOnly = application.arguments().contains(QStringLiteral("wheel"));
 
     QElapsedTimer clock;
     qint64 opened = -1;
@@ -149,14 +151,89 @@ int main(int argc, char* argv[]) {
     std::vector<double> scrollThreadFrames;
     double lastThread = 0;
     bool scrolling = false;
+    // The wheel's part: the frames the view asks for itself, and a 4 ms timer's lateness.
+    bool wheeling = false;
+    std::vector<double> wheelFrames;
+    std::vector<double> wheelWork;
+    // The frames that moved the view, which is what a user sees of the wheel.
+    std::vector<double> movedFrames;
+    qint64 lastMovedFrame = -1;
+    qreal lastWheelY = 0;
+    qint64 lastWheelFrame = -1;
+    double lastWheelThread = 0;
+    qint64 lastProbe = -1;
+    qint64 longestStall = 0;
+    double longestEvent = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(4);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (lastProbe >= 0) longestStall = std::max(longestStall, now - lastProbe - 4);
+        lastProbe = now;
+    });
+    QTimer wheel;
+    wheel.setTimerType(Qt::PreciseTimer);
+    wheel.setInterval(16);
+    QObject::connect(&wheel, &QTimer::timeout, [&] {
+        // Over the middle of the transcript, towards its top; three clicks as they come from
+        // a fast wheel, one after another in the same millisecond.
+        const QPointF at(window->width() / 2.0, window->height() / 2.0);
+        for (int click = 0; click < 3; ++click) {
+            auto* event = new QWheelEvent(at, window->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            event->setTimestamp(static_cast<quint64>(clock.elapsed() + 1));
+            QCoreApplication::postEvent(window, event);
+        }
+    });
+    const auto startWheel = [&] {
+        auto* transcript = qvariant_cast<QQuickItem*>(window->property("transcript"));
+        QMetaObject::invokeMethod(transcript, "positionViewAtEnd");
+        QTimer::singleShot(500, [&] {
+            wheeling = true;
+            lastWheelFrame = -1;
+            lastMovedFrame = -1;
+            lastProbe = -1;
+            application.takeLongestEvent();
+            probe.start();
+            wheel.start();
+            QTimer::singleShot(12'000, [&] {
+                wheeling = false;
+                longestEvent = application.takeLongestEvent();
+                wheel.stop();
+                probe.stop();
+                QTimer::singleShot(100, &application, &QCoreApplication::quit);
+            });
+        });
+    };
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
         if (!clock.isValid()) return;
         const qint64 now = clock.nsecsElapsed() / 1'000'000;
         const qint64 nanoseconds = clock.nsecsElapsed();
+        if (wheeling) {
+            const double thread = tessal::bench::threadMilliseconds();
+            if (lastWheelFrame >= 0) {
+                wheelFrames.push_back(static_cast<double>(nanoseconds - lastWheelFrame) / 1e6);
+                wheelWork.push_back(thread - lastWheelThread);
+            }
+            lastWheelFrame = nanoseconds;
+            lastWheelThread = thread;
+            const qreal y = qvariant_cast<QQuickItem*>(window->property("transcript"))->property("contentY").toReal();
+            if (y != lastWheelY) {
+                if (lastMovedFrame >= 0) movedFrames.push_back(static_cast<double>(nanoseconds - lastMovedFrame) / 1e6);
+                lastMovedFrame = nanoseconds;
+                lastWheelY = y;
+            }
+            return;
+        }
         auto* transcript = qvariant_cast<QQuickItem*>(window->property("transcript"));
         if (opened < 0 && transcript && transcript->property("atYEnd").toBool() &&
             transcript->property("count").toInt() >= 1000) {
             opened = now;
+            if (wheelOnly) {
+                startWheel();
+                return;
+            }
             QTimer::singleShot(300, [&, transcript] {
                 scrolling = true;
                 lastFrame = -1;
@@ -165,7 +242,7 @@ int main(int argc, char* argv[]) {
         }
         if (scrolling && transcript) {
             const double frame = lastFrame >= 0 ? static_cast<double>(nanoseconds - lastFrame) / 1e6 : 0;
-            const double thread = threadMilliseconds();
+            const double thread = tessal::bench::threadMilliseconds();
             if (lastFrame >= 0) {
                 scrollFrames.push_back(frame);
                 scrollThreadFrames.push_back(thread - lastThread);
@@ -176,12 +253,12 @@ int main(int argc, char* argv[]) {
             const qreal top = transcript->property("originY").toReal();
             if (y <= top + 1 || scrollFrames.size() > 200'000) {
                 scrolling = false;
-                QTimer::singleShot(100, &application, &QCoreApplication::quit);
+                startWheel();
                 return;
             }
             transcript->setProperty("contentY", std::max(top, y - 3.0 * std::max(frame, 1.0)));
         }
-        window->update();
+        if (opened < 0 || scrolling) window->update();
     });
     QTimer::singleShot(500, [&] {
         clock.start();
@@ -191,5 +268,21 @@ int main(int argc, char* argv[]) {
     std::printf("opened with the bottom in view: %lld ms after the selection\n", static_cast<long long>(opened));
     printFrames("wall time", scrollFrames);
     printFrames("main-thread time", scrollThreadFrames);
+    const auto percentile = [](std::vector<double>& values, std::size_t share) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[std::min(values.size() - 1, values.size() * share / 100)];
+    };
+    const double wheelMedian = percentile(wheelFrames, 50);
+    const double wheelP99 = percentile(wheelFrames, 99);
+    const double workP99 = percentile(wheelWork, 99);
+    const double movedP99 = percentile(movedFrames, 99);
+    std::printf(
+        "wheel, 3 clicks every 16 ms for 12 s: %zu frames, median %.2f ms, 99th percentile %.2f ms, longest %.2f ms; "
+        "between frames that moved the view: 99th percentile %.2f ms, longest %.2f ms (%zu); longest main-thread "
+        "stall %lld ms; main-thread processor time a frame: 99th percentile %.2f ms, longest %.2f ms, longest event "
+        "%.2f ms (budget 16 ms each)\n",
+        wheelFrames.size(), wheelMedian, wheelP99, wheelFrames.empty() ? 0.0 : wheelFrames.back(), movedP99,
+        movedFrames.empty() ? 0.0 : movedFrames.back(), movedFrames.size(), static_cast<long long>(longestStall),
+        workP99, wheelWork.empty() ? 0.0 : wheelWork.back(), longestEvent);
     return 0;
 }

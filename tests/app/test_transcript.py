@@ -8,6 +8,7 @@ import threading
 import time
 
 import tessal_atspi as ui
+from gi.repository import Atspi
 
 MODEL = "tiny:1b"
 
@@ -114,6 +115,18 @@ def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
     shown = main.find_all(None, lambda name: name.startswith("w") and " w" in name, showing=True)
     assert shown, "no line of the long reply on screen"
     ui.screenshot("stopped long", main)
+
+    # The mouse wheel over the reply, turned fast, scrolls back to its earlier lines.
+    def first_line_shown():
+        lines = main.find_all(None, lambda name: name.startswith("w") and " w" in name, showing=True)
+        return min(int(line.name.split()[0][1:]) for line in lines) if lines else None
+    before = first_line_shown()
+    area = ui.find(main, "list", "Messages").geometry
+    for _ in range(12):
+        Atspi.generate_mouse_event(area.x + area.width // 2, area.y + area.height // 2, "b4c")
+    ui.wait_for(lambda: (first_line_shown() or before) < before,
+                what=f"lines of the long reply before w{before} in view (now from w{first_line_shown()})")
+    ui.screenshot("long reply scrolled back by the wheel", main)
     time.sleep(1.2)
     stalls = []
     for line in probe.read_text().splitlines():

@@ -26,9 +26,11 @@ QString TessalMarkdownLines::lineHtml(QStringView inlineText) {
     // (AppPalette.field) itself. The text is escaped, so "<code>" can only be the tag.
     static const QString codeSpan =
         QStringLiteral("<code style=\"font-family:'DejaVu Sans Mono';background-color:#2d2d2d\">");
+    // The paragraph brings the 5 pixels between lines that the line's view (TextSpacing)
+    // keeps, so that the view finds them set and the line is laid out once, not twice.
     return QStringLiteral(
-               "<html><head><style>a { color: #83c3ff; }</style>"
-               "</head><body><p style=\"margin:0;white-space:pre-wrap\">") +
+               "<html><head><style>a { color: #83c3ff; }</style></head><body><p "
+               "style=\"margin:0;white-space:pre-wrap;line-height:5px;-qt-line-height-type:line-distance\">") +
            markdown::inlineHtml(inlineText).replace(QLatin1String("<code>"), codeSpan) +
            QStringLiteral("</p></body></html>");
 }

@@ -247,6 +247,19 @@ INSTANTIATE_TEST_SUITE_P(
                           "NeverSplitsASurrogatePair", repeated("x", 3'999) + repeated("\U0001F600", 2), {3'999, 4}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A rich line brings the 5 pixels between its lines that its view keeps, so that the view
+// lays the line out once instead of again after setting them.
+TEST(MarkdownLineHtml, CarriesTheLineSpacingOfItsView) {
+    ensureGuiApplication();
+    QTextDocument document;
+    document.setHtml(TessalMarkdownLines::lineHtml(u"some **bold** and `code` words"));
+    ASSERT_EQ(document.blockCount(), 1);
+    const QTextBlockFormat format = document.begin().blockFormat();
+    EXPECT_EQ(format.lineHeightType(), QTextBlockFormat::LineDistanceHeight);
+    EXPECT_EQ(format.lineHeight(), 5);
+    EXPECT_EQ(document.toPlainText(), QStringLiteral("some bold and code words"));
+}
+
 TEST(MarkdownDocument, ALongLineIsPlainPiecesWithoutHtml) {
     const QString hostile = repeated("*a", 50'000);
     TessalMarkdownDocument document;

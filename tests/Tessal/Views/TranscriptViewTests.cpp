@@ -8,7 +8,9 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QUrl>
+#include <QWheelEvent>
 #include <algorithm>
 #include <set>
 
@@ -251,6 +253,31 @@ TEST_F(TranscriptFollowing, KeepsTheLineRowsOfAStreamedReplyAndBuildsOnlyWhatIsN
     settle(fixture);
     EXPECT_TRUE(atEnd());
     EXPECT_LT(allNamed(fixture, "markdownLineText").size(), 200u);
+}
+
+// A fast wheel's clicks come several in one millisecond: each scrolls its own lines, and
+// the view stops following the end; a click down at the end moves nothing and keeps it.
+TEST_F(TranscriptFollowing, EveryClickOfAFastWheelScrollsItsLines) {
+    ASSERT_TRUE(atEnd());
+    const qreal before = transcript->property("contentY").toReal();
+    const QPointF at = transcript->mapToScene(QPointF(transcript->width() / 2, transcript->height() / 2));
+    const auto click = [&](int angle) {
+        QWheelEvent event(at, fixture->window()->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setTimestamp(1000);
+        QCoreApplication::sendEvent(fixture->window(), &event);
+    };
+    click(-120);
+    settle(fixture);
+    EXPECT_EQ(transcript->property("contentY").toReal(), before);
+    EXPECT_TRUE(transcript->property("following").toBool());
+    for (int clicks = 0; clicks < 3; ++clicks) click(120);
+    const qreal distance = 3 * QGuiApplication::styleHints()->wheelScrollLines() * 24;
+    EXPECT_TRUE(processEventsUntil([&] { return transcript->property("contentY").toReal() <= before - distance + 1; }))
+        << before - transcript->property("contentY").toReal();
+    settle(fixture);
+    EXPECT_NEAR(transcript->property("contentY").toReal(), before - distance, 1);
+    EXPECT_FALSE(transcript->property("following").toBool());
 }
 
 TEST_F(TranscriptFollowing, ShowsTheEndOfANewlySelectedConversation) {

@@ -183,6 +183,53 @@ ListView {
         placed = true
     }
 
+    // A mouse wheel's clicks add to a distance that one step a frame works off, eased and at
+    // most maximumFlickVelocity, so that the view moves in every frame while the wheel turns:
+    // Flickable's own wheel handling starts a new flick at each click, whose first frame
+    // stands still, and drops the clicks that come in the same millisecond. Pixel deltas (a
+    // touchpad's) move the view at once.
+    property real wheelDistance: 0
+
+    function wheelBy(angle, pixels) {
+        const click = pixels !== 0 ? pixels : angle / 120 * Qt.styleHints.wheelScrollLines * 24
+        // A wheel that cannot move the view (down at the end) keeps it following the end.
+        if (wheelBounded(contentY - click) === contentY)
+            return
+        following = false
+        if (pixels !== 0) {
+            wheelDistance = 0
+            contentY = wheelBounded(contentY - pixels)
+            return
+        }
+        const distance = wheelDistance + click
+        // At most a screen ahead, so that a fast wheel never scrolls on long after it stopped.
+        wheelDistance = Math.max(-height, Math.min(height, distance))
+    }
+
+    function wheelBounded(y) {
+        return Math.max(originY, Math.min(y, originY + Math.max(0, contentHeight - height)))
+    }
+
+    function wheelStep(seconds) {
+        const step = Math.max(-maximumFlickVelocity * seconds, Math.min(maximumFlickVelocity * seconds,
+                                                                         wheelDistance * Math.min(1, seconds * 12)))
+        const next = wheelBounded(contentY - (Math.abs(wheelDistance) < 1 ? wheelDistance : step))
+        wheelDistance = next === contentY || Math.abs(wheelDistance) < 1 ? 0 : wheelDistance - (contentY - next)
+        contentY = next
+    }
+
+    WheelHandler {
+        parent: transcript
+        target: null
+        acceptedDevices: PointerDevice.Mouse
+        onWheel: event => transcript.wheelBy(event.angleDelta.y, event.pixelDelta.y)
+    }
+
+    FrameAnimation {
+        running: transcript.wheelDistance !== 0
+        onTriggered: transcript.wheelStep(frameTime)
+    }
+
     onMovementStarted: following = false
     onContentHeightChanged: if (following) Qt.callLater(transcript.positionViewAtEnd)
     onOriginYChanged: if (following) Qt.callLater(transcript.positionViewAtEnd)

@@ -5,7 +5,7 @@ import Tessal
 // its inline Markdown as escaped rich text that the user can select. A click on a link
 // goes to the link opener, which checks the target again; the hovered target shows as a
 // tool tip. A line too long for rich text comes as a piece of plain text, shown as typed
-// in a plain view of its own (never through the rich one, whose layout it would stall).
+// and laid out as plain text (rich layout of it would stall the window).
 Item {
     id: line
 
@@ -20,8 +20,7 @@ Item {
     readonly property real spaceBelow: kind === "quote" ? 5 : 0
     readonly property real textX: kind === "bullet" ? bullet.implicitWidth + 9 : (kind === "quote" ? 2 + 11 : 0)
 
-    implicitHeight: kind === "blank" ? 3
-                  : spaceAbove + (isPlain ? plainView.implicitHeight : lineText.implicitHeight) + spaceBelow
+    implicitHeight: kind === "blank" ? 3 : spaceAbove + lineText.implicitHeight + spaceBelow
 
     Text {
         id: bullet
@@ -43,15 +42,21 @@ Item {
         color: Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.4)
     }
 
+    // One view for either: a line of rich text as its escaped HTML, a plain piece as typed
+    // (laid out as plain text, never as rich).
     TextEdit {
         id: lineText
-        objectName: "markdownLineText"
-        visible: line.kind !== "blank" && !line.isPlain
+        objectName: line.isPlain ? "markdownPlainText" : "markdownLineText"
+        visible: line.kind !== "blank"
         x: line.textX
         y: line.spaceAbove
         width: line.width - x
-        text: line.kind === "blank" || line.isPlain ? "" : line.html
-        textFormat: TextEdit.RichText
+        // The text comes once the view is complete, with its width: given before, it would be
+        // laid out first as one unwrapped line and then again at the width.
+        property bool complete: false
+        Component.onCompleted: complete = true
+        text: !complete || line.kind === "blank" ? "" : line.isPlain ? line.plainText : line.html
+        textFormat: line.isPlain ? TextEdit.PlainText : TextEdit.RichText
         wrapMode: TextEdit.Wrap
         readOnly: true
         selectByMouse: true
@@ -62,7 +67,7 @@ Item {
         selectionColor: AppPalette.controlAccent
         selectedTextColor: AppPalette.text
         Accessible.role: line.isHeading ? Accessible.Heading : Accessible.StaticText
-        Accessible.name: length >= 0 ? getText(0, length) : ""
+        Accessible.name: line.isPlain ? text : length >= 0 ? getText(0, length) : ""
         Accessible.ignored: line.kind === "blank"
         onLinkActivated: link => LinkOpener.open(link, App.model ? App.model.chatActions : null)
 
@@ -77,36 +82,6 @@ Item {
             sourceComponent: SafeToolTip {
                 text: lineText.hoveredLink
                 visible: true
-            }
-        }
-    }
-
-    Loader {
-        id: plainView
-        active: line.isPlain
-        visible: active
-        x: line.textX
-        y: line.spaceAbove
-        width: line.width - x
-        sourceComponent: TextEdit {
-            id: plainText
-            objectName: "markdownPlainText"
-            width: plainView.width
-            text: line.plainText
-            textFormat: TextEdit.PlainText
-            wrapMode: TextEdit.Wrap
-            readOnly: true
-            selectByMouse: true
-            font.pixelSize: 14
-            color: Qt.rgba(AppPalette.text.r, AppPalette.text.g, AppPalette.text.b, 0.92)
-            selectionColor: AppPalette.controlAccent
-            selectedTextColor: AppPalette.text
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
-
-            TextSpacing {
-                document: plainText.textDocument
-                lineSpacing: 5
             }
         }
     }
