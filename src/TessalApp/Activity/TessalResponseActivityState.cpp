@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "TessalApp/Activity/TessalTrackingPresentation.h"
 #include "TessalApp/Core/TessalAppText.h"
@@ -65,10 +66,16 @@ QVariant TessalResponseActivityState::activityValue() const {
 }
 
 void TessalResponseActivityState::setActivityValue(const QVariant& value) {
-    if (value.canConvert<ResponseActivity>() && value.metaType() == QMetaType::fromType<ResponseActivity>())
-        setActivity(value.value<ResponseActivity>());
-    else
+    if (value.metaType() != QMetaType::fromType<ResponseActivity>()) {
         setActivity(std::nullopt);
+        return;
+    }
+    // The rows hand the log again whenever another role of the reply changes: it is
+    // compared where it lies and copied only when it changed.
+    const auto& activity = *static_cast<const ResponseActivity*>(value.constData());
+    if (activity_ && *activity_ == activity) return;
+    activity_ = activity;
+    rebuild();
 }
 
 void TessalResponseActivityState::setActivity(std::optional<ResponseActivity> activity) {
@@ -101,6 +108,8 @@ void TessalResponseActivityState::setTimelineExpanded(bool expanded) {
 void TessalResponseActivityState::setLanguageRevision(int revision) {
     if (revision == languageRevision_) return;
     languageRevision_ = revision;
+    // Every group's sentence is built again in the new language.
+    digest_.clear();
     rebuild();
 }
 
@@ -152,10 +161,34 @@ QString TessalResponseActivityState::statusDetail() const {
 
 bool TessalResponseActivityState::statusFailed() const { return activity_ && activity_->state() == State::failed; }
 
+QVariant TessalResponseActivityState::digestRow(const TessalActivityBlock& block, bool isCurrent,
+                                                TessalActivityPhrases& phrases) const {
+    if (const auto* explanation = std::get_if<TessalActivityExplanation>(&block))
+        return QVariantMap{{"kind", "explanation"},
+                           {"id", activityText(explanation->id.text())},
+                           {"text", activityText(explanation->text)}};
+    const auto& group = std::get<TessalActivityToolGroup>(block);
+    QVariantList rows;
+    rows.reserve(static_cast<qsizetype>(group.entries.size()));
+    for (const auto& entry : group.entries)
+        rows.append(QVariantMap{{"id", activityText(entry.id.text())},
+                                {"title", activityText(entry.title())},
+                                {"toolTip", activityText(entry.detail().value_or(entry.title()))},
+                                {"symbol", activityText(TessalTrackingPresentation::symbol(entry))}});
+    return QVariantMap{{"kind", "tools"},
+                       {"id", activityText(group.id.text())},
+                       {"summary", activityText(group.summary(phrases))},
+                       {"isCurrent", isCurrent},
+                       {"entries", rows}};
+}
+
 void TessalResponseActivityState::rebuild() {
     ++rebuildCount_;
     blocks_.clear();
     subagents_.clear();
+    TessalActivityPresentation previous = std::move(presentation_);
+    std::vector<DigestRow> previousDigest = std::move(digest_);
+    digest_.clear();
     if (!activity_) {
         presentation_ = {};
     } else {
@@ -163,27 +196,25 @@ void TessalResponseActivityState::rebuild() {
         presentation_ = TessalActivityPresentation(*activity_, response, isStreaming_);
         const auto& entries = activity_->entries();
         if (isLive() && !isTimelineExpanded_) {
+            // The last digest's blocks by id, when it showed.
+            std::unordered_map<Uuid, std::size_t> previousByID;
+            if (previousDigest.size() == previous.blocks.size()) {
+                previousByID.reserve(previous.blocks.size());
+                for (std::size_t index = 0; index < previous.blocks.size(); ++index)
+                    previousByID.emplace(tessalActivityBlockID(previous.blocks[index]), index);
+            }
             TessalActivityPhrases phrases;
+            digest_.reserve(presentation_.blocks.size());
+            blocks_.reserve(static_cast<qsizetype>(presentation_.blocks.size()));
             for (const auto& block : presentation_.blocks) {
-                if (const auto* explanation = std::get_if<TessalActivityExplanation>(&block)) {
-                    blocks_.append(QVariantMap{{"kind", "explanation"},
-                                               {"id", activityText(explanation->id.text())},
-                                               {"text", activityText(explanation->text)}});
-                    continue;
-                }
-                const auto& group = std::get<TessalActivityToolGroup>(block);
-                QVariantList rows;
-                for (const auto& entry : group.entries)
-                    rows.append(QVariantMap{{"id", activityText(entry.id.text())},
-                                            {"title", activityText(entry.title())},
-                                            {"toolTip", activityText(entry.detail().value_or(entry.title()))},
-                                            {"symbol", activityText(TessalTrackingPresentation::symbol(entry))}});
-                const bool isCurrent = !entries.empty() && group.entries.back().id == entries.back().id;
-                blocks_.append(QVariantMap{{"kind", "tools"},
-                                           {"id", activityText(group.id.text())},
-                                           {"summary", activityText(group.summary(phrases))},
-                                           {"isCurrent", isCurrent},
-                                           {"entries", rows}});
+                const auto* group = std::get_if<TessalActivityToolGroup>(&block);
+                const bool isCurrent = group && !entries.empty() && group->entries.back().id == entries.back().id;
+                const auto found = previousByID.find(tessalActivityBlockID(block));
+                const bool kept = found != previousByID.end() && previousDigest[found->second].isCurrent == isCurrent &&
+                                  previous.blocks[found->second] == block;
+                digest_.push_back(
+                    {isCurrent, kept ? previousDigest[found->second].row : digestRow(block, isCurrent, phrases)});
+                blocks_.append(digest_.back().row);
             }
         }
         const auto subagents = activity_->subagentActivities();

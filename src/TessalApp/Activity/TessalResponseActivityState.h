@@ -15,6 +15,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <optional>
+#include <vector>
 
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "TessalApp/Activity/TessalActivityBlocksModel.h"
@@ -125,6 +126,15 @@ private:
     void updateClock();
     void updateTrail();
     Date now() const;
+    QVariant digestRow(const TessalActivityBlock& block, bool isCurrent, TessalActivityPhrases& phrases) const;
+
+    // One digest block as last shown and the row map made of it: a block that an event
+    // leaves as it was keeps its map, so an event builds and compares only the blocks it
+    // touches.
+    struct DigestRow {
+        bool isCurrent = false;
+        QVariant row;
+    };
 
     std::optional<ResponseActivity> activity_;
     QString response_;
@@ -133,6 +143,8 @@ private:
     int languageRevision_ = 0;
     TessalActivityPresentation presentation_;
     QVariantList blocks_;
+    // Beside presentation_.blocks while the digest shows, else empty.
+    std::vector<DigestRow> digest_;
     QVariantList subagents_;
     TessalActivityTrailModel* trail_ = nullptr;
     TessalActivityBlocksModel* blockRows_ = nullptr;

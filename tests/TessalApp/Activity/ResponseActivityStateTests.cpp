@@ -145,6 +145,80 @@ TEST(ResponseActivityState, BlockRowsKeepTheirPlaceFromOneEventToTheNext) {
     EXPECT_EQ(group["entries"].toList().size(), 1);
 }
 
+// A full log of agent rounds (three tool uses, then an explanation) that takes one more
+// round: only the rows at its two ends change, and every other row keeps the very map it
+// had, so neither its view nor its block is built again.
+TEST(ResponseActivityState, ANewRoundAtTheEndOfAFullLogTouchesOnlyTheRowsAtItsEnds) {
+    ActivityLanguage language("en");
+    const auto round = [](int number) {
+        const std::string name = std::to_string(number);
+        return std::vector{activityEntry('t', "Wrote notes" + name, std::nullopt, TessalActivityCategory::edit),
+                           activityEntry('t', "Read notes" + name, std::nullopt, TessalActivityCategory::read),
+                           activityEntry('t', "Ran seq " + name, "seq 1 2000", TessalActivityCategory::command),
+                           activityEntry('e', "Round " + name, "Round " + name + " wrote, read and counted.")};
+    };
+    std::vector<ResponseActivity::Entry> entries;
+    for (int number = 0; number < 30; ++number)
+        for (auto& entry : round(number)) entries.push_back(std::move(entry));
+    ASSERT_EQ(entries.size(), ResponseActivity::maximumEntries);
+    TessalResponseActivityState state;
+    state.setStreaming(true);
+    state.setActivity(activityLog(State::working, entries));
+    auto* rows = state.blockRows();
+    ASSERT_EQ(rows->count(), 60);
+    const auto rowMap = [rows](int row) {
+        return rows->data(rows->index(row), TessalActivityBlocksModel::BlockRole).toMap();
+    };
+    // The digest's own blocks, which the rows are made of.
+    const auto blockMap = [&state](int row) { return state.blocks()[row].toMap(); };
+    std::vector<QVariantMap> before;
+    for (int row = 0; row < rows->count(); ++row) before.push_back(blockMap(row));
+    QSignalSpy changes(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserts(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moves(rows, &QAbstractItemModel::rowsMoved);
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+
+    // The next round's first tool use: the oldest entry leaves, a group begins.
+    const auto next = round(30);
+    entries.erase(entries.begin());
+    entries.push_back(next[0]);
+    state.setActivity(activityLog(State::working, entries));
+    ASSERT_EQ(changes.size(), 1);  // the oldest group, named by its next entry
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 0);
+    EXPECT_EQ(changes[0][1].toModelIndex().row(), 0);
+    ASSERT_EQ(inserts.size(), 1);
+    EXPECT_EQ(inserts[0][1].toInt(), 60);
+    EXPECT_EQ(inserts[0][2].toInt(), 60);
+    EXPECT_EQ(removals.size(), 0);
+    EXPECT_EQ(moves.size(), 0);
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(rows->count(), 61);
+    EXPECT_TRUE(rowMap(60)["isCurrent"].toBool());
+    for (int row = 1; row < 60; ++row)
+        EXPECT_TRUE(blockMap(row).isSharedWith(before[static_cast<std::size_t>(row)])) << row;
+
+    // The round's explanation: the growing group stops being current, one row is added.
+    changes.clear();
+    inserts.clear();
+    const QVariantMap first = blockMap(0);
+    entries.erase(entries.begin());
+    entries.push_back(next[3]);
+    state.setActivity(activityLog(State::working, entries));
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 0);
+    EXPECT_EQ(changes[1][0].toModelIndex().row(), 60);
+    EXPECT_FALSE(rowMap(60)["isCurrent"].toBool());
+    ASSERT_EQ(inserts.size(), 1);
+    EXPECT_EQ(inserts[0][1].toInt(), 61);
+    EXPECT_EQ(removals.size(), 0);
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_FALSE(blockMap(0).isSharedWith(first));
+    EXPECT_EQ(rowMap(0), blockMap(0));
+    for (int row = 1; row < 60; ++row)
+        EXPECT_TRUE(blockMap(row).isSharedWith(before[static_cast<std::size_t>(row)])) << row;
+}
+
 // The events of one turn reach the transcript as one change of the reply's activity
 // roles, after the turn: its digest is rebuilt once, and its text is not read again.
 TEST(ResponseActivityState, ATurnsEventsChangeTheReplysActivityOnce) {
