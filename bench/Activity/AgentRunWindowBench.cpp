@@ -113,12 +113,12 @@ public:
         const qint64 start = clock->nsecsElapsed();
         const double cpuStart = threadMs();
         const int type = event->type();
+        // Named before: the delivery may delete the receiver (a deferred delete does).
+        const char* name = receiver ? receiver->metaObject()->className() : "";
         const bool handled = QGuiApplication::notify(receiver, event);
         const qint64 end = clock->nsecsElapsed();
         --depth_;
-        if (recording && end - start > 2'000'000)
-            deliveries.push_back(
-                {start, end, receiver ? receiver->metaObject()->className() : "", type, threadMs() - cpuStart});
+        if (recording && end - start > 2'000'000) deliveries.push_back({start, end, name, type, threadMs() - cpuStart});
         return handled;
     }
 
