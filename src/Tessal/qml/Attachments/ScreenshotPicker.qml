@@ -71,7 +71,7 @@ Window {
                 anchors.centerIn: parent
                 visible: picker.pickerState && picker.pickerState.isLoading
                 spacing: 8
-                BusyIndicator {
+                ProgressSpinner {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: parent.visible
                 }

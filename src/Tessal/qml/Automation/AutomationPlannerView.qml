@@ -272,7 +272,7 @@ ColumnLayout {
             Layout.alignment: Qt.AlignTop
             spacing: 6
 
-            BusyIndicator {
+            ProgressSpinner {
                 objectName: "plannerSpinner"
                 visible: view.panel.spinner
                 running: visible

@@ -75,7 +75,7 @@ SettingsCard {
                 enabled: card.entry.canRefresh === true
                 contentItem: Row {
                     spacing: 6
-                    BusyIndicator {
+                    ProgressSpinner {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: card.entry.refreshing === true
                         running: visible

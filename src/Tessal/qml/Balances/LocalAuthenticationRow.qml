@@ -26,7 +26,7 @@ Rectangle {
 
         RowLayout {
             spacing: 8
-            BusyIndicator {
+            ProgressSpinner {
                 visible: row.auth !== null && row.auth.connecting
                 running: visible
                 Layout.preferredWidth: 14

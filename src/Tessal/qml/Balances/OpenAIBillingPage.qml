@@ -41,7 +41,7 @@ ColumnLayout {
                 color: AppPalette.muted
             }
         }
-        BusyIndicator {
+        ProgressSpinner {
             objectName: "billingPageLoading"
             visible: page.browser.phase === "loading"
             running: visible

@@ -74,12 +74,10 @@ Rectangle {
             id: badgeRow
             anchors.centerIn: parent
             spacing: 6
-            BusyIndicator {
+            ProgressSpinner {
                 running: parent.visible
                 width: 16
                 height: 16
-                // The style's own padding would leave an empty ring inside the 16 pixels.
-                padding: 0
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.ignored: true
             }

@@ -71,7 +71,7 @@ Item {
                     font.pixelSize: 11
                 }
                 Item { Layout.fillWidth: true }
-                BusyIndicator {
+                ProgressSpinner {
                     objectName: "skillsHeaderSpinner"
                     visible: picker.skills !== null && picker.skills.loading
                     running: visible
@@ -205,7 +205,7 @@ Item {
                 objectName: "skillsLoadingRow"
                 visible: picker.rows.length === 0 && picker.skills !== null && picker.skills.loading
                 spacing: 8
-                BusyIndicator {
+                ProgressSpinner {
                     running: parent.visible
                     implicitWidth: 14
                     implicitHeight: 14

@@ -157,7 +157,7 @@ Rectangle {
             opacity: enabled || row.pending ? 1 : 0.4
             contentItem: Row {
                 spacing: 7
-                BusyIndicator {
+                ProgressSpinner {
                     visible: row.pending
                     running: row.pending
                     width: 12

@@ -238,7 +238,7 @@ ApplicationWindow {
             Loader {
                 active: sheet.sheetState.isSaving
                 visible: active
-                sourceComponent: BusyIndicator {
+                sourceComponent: ProgressSpinner {
                     implicitWidth: 18
                     implicitHeight: 18
                 }

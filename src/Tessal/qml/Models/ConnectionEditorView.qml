@@ -269,7 +269,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.margins: 18
             spacing: 10
-            BusyIndicator {
+            ProgressSpinner {
                 objectName: "connectionEditorProgress"
                 visible: view.editor.busy
                 running: visible

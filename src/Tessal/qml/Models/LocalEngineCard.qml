@@ -87,7 +87,7 @@ Rectangle {
             Item {
                 Layout.fillWidth: true
             }
-            BusyIndicator {
+            ProgressSpinner {
                 objectName: "engineProgress"
                 visible: card.state_ === "starting" || card.state_ === "checking"
                 Accessible.ignored: !visible

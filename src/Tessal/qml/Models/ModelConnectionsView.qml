@@ -130,7 +130,7 @@ ColumnLayout {
         visible: active
         sourceComponent: RowLayout {
             spacing: 8
-            BusyIndicator {
+            ProgressSpinner {
                 running: true
                 Layout.preferredWidth: 14
                 Layout.preferredHeight: 14

@@ -73,7 +73,7 @@ Rectangle {
             visible: active
             sourceComponent: RowLayout {
                 spacing: 8
-                BusyIndicator {
+                ProgressSpinner {
                     running: true
                     Layout.preferredWidth: 16
                     Layout.preferredHeight: 16

@@ -105,7 +105,7 @@ Rectangle {
             Layout.preferredHeight: 36
             active: downloads !== null && downloads.hasActiveTransfer
             visible: active
-            sourceComponent: BusyIndicator {
+            sourceComponent: ProgressSpinner {
                 objectName: "railTransfer"
                 running: true
                 Accessible.role: Accessible.ProgressBar

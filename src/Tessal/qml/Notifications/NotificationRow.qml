@@ -80,7 +80,7 @@ ColumnLayout {
                     Layout.preferredWidth: 12
                     Layout.preferredHeight: 12
                     Accessible.ignored: true
-                    BusyIndicator {
+                    ProgressSpinner {
                         anchors.fill: parent
                         visible: row.entry.isLive
                         running: visible

@@ -26,7 +26,7 @@ RowLayout {
     spacing: 6
     enabled: !isLocked
 
-    BusyIndicator {
+    ProgressSpinner {
         visible: actions.working
         running: visible
         implicitWidth: 16

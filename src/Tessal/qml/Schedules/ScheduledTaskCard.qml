@@ -60,7 +60,7 @@ Rectangle {
                     font.pixelSize: 12
                 }
             }
-            BusyIndicator {
+            ProgressSpinner {
                 objectName: "scheduledTaskSpinner"
                 Layout.alignment: Qt.AlignTop
                 implicitWidth: 18

@@ -78,7 +78,7 @@ ColumnLayout {
             enabled: !check.isChecking
             onClicked: check.checkSetup()
         }
-        BusyIndicator {
+        ProgressSpinner {
             visible: check.isChecking
             running: visible
             implicitWidth: 16

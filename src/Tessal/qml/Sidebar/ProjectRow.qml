@@ -188,7 +188,7 @@ Item {
             visible: active
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
-            sourceComponent: BusyIndicator {
+            sourceComponent: ProgressSpinner {
                 objectName: "projectActiveIndicator"
                 running: true
                 padding: 4

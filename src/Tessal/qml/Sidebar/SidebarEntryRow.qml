@@ -250,12 +250,11 @@ Item {
 
     Component {
         id: workingMark
-        BusyIndicator {
+        ProgressSpinner {
             objectName: "workingMark"
             implicitWidth: 16
             implicitHeight: 16
             running: true
-            padding: 0
             Accessible.role: Accessible.Indicator
             Accessible.name: Texts.get("workspaceWorking", "Working")
         }

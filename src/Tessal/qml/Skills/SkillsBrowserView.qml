@@ -190,7 +190,7 @@ Rectangle {
                         }
                     }
                     Item { Layout.fillWidth: true }
-                    BusyIndicator {
+                    ProgressSpinner {
                         visible: browser.presentation !== null && browser.presentation.loading
                         running: visible
                         implicitWidth: 18

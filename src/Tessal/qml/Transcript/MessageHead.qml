@@ -208,7 +208,7 @@ Item {
                 active: head.isStreaming
                 visible: active
                 anchors.verticalCenter: parent.verticalCenter
-                sourceComponent: BusyIndicator {
+                sourceComponent: ProgressSpinner {
                     running: true
                     width: 14
                     height: 14
@@ -232,7 +232,7 @@ Item {
         sourceComponent: Row {
             objectName: "loadingLine"
             spacing: 8
-            BusyIndicator {
+            ProgressSpinner {
                 running: true
                 width: 14
                 height: 14
