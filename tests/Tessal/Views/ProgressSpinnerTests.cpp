@@ -10,8 +10,8 @@
 #include "Tessal/Support/ShellTestSupport.h"
 
 // The views' mark for work under way: it turns by the animation timer while it runs and
-// shows, and no view uses the style's busy indicator, which asks for a new frame from
-// every frame it draws.
+// shows, and no view uses the style's busy indicator or indeterminate bar, which ask for
+// a new frame from every frame they draw.
 
 namespace tessal::test {
 namespace {
@@ -46,7 +46,7 @@ TEST_F(ProgressSpinner, TurnsOnlyWhileItRunsAndShows) {
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Working"));
 }
 
-TEST_F(ProgressSpinner, NoViewUsesTheStylesBusyIndicator) {
+TEST_F(ProgressSpinner, NoViewUsesTheStylesFrameDrivenIndicators) {
     int files = 0;
     for (QDirIterator it(QStringLiteral(":/Tessal/qml"), {QStringLiteral("*.qml")}, QDir::Files,
                          QDirIterator::Subdirectories);
@@ -54,7 +54,12 @@ TEST_F(ProgressSpinner, NoViewUsesTheStylesBusyIndicator) {
         QFile file(it.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
         ++files;
-        EXPECT_FALSE(file.readAll().contains("BusyIndicator {")) << file.fileName().toStdString();
+        const QByteArray text = file.readAll();
+        EXPECT_FALSE(text.contains("BusyIndicator {")) << file.fileName().toStdString();
+        // The style's indeterminate bar draws from every frame too, unless a view gives it
+        // a content item of its own.
+        if (text.contains("indeterminate:"))
+            EXPECT_TRUE(text.contains("contentItem:")) << file.fileName().toStdString();
     }
     EXPECT_GT(files, 0) << "the views' files were not found";
 }

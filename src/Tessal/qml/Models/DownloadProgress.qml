@@ -71,6 +71,7 @@ ColumnLayout {
         }
     }
     ProgressBar {
+        id: downloadBar
         objectName: "downloadBar"
         Layout.fillWidth: true
         indeterminate: !row.hasFraction
@@ -78,6 +79,41 @@ ColumnLayout {
         to: 1
         value: row.fraction
         Accessible.name: row.status
+        // The style's bar asks for its next frame from each frame it draws while the size
+        // is unknown; this one moves by the animation timer.
+        background: Rectangle {
+            implicitWidth: 200
+            implicitHeight: 4
+            radius: 2
+            color: AppPalette.raised
+        }
+        contentItem: Item {
+            implicitWidth: 200
+            implicitHeight: 4
+            clip: true
+            Rectangle {
+                visible: !downloadBar.indeterminate
+                width: downloadBar.visualPosition * parent.width
+                height: parent.height
+                radius: 2
+                color: AppPalette.controlAccent
+            }
+            Rectangle {
+                id: sweep
+                visible: downloadBar.indeterminate
+                width: parent.width / 3
+                height: parent.height
+                radius: 2
+                color: AppPalette.controlAccent
+                NumberAnimation on x {
+                    running: downloadBar.indeterminate && downloadBar.visible
+                    from: -sweep.width
+                    to: sweep.parent ? sweep.parent.width : 0
+                    duration: 1400
+                    loops: Animation.Infinite
+                }
+            }
+        }
     }
     Item {
         Layout.fillWidth: true
