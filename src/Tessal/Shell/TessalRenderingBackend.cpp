@@ -80,9 +80,17 @@ std::optional<TessalRenderingBackend::Choice> TessalRenderingBackend::applyBefor
     return early;
 }
 
+std::optional<QByteArray> TessalRenderingBackend::updateIdleTime(const System& system) {
+    if (!system.environment("QT_QPA_UPDATE_IDLE_TIME").isEmpty()) return std::nullopt;
+    return QByteArray("0");
+}
+
 TessalRenderingBackend::Choice TessalRenderingBackend::applyAtStart() {
-    const Choice choice = choose(machine());
+    const System system = machine();
+    const Choice choice = choose(system);
     if (appliesSoftware(choice)) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // Read by Qt once, at the first window's first frame request, which comes later.
+    if (const auto wait = updateIdleTime(system)) qputenv("QT_QPA_UPDATE_IDLE_TIME", *wait);
     log::info("Rendering",
               (choice.software ? "Software renderer: " : "Hardware renderer: ") + choice.reason.toStdString());
     return choice;

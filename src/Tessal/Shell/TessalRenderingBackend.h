@@ -5,7 +5,9 @@
 // rasterizer (llvmpipe, softpipe, swrast: virtual machines, remote desktops), where it
 // draws the same picture with far less memory and a faster start; Qt's default
 // otherwise. A backend the user named (QT_QUICK_BACKEND, QSG_RHI_BACKEND) always wins.
+// With it goes how soon a requested frame is drawn.
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -42,7 +44,16 @@ public:
     // once (software windows then load no OpenGL integration); none when it needs OpenGL.
     static std::optional<Choice> applyBeforeApplication();
     // Chooses for this process and applies it to every window still to come; logs why.
+    // Also applies `updateIdleTime`.
     static Choice applyAtStart();
+
+    // The wait of the platform between a window's frame request and its drawing
+    // (QT_QPA_UPDATE_IDLE_TIME, 5 ms when unset) to set: none, so that a change such as a
+    // reply's first piece is drawn on the event loop's next turn instead of 5 ms later.
+    // Frames stay paced by what changes: animations tick on their own timer (no view uses a
+    // style control that asks for a frame from every frame it draws) and a reply's pieces
+    // arrive in batches. Nothing when the user set the variable.
+    static std::optional<QByteArray> updateIdleTime(const System& system);
 
     // Whether a renderer's name is one of Mesa's software rasterizers.
     static bool isSoftwareRasterizer(const QString& renderer);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Tessal/Shell/TessalRenderingBackend.h"
 
@@ -49,6 +53,27 @@ TEST(RenderingBackend, ChoosesSoftwareOnlyWhereOpenGLWouldBeSoftware) {
         EXPECT_EQ(choice.software, item.software) << choice.reason.toStdString();
         EXPECT_FALSE(choice.reason.isEmpty());
         if (!item.asksRenderer) EXPECT_FALSE(asked);
+    }
+}
+
+// A requested frame is drawn on the event loop's next turn, not after the platform's 5 ms
+// wait, unless the user set that wait.
+TEST(RenderingBackend, DrawsARequestedFrameWithoutThePlatformsWait) {
+    const std::vector<std::pair<QString, std::optional<QByteArray>>> cases{
+        {QString(), QByteArray("0")},
+        {QStringLiteral("16"), std::nullopt},
+        {QStringLiteral("5"), std::nullopt},
+    };
+    for (const auto& item : cases) {
+        const QString set = item.first;
+        SCOPED_TRACE(set.toStdString());
+        TessalRenderingBackend::System system;
+        system.environment = [&set](const char* name) {
+            return std::string_view(name) == "QT_QPA_UPDATE_IDLE_TIME" ? set : QString();
+        };
+        system.hasRenderNode = [] { return false; };
+        system.openGLRenderer = [] { return QString(); };
+        EXPECT_EQ(TessalRenderingBackend::updateIdleTime(system), item.second);
     }
 }
 
