@@ -5,6 +5,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
+#include <QWindow>
 
 #include "Platform/Log.h"
 
@@ -85,12 +86,30 @@ std::optional<QByteArray> TessalRenderingBackend::updateIdleTime(const System& s
     return QByteArray("0");
 }
 
+namespace {
+
+// Whether this process set the wait, so that it may take it out again.
+bool setsUpdateIdleTime = false;
+
+}  // namespace
+
+void TessalRenderingBackend::releaseUpdateIdleTime(QWindow& window) {
+    if (!setsUpdateIdleTime) return;
+    // Qt reads the wait once, at the first frame request of any window; this is one.
+    window.requestUpdate();
+    qunsetenv("QT_QPA_UPDATE_IDLE_TIME");
+    setsUpdateIdleTime = false;
+}
+
 TessalRenderingBackend::Choice TessalRenderingBackend::applyAtStart() {
     const System system = machine();
     const Choice choice = choose(system);
     if (appliesSoftware(choice)) QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // Read by Qt once, at the first window's first frame request, which comes later.
-    if (const auto wait = updateIdleTime(system)) qputenv("QT_QPA_UPDATE_IDLE_TIME", *wait);
+    if (const auto wait = updateIdleTime(system)) {
+        qputenv("QT_QPA_UPDATE_IDLE_TIME", *wait);
+        setsUpdateIdleTime = true;
+    }
     log::info("Rendering",
               (choice.software ? "Software renderer: " : "Hardware renderer: ") + choice.reason.toStdString());
     return choice;

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QWindow;
+
 namespace tessal {
 
 class TessalRenderingBackend {
@@ -54,6 +56,9 @@ public:
     // style control that asks for a frame from every frame it draws) and a reply's pieces
     // arrive in batches. Nothing when the user set the variable.
     static std::optional<QByteArray> updateIdleTime(const System& system);
+    // Once `window` is shown: takes the wait set by `applyAtStart` out of the environment
+    // again, after Qt has read it, so that programs started from here keep their own.
+    static void releaseUpdateIdleTime(QWindow& window);
 
     // Whether a renderer's name is one of Mesa's software rasterizers.
     static bool isSoftwareRasterizer(const QString& renderer);

@@ -15,6 +15,7 @@
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Shell/TessalDialogParts.h"
 #include "Tessal/Shell/TessalIconFont.h"
+#include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalSecretFieldAccessible.h"
 #include "Tessal/Sidebar/TessalEditorLauncher.h"
 #include "Tessal/Sidebar/TessalFileManagerReveal.h"
@@ -171,9 +172,14 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
             ++showings_;
             startTask_.windowShown();
         };
-        if (QQuickWindow* window = windows_->mainWindow())
+        if (QQuickWindow* window = windows_->mainWindow()) {
             QObject::connect(window, &QQuickWindow::frameSwapped, windows_.get(), start,
                              static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, window,
+                [window] { TessalRenderingBackend::releaseUpdateIdleTime(*window); },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        }
         QTimer::singleShot(500, windows_.get(), start);
         // The page reader is there while the window is: the agent's reading tabs live in it.
         if (!tabs_) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QWindow>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -75,6 +76,15 @@ TEST(RenderingBackend, DrawsARequestedFrameWithoutThePlatformsWait) {
         system.openGLRenderer = [] { return QString(); };
         EXPECT_EQ(TessalRenderingBackend::updateIdleTime(system), item.second);
     }
+}
+
+// A wait the user set is theirs: releasing the one this process sets leaves it alone.
+TEST(RenderingBackend, ReleasingTheWaitKeepsTheUsersOwn) {
+    qputenv("QT_QPA_UPDATE_IDLE_TIME", "7");
+    QWindow window;
+    TessalRenderingBackend::releaseUpdateIdleTime(window);
+    EXPECT_EQ(qgetenv("QT_QPA_UPDATE_IDLE_TIME"), QByteArray("7"));
+    qunsetenv("QT_QPA_UPDATE_IDLE_TIME");
 }
 
 }  // namespace
