@@ -15,39 +15,42 @@ namespace {
 
 using StringSet = std::set<std::string, std::less<>>;
 
+// The tables are never destroyed: a worker may still check a path while the process exits.
+
 const StringSet& excludedNames() {
-    static const StringSet table = {".git",     ".build", ".swiftpm", "node_modules", "vendor",      "pods",
-                                    "carthage", "build",  "dist",     "deriveddata",  "__pycache__", "venv",
-                                    ".venv",    "target", "output",   "secrets",      "credentials"};
+    static const StringSet& table = *new StringSet{
+        ".git",        ".build",      ".swiftpm", "node_modules", "vendor", "pods",   "carthage", "build",      "dist",
+        "deriveddata", "__pycache__", "venv",     ".venv",        "target", "output", "secrets",  "credentials"};
     return table;
 }
 
 const StringSet& hiddenAllowed() {
-    static const StringSet table = {".gitignore", ".editorconfig", ".swiftlint.yml", ".swiftformat", ".prettierrc"};
+    static const StringSet& table =
+        *new StringSet{".gitignore", ".editorconfig", ".swiftlint.yml", ".swiftformat", ".prettierrc"};
     return table;
 }
 
 const StringSet& secretNames() {
-    static const StringSet table = {"credentials",
-                                    "credentials.json",
-                                    "secrets",
-                                    "secrets.json",
-                                    "secrets.swift",
-                                    "auth.json",
-                                    "tokens.json",
-                                    "token.json",
-                                    "service-account.json",
-                                    "google-services.json",
-                                    "googleservice-info.plist",
-                                    "id_rsa",
-                                    "id_ed25519"};
+    static const StringSet& table = *new StringSet{"credentials",
+                                                   "credentials.json",
+                                                   "secrets",
+                                                   "secrets.json",
+                                                   "secrets.swift",
+                                                   "auth.json",
+                                                   "tokens.json",
+                                                   "token.json",
+                                                   "service-account.json",
+                                                   "google-services.json",
+                                                   "googleservice-info.plist",
+                                                   "id_rsa",
+                                                   "id_ed25519"};
     return table;
 }
 
 const StringSet& secretExtensions() {
-    static const StringSet table = {
-        "env",      "pem", "key",    "p12",     "pfx", "cer", "crt", "der", "mobileprovision",
-        "keystore", "jks", "sqlite", "sqlite3", "db",  "log"};
+    static const StringSet& table =
+        *new StringSet{"env",      "pem", "key",    "p12",     "pfx", "cer", "crt", "der", "mobileprovision",
+                       "keystore", "jks", "sqlite", "sqlite3", "db",  "log"};
     return table;
 }
 
