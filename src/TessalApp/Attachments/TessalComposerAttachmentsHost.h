@@ -17,7 +17,7 @@ public:
     virtual bool isConversationModeCompatible(ComposerMode mode) const = 0;
     virtual bool isQuitting() const = 0;
     virtual bool isRunningScheduledTask() const = 0;
-    virtual const std::optional<std::string>& attachmentsStatusMessage() const = 0;
+    virtual const std::optional<std::string>& statusMessage() const = 0;
     virtual void setStatusMessage(std::optional<std::string> message) = 0;
     virtual void setErrorMessage(std::optional<std::string> message) = 0;
     // An import starts: the error line of an earlier one goes.

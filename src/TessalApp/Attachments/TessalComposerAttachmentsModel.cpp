@@ -145,7 +145,7 @@ std::string TessalComposerAttachmentsModel::screenshotAnalysisHint() const {
 
 void TessalComposerAttachmentsModel::clearAttachmentReadyStatus() {
     // An earlier import's "ready" line would contradict the refusal above it.
-    const auto& status = host_.attachmentsStatusMessage();
+    const auto& status = host_.statusMessage();
     if (status && (*status == TessalAppText::string("folderAttachmentReady", "Folder ready to analyze") ||
                    *status == TessalAppText::string("screenshotReadyToAnalyze",
                                                     "Image attached. Describe what to inspect, compare, explain, or "

@@ -31,7 +31,7 @@ public:
     virtual bool canLeaveForegroundChat() const = 0;
     virtual bool isSideChatAnswering(const Uuid& id) const = 0;
     virtual bool isChatActiveInSidebar(const Uuid& id) const = 0;
-    virtual bool isImportingComposerAttachments() const = 0;
+    virtual bool isImportingAttachments() const = 0;
     virtual bool canOpenSideChatFrom(const Uuid& id) const = 0;
     virtual bool canContinueChatElsewhere(const Uuid& id) const = 0;
     virtual bool canScheduleChatNow(const Uuid& id) const = 0;

@@ -88,8 +88,7 @@ bool TessalChatActionsState::canNavigateFromChat(const Uuid& id) const {
     const auto selected = host_.selectedChatID();
     if (selected && hasQueuedMessages(findChat(*selected))) return false;
     if (!text::isWhitespaceOrEmpty(with_.composer->draft())) return false;
-    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() ||
-        host_.isImportingComposerAttachments())
+    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || host_.isImportingAttachments())
         return false;
     return !with_.workspace->isLoadingWorkspace();
 }

@@ -38,7 +38,7 @@ public:
     // The gates of the other features.
     virtual bool isRunningScheduledTask() const = 0;
     virtual bool isSideChatAnswering(const Uuid& id) const = 0;
-    virtual bool isImportingComposerAttachments() const = 0;
+    virtual bool isImportingAttachments() const = 0;
     // What the next send sends: the draft, or a queued message going out without it.
     virtual const std::string& sendDraft() const = 0;
     // Whether the open folder belongs to the selected chat's project, and its source

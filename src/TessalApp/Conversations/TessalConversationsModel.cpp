@@ -92,8 +92,7 @@ bool TessalConversationsModel::canOpenSideChatInMain(const Uuid& id) const {
         selected && selected->queuedMessages && !selected->queuedMessages->empty())
         return false;
     if (!text::isWhitespaceOrEmpty(composer.draft())) return false;
-    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() ||
-        host_.isImportingComposerAttachments())
+    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || host_.isImportingAttachments())
         return false;
     return !with_.workspace->isLoadingWorkspace();
 }

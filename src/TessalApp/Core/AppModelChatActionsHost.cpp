@@ -25,8 +25,6 @@ bool AppModel::Hosts::isChatActiveInSidebar(const Uuid& id) const {
     return app_.sidebar_->isSidebarConversationActive(id);
 }
 
-bool AppModel::Hosts::isImportingComposerAttachments() const { return isImportingAttachments(); }
-
 bool AppModel::Hosts::canOpenSideChatFrom(const Uuid& id) const { return app_.canCreateSideChat(id); }
 
 bool AppModel::Hosts::canContinueChatElsewhere(const Uuid& id) const { return app_.chatHandoff_->canContinueChat(id); }

@@ -46,7 +46,7 @@ public:
     void agentRequestsSaveHistory() override;
 
     // Core/AppModelAttachmentsHost.cpp.
-    const std::optional<std::string>& attachmentsStatusMessage() const override;
+    const std::optional<std::string>& statusMessage() const override;
     void attachmentsClearError() override;
 
     // Core/AppModelAutomationHost.cpp.
@@ -65,7 +65,6 @@ public:
     bool canLeaveForegroundChat() const override;
     bool isSideChatAnswering(const Uuid& id) const override;
     bool isChatActiveInSidebar(const Uuid& id) const override;
-    bool isImportingComposerAttachments() const override;
     bool canOpenSideChatFrom(const Uuid& id) const override;
     bool canContinueChatElsewhere(const Uuid& id) const override;
     bool canScheduleChatNow(const Uuid& id) const override;
@@ -170,7 +169,6 @@ public:
     std::optional<std::string> queuePromptLengthError(const std::string& prompt,
                                                       const std::string& fallback) const override;
     TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override;
-    SkillContextLoader queueSkillContextLoader() const override;
 
     // Core/AppModelScheduledRunsHost.cpp.
     void registerSidebarConversation(const Uuid& id) override;

@@ -27,6 +27,4 @@ TessalSkillContextRequest AppModel::Hosts::queueSkillContextRequest(const std::s
                                              app_.workspaceState_->developmentWorkspace != nullptr, *app_.preferences_);
 }
 
-TessalQueueHost::SkillContextLoader AppModel::Hosts::queueSkillContextLoader() const { return app_.skillContextLoader; }
-
 }  // namespace tessal

@@ -289,8 +289,7 @@ bool TessalChatHandoffModel::canPrepareChatHandoff(const TessalChatHandoffPresen
     if (host_.isChatActiveInSidebar(presentation.sourceID)) return false;
     if (with_.composer->isEditingQueuedMessage() || !with_.composer->pendingSteeringIDs().empty()) return false;
     if (hasQueued(findChat(presentation.sourceID)) || hasQueued(selectedChat())) return false;
-    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() ||
-        host_.isImportingComposerAttachments())
+    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || host_.isImportingAttachments())
         return false;
     if (with_.workspace->isLoadingWorkspace()) return false;
     return with_.voice->phase() == TessalVoicePhase::idle;
@@ -506,8 +505,7 @@ bool TessalChatHandoffModel::routeChatHandoffIfRequested() {
         with_.scheduledTasks->activeTaskID())
         return false;
     if (with_.workspace->isLoadingWorkspace()) return false;
-    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() ||
-        host_.isImportingComposerAttachments())
+    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || host_.isImportingAttachments())
         return false;
     const auto selectedID = host_.selectedChatID();
     if (!selectedID) return false;

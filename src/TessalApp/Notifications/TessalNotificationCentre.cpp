@@ -344,7 +344,7 @@ bool TessalNotificationCentre::canOpenWorkAttention(const TessalNotificationResp
     if (!text::isWhitespaceOrEmpty(composer.draft())) return false;
     const auto& attachments = *with_.attachments;
     if (!attachments.attachedFiles.empty() || !attachments.pendingAttachments.empty() || attachments.hasDrafts() ||
-        host_.isImportingComposerAttachments())
+        host_.isImportingAttachments())
         return false;
     return !with_.workspace->isLoadingWorkspace();
 }

@@ -22,7 +22,7 @@ public:
     virtual const std::vector<Conversation>& chats() const = 0;
     virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual bool isRunningScheduledTask() const = 0;
-    virtual bool isImportingComposerAttachments() const = 0;
+    virtual bool isImportingAttachments() const = 0;
     // Whether the reply's working activity belongs to a run that is still going.
     virtual bool isLiveResponse(const TessalNotificationResponseID& id) const = 0;
     // The agent's requests: whether the question's reply is an interactive agent task,

@@ -61,7 +61,7 @@ public:
     virtual std::optional<std::string> linkedChatContext(std::string_view text,
                                                          const Uuid& excludingConversationID) const = 0;
     virtual TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const = 0;
-    virtual SkillContextLoader queueSkillContextLoader() const = 0;
+    virtual SkillContextLoader skillLoader() const = 0;
     virtual void announceInstalledSkills() = 0;
 };
 

@@ -74,7 +74,7 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
         SteeringJob job{QPointer<TessalQueueModel>(this),
                         with_.executor,
                         identity,
-                        host_.queueSkillContextLoader(),
+                        host_.skillLoader(),
                         std::move(request),
                         steering->inbox,
                         steering->skills,

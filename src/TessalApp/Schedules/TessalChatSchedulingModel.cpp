@@ -72,7 +72,7 @@ bool TessalChatSchedulingModel::canPrepareChatSchedule(const Uuid& id) const {
     return !with_.workspace->isLoadingWorkspace() && !with_.modelSelection->connectionOperationInProgress() &&
            !with_.modelSelection->isStarting() && !with_.modelDownloads->active() &&
            !with_.modelSelection->showsRefresh() && !with_.composer->isEditingQueuedMessage() &&
-           with_.voice->phase() == TessalVoicePhase::idle && !host_.isImportingComposerAttachments();
+           with_.voice->phase() == TessalVoicePhase::idle && !host_.isImportingAttachments();
 }
 
 std::optional<TessalScheduledTaskContext> TessalChatSchedulingModel::chatSchedulingContext(

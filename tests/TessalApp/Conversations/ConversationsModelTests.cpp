@@ -63,7 +63,7 @@ public:
     void derivedStateChanged() override { calls.push_back("derived"); }
     bool isRunningScheduledTask() const override { return scheduledRun; }
     bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
-    bool isImportingComposerAttachments() const override { return false; }
+    bool isImportingAttachments() const override { return false; }
     const std::string& sendDraft() const override { return draft; }
     bool selectedProjectBindingMatches() const override { return true; }
     bool selectedProjectSourceFolderIsAttached() const override { return true; }

@@ -29,7 +29,7 @@ public:
     bool canLeaveForegroundChat() const override { return !foregroundBusy; }
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
-    bool isImportingComposerAttachments() const override { return false; }
+    bool isImportingAttachments() const override { return false; }
     bool canOpenSideChatFrom(const Uuid&) const override { return true; }
     bool canContinueChatElsewhere(const Uuid&) const override { return false; }
     bool canScheduleChatNow(const Uuid&) const override { return true; }

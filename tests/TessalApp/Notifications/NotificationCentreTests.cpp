@@ -40,7 +40,7 @@ public:
     const std::vector<Conversation>& chats() const override { return conversations; }
     std::optional<Uuid> selectedChatID() const override { return selected; }
     bool isRunningScheduledTask() const override { return false; }
-    bool isImportingComposerAttachments() const override { return false; }
+    bool isImportingAttachments() const override { return false; }
     bool isLiveResponse(const TessalNotificationResponseID& id) const override { return live.contains(id); }
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return false; }
     std::optional<TessalNotificationResponseID> notificationCommandOwner() const override { return std::nullopt; }

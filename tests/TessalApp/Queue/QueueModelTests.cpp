@@ -66,7 +66,7 @@ public:
     TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override {
         return {prompt, {}, std::nullopt, mode, {}};
     }
-    SkillContextLoader queueSkillContextLoader() const override { return nullptr; }
+    SkillContextLoader skillLoader() const override { return nullptr; }
     void announceInstalledSkills() override {}
 };
 

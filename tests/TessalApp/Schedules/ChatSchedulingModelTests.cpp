@@ -38,7 +38,7 @@ public:
     bool canLeaveForegroundChat() const override { return !foregroundBusy; }
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
-    bool isImportingComposerAttachments() const override { return false; }
+    bool isImportingAttachments() const override { return false; }
     bool isConversationModeCompatible(ComposerMode) const override { return true; }
     bool selectedProjectBindingMatches() const override { return true; }
     TessalScheduledTaskContext newTaskContext() const override {
