@@ -154,15 +154,29 @@ const ElementReference& AccessibilityActions::validatedElement(std::int64_t elem
     if (!same) {
         fail(Kind::elementUnavailable);
     }
-    auto application = session_.applicationElement(snapshot->application->processIdentifier());
-    AccessibilityNode::Node focusedWindow = application ? application->elementAttribute("AXFocusedWindow") : nullptr;
-    AccessibilityNode::Node menuBar = application ? application->elementAttribute("AXMenuBar") : nullptr;
+    AccessibilityNode::Node focusedWindow;
+    AccessibilityNode::Node menuBar;
+    auto readWindows = [&] {
+        auto application = session_.applicationElement(snapshot->application->processIdentifier());
+        focusedWindow = application ? application->elementAttribute("AXFocusedWindow") : nullptr;
+        menuBar = application ? application->elementAttribute("AXMenuBar") : nullptr;
+    };
     // The desktop names a focused window only in the application in front; one behind
     // it has none, so an element there is only described, never acted on, unchecked.
     const auto frontmost = session_.frontmostProcess();
     const bool inBackground = !frontmost || *frontmost != snapshot->application->processIdentifier();
-    const bool describedInBackground = !requiresFrontmost && !focusedWindow && inBackground;
-    if (!describedInBackground && !sameNode(reference.window, focusedWindow) && !sameNode(reference.window, menuBar)) {
+    auto inItsWindow = [&] {
+        const bool describedInBackground = !requiresFrontmost && !focusedWindow && inBackground;
+        return describedInBackground || sameNode(reference.window, focusedWindow) ||
+               sameNode(reference.window, menuBar);
+    };
+    readWindows();
+    // The windows' reads are cut short under load as the element's are: read once more.
+    if (!inItsWindow()) {
+        element.setMessagingTimeout(std::chrono::milliseconds(1000));
+        readWindows();
+    }
+    if (!inItsWindow()) {
         fail(Kind::elementUnavailable);
     }
     if (menuBar && sameNode(reference.window, menuBar) && !menuPathIsVisible(reference.element, menuBar)) {

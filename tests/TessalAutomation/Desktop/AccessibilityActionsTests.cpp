@@ -167,6 +167,30 @@ TEST(AccessibilityActionsTest, AReadCutShortIsReadAgainBeforeTheTargetCountsAsCh
     EXPECT_TRUE(changed.button->performed.empty());
 }
 
+// The application's focused window is read again the same way: a window that answers only
+// when given longer is still the target's own.
+TEST(AccessibilityActionsTest, AFocusedWindowReadCutShortIsReadAgain) {
+    using std::chrono::milliseconds;
+    const auto givenLonger = [](const MemoryNode& node) {
+        return !node.messagingTimeouts.empty() && node.messagingTimeouts.back() == milliseconds(1000);
+    };
+    ActionFixture fixture;
+    auto id = fixture.inspect();
+    fixture.application->elements.erase("AXFocusedWindow");
+    fixture.application->onRead = [&] {
+        if (givenLonger(*fixture.button)) fixture.application->elements["AXFocusedWindow"] = fixture.window;
+    };
+    fixture.actions.click(1, id);
+    EXPECT_EQ(fixture.button->performed, std::vector<std::string>{"AXPress"});
+
+    ActionFixture unfocused;
+    auto again = unfocused.inspect();
+    unfocused.application->elements.erase("AXFocusedWindow");
+    expectError(ErrorKind::elementUnavailable, [&] { unfocused.actions.click(1, again); });
+    EXPECT_TRUE(givenLonger(*unfocused.button));
+    EXPECT_TRUE(unfocused.button->performed.empty());
+}
+
 TEST(AccessibilityActionsTest, ExpiredSnapshotsAreRemovedAndOthersStay) {
     ActionFixture fixture;
     auto id = fixture.inspect();
