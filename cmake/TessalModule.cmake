@@ -5,8 +5,11 @@
 # per build instead of once per target (with clang and unity batches, they still
 # save two fifths of the build). Reuse needs identical compile flags, so
 # targets get no private compile definitions; a build-tree path that one source
-# needs is set on that source alone (see src/CMakeLists.txt). A header the
-# compiler cannot use is an error rather than a silent full parse of every header.
+# needs is set on that source alone (see src/CMakeLists.txt). Qt's targets differ
+# in their definitions and position-independent code, so each compiles Qt's and the
+# common headers once for itself (tessal_qt_precompiled_headers), which saves them
+# about three tenths. A header the compiler cannot use is an error rather than a
+# silent full parse of every header.
 #
 # The JSON value types are compiled once, in tessal_json_templates, and only
 # declared in every other source (cmake/pch/TessalJsonTemplates.h), which saves
@@ -18,6 +21,11 @@ file(RELATIVE_PATH TESSAL_TEMPLATES_INCLUDE "${PROJECT_BINARY_DIR}" "${PROJECT_S
 
 set(TESSAL_COMMON_PCH <TessalJsonTemplates.h> <string> <string_view> <vector> <optional>
     <map> <mutex> <functional> <memory> <chrono> <filesystem>)
+
+# What nearly every source of a Qt module includes: each such module and test executable
+# compiles it once, with its own usage requirements (tessal_qt_precompiled_headers).
+set(TESSAL_QT_PCH ${TESSAL_COMMON_PCH} <algorithm> <set> <stop_token> <QObject> <QString> <QPointer> <QVariant>
+    <QVariantMap> <QVariantList>)
 
 function(tessal_precompiled_headers)
   add_library(tessal_json_templates STATIC "${PROJECT_SOURCE_DIR}/cmake/pch/TessalJsonTemplates.cpp")
@@ -45,7 +53,9 @@ function(tessal_precompiled_header_owner owner headers)
   target_link_libraries(${owner} PRIVATE ${libraries})
   target_compile_options(${owner} PRIVATE "-I${TESSAL_TEMPLATES_INCLUDE}")
   target_precompile_headers(${owner} PRIVATE ${headers})
-  set_target_properties(${owner} PROPERTIES CXX_COMPILER_LAUNCHER "")
+  # Nothing to moc: a folder that turns moc on for every target (Qt's project setup)
+  # would add a source to both owners.
+  set_target_properties(${owner} PROPERTIES CXX_COMPILER_LAUNCHER "" AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 
   set(content "// Generated: the text of the precompiled header ${owner}.\n")
   foreach(header IN LISTS headers)
@@ -57,14 +67,14 @@ function(tessal_precompiled_header_owner owner headers)
   target_link_libraries(${owner}_text PRIVATE ${libraries})
   # Preprocessed without line markers, which would name the checkout's folders.
   target_compile_options(${owner}_text PRIVATE "-I${TESSAL_TEMPLATES_INCLUDE}" -E -P)
-  set_target_properties(${owner}_text PROPERTIES CXX_COMPILER_LAUNCHER "")
+  set_target_properties(${owner}_text PROPERTIES CXX_COMPILER_LAUNCHER "" AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     set(compiled "cmake_pch.hxx.pch")
   else()
     set(compiled "cmake_pch.hxx.gch")
   endif()
-  set(sum "${PROJECT_BINARY_DIR}/CMakeFiles/${owner}.dir/${compiled}.sum")
+  set(sum "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${owner}.dir/${compiled}.sum")
   add_custom_command(OUTPUT "${sum}"
     COMMAND "${CMAKE_COMMAND}" -D "TEXT=$<TARGET_OBJECTS:${owner}_text>" -D "SUM=${sum}"
             -P "${PROJECT_SOURCE_DIR}/cmake/TessalHeaderChecksum.cmake"
@@ -82,6 +92,14 @@ function(tessal_use_precompiled_headers target owner)
   target_compile_options(${target} PRIVATE -Werror=invalid-pch "-I${TESSAL_TEMPLATES_INCLUDE}")
   target_link_libraries(${target} PRIVATE tessal_json_templates)
   add_dependencies(${target} ${owner}_sum)
+endfunction()
+
+# Compiles the Qt target `target` with a precompiled header of `headers` of its own,
+# made by an owner that links the same `libraries` (ARGN), so that it gets the same
+# definitions and Qt's position-independent code: no shared header matches those.
+function(tessal_qt_precompiled_headers target headers)
+  tessal_precompiled_header_owner(${target}_pch "${headers}" ${ARGN} tessal_json_templates)
+  tessal_use_precompiled_headers(${target} ${target}_pch)
 endfunction()
 
 # Sources of one folder are compiled together, in unity batches of at most this
@@ -126,6 +144,7 @@ function(tessal_module target dir)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   if(ARG_QT)
     tessal_use_qt(${target})
+    tessal_qt_precompiled_headers(${target} "${TESSAL_QT_PCH}" ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
   else()
     tessal_use_precompiled_headers(${target} tessal_pch)
   endif()
@@ -205,6 +224,11 @@ endmacro()
 # scripts/test-summary counts.
 set(TESSAL_TESTS_PER_ENTRY 8)
 
+# The third-party headers nearly every test of a Qt module includes. PCH: more headers
+# for one executable's own precompiled header.
+set(TESSAL_QT_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> ${TESSAL_QT_PCH} <QByteArray> <QCoreApplication> <fstream>
+    <thread> <atomic> <condition_variable>)
+
 # SEPARATE_SUITES: a regular expression of suites that get no entry here, because
 # the caller runs them in an entry of its own. SLOW_SUITES: a regular expression
 # of suites whose few tests take tens of seconds; they start first, so that they
@@ -213,7 +237,7 @@ set(TESSAL_TESTS_PER_ENTRY 8)
 # process finds once (a sound server, say).
 # QT: tests of a Qt module, compiled as the module is (moc, no shared precompiled header).
 function(tessal_tests module dir)
-  cmake_parse_arguments(ARG "QT" "SEPARATE_SUITES;SLOW_SUITES;ALONE_SUITES" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "SEPARATE_SUITES;SLOW_SUITES;ALONE_SUITES" "DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp")
   if(NOT sources)
     return()
@@ -223,9 +247,12 @@ function(tessal_tests module dir)
   set(target tests_${name})
   tessal_unity_batches(${target}-unity "${PROJECT_SOURCE_DIR}/tests/${dir}" 8 "${sources}" batches)
   add_executable(${target} ${batches} ${sources})
-  target_link_libraries(${target} PRIVATE ${module} tessal_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  set(libraries ${module} tessal_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${libraries})
   if(ARG_QT)
     tessal_use_qt(${target})
+    set(headers ${TESSAL_QT_TEST_PCH} ${ARG_PCH})
+    tessal_qt_precompiled_headers(${target} "${headers}" ${libraries})
   else()
     tessal_use_precompiled_headers(${target} tessal_test_pch)
   endif()
