@@ -48,7 +48,12 @@ void TessalSendingModel::appendToken(std::string_view token, const Uuid& convers
         found->activity->record(TessalAppText::string("statusWritingResponse", "Writing the response"), std::nullopt,
                                 ResponseActivity::Entry::Kind::status, Date::now());
     found->content.append(token);
-    if (host_->selectedChatID() == conversationID) selectedMessages_->contentChanged(messageID, firstPiece);
+    if (host_->selectedChatID() == conversationID) {
+        if (firstPiece)
+            selectedMessages_->firstContentArrived(messageID);
+        else
+            selectedMessages_->contentChanged(messageID);
+    }
     conversationWindows_->messageChanged(conversationID, messageID, !firstPiece);
 }
 
