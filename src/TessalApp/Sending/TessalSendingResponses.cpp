@@ -70,7 +70,10 @@ void TessalSendingModel::recordActivity(const std::string& title, const std::opt
     if (!found) return;
     if (found->activity) {
         found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
-        host_->tellMessageChanged(conversationID, messageID);
+        // The log's roles with the next flush: the steps of one turn, and a first piece
+        // that follows them, redraw the reply once.
+        if (host_->selectedChatID() == conversationID) selectedMessages_->activityChanged(messageID);
+        conversationWindows_->messageChanged(conversationID, messageID, false);
     }
     host_->requestHistorySave();
 }
