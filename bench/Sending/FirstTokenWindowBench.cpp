@@ -204,6 +204,33 @@ int main(int argc, char* argv[]) {
         },
         Qt::DirectConnection);
 
+    // FIRST_TOKEN_TRACE=1 prints each round's timeline: the frames' phases, the rows'
+    // changes and the engine's times, in milliseconds from the key.
+    const bool tracing = qEnvironmentVariableIsSet("FIRST_TOKEN_TRACE");
+    std::vector<std::pair<double, std::string>> trace;
+    auto note = [&](const char* what) {
+        if (tracing && roundOpen) trace.emplace_back(milliseconds(SteadyTime::now() - pressed), what);
+    };
+    struct UpdateRequests : QObject {
+        std::function<void()> seen;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::UpdateRequest) seen();
+            return false;
+        }
+    } updateRequests;
+    if (tracing) {
+        updateRequests.seen = [&] { note("frame: update request"); };
+        view.window.installEventFilter(&updateRequests);
+        QObject::connect(&view.window, &QQuickWindow::afterAnimating, &view.window, [&] { note("frame: polished"); });
+        QObject::connect(&view.window, &QQuickWindow::afterSynchronizing, &view.window, [&] { note("frame: synced"); });
+        QObject::connect(&view.window, &QQuickWindow::frameSwapped, &view.window, [&] { note("frame: swapped"); });
+        QTimer::singleShot(900, &view.window, [&] {
+            auto* rows = content->findChild<TessalTranscriptItems*>();
+            QObject::connect(rows, &QAbstractItemModel::rowsInserted, &view.window, [&] { note("rows inserted"); });
+            QObject::connect(rows, &QAbstractItemModel::dataChanged, &view.window, [&] { note("rows changed"); });
+        });
+    }
+
     int round = 0;
     std::function<void()> sendNext = [&] {
         // The chat opened, the draft typed, and the field holding the keyboard focus.
@@ -219,6 +246,7 @@ int main(int argc, char* argv[]) {
         // to the item with the keyboard focus.
         pressed = SteadyTime::now();
         QTest::keyPress(&view.window, Qt::Key_Return);
+        note("key handled");
         QTest::keyRelease(&view.window, Qt::Key_Return);
     };
     QTimer poll;
@@ -236,6 +264,15 @@ int main(int argc, char* argv[]) {
         toRequest.push_back(milliseconds(arrival - pressed));
         toFrame.push_back(milliseconds(frame - write));
         engineOwn.push_back(milliseconds(write - arrival));
+        if (tracing) {
+            trace.emplace_back(milliseconds(arrival - pressed), "engine: request arrived");
+            trace.emplace_back(milliseconds(write - pressed), "engine: first piece written");
+            trace.emplace_back(milliseconds(frame - pressed), "frame showing the piece swapped");
+            std::stable_sort(trace.begin(), trace.end());
+            std::printf("round %d\n", round);
+            for (const auto& [at, what] : trace) std::printf("  %7.2f %s\n", at, what.c_str());
+            trace.clear();
+        }
         if (++round == rounds) {
             QCoreApplication::quit();
             return;

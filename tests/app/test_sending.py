@@ -33,6 +33,23 @@ def test_a_chat_reply_streams_stops_and_compacts():
     # The sent draft left the field once the reply started.
     assert ui.find(main, None, "Development task").text == ""
     ui.screenshot("send chat", main)
+    # The rows the send added: the message above its reply, and the reply's controls named
+    # and working from the keyboard's and a screen reader's side, their tool tips on hover.
+    you = ui.find(main, None, "YOU")
+    assert ui.geometry(you).y < ui.geometry(ui.find(main, None, "General Kenobi, you are a bold one.")).y
+
+    def elapsed():
+        return ui.find(main, "push button", lambda name: name.startswith("Worked for"))
+
+    assert elapsed().description == "Show task timeline", elapsed().description
+    ui.hover(elapsed())
+    ui.wait_for(lambda: main.find_all("tool tip", "Show task timeline"), what="the elapsed line's tool tip")
+    elapsed().press()
+    ui.wait_for(lambda: elapsed().description == "Hide task timeline", what="the task timeline unfolded")
+    ui.screenshot("timeline unfolded", main)
+    elapsed().press()
+    ui.wait_for(lambda: elapsed().description == "Show task timeline", what="the task timeline folded")
+    ui.find(main, "push button", "Copy response")
     history = ui.wait_for(lambda: [c for c in saved_history() if c.get("title") == "Hello there"],
                           what="the chat saved with its title")
     assert history[0]["mode"] == "Chat"

@@ -25,9 +25,15 @@ TessalTranscriptRows::TessalTranscriptRows(QObject* parent) : QIdentityProxyMode
     });
     connect(this, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex&, const QModelIndex& bottomRight, const QList<int>& roles) {
-                // Streamed text changes only the content; everything else may move a date.
-                const bool contentOnly = TessalConversationMessagesModel::onlyTextChanged(roles);
-                if (!contentOnly) rebuildTimeline();
+                // Streamed text and new log entries (what a flush reports) move no date: the
+                // dates follow the messages' order and when their logs began. Anything else may.
+                const bool flushed = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
+                    using Messages = TessalConversationMessagesModel;
+                    return role == Messages::ContentRole || role == Qt::DisplayRole ||
+                           role == Messages::LatestActivityTitleRole || role == Messages::LatestActivityDetailRole ||
+                           role == Messages::ActivityRole;
+                });
+                if (!flushed) rebuildTimeline();
                 if (bottomRight.row() >= rowCount() - 1) updateLatestResponseLive();
             });
 }

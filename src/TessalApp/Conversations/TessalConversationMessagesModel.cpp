@@ -132,6 +132,17 @@ void TessalConversationMessagesModel::synchronize() {
         for (const auto& message : *messages) now.push_back(message.id);
     }
     if (now == ids_) return;
+    // A send appends: the rows there before are kept without a search for each of them.
+    if (now.size() > ids_.size() && std::equal(ids_.begin(), ids_.end(), now.begin())) {
+        for (std::size_t position = ids_.size(); position < now.size(); ++position) {
+            const int index = static_cast<int>(position);
+            beginInsertRows(QModelIndex(), index, index);
+            ids_.push_back(now[position]);
+            endInsertRows();
+        }
+        emit countChanged();
+        return;
+    }
     // Removals first: each id no longer present goes, one row at a time.
     for (auto row = ids_.size(); row > 0; --row) {
         const Uuid id = ids_[row - 1];
@@ -171,6 +182,13 @@ void TessalConversationMessagesModel::messageChanged(const Uuid& messageID) {
 
 void TessalConversationMessagesModel::contentChanged(const Uuid& messageID, bool activityChanged) {
     mark(messageID, pendingText | (activityChanged ? pendingActivity : 0));
+}
+
+void TessalConversationMessagesModel::firstContentArrived(const Uuid& messageID) {
+    if (rowOf(messageID) < 0) return;
+    pendingContent_[messageID] |= pendingText | pendingActivity;
+    // A flush already posted finds nothing left, or the pieces that came after this one.
+    flush();
 }
 
 void TessalConversationMessagesModel::activityChanged(const Uuid& messageID) { mark(messageID, pendingActivity); }

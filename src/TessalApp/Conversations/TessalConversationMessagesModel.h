@@ -73,6 +73,10 @@ public:
     // flush reports the text roles, and the activity's roles too when `activityChanged`
     // (the first piece records "Writing the response").
     void contentChanged(const Uuid& messageID, bool activityChanged = false);
+    // The first piece of a reply: reported at once with whatever else waits for the flush,
+    // in the turn that brings it, so that it shows in the same frame as the reply's
+    // activity updates queued before it instead of a frame after them.
+    void firstContentArrived(const Uuid& messageID);
     // A new entry in a running reply's activity log: the activity's roles in the same
     // flush, so that the events of one turn rebuild the reply's digest once.
     void activityChanged(const Uuid& messageID);

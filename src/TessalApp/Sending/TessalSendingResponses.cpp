@@ -48,7 +48,12 @@ void TessalSendingModel::appendToken(std::string_view token, const Uuid& convers
         found->activity->record(TessalAppText::string("statusWritingResponse", "Writing the response"), std::nullopt,
                                 ResponseActivity::Entry::Kind::status, Date::now());
     found->content.append(token);
-    if (host_->selectedChatID() == conversationID) selectedMessages_->contentChanged(messageID, firstPiece);
+    if (host_->selectedChatID() == conversationID) {
+        if (firstPiece)
+            selectedMessages_->firstContentArrived(messageID);
+        else
+            selectedMessages_->contentChanged(messageID);
+    }
     conversationWindows_->messageChanged(conversationID, messageID, !firstPiece);
 }
 
@@ -65,7 +70,10 @@ void TessalSendingModel::recordActivity(const std::string& title, const std::opt
     if (!found) return;
     if (found->activity) {
         found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
-        host_->tellMessageChanged(conversationID, messageID);
+        // The log's roles with the next flush: the steps of one turn, and a first piece
+        // that follows them, redraw the reply once.
+        if (host_->selectedChatID() == conversationID) selectedMessages_->activityChanged(messageID);
+        conversationWindows_->messageChanged(conversationID, messageID, false);
     }
     host_->requestHistorySave();
 }

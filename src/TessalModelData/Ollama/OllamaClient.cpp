@@ -316,11 +316,17 @@ std::vector<TessalOllamaModelPayload> OllamaClient::catalog(std::string_view pat
         }
         task::checkCancellation();
         if (response.status < 200 || response.status > 299) throwStatus(response.status, response.body);
+        std::vector<TessalOllamaModelPayload> models;
         try {
-            return TessalOllamaModelList::decode(response.body).models;
+            models = TessalOllamaModelList::decode(response.body).models;
         } catch (const std::exception&) {
             throw LocalAIError::invalidResponse(TessalModelDataText::malformedModelList());
         }
+        if (path == "tags") {
+            std::lock_guard lock(modelListMutex_);
+            modelList_.emplace(clock_->monotonicNow(), models);
+        }
+        return models;
     } catch (...) {
         std::rethrow_exception(normalized(std::current_exception()));
     }
@@ -427,7 +433,21 @@ std::optional<TessalOllamaModelShowResponse> OllamaClient::cachedModelMetadata(c
     return found->second;
 }
 
+std::optional<std::vector<TessalOllamaModelPayload>> OllamaClient::freshModelList() const {
+    std::lock_guard lock(modelListMutex_);
+    if (!modelList_) return std::nullopt;
+    const auto age = clock_->monotonicNow() - modelList_->first;
+    if (age < std::chrono::steady_clock::duration::zero() || age >= freshModelListAge) return std::nullopt;
+    return modelList_->second;
+}
+
+void OllamaClient::forgetModelList() {
+    std::lock_guard lock(modelListMutex_);
+    modelList_.reset();
+}
+
 void OllamaClient::forgetModelMetadata() {
+    forgetModelList();
     std::lock_guard lock(metadataMutex_);
     metadataByModel_.clear();
     ++metadataGeneration_;

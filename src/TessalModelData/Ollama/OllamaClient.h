@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
@@ -54,6 +55,9 @@ public:
     static constexpr std::size_t maximumModelListBytes = 8'388'608;
     static constexpr std::size_t maximumModelMetadataBytes = 4'194'304;
     static constexpr std::size_t maximumCachedModels = 64;
+    // How long a chat turn trusts the engine's last model list instead of asking again,
+    // when that list names the model as installed here.
+    static constexpr std::chrono::seconds freshModelListAge{5};
 
     // The engine's error body: {"error": text}.
     struct ServerError {
@@ -130,8 +134,8 @@ public:
     std::vector<LocalModel> runningModels();
     TessalModelThinkingSupport thinkingControlSupport(const LocalModel& model) override;
     LocalModel developmentModel(const std::string& model, bool automaticModelSelection, AgentEffort effort) override;
-    // Forgets every model's show answer. A pull does it by itself; call it after a
-    // model was imported into the engine some other way.
+    // Forgets every model's show answer and the last model list. A pull does it by itself;
+    // call it after a model was imported into the engine some other way.
     void forgetModelMetadata();
 
     // --- pulls ---
@@ -197,6 +201,9 @@ private:
 
     // --- catalogue, metadata and thinking ---
     std::vector<TessalOllamaModelPayload> catalog(std::string_view path);
+    // The last /api/tags answer when it is younger than freshModelListAge.
+    std::optional<std::vector<TessalOllamaModelPayload>> freshModelList() const;
+    void forgetModelList();
     // The model's show answer, asked of the engine once per name until forgotten.
     TessalOllamaModelShowResponse modelMetadata(const std::string& name);
     std::optional<TessalOllamaModelShowResponse> cachedModelMetadata(const std::string& name) const;
@@ -229,6 +236,9 @@ private:
     std::shared_ptr<Clock> clock_ = Clock::system();
     std::shared_ptr<HttpClient> session_;
     OllamaThinkingSupportCache thinkingSupportByModel_;
+
+    mutable std::mutex modelListMutex_;
+    std::optional<std::pair<std::chrono::steady_clock::time_point, std::vector<TessalOllamaModelPayload>>> modelList_;
 
     mutable std::mutex metadataMutex_;
     std::map<std::string, TessalOllamaModelShowResponse> metadataByModel_;

@@ -1,6 +1,7 @@
 // The streamed chat of OllamaClient.
 
 #include <algorithm>
+#include <exception>
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Basics/AgentEffort.h"
@@ -54,13 +55,28 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
     validateName(request.model);
     TessalImageAttachment::validate(request.messages);
 
-    auto installed = catalog("tags");
-    std::string wanted = modelWithDefaultTag(request.model);
-    auto entry = std::find_if(installed.begin(), installed.end(), [&](const TessalOllamaModelPayload& payload) {
-        return modelWithDefaultTag(payload.name) == wanted;
-    });
+    const std::string wanted = modelWithDefaultTag(request.model);
+    const auto find = [&wanted](const std::vector<TessalOllamaModelPayload>& list) {
+        return std::find_if(list.begin(), list.end(), [&](const TessalOllamaModelPayload& payload) {
+            return modelWithDefaultTag(payload.name) == wanted;
+        });
+    };
+    const auto usable = [this](const TessalOllamaModelPayload& payload) {
+        return configuredConnection_ || !payload.isRemote();
+    };
+    // The engine's list of a moment ago answers for a model it names as usable here; any
+    // other answer (a model missing, or only in the cloud) is asked of the engine again.
+    std::vector<TessalOllamaModelPayload> installed;
+    bool reused = false;
+    if (auto recent = freshModelList()) {
+        auto found = find(*recent);
+        reused = found != recent->end() && usable(*found);
+        if (reused) installed = std::move(*recent);
+    }
+    if (!reused) installed = catalog("tags");
+    auto entry = find(installed);
     if (entry == installed.end()) throw LocalAIError::modelNotInstalled(request.model);
-    if (!configuredConnection_ && entry->isRemote()) throw LocalAIError::cloudModelNotAllowed();
+    if (!usable(*entry)) throw LocalAIError::cloudModelNotAllowed();
 
     std::vector<ChatMessage> messages = request.messages;
     if (hasImages(messages)) {
@@ -125,19 +141,42 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
     HttpRequest httpRequest = makeRequest("chat", body.toJson());
 
     std::string answer;
-    bool finished = streamLines(httpRequest, [&](std::string_view line) {
-        auto event = decodeLine<OllamaChatEvent>(line);
-        if (event.error) {
-            if (configuredConnection_)
-                throw ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError());
-            throw LocalAIError::invalidResponse(*event.error);
+    bool delivered = false;
+    const auto streamAnswer = [&] {
+        try {
+            return streamLines(httpRequest, [&](std::string_view line) {
+                auto event = decodeLine<OllamaChatEvent>(line);
+                if (event.error) {
+                    if (configuredConnection_)
+                        throw ModelProviderError::invalidResponse(TessalModelDataText::serverInferenceError());
+                    throw LocalAIError::invalidResponse(*event.error);
+                }
+                if (event.message && event.message->content && !event.message->content->empty()) {
+                    answer += *event.message->content;
+                    delivered = true;
+                    if (onToken) onToken(*event.message->content);
+                }
+                return !(event.done && *event.done);
+            });
+        } catch (...) {
+            // A refusal of a model the reused list named: the engine's list of now says
+            // whether the model went or moved to the cloud, as a fresh list would have.
+            if (!reused || delivered || task::currentStopToken().stop_requested()) throw;
+            const auto failure = std::current_exception();
+            forgetModelList();
+            std::vector<TessalOllamaModelPayload> now;
+            try {
+                now = catalog("tags");
+            } catch (...) {
+                std::rethrow_exception(failure);
+            }
+            const auto again = find(now);
+            if (again == now.end()) throw LocalAIError::modelNotInstalled(request.model);
+            if (!usable(*again)) throw LocalAIError::cloudModelNotAllowed();
+            std::rethrow_exception(failure);
         }
-        if (event.message && event.message->content && !event.message->content->empty()) {
-            answer += *event.message->content;
-            if (onToken) onToken(*event.message->content);
-        }
-        return !(event.done && *event.done);
-    });
+    };
+    const bool finished = streamAnswer();
     task::checkCancellation();
     if (!finished) throw LocalAIError::incompleteStream();
     if (text::trimmed(answer).empty()) throw LocalAIError::invalidResponse(TessalModelDataText::ollamaChatNoAnswer());

@@ -63,6 +63,57 @@ public:
     TessalActivityModel model{host, executor, &navigation, &messages};
 };
 
+// A reply's first piece reaches the views in the turn that brings it, with the activity
+// change queued before it, so that both show in one frame; later pieces are told once
+// per batch, after the turn.
+TEST_F(ActivityModel, AReplysFirstPieceIsToldAtOnceAndLaterPiecesOncePerBatch) {
+    messages.reload();
+    std::vector<QList<int>> told;
+    QObject listening;
+    QObject::connect(&messages, &QAbstractItemModel::dataChanged, &listening,
+                     [&](const QModelIndex& first, const QModelIndex&, const QList<int>& roles) {
+                         EXPECT_EQ(first.row(), messages.rowCount() - 1);
+                         told.push_back(roles);
+                     });
+    const QList<int> text{TessalConversationMessagesModel::ContentRole, Qt::DisplayRole};
+    const QList<int> withActivity{TessalConversationMessagesModel::ContentRole, Qt::DisplayRole,
+                                  TessalConversationMessagesModel::LatestActivityTitleRole,
+                                  TessalConversationMessagesModel::LatestActivityDetailRole,
+                                  TessalConversationMessagesModel::ActivityRole};
+
+    messages.activityChanged(reply(0));
+    messages.firstContentArrived(reply(0));
+    EXPECT_EQ(told, std::vector<QList<int>>{withActivity});
+    executor->runUntilIdle();
+    EXPECT_EQ(told.size(), 1u);
+
+    messages.contentChanged(reply(0));
+    messages.contentChanged(reply(0));
+    EXPECT_EQ(told.size(), 1u);
+    executor->runUntilIdle();
+    EXPECT_EQ(told, (std::vector<QList<int>>{withActivity, text}));
+}
+
+// A send appends its two rows; the rows there before stay, and no reset is told.
+TEST_F(ActivityModel, AppendedMessagesAreInsertedAtTheEndOneRowAtATime) {
+    messages.reload();
+    const int before = messages.rowCount();
+    QSignalSpy inserted(&messages, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&messages, &QAbstractItemModel::modelReset);
+    auto& chat = host.conversations[0];
+    chat.messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "Next"));
+    chat.messages.push_back(ChatMessage::make(TessalChatMessageRole::assistant, ""));
+    messages.synchronize();
+    ASSERT_EQ(inserted.count(), 2);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), before);
+    EXPECT_EQ(inserted.at(1).at(1).toInt(), before + 1);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(messages.rowCount(), before + 2);
+    for (int row = 0; row < messages.rowCount(); ++row)
+        EXPECT_EQ(messages.index(row).data(TessalConversationMessagesModel::MessageIDRole).toString(),
+                  QString::fromStdString(chat.messages[static_cast<std::size_t>(row)].id.text()));
+}
+
 TEST_F(ActivityModel, EventsWithContentBecomeEntriesOfTheirReplyAndAreSaved) {
     struct Row {
         DevelopmentEvent event;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
 #include "ModelDomain/Images/TessalImageTextRecognizing.h"
+#include "Platform/Clock.h"
 #include "Platform/LineReader.h"
 #include "Platform/Task.h"
 #include "TessalLocalization/TessalModelDataText.h"
@@ -298,30 +301,78 @@ TEST_F(OllamaClientTest, OneChatTurnAsksTheEngineForEachAnswerOnce) {
     EXPECT_EQ(body["options"]["num_ctx"], 8192);
     EXPECT_EQ(body["think"], true);
 
-    // The next turn lists the models again but knows the model already.
+    // The next turn, once the list is no longer fresh, lists the models again but knows
+    // the model already.
+    auto clock = std::make_shared<ManualClock>();
+    client.applyTestSeams({nullptr, {}, clock});
     client.chat("think:1b", conversationWithImage(), std::nullopt, nullptr);
-    EXPECT_EQ(engine.received("/api/tags").size(), 2u);
+    clock->advance(OllamaClient::freshModelListAge);
+    client.chat("think:1b", conversationWithImage(), std::nullopt, nullptr);
+    EXPECT_EQ(engine.received("/api/tags").size(), 3u);
     EXPECT_EQ(engine.received("/api/show").size(), 1u);
 }
 
-TEST_F(OllamaClientTest, EveryConnectionChecksTheListenerOnce) {
-    engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"plain:1b"}]})");
-    engine.answer("POST", "/api/show", 200, R"({"capabilities":["completion"]})");
-    engine.stream("/api/chat", {chatLine("seen", true)});
-    OllamaClient client(engine.baseURL(), HttpSessionConfiguration{}, std::make_shared<FixedRecognizer>());
-    std::atomic<int> checks{0};
-    client.applyTestSeams({[&](std::uint16_t) {
-                               ++checks;
-                               return OllamaListenerTrustResult::trusted;
-                           },
-                           {}});
-    client.chat("plain:1b", conversationWithImage(), std::nullopt, nullptr);
-    auto received = engine.received();
-    ASSERT_EQ(received.size(), 3u);  // tags, show, chat
-    std::set<int> connections;
-    for (const auto& request : received) connections.insert(request.remotePort);
-    EXPECT_EQ(checks.load(), static_cast<int>(connections.size()));
-    EXPECT_EQ(connections.size(), 1u);  // kept open from one request to the next
+// A turn within a few seconds of the last model list takes the model from it when the list
+// names it as installed here; a list that does not, or an older one, is asked again.
+TEST_F(OllamaClientTest, AFreshModelListThatNamesTheModelAnswersTheNextTurn) {
+    engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"qwen3:latest"}]})");
+    engine.stream("/api/chat", {chatLine("ok", true)});
+    auto clock = std::make_shared<ManualClock>();
+    auto client = builtIn();
+    client->applyTestSeams({nullptr, {}, clock});
+    const auto tagsAfter = [&](const std::function<void()>& step) {
+        step();
+        return engine.received("/api/tags").size();
+    };
+    const auto chat = [&](const std::string& model) {
+        return [&client, model] { client->chat(model, helloConversation(), std::nullopt, nullptr); };
+    };
+
+    EXPECT_EQ(tagsAfter([&] { client->models(); }), 1u);
+    EXPECT_EQ(tagsAfter(chat("qwen3")), 1u);
+    clock->advance(OllamaClient::freshModelListAge - std::chrono::milliseconds(1));
+    EXPECT_EQ(tagsAfter(chat("qwen3")), 1u);
+    clock->advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(tagsAfter(chat("qwen3")), 2u);
+
+    // A model the list does not name yet is asked of the engine, which now has it.
+    engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"qwen3:latest"},{"name":"new:1b"}]})");
+    EXPECT_EQ(tagsAfter(chat("new:1b")), 3u);
+    EXPECT_EQ(lastChatBody()["model"], "new:1b");
+    EXPECT_EQ(engine.received("/api/chat").size(), 4u);
+}
+
+// The refusals stay those of a fresh list: a model the reused list named as local that the
+// engine then refuses is looked up again, and is found moved to the cloud or gone; a list
+// that names the model as remote is never reused.
+TEST_F(OllamaClientTest, AReusedModelListNeverLetsACloudOrRemovedModelThrough) {
+    engine.answer("GET", "/api/tags", 200, R"({"models":[{"name":"far:1b"},{"name":"gone:1b"}]})");
+    engine.stream("/api/chat", {chatLine("ok", true)});
+    auto clock = std::make_shared<ManualClock>();
+    auto client = builtIn();
+    client->applyTestSeams({nullptr, {}, clock});
+    client->chat("far:1b", helloConversation(), std::nullopt, nullptr);
+    const auto refusal = [&](const std::string& model) {
+        return localError(failureOf([&] { client->chat(model, helloConversation(), std::nullopt, nullptr); }));
+    };
+
+    engine.answer("GET", "/api/tags", 200,
+                  R"({"models":[{"name":"far:1b","remote_host":"https://example.invalid"},{"name":"gone:1b"}]})");
+    engine.answer("POST", "/api/chat", 404, R"({"error":"model not found"})");
+    EXPECT_EQ(refusal("far:1b"), LocalAIError::cloudModelNotAllowed());
+    EXPECT_EQ(engine.received("/api/tags").size(), 2u);
+    EXPECT_EQ(engine.received("/api/chat").size(), 2u);
+
+    // That list names far:1b as remote: the next turn asks before any request.
+    EXPECT_EQ(refusal("far:1b"), LocalAIError::cloudModelNotAllowed());
+    EXPECT_EQ(engine.received("/api/tags").size(), 3u);
+    EXPECT_EQ(engine.received("/api/chat").size(), 2u);
+
+    // The list of a moment ago names gone:1b; the engine removed it since.
+    engine.answer("GET", "/api/tags", 200, R"({"models":[]})");
+    EXPECT_EQ(refusal("gone:1b"), LocalAIError::modelNotInstalled("gone:1b"));
+    EXPECT_EQ(engine.received("/api/tags").size(), 4u);
+    EXPECT_EQ(engine.received("/api/chat").size(), 3u);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ SafeButton {
     bottomPadding: 4
     toolTipText: Texts.get("workspaceApprovalQuestion", "How should Tessal actions be approved?")
     Accessible.description: toolTipText
-    toolTip.visible: hovered && !panel.visible
+    showsToolTip: !panel.visible
     onClicked: panel.opened ? panel.close() : panel.open()
 
     background: Rectangle {

@@ -15,8 +15,10 @@ Button {
     property int wrapMode: Text.NoWrap
     // Where the label sits: centred, or leading for the entries of a list or menu.
     property int textAlignment: Text.AlignHCenter
-    // The tool tip, for a control that places it elsewhere than above itself.
-    readonly property alias toolTip: tip
+    // False while the tool tip would be in the way (the button's own panel is open).
+    property bool showsToolTip: true
+    // The tool tip beside the button, for a button in a column, instead of above it.
+    property bool toolTipBeside: false
 
     font.pixelSize: 13
     hoverEnabled: true
@@ -59,9 +61,28 @@ Button {
         }
     }
 
-    SafeToolTip {
-        id: tip
-        text: control.toolTipText
-        visible: control.hovered && control.toolTipText.length > 0
+    // Built only while hovered: a transcript row holds several of these buttons.
+    Loader {
+        // The button's box, which the tool tip is placed against.
+        width: control.width
+        height: control.height
+        active: control.hovered && control.showsToolTip && control.toolTipText.length > 0
+        sourceComponent: control.toolTipBeside ? besideToolTip : aboveToolTip
+    }
+    Component {
+        id: aboveToolTip
+        SafeToolTip {
+            text: control.toolTipText
+            visible: true
+        }
+    }
+    Component {
+        id: besideToolTip
+        SafeToolTip {
+            x: control.width + 8
+            y: (control.height - height) / 2
+            text: control.toolTipText
+            visible: true
+        }
     }
 }

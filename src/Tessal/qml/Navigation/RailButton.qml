@@ -15,8 +15,7 @@ SafeButton {
 
     toolTipText: text
     // Beside the rail, not over its neighbours.
-    toolTip.x: width + 8
-    toolTip.y: (height - toolTip.height) / 2
+    toolTipBeside: true
     implicitWidth: 36
     implicitHeight: 36
     padding: 0

@@ -31,21 +31,28 @@ Item {
     readonly property bool hasActivity: activityTitle.length > 0
     readonly property bool isEmpty: !isUser && !hasActivity && !showsLoadingLine && !hasActivityLog
 
-    readonly property real assistantHeight: hasActivityLog ? activityViewLoader.implicitHeight
-                                          : hasActivity ? activityLoader.implicitHeight
-                                          : showsLoadingLine ? loadingLoader.implicitHeight : 0
-    implicitHeight: isUser ? userLayout.implicitHeight
+    readonly property real assistantHeight: part.item ? part.implicitHeight : 0
+    implicitHeight: isUser ? part.implicitHeight
                            : assistantHeight + (capturedLoader.active ? capturedLoader.implicitHeight + 8 : 0)
 
-    // ---- user ----------------------------------------------------------------------
-    // Parts that are not shown are not built, so that screen readers do not list them.
-
+    // The one part a head shows: the user's message, or the reply's activity log, status
+    // line or loading line. Parts that are not shown are not built, so that screen readers
+    // do not list them and a new row costs only what it shows.
     Loader {
-        id: userLayout
-        active: head.isUser
-        visible: active
-        width: parent.width
-        sourceComponent: Item {
+        id: part
+        objectName: head.hasActivityLog ? "responseActivity" : ""
+        sourceComponent: head.isUser ? userComponent
+                       : head.hasActivityLog ? activityViewComponent
+                       : head.hasActivity ? activityLineComponent
+                       : head.showsLoadingLine ? loadingComponent : null
+    }
+
+    // ---- user ----------------------------------------------------------------------
+
+    Component {
+        id: userComponent
+        Item {
+            width: head.width
             readonly property real textHeight: head.developmentTaskFilename.length > 0 ? chipLoader.implicitHeight
                                                                                         : bubble.implicitHeight
             readonly property real imagesHeight: imagesLoader.active ? imagesLoader.implicitHeight + 8 : 0
@@ -163,13 +170,10 @@ Item {
 
     // ---- assistant -----------------------------------------------------------------
 
-    Loader {
-        id: activityViewLoader
-        objectName: "responseActivity"
-        active: head.hasActivityLog
-        visible: active
-        width: parent.width
-        sourceComponent: ResponseActivityView {
+    Component {
+        id: activityViewComponent
+        ResponseActivityView {
+            width: head.width
             activity: head.activity
             response: head.content
             isStreaming: head.isStreaming
@@ -197,11 +201,9 @@ Item {
     }
 
     // The last status of a reply whose rows carry no activity log.
-    Loader {
-        id: activityLoader
-        active: !head.isUser && head.hasActivity && !head.hasActivityLog
-        visible: active
-        sourceComponent: Row {
+    Component {
+        id: activityLineComponent
+        Row {
             objectName: "activityLine"
             spacing: 8
             Loader {
@@ -225,11 +227,9 @@ Item {
         }
     }
 
-    Loader {
-        id: loadingLoader
-        active: head.showsLoadingLine
-        visible: active
-        sourceComponent: Row {
+    Component {
+        id: loadingComponent
+        Row {
             objectName: "loadingLine"
             spacing: 8
             ProgressSpinner {
