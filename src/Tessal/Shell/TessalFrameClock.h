@@ -59,7 +59,7 @@ private:
 class TessalFrameIncubation : public QObject, public QQmlIncubationController {
 public:
     // How long the slice before a tick may take.
-    static constexpr int kTickSlice = 4;
+    static constexpr int kTickSlice = 2;
 
     // The slice before a tick, when anything is being built.
     void beforeTick();
