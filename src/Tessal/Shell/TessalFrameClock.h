@@ -40,7 +40,8 @@ public:
     bool awaitingPresentation() const { return awaitingPresentation_; }
     // When the next tick is due.
     std::int64_t nextTick() const { return next_; }
-    // How long the last few ticks took to reach the screen, at most half an interval.
+    // How long the slowest of the last eight ticks took to reach the screen, at most half
+    // an interval.
     std::int64_t latency() const;
 
 private:
@@ -48,7 +49,7 @@ private:
     std::int64_t lastTick_ = 0;
     std::int64_t next_ = 0;
     bool awaitingPresentation_ = false;
-    std::array<std::int64_t, 4> latencies_{};
+    std::array<std::int64_t, 8> latencies_{};
     std::size_t nextLatency_ = 0;
 };
 

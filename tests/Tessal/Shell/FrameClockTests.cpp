@@ -54,8 +54,8 @@ TEST(FrameClock, PacesTheNextTickByTheLastPresentation) {
     EXPECT_EQ(pacing.latency(), 7'500'000);
     EXPECT_EQ(pacing.nextTick(), 85 * ms);
 
-    // The slow frames age out after four.
-    for (std::int64_t at = 200; at < 300; at += 15) {
+    // The slow frames age out after eight.
+    for (std::int64_t at = 200; at < 320; at += 15) {
         pacing.ticked(at * ms);
         pacing.presented((at + 1) * ms);
     }
