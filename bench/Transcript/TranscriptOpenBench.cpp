@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Support/RowsViewBench.h"
@@ -61,6 +62,13 @@ Window {
             conversationID: "C"
         }
     }
+    // Work under way beside the transcript, for the idle part alone.
+    ProgressSpinner {
+        x: 8
+        y: 8
+        running: benchWindow.spinning
+    }
+    property bool spinning: false
 }
 )qml";
 
@@ -76,6 +84,39 @@ void printFrames(const char* what, std::vector<double>& values) {
         "%.2f ms (budget 16 ms)\n",
         what, values.size(), at(0.5), at(0.99), values.empty() ? 0.0 : values.back());
 }
+
+// When each phase of a window's frames ended, on `clock`: the update request that begins a
+// frame, the polish, the sync and the rendering; the flush ends with frameSwapped.
+class FramePhases : public QObject {
+public:
+    struct Frame {
+        qint64 start = -1;
+        qint64 polished = -1;
+        qint64 synced = -1;
+        qint64 rendered = -1;
+    };
+
+    FramePhases(QQuickWindow& window, const QElapsedTimer& clock) : clock_(clock) {
+        window.installEventFilter(this);
+        QObject::connect(&window, &QQuickWindow::afterAnimating, this, [this] { frame_.polished = now(); });
+        QObject::connect(&window, &QQuickWindow::afterSynchronizing, this, [this] { frame_.synced = now(); });
+        QObject::connect(&window, &QQuickWindow::afterRendering, this, [this] { frame_.rendered = now(); });
+    }
+    // The frame just flushed, and a fresh one for the next.
+    Frame take() { return std::exchange(frame_, Frame{}); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest) frame_.start = now();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    qint64 now() const { return clock_.isValid() ? clock_.nsecsElapsed() : -1; }
+
+    const QElapsedTimer& clock_;
+    Frame frame_;
+};
 
 enum Role { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole, StartRole };
 
@@ -143,6 +184,12 @@ int main(int argc, char* argv[]) {
     if (!window) return 1;
     // `wheel` as the argument: the wheel's part alone, right after the opening.
     const bool wheelOnly = application.arguments().contains(QStringLiteral("wheel"));
+    // `spinner`: the opened window left idle for 10 s with work under way shown beside it.
+    const bool spinnerOnly = application.arguments().contains(QStringLiteral("spinner"));
+    bool idling = false;
+    int idleFrames = 0;
+    double idleThread = 0;
+    double idleProcess = 0;
 
     QElapsedTimer clock;
     qint64 opened = -1;
@@ -155,6 +202,14 @@ int main(int argc, char* argv[]) {
     bool wheeling = false;
     std::vector<double> wheelFrames;
     std::vector<double> wheelWork;
+    // Each wheel frame's phases, its flush and the one before, for the longest intervals.
+    struct WheelFrame {
+        qint64 previous;
+        FramePhases::Frame phases;
+        qint64 swapped;
+    };
+    std::vector<WheelFrame> wheelPhases;
+    FramePhases phases(*window, clock);
     // The frames that moved the view, which is what a user sees of the wheel.
     std::vector<double> movedFrames;
     qint64 lastMovedFrame = -1;
@@ -195,6 +250,7 @@ int main(int argc, char* argv[]) {
             lastMovedFrame = -1;
             lastProbe = -1;
             application.takeLongestEvent();
+            application.recordDeliveries(clock);
             probe.start();
             wheel.start();
             QTimer::singleShot(12'000, [&] {
@@ -206,13 +262,31 @@ int main(int argc, char* argv[]) {
             });
         });
     };
+    const auto startSpinner = [&] {
+        QTimer::singleShot(500, [&] {
+            idling = true;
+            window->setProperty("spinning", true);
+            idleThread = tessal::bench::threadMilliseconds();
+            idleProcess = tessal::bench::processMilliseconds();
+            QTimer::singleShot(10'000, [&] {
+                idling = false;
+                idleThread = tessal::bench::threadMilliseconds() - idleThread;
+                idleProcess = tessal::bench::processMilliseconds() - idleProcess;
+                window->setProperty("spinning", false);
+                QTimer::singleShot(100, &application, &QCoreApplication::quit);
+            });
+        });
+    };
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+        if (idling) ++idleFrames;
         if (!clock.isValid()) return;
         const qint64 now = clock.nsecsElapsed() / 1'000'000;
         const qint64 nanoseconds = clock.nsecsElapsed();
+        const FramePhases::Frame frame = phases.take();
         if (wheeling) {
             const double thread = tessal::bench::threadMilliseconds();
             if (lastWheelFrame >= 0) {
+                wheelPhases.push_back({lastWheelFrame, frame, nanoseconds});
                 wheelFrames.push_back(static_cast<double>(nanoseconds - lastWheelFrame) / 1e6);
                 wheelWork.push_back(thread - lastWheelThread);
             }
@@ -230,6 +304,10 @@ int main(int argc, char* argv[]) {
         if (opened < 0 && transcript && transcript->property("atYEnd").toBool() &&
             transcript->property("count").toInt() >= 1000) {
             opened = now;
+            if (spinnerOnly) {
+                startSpinner();
+                return;
+            }
             if (wheelOnly) {
                 startWheel();
                 return;
@@ -266,6 +344,13 @@ int main(int argc, char* argv[]) {
     });
     application.exec();
     std::printf("opened with the bottom in view: %lld ms after the selection\n", static_cast<long long>(opened));
+    if (spinnerOnly) {
+        std::printf(
+            "idle for 10 s with a spinner turning: %d frames, main-thread processor time %.0f ms, the process's %.0f "
+            "ms\n",
+            idleFrames, idleThread, idleProcess);
+        return 0;
+    }
     printFrames("wall time", scrollFrames);
     printFrames("main-thread time", scrollThreadFrames);
     const auto percentile = [](std::vector<double>& values, std::size_t share) {
@@ -284,5 +369,25 @@ int main(int argc, char* argv[]) {
         wheelFrames.size(), wheelMedian, wheelP99, wheelFrames.empty() ? 0.0 : wheelFrames.back(), movedP99,
         movedFrames.empty() ? 0.0 : movedFrames.back(), movedFrames.size(), static_cast<long long>(longestStall),
         workP99, wheelWork.empty() ? 0.0 : wheelWork.back(), longestEvent);
+    // The five longest intervals: the wait before the frame began (with what the main thread
+    // handled for 1 ms or more in it), then its polish, sync, rendering and flush.
+    std::sort(wheelPhases.begin(), wheelPhases.end(),
+              [](const auto& a, const auto& b) { return a.swapped - a.previous > b.swapped - b.previous; });
+    const auto ms = [](qint64 from, qint64 to) {
+        return from < 0 || to < 0 ? -1.0 : static_cast<double>(to - from) / 1e6;
+    };
+    for (std::size_t i = 0; i < std::min<std::size_t>(5, wheelPhases.size()); ++i) {
+        const auto& frame = wheelPhases[i];
+        const auto& p = frame.phases;
+        std::printf(
+            "  interval %.2f ms at %.0f ms: before the frame %.2f, polish %.2f, sync %.2f, render %.2f, flush %.2f\n",
+            ms(frame.previous, frame.swapped), static_cast<double>(frame.swapped) / 1e6, ms(frame.previous, p.start),
+            ms(p.start, p.polished), ms(p.polished, p.synced), ms(p.synced, p.rendered), ms(p.rendered, frame.swapped));
+        for (const auto& delivery : application.deliveries())
+            if (delivery.start >= frame.previous && delivery.start < frame.swapped)
+                std::printf("    at +%.2f: %s event %d, %.2f ms (processor %.2f)\n", ms(frame.previous, delivery.start),
+                            delivery.receiver.constData(), static_cast<int>(delivery.type), delivery.wall,
+                            delivery.processor);
+    }
     return 0;
 }

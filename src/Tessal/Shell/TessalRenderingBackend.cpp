@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "Platform/Log.h"
+#include "Tessal/Shell/TessalFrameClock.h"
 
 namespace tessal {
 
@@ -81,6 +82,13 @@ std::optional<TessalRenderingBackend::Choice> TessalRenderingBackend::applyBefor
     return early;
 }
 
+bool TessalRenderingBackend::pacesFrames(const Choice& choice, const System& system) {
+    if (!choice.software) return false;
+    const QString loop = system.environment("QSG_RENDER_LOOP");
+    return (loop.isEmpty() || loop == QLatin1String("basic")) &&
+           system.environment("QSG_FIXED_ANIMATION_STEP").isEmpty();
+}
+
 std::optional<QByteArray> TessalRenderingBackend::updateIdleTime(const System& system) {
     if (!system.environment("QT_QPA_UPDATE_IDLE_TIME").isEmpty()) return std::nullopt;
     return QByteArray("0");
@@ -110,6 +118,7 @@ TessalRenderingBackend::Choice TessalRenderingBackend::applyAtStart() {
         qputenv("QT_QPA_UPDATE_IDLE_TIME", *wait);
         setsUpdateIdleTime = true;
     }
+    if (pacesFrames(choice, system)) TessalFrameClock::installForSoftwareRenderer();
     log::info("Rendering",
               (choice.software ? "Software renderer: " : "Hardware renderer: ") + choice.reason.toStdString());
     return choice;

@@ -46,7 +46,7 @@ public:
     // once (software windows then load no OpenGL integration); none when it needs OpenGL.
     static std::optional<Choice> applyBeforeApplication();
     // Chooses for this process and applies it to every window still to come; logs why.
-    // Also applies `updateIdleTime`.
+    // Also applies `updateIdleTime` and installs the frame clock where `pacesFrames`.
     static Choice applyAtStart();
 
     // The wait of the platform between a window's frame request and its drawing
@@ -59,6 +59,12 @@ public:
     // Once `window` is shown: takes the wait set by `applyAtStart` out of the environment
     // again, after Qt has read it, so that programs started from here keep their own.
     static void releaseUpdateIdleTime(QWindow& window);
+
+    // Whether the animations are to be ticked by `TessalFrameClock`: with the software
+    // renderer drawing on the main thread, unless the user set how Qt ticks them
+    // (QSG_RENDER_LOOP other than basic, QSG_FIXED_ANIMATION_STEP). The hardware renderer
+    // keeps Qt's own timing.
+    static bool pacesFrames(const Choice& choice, const System& system);
 
     // Whether a renderer's name is one of Mesa's software rasterizers.
     static bool isSoftwareRasterizer(const QString& renderer);

@@ -14,6 +14,7 @@
 #include "Tessal/Browser/TessalReaderFrameImages.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Shell/TessalDialogParts.h"
+#include "Tessal/Shell/TessalFrameClock.h"
 #include "Tessal/Shell/TessalIconFont.h"
 #include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalSecretFieldAccessible.h"
@@ -60,6 +61,8 @@ TessalScreenshotCapture::OwnWindows ownWindowsForCapture() {
 void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFactory& network,
                                 TessalViewContext& context) {
     engine.setNetworkAccessManagerFactory(&network);
+    // Under the frame clock the rows built ahead are built before its ticks.
+    TessalFrameClock::buildsFor(engine);
     // Qt's own file dialogs list names in plain text; the engine does not own the interceptor.
     static TessalDialogParts dialogParts;
     engine.addUrlInterceptor(&dialogParts);

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,29 @@ TEST(RenderingBackend, DrawsARequestedFrameWithoutThePlatformsWait) {
         system.hasRenderNode = [] { return false; };
         system.openGLRenderer = [] { return QString(); };
         EXPECT_EQ(TessalRenderingBackend::updateIdleTime(system), item.second);
+    }
+}
+
+// The software renderer's animations are ticked by the frame clock unless the user set
+// how Qt ticks them; the hardware renderer keeps Qt's own timing.
+TEST(RenderingBackend, PacesSoftwareFramesUnlessTheUserSetQtsTiming) {
+    const std::vector<std::tuple<const char*, bool, std::map<std::string, QString>, bool>> cases{
+        {"software", true, {}, true},
+        {"hardware", false, {}, false},
+        {"basic loop", true, {{"QSG_RENDER_LOOP", "basic"}}, true},
+        {"threaded loop", true, {{"QSG_RENDER_LOOP", "threaded"}}, false},
+        {"fixed step", true, {{"QSG_FIXED_ANIMATION_STEP", "1"}}, false},
+    };
+    for (const auto& [what, software, environment, paced] : cases) {
+        SCOPED_TRACE(what);
+        TessalRenderingBackend::System system;
+        system.environment = [&environment = environment](const char* name) {
+            const auto found = environment.find(name);
+            return found == environment.end() ? QString() : found->second;
+        };
+        system.hasRenderNode = [] { return false; };
+        system.openGLRenderer = [] { return QString(); };
+        EXPECT_EQ(TessalRenderingBackend::pacesFrames({software, QString()}, system), paced);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -278,6 +280,35 @@ TEST_F(TranscriptFollowing, EveryClickOfAFastWheelScrollsItsLines) {
     settle(fixture);
     EXPECT_NEAR(transcript->property("contentY").toReal(), before - distance, 1);
     EXPECT_FALSE(transcript->property("following").toBool());
+}
+
+// Stepped by a wheel turned towards the top, frame after frame, with what it makes
+// asynchronously built between the steps as the application builds it, the transcript
+// has the rows above the screen built ahead, not only each row as it comes into view.
+TEST_F(TranscriptFollowing, AWheelTurnedUpHasTheRowsAboveTheScreenBuiltAhead) {
+    ASSERT_TRUE(atEnd());
+    QQmlIncubationController betweenSteps;
+    views.engine().setIncubationController(&betweenSteps);
+    const qreal start = transcript->property("contentY").toReal();
+    for (int step = 0; step < 200 && transcript->property("contentY").toReal() > start - 3 * transcript->height();
+         ++step) {
+        while (betweenSteps.incubatingObjectCount() > 0) betweenSteps.incubateFor(5);
+        EXPECT_TRUE(QMetaObject::invokeMethod(transcript, "wheelBy", Q_ARG(QVariant, 360), Q_ARG(QVariant, 0)));
+        EXPECT_TRUE(QMetaObject::invokeMethod(transcript, "wheelStep", Q_ARG(QVariant, 0.015)));
+    }
+    while (betweenSteps.incubatingObjectCount() > 0) betweenSteps.incubateFor(5);
+    ASSERT_LT(transcript->property("contentY").toReal(), start - 3 * transcript->height());
+    ASSERT_FALSE(transcript->property("atYBeginning").toBool());
+    // How much of the screen's height above it the built rows fill.
+    const qreal top = transcript->mapToScene(QPointF(0, 0)).y();
+    qreal filled = 0;
+    for (const char* name : {"messageView", "markdownLineText"})
+        for (QQuickItem* row : allNamed(fixture, name)) {
+            const qreal bottom = row->mapToScene(QPointF(0, row->height())).y();
+            if (bottom <= top && bottom > top - transcript->height()) filled += row->height();
+        }
+    EXPECT_GT(filled, transcript->height() / 4);
+    views.engine().setIncubationController(nullptr);
 }
 
 TEST_F(TranscriptFollowing, ShowsTheEndOfANewlySelectedConversation) {

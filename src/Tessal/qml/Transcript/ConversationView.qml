@@ -37,7 +37,13 @@ ListView {
     // A screen of rows either side, once the view has been placed at its end: bound from the
     // start, it would have the view build the rows at the top first, only to drop them.
     property bool placed: false
-    cacheBuffer: placed ? Math.max(0, height) : 0
+    cacheBuffer: placed ? Math.max(0, height) + bufferNudge : 0
+    // Flipped after each wheel step's move. A move of contentY has the view build its rows
+    // ahead below only (it takes the direction from a flick's velocity, which a step has
+    // not) and not at all in a frame that built a row coming into view, so that scrolling
+    // up, every row was built in the frame it came into view; a change of cacheBuffer has
+    // it request the next row ahead either way, built between the frames.
+    property int bufferNudge: 0
     reuseItems: false
     boundsBehavior: Flickable.StopAtBounds
     Accessible.role: Accessible.List
@@ -216,6 +222,7 @@ ListView {
         const next = wheelBounded(contentY - (Math.abs(wheelDistance) < 1 ? wheelDistance : step))
         wheelDistance = next === contentY || Math.abs(wheelDistance) < 1 ? 0 : wheelDistance - (contentY - next)
         contentY = next
+        bufferNudge = 1 - bufferNudge
     }
 
     WheelHandler {

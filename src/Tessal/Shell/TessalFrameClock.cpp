@@ -1,0 +1,157 @@
+#include "Tessal/Shell/TessalFrameClock.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimerEvent>
+#include <algorithm>
+
+namespace tessal {
+
+TessalFramePacing::TessalFramePacing(std::int64_t interval) : interval_(interval) { restart(); }
+
+void TessalFramePacing::restart() {
+    lastTick_ = 0;
+    next_ = interval_;
+    awaitingPresentation_ = false;
+    latencies_.fill(0);
+    nextLatency_ = 0;
+}
+
+void TessalFramePacing::ticked(std::int64_t now) {
+    lastTick_ = now;
+    next_ = now + interval_;
+    awaitingPresentation_ = true;
+}
+
+void TessalFramePacing::presented(std::int64_t now) {
+    if (!awaitingPresentation_) return;
+    awaitingPresentation_ = false;
+    latencies_[nextLatency_] = std::max<std::int64_t>(0, now - lastTick_);
+    nextLatency_ = (nextLatency_ + 1) % latencies_.size();
+    // The next frame is to be on screen one interval after this one, if its tick takes as
+    // long to get there as the last few did.
+    next_ = std::min(lastTick_ + interval_, now + interval_ - latency());
+}
+
+std::int64_t TessalFramePacing::latency() const {
+    return std::min(*std::max_element(latencies_.begin(), latencies_.end()), interval_ / 2);
+}
+
+void TessalFrameIncubation::beforeTick() {
+    if (incubatingObjectCount() > 0) incubateFor(kTickSlice);
+}
+
+void TessalFrameIncubation::setTicking(bool ticking) {
+    ticking_ = ticking;
+    if (ticking)
+        idle_.stop();
+    else
+        resumeIdle();
+}
+
+void TessalFrameIncubation::incubatingObjectCountChanged(int count) {
+    if (count > 0) resumeIdle();
+}
+
+void TessalFrameIncubation::resumeIdle() {
+    // Without the application object there is no event loop left to build in.
+    if (ticking_ || idle_.isActive() || incubatingObjectCount() == 0 || !QCoreApplication::instance()) return;
+    idle_.start(5, this);
+}
+
+void TessalFrameIncubation::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != idle_.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    idle_.stop();
+    if (ticking_ || incubatingObjectCount() == 0) return;
+    incubateFor(10);
+    resumeIdle();
+}
+
+TessalFrameClock::TessalFrameClock(std::int64_t interval, QObject* parent)
+    : QAnimationDriver(parent), pacing_(interval) {}
+
+TessalFrameClock::~TessalFrameClock() = default;
+
+qint64 TessalFrameClock::elapsed() const { return clock_.isValid() ? clock_.elapsed() : 0; }
+
+void TessalFrameClock::start() {
+    clock_.start();
+    pacing_.restart();
+    watchWindows();
+    schedule();
+    incubation_.setTicking(true);
+    QAnimationDriver::start();
+}
+
+void TessalFrameClock::stop() {
+    timer_.stop();
+    incubation_.setTicking(false);
+    QAnimationDriver::stop();
+}
+
+void TessalFrameClock::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != timer_.timerId()) {
+        QAnimationDriver::timerEvent(event);
+        return;
+    }
+    // A window shown since the start has not been watched yet.
+    if (pacing_.awaitingPresentation()) watchWindows();
+    // A tick may come up to a millisecond early, the timer counting whole ones.
+    pacing_.ticked(clock_.nsecsElapsed());
+    schedule();
+    incubation_.beforeTick();
+    advance();
+}
+
+void TessalFrameClock::watchWindows() {
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (auto* quick = qobject_cast<QQuickWindow*>(window))
+            connect(quick, &QQuickWindow::frameSwapped, this, &TessalFrameClock::presented, Qt::UniqueConnection);
+}
+
+void TessalFrameClock::presented() {
+    if (!isRunning()) return;
+    pacing_.presented(clock_.nsecsElapsed());
+    schedule();
+}
+
+void TessalFrameClock::schedule() {
+    // An animation started while the application object goes has no event loop left.
+    if (!QCoreApplication::instance()) return;
+    const std::int64_t wait = std::max<std::int64_t>(0, pacing_.nextTick() - clock_.nsecsElapsed());
+    timer_.start(static_cast<int>(wait / 1'000'000), Qt::PreciseTimer, this);
+}
+
+namespace {
+
+TessalFrameClock* installed = nullptr;
+
+}  // namespace
+
+bool TessalFrameClock::buildsFor(QQmlEngine& engine) {
+    if (!installed) return false;
+    QPointer<QQmlEngine>& served = installed->served_;
+    if (served && served != &engine) return false;
+    served = &engine;
+    engine.setIncubationController(&installed->incubation_);
+    return true;
+}
+
+bool TessalFrameClock::installForSoftwareRenderer() {
+    if (installed) return false;
+    installed = new TessalFrameClock(kInterval);
+    installed->install();
+    // Gone while the application object still has its event loop, where Qt's own timer,
+    // which takes over, may start again for an animation still running.
+    qAddPostRoutine([] {
+        delete installed;
+        installed = nullptr;
+    });
+    return true;
+}
+
+}  // namespace tessal

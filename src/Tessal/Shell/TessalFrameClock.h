@@ -1,0 +1,117 @@
+#pragma once
+
+// The animation timer of windows drawn by Qt Quick's software renderer, which has no
+// display rate to wait for: Qt's own timer ticks every 16 ms, so that each frame comes
+// 16 ms after the last one's tick plus whatever its own drawing costs more than the
+// last's, over 16 ms for about half of them. This one ticks so that a frame is on screen
+// one interval after the last one was: the next tick comes that interval after the last
+// presentation, less the time a tick took to reach the screen in the last few frames, and
+// never later than one interval after the last tick (a tick that changed nothing visible).
+// It runs only while an animation does.
+
+#include <QAnimationDriver>
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQmlIncubationController>
+#include <array>
+#include <cstdint>
+
+class QQuickWindow;
+class QTimerEvent;
+
+namespace tessal {
+
+// When the ticks come, on a clock of nanoseconds given by the caller.
+class TessalFramePacing {
+public:
+    // The time between two presented frames it aims for.
+    explicit TessalFramePacing(std::int64_t interval);
+
+    // The clock restarted at 0 with no tick yet; the first is due one interval later.
+    void restart();
+    // A tick at `now`.
+    void ticked(std::int64_t now);
+    // A window presented a frame at `now`; only the first presentation after a tick counts.
+    void presented(std::int64_t now);
+    // Whether the last tick has not reached any window's screen yet.
+    bool awaitingPresentation() const { return awaitingPresentation_; }
+    // When the next tick is due.
+    std::int64_t nextTick() const { return next_; }
+    // How long the slowest of the last eight ticks took to reach the screen, at most half
+    // an interval.
+    std::int64_t latency() const;
+
+private:
+    std::int64_t interval_;
+    std::int64_t lastTick_ = 0;
+    std::int64_t next_ = 0;
+    bool awaitingPresentation_ = false;
+    std::array<std::int64_t, 8> latencies_{};
+    std::size_t nextLatency_ = 0;
+};
+
+// Builds what the views make asynchronously (a list's rows beyond its screen) in slices:
+// while animations run, one right before each tick, so that what it built is drawn in the
+// tick's own frame, not in one of its own between two; else, as Qt's own does, a slice
+// of 10 ms every 5 ms.
+class TessalFrameIncubation : public QObject, public QQmlIncubationController {
+public:
+    // How long the slice before a tick may take.
+    static constexpr int kTickSlice = 2;
+
+    // The slice before a tick, when anything is being built.
+    void beforeTick();
+    // Whether the clock ticks: else the slices come on their own timer.
+    void setTicking(bool ticking);
+
+protected:
+    void incubatingObjectCountChanged(int count) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void resumeIdle();
+
+    QBasicTimer idle_;
+    bool ticking_ = false;
+};
+
+class TessalFrameClock : public QAnimationDriver {
+public:
+    // 15 ms: one under the 16 ms a frame may take, for the event loop's own lateness.
+    static constexpr std::int64_t kInterval = 15'000'000;
+
+    explicit TessalFrameClock(std::int64_t interval = kInterval, QObject* parent = nullptr);
+    ~TessalFrameClock() override;
+
+    // Milliseconds since the clock last started.
+    qint64 elapsed() const override;
+    // The clock for this process's animations, installed once; whether it was.
+    static bool installForSoftwareRenderer();
+    // Has `engine` build its asynchronous pieces by the installed clock's slices, unless
+    // there is no clock (each engine keeps its first window's builder) or they build
+    // another engine's already (a builder serves one); whether it does.
+    static bool buildsFor(QQmlEngine& engine);
+
+protected:
+    void start() override;
+    void stop() override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    // Follows the presentations of every window there is.
+    void watchWindows();
+    void presented();
+    void schedule();
+
+    TessalFramePacing pacing_;
+    TessalFrameIncubation incubation_;
+    // The engine whose pieces it builds.
+    QPointer<QQmlEngine> served_;
+    QBasicTimer timer_;
+    QElapsedTimer clock_;
+};
+
+}  // namespace tessal
