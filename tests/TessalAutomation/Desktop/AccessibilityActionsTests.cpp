@@ -141,13 +141,14 @@ TEST(AccessibilityActionsTest, ValidationRefusesWhatChanged) {
     }
 }
 
+// Whether the last time-out given to the node's reads was the longer one of a second read.
+bool givenLonger(const MemoryNode& node) {
+    return !node.messagingTimeouts.empty() && node.messagingTimeouts.back() == std::chrono::milliseconds(1000);
+}
+
 // A read that times out under load answers empty: the target is read once more, given
 // longer, and a title that reads as shown then is the same control.
 TEST(AccessibilityActionsTest, AReadCutShortIsReadAgainBeforeTheTargetCountsAsChanged) {
-    using std::chrono::milliseconds;
-    const auto givenLonger = [](const MemoryNode& node) {
-        return !node.messagingTimeouts.empty() && node.messagingTimeouts.back() == milliseconds(1000);
-    };
     ActionFixture fixture;
     auto id = fixture.inspect();
     fixture.button->strings["AXTitle"] = "";
@@ -170,10 +171,6 @@ TEST(AccessibilityActionsTest, AReadCutShortIsReadAgainBeforeTheTargetCountsAsCh
 // The application's focused window is read again the same way: a window that answers only
 // when given longer is still the target's own.
 TEST(AccessibilityActionsTest, AFocusedWindowReadCutShortIsReadAgain) {
-    using std::chrono::milliseconds;
-    const auto givenLonger = [](const MemoryNode& node) {
-        return !node.messagingTimeouts.empty() && node.messagingTimeouts.back() == milliseconds(1000);
-    };
     ActionFixture fixture;
     auto id = fixture.inspect();
     fixture.application->elements.erase("AXFocusedWindow");
