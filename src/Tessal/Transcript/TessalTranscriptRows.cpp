@@ -27,13 +27,7 @@ TessalTranscriptRows::TessalTranscriptRows(QObject* parent) : QIdentityProxyMode
             [this](const QModelIndex&, const QModelIndex& bottomRight, const QList<int>& roles) {
                 // Streamed text and new log entries (what a flush reports) move no date: the
                 // dates follow the messages' order and when their logs began. Anything else may.
-                const bool flushed = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
-                    using Messages = TessalConversationMessagesModel;
-                    return role == Messages::ContentRole || role == Qt::DisplayRole ||
-                           role == Messages::LatestActivityTitleRole || role == Messages::LatestActivityDetailRole ||
-                           role == Messages::ActivityRole;
-                });
-                if (!flushed) rebuildTimeline();
+                if (!TessalConversationMessagesModel::onlyFlushedRolesChanged(roles)) rebuildTimeline();
                 if (bottomRight.row() >= rowCount() - 1) updateLatestResponseLive();
             });
 }

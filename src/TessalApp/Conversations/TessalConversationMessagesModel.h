@@ -87,6 +87,14 @@ public:
             return role == contentRole || role == Qt::DisplayRole;
         });
     }
+    // Whether a change of `roles` is only what a flush reports (streamed text and new log
+    // entries), which moves no row's place in time.
+    static bool onlyFlushedRolesChanged(const QList<int>& roles) {
+        return !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int role) {
+            return role == ContentRole || role == Qt::DisplayRole || role == LatestActivityTitleRole ||
+                   role == LatestActivityDetailRole || role == ActivityRole;
+        });
+    }
     // Whether runs are live changed: the live role of every row that can be live (its
     // activity working; `isLive` is false for any other).
     void livenessChanged();

@@ -64,6 +64,14 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
     const auto usable = [this](const TessalOllamaModelPayload& payload) {
         return configuredConnection_ || !payload.isRemote();
     };
+    // The model's entry in `list`, or the refusal a list gives that does not name it as
+    // usable here.
+    const auto requireUsable = [&](const std::vector<TessalOllamaModelPayload>& list) {
+        const auto entry = find(list);
+        if (entry == list.end()) throw LocalAIError::modelNotInstalled(request.model);
+        if (!usable(*entry)) throw LocalAIError::cloudModelNotAllowed();
+        return entry;
+    };
     // The engine's list of a moment ago answers for a model it names as usable here; any
     // other answer (a model missing, or only in the cloud) is asked of the engine again.
     std::vector<TessalOllamaModelPayload> installed;
@@ -74,9 +82,7 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
         if (reused) installed = std::move(*recent);
     }
     if (!reused) installed = catalog("tags");
-    auto entry = find(installed);
-    if (entry == installed.end()) throw LocalAIError::modelNotInstalled(request.model);
-    if (!usable(*entry)) throw LocalAIError::cloudModelNotAllowed();
+    const auto entry = requireUsable(installed);
 
     std::vector<ChatMessage> messages = request.messages;
     if (hasImages(messages)) {
@@ -170,9 +176,7 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
             } catch (...) {
                 std::rethrow_exception(failure);
             }
-            const auto again = find(now);
-            if (again == now.end()) throw LocalAIError::modelNotInstalled(request.model);
-            if (!usable(*again)) throw LocalAIError::cloudModelNotAllowed();
+            requireUsable(now);
             std::rethrow_exception(failure);
         }
     };
