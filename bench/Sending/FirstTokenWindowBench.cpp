@@ -10,7 +10,7 @@
 // the session's first send (its first connection, its first rows).
 // Budget: both halves together within 5 ms, the first send included. Run by hand under a
 // display from a Release build:
-//   xvfb-run -a -s "-screen 0 1600x1000x24" build-release/bench/FirstTokenWindowBench [rounds]
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build-release/bench/FirstTokenWindowBench [rounds] [first piece ms]
 
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestsystem.h>
@@ -29,7 +29,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/MainExecutor.h"
@@ -77,12 +79,39 @@ void printSpread(const char* what, std::vector<double> values) {
                 values.size());
 }
 
+// Under FIRST_TOKEN_TRACE, every event the main thread handles for longer than 50 µs is
+// written to the round's timeline, with its receiver's class and its type.
+struct TracingApplication : QGuiApplication {
+    using QGuiApplication::QGuiApplication;
+    std::function<void(double, double, int, const char*, int)> seen;
+    int depth = 0;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!seen) return QGuiApplication::notify(receiver, event);
+        // The receiver may be gone after its event (a deferred delete), the event too.
+        const char* className = receiver->metaObject()->className();
+        const int type = event->type();
+        const auto start = SteadyTime::now();
+        ++depth;
+        const bool handled = QGuiApplication::notify(receiver, event);
+        --depth;
+        const auto end = SteadyTime::now();
+        if (end - start > std::chrono::microseconds(50))
+            seen(std::chrono::duration<double, std::milli>(start.time_since_epoch()).count(),
+                 std::chrono::duration<double, std::milli>(end - start).count(), depth, className, type);
+        return handled;
+    }
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     tessal::bench::runUnderSessionBus(argc, argv);
-    QGuiApplication application(argc, argv);
+    TracingApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 21;
+    // The engine's time to its first piece: none by default, so that the main thread's work
+    // after the send lies on the road; a real model's (tens of milliseconds) leaves the main
+    // thread idle by the time the piece comes.
+    const auto firstPieceDelay = std::chrono::milliseconds(argc > 2 ? std::max(0, std::atoi(argv[2])) : 0);
 
     // The engine: the model list, and a reply whose first piece is written at once; the
     // times of the chat request's arrival and of the first piece's write.
@@ -97,20 +126,22 @@ int main(int argc, char* argv[]) {
         if (request.path == "/api/chat")
             arrived.compare_exchange_strong(none, SteadyTime::now().time_since_epoch().count());
     });
-    engine.route("POST", "/api/chat", [&written](const httplib::Request&, httplib::Response& response) {
-        auto next = std::make_shared<int>(0);
-        response.set_chunked_content_provider(
-            "application/x-ndjson", [&written, next](std::size_t, httplib::DataSink& sink) {
-                const bool first = *next == 0;
-                const auto text = line(first ? "First" : "", !first);
-                SteadyTime::rep none = 0;
-                if (first) written.compare_exchange_strong(none, SteadyTime::now().time_since_epoch().count());
-                ++*next;
-                sink.write(text.data(), text.size());
-                if (!first) sink.done();
-                return true;
-            });
-    });
+    engine.route(
+        "POST", "/api/chat", [&written, firstPieceDelay](const httplib::Request&, httplib::Response& response) {
+            auto next = std::make_shared<int>(0);
+            response.set_chunked_content_provider(
+                "application/x-ndjson", [&written, next, firstPieceDelay](std::size_t, httplib::DataSink& sink) {
+                    const bool first = *next == 0;
+                    if (first && firstPieceDelay.count() > 0) std::this_thread::sleep_for(firstPieceDelay);
+                    const auto text = line(first ? "First" : "", !first);
+                    SteadyTime::rep none = 0;
+                    if (first) written.compare_exchange_strong(none, SteadyTime::now().time_since_epoch().count());
+                    ++*next;
+                    sink.write(text.data(), text.size());
+                    if (!first) sink.done();
+                    return true;
+                });
+        });
     if (!engine.start()) {
         std::fprintf(stderr, "the scripted engine did not start\n");
         return 1;
@@ -219,6 +250,14 @@ int main(int argc, char* argv[]) {
         }
     } updateRequests;
     if (tracing) {
+        application.seen = [&](double start, double took, int depth, const char* className, int type) {
+            if (!roundOpen) return;
+            const double at = start - std::chrono::duration<double, std::milli>(pressed.time_since_epoch()).count();
+            std::string what = std::string(depth * 2, ' ') + "event " + std::to_string(type) + " to " + className;
+            char took_[32];
+            std::snprintf(took_, sizeof took_, " took %.2f ms", took);
+            trace.emplace_back(at, what + took_);
+        };
         updateRequests.seen = [&] { note("frame: update request"); };
         view.window.installEventFilter(&updateRequests);
         QObject::connect(&view.window, &QQuickWindow::afterAnimating, &view.window, [&] { note("frame: polished"); });
@@ -269,7 +308,7 @@ int main(int argc, char* argv[]) {
             trace.emplace_back(milliseconds(write - pressed), "engine: first piece written");
             trace.emplace_back(milliseconds(frame - pressed), "frame showing the piece swapped");
             std::stable_sort(trace.begin(), trace.end());
-            std::printf("round %d\n", round);
+            std::printf("round %d at %.6f\n", round, std::chrono::duration<double>(pressed.time_since_epoch()).count());
             for (const auto& [at, what] : trace) std::printf("  %7.2f %s\n", at, what.c_str());
             trace.clear();
         }

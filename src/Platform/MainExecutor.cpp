@@ -98,15 +98,88 @@ void ThreadExecutor::post(std::function<void()> work) {
 
 bool ThreadExecutor::isCurrentThread() const { return std::this_thread::get_id() == threadId_; }
 
+namespace {
+
+void runDetached(const std::stop_token& token, const std::function<void()>& work) {
+    try {
+        task::withStopToken(token, work);
+    } catch (const CancellationError&) {
+    } catch (const std::exception& error) {
+        log::error("task", error.what());
+    } catch (...) {
+        log::error("task", "unknown error");
+    }
+}
+
+// The parked threads of startPromptWork. Never destroyed: a parked thread may outlive
+// every owner, up to the process's end.
+struct PromptWorkers {
+    static constexpr std::size_t kParked = 2;
+    std::mutex mutex;
+    std::condition_variable posted;
+    std::deque<std::pair<std::stop_token, std::function<void()>>> queue;
+    std::size_t idle = 0;
+    // Started, and not yet waiting for the first time.
+    std::size_t starting = 0;
+};
+
+PromptWorkers& promptWorkers() {
+    static auto* workers = new PromptWorkers;
+    return *workers;
+}
+
+void runPromptWorker(PromptWorkers& workers) {
+    std::unique_lock lock(workers.mutex);
+    --workers.starting;
+    for (;;) {
+        ++workers.idle;
+        workers.posted.wait(lock, [&] { return !workers.queue.empty(); });
+        --workers.idle;
+        auto [token, work] = std::move(workers.queue.front());
+        workers.queue.pop_front();
+        lock.unlock();
+        runDetached(token, work);
+        // Released before the lock is taken again: what the work holds may start work of
+        // its own as it goes.
+        work = nullptr;
+        lock.lock();
+        if (workers.idle >= PromptWorkers::kParked) return;
+    }
+}
+
+// Called with the lock held: a thread for each queued work that no waiting thread takes.
+void startPromptWorkers(PromptWorkers& workers, std::size_t wanted) {
+    while (workers.idle + workers.starting < wanted) {
+        ++workers.starting;
+        std::thread([&workers] { runPromptWorker(workers); }).detach();
+    }
+}
+
+}  // namespace
+
 void startDetachedWork(std::stop_token token, std::function<void()> work) {
-    std::thread([token = std::move(token), work = std::move(work)] {
-        try {
-            task::withStopToken(token, work);
-        } catch (const CancellationError&) {
-        } catch (const std::exception& error) {
-            log::error("task", error.what());
-        }
-    }).detach();
+    std::thread([token = std::move(token), work = std::move(work)] { runDetached(token, work); }).detach();
+}
+
+void startPromptWork(std::stop_token token, std::function<void()> work) {
+    auto& workers = promptWorkers();
+    {
+        std::lock_guard lock(workers.mutex);
+        workers.queue.emplace_back(std::move(token), std::move(work));
+        startPromptWorkers(workers, workers.queue.size());
+    }
+    workers.posted.notify_one();
+    // The scheduler may queue the woken thread behind its waker on the waker's processor,
+    // where a busy main thread would keep it waiting until its time slice ends: the
+    // processor is handed over at once if so, and the caller goes on as soon as the work
+    // sleeps on its first wait, or on another processor.
+    std::this_thread::yield();
+}
+
+void preparePromptWork() {
+    auto& workers = promptWorkers();
+    std::lock_guard lock(workers.mutex);
+    startPromptWorkers(workers, workers.queue.size() + 1);
 }
 
 }  // namespace tessal

@@ -122,6 +122,18 @@ T callOnMain(MainExecutor& executor, std::stop_token cancel, std::function<T()> 
 // CancellationError ends it quietly; any other escaping error is logged.
 void startDetachedWork(std::stop_token token, std::function<void()> work);
 
+// Runs `work` as startDetachedWork does, on a parked worker thread that is woken at once:
+// for work a user waits for at a key press, such as a reply's request. A new thread
+// started while its caller keeps the processor may be scheduled only when the caller's
+// time slice ends, milliseconds later. A parked thread is started when none is free;
+// up to two stay parked after their work, the others end. Long work is fine: it keeps
+// its thread, and the next work gets another.
+void startPromptWork(std::stop_token token, std::function<void()> work);
+
+// Parks a thread for startPromptWork, when none is parked yet, so that the first
+// work is woken too.
+void preparePromptWork();
+
 }  // namespace tessal
 
 // Every mutator of a main-thread object checks where it runs, in debug builds.

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -74,14 +76,69 @@ TEST(CallOnMain, AClosureThatCausesTheStopRunsToItsEndFirst) {
     EXPECT_FALSE(returnedWhileRunning);
 }
 
-TEST(StartDetachedWork, RunsWithTheGivenTokenAsTheCurrentOne) {
+// Both ways of starting work a thread of its own keep the same contract.
+class StartWork : public testing::TestWithParam<void (*)(std::stop_token, std::function<void()>)> {};
+
+TEST_P(StartWork, RunsWithTheGivenTokenAsTheCurrentOne) {
     std::stop_source stop;
     std::promise<bool> sawToken;
-    startDetachedWork(stop.get_token(), [&] {
+    GetParam()(stop.get_token(), [&] {
         stop.request_stop();
         sawToken.set_value(task::isCancelled());
     });
     EXPECT_TRUE(sawToken.get_future().get());
+}
+
+// A work that waits for a later one does not hold it up: each runs on a thread of its own.
+TEST_P(StartWork, AWorkWaitingForALaterOneDoesNotHoldItUp) {
+    std::promise<void> later;
+    std::promise<void> first;
+    GetParam()({}, [&] {
+        later.get_future().wait();
+        first.set_value();
+    });
+    GetParam()({}, [&] { later.set_value(); });
+    EXPECT_EQ(first.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
+
+// An escaping error ends only its own work; what the work held is let go when it ends,
+// not when the thread next runs something.
+TEST_P(StartWork, AnEscapingErrorEndsOnlyItsWorkAndWhatItHeldIsLetGo) {
+    for (int round = 0; round < 3; ++round) GetParam()({}, [] { throw std::runtime_error("a worker's failure"); });
+    auto held = std::make_shared<int>(1);
+    std::weak_ptr<int> watched = held;
+    std::promise<void> ran;
+    GetParam()({}, [held = std::move(held), &ran] { ran.set_value(); });
+    ASSERT_EQ(ran.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!watched.expired() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_TRUE(watched.expired());
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, StartWork, testing::Values(&startDetachedWork, &startPromptWork),
+                         [](const auto& info) { return info.index == 0 ? "Detached" : "Prompt"; });
+
+// Many works at once all run, on parked threads and new ones alike, and a thread is parked
+// ahead of the first.
+TEST(StartPromptWork, ManyWorksAtOnceAllRun) {
+    preparePromptWork();
+    constexpr int kWorks = 12;
+    std::atomic<int> waiting = 0;
+    std::promise<void> allStarted;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> finished = 0;
+    for (int index = 0; index < kWorks; ++index)
+        startPromptWork({}, [&, released] {
+            if (++waiting == kWorks) allStarted.set_value();
+            released.wait();
+            ++finished;
+        });
+    ASSERT_EQ(allStarted.get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    release.set_value();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (finished < kWorks && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_EQ(finished, kWorks);
 }
 
 }  // namespace

@@ -93,7 +93,10 @@ std::shared_ptr<TessalForegroundRun> TessalForegroundRun::create(std::shared_ptr
     return std::shared_ptr<TessalForegroundRun>(new TessalForegroundRun(std::move(executor)));
 }
 
-TessalForegroundRun::TessalForegroundRun(std::shared_ptr<MainExecutor> executor) : executor_(std::move(executor)) {}
+TessalForegroundRun::TessalForegroundRun(std::shared_ptr<MainExecutor> executor) : executor_(std::move(executor)) {
+    // The first send's request leaves as soon as the later ones'.
+    preparePromptWork();
+}
 
 std::optional<Uuid> TessalForegroundRun::activeGeneration() const {
     if (!activeResponse_) return std::nullopt;
@@ -159,7 +162,8 @@ void TessalForegroundRun::start(const TessalResponseIdentity& identity, TessalFo
     TessalRunHandle handle;
     generationTasks_.emplace(identity.generationID, handle);
     std::weak_ptr<TessalForegroundRun> weak = weak_from_this();
-    startDetachedWork(handle.token(), [weak, executor = executor_, identity, handle, operation = std::move(operation)] {
+    // The request leaves while the main thread goes on showing the new rows.
+    startPromptWork(handle.token(), [weak, executor = executor_, identity, handle, operation = std::move(operation)] {
         try {
             bool owned = false;
             if (auto run = weak.lock()) owned = run->goesOn(identity, handle.token());

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <future>
 
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -210,9 +213,16 @@ TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt) {
 
 // The request is built on the run's worker without waiting for the main thread, so a stop
 // that lands while the context is prepared may come after the request left; what holds is
-// that nothing of the reply is shown and the reply ends stopped.
+// that nothing of the reply is shown and the reply ends stopped. The engine answers only
+// once the stop has landed, so that the reply's pieces come after it, as they do when the
+// worker is slower than the main thread.
 TEST_F(Sending, AStopDuringTheProjectListingShowsNothingOfTheReply) {
-    engine.stream("/api/chat", {piece("Never"), piece("", true)});
+    std::promise<void> stopped;
+    std::shared_future<void> stopLanded = stopped.get_future().share();
+    engine.route("POST", "/api/chat", [stopLanded](const httplib::Request&, httplib::Response& response) {
+        stopLanded.wait_for(std::chrono::seconds(20));
+        response.set_content(piece("Never") + piece("", true), "application/x-ndjson");
+    });
     makeModel();
     const auto root = folder / "project";
     std::filesystem::create_directories(root);
@@ -220,13 +230,19 @@ TEST_F(Sending, AStopDuringTheProjectListingShowsNothingOfTheReply) {
     const auto canonical = std::filesystem::canonical(root);
     model->workspaceState()->setWorkspaceURL(canonical);
     model->workspaceState()->workspace = std::make_shared<ProjectWorkspace>(canonical);
-    // The stop comes in the slice that precedes the listing, so the listing is under way
-    // or still to come when it lands.
-    QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged, model.get(), [this] {
+    // The stop comes with the first redraw that shows the context being prepared: the
+    // listing is under way, still to come, or done with the request gone.
+    bool stopSent = false;
+    QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged, model.get(), [&, this] {
         const auto& messages = model->selectedConversation()->messages;
-        if (model->isGenerating() && messages.back().activity &&
-            messages.back().activity->entries().back().title() == "Preparing conversation context")
+        const auto& activity = messages.back().activity;
+        if (!stopSent && model->isGenerating() && activity &&
+            std::any_of(activity->entries().begin(), activity->entries().end(),
+                        [](const auto& entry) { return entry.title() == "Preparing conversation context"; })) {
+            stopSent = true;
             model->sending()->stopGeneration();
+            stopped.set_value();
+        }
     });
     sendInChat("What is in this folder?");
     waitUntilIdle();
