@@ -26,8 +26,11 @@ TessalTranscriptRows::TessalTranscriptRows(QObject* parent) : QIdentityProxyMode
     connect(this, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex&, const QModelIndex& bottomRight, const QList<int>& roles) {
                 // Streamed text and new log entries (what a flush reports) move no date: the
-                // dates follow the messages' order and when their logs began. Anything else may.
-                if (!TessalConversationMessagesModel::onlyFlushedRolesChanged(roles)) rebuildTimeline();
+                // dates follow the messages' order and when their logs began. Anything else may,
+                // but the dates this proxy reports itself.
+                if (!TessalConversationMessagesModel::onlyFlushedRolesChanged(roles) &&
+                    roles != QList<int>{taskStartDateRole_})
+                    rebuildTimeline();
                 if (bottomRight.row() >= rowCount() - 1) updateLatestResponseLive();
             });
 }
@@ -62,7 +65,10 @@ void TessalTranscriptRows::rebuildTimeline() {
     std::map<Uuid, QDateTime> dates;
     if (const Conversation* conversation = model_ ? model_->selectedConversation() : nullptr) {
         for (const auto& [id, date] : TessalConversationTimeline(conversation->messages).taskStartDates)
-            dates.emplace(id, QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.unixSeconds() * 1000.0)));
+            // A moment, shown in local time by the view: in UTC here, so that the thousand
+            // dates of a long chat are not each converted through the time zone.
+            dates.emplace(id,
+                          QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(date.unixSeconds() * 1000.0), Qt::UTC));
     }
     if (dates == taskStartDates_) return;
     // Only the rows whose date came, went or moved report it: a send that opens a task
@@ -71,7 +77,8 @@ void TessalTranscriptRows::rebuildTimeline() {
     std::set_symmetric_difference(dates.begin(), dates.end(), taskStartDates_.begin(), taskStartDates_.end(),
                                   std::inserter(changed, changed.end()));
     taskStartDates_ = std::move(dates);
-    for (int row = 0, rows = rowCount(); row < rows && !changed.empty(); ++row) {
+    // From the end, where a send or a reply changes them.
+    for (int row = rowCount() - 1; row >= 0 && !changed.empty(); --row) {
         const QModelIndex at = index(row, 0);
         const auto id = Uuid::parse(
             QIdentityProxyModel::data(at, TessalConversationMessagesModel::MessageIDRole).toString().toStdString());
