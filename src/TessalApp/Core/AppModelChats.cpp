@@ -63,6 +63,10 @@ void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject) {
     sending_->leaveForegroundConversation();
     composer_->cancelQueuedMessageEdit();
     setSelectedConversationID(id);
+    // Room for the next sends' questions and replies, so that a send appends them without
+    // moving the whole list on its way to the request.
+    if (auto* selected = conversation(*id); selected && selected->messages.capacity() < selected->messages.size() + 2)
+        selected->messages.reserve(selected->messages.size() + 16);
     composer_->setMode(restoredConversationMode().value_or(ComposerMode::agent));
     composer_->setDraft({});
     setWorkspaceError(std::nullopt);
