@@ -1,7 +1,13 @@
 #include "Platform/MainExecutor.h"
 
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "Platform/Log.h"
 #include "Platform/Task.h"
@@ -111,15 +117,25 @@ void runDetached(const std::stop_token& token, const std::function<void()>& work
     }
 }
 
+using PromptWork = std::pair<std::stop_token, std::function<void()>>;
+
+// One thread of startPromptWork, parked until a work is handed to it.
+struct PromptWorker {
+    pid_t thread = 0;
+    // The processors the thread may run on when it is not being woken.
+    cpu_set_t processors{};
+    std::condition_variable woken;
+    std::optional<PromptWork> work;
+};
+
 // The parked threads of startPromptWork. Never destroyed: a parked thread may outlive
 // every owner, up to the process's end.
 struct PromptWorkers {
     static constexpr std::size_t kParked = 2;
     std::mutex mutex;
-    std::condition_variable posted;
-    std::deque<std::pair<std::stop_token, std::function<void()>>> queue;
-    std::size_t idle = 0;
-    // Started, and not yet waiting for the first time.
+    std::vector<PromptWorker*> parked;
+    // Works for threads still starting.
+    std::deque<PromptWork> queue;
     std::size_t starting = 0;
 };
 
@@ -128,28 +144,51 @@ PromptWorkers& promptWorkers() {
     return *workers;
 }
 
+// The scheduler may queue a woken thread behind its waker, on the waker's processor, where
+// a busy main thread keeps it waiting until its time slice ends, milliseconds later: the
+// thread is woken with that processor taken out of its set, and puts it back itself.
+void keepOffThisProcessor(const PromptWorker& worker) {
+    const int current = ::sched_getcpu();
+    if (current < 0 || current >= CPU_SETSIZE || !CPU_ISSET(current, &worker.processors) ||
+        CPU_COUNT(&worker.processors) < 2)
+        return;
+    cpu_set_t others = worker.processors;
+    CPU_CLR(current, &others);
+    // Without it the thread is merely woken later.
+    (void)::sched_setaffinity(worker.thread, sizeof others, &others);
+}
+
 void runPromptWorker(PromptWorkers& workers) {
+    PromptWorker self;
+    self.thread = static_cast<pid_t>(::syscall(SYS_gettid));
+    if (::sched_getaffinity(0, sizeof self.processors, &self.processors) != 0) CPU_ZERO(&self.processors);
     std::unique_lock lock(workers.mutex);
     --workers.starting;
     for (;;) {
-        ++workers.idle;
-        workers.posted.wait(lock, [&] { return !workers.queue.empty(); });
-        --workers.idle;
-        auto [token, work] = std::move(workers.queue.front());
-        workers.queue.pop_front();
+        PromptWork work;
+        if (!workers.queue.empty()) {
+            work = std::move(workers.queue.front());
+            workers.queue.pop_front();
+        } else {
+            workers.parked.push_back(&self);
+            self.woken.wait(lock, [&] { return self.work.has_value(); });
+            work = std::move(*self.work);
+            self.work.reset();
+        }
         lock.unlock();
-        runDetached(token, work);
+        if (CPU_COUNT(&self.processors) > 0) (void)::sched_setaffinity(0, sizeof self.processors, &self.processors);
+        runDetached(work.first, work.second);
         // Released before the lock is taken again: what the work holds may start work of
         // its own as it goes.
-        work = nullptr;
+        work = {};
         lock.lock();
-        if (workers.idle >= PromptWorkers::kParked) return;
+        if (workers.parked.size() >= PromptWorkers::kParked) return;
     }
 }
 
-// Called with the lock held: a thread for each queued work that no waiting thread takes.
+// Called with the lock held: a thread for each queued work that no starting thread takes.
 void startPromptWorkers(PromptWorkers& workers, std::size_t wanted) {
-    while (workers.idle + workers.starting < wanted) {
+    while (workers.starting < wanted) {
         ++workers.starting;
         std::thread([&workers] { runPromptWorker(workers); }).detach();
     }
@@ -163,23 +202,28 @@ void startDetachedWork(std::stop_token token, std::function<void()> work) {
 
 void startPromptWork(std::stop_token token, std::function<void()> work) {
     auto& workers = promptWorkers();
-    {
-        std::lock_guard lock(workers.mutex);
+    std::unique_lock lock(workers.mutex);
+    if (workers.parked.empty()) {
         workers.queue.emplace_back(std::move(token), std::move(work));
         startPromptWorkers(workers, workers.queue.size());
+        lock.unlock();
+        // A new thread may be queued behind its starter as a woken one is: the processor
+        // is handed over at once if so, and the caller goes on once the work first waits.
+        std::this_thread::yield();
+        return;
     }
-    workers.posted.notify_one();
-    // The scheduler may queue the woken thread behind its waker on the waker's processor,
-    // where a busy main thread would keep it waiting until its time slice ends: the
-    // processor is handed over at once if so, and the caller goes on as soon as the work
-    // sleeps on its first wait, or on another processor.
-    std::this_thread::yield();
+    PromptWorker* worker = workers.parked.back();
+    workers.parked.pop_back();
+    worker->work.emplace(std::move(token), std::move(work));
+    keepOffThisProcessor(*worker);
+    lock.unlock();
+    worker->woken.notify_one();
 }
 
 void preparePromptWork() {
     auto& workers = promptWorkers();
     std::lock_guard lock(workers.mutex);
-    startPromptWorkers(workers, workers.queue.size() + 1);
+    if (workers.parked.empty()) startPromptWorkers(workers, workers.queue.size() + 1);
 }
 
 }  // namespace tessal

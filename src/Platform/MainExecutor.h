@@ -123,9 +123,9 @@ T callOnMain(MainExecutor& executor, std::stop_token cancel, std::function<T()> 
 void startDetachedWork(std::stop_token token, std::function<void()> work);
 
 // Runs `work` as startDetachedWork does, on a parked worker thread that is woken at once:
-// for work a user waits for at a key press, such as a reply's request. A new thread
-// started while its caller keeps the processor may be scheduled only when the caller's
-// time slice ends, milliseconds later. A parked thread is started when none is free;
+// for work a user waits for at a key press, such as a reply's request. A new thread, or
+// a woken one, may otherwise be queued on its starter's processor and run only when a busy
+// caller's time slice ends, milliseconds later. A thread is started when none is parked;
 // up to two stay parked after their work, the others end. Long work is fine: it keeps
 // its thread, and the next work gets another.
 void startPromptWork(std::stop_token token, std::function<void()> work);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -117,6 +118,24 @@ TEST_P(StartWork, AnEscapingErrorEndsOnlyItsWorkAndWhatItHeldIsLetGo) {
 
 INSTANTIATE_TEST_SUITE_P(Threads, StartWork, testing::Values(&startDetachedWork, &startPromptWork),
                          [](const auto& info) { return info.index == 0 ? "Detached" : "Prompt"; });
+
+// A parked thread is woken kept off its waker's processor; the work itself runs wherever
+// the process may.
+TEST(StartPromptWork, EveryWorkRunsOnEveryProcessorOfTheProcess) {
+    cpu_set_t ours;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof ours, &ours), 0);
+    preparePromptWork();
+    for (int round = 0; round < 6; ++round) {
+        std::promise<bool> same;
+        startPromptWork({}, [&] {
+            cpu_set_t theirs;
+            same.set_value(::sched_getaffinity(0, sizeof theirs, &theirs) == 0 && CPU_EQUAL(&theirs, &ours));
+        });
+        EXPECT_TRUE(same.get_future().get()) << "round " << round;
+        // The thread parks again before the next round, most of the time.
+        std::this_thread::yield();
+    }
+}
 
 // Many works at once all run, on parked threads and new ones alike, and a thread is parked
 // ahead of the first.
