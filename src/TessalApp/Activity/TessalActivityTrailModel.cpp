@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Platform/Locale.h"
 #include "TessalApp/Activity/TessalActivityPresentation.h"
 #include "TessalApp/Activity/TessalTrackingPresentation.h"
 #include "TessalApp/Transcript/TessalTaskDatePresentation.h"
@@ -16,7 +17,12 @@ QString trailText(const std::string& text) { return QString::fromStdString(text)
 
 }  // namespace
 
-TessalActivityTrailModel::TessalActivityTrailModel(QObject* parent) : QAbstractListModel(parent), labels_("en") {}
+TessalActivityTrailModel::TessalActivityTrailModel(QObject* parent) : QAbstractListModel(parent) {}
+
+const locale::DateLabels& TessalActivityTrailModel::labels() const {
+    if (!labels_) labels_.emplace(language_);
+    return *labels_;
+}
 
 int TessalActivityTrailModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count(); }
 
@@ -41,8 +47,8 @@ QVariant TessalActivityTrailModel::data(const QModelIndex& index, int role) cons
             return trailText(TessalTrackingPresentation::symbol(row));
         case TimeRole: {
             // Once where it changes: steps of one moment stand under one time stamp.
-            const std::string time = TessalTaskDatePresentation::eventTime(row.date, labels_);
-            if (index.row() > 0 && TessalTaskDatePresentation::eventTime(entry(index.row() - 1).date, labels_) == time)
+            const std::string time = TessalTaskDatePresentation::eventTime(row.date, labels());
+            if (index.row() > 0 && TessalTaskDatePresentation::eventTime(entry(index.row() - 1).date, labels()) == time)
                 return QString();
             return trailText(time);
         }
@@ -59,11 +65,12 @@ QHash<int, QByteArray> TessalActivityTrailModel::roleNames() const {
             {SymbolRole, "symbol"},   {TimeRole, "time"},           {ExpandedRole, "expanded"}};
 }
 
-QString TessalActivityTrailModel::language() const { return trailText(labels_.language()); }
+QString TessalActivityTrailModel::language() const { return trailText(language_); }
 
 void TessalActivityTrailModel::setLanguage(const QString& language) {
-    if (language == this->language()) return;
-    labels_ = locale::DateLabels(language.toStdString());
+    if (locale::interfaceLocaleId(language.toStdString()) == language_) return;
+    language_ = locale::interfaceLocaleId(language.toStdString());
+    labels_.reset();
     emit languageChanged();
     if (count() > 0) emit dataChanged(index(0), index(count() - 1), {TimeRole});
 }

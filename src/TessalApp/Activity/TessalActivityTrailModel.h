@@ -76,7 +76,11 @@ private:
     std::set<Uuid> expanded_;
     std::optional<Uuid> lastRevealID_;
     bool revealed_ = false;
-    locale::DateLabels labels_;
+    // The times' formatter, made when a time is first asked for: most trails are never
+    // shown with their times, and making one costs more than the rest of the trail.
+    const locale::DateLabels& labels() const;
+    std::string language_ = "en";
+    mutable std::optional<locale::DateLabels> labels_;
 };
 
 }  // namespace tessal

@@ -141,6 +141,26 @@ TEST(ActivityTrail, VisibleEntries) {
         EXPECT_EQ(tessalActivityTrailEntries(row.activity, row.summary).size(), row.count) << row.name;
 }
 
+// The times are written in the language the trail is given, before or after they were first read.
+TEST(ActivityTrailModel, TimesFollowTheLanguage) {
+    TessalActivityTrailModel model;
+    model.setActivity(activityLog(State::working, {activityEntry('s', "Step", std::nullopt, std::nullopt, 13 * 3600)}),
+                      std::nullopt);
+    const auto time = [&] { return model.data(model.index(0), TessalActivityTrailModel::TimeRole).toString(); };
+    EXPECT_TRUE(time().contains("PM") || time().contains("AM")) << time().toStdString();
+    QSignalSpy changed(&model, &TessalActivityTrailModel::languageChanged);
+    model.setLanguage("tr");
+    EXPECT_EQ(model.language(), "tr");
+    EXPECT_FALSE(time().isEmpty());
+    EXPECT_FALSE(time().contains("PM") || time().contains("AM")) << time().toStdString();
+    // An empty language is English, as the trail began.
+    model.setLanguage("");
+    EXPECT_EQ(model.language(), "en");
+    model.setLanguage("en");
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(time().contains("PM") || time().contains("AM")) << time().toStdString();
+}
+
 TEST(ActivityTrailModel, RowsFollowTheLogAndRevealNeverFolds) {
     auto a = activityEntry('t', "A", "", Category::command);
     const auto b = activityEntry('t', "B", " ", Category::read);
