@@ -96,8 +96,9 @@ private:
 
 class TessalFrameClock : public QAnimationDriver {
 public:
-    // 15 ms: one under the 16 ms a frame may take, for the event loop's own lateness.
-    static constexpr std::int64_t kInterval = 15'000'000;
+    // 14 ms: two under the 16 ms a frame may take, for a frame that takes longer than the
+    // slowest of the last few (the event loop's lateness is counted in those).
+    static constexpr std::int64_t kInterval = 14'000'000;
 
     explicit TessalFrameClock(std::int64_t interval = kInterval, QObject* parent = nullptr);
     ~TessalFrameClock() override;
