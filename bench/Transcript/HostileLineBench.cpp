@@ -1,5 +1,6 @@
 // Replies of one hostile line arriving in the transcript: 50,000 emphasis pairs (100 KB),
-// 37,500 (75 KB), 75,000 "[", and the longest line still drawn as rich text (1,000 pairs). Reports, per line, the main
+// 37,500 (75 KB), 75,000 "[", 1,000 pairs in 2,000 characters (too many spans for rich text), and the richest line
+// still drawn as rich text (2,000 characters, 250 spans: the most marks a rich line has). Reports, per line, the main
 // thread's time from the message row's change to the frame that shows it (model update, delegates, layout and drawing),
 // then the same while the view scrolls over the line, and the main thread's longest stall on each (a 4 ms timer's
 // lateness, and the processor time of the longest event it handled, which a loaded machine does not inflate; budget
@@ -141,8 +142,10 @@ int main(int argc, char* argv[]) {
     } lines[] = {{"100 KB of *a", QStringLiteral("*a").repeated(50'000)},
                  {"75 KB of *a", QStringLiteral("*a").repeated(37'500)},
                  {"75,000 [", QStringLiteral("[").repeated(75'000)},
-                 // The longest line still shown as rich text, all emphasis.
-                 {"2,000 of *a", QStringLiteral("*a").repeated(1'000)}};
+                 {"2,000 of *a", QStringLiteral("*a").repeated(1'000)},
+                 // The richest line still shown as rich text: as long as one may be, with as many
+                 // spans as its marks allow.
+                 {"250 spans", QStringLiteral("*a*b").repeated(250) + QStringLiteral("c").repeated(1'000)}};
     constexpr int rounds = 5;
     StallProbe probe;
     for (const auto& entry : lines) {

@@ -316,6 +316,8 @@ int main(int argc, char* argv[]) {
                 scrolling = true;
                 lastFrame = -1;
                 transcript->setProperty("following", false);
+                // Nothing else asks for the first frame of the scroll: the view stands still.
+                window->update();
             });
         }
         if (scrolling && transcript) {

@@ -165,5 +165,13 @@ def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
     assert requests == [], requests
     ui.find(main, None, lambda name: name.startswith("<img src=http://127.0.0.1"))
     ui.screenshot("hostile reply", main)
+
+    # 5. A line of more spans than a rich line may have shows as typed, its marks and all.
+    ui.engine_reply("**x** " * 130 + "\n")
+    clear_and_type(main, "Bold everything")
+    ui.key("Return")
+    wait_ready(main)
+    ui.find(main, None, lambda name: name.startswith("**x** **x** **x**"))
+    ui.screenshot("a line of too many spans", main)
     returncode, _ = app.terminate()
     assert returncode == 0

@@ -19,7 +19,10 @@ void TessalFramePacing::restart() {
 }
 
 void TessalFramePacing::ticked(std::int64_t now) {
-    lastTick_ = now;
+    // A late tick counts from when it was due, by half an interval at most: a stall's
+    // lateness says nothing of the next frame's, and the ticks after it are not to come
+    // one right after another to catch up.
+    lastTick_ = std::max(now - interval_ / 2, std::min(now, next_));
     next_ = now + interval_;
     awaitingPresentation_ = true;
 }
@@ -42,12 +45,28 @@ void TessalFrameIncubation::beforeTick() {
     if (incubatingObjectCount() > 0) incubateFor(kTickSlice);
 }
 
+int TessalFrameIncubation::frameSlice(std::int64_t untilTick) {
+    return static_cast<int>(std::clamp<std::int64_t>(untilTick - kFrameSliceMargin, 0, kFrameSlice));
+}
+
+bool TessalFrameIncubation::afterFrame(std::int64_t untilTick) {
+    const int slice = frameSlice(untilTick);
+    if (slice == 0) return false;
+    if (incubatingObjectCount() == 0) return true;
+    afterFrameEnd_ = QDeadlineTimer(slice, Qt::PreciseTimer);
+    // Not within the frame's own event, which is still drawing.
+    afterFrame_.start(0, this);
+    return true;
+}
+
 void TessalFrameIncubation::setTicking(bool ticking) {
     ticking_ = ticking;
-    if (ticking)
+    if (ticking) {
         idle_.stop();
-    else
+    } else {
+        afterFrame_.stop();
         resumeIdle();
+    }
 }
 
 void TessalFrameIncubation::incubatingObjectCountChanged(int count) {
@@ -61,6 +80,12 @@ void TessalFrameIncubation::resumeIdle() {
 }
 
 void TessalFrameIncubation::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == afterFrame_.timerId()) {
+        afterFrame_.stop();
+        const qint64 left = afterFrameEnd_.remainingTime();
+        if (ticking_ && left > 0 && incubatingObjectCount() > 0) incubateFor(static_cast<int>(left));
+        return;
+    }
     if (event->timerId() != idle_.timerId()) {
         QObject::timerEvent(event);
         return;
@@ -81,6 +106,7 @@ qint64 TessalFrameClock::elapsed() const { return clock_.isValid() ? clock_.elap
 void TessalFrameClock::start() {
     clock_.start();
     pacing_.restart();
+    builtAfterFrame_ = false;
     watchWindows();
     schedule();
     incubation_.setTicking(true);
@@ -103,7 +129,9 @@ void TessalFrameClock::timerEvent(QTimerEvent* event) {
     // A tick may come up to a millisecond early, the timer counting whole ones.
     pacing_.ticked(clock_.nsecsElapsed());
     schedule();
-    incubation_.beforeTick();
+    // No slice since the last tick: it drew nothing, or its frame left no time for one.
+    if (!builtAfterFrame_) incubation_.beforeTick();
+    builtAfterFrame_ = false;
     advance();
 }
 
@@ -114,9 +142,11 @@ void TessalFrameClock::watchWindows() {
 }
 
 void TessalFrameClock::presented() {
-    if (!isRunning()) return;
+    // Only the tick's first presentation counts, and builds.
+    if (!isRunning() || !pacing_.awaitingPresentation()) return;
     pacing_.presented(clock_.nsecsElapsed());
     schedule();
+    builtAfterFrame_ = incubation_.afterFrame((pacing_.nextTick() - clock_.nsecsElapsed()) / 1'000'000);
 }
 
 void TessalFrameClock::schedule() {

@@ -5,12 +5,14 @@
 // 16 ms after the last one's tick plus whatever its own drawing costs more than the
 // last's, over 16 ms for about half of them. This one ticks so that a frame is on screen
 // one interval after the last one was: the next tick comes that interval after the last
-// presentation, less the time a tick took to reach the screen in the last few frames, and
-// never later than one interval after the last tick (a tick that changed nothing visible).
-// It runs only while an animation does.
+// presentation, less the time a tick took to reach the screen in the last few frames
+// (counted from when it was due, so that the event loop's lateness counts too), and never
+// later than one interval after the last tick (a tick that changed nothing visible). It
+// runs only while an animation does.
 
 #include <QAnimationDriver>
 #include <QBasicTimer>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -32,7 +34,8 @@ public:
 
     // The clock restarted at 0 with no tick yet; the first is due one interval later.
     void restart();
-    // A tick at `now`.
+    // A tick at `now`; one that came late counts from when it was due, by half an interval
+    // at most.
     void ticked(std::int64_t now);
     // A window presented a frame at `now`; only the first presentation after a tick counts.
     void presented(std::int64_t now);
@@ -40,8 +43,8 @@ public:
     bool awaitingPresentation() const { return awaitingPresentation_; }
     // When the next tick is due.
     std::int64_t nextTick() const { return next_; }
-    // How long the slowest of the last eight ticks took to reach the screen, at most half
-    // an interval.
+    // How long the slowest of the last eight ticks took from when it was due to the screen,
+    // at most half an interval.
     std::int64_t latency() const;
 
 private:
@@ -54,16 +57,27 @@ private:
 };
 
 // Builds what the views make asynchronously (a list's rows beyond its screen) in slices:
-// while animations run, one right before each tick, so that what it built is drawn in the
-// tick's own frame, not in one of its own between two; else, as Qt's own does, a slice
-// of 10 ms every 5 ms.
+// while animations run, one right after each presented frame, ending well before the next
+// tick, so that neither the slice nor a row that takes longer than it holds up the tick's
+// frame (a row it built nearer than the screen is drawn in a frame of its own, with only
+// that row to draw); before a tick only when the last one drew nothing or left no time
+// for one; else, as Qt's own does, a slice of 10 ms every 5 ms.
 class TessalFrameIncubation : public QObject, public QQmlIncubationController {
 public:
     // How long the slice before a tick may take.
     static constexpr int kTickSlice = 2;
+    // How long the slice after a frame may take, and how long before the next tick it ends.
+    static constexpr int kFrameSlice = 6;
+    static constexpr int kFrameSliceMargin = 4;
 
     // The slice before a tick, when anything is being built.
     void beforeTick();
+    // The slice after a frame, when anything is being built, soon after the frame's event:
+    // until `untilTick` milliseconds from now, the next tick's time, less the margin; false
+    // when that leaves no time for one.
+    bool afterFrame(std::int64_t untilTick);
+    // Milliseconds the slice after a frame may take when the next tick is `untilTick` away.
+    static int frameSlice(std::int64_t untilTick);
     // Whether the clock ticks: else the slices come on their own timer.
     void setTicking(bool ticking);
 
@@ -75,13 +89,16 @@ private:
     void resumeIdle();
 
     QBasicTimer idle_;
+    QBasicTimer afterFrame_;
+    QDeadlineTimer afterFrameEnd_;
     bool ticking_ = false;
 };
 
 class TessalFrameClock : public QAnimationDriver {
 public:
-    // 15 ms: one under the 16 ms a frame may take, for the event loop's own lateness.
-    static constexpr std::int64_t kInterval = 15'000'000;
+    // 14 ms: two under the 16 ms a frame may take, for a frame that takes longer than the
+    // slowest of the last few (the event loop's lateness is counted in those).
+    static constexpr std::int64_t kInterval = 14'000'000;
 
     explicit TessalFrameClock(std::int64_t interval = kInterval, QObject* parent = nullptr);
     ~TessalFrameClock() override;
@@ -112,6 +129,8 @@ private:
     QPointer<QQmlEngine> served_;
     QBasicTimer timer_;
     QElapsedTimer clock_;
+    // Whether the last tick's frame was followed by a slice (or had nothing to build).
+    bool builtAfterFrame_ = false;
 };
 
 }  // namespace tessal

@@ -207,8 +207,33 @@ LineClass classifyLine(QStringView line) {
     return {LineKind::text, 0, line};
 }
 
+qsizetype spanMarks(QStringView inlineText) {
+    qsizetype marks = 0;
+    for (qsizetype at = 0; at < inlineText.size(); ++at) {
+        switch (inlineText[at].unicode()) {
+            case u'*':
+            case u'`':
+            case u'~':
+            case u'[':
+            case u']':
+                ++marks;
+                break;
+            case u'_':
+                // Inside a word ("snake_case") it opens nothing.
+                if (at == 0 || at + 1 == inlineText.size() || !inlineText[at - 1].isLetterOrNumber() ||
+                    !inlineText[at + 1].isLetterOrNumber())
+                    ++marks;
+                break;
+            default:
+                break;
+        }
+    }
+    return marks;
+}
+
 bool showsAsPlainText(const LineClass& lineClass) {
-    return lineClass.kind != LineKind::blank && lineClass.inlineText.size() > richLineLimit;
+    if (lineClass.kind == LineKind::blank) return false;
+    return lineClass.inlineText.size() > richLineLimit || spanMarks(lineClass.inlineText) > richMarkLimit;
 }
 
 QList<QStringView> plainPieces(QStringView line) {

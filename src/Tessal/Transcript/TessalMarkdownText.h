@@ -56,10 +56,18 @@ LineClass classifyLine(QStringView line);
 // its own, so a hostile line of thousands of spans would hold the window for seconds; a
 // longer line shows as plain text, as typed.
 constexpr qsizetype richLineLimit = 2'000;
+// The most marks that may open or close a span (`*`, `_` outside a word, a backquote, `~`,
+// `[` and `]`) in the inline text of a line shown as rich text: each span takes two at
+// least, and the cost of a line's layout is in its spans, so that a line of a thousand
+// spans in 2,000 characters would hold the window for 10 to 20 ms; one with more shows
+// as plain text, as typed.
+constexpr qsizetype richMarkLimit = 500;
 // The longest piece of a plain line that one text view lays out.
 constexpr qsizetype plainPieceLimit = 4'000;
 
-// Whether a line of this class is shown as plain text.
+// The marks of `inlineText` that may open or close a span, as richMarkLimit counts them.
+qsizetype spanMarks(QStringView inlineText);
+// Whether a line of this class is shown as plain text: past richLineLimit or richMarkLimit.
 bool showsAsPlainText(const LineClass& lineClass);
 
 // A plain line in pieces of at most plainPieceLimit characters, each ending after the

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlIncubator>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <cstdint>
@@ -54,17 +57,84 @@ TEST(FrameClock, PacesTheNextTickByTheLastPresentation) {
     EXPECT_EQ(pacing.latency(), 7'500'000);
     EXPECT_EQ(pacing.nextTick(), 85 * ms);
 
-    // The slow frames age out after eight.
-    for (std::int64_t at = 200; at < 320; at += 15) {
-        pacing.ticked(at * ms);
-        pacing.presented((at + 1) * ms);
+    // The slow frames age out after eight ticks on time.
+    pacing.ticked(200 * ms);
+    pacing.presented(201 * ms);
+    for (int tick = 0; tick < 8; ++tick) {
+        const std::int64_t at = pacing.nextTick();
+        pacing.ticked(at);
+        pacing.presented(at + 1 * ms);
     }
     EXPECT_EQ(pacing.latency(), 1 * ms);
+
+    // A tick that came late counts from when it was due: the event loop's lateness is part
+    // of a tick's way to the screen.
+    const std::int64_t due = pacing.nextTick();
+    pacing.ticked(due + 2 * ms);
+    pacing.presented(due + 5 * ms);
+    EXPECT_EQ(pacing.latency(), 5 * ms);
+    EXPECT_EQ(pacing.nextTick(), due + 15 * ms);
+    // A stall counts for half an interval of lateness at most, so that the ticks after it
+    // do not come one right after another to catch up.
+    const std::int64_t stalled = pacing.nextTick() + 40 * ms;
+    pacing.ticked(stalled);
+    pacing.presented(stalled + 1 * ms);
+    EXPECT_EQ(pacing.nextTick(), stalled + 7'500'000);
 
     pacing.restart();
     EXPECT_EQ(pacing.nextTick(), 15 * ms);
     EXPECT_EQ(pacing.latency(), 0);
     EXPECT_FALSE(pacing.awaitingPresentation());
+}
+
+// The slice after a frame ends the margin before the next tick and takes at most its
+// length; none when the tick is nearer than the margin.
+TEST(FrameClock, SlicesAfterAFrameEndBeforeTheNextTick) {
+    const struct {
+        std::int64_t untilTick;
+        int slice;
+    } rows[] = {{15, 6}, {10, 6}, {8, 4}, {5, 1}, {4, 0}, {1, 0}, {-3, 0}};
+    for (const auto& row : rows)
+        EXPECT_EQ(TessalFrameIncubation::frameSlice(row.untilTick), row.slice) << row.untilTick;
+}
+
+// While the clock ticks, what is being built waits for a slice after a frame with time
+// left before the next tick (or one before a tick); once it stops, idle slices build it.
+TEST(FrameClock, BuildsAfterAFrameThatLeavesTimeBeforeTheNextTick) {
+    ensureGuiApplication();
+    QQmlEngine engine;
+    TessalFrameIncubation incubation;
+    engine.setIncubationController(&incubation);
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nQtObject { }", QUrl(QStringLiteral("qrc:/FrameIncubation.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+
+    incubation.setTicking(true);
+    QQmlIncubator first(QQmlIncubator::Asynchronous);
+    component.create(first);
+    EXPECT_TRUE(first.isLoading());
+    // The next tick too near: no slice, nothing built between frames.
+    EXPECT_FALSE(incubation.afterFrame(3));
+    processEventsFor(30);
+    EXPECT_TRUE(first.isLoading());
+    EXPECT_TRUE(incubation.afterFrame(12));
+    EXPECT_TRUE(processEventsUntil([&] { return first.isReady(); }));
+
+    QQmlIncubator second(QQmlIncubator::Asynchronous);
+    component.create(second);
+    incubation.beforeTick();
+    EXPECT_TRUE(second.isReady());
+
+    QQmlIncubator third(QQmlIncubator::Asynchronous);
+    component.create(third);
+    processEventsFor(30);
+    EXPECT_TRUE(third.isLoading());
+    incubation.setTicking(false);
+    EXPECT_TRUE(processEventsUntil([&] { return third.isReady(); }));
+
+    delete first.object();
+    delete second.object();
+    delete third.object();
 }
 
 // Installed, the clock ticks the animations no sooner than its interval when no window

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Tessal/Shell/TessalRenderingBackend.h"
+#include "Tessal/Support/ShellTestSupport.h"
 
 namespace tessal::test {
 namespace {
@@ -104,6 +105,8 @@ TEST(RenderingBackend, PacesSoftwareFramesUnlessTheUserSetQtsTiming) {
 
 // A wait the user set is theirs: releasing the one this process sets leaves it alone.
 TEST(RenderingBackend, ReleasingTheWaitKeepsTheUsersOwn) {
+    // A window needs the application, which this test may be the first to want.
+    ensureGuiApplication();
     qputenv("QT_QPA_UPDATE_IDLE_TIME", "7");
     QWindow window;
     TessalRenderingBackend::releaseUpdateIdleTime(window);

@@ -216,6 +216,29 @@ TEST(MarkdownPlainLines, OnlyALinePastTheLimitIsPlain) {
     EXPECT_FALSE(markdown::showsAsPlainText(markdown::classifyLine(repeated(" ", 3 * markdown::richLineLimit))));
 }
 
+// A line of many spans within the length is plain past the marks a rich line may have:
+// its spans, not its length, are what its layout costs.
+TEST(MarkdownPlainLines, ALineOfTooManySpanMarksIsPlain) {
+    const struct {
+        const char* name;
+        QString line;
+        bool plain;
+    } rows[] = {
+        {"a thousand emphasis pairs", repeated("*a", 1'000), true},
+        {"250 spans, at the limit", repeated("*a*b", 250), false},
+        {"one mark more", repeated("*a*b", 250) + u'*', true},
+        {"code, links and strikes count", repeated("`a` [b](x) ~~c~~ ", 63), true},
+        {"fewer of them do not", repeated("`a` [b](x) ~~c~~ ", 62), false},
+        {"underscores inside words do not", repeated("snake_case_name ", 120), false},
+        {"underscores around words do", repeated("_a_ ", 251), true},
+    };
+    for (const auto& row : rows) {
+        ASSERT_LE(row.line.size(), markdown::richLineLimit) << row.name;
+        EXPECT_EQ(markdown::showsAsPlainText(markdown::classifyLine(row.line)), row.plain) << row.name;
+    }
+    EXPECT_EQ(markdown::spanMarks(u"_a_ b_c __d__ [e]"), 8);
+}
+
 struct PieceCase {
     const char* name;
     QString line;
