@@ -236,8 +236,10 @@ set(TESSAL_QT_TEST_PCH <gtest/gtest.h> <gmock/gmock.h> ${TESSAL_QT_PCH} <QByteAr
 # suites that share their process with no other suite, because they test what a
 # process finds once (a sound server, say).
 # QT: tests of a Qt module, compiled as the module is (moc, no shared precompiled header).
+# PCH_FROM: the folder of another Qt test executable whose precompiled header this one reuses,
+# which needs the same DEPS.
 function(tessal_tests module dir)
-  cmake_parse_arguments(ARG "QT" "SEPARATE_SUITES;SLOW_SUITES;ALONE_SUITES" "DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "SEPARATE_SUITES;SLOW_SUITES;ALONE_SUITES;PCH_FROM" "DEPS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp")
   if(NOT sources)
     return()
@@ -249,7 +251,11 @@ function(tessal_tests module dir)
   add_executable(${target} ${batches} ${sources})
   set(libraries ${module} tessal_test_support ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_link_libraries(${target} PRIVATE ${libraries})
-  if(ARG_QT)
+  if(ARG_QT AND ARG_PCH_FROM)
+    tessal_use_qt(${target})
+    string(REPLACE "/" "_" from "${ARG_PCH_FROM}")
+    tessal_use_precompiled_headers(${target} tests_${from}_pch)
+  elseif(ARG_QT)
     tessal_use_qt(${target})
     set(headers ${TESSAL_QT_TEST_PCH} ${ARG_PCH})
     tessal_qt_precompiled_headers(${target} "${headers}" ${libraries})

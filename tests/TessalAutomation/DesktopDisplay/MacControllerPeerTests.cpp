@@ -447,6 +447,8 @@ TEST(DesktopControllerPeerTest, ActivationBringsAnApplicationBackToTheFront) {
 TEST(DesktopControllerPeerTest, WebAddressesNeedAnOrdinaryAddressAndABrowser) {
     REQUIRE_PRIVATE_DESKTOP();
     MacController controller;
+    // The fixture below is listed only once the accessibility bus is on.
+    controller.requestAccessibility();
     for (const std::string& url : std::vector<std::string>{
              "ftp://example.com/", "https:///path", "https://user@example.com/", "https://@example.com/",
              "https://user:secret@example.com/", "https://example.com/" + std::string(8173, 'a')}) {
