@@ -106,7 +106,9 @@ int main(int argc, char* argv[]) {
     const auto early = TessalRenderingBackend::applyBeforeApplication();
     TessalWebTabRuntime::initializeBeforeApplication(!(early && early->software));
     // Fontconfig's own start (about 10 ms) beside the application object's, which uses no
-    // fonts; nothing resolves a font before the engine starts.
+    // fonts; nothing resolves a font before the engine starts. It reads the environment,
+    // so it ends before the rendering backend writes there: a variable added while another
+    // thread reads the environment may move the list under it.
     Task fontRule([] { icon_font::leaveOutCompressedCopies(); });
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Tessal"));
@@ -114,8 +116,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("ai.tessal"));
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    TessalRenderingBackend::applyAtStart();
     fontRule.join();
+    TessalRenderingBackend::applyAtStart();
     auto engine = TessalShell::startEngine();
 
     TessalAppDelegate delegate;

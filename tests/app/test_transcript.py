@@ -125,9 +125,12 @@ def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
     for _ in range(12):
         Atspi.generate_mouse_event(area.x + area.width // 2, area.y + area.height // 2, "b4c")
     ui.wait_for(lambda: (first_line_shown() or before) < before,
-                what=f"lines of the long reply before w{before} in view (now from w{first_line_shown()})")
+                what=f"lines of the long reply before w{before} in view")
     ui.screenshot("long reply scrolled back by the wheel", main)
-    time.sleep(1.2)
+    # The probe notes each second's longest stall once the second has passed.
+    ui.wait_for(lambda: any(line.split()[0].isdigit() and int(line.split()[0]) > stopped * 1000 + 1000
+                            for line in probe.read_text().splitlines() if line.strip()),
+                what="the stall probe's note of the second after the stop")
     stalls = []
     for line in probe.read_text().splitlines():
         stamp, longest = line.split()
