@@ -61,7 +61,7 @@ TessalScreenshotCapture::OwnWindows ownWindowsForCapture() {
 void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFactory& network,
                                 TessalViewContext& context) {
     engine.setNetworkAccessManagerFactory(&network);
-    // Under the frame clock the rows built ahead are built before its ticks.
+    // Under the frame clock the rows built ahead are built in its slices between frames.
     TessalFrameClock::buildsFor(engine);
     // Qt's own file dialogs list names in plain text; the engine does not own the interceptor.
     static TessalDialogParts dialogParts;

@@ -1,6 +1,7 @@
 #include "TessalApp/Activity/TessalActivityTrailModel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Platform/Locale.h"
 #include "TessalApp/Activity/TessalActivityPresentation.h"
@@ -68,8 +69,9 @@ QHash<int, QByteArray> TessalActivityTrailModel::roleNames() const {
 QString TessalActivityTrailModel::language() const { return trailText(language_); }
 
 void TessalActivityTrailModel::setLanguage(const QString& language) {
-    if (locale::interfaceLocaleId(language.toStdString()) == language_) return;
-    language_ = locale::interfaceLocaleId(language.toStdString());
+    std::string wanted = locale::interfaceLocaleId(language.toStdString());
+    if (wanted == language_) return;
+    language_ = std::move(wanted);
     labels_.reset();
     emit languageChanged();
     if (count() > 0) emit dataChanged(index(0), index(count() - 1), {TimeRole});
