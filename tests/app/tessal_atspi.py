@@ -1113,6 +1113,10 @@ def start_on_agent_project(folder_name, model):
 def open_project(window, folder_name):
     """Opens the folder `folder_name` of HOME as the project through "Choose Workspace…"
     (Ctrl+Shift+O) and waits until it has opened."""
+    # The shortcut reaches the window with the input focus: one started just before may
+    # still hold it while the window manager raises this one.
+    pid = window.accessible.get_process_id()
+    wait_for(lambda: active_window().pid == pid, what="Tessal's window active")
     key("ctrl+shift+o")
     find(window, None, folder_name).press()
     # Qt's dialog button takes no press action: a pointer click.
