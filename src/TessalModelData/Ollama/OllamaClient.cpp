@@ -184,12 +184,16 @@ std::string OllamaClient::requestURL(std::string_view path) const {
 }
 
 HttpRequest OllamaClient::makeRequest(std::string_view path, const Json& body) const {
+    return makeRequest(path, json::writeCompact(body));
+}
+
+HttpRequest OllamaClient::makeRequest(std::string_view path, std::string body) const {
     HttpRequest request;
     request.url = requestURL(path);
     request.method = "POST";
     request.headers.emplace_back("Content-Type", "application/json");
     if (apiKey_) request.headers.emplace_back("Authorization", "Bearer " + *apiKey_);
-    request.body = json::writeCompact(body);
+    request.body = std::move(body);
     request.timeout = timeouts_.transfer;
     return request;
 }

@@ -187,6 +187,7 @@ private:
     std::string requestURL(std::string_view path) const;
     void validateName(std::string_view name) const;
     HttpRequest makeRequest(std::string_view path, const Json& body) const;
+    HttpRequest makeRequest(std::string_view path, std::string body) const;
     HttpRequest makeGet(std::string_view path) const;
     static std::string errorDetail(std::string_view body);
     // The error an engine call reports when its loading phase fails.

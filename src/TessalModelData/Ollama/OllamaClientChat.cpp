@@ -84,12 +84,14 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
     if (!reused) installed = catalog("tags");
     const auto entry = requireUsable(installed);
 
-    std::vector<ChatMessage> messages = request.messages;
-    if (hasImages(messages)) {
+    // Copied only when images become their text: the history is the chat's every message.
+    std::optional<std::vector<ChatMessage>> prepared;
+    if (hasImages(request.messages)) {
         auto capabilities = entry->capabilities;
         if (!capabilities || capabilities->empty()) capabilities = modelMetadata(entry->name).capabilities;
-        if (!hasVision(capabilities)) messages = imageTextPreparation_->chatMessages(messages);
+        if (!hasVision(capabilities)) prepared = imageTextPreparation_->chatMessages(request.messages);
     }
+    const std::vector<ChatMessage>& messages = prepared ? *prepared : request.messages;
     task::checkCancellation();
 
     std::size_t imageCount = 0;
@@ -120,12 +122,10 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
     }
     int context = requestedContext(installedModel, fallback);
 
-    Json withoutImages = Json::array();
-    for (const auto& message : converted) {
-        TessalOllamaChatMessage plain{message.role, message.content, std::nullopt};
-        withoutImages.push_back(plain.toJson());
-    }
-    std::int64_t estimate = static_cast<std::int64_t>(json::compactByteCount(withoutImages)) + kEstimateAllowance +
+    // The messages' JSON array without their images: brackets, commas and the messages.
+    std::size_t withoutImages = converted.empty() ? 2 : converted.size() + 1;
+    for (const auto& message : converted) withoutImages += message.compactByteCountWithoutImages();
+    std::int64_t estimate = static_cast<std::int64_t>(withoutImages) + kEstimateAllowance +
                             static_cast<std::int64_t>(imageCount * TessalImageAttachment::estimatedContextTokens);
     std::int64_t available = context - estimate;
     std::int64_t limit = settings_.maxOutputTokens
@@ -144,7 +144,7 @@ std::string OllamaClient::chat(const TessalChatInferenceRequest& request, const 
     body.options.numPredict = static_cast<int>(std::min(available, limit));
     body.options.temperature = settings_.temperature.value_or(kDefaultTemperature);
     body.options.topP = settings_.topP;
-    HttpRequest httpRequest = makeRequest("chat", body.toJson());
+    HttpRequest httpRequest = makeRequest("chat", body.encoded());
 
     std::string answer;
     bool delivered = false;

@@ -12,6 +12,11 @@ Json TessalOllamaChatMessage::toJson() const {
     return message;
 }
 
+std::size_t TessalOllamaChatMessage::compactByteCountWithoutImages() const {
+    // {"role":…,"content":…}
+    return 20 + json::compactStringByteCount(role) + json::compactStringByteCount(content);
+}
+
 TessalOllamaChatMessage TessalOllamaChatMessage::fromJson(const Json& value) {
     json::requireObject(value);
     TessalOllamaChatMessage message;
@@ -47,6 +52,41 @@ Json TessalOllamaChatRequest::toJson() const {
     body["options"] = options.toJson();
     body["keep_alive"] = keepAlive;
     return body;
+}
+
+std::string TessalOllamaChatRequest::encoded() const {
+    std::string out = R"({"model":)";
+    json::appendString(out, model);
+    out += R"(,"messages":[)";
+    for (std::size_t index = 0; index < messages.size(); ++index) {
+        const auto& message = messages[index];
+        if (index > 0) out += ',';
+        out += R"({"role":)";
+        json::appendString(out, message.role);
+        out += R"(,"content":)";
+        json::appendString(out, message.content);
+        if (message.images) {
+            out += R"(,"images":[)";
+            for (std::size_t image = 0; image < message.images->size(); ++image) {
+                if (image > 0) out += ',';
+                json::appendString(out, (*message.images)[image]);
+            }
+            out += ']';
+        }
+        out += '}';
+    }
+    out += ']';
+    // The few fields after the messages as the tree writes them, their opening brace
+    // replaced by the comma that follows the messages.
+    Json rest = Json::object();
+    if (think) rest["think"] = tessal::toJson(*think);
+    rest["stream"] = stream;
+    rest["options"] = options.toJson();
+    rest["keep_alive"] = keepAlive;
+    std::string tail = json::writeCompact(rest);
+    tail.front() = ',';
+    out += tail;
+    return out;
 }
 
 }  // namespace tessal

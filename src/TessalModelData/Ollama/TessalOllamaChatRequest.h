@@ -2,6 +2,7 @@
 
 // The body of a streamed local chat.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@ struct TessalOllamaChatMessage {
     std::optional<std::vector<std::string>> images;  // base64, only when there are some
 
     Json toJson() const;
+    // Bytes of writeCompact(toJson()) with the images left out, counted without writing.
+    std::size_t compactByteCountWithoutImages() const;
     static TessalOllamaChatMessage fromJson(const Json& json);
     bool operator==(const TessalOllamaChatMessage&) const = default;
 };
@@ -38,6 +41,9 @@ struct TessalOllamaChatRequest {
     std::string keepAlive = "5m";  // "keep_alive"
 
     Json toJson() const;
+    // The bytes of json::writeCompact(toJson()), written without the tree: a long chat's
+    // request holds every message.
+    std::string encoded() const;
 };
 
 }  // namespace tessal

@@ -142,6 +142,36 @@ TEST(OllamaWire, ChatRequestLeavesOutWhatIsAbsent) {
     EXPECT_EQ(TessalOllamaChatMessage::fromJson(body["messages"][0]), request.messages[0]);
 }
 
+TEST(OllamaWire, ChatRequestTextIsTheTreesCompactText) {
+    // Escapes, a slash, text beyond ASCII, invalid bytes, images, every optional field.
+    TessalOllamaChatRequest request;
+    request.model = "qwen3:8b";
+    request.options.numCtx = 32768;
+    request.options.numPredict = 512;
+    const std::vector<std::vector<TessalOllamaChatMessage>> cases = {
+        {},
+        {{"user", "hi", std::nullopt}},
+        {{"system", "Be brief.\n\t\"quoted\" a/b \\ \x01", std::nullopt},
+         {"user", "caf\u00e9 \U0001F600 \xff\xfe", std::vector<std::string>{"AAAA", "BBBB"}},
+         {"assistant", "", std::vector<std::string>{}}},
+    };
+    for (const auto& messages : cases) {
+        request.messages = messages;
+        for (const bool optional : {false, true}) {
+            request.think =
+                optional ? std::optional(TessalOllamaThinkingValue::level(Level::medium)) : std::nullopt;
+            request.options.topP = optional ? std::optional(0.25) : std::nullopt;
+            request.options.temperature = optional ? 1.0 : 0.3;
+            SCOPED_TRACE(json::writeCompact(request.toJson()));
+            EXPECT_EQ(request.encoded(), json::writeCompact(request.toJson()));
+        }
+        for (const auto& message : messages) {
+            TessalOllamaChatMessage plain{message.role, message.content, std::nullopt};
+            EXPECT_EQ(message.compactByteCountWithoutImages(), json::compactByteCount(plain.toJson()));
+        }
+    }
+}
+
 TEST(OllamaWire, ModelPayloadsDeriveRemoteAndLocalModel) {
     auto list = TessalOllamaModelList::decode(
         R"({"models":[{"name":"a:1b","remote_host":""},{"name":"b:1b","remote_model":"x","capabilities":[]},{"name":"c"}]})");
