@@ -158,8 +158,7 @@ TEST(OllamaWire, ChatRequestTextIsTheTreesCompactText) {
     for (const auto& messages : cases) {
         request.messages = messages;
         for (const bool optional : {false, true}) {
-            request.think =
-                optional ? std::optional(TessalOllamaThinkingValue::level(Level::medium)) : std::nullopt;
+            request.think = optional ? std::optional(TessalOllamaThinkingValue::level(Level::medium)) : std::nullopt;
             request.options.topP = optional ? std::optional(0.25) : std::nullopt;
             request.options.temperature = optional ? 1.0 : 0.3;
             SCOPED_TRACE(json::writeCompact(request.toJson()));
