@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <string>
 
 #include "Platform/Decimal.h"
 #include "Platform/Text.h"
@@ -18,12 +20,30 @@ std::string stripped(std::string_view value) {
     return result;
 }
 
-icu::number::LocalizedNumberFormatter formatter(std::string_view localeId, bool grouping, int fractionDigits) {
+// A formatter is kept for each locale and form a thread asked for: ICU works out a new
+// one's patterns on its first numbers, which costs a streamed reply's elapsed line more
+// than the line itself.
+const icu::number::LocalizedNumberFormatter& formatter(std::string_view localeId, bool grouping, int fractionDigits) {
+    struct Kept {
+        std::string localeId;
+        bool grouping;
+        int fractionDigits;
+        icu::number::LocalizedNumberFormatter format;
+    };
+    thread_local std::deque<Kept> kept;
+    for (const Kept& entry : kept) {
+        if (entry.localeId == localeId && entry.grouping == grouping && entry.fractionDigits == fractionDigits)
+            return entry.format;
+    }
+    // A few languages and forms at most; the oldest goes if a caller asks for many.
+    if (kept.size() >= 16) kept.pop_front();
     auto settings = icu::number::NumberFormatter::with().grouping(grouping ? UNUM_GROUPING_AUTO : UNUM_GROUPING_OFF);
     if (fractionDigits >= 0) {
         settings = settings.precision(icu::number::Precision::fixedFraction(fractionDigits));
     }
-    return settings.locale(icu::Locale(interfaceLocaleId(localeId).c_str()));
+    kept.push_back({std::string(localeId), grouping, fractionDigits,
+                    settings.locale(icu::Locale(interfaceLocaleId(localeId).c_str()))});
+    return kept.back().format;
 }
 
 std::string render(const icu::number::LocalizedNumberFormatter& format, double value, bool integral, long long whole) {

@@ -72,6 +72,34 @@ TEST(ByteCountFormat, WritesBothStylesInEachLanguage) {
     }
 }
 
+TEST(NumberFormat, EachLanguageAndFormKeepsItsOwnDigits) {
+    // Asked in turn, as a window of several languages does: each answer is its own form's.
+    struct NumberCase {
+        const char* language;
+        bool grouping;
+        int fractionDigits;  // -1: an integer
+        const char* expected;
+    };
+    const NumberCase cases[] = {
+        {"en", true, -1, "1,234,567"},   {"tr", true, -1, "1.234.567"},
+        {"en", false, -1, "1234567"},    {"uk", true, -1, "1" LOCALE_TEST_NBSP "234" LOCALE_TEST_NBSP "567"},
+        {"en", true, 2, "1,234,567.00"}, {"tr", true, 1, "1.234.567,0"},
+        {"en", true, -1, "1,234,567"},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& row : cases) {
+            SCOPED_TRACE(std::string(row.language) + " " + std::to_string(row.fractionDigits));
+            EXPECT_EQ(row.fractionDigits < 0 ? formatInteger(1'234'567, row.language, row.grouping)
+                                             : formatDouble(1'234'567, row.fractionDigits, row.language, row.grouping),
+                      row.expected);
+        }
+    }
+    // More forms than are kept: the oldest are made again.
+    for (int digits = 0; digits < 40; ++digits)
+        EXPECT_EQ(formatDouble(1, digits % 20, "en", false).size(), digits % 20 ? 2u + digits % 20 : 1u);
+    EXPECT_EQ(formatInteger(1'234'567, "tr", true), "1.234.567");
+}
+
 TEST(MoneyFormat, FormatsDecimalsExactlyWithTheCodeAsSymbol) {
     struct MoneyCase {
         const char* language;

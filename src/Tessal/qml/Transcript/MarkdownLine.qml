@@ -26,7 +26,8 @@ Item {
         id: bullet
         visible: line.kind === "bullet"
         y: line.spaceAbove
-        text: "•"
+        // Laid out only on a bullet's line: most lines are prose.
+        text: visible ? "•" : ""
         textFormat: Text.PlainText
         font.pixelSize: 14
         color: Qt.rgba(AppPalette.accent.r, AppPalette.accent.g, AppPalette.accent.b, 0.7)
