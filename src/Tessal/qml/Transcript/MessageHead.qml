@@ -41,6 +41,9 @@ Item {
     Loader {
         id: part
         objectName: head.hasActivityLog ? "responseActivity" : ""
+        // A new reply's work summary is built between frames: the question it answers and the
+        // reply's first words are not held up by it.
+        asynchronous: head.isStreaming && head.hasActivityLog
         sourceComponent: head.isUser ? userComponent
                        : head.hasActivityLog ? activityViewComponent
                        : head.hasActivity ? activityLineComponent
