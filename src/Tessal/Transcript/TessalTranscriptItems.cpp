@@ -110,7 +110,18 @@ std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int m
         message.parse->update(message.content);
     }
     const QString& display = message.parse->displayContent();
-    if (message.showsLoading || display.isEmpty()) return items;
+    if (message.showsLoading || display.isEmpty()) {
+        // A live reply keeps an empty row for its first line, built with the reply: its first
+        // words then only fill the row instead of waiting for one to be built.
+        if (message.streaming) {
+            Item first;
+            first.kind = Kind::line;
+            first.segment = 0;
+            first.line = 0;
+            items.push_back(std::move(first));
+        }
+        return items;
+    }
 
     int gap = message.hasActivity ? partGap : 0;
     const std::vector<markdown::Segment>& segments = message.parse->segments();
@@ -203,6 +214,25 @@ void TessalTranscriptItems::sourceRowsInserted(int first, int last) {
                      std::make_move_iterator(added.end()));
     updateOffsets(static_cast<std::size_t>(first));
     endInsertRows();
+    // A live reply's kept first-line row was built before the messages now above it: it is
+    // built again after them, so that a screen reader, which reads the rows in the order
+    // they were built, reads the reply's words after them too.
+    if (static_cast<std::size_t>(last + 1) < messages_.size()) {
+        Message& next = *messages_[static_cast<std::size_t>(last + 1)];
+        if (next.streaming && next.items.size() == 2 && next.items[1].kind == Kind::line &&
+            next.items[1].source.isEmpty()) {
+            const int row = offsets_[static_cast<std::size_t>(last + 1)] + 1;
+            Item kept = std::move(next.items[1]);
+            beginRemoveRows({}, row, row);
+            next.items.pop_back();
+            updateOffsets(static_cast<std::size_t>(last + 1));
+            endRemoveRows();
+            beginInsertRows({}, row, row);
+            next.items.push_back(std::move(kept));
+            updateOffsets(static_cast<std::size_t>(last + 1));
+            endInsertRows();
+        }
+    }
     // The message that was first now has a gap above it.
     if (first == 0 && static_cast<std::size_t>(last + 1) < messages_.size()) {
         const QModelIndex head = index(offsets_[static_cast<std::size_t>(last + 1)]);
@@ -364,7 +394,9 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
         case LevelRole:
             return item.level;
         case HtmlRole:
-            if (item.kind != Kind::line || item.plain || item.lineKind == markdown::LineKind::blank) return QString();
+            if (item.kind != Kind::line || item.plain || item.lineKind == markdown::LineKind::blank ||
+                item.source.isEmpty())
+                return QString();
             if (!item.html) item.html = TessalMarkdownLines::lineHtml(markdown::classifyLine(item.source).inlineText);
             return *item.html;
         case IsPlainRole:

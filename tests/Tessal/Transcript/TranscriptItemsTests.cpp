@@ -65,8 +65,8 @@ TEST_F(TranscriptItems, LaysOutHeadsLinesCodeAndCopyRows) {
                           "head 0",                                                       // the user's bubble
                           "head 28", "line 18 heading", "line 7 bullet", "line 7 blank",  // activity, then prose
                           "code 15", "line 15 text", "end 18",                            // code, prose, copy
-                          "head 28",                                                      // loading line only
-                          "head 28",                                                      // only a tag: nothing more
+                          "head 28", "line 0 text",  // loading line, and the room for the first words
+                          "head 28",                 // only a tag: nothing more
                       }));
     EXPECT_EQ(items.data(items.index(8), TessalTranscriptItems::ShowsLoadingLineRole).toBool(), true);
     EXPECT_EQ(value(5, TessalTranscriptItems::CodeRole), QStringLiteral("echo"));
@@ -109,6 +109,51 @@ TEST_F(TranscriptItems, StreamingChangesOnlyTheLastLineRow) {
     EXPECT_EQ(value(items.rowCount() - 1, TessalTranscriptItems::KindRole), QStringLiteral("end"));
     EXPECT_EQ(removals.size(), 0);
     EXPECT_EQ(value(1, TessalTranscriptItems::ContentRole), QStringLiteral("## Steps\n- one\n- two\n```sh\necho hi"));
+}
+
+// A live reply's first line has its row from the start, empty, so that the first words
+// fill it instead of waiting for a row to be built; it goes if the reply ends without text.
+TEST_F(TranscriptItems, TheFirstWordsFillTheRowKeptForThem) {
+    add(QStringLiteral("user"), QStringLiteral("Go"));
+    QStandardItem* reply = add(QStringLiteral("assistant"), QString(), true, QStringLiteral("Preparing"));
+    ASSERT_EQ(rows(), (QStringList{"head 0", "head 28", "line 0 text"}));
+    EXPECT_TRUE(value(2, TessalTranscriptItems::HtmlRole).isEmpty());
+    EXPECT_TRUE(value(2, TessalTranscriptItems::PlainTextRole).isEmpty());
+    QSignalSpy changes(&items, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserts(&items, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(&items, &QAbstractItemModel::rowsRemoved);
+
+    reply->setData(QStringLiteral("First"), ContentRole);
+    EXPECT_EQ(rows(), (QStringList{"head 0", "head 28", "line 18 text"}));
+    EXPECT_EQ(inserts.size(), 0);
+    EXPECT_EQ(removals.size(), 0);
+    ASSERT_GE(changes.size(), 1);
+    EXPECT_EQ(changes.back()[0].toModelIndex().row(), 2);
+    EXPECT_TRUE(value(2, TessalTranscriptItems::HtmlRole).contains(QStringLiteral("First")));
+
+    // A message put before a live reply (a steering update) comes before that row's words
+    // for a screen reader too: the row is built again after it.
+    QStandardItem* live = add(QStringLiteral("assistant"), QString(), true, QStringLiteral("Working"));
+    const int liveHead = items.rowCount() - 2;
+    inserts.clear();
+    removals.clear();
+    add(QStringLiteral("user"), QStringLiteral("Also this"), false, {}, messages.rowCount() - 1);
+    ASSERT_EQ(removals.size(), 1);
+    EXPECT_EQ(removals[0][1].toInt(), liveHead + 2);
+    ASSERT_EQ(inserts.size(), 2);
+    EXPECT_EQ(inserts[1][1].toInt(), liveHead + 2);
+    EXPECT_EQ(value(liveHead + 1, TessalTranscriptItems::KindRole), QStringLiteral("head"));
+    EXPECT_EQ(value(liveHead + 2, TessalTranscriptItems::KindRole), QStringLiteral("line"));
+    live->setData(false, LiveRole);
+
+    // Words that begin with code take the row's place; a reply that ends without text has
+    // only its head.
+    QStandardItem* other = add(QStringLiteral("assistant"), QString(), true, QStringLiteral("Preparing"));
+    other->setData(QStringLiteral("```sh\necho"), ContentRole);
+    EXPECT_EQ(value(items.rowCount() - 1, TessalTranscriptItems::KindRole), QStringLiteral("code"));
+    QStandardItem* stopped = add(QStringLiteral("assistant"), QString(), true);
+    stopped->setData(false, LiveRole);
+    EXPECT_EQ(value(items.rowCount() - 1, TessalTranscriptItems::KindRole), QStringLiteral("head"));
 }
 
 // A line of 49,000 emphasis pairs would take the rich-text layout seconds: it comes as

@@ -20,7 +20,10 @@ Item {
     readonly property real spaceBelow: kind === "quote" ? 5 : 0
     readonly property real textX: kind === "bullet" ? bullet.implicitWidth + 9 : (kind === "quote" ? 2 + 11 : 0)
 
-    implicitHeight: kind === "blank" ? 3 : spaceAbove + lineText.implicitHeight + spaceBelow
+    // A live reply's first line before its first words: no text, and no room.
+    readonly property bool isAwaited: kind === "text" && html.length === 0 && plainText.length === 0
+
+    implicitHeight: kind === "blank" ? 3 : isAwaited ? 0 : spaceAbove + lineText.implicitHeight + spaceBelow
 
     Text {
         id: bullet
@@ -48,7 +51,7 @@ Item {
     TextEdit {
         id: lineText
         objectName: line.isPlain ? "markdownPlainText" : "markdownLineText"
-        visible: line.kind !== "blank"
+        visible: line.kind !== "blank" && !line.isAwaited
         x: line.textX
         y: line.spaceAbove
         width: line.width - x
@@ -69,7 +72,7 @@ Item {
         selectedTextColor: AppPalette.text
         Accessible.role: line.isHeading ? Accessible.Heading : Accessible.StaticText
         Accessible.name: line.isPlain ? text : length >= 0 ? getText(0, length) : ""
-        Accessible.ignored: line.kind === "blank"
+        Accessible.ignored: line.kind === "blank" || line.isAwaited
         onLinkActivated: link => LinkOpener.open(link, App.model ? App.model.chatActions : null)
 
         TextSpacing {
