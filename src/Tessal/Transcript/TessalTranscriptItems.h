@@ -4,8 +4,9 @@
 // timestamp, and the user bubble or the reply's activity line), then for a reply one row
 // per prose line and per code block, and a closing row with its copy button. The list
 // view builds only the rows near the screen, so a long reply costs only its visible
-// lines; a streamed reply changes only its last rows. A single message outside a list
-// uses MessageView and TessalMarkdownDocument instead.
+// lines; a streamed reply changes only its last rows, and a live reply without text has
+// an empty line row that its first words fill. A single message outside a list uses
+// MessageView and TessalMarkdownDocument instead.
 
 #include <QtQml/qqmlregistration.h>
 
