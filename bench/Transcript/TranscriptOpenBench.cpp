@@ -6,12 +6,12 @@
 // gap between two is the work of one. Then, back at the bottom, it turns the mouse wheel
 // over the transcript for 12 s (3 clicks of 120 every 16 ms, as wheel events to the
 // window) and reports, for the frames the view draws itself and for those that moved
-// it, the 99th percentile and the longest interval; the main thread's longest stall (a
-// 4 ms timer's lateness); and its processor time a frame and for its longest event,
-// which a loaded machine does not inflate (budget: none over 16 ms). Drawn by the
-// renderer the application chooses on the machine, with the rows beyond the screen
-// built between frames as the application's window has them built. Run by hand under a
-// display from a Release build (`wheel`: the wheel's part alone):
+// it, the 99th percentile, the longest interval and how many went over 16 ms; the main
+// thread's longest stall (a 4 ms timer's lateness); and its processor time a frame and
+// for its longest event, which a loaded machine does not inflate (budget: none over
+// 16 ms). Drawn by the renderer the application chooses on the machine, with the rows
+// beyond the screen built between frames as the application's window has them built.
+// Run by hand under a display from a Release build (`wheel`: the wheel's part alone):
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-release/bench/TranscriptOpenBench [wheel]
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -363,14 +363,18 @@ int main(int argc, char* argv[]) {
     const double wheelP99 = percentile(wheelFrames, 99);
     const double workP99 = percentile(wheelWork, 99);
     const double movedP99 = percentile(movedFrames, 99);
+    // How many went over the budget: a run's longest alone varies from run to run.
+    const auto over = [](const std::vector<double>& values) {
+        return std::count_if(values.begin(), values.end(), [](double value) { return value > 16.0; });
+    };
     std::printf(
-        "wheel, 3 clicks every 16 ms for 12 s: %zu frames, median %.2f ms, 99th percentile %.2f ms, longest %.2f ms; "
-        "between frames that moved the view: 99th percentile %.2f ms, longest %.2f ms (%zu); longest main-thread "
-        "stall %lld ms; main-thread processor time a frame: 99th percentile %.2f ms, longest %.2f ms, longest event "
-        "%.2f ms (budget 16 ms each)\n",
-        wheelFrames.size(), wheelMedian, wheelP99, wheelFrames.empty() ? 0.0 : wheelFrames.back(), movedP99,
-        movedFrames.empty() ? 0.0 : movedFrames.back(), movedFrames.size(), static_cast<long long>(longestStall),
-        workP99, wheelWork.empty() ? 0.0 : wheelWork.back(), longestEvent);
+        "wheel, 3 clicks every 16 ms for 12 s: %zu frames, median %.2f ms, 99th percentile %.2f ms, longest %.2f ms, "
+        "%td over 16 ms; between frames that moved the view: 99th percentile %.2f ms, longest %.2f ms, %td over 16 ms "
+        "(%zu); longest main-thread stall %lld ms; main-thread processor time a frame: 99th percentile %.2f ms, "
+        "longest %.2f ms, longest event %.2f ms (budget 16 ms each)\n",
+        wheelFrames.size(), wheelMedian, wheelP99, wheelFrames.empty() ? 0.0 : wheelFrames.back(), over(wheelFrames),
+        movedP99, movedFrames.empty() ? 0.0 : movedFrames.back(), over(movedFrames), movedFrames.size(),
+        static_cast<long long>(longestStall), workP99, wheelWork.empty() ? 0.0 : wheelWork.back(), longestEvent);
     // The five longest intervals: the wait before the frame began (with what the main thread
     // handled for 1 ms or more in it), then its polish, sync, rendering and flush.
     std::sort(wheelPhases.begin(), wheelPhases.end(),

@@ -8,7 +8,10 @@
 
 namespace tessal {
 
-TessalFramePacing::TessalFramePacing(std::int64_t interval) : interval_(interval) { restart(); }
+TessalFramePacing::TessalFramePacing(std::int64_t interval, std::int64_t margin)
+    : interval_(interval), margin_(margin) {
+    restart();
+}
 
 void TessalFramePacing::restart() {
     lastTick_ = 0;
@@ -38,7 +41,23 @@ void TessalFramePacing::presented(std::int64_t now) {
 }
 
 std::int64_t TessalFramePacing::latency() const {
-    return std::min(*std::max_element(latencies_.begin(), latencies_.end()), interval_ / 2);
+    std::int64_t recent = 0;
+    std::int64_t lightest = interval_;
+    for (std::size_t back = 1; back <= kRecentFrames; ++back) {
+        const std::int64_t took = latencies_[(nextLatency_ + latencies_.size() - back) % latencies_.size()];
+        recent = std::max(recent, took);
+        lightest = std::min(lightest, took);
+    }
+    // While every frame has work of its own (a view drawing rows as it scrolls), a frame as
+    // late as the slowest of the last second comes again, by what delays one now and then (a
+    // busy X server or processor): that one counts, so that the next lands within the
+    // margin. Light frames among them (a mark turning, a reply's text now and then) keep to
+    // the last few, drawing no more frames than they need; a stall of an interval or more
+    // says nothing of the frames after it.
+    if (lightest > margin_)
+        for (const std::int64_t took : latencies_)
+            if (took < interval_) recent = std::max(recent, took);
+    return std::min(recent, interval_ / 2);
 }
 
 void TessalFrameIncubation::beforeTick() {

@@ -6,7 +6,8 @@
 // last's, over 16 ms for about half of them. This one ticks so that a frame is on screen
 // one interval after the last one was: the next tick comes that interval after the last
 // presentation, less the time a tick took to reach the screen in the last few frames
-// (counted from when it was due, so that the event loop's lateness counts too), and never
+// (counted from when it was due, so that the event loop's lateness counts too; while each
+// of them had work, the slowest of the last second, whose like comes again), and never
 // later than one interval after the last tick (a tick that changed nothing visible). It
 // runs only while an animation does.
 
@@ -29,8 +30,12 @@ namespace tessal {
 // When the ticks come, on a clock of nanoseconds given by the caller.
 class TessalFramePacing {
 public:
-    // The time between two presented frames it aims for.
-    explicit TessalFramePacing(std::int64_t interval);
+    // How many of the last ticks' ways to the screen always count.
+    static constexpr std::size_t kRecentFrames = 8;
+
+    // The time between two presented frames it aims for, and by how much a frame may come
+    // later than that.
+    explicit TessalFramePacing(std::int64_t interval, std::int64_t margin = 2'000'000);
 
     // The clock restarted at 0 with no tick yet; the first is due one interval later.
     void restart();
@@ -44,15 +49,17 @@ public:
     // When the next tick is due.
     std::int64_t nextTick() const { return next_; }
     // How long the slowest of the last eight ticks took from when it was due to the screen,
-    // at most half an interval.
+    // or, while each of them took longer than the margin, the slowest of the last 64 (about
+    // a second) that took less than an interval; at most half an interval.
     std::int64_t latency() const;
 
 private:
     std::int64_t interval_;
+    std::int64_t margin_;
     std::int64_t lastTick_ = 0;
     std::int64_t next_ = 0;
     bool awaitingPresentation_ = false;
-    std::array<std::int64_t, 8> latencies_{};
+    std::array<std::int64_t, 64> latencies_{};
     std::size_t nextLatency_ = 0;
 };
 

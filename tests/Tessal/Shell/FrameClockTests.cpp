@@ -87,6 +87,43 @@ TEST(FrameClock, PacesTheNextTickByTheLastPresentation) {
     EXPECT_FALSE(pacing.awaitingPresentation());
 }
 
+// While each of the last few frames takes longer than the margin, the slowest of the last
+// 64 counts too, so that a frame as late as it lands within the margin again; light frames
+// and stalls count for the last few only.
+TEST(FrameClock, LeavesRoomForTheLastSecondsSlowestFrameWhileEveryFrameHasWork) {
+    TessalFramePacing pacing(15 * ms, 2 * ms);
+    std::int64_t presented = 0;
+    const auto frames = [&](int count, std::int64_t took) {
+        for (int frame = 0; frame < count; ++frame) {
+            const std::int64_t at = pacing.nextTick();
+            pacing.ticked(at);
+            presented = at + took;
+            pacing.presented(presented);
+        }
+    };
+    const struct {
+        const char* what;
+        std::int64_t usual;
+        std::int64_t late;
+        int after;
+        std::int64_t latency;
+    } rows[] = {
+        {"a late frame among frames with work, eight frames on", 3 * ms, 6 * ms, 8, 6 * ms},
+        {"the same a second on", 3 * ms, 6 * ms, 63, 6 * ms},
+        {"aged out", 3 * ms, 6 * ms, 64, 3 * ms},
+        {"a late frame among light frames", 1 * ms, 6 * ms, 8, 1 * ms},
+        {"a stall among frames with work", 3 * ms, 40 * ms, 8, 3 * ms},
+    };
+    for (const auto& row : rows) {
+        pacing.restart();
+        frames(8, row.usual);
+        frames(1, row.late);
+        frames(row.after, row.usual);
+        EXPECT_EQ(pacing.latency(), row.latency) << row.what;
+        EXPECT_EQ(pacing.nextTick(), presented + 15 * ms - row.latency) << row.what;
+    }
+}
+
 // The slice after a frame ends the margin before the next tick and takes at most its
 // length; none when the tick is nearer than the margin.
 TEST(FrameClock, SlicesAfterAFrameEndBeforeTheNextTick) {
