@@ -174,9 +174,30 @@ TEST(DesktopControllerPeerTest, GtkFourKeysAndGeditsDocumentAreaAreListedAndWork
         return snapshot.text.find("Button \u00B7 + + \u00B7 Add [+] {click}") != std::string::npos;
     })) << snapshot.text;
     EXPECT_EQ(snapshot.text.find("[disabled]"), std::string::npos) << snapshot.text;
+    // After a click the calculator rebuilds part of its tree, and an inspection taken
+    // meanwhile may stop at its size limit before the next key or hold a key that is
+    // already gone: the key is clicked from the first inspection that lists it and still
+    // has it.
     for (const char* key : {"2 2 \\{click\\}", "\\+ \\+ \u00B7 Add", "3 3 \\{click\\}", "= = \u00B7 Calculate"}) {
-        snapshot = controller.inspect(application);
-        controller.click(numberOf(snapshot, std::string("Button \u00B7 ") + key), snapshot.id);
+        std::regex pattern(std::string("\\[(\\d+)\\] Button \u00B7 ") + key);
+        EXPECT_TRUE(eventuallyOnDesktop([&] {
+            snapshot = controller.inspect(application);
+            std::smatch match;
+            if (!std::regex_search(snapshot.text, match, pattern)) {
+                return false;
+            }
+            try {
+                controller.click(std::stoll(match[1]), snapshot.id);
+                return true;
+            } catch (const MacControlError& error) {
+                if (error.kind() != ControlKind::elementUnavailable) {
+                    throw;
+                }
+                return false;
+            }
+        })) << "the key "
+            << key << " was never listed and clicked:\n"
+            << snapshot.text;
     }
     EXPECT_TRUE(eventuallyOnDesktop([&] {
         return controller.inspect(application).text.find("= 5") != std::string::npos;
