@@ -6,11 +6,13 @@
 // transcript: the first frame whose scene holds the reply's first line in the view. The
 // engine's own time between the two is left out. The window is paced as the application
 // paces it (no variable of the platform's is set here). Each round sends one message into
-// the same chat of 1,000 messages and waits for the reply to end; the first round is also
-// the session's first send (its first connection, its first rows).
+// the same chat (of 1,000 messages, or as many as the third argument says: 0 is a new chat)
+// and waits for the reply to end; the first round is also the session's first send (its
+// first connection, its first rows).
 // Budget: both halves together within 5 ms, the first send included. Run by hand under a
 // display from a Release build:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-release/bench/FirstTokenWindowBench [rounds] [first piece ms]
+//   [messages]
 
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestsystem.h>
@@ -57,13 +59,13 @@ std::string line(const std::string& content, bool done) {
            (done ? "true" : "false") + "}\n";
 }
 
-std::vector<Conversation> longChat() {
+std::vector<Conversation> chatOf(int messages) {
     Conversation chat;
     chat.id = Uuid::random();
     chat.title = "A long chat";
     chat.mode = "Chat";
     chat.updatedAt = Date::now();
-    for (int index = 0; index < 1'000; ++index)
+    for (int index = 0; index < messages; ++index)
         chat.messages.push_back(
             ChatMessage::make(index % 2 ? TessalChatMessageRole::assistant : TessalChatMessageRole::user,
                               "Message " + std::to_string(index) +
@@ -112,6 +114,9 @@ int main(int argc, char* argv[]) {
     // after the send lies on the road; a real model's (tens of milliseconds) leaves the main
     // thread idle by the time the piece comes.
     const auto firstPieceDelay = std::chrono::milliseconds(argc > 2 ? std::max(0, std::atoi(argv[2])) : 0);
+    // The chat's messages before the first send: 0 is a new chat, where the first send
+    // also makes the transcript's first rows of each kind.
+    const int messagesInChat = argc > 3 ? std::max(0, std::atoi(argv[3])) : 1'000;
 
     // The engine: the model list, and a reply whose first piece is written at once; the
     // times of the chat request's arrival and of the first piece's write.
@@ -147,7 +152,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    bench::BenchAppModel app(longChat());
+    bench::BenchAppModel app(chatOf(messagesInChat));
     // What the application model's start prepares off the main thread before anyone can
     // send: the hand-off phrases every send checks and the installed applications' names.
     startDetachedWork({}, [] { TessalChatHandoffIntent::prepare(); });

@@ -163,11 +163,18 @@ int main(int argc, char* argv[]) {
     clock.start();
     qint64 lastProbe = 0;
     qint64 longestStall = 0;
+    qint64 longestStallAt = 0;
+    std::size_t piecesBeforeLongestStall = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        if (lastProbe > 0 && app.model.isGenerating()) longestStall = std::max(longestStall, now - lastProbe - 4);
+        if (lastProbe > 0 && app.model.isGenerating() && now - lastProbe - 4 > longestStall) {
+            longestStall = now - lastProbe - 4;
+            longestStallAt = now;
+            std::lock_guard lock(engine->mutex);
+            piecesBeforeLongestStall = engine->written.size();
+        }
         lastProbe = now;
     });
     probe.start(4);
@@ -198,6 +205,9 @@ int main(int argc, char* argv[]) {
     std::printf("first piece on screen in the frame after it reached the message list: %s\n",
                 firstInNextFrame ? "yes" : "NO");
     printSpread("piece from the engine to the screen", toScreen);
-    std::printf("longest main-thread stall while streaming: %lld ms\n", static_cast<long long>(longestStall));
+    std::printf(
+        "longest main-thread stall while streaming: %lld ms, ending %lld ms after the send, %zu pieces written by "
+        "then\n",
+        static_cast<long long>(longestStall), static_cast<long long>(longestStallAt - 500), piecesBeforeLongestStall);
     return 0;
 }
