@@ -1084,15 +1084,24 @@ def status_text(window):
     return bars[0].name if bars else ""
 
 
+# The composer's send button by what it does with Return; "Steer" is also each queued row's.
+_COMPOSER_SEND = re.compile(r"^(Run task|Queue message|Save queued message) \(Return\)$")
+
+
 def send_task(window, text):
     """Replaces the composer's draft ("Development task") with `text`, waits until the
-    field holds it and presses Return."""
+    field holds it and the composer can send it, and presses Return."""
     field = find(window, None, "Development task")
     field.focus()
     key("ctrl+a")
     key("Delete")
     type_text(text)
     wait_for(lambda: field.text == text, what=f"the draft {text!r}")
+    # Return does nothing while the send button is off: while the connection is checked at
+    # start, or the model list is being read, on a busy machine for seconds.
+    send = find_all(window, "push button", _COMPOSER_SEND, showing=True)
+    if send:
+        send[0].wait_enabled(timeout=30)
     key("Return")
 
 
