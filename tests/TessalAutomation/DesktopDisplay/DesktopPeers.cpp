@@ -193,28 +193,41 @@ void DesktopPeers::start() {
     ::setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
     ::unsetenv("AT_SPI_BUS_ADDRESS");
 
+    if (!startWindowManager()) unavailable = "openbox did not manage the display";
+}
+
+bool DesktopPeers::startWindowManager() {
     SubprocessOptions manager;
     manager.executable = "/usr/bin/openbox";
     manager.arguments = {"--sm-disable"};
     manager.environment = environment();
     manager.standardOutput = SubprocessOptions::Stream::null;
-    manager.standardError = SubprocessOptions::Stream::null;
+    // What it says reaches the test's output, which is shown when a test fails.
+    manager.standardError = SubprocessOptions::Stream::inherit;
     windowManager_ = Subprocess::spawn(manager);
     auto deadline = std::chrono::steady_clock::now() + peerStartLimit;
     for (;;) {
         auto display = X11Display::open();
-        if (display && display->hasWindowManager()) {
-            break;
-        }
-        if (windowManager_->hasExited() || std::chrono::steady_clock::now() >= deadline) {
-            unavailable = "openbox did not manage the display";
-            return;
-        }
+        if (display && display->hasWindowManager()) return true;
+        if (windowManager_->hasExited() || std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
+std::string DesktopPeers::describe(Subprocess& program) {
+    auto state = [](Subprocess& process) {
+        return process.hasExited() ? "ended with " + std::to_string(Subprocess::exitCode(process.wait())) : "runs";
+    };
+    auto display = X11Display::open();
+    return "the program " + state(program) + "; openbox " +
+           (windowManager_ ? state(*windowManager_) : "never started") +
+           (display && display->hasWindowManager() ? " and manages the display" : " and does not manage the display");
+}
+
 std::unique_ptr<Subprocess> DesktopPeers::startFixture(const std::vector<std::string>& arguments) {
+    // A window manager that ended under an earlier test would leave this window unmanaged:
+    // never listed, never active.
+    if (windowManager_->hasExited()) startWindowManager();
     SubprocessOptions options;
     options.executable = fixtureExecutable.string();
     options.arguments = arguments;
@@ -225,12 +238,14 @@ std::unique_ptr<Subprocess> DesktopPeers::startFixture(const std::vector<std::st
                           (dataHome / "applications" / (fixtureEntry + ".desktop")).string());
     options.environment = environment;
     options.standardOutput = SubprocessOptions::Stream::null;
-    options.standardError = SubprocessOptions::Stream::null;
+    // What Qt says of a start that fails reaches the test's output.
+    options.standardError = SubprocessOptions::Stream::inherit;
     return Subprocess::spawn(options);
 }
 
 std::unique_ptr<Subprocess> DesktopPeers::startProgram(const std::string& executable,
                                                        const std::vector<std::string>& arguments) {
+    if (windowManager_->hasExited()) startWindowManager();
     SubprocessOptions options;
     options.executable = executable;
     options.arguments = arguments;

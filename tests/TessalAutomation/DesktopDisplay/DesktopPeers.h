@@ -30,6 +30,10 @@ public:
     // An installed program (a GTK application from Debian) on the private desktop.
     std::unique_ptr<Subprocess> startProgram(const std::string& executable, const std::vector<std::string>& arguments);
 
+    // Whether `program` and the window manager still run, for a failure's message: a
+    // window that never shows may be either's fault.
+    std::string describe(Subprocess& program);
+
     std::filesystem::path fixtureExecutable;
     std::filesystem::path dataHome;  // XDG_DATA_HOME of this process
     std::string fixtureEntry = "org.tessal.AccessibilityFixture";
@@ -39,6 +43,9 @@ public:
 private:
     DesktopPeers();
     void start();
+    // Starts openbox, or again when it has ended, and waits until it manages the display;
+    // false when it does not.
+    bool startWindowManager();
     std::vector<std::string> environment() const;
 
     std::filesystem::path root_;

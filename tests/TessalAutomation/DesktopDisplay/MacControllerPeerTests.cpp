@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <iostream>
 #include <regex>
 #include <thread>
 
@@ -38,8 +39,9 @@ using ControlKind = MacControlError::Kind;
     } while (false)
 
 // Waits, bounded, until `condition` holds; the peers answer asynchronously.
-bool eventuallyOnDesktop(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+bool eventuallyOnDesktop(const std::function<bool()>& condition,
+                         std::chrono::seconds limit = std::chrono::seconds(30)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition()) {
             return true;
@@ -58,19 +60,39 @@ std::optional<DesktopApplication> listedProcess(MacController& controller, int p
     return std::nullopt;
 }
 
+// Whether the window manager lists a window of `pid`, whatever the controller says.
+bool managesWindowOf(int pid) {
+    auto display = X11Display::open();
+    if (!display) return false;
+    for (const auto& window : display->clientList())
+        if (window.processIdentifier == pid) return true;
+    return false;
+}
+
 // Starts the fixture and waits until the controller lists it and its window is active.
 DesktopApplication startListedFixture(MacController& controller, std::unique_ptr<Subprocess>& process,
                                       const std::vector<std::string>& arguments = {}) {
     process = DesktopPeers::shared().startFixture(arguments);
     int pid = process->pid();
     std::optional<DesktopApplication> listed;
-    EXPECT_TRUE(eventuallyOnDesktop([&] { return (listed = listedProcess(controller, pid)).has_value(); }))
-        << "the fixture never appeared on the accessibility bus with a window";
+    auto isListed = [&] { return (listed = listedProcess(controller, pid)).has_value(); };
+    // On a busy machine a fixture now and then shows no window at all; one whose window the
+    // window manager does not have either is the peer's fault, and is started again. A
+    // window that is managed but not listed is the controller's, and fails below.
+    if (!eventuallyOnDesktop(isListed, std::chrono::seconds(20)) && !managesWindowOf(pid)) {
+        std::cerr << "The fixture showed no window in 20 s (" << DesktopPeers::shared().describe(*process)
+                  << "); it is started again.\n";
+        process = DesktopPeers::shared().startFixture(arguments);
+        pid = process->pid();
+    }
+    EXPECT_TRUE(eventuallyOnDesktop(isListed)) << "the fixture never appeared on the accessibility bus with a window: "
+                                               << DesktopPeers::shared().describe(*process);
     EXPECT_TRUE(eventuallyOnDesktop([&] {
         auto display = X11Display::open();
         auto window = display ? display->activeWindow() : std::nullopt;
         return window && display->windowProcess(*window) == pid;
-    })) << "the fixture's window never became active";
+    })) << "the fixture's window never became active: "
+        << DesktopPeers::shared().describe(*process);
     return listed.value_or(DesktopApplication{});
 }
 
@@ -127,7 +149,8 @@ DesktopApplication startListedProgram(MacController& controller, std::unique_ptr
     int pid = process->pid();
     std::optional<DesktopApplication> listed;
     EXPECT_TRUE(eventuallyOnDesktop([&] { return (listed = listedProcess(controller, pid)).has_value(); }))
-        << executable << " never appeared on the accessibility bus with a window";
+        << executable
+        << " never appeared on the accessibility bus with a window: " << DesktopPeers::shared().describe(*process);
     return listed.value_or(DesktopApplication{});
 }
 
