@@ -200,8 +200,10 @@ TEST(FrameClock, TicksAnimationsAtItsIntervalAndStopsWithThem) {
     const std::vector<qint64> first = run();
     ASSERT_GE(first.size(), 3u);
     EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
-    // The timer counts whole milliseconds.
-    for (std::size_t i = 1; i < first.size(); ++i) EXPECT_GE(first[i] - first[i - 1], 7) << i;
+    // The timer counts whole milliseconds. A tick's time is read as the animation moves,
+    // after the clock took its own: a tick preempted in between reads late, and the one
+    // after it early by as much, so the ticks are checked on the whole run.
+    EXPECT_GE(first.back() - first.front(), 7 * static_cast<qint64>(first.size() - 1));
     EXPECT_TRUE(processEventsUntil([&] { return !clock->isRunning(); }));
 
     const std::vector<qint64> second = run();
