@@ -282,6 +282,22 @@ TEST_F(TranscriptFollowing, EveryClickOfAFastWheelScrollsItsLines) {
     EXPECT_FALSE(transcript->property("following").toBool());
 }
 
+// A frame with no time since the last moves nothing and keeps the wheel's distance, which
+// the next frame works off.
+TEST_F(TranscriptFollowing, AWheelStepOfNoTimeKeepsTheDistanceForTheNextFrame) {
+    ASSERT_TRUE(atEnd());
+    const qreal before = transcript->property("contentY").toReal();
+    EXPECT_TRUE(QMetaObject::invokeMethod(transcript, "wheelBy", Q_ARG(QVariant, 120), Q_ARG(QVariant, 0)));
+    const qreal distance = transcript->property("wheelDistance").toReal();
+    ASSERT_GT(distance, 1);
+    EXPECT_TRUE(QMetaObject::invokeMethod(transcript, "wheelStep", Q_ARG(QVariant, 0.0)));
+    EXPECT_EQ(transcript->property("wheelDistance").toReal(), distance);
+    EXPECT_EQ(transcript->property("contentY").toReal(), before);
+    EXPECT_TRUE(QMetaObject::invokeMethod(transcript, "wheelStep", Q_ARG(QVariant, 1.0)));
+    EXPECT_EQ(transcript->property("wheelDistance").toReal(), 0);
+    EXPECT_NEAR(transcript->property("contentY").toReal(), before - distance, 0.5);
+}
+
 // Stepped by a wheel turned towards the top, frame after frame, with what it makes
 // asynchronously built between the steps as the application builds it, the transcript
 // has the rows above the screen built ahead, not only each row as it comes into view.

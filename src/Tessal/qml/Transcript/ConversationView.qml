@@ -219,7 +219,12 @@ ListView {
     function wheelStep(seconds) {
         const step = Math.max(-maximumFlickVelocity * seconds, Math.min(maximumFlickVelocity * seconds,
                                                                          wheelDistance * Math.min(1, seconds * 12)))
-        const next = wheelBounded(contentY - (Math.abs(wheelDistance) < 1 ? wheelDistance : step))
+        const move = Math.abs(wheelDistance) < 1 ? wheelDistance : step
+        // A frame that comes with no time since the last (another animation starting) moves
+        // nothing and keeps the distance; one that cannot move is at the bound.
+        if (move === 0)
+            return
+        const next = wheelBounded(contentY - move)
         wheelDistance = next === contentY || Math.abs(wheelDistance) < 1 ? 0 : wheelDistance - (contentY - next)
         contentY = next
         bufferNudge = 1 - bufferNudge
