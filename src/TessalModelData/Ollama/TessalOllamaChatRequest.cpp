@@ -41,16 +41,23 @@ Json TessalOllamaChatOptions::toJson() const {
     return options;
 }
 
+Json TessalOllamaChatRequest::fieldsAfterMessages() const {
+    Json fields = Json::object();
+    if (think) fields["think"] = tessal::toJson(*think);
+    fields["stream"] = stream;
+    fields["options"] = options.toJson();
+    fields["keep_alive"] = keepAlive;
+    return fields;
+}
+
 Json TessalOllamaChatRequest::toJson() const {
     Json body = Json::object();
     body["model"] = model;
     Json list = Json::array();
     for (const auto& message : messages) list.push_back(message.toJson());
     body["messages"] = std::move(list);
-    if (think) body["think"] = tessal::toJson(*think);
-    body["stream"] = stream;
-    body["options"] = options.toJson();
-    body["keep_alive"] = keepAlive;
+    Json fields = fieldsAfterMessages();
+    for (auto& [key, value] : fields.items()) body[key] = std::move(value);
     return body;
 }
 
@@ -78,12 +85,7 @@ std::string TessalOllamaChatRequest::encoded() const {
     out += ']';
     // The few fields after the messages as the tree writes them, their opening brace
     // replaced by the comma that follows the messages.
-    Json rest = Json::object();
-    if (think) rest["think"] = tessal::toJson(*think);
-    rest["stream"] = stream;
-    rest["options"] = options.toJson();
-    rest["keep_alive"] = keepAlive;
-    std::string tail = json::writeCompact(rest);
+    std::string tail = json::writeCompact(fieldsAfterMessages());
     tail.front() = ',';
     out += tail;
     return out;

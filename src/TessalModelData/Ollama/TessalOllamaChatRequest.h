@@ -44,6 +44,10 @@ struct TessalOllamaChatRequest {
     // The bytes of json::writeCompact(toJson()), written without the tree: a long chat's
     // request holds every message.
     std::string encoded() const;
+
+private:
+    // "think" (when set), "stream", "options" and "keep_alive", in their order.
+    Json fieldsAfterMessages() const;
 };
 
 }  // namespace tessal
