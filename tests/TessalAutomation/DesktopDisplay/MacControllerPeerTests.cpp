@@ -96,15 +96,20 @@ DesktopApplication startListedFixture(MacController& controller, std::unique_ptr
     return listed.value_or(DesktopApplication{});
 }
 
-// The number the snapshot gives the element whose line matches `line` (after the number).
-std::int64_t numberOf(const AutomationSnapshot& snapshot, const std::string& line) {
+// The number the snapshot gives the element whose line matches `line` (after the number),
+// if it lists one.
+std::optional<std::int64_t> listedNumberOf(const AutomationSnapshot& snapshot, const std::string& line) {
     std::smatch match;
     std::regex pattern("\\[(\\d+)\\] " + line);
-    if (!std::regex_search(snapshot.text, match, pattern)) {
-        ADD_FAILURE() << "no element " << line << " in:\n" << snapshot.text;
-        return 0;
-    }
+    if (!std::regex_search(snapshot.text, match, pattern)) return std::nullopt;
     return std::stoll(match[1]);
+}
+
+// The same, a failure when the snapshot lists none.
+std::int64_t numberOf(const AutomationSnapshot& snapshot, const std::string& line) {
+    const auto number = listedNumberOf(snapshot, line);
+    if (!number) ADD_FAILURE() << "no element " << line << " in:\n" << snapshot.text;
+    return number.value_or(0);
 }
 
 MacControlError::Kind controlFailure(const std::function<void()>& action) {
@@ -202,15 +207,14 @@ TEST(DesktopControllerPeerTest, GtkFourKeysAndGeditsDocumentAreaAreListedAndWork
     // already gone: the key is clicked from the first inspection that lists it and still
     // has it.
     for (const char* key : {"2 2 \\{click\\}", "\\+ \\+ \u00B7 Add", "3 3 \\{click\\}", "= = \u00B7 Calculate"}) {
-        std::regex pattern(std::string("\\[(\\d+)\\] Button \u00B7 ") + key);
         EXPECT_TRUE(eventuallyOnDesktop([&] {
             snapshot = controller.inspect(application);
-            std::smatch match;
-            if (!std::regex_search(snapshot.text, match, pattern)) {
+            const auto number = listedNumberOf(snapshot, std::string("Button \u00B7 ") + key);
+            if (!number) {
                 return false;
             }
             try {
-                controller.click(std::stoll(match[1]), snapshot.id);
+                controller.click(*number, snapshot.id);
                 return true;
             } catch (const MacControlError& error) {
                 if (error.kind() != ControlKind::elementUnavailable) {
