@@ -69,7 +69,20 @@ bool managesWindowOf(int pid) {
     return false;
 }
 
-// Starts the fixture and waits until the controller lists it and its window is active.
+// Whether the controller can inspect `application` now: a program is listed by its window,
+// which may reach the accessibility bus a moment later.
+bool inspectable(MacController& controller, const DesktopApplication& application) {
+    try {
+        controller.inspect(application);
+        return true;
+    } catch (const MacControlError& error) {
+        if (error.kind() != ControlKind::inspectionFailed) throw;
+        return false;
+    }
+}
+
+// Starts the fixture and waits until the controller lists it, its window is active and it
+// can be inspected.
 DesktopApplication startListedFixture(MacController& controller, std::unique_ptr<Subprocess>& process,
                                       const std::vector<std::string>& arguments = {}) {
     process = DesktopPeers::shared().startFixture(arguments);
@@ -93,6 +106,9 @@ DesktopApplication startListedFixture(MacController& controller, std::unique_ptr
         return window && display->windowProcess(*window) == pid;
     })) << "the fixture's window never became active: "
         << DesktopPeers::shared().describe(*process);
+    if (listed)
+        EXPECT_TRUE(eventuallyOnDesktop([&] { return inspectable(controller, *listed); }))
+            << "the fixture's window never reached the accessibility bus";
     return listed.value_or(DesktopApplication{});
 }
 
@@ -147,7 +163,7 @@ int socketsOnTheDefaultContext() {
     return sockets;
 }
 
-// Starts an installed GTK program and waits until the controller lists it.
+// Starts an installed GTK program and waits until the controller lists it and can inspect it.
 DesktopApplication startListedProgram(MacController& controller, std::unique_ptr<Subprocess>& process,
                                       const std::string& executable, const std::vector<std::string>& arguments) {
     process = DesktopPeers::shared().startProgram(executable, arguments);
@@ -156,6 +172,9 @@ DesktopApplication startListedProgram(MacController& controller, std::unique_ptr
     EXPECT_TRUE(eventuallyOnDesktop([&] { return (listed = listedProcess(controller, pid)).has_value(); }))
         << executable
         << " never appeared on the accessibility bus with a window: " << DesktopPeers::shared().describe(*process);
+    if (listed)
+        EXPECT_TRUE(eventuallyOnDesktop([&] { return inspectable(controller, *listed); }))
+            << executable << "'s window never reached the accessibility bus";
     return listed.value_or(DesktopApplication{});
 }
 
