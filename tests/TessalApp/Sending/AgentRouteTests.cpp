@@ -14,6 +14,7 @@
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Completion/TessalDevelopmentCompletionStatus.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "TessalCore/Conversation/FollowUpQuestions.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "support/OllamaScriptedEngine.h"
 #include "support/TestSupport.h"
@@ -42,7 +43,8 @@ std::string toolReply(const std::string& name, const Json& arguments) {
 }
 
 // The engine's /api/chat: one queued reply per request; "hold" keeps the request open
-// until released.
+// until released. A chat reply's suggested follow-up questions, asked for on the side as
+// it ends and sometimes after the next send, take none of the replies and are not kept.
 class ChatScript {
 public:
     void add(std::string reply) {
@@ -50,6 +52,9 @@ public:
         replies_.push_back(std::move(reply));
     }
     std::pair<int, std::string> answer(const std::string& body) {
+        const std::string_view prompt = FollowUpQuestions::systemPrompt();
+        if (body.find(prompt.substr(0, prompt.find('\n'))) != std::string::npos)
+            return {500, R"({"error":"no follow-up questions here"})"};
         std::unique_lock lock(mutex_);
         bodies.push_back(body);
         if (replies_.empty()) return {500, R"({"error":"unexpected request"})"};
