@@ -1,17 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
+#include "ModelDomain/Development/DevelopmentStep.h"
+#include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
+#include "Platform/Task.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/FakeChatActionsHost.h"
+#include "TessalApp/Conversations/TessalChatActionsState.h"
+#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/SideChats/TessalConversationWindowsModel.h"
+#include "TessalApp/SideChats/TessalSideChatSession.h"
 #include "TessalApp/SideChats/TessalSideChatsModel.h"
+#include "TessalApp/Sidebar/TessalSidebarHost.h"
+#include "TessalApp/Sidebar/TessalSidebarModel.h"
 #include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
-// The side chats' model over a stand-in of the application without a connected model:
-// every creation is refused before it touches the chats, the sidebar or the history.
+// The side chats' model over a stand-in of the application: its chats, their saves and
+// the error line. A side chat answers through a provider that streams its first piece
+// and holds the rest until the test lets it go, and the sidebar reads whether it works
+// as the application wires it, through the side chats' model.
 
 namespace tessal::test {
 namespace {
@@ -21,9 +39,13 @@ public:
     std::vector<Conversation> saved;
     std::optional<Uuid> selected;
     bool shuttingDown = false;
+    bool savesSucceed = true;
     int inserted = 0;
+    int withdrawn = 0;
     int sidebarChanges = 0;
     int saves = 0;
+    int chatsChanges = 0;
+    int inputChanges = 0;
     std::optional<std::string> errorMessage;
 
     bool isQuitting() const override { return shuttingDown; }
@@ -34,31 +56,135 @@ public:
             if (chat.id == id) return &chat;
         return nullptr;
     }
-    ChatMessage* message(const Uuid&, const Uuid&) override { return nullptr; }
+    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override {
+        if (auto* chat = conversation(conversationID))
+            for (auto& message : chat->messages)
+                if (message.id == messageID) return &message;
+        return nullptr;
+    }
     void sideChatsInsertConversation(const Conversation& chat) override {
         ++inserted;
         saved.insert(saved.begin(), chat);
     }
     void sideChatsWithdrawConversation(const Uuid& id) override {
+        ++withdrawn;
         std::erase_if(saved, [&id](const Conversation& chat) { return chat.id == id; });
     }
-    bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>&) override {
+    bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) override {
         ++sidebarChanges;
+        SidebarOrganization changed = organization->sidebarOrganization();
+        change(changed);
+        organization->setSidebarOrganization(std::move(changed));
         return true;
     }
     bool saveHistory() override {
         ++saves;
-        return true;
+        if (!savesSucceed) errorMessage = "The history could not be saved.";
+        return savesSucceed;
     }
     std::optional<std::string> sideChatsErrorMessage() const override { return errorMessage; }
     void sideChatsSetErrorMessage(const std::string& message) override { errorMessage = message; }
-    void chatsChanged() override {}
+    void chatsChanged() override { ++chatsChanges; }
     void conversationChanged(const Uuid&) override {}
     void sideChatsMessageChanged(const Uuid&, const Uuid&) override {}
     void sideChatsSelectedContentChanged(const Uuid&) override {}
     void sideChatsSelectedLivenessChanged() override {}
-    void sideChatsInputChanged() override {}
+    void sideChatsInputChanged() override { ++inputChanges; }
     std::optional<std::string> linkedChatContext(std::string_view, const Uuid&) const override { return std::nullopt; }
+
+    TessalSidebarState* organization = nullptr;
+};
+
+class NoWindowsHost : public TessalConversationWindowsHost {
+public:
+    explicit NoWindowsHost(FakeHost& chats) : chats_(chats) {}
+    const std::vector<Conversation>& chats() const override { return chats_.saved; }
+    bool isLiveResponse(const TessalNotificationResponseID&) const override { return false; }
+    bool canOpenSideChatFrom(const Uuid&) const override { return false; }
+    bool canOpenSideChatInMain(const Uuid&) const override { return false; }
+    void selectChatWithProject(const Uuid&) override {}
+    std::optional<Uuid> startSideChat(const Uuid&) override { return std::nullopt; }
+    void closeSideChatWindow(const Uuid&) override {}
+
+private:
+    FakeHost& chats_;
+};
+
+// The sidebar asks the side chats' model whether a chat answers, as the application does.
+class AnsweringSidebarHost : public TessalSidebarHost {
+public:
+    AnsweringSidebarHost(FakeHost& chats, const TessalSideChatsModel& sideChats)
+        : chats_(chats), sideChats_(sideChats) {}
+    bool isQuitting() const override { return false; }
+    const std::vector<Conversation>& chats() const override { return chats_.saved; }
+    std::optional<Uuid> selectedChatID() const override { return chats_.selected; }
+    Conversation* conversation(const Uuid& id) override { return chats_.conversation(id); }
+    bool historyIsWritable() const override { return true; }
+    bool saveHistory() override { return true; }
+    void chatsChanged() override {}
+    bool isSideChatAnswering(const Uuid& id) const override { return sideChats_.isSideChatGenerating(id); }
+    bool isRunningScheduledTask() const override { return false; }
+    std::optional<std::string> sidebarActiveProjectPath() const override { return std::nullopt; }
+    void startNewChat() override {}
+    void clearWorkspace() override {}
+    void initializeAddedProjectFolders(const std::vector<std::filesystem::path>&) override {}
+
+private:
+    FakeHost& chats_;
+    const TessalSideChatsModel& sideChats_;
+};
+
+// Streams "Hel", then waits until released (or fails) and ends with "lo"; a cancelled
+// task stops the wait with the cancellation.
+class HeldAnswerProvider : public ModelProvider {
+public:
+    void release(std::optional<std::string> failure = std::nullopt) {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+            failure_ = std::move(failure);
+        }
+        changed_.notify_all();
+    }
+    int requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+
+    std::vector<LocalModel> models() override { return {LocalModel{"qwen3"}}; }
+    std::string chat(const std::string&, const std::vector<ChatMessage>& messages, const std::optional<std::string>&,
+                     const TessalTokenHandler& onToken) override {
+        {
+            std::lock_guard lock(mutex_);
+            ++requests_;
+            lastQuestion_ = messages.empty() ? "" : messages.back().content;
+        }
+        onToken("Hel");
+        std::unique_lock lock(mutex_);
+        const std::stop_token token = task::currentStopToken();
+        if (!changed_.wait(lock, token, [this] { return released_; })) throw CancellationError();
+        if (failure_) throw Error(*failure_);
+        lock.unlock();
+        onToken("lo");
+        return "Hello";
+    }
+    LocalModel developmentModel(const std::string& model, bool, AgentEffort) override { return LocalModel{model}; }
+    DevelopmentStep developmentStep(const std::string&, const std::vector<DevelopmentMessage>&, AgentEffort,
+                                    DevelopmentMode) override {
+        throw CancellationError();
+    }
+    std::string lastQuestion() {
+        std::lock_guard lock(mutex_);
+        return lastQuestion_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    bool released_ = false;
+    std::optional<std::string> failure_;
+    int requests_ = 0;
+    std::string lastQuestion_;
 };
 
 class SideChatsModel : public ::testing::Test {
@@ -69,22 +195,80 @@ public:
         chat.id = Uuid::random();
         chat.title = "Source";
         chat.mode = "Chat";
+        chat.messages = {ChatMessage::make("user", "Plan the trip"), ChatMessage::make("assistant", "By train.")};
         host.saved.push_back(chat);
         host.selected = chat.id;
+        host.organization = &sidebarState;
+        // Generating changes as the sidebar's view state sees them: with what the sidebar reads then.
+        QObject::connect(&windows, &TessalConversationWindowsModel::generatingChanged, [this] {
+            if (sideChat) working.push_back(sidebar.isSidebarConversationActive(*sideChat));
+        });
+    }
+    void TearDown() override {
+        provider->release();
+        for (const auto& handle : model.stopSideChatsForShutdown())
+            executor->runUntil([&handle] { return handle.isDone(); });
+        executor->runUntilIdle();
     }
 
+    const Uuid& source() const { return host.saved.back().id; }
+    // A connected built-in engine with the model installed and chosen by hand.
+    void connect() {
+        selection.useClient(provider);
+        selection.useModel("qwen3");
+        selection.setAutomaticModelSelection(false);
+    }
+    TessalSideChatSession* create() {
+        connect();
+        sideChat = model.newSideChat(source());
+        return sideChat ? windows.session(*sideChat) : nullptr;
+    }
+    // Sends a question and waits until its first piece is in the side chat's answer.
+    void ask(TessalSideChatSession* session, const std::string& question) {
+        session->setDraft(question);
+        ASSERT_TRUE(session->canSend());
+        session->send();
+        ASSERT_TRUE(session->isGenerating());
+        executor->runUntil([this] { return answer() && answer()->content == "Hel"; });
+    }
+    Conversation* chat() { return sideChat ? host.conversation(*sideChat) : nullptr; }
+    const ChatMessage* answer() {
+        auto* found = chat();
+        return found && !found->messages.empty() && found->messages.back().role == "assistant" ? &found->messages.back()
+                                                                                               : nullptr;
+    }
+
+    Trace trace = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
-    TessalModelSelectionModel selection;
-    TessalSidebarState sidebar;
-    TessalComposerModel composer{UserDefaults::inMemory()};
+    std::shared_ptr<HeldAnswerProvider> provider = std::make_shared<HeldAnswerProvider>();
+    std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    TracedModelSelection selection{trace};
+    TessalSidebarState sidebarState;
+    TessalComposerModel composer{defaults};
+    TessalComposerAttachmentState attachments;
+    TessalWorkspaceState workspace{defaults};
     TessalComputerWorkState computerWork;
+    TessalScheduledTasksModel scheduledTasks;
+    TessalAppNavigationState navigation;
+    FakeChatActionsHost actionsHost{sidebarState};
+    TessalChatActionsState actions{actionsHost,
+                                   {executor, run, defaults, &sidebarState, &composer, &attachments, &workspace,
+                                    &computerWork, &scheduledTasks, &navigation}};
     FakeHost host;
-    // No windows: a refused creation never reaches them.
-    TessalSideChatsModel model{{executor, run, &selection, &sidebar, &composer, &computerWork, nullptr, &host}};
+    NoWindowsHost windowsHost{host};
+    TessalConversationWindowsModel windows{windowsHost, {executor, &actions, &selection}};
+    TessalSideChatsModel model{{executor, run, &selection, &sidebarState, &composer, &computerWork, &windows, &host}};
+    AnsweringSidebarHost sidebarHost{host, model};
+    TessalSidebarModel sidebar{
+        {executor, &sidebarState, nullptr, nullptr, run, &computerWork, &scheduledTasks, nullptr, &sidebarHost}};
+    std::optional<Uuid> sideChat;
+    // What the sidebar read at each of the windows' generating changes.
+    std::vector<bool> working;
 };
 
 TEST_F(SideChatsModel, ACreationWithoutAConnectedModelIsRefusedBeforeItChangesAnything) {
+    selection.setIsConnected(false);
     struct Row {
         const char* name;
         std::function<Uuid()> source;
@@ -108,6 +292,132 @@ TEST_F(SideChatsModel, ACreationWithoutAConnectedModelIsRefusedBeforeItChangesAn
         EXPECT_EQ(host.saved.size(), 1u);
         EXPECT_EQ(host.inserted + host.sidebarChanges + host.saves, 0);
     }
+}
+
+TEST_F(SideChatsModel, ACreatedSideChatIsSavedFirstWithASnapshotOfItsSourceAndASession) {
+    SidebarOrganization organization = sidebarState.sidebarOrganization();
+    organization.registerConversation(source());
+    const Uuid folder = organization.createFolder("Travel");
+    organization.move(SidebarItem::conversation(source()), folder);
+    sidebarState.setSidebarOrganization(organization);
+
+    connect();
+    ASSERT_TRUE(model.canCreateSideChat(source()));
+    auto* session = create();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(host.saved.front().id, *sideChat) << "a new chat goes first";
+    EXPECT_EQ(host.saved.front().title, "Side chat · Source");
+    EXPECT_EQ(host.saved.front().mode, "Chat");
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.chatsChanges, 1);
+    EXPECT_EQ(sidebarState.sidebarOrganization().folderID(SidebarItem::conversation(*sideChat)), folder)
+        << "beside its source";
+    EXPECT_EQ(model.sessionCount(), 1);
+    EXPECT_EQ(session->sourceTitle(), "Source");
+    EXPECT_EQ(session->configuration().model, "qwen3");
+    EXPECT_NE(session->context().snapshot.find("user: Plan the trip\n\nassistant: By train."), std::string::npos);
+    EXPECT_FALSE(session->isGenerating());
+    EXPECT_FALSE(host.errorMessage);
+}
+
+TEST_F(SideChatsModel, ASideChatThatCannotBeSavedIsTakenBackWithTheSidebarAsItWas) {
+    const SidebarOrganization before = sidebarState.sidebarOrganization();
+    host.savesSucceed = false;
+    EXPECT_EQ(create(), nullptr);
+    EXPECT_FALSE(sideChat);
+    EXPECT_EQ(host.withdrawn, 1);
+    EXPECT_EQ(host.saved.size(), 1u);
+    EXPECT_EQ(sidebarState.sidebarOrganization(), before);
+    EXPECT_EQ(model.sessionCount(), 0);
+    EXPECT_EQ(host.chatsChanges, 0);
+    EXPECT_EQ(host.errorMessage, std::optional<std::string>("The history could not be saved."));
+}
+
+TEST_F(SideChatsModel, AnAnswerStreamsIntoItsMessageAndTheSidebarShowsItWorkingUntilItEnds) {
+    auto* session = create();
+    ASSERT_NE(session, nullptr);
+    const int savesBefore = host.saves;
+    ask(session, "  And the hotel?  ");
+    EXPECT_TRUE(provider->lastQuestion().starts_with("And the hotel?\n\n")) << provider->lastQuestion();
+    EXPECT_NE(provider->lastQuestion().find("assistant: By train."), std::string::npos)
+        << "the first question takes the source's snapshot along";
+    ASSERT_EQ(chat()->messages.size(), 2u) << "the question and the answer being written";
+    EXPECT_EQ(chat()->messages[0].content, "And the hotel?");
+    EXPECT_EQ(host.saves, savesBefore + 1) << "the question is saved before it is sent";
+    EXPECT_TRUE(session->draft().empty());
+    EXPECT_TRUE(model.isSideChatGenerating(*sideChat));
+    EXPECT_TRUE(model.isSideChatResponseLive(*sideChat, answer()->id));
+    EXPECT_FALSE(session->canSend()) << "one answer at a time";
+    EXPECT_EQ(working, std::vector<bool>{true});
+    EXPECT_FALSE(sidebar.isSidebarConversationActive(source()));
+
+    provider->release();
+    executor->runUntil([session] { return !session->isGenerating(); });
+    EXPECT_EQ(answer()->content, "Hello");
+    ASSERT_TRUE(answer()->activity);
+    EXPECT_EQ(answer()->activity->state(), ResponseActivity::State::completed);
+    EXPECT_EQ(host.saves, savesBefore + 2) << "the answer is saved when it ends";
+    EXPECT_FALSE(model.isSideChatGenerating(*sideChat));
+    EXPECT_FALSE(model.isSideChatResponseLive(*sideChat, answer()->id));
+    EXPECT_EQ(working, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(sidebar.isSidebarConversationActive(*sideChat));
+    EXPECT_GE(host.inputChanges, 2) << "the chat menus' gates are asked again at both ends";
+    EXPECT_TRUE(session->errorMessageText().isEmpty());
+}
+
+TEST_F(SideChatsModel, StoppingEndsTheAnswerAtOnceAndKeepsWhatHadStreamed) {
+    struct Row {
+        const char* name;
+        std::function<std::vector<TessalRunHandle>(SideChatsModel&)> stop;
+        int sessionsAfter;
+    };
+    const Row rows[] = {
+        {"the window closes",
+         [](SideChatsModel& test) {
+             test.model.closeSideChatWindow(*test.sideChat);
+             return std::vector<TessalRunHandle>{};
+         },
+         1},
+        {"Tessal quits", [](SideChatsModel& test) { return test.model.stopSideChatsForShutdown(); }, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        working.clear();
+        auto* session = create();
+        ASSERT_NE(session, nullptr);
+        ask(session, "And the hotel?");
+
+        const auto handles = row.stop(*this);
+        EXPECT_FALSE(session->isGenerating()) << "no wait for the worker";
+        EXPECT_FALSE(model.isSideChatGenerating(*sideChat));
+        EXPECT_EQ(working, (std::vector<bool>{true, false}));
+        EXPECT_FALSE(sidebar.isSidebarConversationActive(*sideChat));
+        EXPECT_EQ(answer()->content, "Hel");
+        ASSERT_TRUE(answer()->activity);
+        EXPECT_EQ(answer()->activity->state(), ResponseActivity::State::stopped);
+        EXPECT_EQ(windows.session(*sideChat), session) << "the session stays for the next window";
+
+        for (const auto& handle : handles) executor->runUntil([&handle] { return handle.isDone(); });
+        executor->runUntilIdle();
+        EXPECT_EQ(answer()->content, "Hel") << "nothing arrives after the stop";
+        EXPECT_EQ(answer()->activity->state(), ResponseActivity::State::stopped);
+        EXPECT_TRUE(model.stopSideChatsForShutdown().empty()) << "nothing left running";
+    }
+    EXPECT_EQ(model.sessionCount(), 2);
+}
+
+TEST_F(SideChatsModel, AFailedAnswerEndsWithItsErrorAndTheSidebarStopsWorking) {
+    auto* session = create();
+    ASSERT_NE(session, nullptr);
+    ask(session, "And the hotel?");
+    provider->release("The connection was refused.");
+    executor->runUntil([session] { return !session->isGenerating(); });
+    ASSERT_TRUE(answer()->activity);
+    EXPECT_EQ(answer()->activity->state(), ResponseActivity::State::failed);
+    EXPECT_FALSE(session->errorMessageText().isEmpty());
+    EXPECT_FALSE(session->hasUnsavedAnswer());
+    EXPECT_EQ(working, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(sidebar.isSidebarConversationActive(*sideChat));
 }
 
 }  // namespace
