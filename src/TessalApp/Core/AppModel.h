@@ -396,7 +396,8 @@ protected:
     virtual bool isImportingAttachments() const;
     // The mode the selected chat was saved with.
     std::optional<ComposerMode> restoredConversationMode() const;
-    // Sending seam: the hand-off of a later feature (null so far).
+    // A draft that asks to move the chat or hand its work to another project opens the
+    // hand-off sheet instead of being sent (Handoff/TessalChatHandoffModel); true when it did.
     virtual bool routeChatHandoffIfRequested();
     // Whether a side chat's answer streams in chat `id`.
     virtual bool isSideChatGenerating(const Uuid& id) const;
@@ -450,10 +451,8 @@ private:
     TessalWorkspacePanelModel* workspacePanel_ = nullptr;
     TessalProjectsModel* projects_ = nullptr;
     TessalWorkspaceModel* workspace_ = nullptr;
-    // TessalTaskOverviewHost (Core/AppModelTaskOverviewHost.cpp).
     TessalSidebarState* sidebarState_ = nullptr;
     TessalSidebarModel* sidebar_ = nullptr;
-    // TessalSidebarHost (Core/AppModelSidebarHost.cpp); its other calls are AppModel's own.
     TessalComposerModel* composer_ = nullptr;
     TessalComposerControlsModel* composerControls_ = nullptr;
     TessalComposerAttachmentState* composerAttachments_ = nullptr;
