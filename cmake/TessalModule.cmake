@@ -30,7 +30,7 @@ set(TESSAL_QT_PCH ${TESSAL_COMMON_PCH} <algorithm> <set> <stop_token> <QObject> 
 function(tessal_precompiled_headers)
   add_library(tessal_json_templates STATIC "${PROJECT_SOURCE_DIR}/cmake/pch/TessalJsonTemplates.cpp")
   target_link_libraries(tessal_json_templates PRIVATE nlohmann_json::nlohmann_json)
-  file(WRITE "${PROJECT_BINARY_DIR}/pch/pch.cpp" "// Owner of the shared precompiled headers.\n")
+  file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/pch/pch.cpp" CONTENT "// Owner of the shared precompiled headers.\n")
   tessal_precompiled_header_owner(tessal_pch "${TESSAL_COMMON_PCH}"
     nlohmann_json::nlohmann_json Threads::Threads)
   if(TESSAL_BUILD_TESTS)

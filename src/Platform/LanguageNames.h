@@ -9,7 +9,9 @@
 namespace tessal::locale {
 
 // The name of a language identifier ("en-us", "tr") as `language` ("en", "tr", "uk")
-// writes it ("English (United States)"); the identifier itself when ICU has no name.
+// writes it in a list or a menu ("English (United States)"; "en-gb" in Ukrainian is
+// "Англійська (Велика Британія)", with the capital a list takes where a sentence has
+// none); the identifier itself when ICU has no name.
 std::string languageDisplayName(std::string_view identifier, std::string_view language);
 
 }  // namespace tessal::locale

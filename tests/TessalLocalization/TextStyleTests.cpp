@@ -12,8 +12,8 @@
 #include "support/TestSupport.h"
 
 // The translators' rules that a machine can check: Turkish texts never put a suffix on
-// a placeholder, and Ukrainian texts never put a placeholder before a noun that would
-// have to agree with the number filled in.
+// a placeholder, Ukrainian texts never put a placeholder before a noun that would have
+// to agree with the number filled in, and both name the modes as the glossary does.
 
 namespace tessal {
 namespace {
@@ -95,6 +95,96 @@ std::string ukrainianNounAgreeingWithPlaceholder(const std::string& text) {
     return {};
 }
 
+// The words of a text, each with whether a "«" opens it and what stands before it.
+struct Word {
+    std::u32string letters;
+    bool quoted = false;
+    std::u32string before;
+};
+
+std::vector<Word> wordsOf(const std::string& text) {
+    const auto scalars = text::scalars(text);
+    std::vector<Word> words;
+    std::u32string gap;
+    for (std::size_t i = 0; i < scalars.size();) {
+        if (!text::isLetterOrNumber(scalars[i])) {
+            gap += scalars[i++];
+            continue;
+        }
+        Word word;
+        word.quoted = !gap.empty() && gap.back() == U'\u00AB';
+        word.before = gap;
+        while (i < scalars.size() && (text::isLetterOrNumber(scalars[i]) || isApostropheScalar(scalars[i])))
+            word.letters += scalars[i++];
+        words.push_back(std::move(word));
+        gap.clear();
+    }
+    return words;
+}
+
+std::string modeFault(const std::vector<Word>& words, std::size_t first, std::size_t count) {
+    std::u32string found;
+    for (std::size_t i = first; i < first + count; ++i)
+        found += (i == first ? U"" : words[i].before) + words[i].letters;
+    return utf8Of(found);
+}
+
+// The modes' English names, which a translation never keeps.
+bool isEnglishModeName(const std::u32string& word) { return word == U"Agent" || word == U"Plan" || word == U"Work"; }
+
+// Turkish names the modes Ajan, Planlama and Çalışma: "Plan" alone is the English name
+// ("Plan modu", "Sohbet, Plan ve…"), except for a plan that is ready ("Plan hazır").
+std::string turkishModeNameOutsideTheGlossary(const std::string& text) {
+    const auto words = wordsOf(text);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const bool next = i + 1 < words.size();
+        if (words[i].letters == U"Plan" && next && words[i + 1].letters == U"hazır") continue;
+        if (isEnglishModeName(words[i].letters)) return modeFault(words, i, 1);
+        if (words[i].letters == U"plan" && next && words[i + 1].letters.starts_with(U"mod"))
+            return modeFault(words, i, 2);
+    }
+    return {};
+}
+
+// Every form of the Ukrainian modes' names «План», «Агент» and «Робота».
+bool isUkrainianModeWord(const std::u32string& word) {
+    static const std::set<std::u32string> forms = {
+        U"план",    U"плану",  U"плані",  U"планом", U"агент",   U"агента", U"агенту",
+        U"агентом", U"Агент",  U"Агента", U"Агенту", U"Агентом", U"План",   U"Плану",
+        U"Робота",  U"Роботи", U"робота", U"роботи", U"роботі",  U"роботу", U"роботою",
+    };
+    return forms.contains(word);
+}
+
+bool isUkrainianModeNoun(const std::u32string& word) {
+    static const std::set<std::u32string> forms = {U"режим",   U"режиму",  U"режимі", U"режимом", U"режими",
+                                                   U"режимів", U"режимах", U"Режим",  U"Режиму",  U"Режимі"};
+    return forms.contains(word);
+}
+
+// Ukrainian names a mode in «…» as the glossary writes it: «План», «Агент», «Робота»
+// ("режим «План»", "в режимах «Агент» і «План»"); never "режим плану", "завдання агента
+// або плану" or «Агента».
+std::string ukrainianModeNameOutsideTheGlossary(const std::string& text) {
+    static const std::set<std::u32string> nominative = {U"План", U"Агент", U"Робота"};
+    static const std::set<std::u32string> joining = {U"і", U"й", U"та", U"або", U"чи"};
+    const auto words = wordsOf(text);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const Word& word = words[i];
+        if (isEnglishModeName(word.letters)) return modeFault(words, i, 1);
+        if (word.quoted && isUkrainianModeWord(word.letters) && !nominative.contains(word.letters))
+            return modeFault(words, i, 1);
+        if (i + 1 >= words.size()) continue;
+        const Word& next = words[i + 1];
+        if (isUkrainianModeNoun(word.letters) && !next.quoted && isUkrainianModeWord(next.letters))
+            return modeFault(words, i, 2);
+        if (i + 2 < words.size() && !word.quoted && isUkrainianModeWord(word.letters) &&
+            joining.contains(next.letters) && !words[i + 2].quoted && isUkrainianModeWord(words[i + 2].letters))
+            return modeFault(words, i, 3);
+    }
+    return {};
+}
+
 struct StyleRule {
     const char* language;
     std::string (*fault)(const std::string&);
@@ -103,6 +193,11 @@ struct StyleRule {
 const StyleRule styleRules[] = {
     {"tr", turkishSuffixOnPlaceholder},
     {"uk", ukrainianNounAgreeingWithPlaceholder},
+};
+
+const StyleRule modeNameRules[] = {
+    {"tr", turkishModeNameOutsideTheGlossary},
+    {"uk", ukrainianModeNameOutsideTheGlossary},
 };
 
 struct StyleCase {
@@ -138,6 +233,40 @@ TEST(TextStyle, RulesFindTheWordsGluedToAPlaceholder) {
     }
 }
 
+TEST(TextStyle, RulesFindAModeNamedOutsideTheGlossarysForm) {
+    const StyleCase cases[] = {
+        {"tr", "Plan modu yalnızca okuyabilir.", "Plan"},
+        {"tr", "Sohbet, Plan ve proje Ajan görevlerini destekler.", "Plan"},
+        {"tr", "Plan · Yalnızca okuyarak akıl yürütme", "Plan"},
+        {"tr", "Bir Agent görevi", "Agent"},
+        {"tr", "Bu plan modunda çalışır.", "plan modunda"},
+        {"tr", "Planlama modu yalnızca okuyabilir.", ""},
+        {"tr", "Sohbet, Planlama ve proje Ajan görevlerini destekler.", ""},
+        {"tr", "Plan hazır · Salt okunur", ""},
+        {"tr", "Proje Planı", ""},
+        {"uk", "Режим плану може оглядати застосунки.", "Режим плану"},
+        {"uk", "Доступно в режимі роботи.", "режимі роботи"},
+        {"uk", "використовуйте режим Агента.", "режим Агента"},
+        {"uk", "Запити агента й плану також мають вкладатися в ліміт.", "агента й плану"},
+        {"uk", "Виберіть проєкт для завдань агента або плану.", "агента або плану"},
+        {"uk", "Перейдіть до режиму «Агента».", "Агента"},
+        {"uk", "Режим Plan лише для читання.", "Plan"},
+        {"uk", "Режим «План» лише для читання.", ""},
+        {"uk", "Запити в режимах «Агент» і «План» також мають вкладатися в ліміт.", ""},
+        {"uk", "У чаті «Робота» попросіть.", ""},
+        {"uk", "Тут з’явиться робота агента.", ""},
+        {"uk", "Вибір схвалення діє, коли режим схвалення вимкнено.", ""},
+        {"uk", "План готовий", ""},
+    };
+    for (const StyleCase& c : cases) {
+        for (const StyleRule& rule : modeNameRules) {
+            if (std::string_view(rule.language) == c.language) {
+                EXPECT_EQ(rule.fault(c.text), c.fault) << c.text;
+            }
+        }
+    }
+}
+
 nlohmann::json installedStringTable(std::string_view bundleName, std::string_view language) {
     const auto folder = loadTessalResourceBundle(bundleName)->path() / (std::string(language) + ".lproj");
     return nlohmann::json::parse(test::readFile(folder / "Localizable.json"));
@@ -146,8 +275,10 @@ nlohmann::json installedStringTable(std::string_view bundleName, std::string_vie
 constexpr std::string_view bundlesWithTexts[] = {"Tessal_TessalLocalization.bundle", "Tessal_Tessal.bundle"};
 
 TEST(TextStyle, InstalledTurkishAndUkrainianTextsKeepTheRules) {
+    std::vector<StyleRule> rules(std::begin(styleRules), std::end(styleRules));
+    rules.insert(rules.end(), std::begin(modeNameRules), std::end(modeNameRules));
     for (std::string_view bundle : bundlesWithTexts) {
-        for (const StyleRule& rule : styleRules) {
+        for (const StyleRule& rule : rules) {
             const nlohmann::json table = installedStringTable(bundle, rule.language);
             for (const auto& [key, value] : table.items()) {
                 if (!value.is_string()) continue;

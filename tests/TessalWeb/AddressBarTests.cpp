@@ -60,7 +60,7 @@ TEST_F(AddressBar, EveryControlIsNamedAndTheIdleBarOnlyTakesAnAddress) {
         {"browserBack", "Back"},
         {"browserForward", "Forward"},
         {"browserReloadOrStop", "Reload"},
-        {"browserSiteIcon", "Search or enter a URL"},
+        {"browserSiteIcon", "Site information"},
         {"browserAddressField", "Search or enter a URL"},
         {"browserOpenExternal", "Open in default browser"},
     };
@@ -94,6 +94,7 @@ TEST_F(AddressBar, ASubmittedAddressOpensATabAndTheBarShowsItsAddressAsPlainText
     EXPECT_TRUE(address.startsWith(QStringLiteral("https://site.example.test/")));
     EXPECT_EQ(field()->property("text").toString(), address);
     EXPECT_EQ(item("browserSiteIcon")->property("symbol").toString(), QStringLiteral("lock"));
+    EXPECT_EQ(accessibleText(item("browserSiteIcon"), QAccessible::Description), QStringLiteral("Secure connection"));
     // The model loads (no view here): the third button stops, and then reloads.
     QQuickItem* reloadOrStop = item("browserReloadOrStop");
     EXPECT_EQ(accessibleText(reloadOrStop, QAccessible::Name), QStringLiteral("Stop loading"));
@@ -103,16 +104,39 @@ TEST_F(AddressBar, ASubmittedAddressOpensATabAndTheBarShowsItsAddressAsPlainText
     EXPECT_EQ(accessibleText(reloadOrStop, QAccessible::Name), QStringLiteral("Reload"));
 }
 
-TEST_F(AddressBar, ASearchInAWebsiteTabShowsTheAddressTheTabNowShows) {
+TEST_F(AddressBar, ASearchInAWebsiteTabShowsTheAddressTheTabNowShowsInWords) {
     type(QStringLiteral("https://site.example.test/first"));
     showSelectedBrowser();
     auto* browser = presentation.selectedBrowser();
-    type(QStringLiteral("harbour pilots"));
+    type(QStringLiteral("liman pilotları"));
     EXPECT_TRUE(errorLine().isEmpty());
     EXPECT_FALSE(field()->hasActiveFocus());
-    const QString address = QString::fromStdString(browser->address());
-    EXPECT_NE(address, QStringLiteral("https://site.example.test/first"));
-    EXPECT_EQ(field()->property("text").toString(), address);
+    const std::string address = "https://duckduckgo.com/?q=liman%20pilotlar%C4%B1";
+    EXPECT_EQ(browser->address(), address);
+    EXPECT_EQ(field()->property("text").toString(), QStringLiteral("https://duckduckgo.com/?q=liman pilotları"));
+
+    // Return on the shown text, unedited, opens the tab's own address, not a search for it.
+    type(field()->property("text").toString());
+    EXPECT_TRUE(errorLine().isEmpty());
+    EXPECT_EQ(browser->address(), address);
+    ASSERT_TRUE(browser->request());
+    EXPECT_EQ(browser->request()->command.url, address);
+}
+
+TEST_F(AddressBar, AFailedHttpsPageKeepsNoLock) {
+    type(QStringLiteral("https://site.example.test/a"));
+    showSelectedBrowser();
+    auto* browser = presentation.selectedBrowser();
+    QQuickItem* icon = item("browserSiteIcon");
+    EXPECT_EQ(icon->property("symbol").toString(), QStringLiteral("lock"));
+    browser->failed(browser->generationID(), "The website could not be reached.");
+    processEventsFor(20);
+    EXPECT_EQ(icon->property("symbol").toString(), QStringLiteral("globe"));
+    EXPECT_TRUE(accessibleText(icon, QAccessible::Description).isEmpty());
+    EXPECT_EQ(accessibleText(icon, QAccessible::Name), QStringLiteral("Site information"));
+    browser->reload();
+    processEventsFor(20);
+    EXPECT_EQ(icon->property("symbol").toString(), QStringLiteral("lock"));
 }
 
 TEST_F(AddressBar, TheFieldKeepsTypedTextWhileFocusedAndFollowsTheTab) {

@@ -6,7 +6,8 @@ tab?" and "Save" keeps it in the library, where the tools page lists it; the too
 a website tab's page is on the accessibility bus.
 A public page opened in a website tab reaches nothing on this machine or its network
 through names that resolve there, while a site the user opens there by name loads; a
-search shows the search page's address, and a page out of reach says so in words."""
+search shows the search page's address in words, and a page out of reach says so in words
+and keeps no lock."""
 
 import http.server
 import json
@@ -40,11 +41,18 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     ui.find(main, None, "Pages and files you open appear here.")
     ui.screenshot("tools-page", main)
 
-    # "Add website" is a window of its own, drawn to its edges; Cancel closes it.
+    # "Add website" is a window of its own, drawn to its edges; an address it refuses is
+    # an error, drawn as one, with Save drawn off (Qt 6.4 puts no disabled state on the
+    # bus; the view tests check it); Cancel closes it.
     ui.find(main, "push button", "Add website", showing=True).press()
     editor = app.window("Add website")
-    ui.find(editor, "text", "Website address", showing=True)
+    ui.find(editor, "text", "Website address", showing=True).focus()
     ui.screenshot("add-website", editor)
+    ui.type_text("site.example.test")
+    ui.key("Return")
+    ui.find(editor, None, "Enter a valid http or https website address without a username or password.",
+            showing=True)
+    ui.screenshot("add-website-refused", editor)
     ui.find(editor, "push button", "Cancel", showing=True).press()
     ui.wait_for(lambda: not any(window.name == "Add website" and "showing" in window.states
                                 for window in app.windows()), what="the Add website window closed")
@@ -101,9 +109,11 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
 
     # The toolbar's "Tools": a window of its own, closed by Escape.
     tools_button = ui.find(main, "push button", "Tools", showing=True)
-    # As large a target as the toolbar's other icon buttons.
+    # As large a target as the toolbar's other icon buttons, and so is "Hide sidebar".
     extents = ui.geometry(tools_button)
     assert extents.width >= 30 and extents.height >= 30, extents
+    extents = ui.geometry(ui.find(main, "push button", "Hide sidebar", showing=True))
+    assert extents.width >= 28 and extents.height >= 28, extents
     tools_button.press()
     tools = app.window("Tools")
     ui.find(tools, "push button", "Done")
@@ -284,6 +294,8 @@ def test_a_public_page_in_a_tab_cannot_reach_this_machine_or_its_network_by_name
         open_address(main, "https://site.test/attack")
         ui.find(main, "page tab", "Probed", showing=True, timeout=45)
         assert "/done" in site.requests, site.requests
+        # The site icon beside the field has a name of its own, and says the page is secure.
+        ui.find(main, "push button", "Site information", description="Secure connection", showing=True)
         reached = {f"{address}:{port}": canary.connections for (address, port), canary in canaries.items()
                    if canary.connections}
         assert not reached, f"the public page reached {reached}"
@@ -297,11 +309,15 @@ def test_a_public_page_in_a_tab_cannot_reach_this_machine_or_its_network_by_name
 
         # A search shows the search page's address in the field; that page cannot be
         # reached here, which the tab says in its own words.
-        open_address(main, "harbour pilots")
+        open_address(main, "liman pilotları")
         field = ui.find(main, "text", "Search or enter a URL", showing=True)
-        ui.wait_for(lambda: ui.text(field).startswith("https://"), what=f"the search address, not {ui.text(field)!r}")
+        ui.wait_for(lambda: ui.text(field) == "https://duckduckgo.com/?q=liman pilotları",
+                    what=f"the search address in words, not {ui.text(field)!r}")
         ui.find(main, None, "The website could not be reached. Check your internet connection or try again later.",
                 showing=True, timeout=30)
+        # A page that failed keeps no lock.
+        ui.find(main, "push button", "Site information", showing=True)
+        ui.wait_gone(main, "push button", "Site information", description="Secure connection", showing=True)
         ui.screenshot("search-unreachable", main)
         returncode, _ = app.terminate()
         assert returncode == 0

@@ -199,3 +199,27 @@ def test_the_voice_list_names_each_voice_once_and_takes_typed_letters():
     ui.wait_for(lambda: chosen() == "trk/tr", what=f"the Turkish voice chosen by typing, not {chosen()!r}")
     returncode, _ = app.terminate()
     assert returncode == 0
+
+
+def test_the_ukrainian_voice_list_names_each_language_with_a_capital():
+    # A Ukrainian sentence writes a language in lower case ("англійська"); the list of
+    # voices, like any menu, starts each name with a capital.
+    if not shutil.which("espeak-ng"):
+        raise SystemExit(77)
+    ui.set_default("TessalLanguage", "uk")
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Робочий простір")
+    ui.key("ctrl+comma")
+    settings = app.window("Налаштування")
+    ui.find(settings, "push button", "Голос").press()
+    ui.find(settings, "combo box", "Голос ШІ", showing=True).press()
+    ui.find(settings, "list item", "Англійська (Велика Британія) · Received Pronunciation", showing=True)
+    shown = [item.name for item in ui.find_all(settings, "list item", showing=True)]
+    # A code no locale data names (espeak-ng's "qya") stays as it is, in Latin letters.
+    lower = [name for name in shown if re.match("[а-яіїєґ]", name)]
+    assert not lower, lower
+    ui.screenshot("ukrainian-voice-list", settings)
+    ui.key("Escape")
+    returncode, _ = app.terminate()
+    assert returncode == 0

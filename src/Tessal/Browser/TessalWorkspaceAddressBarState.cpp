@@ -2,6 +2,7 @@
 
 #include "Tessal/Transcript/TessalLinkOpener.h"
 #include "TessalApp/Browser/TessalWorkspaceAddress.h"
+#include "TessalApp/Browser/TessalWorkspaceBrowserModel.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
 #include "TessalApp/Core/TessalAppText.h"
 
@@ -46,7 +47,12 @@ bool TessalWorkspaceAddressBarState::isHomeTab() const {
 }
 
 bool TessalWorkspaceAddressBarState::submit(const QString& text) {
-    return presentation_ && presentation_->submitAddress(text.toStdString());
+    if (!presentation_) return false;
+    // The field shows the tab's address decoded; submitted unchanged it is that address,
+    // which the decoded text may not resolve to (a space in it would make it a search).
+    if (const auto* browser = presentation_->selectedBrowser(); browser && text == browser->displayAddressText())
+        return presentation_->submitAddress(browser->address());
+    return presentation_->submitAddress(text.toStdString());
 }
 
 bool TessalWorkspaceAddressBarState::openExternally(const QString& address) {

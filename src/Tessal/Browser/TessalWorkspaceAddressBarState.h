@@ -33,7 +33,8 @@ public:
     bool isHomeTab() const;
 
     // Resolves and opens `text` through the presentation; false (with its message) when
-    // it does not resolve or the tabs refuse.
+    // it does not resolve or the tabs refuse. The selected tab's shown address, unedited,
+    // opens that tab's address.
     Q_INVOKABLE bool submit(const QString& text);
     // Hands `address` to the default browser when it is an allowed website; a refusal by
     // the desktop sets "Could not open this item." as the address error.

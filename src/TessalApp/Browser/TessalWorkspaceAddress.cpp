@@ -1,5 +1,7 @@
 #include "TessalApp/Browser/TessalWorkspaceAddress.h"
 
+#include <unicode/uchar.h>
+
 #include <regex>
 
 #include "Platform/Text.h"
@@ -65,7 +67,92 @@ std::string queryValue(std::string_view text) {
     return result;
 }
 
+int hexValue(char character) {
+    if (character >= '0' && character <= '9') return character - '0';
+    if (character >= 'a' && character <= 'f') return character - 'a' + 10;
+    if (character >= 'A' && character <= 'F') return character - 'A' + 10;
+    return -1;
+}
+
+// A decoded character that reads as what it is: no control, format, separator, white
+// space or default-ignorable character, nothing unassigned or private, no replacement
+// character, and none of the lock emoji a page could put beside the field's own lock.
+bool isShownDecoded(char32_t scalar) {
+    const auto character = static_cast<UChar32>(scalar);
+    switch (u_charType(character)) {
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_UNASSIGNED:
+        case U_PRIVATE_USE_CHAR:
+        case U_SURROGATE:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+        case U_SPACE_SEPARATOR:
+            return false;
+        default:
+            break;
+    }
+    if (u_isUWhiteSpace(character) || u_hasBinaryProperty(character, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return false;
+    if (scalar == 0xFFFC || scalar == 0xFFFD) return false;
+    return !(scalar >= 0x1F50F && scalar <= 0x1F513);
+}
+
+// The scalar that `bytes` begins with and its length, or a length of 0 when they do not
+// begin with one well-formed UTF-8 sequence.
+std::pair<char32_t, std::size_t> leadingScalar(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
+    if (length == 0 || length > bytes.size() || !text::isValidUtf8(bytes.substr(0, length))) return {0, 0};
+    return {text::scalars(bytes.substr(0, length)).front(), length};
+}
+
 }  // namespace
+
+std::string displayText(std::string_view url) {
+    const auto schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos) return std::string(url);
+    const auto pathStart = url.find_first_of("/?#", schemeEnd + 3);
+    if (pathStart == std::string_view::npos) return std::string(url);
+    std::string shown(url.substr(0, pathStart));
+    std::size_t at = pathStart;
+    while (at < url.size()) {
+        if (url[at] != '%') {
+            shown += url[at++];
+            continue;
+        }
+        // A run of escapes, decoded together: one letter may take several of them.
+        std::string bytes;
+        std::size_t end = at;
+        while (end + 2 < url.size() && url[end] == '%' && hexValue(url[end + 1]) >= 0 && hexValue(url[end + 2]) >= 0) {
+            bytes += static_cast<char>(hexValue(url[end + 1]) * 16 + hexValue(url[end + 2]));
+            end += 3;
+        }
+        if (bytes.empty()) {
+            shown += url[at++];
+            continue;
+        }
+        std::size_t used = 0;
+        while (used < bytes.size()) {
+            const auto [scalar, length] = leadingScalar(std::string_view(bytes).substr(used));
+            const bool lastOfAddress = end == url.size() && used + length == bytes.size();
+            const bool decoded =
+                length > 1 ? isShownDecoded(scalar) : (length == 1 && scalar == U' ' && !lastOfAddress);
+            const std::size_t taken = length == 0 ? 1 : length;
+            if (decoded) {
+                shown.append(bytes, used, taken);
+            } else {
+                shown.append(url.substr(at + used * 3, taken * 3));
+            }
+            used += taken;
+        }
+        at = end;
+    }
+    return shown;
+}
 
 bool isIPv4Host(std::string_view host) {
     const auto parts = pieces(host);

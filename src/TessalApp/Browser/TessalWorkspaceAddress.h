@@ -33,6 +33,12 @@ inline constexpr std::string_view searchHost = "duckduckgo.com";
 
 TessalWorkspaceAddressResolution resolve(std::string_view input);
 bool isAllowedWebsite(std::string_view url);
+// The address as the address field shows it: the escapes of the path, query and fragment
+// that stand for spaces and for visible letters of other scripts are decoded ("q=liman
+// pilotları"); the scheme and host, ASCII punctuation ("%2F", "%26"), a space at the end,
+// and every invisible, control, separator or lock-shaped character stay escaped, so the
+// shown text can neither hide nor fake a part of the address.
+std::string displayText(std::string_view url);
 
 // The host tests behind resolve(), open for their tests.
 bool isIPv4Host(std::string_view host);

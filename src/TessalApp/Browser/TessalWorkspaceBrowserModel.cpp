@@ -65,6 +65,14 @@ std::optional<std::string> TessalWorkspaceBrowserModel::url() const {
     return address_;
 }
 
+bool TessalWorkspaceBrowserModel::isSecure() const {
+    return phase_ != TessalWorkspaceBrowserPhase::failed && text::startsWith(text::lowercased(address_), "https://");
+}
+
+QString TessalWorkspaceBrowserModel::displayAddressText() const {
+    return QString::fromStdString(TessalWorkspaceAddress::displayText(address_));
+}
+
 void TessalWorkspaceBrowserModel::cancelActiveRead() {
     if (!renderedReader_) return;
     if (auto active = renderedReader_->activeID())

@@ -48,6 +48,10 @@ struct TessalWorkspaceBrowserSnapshot {
 class TessalWorkspaceBrowserModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString address READ addressText NOTIFY changed)
+    // The address as the address field shows it (TessalWorkspaceAddress::displayText).
+    Q_PROPERTY(QString displayAddress READ displayAddressText NOTIFY changed)
+    // An https page that has not failed: the field's lock.
+    Q_PROPERTY(bool isSecure READ isSecure NOTIFY changed)
     Q_PROPERTY(QString displayTitle READ displayTitleText NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)
@@ -65,6 +69,7 @@ public:
     const std::string& address() const { return address_; }
     const std::string& displayTitle() const { return displayTitle_; }
     bool isLoading() const { return isLoading_; }
+    bool isSecure() const;
     const std::optional<std::string>& errorMessage() const { return errorMessage_; }
     bool canGoBack() const { return canGoBack_; }
     bool canGoForward() const { return canGoForward_; }
@@ -102,6 +107,7 @@ public:
     void readRenderedPage(std::function<void(ReadResult)> done);
 
     QString addressText() const { return QString::fromStdString(address_); }
+    QString displayAddressText() const;
     QString displayTitleText() const { return QString::fromStdString(displayTitle_); }
     QString errorMessageText() const { return errorMessage_ ? QString::fromStdString(*errorMessage_) : QString(); }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -275,6 +276,10 @@ TEST_F(WorkspaceTabsViews, TheLinkEditorSavesOnlyAnAddressTheLibraryTakes) {
         EXPECT_EQ(named(editor, "linkEditorError")->property("text").toString(),
                   QStringLiteral("Enter a valid http or https website address without a username or password."));
         EXPECT_EQ(address->property("text").toString(), QString::fromLatin1(refused.address)) << "kept as typed";
+        // Shown as an error, with Save off until the address changes.
+        EXPECT_EQ(named(editor, "linkEditorError")->property("color").value<QColor>(), QColor(255, 103, 100))
+            << refused.address;
+        EXPECT_FALSE(save->isEnabled()) << refused.address;
     }
     EXPECT_TRUE(presentation->library().links().empty());
 

@@ -62,6 +62,24 @@ TEST(WorkspaceBrowserModel, ReportsOfOtherNavigationsChangeNothing) {
     EXPECT_EQ(model.phase(), Phase::stopped);
 }
 
+TEST(WorkspaceBrowserModel, AnHttpsPageIsSecureUntilItFailsAndItsAddressIsShownDecoded) {
+    ensureQtApplication();
+    TessalWorkspaceBrowserModel model("https://duckduckgo.com/?q=liman%20pilotlar%C4%B1", nullptr);
+    EXPECT_TRUE(model.isSecure()) << "loading";
+    EXPECT_EQ(model.displayAddressText(), QStringLiteral("https://duckduckgo.com/?q=liman pilotları"));
+    model.finished(model.generationID(), {});
+    EXPECT_TRUE(model.isSecure());
+    model.reload();
+    model.failed(model.generationID(), "The website could not be reached.");
+    EXPECT_FALSE(model.isSecure()) << "a failed page keeps no lock";
+    model.reload();
+    EXPECT_TRUE(model.isSecure()) << "tried again";
+    model.navigate("http://site.test/");
+    model.finished(model.generationID(), {});
+    EXPECT_FALSE(model.isSecure());
+    EXPECT_TRUE(TessalWorkspaceBrowserModel("HTTPS://site.test/", nullptr).isSecure());
+}
+
 TEST(WorkspaceBrowserModel, AReaderDrivenTabFinishesWithThePageItRead) {
     ensureQtApplication();
     auto reader = std::make_shared<ScriptedPageReader>();

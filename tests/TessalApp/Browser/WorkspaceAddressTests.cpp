@@ -71,6 +71,39 @@ TEST(WorkspaceAddress, ResolvesTypedTextAsTheTableSays) {
     }
 }
 
+TEST(WorkspaceAddress, ShowsAnAddressWithItsWordsDecodedAndNothingThatCouldHideOrFakeAPart) {
+    struct Case {
+        std::string url;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {search("liman%20pilotlar%C4%B1"), search("liman pilotları")},
+        {"https://uk.example.test/%D0%BF%D0%BE%D1%88%D1%83%D0%BA?q=%D1%87%D0%B0%D0%B9#%D0%B0",
+         "https://uk.example.test/пошук?q=чай#а"},
+        {"https://site.test/a%2Fb?x=%26y%3D1%25", "https://site.test/a%2Fb?x=%26y%3D1%25"},
+        {search("a%2Bb%20notes"), search("a%2Bb notes")},
+        {"https://site.test/trailing%20", "https://site.test/trailing%20"},
+        {"https://site.test/two%20%20spaces%20", "https://site.test/two  spaces%20"},
+        // Bidirectional and invisible characters, controls and other separators.
+        {"https://site.test/%E2%80%AEtxt.exe", "https://site.test/%E2%80%AEtxt.exe"},
+        {"https://site.test/a%E2%80%8Bb%C2%A0c%E2%80%A8d", "https://site.test/a%E2%80%8Bb%C2%A0c%E2%80%A8d"},
+        {"https://site.test/%0A%00%7F", "https://site.test/%0A%00%7F"},
+        {"https://site.test/%E3%85%A4%EF%BB%BF", "https://site.test/%E3%85%A4%EF%BB%BF"},
+        // A lock the page would put beside the field's own.
+        {"https://site.test/%F0%9F%94%92secure", "https://site.test/%F0%9F%94%92secure"},
+        {"https://site.test/%F0%9F%98%80", "https://site.test/\U0001F600"},
+        // Bytes that are no UTF-8 stay as they came, and so does a stray percent sign.
+        {"https://site.test/%C4%20%FF%C3%A9", "https://site.test/%C4 %FFé"},
+        {"https://site.test/100%zz%4", "https://site.test/100%zz%4"},
+        // The scheme and the host are never decoded.
+        {"https://xn--80ak6aa92e.com/", "https://xn--80ak6aa92e.com/"},
+        {"https://si%74e.test", "https://si%74e.test"},
+        {"https://site.test", "https://site.test"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Address::displayText(c.url), c.shown) << c.url;
+}
+
 TEST(WorkspaceAddress, AllowsOnlyHttpWebsitesWithAHostAndNoCredentials) {
     for (const char* allowed : {"https://site.test", "HTTP://site.test:65535/x", "http://127.0.0.1:1"})
         EXPECT_TRUE(Address::isAllowedWebsite(allowed)) << allowed;

@@ -20,9 +20,14 @@ TEST(VoiceList, EachVoiceIsNamedOnceInTheInterfaceLanguagesWords) {
         {"Cherokee ", "chr-US-Qaaa-x-west", "en", "Cherokee (United States)"},
         {"Turkish", "tr", "tr", "Türkçe"},
         {"Afrikaans", "af", "tr", "Afrikaanca"},
+        // A list capitalises the name that a Ukrainian sentence writes in lower case.
         {"English (Received Pronunciation)", "en-gb-x-rp", "uk",
-         "англійська (Велика Британія) · Received Pronunciation"},
-        {"Ukrainian", "uk", "uk", "українська"},
+         "Англійська (Велика Британія) · Received Pronunciation"},
+        {"Ukrainian", "uk", "uk", "Українська"},
+        {"Afrikaans", "af", "uk", "Африкаанс"},
+        // A code ICU cannot name stays as the engine wrote it, in every language.
+        {"Private", "qaa", "uk", "qaa"},
+        {"Private", "qaa", "en", "qaa"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(voice_list::label({"id", row.name, row.language}, row.interface), row.label)

@@ -6,8 +6,9 @@ import Tessal
 
 // "Add website": a window modal over its transient parent, with a name and an address
 // handed as typed to the library, which checks the address. It closes when the library
-// takes the link and stays open with the library's sentence when it does not. Escape and
-// Cancel close it without saving; every closing calls `dismissed`.
+// takes the link and stays open with the library's sentence, shown as an error, when it
+// does not; Save stays off until the refused address is changed. Escape and Cancel close
+// it without saving; every closing calls `dismissed`.
 ApplicationWindow {
     id: window
 
@@ -36,12 +37,19 @@ ApplicationWindow {
     palette.highlightedText: AppPalette.text
     palette.placeholderText: AppPalette.muted
 
-    readonly property bool canSave: addressField.text.trim().length > 0
+    // The address as it was when the library refused it; none before a refusal.
+    property var refusedAddress: null
+    readonly property bool isRefused: libraryError.length > 0 && addressField.text === refusedAddress
+    readonly property bool canSave: addressField.text.trim().length > 0 && !isRefused
     readonly property string libraryError: presentation && presentation.library ? presentation.library.errorMessage : ""
 
     function save() {
+        if (isRefused)
+            return
         if (presentation.addLinkText(nameField.text, addressField.text))
             window.close()
+        else
+            refusedAddress = addressField.text
     }
 
     onClosing: window.dismissed()
@@ -89,7 +97,7 @@ ApplicationWindow {
             Layout.fillWidth: true
             visible: window.libraryError.length > 0
             text: window.libraryError
-            color: AppPalette.muted
+            color: window.isRefused ? AppPalette.danger : AppPalette.muted
             font.pixelSize: 11
         }
         RowLayout {

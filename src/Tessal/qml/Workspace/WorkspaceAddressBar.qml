@@ -6,7 +6,9 @@ import Tessal
 // The browser bar under the tab strip: back, forward, reload or stop, the address field
 // with its site icon, "Open in default browser", and an error line. Bound to the selected
 // website tab's browser model, or idle (null) on other tabs, where an address can still
-// be typed. Typed text is resolved only on Return, by the tabs presentation.
+// be typed. Typed text is resolved only on Return, by the tabs presentation. The field
+// shows the address decoded as far as that is safe to read; the lock shows only while
+// the https page has not failed.
 Rectangle {
     id: bar
     objectName: "workspaceAddressBar"
@@ -17,6 +19,8 @@ Rectangle {
     property QtObject browser
 
     readonly property string address: browser ? browser.address : ""
+    readonly property string displayAddress: browser ? browser.displayAddress : ""
+    readonly property bool isSecure: browser ? browser.isSecure : false
     readonly property bool isLoading: browser ? browser.isLoading : false
 
     // Puts the keyboard into the address field, its text selected.
@@ -27,7 +31,7 @@ Rectangle {
 
     // On show and on every tab change, once the tab's model has been handed in.
     function syncWithTab() {
-        field.text = bar.address
+        field.text = bar.displayAddress
         if (barState.isHomeTab)
             field.forceActiveFocus()
         else if (field.activeFocus)
@@ -43,7 +47,7 @@ Rectangle {
         onSelectedTabIDChanged: Qt.callLater(bar.syncWithTab)
     }
 
-    onAddressChanged: if (!field.activeFocus) field.text = address
+    onDisplayAddressChanged: if (!field.activeFocus) field.text = displayAddress
     Component.onCompleted: Qt.callLater(syncWithTab)
 
     Shortcut {
@@ -114,10 +118,12 @@ Rectangle {
 
                     IconButton {
                         objectName: "browserSiteIcon"
-                        symbol: bar.address.startsWith("https://") ? "lock" : "globe"
+                        symbol: bar.isSecure ? "lock" : "globe"
                         symbolSize: 13
                         padding: 0
-                        toolTipText: Texts.get("browserAddressPlaceholder", "Search or enter a URL")
+                        toolTipText: Texts.get("browserSiteInformation", "Site information")
+                        Accessible.description: bar.isSecure ? Texts.get("browserSecureConnection", "Secure connection")
+                                                             : ""
                         onClicked: bar.focusField()
                     }
                     TextField {
@@ -140,7 +146,7 @@ Rectangle {
                         onAccepted: {
                             if (barState.submit(text)) {
                                 field.focus = false
-                                field.text = bar.address
+                                field.text = bar.displayAddress
                             }
                         }
                     }

@@ -14,7 +14,8 @@ IconButton {
     mirrorSymbol: true
     symbolSize: 14
     foreground: AppPalette.text
-    padding: 6
+    // As large a target as the toolbar's other buttons.
+    minimumTarget: 28
     toolTipText: showSidebar ? Texts.get("workspaceHideSidebar", "Hide sidebar")
                              : Texts.get("workspaceShowSidebar", "Show sidebar")
     onClicked: toggleRequested(!showSidebar)
