@@ -27,14 +27,22 @@ TEST_F(BrowserLinks, ANewWindowLinkOpensATabAndThePageKeepsItsTabRecordInStep) {
     EXPECT_EQ(tab->title, "Home page");
     EXPECT_EQ(tab->location.url, "https://site.example.test/home");
 
-    browser->openLink("https://other.example.test/news");
+    browser->openLink("https://other.example.test/news", "https://site.example.test/home");
     ASSERT_EQ(presentation.tabs().tabs().size(), 3u);
     EXPECT_EQ(presentation.tabs().selectedTab().location.url, "https://other.example.test/news");
+    // The new tab loads as the page's navigation, never as the user's own.
+    auto* opened = presentation.browser(presentation.tabs().selectedID());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->request()->command.openedBy, "https://site.example.test/home");
+    // What the user opens is theirs.
+    const auto typed = presentation.openWebsite("https://typed.example.test/");
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(presentation.browser(*typed)->request()->command.openedBy, "");
     EXPECT_EQ(presentation.tabs().tab(*first)->location.url, "https://site.example.test/home")
         << "the page that asked stays where it is";
     // Another scheme opens nothing.
-    browser->openLink("mailto:someone@example.test");
-    EXPECT_EQ(presentation.tabs().tabs().size(), 3u);
+    browser->openLink("mailto:someone@example.test", "https://site.example.test/home");
+    EXPECT_EQ(presentation.tabs().tabs().size(), 4u);
 }
 
 }  // namespace

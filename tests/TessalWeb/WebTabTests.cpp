@@ -64,47 +64,60 @@ TEST(WebTabInterceptor, BlocksThisMachineAndPrivateNetworksForPublicPages) {
 }
 
 TEST(WebTabInterceptor, GrantsANameOnlyToPagesTheUserOpened) {
+    using Source = TessalWebTabRequestInterceptor::Source;
     TessalWebTabGrants grants;
     struct Case {
         const char* target;
         const char* firstParty;
         const char* initiator;
-        bool userNavigation;
-        bool redirect;
+        Source source;
         bool blocked;
-        bool granted;  // the proxy may connect the target's host to a local address after it
+        bool granted;  // the proxy may connect the target's host and port to a local address after it
     };
     const std::vector<Case> cases = {
         // The user opens a site on the network by name; its page reaches another host there.
-        {"http://router.lan/", "http://router.lan/", "", true, false, false, true},
-        {"http://nas.lan/status", "http://router.lan/", "http://router.lan", false, false, false, true},
+        {"http://router.lan/", "", "", Source::user, false, true},
+        {"http://nas.lan/status", "http://router.lan/", "http://router.lan", Source::page, false, true},
         // A public page asks for those names, or sends the tab there: neither is granted.
-        {"http://router.lan/reboot", "https://site.example/", "https://site.example", false, false, true, true},
-        {"https://nas.lan/", "https://site.example/", "", false, false, true, true},
-        {"http://camera.lan/", "http://camera.lan/", "https://site.example", false, false, false, false},
-        // A redirect grants nothing.
-        {"http://printer.lan/", "http://printer.lan/", "", true, true, false, false},
+        {"http://router.lan/reboot", "https://site.example/", "https://site.example", Source::page, true, true},
+        {"https://nas.lan/", "https://site.example/", "", Source::page, true, true},
+        {"http://camera.lan/", "http://camera.lan/", "https://site.example", Source::page, false, false},
+        // A redirect hop keeps the page it came from: a public one's reaches no local
+        // address and grants nothing.
+        {"http://printer.lan/", "", "https://site.example/redir", Source::redirect, false, false},
+        {"http://10.200.0.2/", "", "https://site.example/redir", Source::redirect, true, false},
+        {"http://169.254.169.254/latest", "", "https://site.example/redir", Source::redirect, true, false},
+        {"http://router.lan/reboot", "", "https://site.example/redir", Source::redirect, true, true},
+        // The user's router sends the tab on within its host, or to another host there.
+        {"http://router.lan:8080/login", "", "http://router.lan/", Source::redirect, false, true},
+        {"http://fax.lan/", "", "http://router.lan/", Source::redirect, false, true},
+        // A tab a public page opened, and a main frame nobody announced, are no user's.
+        {"http://10.200.0.2/", "https://site.example/", "https://site.example/", Source::page, true, false},
+        {"http://192.168.1.1/", "", "", Source::unknown, true, false},
+        {"http://scanner.lan/", "", "", Source::unknown, false, false},
         // A granted name not yet connected to is no local site: its page, from the cache,
         // grants nothing.
-        {"https://news.example/", "https://news.example/", "", true, false, false, true},
-        {"http://fridge.lan/", "https://news.example/", "https://news.example", false, false, false, false},
+        {"https://news.example/", "", "", Source::user, false, true},
+        {"http://fridge.lan/", "https://news.example/", "https://news.example", Source::page, false, false},
     };
     for (const auto& row : cases) {
         const QUrl target(QString::fromUtf8(row.target));
         EXPECT_EQ(TessalWebTabRequestInterceptor::blocks(target, QUrl(QString::fromUtf8(row.firstParty)),
-                                                         QUrl(QString::fromUtf8(row.initiator)), &grants,
-                                                         row.userNavigation, row.redirect),
+                                                         QUrl(QString::fromUtf8(row.initiator)), &grants, row.source),
                   row.blocked)
-            << row.target << " from " << row.firstParty;
+            << row.target << " from " << row.initiator;
         // The proxy's answer when the name is found on this machine or its network.
         const std::string host = target.host().toStdString();
         EXPECT_EQ(!grants.admitsPublicRequest(host), row.granted) << row.target;
-        if (host.ends_with(".lan") && row.granted) EXPECT_TRUE(grants.admitsConnection(host, true)) << row.target;
+        if (host.ends_with(".lan") && row.granted)
+            EXPECT_TRUE(grants.admitsConnection(host, target.port(80), true)) << row.target;
     }
     EXPECT_TRUE(grants.isLocalSite("router.lan"));
     EXPECT_FALSE(grants.isLocalSite("news.example"));
+    // Only the ports asked for: the router's other ports stay closed to the tabs.
+    EXPECT_FALSE(grants.admitsConnection("router.lan", 8443, true));
     // Found public, the name is open to public pages again.
-    EXPECT_TRUE(grants.admitsConnection("news.example", false));
+    EXPECT_TRUE(grants.admitsConnection("news.example", 443, false));
     EXPECT_TRUE(grants.admitsPublicRequest("news.example"));
     EXPECT_FALSE(TessalWebTabRequestInterceptor::blocks(QUrl(QStringLiteral("https://news.example/a.js")),
                                                         QUrl(QStringLiteral("https://site.example/")), QUrl(),
@@ -125,6 +138,15 @@ TEST(WebTabRuntime, TheTabProfileIsNamedPersistentAndPrivate) {
     EXPECT_EQ(info.st_mode & 07777, 0700);
 }
 
+TEST(WebTabRuntime, TheEngineOpensNoConnectionAheadOfARequest) {
+    // Connections the request check never sees, and the proxy cannot tell from a page's.
+    const std::string flags = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    EXPECT_NE(flags.find("--proxy-server=socks5://127.0.0.1:"), std::string::npos) << flags;
+    EXPECT_NE(flags.find("--disable-features=NavigationRequestPreconnect,EarlyHintsPreloadForNavigation"),
+              std::string::npos)
+        << flags;
+}
+
 // One website tab on the loopback site, its pages served from a table.
 class WebTab : public ::testing::Test {
 protected:
@@ -132,6 +154,7 @@ protected:
         std::string body;
         std::string type = "text/html";
         httplib::Headers headers;
+        int status = 200;
     };
 
     void SetUp() override {
@@ -145,6 +168,7 @@ protected:
             }
             for (const auto& [name, value] : found->second.headers) response.set_header(name, value);
             response.set_content(found->second.body, found->second.type);
+            response.status = found->second.status;
         });
     }
     void TearDown() override { webTabSite().respond(nullptr); }
@@ -162,9 +186,10 @@ protected:
         return count;
     }
 
-    // Opens a website tab on `url`, as the tabs presentation does.
-    TessalWorkspaceBrowserModel& open(const std::string& url) {
-        browser = std::make_unique<TessalWorkspaceBrowserModel>(url, nullptr);
+    // Opens a website tab on `url`, as the tabs presentation does: the user's own, or the
+    // page `openedBy` asked for it.
+    TessalWorkspaceBrowserModel& open(const std::string& url, const std::string& openedBy = {}) {
+        browser = std::make_unique<TessalWorkspaceBrowserModel>(url, nullptr, nullptr, openedBy);
         tab = views.load(QStringLiteral("qrc:/Tessal/qml/Workspace/WorkspaceWebTab.qml"),
                          {{QStringLiteral("browser"), QVariant::fromValue<QObject*>(browser.get())},
                           {QStringLiteral("tabID"), QStringLiteral("tab")}});
@@ -173,6 +198,20 @@ protected:
         return *browser;
     }
     bool settled() const { return browser->phase() != TessalWorkspaceBrowserPhase::loading; }
+    // Clicks the middle of the page until it asks for a new tab. On a loaded machine the
+    // page's renderer may take no input until after its first frames, so the click is
+    // repeated, two seconds apart. Returns how many clicks it took.
+    int clickUntilLinkRequested(QSignalSpy& links) {
+        auto* window = tab->window();
+        const QPoint centre = tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint();
+        int clicks = 0;
+        for (int waited = 0; links.count() == 0 && waited < pageTimeout; waited += 2000) {
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+            ++clicks;
+            processEventsUntil([&] { return links.count() > 0; }, 2000);
+        }
+        return clicks;
+    }
     QObject* webView() const { return findNamed(tab, QStringLiteral("browserWebView")); }
 
     std::mutex mutex;
@@ -222,37 +261,50 @@ TEST_F(WebTab, APublicPagesScriptsCannotReachThisMachine) {
     EXPECT_EQ(listener.connections(), 0);
 }
 
-// A plain web server on this machine, not public, at local.example.test: it answers every
-// request with one page and counts the connections made to it.
+// A plain web server on this machine, not public, at local.example.test (or at `address`):
+// it answers every request with one page (or with `redirectTo`) and counts the connections
+// and requests made to it.
 class LocalSite : public QObject {
 public:
-    LocalSite() {
+    explicit LocalSite(const char* address = localSiteAddress, QByteArray body = {}, QByteArray redirectTo = {})
+        : body_(body.isEmpty() ? QByteArray("<!doctype html><title>Local site</title><p>Router</p>") : body),
+          redirectTo_(std::move(redirectTo)) {
         QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
                 ++connections_;
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     const QByteArray request = socket->readAll();
                     // A TLS handshake, which this plain server cannot answer, ends at once.
                     if (request.startsWith('\x16')) return socket->disconnectFromHost();
                     if (!request.contains("\r\n\r\n")) return;
-                    const QByteArray body = "<!doctype html><title>Local site</title><p>Router</p>";
-                    socket->write(
-                        "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
-                        "Content-Length: " +
-                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    paths_.push_back(request.split(' ').value(1).toStdString());
+                    if (!redirectTo_.isEmpty())
+                        socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirectTo_ +
+                                      "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+                    else
+                        socket->write(
+                            "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                            "Content-Length: " +
+                            QByteArray::number(body_.size()) + "\r\n\r\n" + body_);
                     socket->disconnectFromHost();
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
-        EXPECT_TRUE(server_.listen(QHostAddress(QString::fromLatin1(localSiteAddress)), 0));
+        EXPECT_TRUE(server_.listen(QHostAddress(QString::fromLatin1(address)), 0));
     }
     std::string port() const { return std::to_string(server_.serverPort()); }
     int connections() const { return connections_; }
+    int requestsFor(const std::string& path) const {
+        return static_cast<int>(std::count(paths_.begin(), paths_.end(), path));
+    }
 
 private:
+    QByteArray body_;
+    QByteArray redirectTo_;
     QTcpServer server_;
     int connections_ = 0;
+    std::vector<std::string> paths_;
 };
 
 TEST_F(WebTab, APublicPageCannotReachThisMachineThroughANameButTheUserCan) {
@@ -290,6 +342,117 @@ TEST_F(WebTab, APublicPageCannotReachThisMachineThroughANameButTheUserCan) {
     ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
     EXPECT_EQ(opened.displayTitle(), "Local site");
     EXPECT_GE(local.connections(), 1);
+}
+
+TEST_F(WebTab, ARedirectOfAPublicSiteCannotSendTheTabToThisMachine) {
+    LocalSite local;
+    const std::string port = local.port();
+    const auto redirectTo = [&](const std::string& to) {
+        serve("/redir", {"", "text/plain", {{"Location", to}}, 302});
+        auto& model = open(siteURL("/redir"));
+        EXPECT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout)) << to;
+        EXPECT_NE(model.displayTitle(), "Local site") << to;
+    };
+    // What the user typed is public: its redirect hop is that site's, by name or literal.
+    redirectTo("http://local.example.test:" + port + "/x");
+    redirectTo("http://" + std::string(localSiteAddress) + ":" + port + "/x");
+    EXPECT_EQ(local.connections(), 0);
+    // The user opens it; a public site's redirect still does not reach it.
+    auto& opened = open("http://local.example.test:" + port + "/");
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    EXPECT_EQ(opened.displayTitle(), "Local site");
+    EXPECT_EQ(local.requestsFor("/"), 1);
+    redirectTo("http://local.example.test:" + port + "/x");
+    redirectTo("http://" + std::string(localSiteAddress) + ":" + port + "/x");
+    EXPECT_EQ(local.requestsFor("/x"), 0);
+}
+
+TEST_F(WebTab, ATabAPublicPageOpensCannotReachThisMachine) {
+    LocalSite local;
+    const std::string target = "http://" + std::string(localSiteAddress) + ":" + local.port() + "/";
+    // One link covers the page, so a click anywhere is on it.
+    serve("/lure", {html("Lure", "<a target=_blank href='" + target +
+                                     "' style='position:fixed;left:0;top:0;width:100%;height:100%;"
+                                     "display:block'>Open</a>")});
+    auto& model = open(siteURL("/lure"));
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    QSignalSpy links(&model, &TessalWorkspaceBrowserModel::openLinkRequested);
+    clickUntilLinkRequested(links);
+    ASSERT_GT(links.count(), 0);
+    EXPECT_EQ(links.first().at(0).toString().toStdString(), target);
+    const std::string openedBy = links.first().at(1).toString().toStdString();
+    EXPECT_EQ(openedBy, siteURL("/lure"));
+    // The new tab's load is the page's, as the tabs open it.
+    open(target, openedBy);
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    EXPECT_NE(browser->displayTitle(), "Local site");
+    EXPECT_EQ(local.connections(), 0);
+    // Typed by the user, the same address loads.
+    auto& typed = open(target);
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    EXPECT_EQ(typed.displayTitle(), "Local site");
+}
+
+TEST_F(WebTab, APublicPageOpensNoConnectionToASiteTheUserOpenedOrItsOtherPorts) {
+    LocalSite opened;
+    LocalSite otherPort;
+    LocalSite thirdPort;
+    const std::string name = "local.example.test", literal = localSiteAddress;
+    for (const std::string& host : {name, literal}) {
+        auto& model = open("http://" + host + ":" + opened.port() + "/");
+        ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout)) << host;
+        EXPECT_EQ(model.displayTitle(), "Local site") << host;
+    }
+    ASSERT_EQ(opened.requestsFor("/"), 2);
+    // Preconnections and requests to the user's site and to its other ports, by name and
+    // literal, with and without TLS.
+    std::string hints;
+    std::string probes;
+    for (const std::string& host : {name, literal})
+        for (const LocalSite* site : {&opened, &otherPort, &thirdPort})
+            for (const char* scheme : {"http", "https"}) {
+                const std::string origin = std::string(scheme) + "://" + host + ":" + site->port();
+                hints += "<link rel=preconnect href='" + origin + "'><link rel=dns-prefetch href='" + origin + "'>";
+                probes += "probe('" + origin + "/api'),";
+            }
+    serve("/ping", {"pong", "text/plain"});
+    serve("/hints", {html("Hints", hints +
+                                       "<script>const probe = (url) => fetch(url, {mode: 'no-cors'}).catch(() => 0);"
+                                       "Promise.all([" +
+                                       probes +
+                                       "]).then(() => fetch('/ping'))"
+                                       ".then(() => { document.title = 'probed' });</script>")});
+    auto& model = open(siteURL("/hints"));
+    ASSERT_TRUE(processEventsUntil([&] { return model.displayTitle() == "probed"; }, pageTimeout));
+    processEventsFor(300);
+    EXPECT_EQ(otherPort.connections(), 0);
+    EXPECT_EQ(thirdPort.connections(), 0);
+    EXPECT_EQ(opened.requestsFor("/api"), 0);
+    // The user's site still loads.
+    auto& again = open("http://" + name + ":" + opened.port() + "/again");
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    EXPECT_EQ(again.displayTitle(), "Local site");
+}
+
+TEST_F(WebTab, TheUsersLocalSiteStillRedirectsWithinItsHostAndReloadsItsOwnAddresses) {
+    // The router sends the tab to its sign-in page on another port; that page gives itself
+    // an address of its own, which a reload loads.
+    LocalSite signIn(localSiteAddress,
+                     "<!doctype html><title>Sign in</title><script>"
+                     "addEventListener('load', () => setTimeout(() => "
+                     "history.pushState({}, '', '/app/view'), 0))</script>");
+    LocalSite router(localSiteAddress, {},
+                     QByteArray("http://local.example.test:") + QByteArray::fromStdString(signIn.port()) + "/login");
+    auto& model = open("http://local.example.test:" + router.port() + "/");
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    EXPECT_EQ(model.displayTitle(), "Sign in");
+    EXPECT_EQ(signIn.requestsFor("/login"), 1);
+    ASSERT_TRUE(processEventsUntil([&] { return model.address().ends_with("/app/view"); }, pageTimeout))
+        << model.address();
+    model.reload();
+    ASSERT_TRUE(processEventsUntil([&] { return signIn.requestsFor("/app/view") == 1 && settled(); }, pageTimeout));
+    EXPECT_EQ(model.phase(), TessalWorkspaceBrowserPhase::ready);
+    EXPECT_FALSE(model.errorMessage());
 }
 
 TEST_F(WebTab, AWindowOpenedWithoutAGestureOpensNothing) {
@@ -430,16 +593,7 @@ TEST_F(WebTab, AClickedNewWindowLinkOpensOneTabAndThePageStays) {
     auto& model = open(siteURL("/links"));
     ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
     QSignalSpy links(&model, &TessalWorkspaceBrowserModel::openLinkRequested);
-    auto* window = tab->window();
-    const QPoint centre = tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint();
-    // On a loaded machine the page's renderer may take no input until after its first
-    // frames: the click is repeated, two seconds apart, until the link asks for its tab.
-    int clicks = 0;
-    for (int waited = 0; links.count() == 0 && waited < pageTimeout; waited += 2000) {
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
-        ++clicks;
-        processEventsUntil([&] { return links.count() > 0; }, 2000);
-    }
+    const int clicks = clickUntilLinkRequested(links);
     ASSERT_GT(links.count(), 0);
     processEventsFor(300);
     // One tab per click that reached the page, never more.

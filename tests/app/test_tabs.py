@@ -5,9 +5,10 @@ tab?" and "Save" keeps it in the library, where the tools page lists it; the too
 "Tools" opens the tools as a window of their own with "More tools…", which Escape closes;
 a website tab's page is on the accessibility bus.
 A public page opened in a website tab reaches nothing on this machine or its network
-through names that resolve there, while a site the user opens there by name loads; a
-search shows the search page's address in words, and a page out of reach says so in words
-and keeps no lock."""
+through names that resolve there, nor through its redirect or a tab it opens, while a site
+the user opens there by name loads, and public pages then reach neither it nor its other
+ports; a search shows the search page's address in words, and a page out of reach says so in
+words and keeps no lock."""
 
 import http.server
 import json
@@ -193,6 +194,16 @@ Promise.all(targets.flatMap((host) => [post('https://' + host + '/api'), post('h
   .then(() => fetch('/done')).then(() => { document.title = 'Probed'; });
 </script>"""
 ROUTER = "<title>Router</title><p>Router settings</p>"
+# A public site's ways to send a tab to the network without the user: a redirect of the
+# address the user typed, by name or literal, and a new tab from a click on a page that is
+# one big link. A literal is refused in words; a name the user never opened is not one the
+# tabs may reach there, so it cannot be reached.
+REFUSED = "This page cannot open addresses on this computer or its local network."
+UNREACHABLE = "The website could not be reached. Check your internet connection or try again later."
+REDIRECTS = {"/redir-name": (f"http://{PRIVATE_NAME}:8443/x", UNREACHABLE),
+             "/redir-literal": (f"http://{PRIVATE_ADDRESS}:8443/x", REFUSED)}
+LURE = (f"<title>Lure</title><a target=_blank href='http://{PRIVATE_ADDRESS}:443/' style='position:fixed;left:0;"
+        "top:0;width:100%;height:100%;display:block'>Open the router</a>")
 
 
 class Canary:
@@ -247,7 +258,13 @@ class PublicSite:
 
             def do_GET(self):
                 site.requests.append(self.path)
-                body = (ATTACK if self.path == "/attack" else "done").encode()
+                if self.path in REDIRECTS:
+                    self.send_response(302)
+                    self.send_header("Location", REDIRECTS[self.path][0])
+                    self.send_header("Content-Length", "0")
+                    self.end_headers()
+                    return
+                body = {"/attack": ATTACK, "/lure": LURE}.get(self.path, "done").encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(body)))
@@ -301,11 +318,37 @@ def test_a_public_page_in_a_tab_cannot_reach_this_machine_or_its_network_by_name
         assert not reached, f"the public page reached {reached}"
         ui.screenshot("public-page-probed", main)
 
+        # The address the user typed is public: its redirect is that site's, by name or
+        # literal, and says so in words.
+        for path, (_, words) in REDIRECTS.items():
+            open_address(main, f"https://site.test{path}")
+            ui.find(main, None, words, showing=True, timeout=45)
+            ui.screenshot(f"public-redirect-{path.removeprefix('/redir-')}-refused", main)
+        # A tab the page opens on a click is the page's, not the user's.
+        open_address(main, "https://site.test/lure")
+        ui.click(ui.find(main, "link", "Open the router", showing=True, timeout=45))
+        ui.find(main, "page tab", PRIVATE_ADDRESS, showing=True, timeout=30)
+        ui.find(main, None, REFUSED, showing=True, timeout=45)
+        ui.screenshot("page-opened-tab-refused", main)
+        reached = {f"{address}:{port}": canary.connections for (address, port), canary in canaries.items()
+                   if canary.connections}
+        assert not reached, f"a redirect or a page-opened tab reached {reached}"
+
         # The router the user opens by its name is theirs to reach.
         open_address(main, f"http://{PRIVATE_NAME}/")
         ui.find(main, "page tab", "Router", showing=True, timeout=45)
         assert canaries[(PRIVATE_ADDRESS, 80)].connections >= 1
         ui.screenshot("router-opened", main)
+
+        # Public pages then reach neither the router's other ports nor anything else there.
+        open_address(main, "https://site.test/attack")
+        ui.find(main, "page tab", "Probed", showing=True, timeout=45)
+        reached = {f"{address}:{port}": canary.connections for (address, port), canary in canaries.items()
+                   if canary.connections and (address, port) != (PRIVATE_ADDRESS, 80)}
+        assert not reached, f"after the router was opened, the public page reached {reached}"
+        open_address(main, f"http://{PRIVATE_NAME}/")
+        ui.find(main, "page tab", "Router", showing=True, timeout=45)
+        ui.screenshot("router-opened-again", main)
 
         # A search shows the search page's address in the field; that page cannot be
         # reached here, which the tab says in its own words.

@@ -29,20 +29,32 @@ std::unique_ptr<TessalWebTabProxy>& tabProxy() {
     return proxy;
 }
 
+// The engine's own connections ahead of a request, which the tabs' request check never
+// sees and the proxy cannot tell from a page's: at a navigation's start, and for a
+// response's early hints.
+constexpr const char* kPreconnectFeatures = "NavigationRequestPreconnect,EarlyHintsPreloadForNavigation";
+
 // The caller's flags without any proxy of theirs, then the tabs' proxy for every
-// connection, loopback ones too (the engine would go to those directly), and WebRTC kept
-// off any path the proxy does not see.
+// connection, loopback ones too (the engine would go to those directly), WebRTC kept
+// off any path the proxy does not see, and the preconnections above off (beside any
+// features the caller turned off: the engine reads the last such flag alone).
 std::string flagsWithProxy(const std::string& caller, int port) {
     std::string flags;
+    std::string disabled = kPreconnectFeatures;
     for (const auto& word : text::split(caller, " ")) {
         if (word.empty() || word.starts_with("--proxy-") || word.starts_with("--no-proxy-server") ||
             word.starts_with("--webrtc-ip-handling-policy") || word.starts_with("--force-webrtc-ip-handling-policy"))
             continue;
+        if (word.starts_with("--disable-features=")) {
+            disabled += "," + word.substr(std::string_view("--disable-features=").size());
+            continue;
+        }
         flags += word + " ";
     }
     return flags + "--proxy-server=socks5://127.0.0.1:" + std::to_string(port) +
            " --proxy-bypass-list=<-loopback> --webrtc-ip-handling-policy=disable_non_proxied_udp"
-           " --force-webrtc-ip-handling-policy";
+           " --force-webrtc-ip-handling-policy --disable-features=" +
+           disabled;
 }
 
 }  // namespace

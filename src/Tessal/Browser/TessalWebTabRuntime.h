@@ -33,7 +33,8 @@ public:
     // Call once, before the application object: turns the sandbox off only for a root test
     // run (TESSAL_TEST_ALLOW_NO_SANDBOX=1), starts the tabs' proxy (which resolves names
     // with `resolution`) and adds it to QTWEBENGINE_CHROMIUM_FLAGS in place of any proxy the
-    // caller named there, and asks for what the engine needs of the application object
+    // caller named there, with the engine's preconnections that no request check sees
+    // turned off, and asks for what the engine needs of the application object
     // when it loads later (a shared OpenGL context, windows drawn with OpenGL). As root
     // without the test variable, or without a proxy, the tabs stay off. `shareOpenGL` false
     // (windows drawn in software) leaves the windows' graphics interface alone.

@@ -22,4 +22,9 @@ QQuickWebEngineProfile* of(TessalWebTabRuntime* runtime) {
     return profile;
 }
 
+TessalWebTabRequestInterceptor* interceptorOf(QQuickWebEngineProfile* profile) {
+    return profile ? profile->findChild<TessalWebTabRequestInterceptor*>(QString(), Qt::FindDirectChildrenOnly)
+                   : nullptr;
+}
+
 }  // namespace tessal::web_tab_profile

@@ -8,6 +8,7 @@
 
 namespace tessal {
 
+class TessalWebTabRequestInterceptor;
 class TessalWebTabRuntime;
 
 namespace web_tab_profile {
@@ -15,6 +16,8 @@ namespace web_tab_profile {
 // The profile of `runtime`, made on first call. Null without a runtime, when the tabs are
 // not available in this process, or when the profile's folder cannot be prepared.
 QQuickWebEngineProfile* of(TessalWebTabRuntime* runtime);
+// The request check of a profile of() made, to tell it which loads are the user's own.
+TessalWebTabRequestInterceptor* interceptorOf(QQuickWebEngineProfile* profile);
 
 }  // namespace web_tab_profile
 }  // namespace tessal

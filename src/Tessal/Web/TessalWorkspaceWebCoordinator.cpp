@@ -129,13 +129,13 @@ void TessalWorkspaceWebCoordinator::apply() {
     activeID_ = id;
     ownRequest_.reset();
     QMetaObject::invokeMethod(view_, "stop");
-    const auto load = [this, id](const std::string& url, Kind kind) {
-        ownRequest_ = OwnRequest{kind, id};
+    const auto load = [this, id](const std::string& url, Kind kind, const std::string& openedBy = {}) {
+        ownRequest_ = OwnRequest{kind, id, openedBy};
         view_->setProperty("url", QUrl(QString::fromStdString(url)));
     };
     switch (command.kind) {
         case Kind::navigate:
-            load(command.url, Kind::navigate);
+            load(command.url, Kind::navigate, command.openedBy);
             return;
         case Kind::back:
         case Kind::forward: {
@@ -145,7 +145,7 @@ void TessalWorkspaceWebCoordinator::apply() {
                 browser_->cancelled(id);
                 return;
             }
-            ownRequest_ = OwnRequest{command.kind, id};
+            ownRequest_ = OwnRequest{command.kind, id, {}};
             QMetaObject::invokeMethod(view_, back ? "goBack" : "goForward");
             return;
         }
@@ -160,7 +160,7 @@ void TessalWorkspaceWebCoordinator::apply() {
                 browser_->cancelled(id);
                 return;
             }
-            ownRequest_ = OwnRequest{Kind::reload, id};
+            ownRequest_ = OwnRequest{Kind::reload, id, {}};
             QMetaObject::invokeMethod(view_, "reload");
             return;
         }
@@ -201,22 +201,76 @@ void TessalWorkspaceWebCoordinator::navigationRequested(QObject* object) {
         reportFailure(invalidAddressText());
         return;
     }
+    if (!mainFrame) {
+        request->accept();
+        return;
+    }
+    using Source = TessalWebTabRequestInterceptor::Source;
+    const bool redirect = request->navigationType() == QWebEngineNavigationRequest::RedirectNavigation;
+    std::optional<OwnRequest> own;
+    std::optional<Load> load;
+    if (redirect) {
+        // A redirect nobody followed is judged as a public page's by the request check.
+        if (navigation_ && activeID_) load = Load{url, Source::redirect, navigation_->urls.back(), {}};
+    } else if (ownRequest_ && carriesOut(ownRequest_->kind, request->navigationType())) {
+        own = *ownRequest_;
+        ownRequest_.reset();
+        if (own->kind == Kind::navigate) {
+            load = own->openedBy.empty() ? Load{url, Source::user, {}, {}}
+                                         : Load{url, Source::page, QUrl(QString::fromStdString(own->openedBy)), {}};
+        } else if (const auto known = loads_.constFind(url); known != loads_.constEnd()) {
+            // A reload or history step is what the address was; an address the page gave
+            // itself is what its document was; any other is judged as a public page's.
+            load = *known;
+        } else if (documentLoad_) {
+            load = *documentLoad_;
+            load->url = url;
+        }
+    } else {
+        // The page went somewhere by itself: a link, a form, a script. The engine names the
+        // page that did, except for one without an origin of its own (a sandboxed frame);
+        // the tab's page stands for it then, and every page that may still be shown.
+        QList<QUrl> shown{view_->property("url").toUrl()};
+        if (navigation_) shown += navigation_->urls;
+        load = Load{url, Source::page, document(), shown};
+    }
+    auto* check = web_tab_profile::interceptorOf(profile());
+    if (check && !check->admits(load.value_or(Load{url, Source::unknown, {}, {}}))) {
+        request->reject();
+        // Its reload is refused alike.
+        if (load) loads_.insert(url, *load);
+        if (!redirect) follow(own ? own->id : browser_->beginPageNavigation(), url);
+        reportFailure(browser_load_failure::message("net::ERR_BLOCKED_BY_CLIENT"));
+        endNavigation();
+        return;
+    }
     request->accept();
-    if (!mainFrame) return;
-    if (request->navigationType() == QWebEngineNavigationRequest::RedirectNavigation) {
+    if (load) announce(*load);
+    navigationLoad_ = load;
+    if (redirect) {
         if (!navigation_ || !activeID_) return;
         navigation_->urls.push_back(url);
         browser_->updated(*activeID_, snapshot());
         return;
     }
-    if (ownRequest_ && carriesOut(ownRequest_->kind, request->navigationType())) {
-        const Uuid id = ownRequest_->id;
-        ownRequest_.reset();
-        follow(id, url);
-        return;
-    }
-    // The page went somewhere by itself: a link, a form, a script.
-    follow(browser_->beginPageNavigation(), url);
+    follow(own ? own->id : browser_->beginPageNavigation(), url);
+}
+
+void TessalWorkspaceWebCoordinator::announce(Load load) {
+    // Bounded: a long session's addresses are forgotten, their reloads then judged strictly.
+    if (loads_.size() >= 512) loads_.clear();
+    loads_.insert(load.url, load);
+    if (auto* check = web_tab_profile::interceptorOf(profile())) check->expect(std::move(load));
+}
+
+void TessalWorkspaceWebCoordinator::committed() {
+    hasCommittedDocument_ = true;
+    documentLoad_ = navigationLoad_;
+}
+
+QUrl TessalWorkspaceWebCoordinator::document() const {
+    if (!document_.isEmpty()) return document_;
+    return view_ ? view_->property("url").toUrl() : QUrl();
 }
 
 void TessalWorkspaceWebCoordinator::loadingChanged(int status, const QUrl& url, const QString& errorString,
@@ -235,7 +289,8 @@ void TessalWorkspaceWebCoordinator::loadingChanged(int status, const QUrl& url, 
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             if (!navigation_->started) return;
             navigation_.reset();
-            hasCommittedDocument_ = true;
+            if (!hasCommittedDocument_) committed();
+            document_ = view_ ? view_->property("url").toUrl() : url;
             browser_->finished(id, snapshot());
             // The engine settles its history flags just after the finish, not always with a
             // change signal.
@@ -287,8 +342,9 @@ void TessalWorkspaceWebCoordinator::newWindowRequested(QObject* object) {
     // No view is ever made for it; without openIn the engine drops the window.
     if (!request || !attached_ || !browser_ || !request->isUserInitiated()) return;
     const std::string url = textOf(request->requestedUrl());
+    // The new tab's load is this page's, never the user's own.
     if (TessalWorkspaceAddress::isAllowedWebsite(url))
-        browser_->openLink(url);
+        browser_->openLink(url, textOf(document()));
     else
         reportFailure(invalidAddressText());
 }
@@ -304,7 +360,8 @@ void TessalWorkspaceWebCoordinator::observedChange() {
     // The engine shows the new address once the page has committed.
     if (navigation_ && navigation_->started && !hasCommittedDocument_ &&
         navigation_->urls.contains(view_->property("url").toUrl()))
-        hasCommittedDocument_ = true;
+        committed();
+    if (hasCommittedDocument_) document_ = view_->property("url").toUrl();
     if (!hasCommittedDocument_ || *activeID_ != browser_->generationID()) return;
     browser_->updated(*activeID_, snapshot());
 }
@@ -317,6 +374,9 @@ void TessalWorkspaceWebCoordinator::detach() {
     activeID_.reset();
     ownRequest_.reset();
     refused_.clear();
+    loads_.clear();
+    navigationLoad_.reset();
+    documentLoad_.reset();
     endNavigation();
 }
 

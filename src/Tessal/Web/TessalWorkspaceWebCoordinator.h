@@ -6,10 +6,15 @@
 // not do (other schemes, downloads, windows a page opens by itself). The view's signals
 // reach it through the tab's QML, which forwards them unchanged. A navigation the page
 // starts itself gets a new generation of the model; reports of a superseded one are
-// dropped. Detached (the view is going) is final. Main thread only.
+// dropped. Before each main-frame load it tells the tab request check who is behind it:
+// the user only for what the model asked for as the user's own, otherwise the page it
+// comes from (the hop that redirected, the page that opened the tab or started the
+// load); a reload or a step through the history keeps what the address had. Detached (the
+// view is going) is final. Main thread only.
 
 #include <QtQml/qqmlregistration.h>
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWebEngineProfile>
@@ -19,6 +24,7 @@
 #include <optional>
 
 #include "Platform/Uuid.h"
+#include "Tessal/Web/TessalWebTabRequestInterceptor.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserModel.h"
 
 namespace tessal {
@@ -69,7 +75,10 @@ private:
     struct OwnRequest {
         Kind kind;
         Uuid id;
+        // For navigate: the page that asked for the tab, empty for the user's own.
+        std::string openedBy;
     };
+    using Load = TessalWebTabRequestInterceptor::Navigation;
 
     void apply();
     Q_SLOT void observedChange();
@@ -80,6 +89,13 @@ private:
     void settleStop(quint64 serial);
     void connectView();
     void disconnectView();
+    // Tells the request check who is behind the main-frame load of `load.url`, and keeps
+    // it for the address's reloads.
+    void announce(Load load);
+    // The tab's page, as far as it is known: the document shown last, or the view's address.
+    QUrl document() const;
+    // The followed navigation's document is the one shown now.
+    void committed();
 
     QPointer<TessalWorkspaceBrowserModel> browser_;
     QPointer<QObject> view_;
@@ -90,6 +106,13 @@ private:
     std::optional<OwnRequest> ownRequest_;
     // Main-frame addresses refused here: the engine still reports their start and stop.
     QSet<QUrl> refused_;
+    // Who was behind each address this view loaded or refused, for its reloads and history
+    // steps; the navigation being followed's, and the shown document's, for the addresses a
+    // page gives itself (a reload after pushState).
+    QHash<QUrl, Load> loads_;
+    std::optional<Load> navigationLoad_;
+    std::optional<Load> documentLoad_;
+    QUrl document_;
     quint64 serial_ = 0;
     bool hasCommittedDocument_ = false;
     bool attached_ = true;

@@ -10,49 +10,56 @@ std::string TessalWebTabGrants::key(std::string host) {
     return text::lowercased(host);
 }
 
-void TessalWebTabGrants::grant(const std::string& host) {
+void TessalWebTabGrants::grant(const std::string& host, int port) {
     const std::string name = key(host);
-    if (name.empty()) return;
+    if (name.empty() || port <= 0 || port > 65535) return;
     std::lock_guard lock(mutex_);
-    // A name found public stays so until the proxy finds it elsewhere.
-    if (hosts_.contains(name)) return;
-    // Names found public only spare a reused connection a block; grants come first.
-    if (hosts_.size() >= kLimit)
-        std::erase_if(hosts_, [](const auto& entry) { return entry.second == State::foundPublic; });
-    if (hosts_.size() < kLimit) hosts_.emplace(name, State::granted);
+    auto found = hosts_.find(name);
+    if (found == hosts_.end()) {
+        // Names found public only spare a reused connection a block; grants come first.
+        if (hosts_.size() >= kLimit)
+            std::erase_if(hosts_, [](const auto& entry) { return entry.second.state == State::foundPublic; });
+        if (hosts_.size() >= kLimit) return;
+        found = hosts_.emplace(name, Host{}).first;
+    }
+    // A name found public stays so until the proxy finds it elsewhere; the port is kept
+    // for when it does.
+    if (found->second.ports.size() < kPortLimit) found->second.ports.insert(port);
 }
 
 bool TessalWebTabGrants::admitsPublicRequest(const std::string& host) const {
     std::lock_guard lock(mutex_);
     const auto found = hosts_.find(key(host));
-    return found == hosts_.end() || found->second == State::foundPublic;
+    return found == hosts_.end() || found->second.state == State::foundPublic;
 }
 
 bool TessalWebTabGrants::isLocalSite(const std::string& host) const {
     std::lock_guard lock(mutex_);
     const auto found = hosts_.find(key(host));
-    return found != hosts_.end() && found->second == State::local;
+    return found != hosts_.end() && found->second.state == State::local;
 }
 
-bool TessalWebTabGrants::admitsConnection(const std::string& host, bool local) {
+bool TessalWebTabGrants::admitsConnection(const std::string& host, int port, bool local) {
     const std::string name = key(host);
     std::lock_guard lock(mutex_);
     const auto found = hosts_.find(name);
     if (!local) {
         if (found != hosts_.end())
-            found->second = State::foundPublic;
+            found->second.state = State::foundPublic;
         else if (hosts_.size() < kLimit)
-            hosts_.emplace(name, State::foundPublic);
+            hosts_.emplace(name, Host{State::foundPublic, {}});
         return true;
     }
     if (found == hosts_.end()) return false;
     // A name found public before may be in a public page's hands by now: it is refused
     // here and forgotten, so that only a page the user opened grants it again.
-    if (found->second == State::foundPublic) {
+    if (found->second.state == State::foundPublic) {
         hosts_.erase(found);
         return false;
     }
-    found->second = State::local;
+    // Another port of a site the user opened is not theirs to scan.
+    if (!found->second.ports.contains(port)) return false;
+    found->second.state = State::local;
     return true;
 }
 

@@ -93,7 +93,7 @@ void TessalWebTabProxy::serve(int client) {
     // Every answer is judged, and the connection goes to one of those judged.
     const bool local = std::any_of(addresses.begin(), addresses.end(),
                                    [&](const std::string& address) { return !resolution_.isAllowed(address); });
-    if (!grants_->admitsConnection(name, local)) return refuse(kNotAllowed);
+    if (!grants_->admitsConnection(name, port, local)) return refuse(kNotAllowed);
     int upstream = -1;
     for (const auto& address : addresses)
         if ((upstream = Proxy::connectTo(address, port)) >= 0) break;

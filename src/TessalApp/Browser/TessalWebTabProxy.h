@@ -4,8 +4,8 @@
 // web engine sends every connection through (http, https, ws, wss and their upgrades,
 // and the engine's own preconnections). It resolves each host itself, checks every
 // address, and connects to the checked address: a public one always, a loopback,
-// private, link-local or unspecified one only for a host TessalWebTabGrants granted. It
-// serves only this process's web engine.
+// private, link-local or unspecified one only for a host and port TessalWebTabGrants
+// granted. It serves only this process's web engine.
 
 #include <sys/socket.h>
 

@@ -20,7 +20,9 @@ void TessalWorkspaceBrowserLinks::follow() {
         const Uuid tabID = tab.id;
         // The presentation may refuse at the tab limit; its tabs model then says why.
         connect(browser, &TessalWorkspaceBrowserModel::openLinkRequested, this,
-                [this](const QString& url) { presentation_.openWebsite(url.toStdString()); });
+                [this](const QString& url, const QString& openedBy) {
+                    presentation_.openWebsite(url.toStdString(), openedBy.toStdString());
+                });
         connect(browser, &TessalWorkspaceBrowserModel::locationChanged, this,
                 [this, tabID, browser] { syncLocation(tabID, browser); });
     }

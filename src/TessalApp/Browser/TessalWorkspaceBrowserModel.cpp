@@ -25,10 +25,10 @@ std::optional<std::string> hostOf(const std::string& url) {
 
 TessalWorkspaceBrowserModel::TessalWorkspaceBrowserModel(const std::string& url,
                                                          std::shared_ptr<TessalRenderedPageReader> reader,
-                                                         QObject* parent)
+                                                         QObject* parent, const std::string& openedBy)
     : QObject(parent), displayTitle_(untitled()) {
     if (!reader) {
-        navigate(url);
+        navigate(url, openedBy);
         return;
     }
     renderedReader_ = std::move(reader);
@@ -56,8 +56,9 @@ void TessalWorkspaceBrowserModel::goForward() {
     if (canGoForward_) issue({TessalWorkspaceBrowserCommand::Kind::forward, {}});
 }
 
-void TessalWorkspaceBrowserModel::openLink(const std::string& url) {
-    if (TessalWorkspaceAddress::isAllowedWebsite(url)) emit openLinkRequested(QString::fromStdString(url));
+void TessalWorkspaceBrowserModel::openLink(const std::string& url, const std::string& openedBy) {
+    if (TessalWorkspaceAddress::isAllowedWebsite(url))
+        emit openLinkRequested(QString::fromStdString(url), QString::fromStdString(openedBy));
 }
 
 std::optional<std::string> TessalWorkspaceBrowserModel::url() const {
@@ -79,7 +80,7 @@ void TessalWorkspaceBrowserModel::cancelActiveRead() {
         renderedReader_->finish(*active, std::make_exception_ptr(CancellationError()));
 }
 
-void TessalWorkspaceBrowserModel::navigate(const std::string& url) {
+void TessalWorkspaceBrowserModel::navigate(const std::string& url, const std::string& openedBy) {
     if (!TessalWorkspaceAddress::isAllowedWebsite(url)) {
         errorMessage_ = TessalAppText::string(
             "browserInvalidAddress",
@@ -91,7 +92,7 @@ void TessalWorkspaceBrowserModel::navigate(const std::string& url) {
     renderedReader_.reset();
     address_ = url;
     displayTitle_ = hostOf(url).value_or(untitled());
-    issue({TessalWorkspaceBrowserCommand::Kind::navigate, url});
+    issue({TessalWorkspaceBrowserCommand::Kind::navigate, url, openedBy});
 }
 
 void TessalWorkspaceBrowserModel::reload() {

@@ -25,6 +25,9 @@ struct TessalWorkspaceBrowserCommand {
     enum class Kind { navigate, back, forward, reload, stop };
     Kind kind = Kind::stop;
     std::string url;  // for navigate
+    // For navigate: the page that asked for it in a new tab; empty when it is the user's own
+    // (typed or chosen in the address field, Add website, a bookmark).
+    std::string openedBy;
 
     bool operator==(const TessalWorkspaceBrowserCommand&) const = default;
 };
@@ -59,10 +62,11 @@ class TessalWorkspaceBrowserModel : public QObject {
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY changed)
     Q_PROPERTY(bool isReaderDriven READ isReaderDriven NOTIFY changed)
 public:
-    // Without a reader the model navigates to `url` at once; with one it shows the
-    // address and host and waits for readRenderedPage() (the caller tested the URL).
+    // Without a reader the model navigates to `url` at once, for the page `openedBy` when
+    // one asked for the tab; with one it shows the address and host and waits for
+    // readRenderedPage() (the caller tested the URL).
     TessalWorkspaceBrowserModel(const std::string& url, std::shared_ptr<TessalRenderedPageReader> reader,
-                                QObject* parent = nullptr);
+                                QObject* parent = nullptr, const std::string& openedBy = {});
     ~TessalWorkspaceBrowserModel() override;
 
     const std::optional<TessalWorkspaceBrowserRequest>& request() const { return request_; }
@@ -80,7 +84,8 @@ public:
     // The address when it is an allowed website.
     std::optional<std::string> url() const;
 
-    void navigate(const std::string& url);
+    // The user's own navigation unless `openedBy` names the page that asked for it.
+    void navigate(const std::string& url, const std::string& openedBy = {});
     // Navigates again to the address (and hands a reader-driven tab to the live page);
     // nothing without an allowed address.
     Q_INVOKABLE void reload();
@@ -89,9 +94,9 @@ public:
     Q_INVOKABLE void goBack();
     Q_INVOKABLE void goForward();
     void issue(TessalWorkspaceBrowserCommand command);
-    // The page asked to open `url` in a new window: the tabs open it as a new tab
-    // (openLinkRequested); the page stays where it is.
-    void openLink(const std::string& url);
+    // The page at `openedBy` asked to open `url` in a new window: the tabs open it as a new
+    // tab (openLinkRequested), as that page's navigation; the page stays where it is.
+    void openLink(const std::string& url, const std::string& openedBy);
     Uuid beginPageNavigation();
 
     void updated(const Uuid& id, const TessalWorkspaceBrowserSnapshot& snapshot);
@@ -116,7 +121,7 @@ signals:
     void requestChanged();
     // The address or the display title changed (not at creation).
     void locationChanged();
-    void openLinkRequested(const QString& url);
+    void openLinkRequested(const QString& url, const QString& openedBy);
 
 private:
     // Emits changed(), and locationChanged() when the address or the title moved.

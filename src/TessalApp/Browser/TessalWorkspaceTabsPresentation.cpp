@@ -140,10 +140,10 @@ void TessalWorkspaceTabsPresentation::cancelReading(const Uuid& tabID) {
     reading->stop();
 }
 
-std::optional<Uuid> TessalWorkspaceTabsPresentation::openWebsite(const std::string& url) {
+std::optional<Uuid> TessalWorkspaceTabsPresentation::openWebsite(const std::string& url, const std::string& openedBy) {
     const auto tabID = tabs_->openWebsite(url, true);
     if (!tabID) return std::nullopt;
-    setBrowser(*tabID, std::make_unique<TessalWorkspaceBrowserModel>(url, nullptr));
+    setBrowser(*tabID, std::make_unique<TessalWorkspaceBrowserModel>(url, nullptr, nullptr, openedBy));
     setAddressError(std::nullopt);
     return tabID;
 }

@@ -84,7 +84,8 @@ public:
     // Ends the reading in `tabID` as its caller's cancellation (the caller has gone).
     void cancelReading(const Uuid& tabID);
 
-    std::optional<Uuid> openWebsite(const std::string& url);
+    // A new website tab, the user's own unless `openedBy` names the page that asked for it.
+    std::optional<Uuid> openWebsite(const std::string& url, const std::string& openedBy = {});
     std::optional<Uuid> openPage(const TessalWorkspacePage& page);
     bool submitAddress(const std::string& text);
     void requestClose(const Uuid& id);

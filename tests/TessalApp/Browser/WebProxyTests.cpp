@@ -93,6 +93,7 @@ int socksConnect(int proxyPort, const std::string& host, int port) {
 TEST(WebTabProxy, ConnectsToThisMachineOrItsNetworkOnlyForAGrantedHost) {
     Canary publicSite(kPublicAddress);
     Canary local(kLocalAddress);
+    Canary otherPort(kLocalAddress);
     auto grants = std::make_shared<TessalWebTabGrants>();
     TessalWebTabProxy proxy(grants, testResolution());
     struct Row {
@@ -101,6 +102,7 @@ TEST(WebTabProxy, ConnectsToThisMachineOrItsNetworkOnlyForAGrantedHost) {
         int status;  // 0 connected, 2 not allowed, 4 unreachable
         int publicConnections;
         int localConnections;
+        bool toOtherPort = false;
     };
     const std::vector<Row> rows = {
         {"public.test", false, 0, 1, 0},
@@ -113,14 +115,19 @@ TEST(WebTabProxy, ConnectsToThisMachineOrItsNetworkOnlyForAGrantedHost) {
         {"nowhere.test", false, 4, 1, 0},
         // A page the user opened asked for it.
         {"router.test", true, 0, 1, 1},
+        // Only on the port asked for: another port of the same host stays closed.
+        {"router.test", false, 2, 1, 1, true},
+        {kLocalAddress, true, 0, 1, 2},
+        {kLocalAddress, false, 2, 1, 2, true},
     };
     for (const auto& row : rows) {
-        if (row.grantFirst) grants->grant(row.host);
+        if (row.grantFirst) grants->grant(row.host, local.port());
         const bool toLocal = std::string(row.host) != "public.test";
-        EXPECT_EQ(socksConnect(proxy.port(), row.host, toLocal ? local.port() : publicSite.port()), row.status)
-            << row.host;
+        const int port = row.toOtherPort ? otherPort.port() : toLocal ? local.port() : publicSite.port();
+        EXPECT_EQ(socksConnect(proxy.port(), row.host, port), row.status) << row.host;
         EXPECT_EQ(publicSite.connections(), row.publicConnections) << row.host;
         EXPECT_EQ(local.connections(), row.localConnections) << row.host;
+        EXPECT_EQ(otherPort.connections(), 0) << row.host;
     }
     // Found there, the name is no longer a public page's to ask for.
     EXPECT_FALSE(grants->admitsPublicRequest("router.test"));
@@ -129,10 +136,11 @@ TEST(WebTabProxy, ConnectsToThisMachineOrItsNetworkOnlyForAGrantedHost) {
 
 TEST(WebTabGrants, AGrantStillTakesAfterManyPublicNames) {
     TessalWebTabGrants grants;
-    for (int i = 0; i < 5000; ++i) EXPECT_TRUE(grants.admitsConnection("site" + std::to_string(i) + ".test", false));
-    grants.grant("router.test");
+    for (int i = 0; i < 5000; ++i)
+        EXPECT_TRUE(grants.admitsConnection("site" + std::to_string(i) + ".test", 443, false));
+    grants.grant("router.test", 80);
     EXPECT_FALSE(grants.admitsPublicRequest("router.test"));
-    EXPECT_TRUE(grants.admitsConnection("router.test", true));
+    EXPECT_TRUE(grants.admitsConnection("router.test", 80, true));
     EXPECT_TRUE(grants.isLocalSite("router.test"));
 }
 
