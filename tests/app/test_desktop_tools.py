@@ -259,7 +259,7 @@ def test_plan_mode_reads_the_desktop_and_refuses_to_control_it():
     assert plan.description == "Plan · Read-only reasoning · Switch to Agent to implement"
     plan.press()
     # The composer says so.
-    field = ui.find(main, None, "Development task")
+    field = ui.find(main, None, ui.COMPOSER_FIELD)
     ui.wait_for(lambda: field.description.startswith("Plan with Tessal"), what="the composer in Plan", timeout=10)
     ui.key("Escape")
     ui.wait_for(lambda: not main.find_all("dialog", "Model, effort, and speed", showing=True), what="the menu to close")

@@ -3,13 +3,16 @@ import Tessal
 
 // The application's status line under the composer: one muted plain-text line, elided,
 // with the whole text as a tool tip; screen readers read it as the status bar. With no
-// status of its own it says why nothing can be sent while Auto finds no installed model,
-// and offers "Manage Models…" to choose or download one.
+// status of its own it says why nothing can be sent while Auto finds no installed model
+// for the composer's mode, and offers "Manage Models…" to choose or download one.
 Item {
     id: status
 
     readonly property var selection: App.model ? App.model.modelSelection : null
-    readonly property string automaticModelProblem: selection ? selection.automaticModelProblem : ""
+    readonly property bool isChat: App.model !== null && App.model.composer.mode === "Chat"
+    readonly property string automaticModelProblem: selection
+                                                    ? (isChat ? selection.automaticChatModelProblem
+                                                              : selection.automaticModelProblem) : ""
     readonly property string message: App.model ? App.model.statusLines.statusMessage : ""
     readonly property string text: message !== "" ? message : automaticModelProblem
     readonly property bool offersModels: text !== "" && text === automaticModelProblem
