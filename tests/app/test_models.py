@@ -148,6 +148,11 @@ def test_auto_with_no_eligible_model_says_why_and_offers_a_way_out():
     button = ui.find(main, None, INFERENCE)
     assert button.description.startswith("Model: Auto model. Effort: "), button.description
     assert ui.find(main, "push button", "Run task (Return)").description == problem
+    # The sentence is the first screen's only hint: it wraps beside "Manage Models…"
+    # instead of being cut.
+    bar = main.find_all("status bar")[0]
+    manage = ui.find(main, "push button", "Manage Models…")
+    assert ui.geometry(bar).height > ui.geometry(manage).height + 4, (ui.geometry(bar), ui.geometry(manage))
     ui.screenshot("no eligible model", main)
     # The way out: the model manager, where an installed model can be chosen.
     ui.find(main, "push button", "Manage Models…").press()
