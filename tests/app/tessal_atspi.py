@@ -1085,13 +1085,16 @@ def status_text(window):
 
 
 # The composer's send button by what it does with Return; "Steer" is also each queued row's.
-_COMPOSER_SEND = re.compile(r"^(Run task|Queue message|Save queued message) \(Return\)$")
+_COMPOSER_SEND = re.compile(r"^(Run task|Send message|Queue message|Save queued message) \(Return\)$")
+# The composer's field: named for a task in Work and Plan, for a message in Chat.
+COMPOSER_FIELD = re.compile(r"^(Development task|Chat message)$")
 
 
 def send_task(window, text):
-    """Replaces the composer's draft ("Development task") with `text`, waits until the
-    field holds it and the composer can send it, and presses Return."""
-    field = find(window, None, "Development task")
+    """Replaces the composer's draft ("Development task", in Chat "Chat message") with
+    `text`, waits until the field holds it and the composer can send it, and presses
+    Return."""
+    field = find(window, None, COMPOSER_FIELD)
     field.focus()
     key("ctrl+a")
     key("Delete")

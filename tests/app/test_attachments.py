@@ -84,7 +84,7 @@ def test_folders_images_and_screenshots_reach_the_request():
     ui.find(preview, "push button", "Close").press()
 
     # 2b. A second paste, removed again with a pointer click on the middle of its ×.
-    ui.find(main, None, "Development task").focus()
+    ui.find(main, None, ui.COMPOSER_FIELD).focus()
     ui.key("ctrl+shift+v")
     ui.wait_for(lambda: len(main.find_all(None, "Preview Pasted screenshot")) == 2, what="the second paste")
     ui.click(ui.find(main, "push button", "Remove Pasted screenshot"))
@@ -94,7 +94,7 @@ def test_folders_images_and_screenshots_reach_the_request():
     # 2c. A refused paste: the refusal shows and the earlier "Image attached" line goes.
     clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/png", "-i"], stdin=subprocess.PIPE)
     clip.communicate(b"not an image at all")
-    ui.find(main, None, "Development task").focus()
+    ui.find(main, None, ui.COMPOSER_FIELD).focus()
     ui.key("ctrl+shift+v")
     ui.find(main, None, lambda name: name.startswith("This file is not a readable image."))
     assert not ui.status_text(main).startswith("Image attached."), ui.status_text(main)
@@ -180,7 +180,7 @@ def test_folders_images_and_screenshots_reach_the_request():
         if main.find_all(None, refusal):
             break
         count = len(main.find_all(None, "Preview Pasted screenshot"))
-        ui.find(main, None, "Development task").focus()
+        ui.find(main, None, ui.COMPOSER_FIELD).focus()
         ui.key("ctrl+shift+v")
         ui.wait_for(lambda: len(main.find_all(None, "Preview Pasted screenshot")) > count
                     or main.find_all(None, refusal), what="the paste taken or refused")

@@ -72,7 +72,7 @@ def close_centre(app, centre):
 
 def back_to_tessal(app, main):
     """The agent leaves the app it worked in at the front; the user clicks back into Tessal."""
-    ui.click(ui.find(main, None, "Development task"))
+    ui.click(ui.find(main, None, ui.COMPOSER_FIELD))
     ui.wait_for(lambda: ui.active_window().pid == app.pid, what="Tessal's window active again")
 
 

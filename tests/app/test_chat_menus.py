@@ -148,7 +148,7 @@ def test_chat_menus_organise_export_and_open_chats():
     right_click(ui.find(main, "push button", "Beta"))
     menu_item(app, "Copy").press()
     menu_item(app, "Copy deeplink").press()
-    composer = ui.find(main, None, "Development task")
+    composer = ui.find(main, None, ui.COMPOSER_FIELD)
     composer.focus()
     ui.key("ctrl+v")
     ui.wait_for(lambda: composer.text == link, what="the pasted link")

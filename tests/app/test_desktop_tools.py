@@ -237,6 +237,35 @@ def offered_tools(request):
     return {tool["function"]["name"] for tool in request.get("tools", [])}
 
 
+def test_plain_requests_to_the_desktop_get_the_desktop_tools():
+    # Worded as users write them, with the verb after the application or behind another
+    # word; a project request that names an application stays without the desktop tools.
+    earlier = len(agent_requests())
+    app, main, demo = ui.start_on_agent_project("demo", MODEL)
+    ui.open_project(main, "demo")
+    ui.find(main, None, "Work").press()
+    cases = [("Add 2 and 3 in the calculator", True), ("gedit'i aç ve merhaba yaz", True),
+             ("I need you to type hello in gedit", True), ("add a test for the calculator module", False)]
+    for number, (request, desktop) in enumerate(cases, start=1):
+        reply = f"Answer {number}."
+        ui.engine_agent_steps([{"reply": reply}])
+        ui.send_task(main, request)
+        ui.find(main, None, reply, timeout=60)
+
+        def first_request():
+            for body in agent_requests()[earlier:]:
+                asked = [message.get("content", "") for message in body["messages"] if message.get("role") == "user"]
+                if asked and request in asked[-1]:
+                    return body
+            return None
+        offered = offered_tools(ui.wait_for(first_request, what=f"the agent's request for {request!r}"))
+        assert "read_file" in offered, offered
+        assert ("tessal_mac_apps" in offered) == desktop, (request, sorted(offered))
+    ui.screenshot("desktop-requests-answered", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
 def test_plan_mode_reads_the_desktop_and_refuses_to_control_it():
     # The engine's log holds the earlier walks' requests too.
     earlier = len(agent_requests())
@@ -259,7 +288,7 @@ def test_plan_mode_reads_the_desktop_and_refuses_to_control_it():
     assert plan.description == "Plan · Read-only reasoning · Switch to Agent to implement"
     plan.press()
     # The composer says so.
-    field = ui.find(main, None, "Development task")
+    field = ui.find(main, None, ui.COMPOSER_FIELD)
     ui.wait_for(lambda: field.description.startswith("Plan with Tessal"), what="the composer in Plan", timeout=10)
     ui.key("Escape")
     ui.wait_for(lambda: not main.find_all("dialog", "Model, effort, and speed", showing=True), what="the menu to close")

@@ -77,7 +77,7 @@ def test_a_chat_is_handed_off_continued_and_offered_by_the_agent():
     ui.find(sheet, "push button", "Open with draft").press()
     sheet_closed = lambda: all(window.name != "Hand off to a project" for window in app.windows())
     ui.wait_for(sheet_closed, what="the sheet closed")
-    composer = ui.find(main, None, "Development task")
+    composer = ui.find(main, None, ui.COMPOSER_FIELD)
     ui.wait_for(lambda: composer.text == MOVE, what="the request as the destination's draft")
     saved = chats()
     destination = next(chat for chat in saved if chat.get("projectPath") == billing)

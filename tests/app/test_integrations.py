@@ -79,7 +79,7 @@ def test_the_skill_picker_and_the_office_review():
     write_document(demo / "report.docx")
 
     # 1. "/" lists "/compact" and "/notes"; Down and Tab take "/notes".
-    field = ui.find(main, None, "Development task")
+    field = ui.find(main, None, ui.COMPOSER_FIELD)
     field.focus()
     ui.type_text("/")
     ui.find(main, None, "/compact")

@@ -1,8 +1,10 @@
 """Choosing the local engine's model: the model manager's engine card with no engine, the
 engine started from an "ollama" installed meanwhile (and stopped at quit), the model menu
 with its groups, a hostile model name shown as text, the choice kept across a restart,
-and a model pulled from the engine's command line appearing on its own."""
+a model pulled from the engine's command line appearing on its own, Auto with nothing
+eligible, and a new user's first chat with Auto."""
 
+import json
 import re
 import socket
 import threading
@@ -146,9 +148,55 @@ def test_auto_with_no_eligible_model_says_why_and_offers_a_way_out():
     button = ui.find(main, None, INFERENCE)
     assert button.description.startswith("Model: Auto model. Effort: "), button.description
     assert ui.find(main, "push button", "Run task (Return)").description == problem
+    # The sentence is the first screen's only hint: it wraps beside "Manage Models…"
+    # instead of being cut.
+    bar = main.find_all("status bar")[0]
+    manage = ui.find(main, "push button", "Manage Models…")
+    assert ui.geometry(bar).height > ui.geometry(manage).height + 4, (ui.geometry(bar), ui.geometry(manage))
     ui.screenshot("no eligible model", main)
     # The way out: the model manager, where an installed model can be chosen.
     ui.find(main, "push button", "Manage Models…").press()
     app.window("Models")
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_a_new_users_first_chat_goes_to_the_model_auto_chooses():
+    # A fresh home: Auto is on and the stored choice is the catalogue's recommended model,
+    # which the engine does not hold; it holds two models that can chat.
+    ui.set_engine_models(["qwen3:8b", "llama3.2:latest"])
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Chat").press()
+    # In Chat the composer and its button are named for a message, and nothing says that
+    # no model is eligible: the first send goes to the one Auto chooses.
+    field = ui.find(main, None, "Chat message")
+    send = ui.find(main, "push button", "Send message (Return)")
+    button = ui.find(main, None, INFERENCE)
+    ui.wait_for(lambda: button.description.startswith("Model: Auto · llama3.2:latest. Effort: "), timeout=20,
+                what="the label names the model Auto chooses")
+    send.wait_enabled(timeout=30)
+    assert "eligible" not in ui.status_text(main), ui.status_text(main)
+    ui.screenshot("first chat ready", main)
+
+    ui.engine_reply("Hello! How can I help?")
+    ui.send_task(main, "Hello there")
+    ui.find(main, None, "Hello! How can I help?")
+    ui.wait_for(lambda: ui.status_text(main) == "Reply ready · On this computer", what="the reply's final status line")
+    sent = ui.wait_for(lambda: [r for r in ui.engine_requests("/api/chat") if "Hello there" in r["body"]],
+                       what="the first message reaching the engine")
+    assert json.loads(sent[0]["body"])["model"] == "llama3.2:latest", sent[0]["body"]
+    assert field.text == ""
+    ui.screenshot("first chat answered", main)
+
+    # The Auto entry chooses again while it shows its checkmark.
+    open_model_menu(main)
+    auto = ui.find(main, None, "Auto — choose an installed model")
+    assert "checked" in auto.states, auto.states
+    auto.press()
+    ui.wait_for(lambda: ui.status_text(main) == "Auto can use compatible installed models.",
+                what="the automatic choice run again")
+    assert button.description.startswith("Model: Auto · llama3.2:latest. Effort: "), button.description
+    ui.screenshot("auto chosen again", main)
     returncode, _ = app.terminate()
     assert returncode == 0

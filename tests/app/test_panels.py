@@ -31,7 +31,7 @@ def test_inspector_sidebar_and_terminal_open_resize_and_close():
     ui.set_default("selectedLocalModel", MODEL)
     app = ui.start_app()
     main = app.window("Tessal")
-    ui.find(main, None, "Development task")
+    ui.find(main, None, ui.COMPOSER_FIELD)
 
     # The inspector, from the keyboard.
     ui.key("ctrl+alt+i")

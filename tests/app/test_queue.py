@@ -89,7 +89,7 @@ def test_follow_ups_queue_move_and_go_out_in_order():
     ui.send_task(main, "third")
     ui.find(main, None, "Queued messages")
     ui.wait_for(lambda: len(main.find_all("push button", "Steer")) == 2, what="two queued rows")
-    assert ui.find(main, None, "Development task").text == ""
+    assert ui.find(main, None, ui.COMPOSER_FIELD).text == ""
     ui.screenshot("queue", main)
 
     ui.engine_release_replies()
@@ -133,7 +133,7 @@ def test_follow_ups_queue_move_and_go_out_in_order():
     options = sorted(main.find_all("push button", "Message options"), key=lambda button: button.geometry.y)
     options[0].press()
     ui.find(app.application(), "menu item", "Edit message", showing=True).press()
-    field = ui.find(main, None, "Development task")
+    field = ui.find(main, None, ui.COMPOSER_FIELD)
     ui.wait_for(lambda: field.text == "C", what="the queued text in the field")
     ui.wait_for(lambda: "focused" in field.states, what="the field focused for the edit")
     ui.key("End")
@@ -216,7 +216,7 @@ def test_a_suggested_question_fills_the_empty_composer_with_tab():
     ui.find(main, None, "Chat").press()
     ui.engine_reply("Here is the answer.", follow_ups=["What about tests?", "And docs?"])
     ui.send_task(main, "Explain it")
-    field = ui.find(main, None, "Development task")
+    field = ui.find(main, None, ui.COMPOSER_FIELD)
     ui.wait_for(lambda: "What about tests?" in (field.description or ""), what="the suggestion offered", timeout=30)
     field.focus()
     ui.key("Tab")

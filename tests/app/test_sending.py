@@ -31,7 +31,7 @@ def test_a_chat_reply_streams_stops_and_compacts():
     ui.find(main, None, "General Kenobi, you are a bold one.")
     ui.find(main, None, "YOU")
     # The sent draft left the field once the reply started.
-    assert ui.find(main, None, "Development task").text == ""
+    assert ui.find(main, None, ui.COMPOSER_FIELD).text == ""
     ui.screenshot("send chat", main)
     # The rows the send added: the message above its reply, and the reply's controls named
     # and working from the keyboard's and a screen reader's side, their tool tips on hover.
@@ -70,7 +70,7 @@ def test_a_chat_reply_streams_stops_and_compacts():
     ui.engine_reply("The user greeted the assistant and asked for a story.")
     # The first Return takes "/compact" from the command list, the second sends it.
     ui.send_task(main, "/compact")
-    field = ui.find(main, None, "Development task")
+    field = ui.find(main, None, ui.COMPOSER_FIELD)
     ui.wait_for(lambda: field.text == "/compact ", what="the command taken from the list")
     ui.key("Return")
     ui.find(main, None, "Context compacted. Earlier messages remain in chat history.")
@@ -87,7 +87,7 @@ def test_a_chat_reply_streams_stops_and_compacts():
     # shows that answer, so look for this text being sent rather than count the lines.
     sent = [r for r in ui.engine_requests("/api/chat") if "Do something in a project" in r["body"]]
     assert not sent, "a request went out"
-    assert ui.find(main, None, "Development task").text == "Do something in a project"
+    assert ui.find(main, None, ui.COMPOSER_FIELD).text == "Do something in a project"
     ui.screenshot("new chat", main)
     returncode, _ = app.terminate()
     assert returncode == 0

@@ -101,7 +101,7 @@ def test_side_chats_and_conversation_windows():
     ui.engine_release_replies()
     ui.wait_for(lambda: last_state(chat_named("Plan the release")) == "completed", what="A's reply completed")
     ui.engine_reply("Noted.")
-    ui.find(main, None, "Development task").focus()
+    ui.find(main, None, ui.COMPOSER_FIELD).focus()
     ui.key("ctrl+n")
     ui.find(main, None, "Chat").press()
     ui.send_task(main, "Chat B")
@@ -151,7 +151,7 @@ def test_the_agent_reads_a_linked_chat():
         {"tool": "tessal_read_linked_chat", "arguments": {"conversation_id": linked, "offset": 0}},
         {"reply": "The linked chat plans a release."},
     ])
-    ui.find(main, None, "Development task").focus()
+    ui.find(main, None, ui.COMPOSER_FIELD).focus()
     ui.key("ctrl+n")
     ui.find(main, None, "Work").press()
     ui.send_task(main, f"Summarise tessal://chat/{linked}.")

@@ -70,7 +70,7 @@ def test_the_sidebar_lists_searches_and_opens_projects_and_chats():
     ui.wait_for(lambda: "selected" in ui.find(main, "push button", "Beta").states, what="the project selected")
     ui.wait_for(lambda: "Opening project…" not in ui.status_text(main), what="the project loaded")
     ui.engine_reply("A slow answer " * 40, pieces_per_second=2, first_piece_delay_ms=3000)
-    composer = ui.find(main, None, "Development task")
+    composer = ui.find(main, None, ui.COMPOSER_FIELD)
     composer.focus()
     ui.type_text("Plan the next step")
     ui.key("Return")

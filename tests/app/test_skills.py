@@ -70,7 +70,7 @@ def test_skills_are_browsed_searched_and_revealed():
 
         # The skill picker with six rows opens with the selected "/compact" row whole in view.
         ui.find(main, "push button", "Back to workspace").press()
-        composer = ui.find(main, None, "Development task")
+        composer = ui.find(main, None, ui.COMPOSER_FIELD)
         composer.focus()
         ui.type_text("/")
         listing = ui.find(main, "list", "Skills", showing=True)

@@ -28,7 +28,7 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     ui.set_default("selectedLocalModel", MODEL)
     app = ui.start_app()
     main = app.window("Tessal")
-    ui.find(main, None, "Development task")
+    ui.find(main, None, ui.COMPOSER_FIELD)
 
     # Ctrl+T: a new tab with the tools page, and the strip above it.
     ui.key("ctrl+t")
@@ -36,7 +36,7 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     ui.find(main, "page tab", "Conversation", showing=True)
     ui.find(main, "page tab", "New tab", showing=True)
     # The conversation under the tab is hidden to assistive technology, not merely transparent.
-    ui.wait_gone(main, None, "Development task", showing=True)
+    ui.wait_gone(main, None, ui.COMPOSER_FIELD, showing=True)
     ui.find(main, "push button", "Close tab: New tab", showing=True)
     new_page = ui.find(main, "push button", "New page")
     ui.find(main, None, "Pages and files you open appear here.")
@@ -106,7 +106,7 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     # Ctrl+W twice: back to the conversation, with the strip gone.
     ui.key("ctrl+w")
     ui.wait_gone(main, "page tab list", "Tabs", showing=True)
-    ui.find(main, None, "Development task", showing=True)
+    ui.find(main, None, ui.COMPOSER_FIELD, showing=True)
 
     # The toolbar's "Tools": a window of its own, closed by Escape.
     tools_button = ui.find(main, "push button", "Tools", showing=True)
@@ -158,7 +158,7 @@ def test_a_website_tab_puts_its_page_on_the_accessibility_bus():
             "QTWEBENGINE_CHROMIUM_FLAGS": "--disable-gpu",
             "ASAN_OPTIONS": ui.ASAN_OPTIONS + ":new_delete_type_mismatch=0"})
         main = app.window("Tessal")
-        ui.find(main, None, "Development task")
+        ui.find(main, None, ui.COMPOSER_FIELD)
         ui.key("ctrl+t")
         ui.find(main, "page tab", "New tab", showing=True)
         ui.key("ctrl+l")
@@ -306,7 +306,7 @@ def test_a_public_page_in_a_tab_cannot_reach_this_machine_or_its_network_by_name
         app = ui.start_app(environment={"TESSAL_TEST_PUBLIC_HOSTS": "site.test=127.0.0.1",
                                         "TESSAL_TEST_ALLOW_NO_SANDBOX": "1", "ASAN_OPTIONS": sanitizer})
         main = app.window("Tessal")
-        ui.find(main, None, "Development task")
+        ui.find(main, None, ui.COMPOSER_FIELD)
         ui.key("ctrl+t")
         open_address(main, "https://site.test/attack")
         ui.find(main, "page tab", "Probed", showing=True, timeout=45)

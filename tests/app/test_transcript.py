@@ -21,7 +21,7 @@ def start(environment=None):
 
 
 def field(main):
-    return ui.find(main, None, "Development task")
+    return ui.find(main, None, ui.COMPOSER_FIELD)
 
 
 def clear_and_type(main, text):

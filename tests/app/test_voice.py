@@ -101,7 +101,7 @@ def test_dictation_and_a_live_voice_turn():
         ui.find(window, None, "Chat").press()
 
         # 1. Dictation appends to what was typed.
-        field = ui.find(window, None, "Development task")
+        field = ui.find(window, None, ui.COMPOSER_FIELD)
         field.focus()
         ui.type_text("Note:")
         ui.find(window, "push button", "Dictate a message").press()

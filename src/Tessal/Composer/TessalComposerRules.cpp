@@ -55,6 +55,10 @@ FollowUpRow followUpRow(const FollowUpState& state) {
         row.sendSymbol = "checkmark";
         row.sendHelpKey = "queueSaveEdit";
         row.sendHelp = "Save queued message (Return)";
+    } else if (!state.generating && state.chat) {
+        row.sendSymbol = "arrow.up";
+        row.sendHelpKey = "queueSendMessage";
+        row.sendHelp = "Send message (Return)";
     } else if (!state.generating) {
         row.sendSymbol = "arrow.up";
         row.sendHelpKey = "queueRunTask";
@@ -171,6 +175,7 @@ QVariantMap TessalComposerRules::followUpRow(const QVariantMap& state) const {
     input.queueMessages = flag(state, "queueMessages", true);
     input.canSend = flag(state, "canSend");
     input.questionPending = flag(state, "questionPending");
+    input.chat = flag(state, "chat");
     const composer::FollowUpRow row = composer::followUpRow(input);
     const char* leading = row.leading == composer::LeadingSlot::cancel          ? "cancel"
                           : row.leading == composer::LeadingSlot::behaviourMenu ? "menu"

@@ -73,6 +73,7 @@ struct FollowUpState {
     bool queueMessages = true;          // Q
     bool canSend = false;               // S
     bool questionPending = false;       // R present
+    bool chat = false;                  // the composer is in Chat
 };
 
 struct FollowUpRow {

@@ -56,10 +56,11 @@ QVariantMap TessalComposerControlsModel::effortState() const {
         TessalResponseSpeedPolicy::effectiveSpeed(profile ? &*profile : nullptr, selection.selectedModel());
     const std::string title = TessalEffortPresentation::title(effort);
     const std::string description = TessalEffortPresentation::description(effort);
+    const std::string inUse = selection.modelInUse(with_.composer->mode() == ComposerMode::chat, effort);
     const std::string summary = TessalAppText::bundle().format(
         "workspaceInferenceSelectionSummary", "Model: %@. Effort: %@. Speed: %@.",
-        {TessalInferenceSelectionPresentation::modelName(selection.modelInUse(), selection.automaticModelSelection()),
-         title, TessalInferenceSelectionPresentation::speedTitle(speed)});
+        {TessalInferenceSelectionPresentation::modelName(inUse, selection.automaticModelSelection()), title,
+         TessalInferenceSelectionPresentation::speedTitle(speed)});
     const auto raw = toRaw(effort);
     return {{"effort", QString::fromUtf8(raw.data(), static_cast<int>(raw.size()))},
             {"title", qtext(title)},

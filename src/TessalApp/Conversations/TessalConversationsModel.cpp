@@ -112,7 +112,8 @@ bool TessalConversationsModel::canAcceptConversationMessage(ComposerMode mode) c
     if (mode == ComposerMode::agent && (!workspace.developmentWorkspace || !host_.selectedProjectBindingMatches()))
         return false;
     if (with_.computerWork->isComputerWorkActive() || with_.computerWork->isPlanningControls()) return false;
-    if (!selection.isConnected() || !selection.modelIsAvailable()) return false;
+    // A chat goes to the model Auto chooses when it is sent; other modes to the chosen one.
+    if (!selection.isConnected() || !selection.hasModelToAnswer(mode == ComposerMode::chat)) return false;
     if (with_.foregroundRun->isGenerating() && !host_.canQueueFollowUp()) return false;
     if (mode != ComposerMode::chat && workspace.workspaceURL() && !host_.selectedProjectSourceFolderIsAttached())
         return false;

@@ -149,8 +149,9 @@ void TessalModelMenuModel::chooseModelMenuEntry(const QString& kind, const QStri
     if (wantedKind == "manage") entry = menu.manage;
     if (!entry || !entry->enabled) return;
     using Kind = TessalModelMenuEntry::Kind;
-    // Choosing what already shows the checkmark changes nothing.
-    if (entry->checked && entry->kind != Kind::plan) return;
+    // Choosing the model that already shows the checkmark changes nothing; Auto and Plan
+    // act each time (Auto chooses again among the installed models).
+    if (entry->checked && entry->kind != Kind::plan && entry->kind != Kind::automatic) return;
     switch (entry->kind) {
         case Kind::automatic:
             manager_->useAutomaticModels();
@@ -181,8 +182,9 @@ QVariantMap TessalModelMenuModel::inferenceSelection() const {
     const auto profile = selection.activeConnectionProfile();
     const auto speed =
         TessalResponseSpeedPolicy::effectiveSpeed(profile ? &*profile : nullptr, selection.selectedModel());
+    const std::string inUse = selection.modelInUse(composer_->mode() == ComposerMode::chat, host_.selectedEffort());
     return {{"modelName", QString::fromStdString(TessalInferenceSelectionPresentation::modelName(
-                              selection.modelInUse(), selection.automaticModelSelection()))},
+                              inUse, selection.automaticModelSelection()))},
             {"effortTitle", QString::fromStdString(TessalEffortPresentation::title(host_.selectedEffort()))},
             {"fast", speed == TessalResponseSpeed::fast},
             {"fastTitle",

@@ -146,18 +146,39 @@ bool TessalModelSelectionModel::modelIsAvailable() const {
                        [this](const LocalModel& model) { return modelNamesMatch(model.name, selectedModel_); });
 }
 
-std::string TessalModelSelectionModel::modelInUse() const {
+std::optional<LocalModel> TessalModelSelectionModel::automaticChatModel(AgentEffort effort) const {
+    if (!routesChats()) return std::nullopt;
+    return AgentModelRouter::selectModel(models_, selectedModel_,
+                                         effort == AgentEffort::automatic ? AgentEffort::balanced : effort);
+}
+
+bool TessalModelSelectionModel::hasModelToAnswer(bool forChat) const {
+    // A chat is routed when it is sent, so the stored choice need not be installed.
+    if (forChat && routesChats()) return automaticChatModel().has_value();
+    return modelIsAvailable();
+}
+
+std::string TessalModelSelectionModel::modelInUse(bool forChat, AgentEffort effort) const {
+    if (forChat && routesChats()) {
+        const auto chosen = automaticChatModel(effort);
+        return chosen ? chosen->name : std::string();
+    }
     if (automaticModelSelection_ && !modelIsAvailable()) return {};
     return selectedModel_;
 }
 
-bool TessalModelSelectionModel::lacksAutomaticModel() const {
-    return automaticModelSelection_ && isConnected_ && isBuiltinConnection() && !modelIsAvailable();
+bool TessalModelSelectionModel::lacksAutomaticModel(bool forChat) const {
+    return automaticModelSelection_ && isConnected_ && isBuiltinConnection() && !hasModelToAnswer(forChat);
 }
 
 QString TessalModelSelectionModel::automaticModelProblemText() const {
     if (!lacksAutomaticModel()) return {};
     return QString::fromStdString(TessalAutomaticModelSelectionError().message());
+}
+
+QString TessalModelSelectionModel::automaticChatModelProblemText() const {
+    if (!lacksAutomaticModel(true)) return {};
+    return QString::fromStdString(TessalAutomaticModelSelectionError(true).message());
 }
 
 std::shared_ptr<ModelProvider> TessalModelSelectionModel::activeProvider() const {
@@ -233,7 +254,7 @@ void TessalModelSelectionModel::useAutomaticSelection(bool forChat) {
         } catch (const std::exception&) {
         }
     }
-    if (!chosen) throw TessalAutomaticModelSelectionError();
+    if (!chosen) throw TessalAutomaticModelSelectionError(forChat);
     setSelectedModel(chosen->name);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Providers/ModelSettings.h"
@@ -48,8 +49,10 @@ class TessalModelSelectionModel : public QObject {
     Q_PROPERTY(QString activeConnectionID READ activeConnectionIDText NOTIFY changed)
     Q_PROPERTY(bool activeConnectionIsLocal READ activeConnectionIsLocal NOTIFY changed)
     Q_PROPERTY(QString inferenceLocationLabel READ inferenceLocationLabelText NOTIFY changed)
-    // Empty, or why nothing can be sent while Auto finds no installed model.
+    // Empty, or why nothing can be sent while Auto finds no installed model: for the
+    // development agent (Work and Plan), and for a chat.
     Q_PROPERTY(QString automaticModelProblem READ automaticModelProblemText NOTIFY changed)
+    Q_PROPERTY(QString automaticChatModelProblem READ automaticChatModelProblemText NOTIFY changed)
 public:
     // Reads the API key of a connection off the main thread; the reply comes back on it.
     using KeyReader = std::function<void(Uuid connectionID, std::function<void(TessalKeyReadResult)> reply)>;
@@ -130,12 +133,23 @@ public:
     QString inferenceLocationLabelText() const { return QString::fromStdString(inferenceLocationLabel()); }
     virtual QString connectionLabel() const;
     bool modelIsAvailable() const;
-    // The model the selection names as the one in use: none while Auto holds a model that
-    // is not installed (Auto chose nothing yet, or nothing installed is eligible).
-    std::string modelInUse() const;
+    // Whether Auto chooses a chat's model when it is sent: Auto is on with the built-in engine.
+    bool routesChats() const { return automaticModelSelection_ && isBuiltinConnection(); }
+    // The installed model a chat sent now goes to while Auto chooses it (the router's
+    // choice for `effort`, `automatic` ranking as balanced); none while it does not, or
+    // when nothing installed is eligible.
+    std::optional<LocalModel> automaticChatModel(AgentEffort effort = AgentEffort::balanced) const;
+    // Whether a message has a model to go to: for a chat while Auto chooses, one the
+    // router may choose; otherwise the chosen model is installed.
+    bool hasModelToAnswer(bool forChat) const;
+    // The model the selection names as the one in use: for a chat while Auto chooses, the
+    // one it would choose for `effort`; otherwise none while Auto holds a model that is not
+    // installed (Auto chose nothing yet, or nothing installed is eligible).
+    std::string modelInUse(bool forChat = false, AgentEffort effort = AgentEffort::balanced) const;
     // Auto is on, the engine answered, and no installed model is eligible for it.
-    bool lacksAutomaticModel() const;
+    bool lacksAutomaticModel(bool forChat = false) const;
     QString automaticModelProblemText() const;
+    QString automaticChatModelProblemText() const;
     // The provider a listing or a check goes to: the configured one, else the built-in
     // client while the built-in engine is active.
     std::shared_ptr<ModelProvider> activeProvider() const;

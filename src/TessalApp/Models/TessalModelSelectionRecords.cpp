@@ -29,6 +29,10 @@ TessalModelProviderBuilders TessalModelProviderBuilders::standard() {
 }
 
 std::string TessalAutomaticModelSelectionError::message() const {
+    if (forChat_)
+        return TessalAppText::string("statusNoAutomaticChatModel",
+                                     "No installed model is eligible for Auto in Chat. Download a model, or use an "
+                                     "installed model with manual selection.");
     return TessalAppText::string("statusNoAutomaticModel",
                                  "No installed model is eligible for Auto. Download a coding option, or use an "
                                  "installed model with manual selection.");

@@ -52,10 +52,16 @@ struct TessalModelConnectionActivation {
     bool automaticallySelect = false;
 };
 
-// Auto found no installed model it may use.
+// Auto found no installed model it may use: for a chat, or for the development agent
+// (the default), each with its own way out.
 class TessalAutomaticModelSelectionError : public Error {
 public:
+    explicit TessalAutomaticModelSelectionError(bool forChat = false) : forChat_(forChat) {}
+    bool forChat() const { return forChat_; }
     std::string message() const override;
+
+private:
+    bool forChat_;
 };
 
 // A key reader's answer: the key, or the error that stopped it; neither means the read

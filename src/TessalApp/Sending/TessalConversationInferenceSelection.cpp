@@ -10,7 +10,7 @@ TessalConversationInferenceSelection TessalConversationInferenceSelection::routi
     if (!models) return *this;
     const AgentEffort ranking = effort == AgentEffort::automatic ? AgentEffort::balanced : effort;
     const auto chosen = AgentModelRouter::selectModel(*models, model, ranking);
-    if (!chosen) throw TessalAutomaticModelSelectionError();
+    if (!chosen) throw TessalAutomaticModelSelectionError(true);
     return {provider, chosen->name, effort};
 }
 

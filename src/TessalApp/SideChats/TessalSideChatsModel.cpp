@@ -45,7 +45,7 @@ int TessalSideChatsModel::sessionCount() const { return static_cast<int>(windows
 
 bool TessalSideChatsModel::canCreateSideChat(const Uuid& id) const {
     if (host_.isQuitting() || modelSelection_->connectionOperationInProgress()) return false;
-    if (!modelSelection_->isConnected() || !modelSelection_->modelIsAvailable()) return false;
+    if (!modelSelection_->isConnected() || !modelSelection_->hasModelToAnswer(true)) return false;
     if (!modelSelection_->activeProvider()) return false;
     if (sidebarState_->sidebarOrganization().isConversationArchived(id)) return false;
     return holds(host_.chats(), id);
@@ -69,10 +69,7 @@ std::optional<Uuid> TessalSideChatsModel::newSideChat(const Uuid& sourceID) {
             composer_->effort() == AgentEffort::automatic ? AgentEffort::balanced : composer_->effort();
         const auto chosen = AgentModelRouter::selectModel(modelSelection_->models(), model, effort);
         if (!chosen) {
-            host_.sideChatsSetErrorMessage(
-                TessalAppText::string("statusNoAutomaticModel",
-                                      "No installed model is eligible for Auto. Download a coding option, or use an "
-                                      "installed model with manual selection."));
+            host_.sideChatsSetErrorMessage(TessalAutomaticModelSelectionError(true).message());
             return std::nullopt;
         }
         model = chosen->name;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Text.h"
+#include "TessalCore/Web/TessalDesktopActionRequest.h"
 
 namespace tessal::TessalAssistantRequestPolicy {
 namespace {
@@ -61,7 +62,10 @@ const Words analysisVerbs = {"analyze",   "analyse", "analysis", "review",   "au
 const Words siteNouns = {"website", "site", "subpage", "sayfa", "сайт"};
 const Words crawlOpeners = {"crawl ", "please crawl "};
 
-const Words politeOpeners = {"please ", "can you ", "can u ", "could you ", "would you ", "i want you to "};
+const Words politeOpeners = {"please ",           "can you please ", "can you ",          "can u ",
+                             "could you please ", "could you ",      "would you please ", "would you ",
+                             "i want you to ",    "i need you to ",  "i'd like you to ",  "lütfen ",
+                             "будь ласка, ",      "будь ласка "};
 const Words actionVerbs = {"open ",      "launch ", "activate ", "click ",   "type ",         "press ",   "scroll ",
                            "switch to ", "close ",  "quit ",     "inspect ", "delete ",       "remove ",  "uninstall ",
                            "move ",      "rename ", "aç ",       "tıkla ",   "uygulamayı aç", "відкрий ", "натисни "};
@@ -211,10 +215,13 @@ bool isComputerRequest(std::string_view t, bool projectIsOpen, const std::vector
     if (startsWithAny(u, toolOpeners))
         return (namesOne || containsAny(padded, applicationKinds)) && !containsAny(u, codeWords);
     bool desktopWord = namesOne || containsAny(padded, computerWords);
-    if (!startsWithAny(u, actionVerbs)) return false;
-    if (containsAny(u, codeWords)) return false;
-    if (!projectIsOpen) return true;
-    return desktopWord;
+    // In a project, "rename the calculator class" is the project's work, not the desktop's.
+    if (startsWithAny(u, actionVerbs) && !containsAny(u, codeWords) &&
+        (!projectIsOpen || (desktopWord && !TessalDesktopActionRequest::namesProjectWork(u))))
+        return true;
+    // The verb elsewhere, as Turkish puts it last and a request in any language may lead
+    // with something else: an application named as the place of the action.
+    return TessalDesktopActionRequest::matches(u, projectIsOpen, names);
 }
 
 }  // namespace
@@ -229,7 +236,10 @@ TessalAssistantRequestKind classify(std::string_view message, bool projectIsOpen
     bool hasLink = s != t;
     bool site = isWebsiteAnalysis(s, hasLink);
     if (startsWithAny(t, codingOpeners)) return Kind::standard;
-    if (projectIsOpen && startsWithAny(t, projectEditOpeners)) return Kind::standard;
+    // "Add 2 and 3 in the calculator" opens like a project edit but names its application.
+    if (projectIsOpen && startsWithAny(t, projectEditOpeners) &&
+        (question || !TessalDesktopActionRequest::matches(t, projectIsOpen, applicationNames)))
+        return Kind::standard;
     if (containsAny(site ? s : t, codeMarkers)) return Kind::standard;
     if (!question) {
         if (site) return Kind::websiteAnalysis;

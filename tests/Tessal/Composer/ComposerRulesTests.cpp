@@ -96,7 +96,9 @@ struct FollowUpCase {
     bool shortcut;
 };
 
-composer::FollowUpState followUp(bool e, bool g, bool w, bool q, bool s, bool r = false) { return {e, g, w, q, s, r}; }
+composer::FollowUpState followUp(bool e, bool g, bool w, bool q, bool s, bool r = false, bool chat = false) {
+    return {e, g, w, q, s, r, chat};
+}
 
 class FollowUpActions : public ::testing::TestWithParam<FollowUpCase> {};
 
@@ -134,7 +136,15 @@ INSTANTIATE_TEST_SUITE_P(
         FollowUpCase{"EditingDuringComputerWork", followUp(true, false, true, true, true), LeadingSlot::cancel, true,
                      false, "checkmark", "Save queued message (Return)", false},
         FollowUpCase{"QuestionPendingHasNoShortcut", followUp(false, false, false, true, true, true), LeadingSlot::none,
-                     false, true, "arrow.up", "Run task (Return)", false}),
+                     false, true, "arrow.up", "Run task (Return)", false},
+        // In Chat the button sends a message; a screen reader hears that, not a task.
+        FollowUpCase{"ChatSendsAMessage", followUp(false, false, false, true, true, false, true), LeadingSlot::none,
+                     false, true, "arrow.up", "Send message (Return)", true},
+        FollowUpCase{"ChatCannotSend", followUp(false, false, false, true, false, false, true), LeadingSlot::none,
+                     false, true, "arrow.up", "Send message (Return)", false},
+        FollowUpCase{"ChatGeneratingQueues", followUp(false, true, false, true, true, false, true),
+                     LeadingSlot::behaviourMenu, true, true, "text.line.first.and.arrowtriangle.forward",
+                     "Queue message (Return)", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FollowUpActionsMenu, ShowsTheSymbolOfTheChoice) {

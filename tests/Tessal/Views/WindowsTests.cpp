@@ -181,5 +181,28 @@ TEST_F(Windows, TheErrorNoticeAndTheStatusLineShowTheModelsLines) {
     EXPECT_FALSE(shell.model->workspaceError().has_value());
 }
 
+// Why nothing can be sent is the first screen's only hint: at the window's size the
+// sentence wraps and is read whole, beside "Manage Models…"; another status stays one line.
+TEST_F(Windows, TheStatusLineShowsWhyNothingCanBeSentWhole) {
+    shell.selection->setAutomaticModelSelection(true);
+    shell.selection->setModels({});
+    shell.selection->setIsConnected(true);
+    ASSERT_TRUE(views.windows().showMainWindow());
+    QQuickWindow* main = views.windows().mainWindow();
+    ASSERT_TRUE(ViewHarness::render(*main));
+    QObject* status = findNamed(main, QStringLiteral("statusLine"));
+    QObject* text = findNamed(main, QStringLiteral("statusLineText"));
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(status->property("text").toString(), shell.selection->automaticModelProblemText());
+    EXPECT_FALSE(text->property("truncated").toBool());
+    EXPECT_GT(text->property("lineCount").toInt(), 1);
+    EXPECT_NE(findNamed(main, QStringLiteral("statusManageModels")), nullptr);
+
+    shell.model->setStatusMessage("Opening project…");
+    ASSERT_TRUE(ViewHarness::render(*main));
+    EXPECT_EQ(text->property("lineCount").toInt(), 1);
+}
+
 }  // namespace
 }  // namespace tessal::test

@@ -260,38 +260,134 @@ TEST_F(ModelOperations, AutoWithNothingEligibleKeepsTheChoice) {
 }
 
 // The model button never names a model that is not installed as the one in use; while
-// nothing installed is eligible for Auto, the selection says why nothing can be sent.
+// nothing installed is eligible for Auto in the composer's mode, the selection says why
+// nothing can be sent and what to do in that mode. A chat goes to the model Auto chooses
+// when it is sent, so there the stored choice need not be installed.
 TEST_F(ModelOperations, AutoNamesOnlyAnInstalledModel) {
     const std::string recommended(ModelCatalog::recommendedCodingTag);
     const std::string noAutomaticModel =
         "No installed model is eligible for Auto. Download a coding option, or use an installed model with manual "
         "selection.";
+    const std::string noAutomaticChatModel =
+        "No installed model is eligible for Auto in Chat. Download a model, or use an installed model with manual "
+        "selection.";
     struct Row {
         const char* what;
         std::vector<std::string> installed;
         bool reachable;
+        ComposerMode mode;
         std::string modelName;
         std::string problem;
+        bool accepts;
     };
+    const auto work = ComposerMode::plan;
+    const auto chat = ComposerMode::chat;
     const Row rows[] = {
-        {"nothing eligible", {"qwen3:8b", "llama3.2"}, true, "Auto model", noAutomaticModel},
-        {"no models", {}, true, "Auto model", noAutomaticModel},
-        {"the recommended model", {"llama3.2", recommended}, true, "Auto · " + recommended, ""},
-        {"engine not reached yet", {}, false, "Auto model", ""},
+        {"nothing eligible", {"qwen3:8b", "llama3.2"}, true, work, "Auto model", noAutomaticModel, false},
+        {"no models", {}, true, work, "Auto model", noAutomaticModel, false},
+        {"the recommended model", {"llama3.2", recommended}, true, work, "Auto · " + recommended, "", true},
+        {"engine not reached yet", {}, false, work, "Auto model", "", false},
+        {"chat models in Chat", {"qwen3:8b", "llama3.2"}, true, chat, "Auto · llama3.2", "", true},
+        {"no models in Chat", {}, true, chat, "Auto model", noAutomaticChatModel, false},
+        {"only an embedding model in Chat",
+         {"nomic-embed-text"},
+         true,
+         chat,
+         "Auto model",
+         noAutomaticChatModel,
+         false},
+        {"the recommended model in Chat", {recommended}, true, chat, "Auto · " + recommended, "", true},
+        {"engine not reached yet in Chat", {}, false, chat, "Auto model", "", false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         SetUp();
+        model->composer()->setMode(row.mode);
         builtin->listed.clear();
         for (const auto& name : row.installed) builtin->listed.push_back(named(name));
         if (row.reachable) refresh(true);
         settle();
         EXPECT_TRUE(selection().automaticModelSelection());
         EXPECT_EQ(model->modelMenu()->inferenceSelection().value("modelName").toString().toStdString(), row.modelName);
-        EXPECT_EQ(selection().automaticModelProblemText().toStdString(), row.problem);
+        const QString problem =
+            row.mode == chat ? selection().automaticChatModelProblemText() : selection().automaticModelProblemText();
+        EXPECT_EQ(problem.toStdString(), row.problem);
         EXPECT_NE(model->composerControls()->effortState().value("summary").toString().toStdString().find(
                       "Model: " + row.modelName + "."),
                   std::string::npos);
+        // Plan without a project answers as a chat does, but keeps the stricter rule.
+        EXPECT_EQ(model->conversationsModel()->canAcceptConversationMessage(row.mode), row.accepts);
+    }
+}
+
+// A new user's first chat: Auto is on, the stored choice is the catalogue's recommended
+// model, which is not installed, and the engine holds two chat models. The message goes
+// to the one Auto chooses, without a choice by hand.
+TEST_F(ModelOperations, AFirstChatWithAutoGoesToTheModelAutoChooses) {
+    builtin->listed = {named("qwen3:8b"), named("llama3.2:latest")};
+    refresh(true);
+    settle();
+    ASSERT_EQ(selection().selectedModel(), std::string(ModelCatalog::recommendedCodingTag));
+    ASSERT_FALSE(selection().modelIsAvailable());
+    model->composer()->setMode(ComposerMode::chat);
+    model->composer()->setDraft("Hello there");
+    ASSERT_TRUE(model->conversationsModel()->canSend());
+    model->sending()->send();
+    runUntil([&] { return !model->isGenerating(); });
+    ASSERT_EQ(builtin->chatModels().size(), 1u);
+    EXPECT_EQ(builtin->chatModels().front(), "llama3.2:latest");
+}
+
+// "Auto — choose an installed model" chooses again each time, also while it shows the
+// checkmark: in Chat it takes the chat model Auto chooses; where nothing is eligible the
+// status line says what to do in the composer's mode.
+TEST_F(ModelOperations, TheAutoEntryAlwaysChoosesAgain) {
+    struct Row {
+        const char* what;
+        ComposerMode mode;
+        std::vector<std::string> installed;
+        std::string selected;
+        std::string status;
+    };
+    const std::string recommended(ModelCatalog::recommendedCodingTag);
+    // Last, the row whose choice is stored.
+    const Row rows[] = {
+        {"nothing in Chat",
+         ComposerMode::chat,
+         {},
+         recommended,
+         "No installed model is eligible for Auto in Chat. Download a model, or use an installed model with manual "
+         "selection."},
+        {"chat models in Work",
+         ComposerMode::agent,
+         {"qwen3:8b", "llama3.2"},
+         recommended,
+         "No installed model is eligible for Auto. Download a coding option, or use an installed model with manual "
+         "selection."},
+        {"chat models in Chat",
+         ComposerMode::chat,
+         {"qwen3:8b", "llama3.2"},
+         "llama3.2",
+         "Auto can use compatible installed models."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        model->composer()->setMode(row.mode);
+        builtin->listed.clear();
+        for (const auto& name : row.installed) builtin->listed.push_back(named(name));
+        refresh(true);
+        settle();
+        ASSERT_TRUE(selection().automaticModelSelection());
+        const auto menu = model->modelMenu()->modelMenu().value("choices").toList();
+        ASSERT_FALSE(menu.isEmpty());
+        ASSERT_EQ(menu.front().toMap().value("kind").toString(), "automatic");
+        ASSERT_TRUE(menu.front().toMap().value("checked").toBool());
+        model->modelMenu()->chooseModelMenuEntry("automatic", "");
+        EXPECT_TRUE(selection().automaticModelSelection());
+        EXPECT_EQ(selection().selectedModel(), row.selected);
+        EXPECT_EQ(status(), row.status);
+        settle();
     }
 }
 

@@ -90,11 +90,20 @@ public:
     }
     std::exception_ptr chatError;
     std::atomic<int> chatCalls = 0;
-    std::string chat(const std::string&, const std::vector<ChatMessage>&, const std::optional<std::string>&,
+    std::string chat(const std::string& model, const std::vector<ChatMessage>&, const std::optional<std::string>&,
                      const TessalTokenHandler&) override {
+        {
+            std::lock_guard lock(chatMutex_);
+            chatModels_.push_back(model);
+        }
         ++chatCalls;
         if (chatError) std::rethrow_exception(chatError);
         return {};
+    }
+    // The model of each chat request, in order.
+    std::vector<std::string> chatModels() const {
+        std::lock_guard lock(chatMutex_);
+        return chatModels_;
     }
     LocalModel developmentModel(const std::string& model, bool, AgentEffort) override {
         probeGate->pass();
@@ -111,6 +120,10 @@ public:
         if (thinkingError) std::rethrow_exception(thinkingError);
         return thinking;
     }
+
+private:
+    mutable std::mutex chatMutex_;
+    std::vector<std::string> chatModels_;
 };
 
 // A plain provider without thinking control (a cloud connection).

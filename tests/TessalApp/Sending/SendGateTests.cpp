@@ -336,7 +336,10 @@ TEST_F(SendGates, AutomaticRoutingRanksAutoAsBalancedAndKeepsAuto) {
         (void)selection.routingChat(std::vector<LocalModel>{});
         FAIL() << "no eligible model";
     } catch (const TessalAutomaticModelSelectionError& error) {
-        EXPECT_EQ(error.message().rfind("No installed model is eligible for Auto.", 0), 0u);
+        // A chat's way out, not the coding agent's.
+        EXPECT_EQ(error.message(),
+                  "No installed model is eligible for Auto in Chat. Download a model, or use an installed model with "
+                  "manual selection.");
     }
 }
 

@@ -32,7 +32,7 @@ TEST(TessalAssistantRequestPolicyTest, ClassifiesByTable) {
         {"run the simulator and build", RequestKind::standard, RequestKind::standard},
         {"run the simulator, now", RequestKind::standard, RequestKind::standard},
         {"please can you open safari", RequestKind::computerTask, RequestKind::computerTask},
-        {"can you please open safari", RequestKind::standard, RequestKind::standard},
+        {"can you please open safari", RequestKind::computerTask, RequestKind::computerTask},
         {"how do i open safari", RequestKind::standard, RequestKind::standard},
         {"how do i check the weather", RequestKind::webSearch, RequestKind::webSearch},
         {"weather in paris", RequestKind::webSearch, RequestKind::webSearch},
@@ -85,6 +85,147 @@ TEST(TessalAssistantRequestPolicyTest, ClassifiesByTable) {
         EXPECT_EQ(TessalAssistantRequestPolicy::classify(entry.message, true, installed), entry.withProject)
             << entry.message;
     }
+}
+
+// A plain request for an action in a desktop application, wherever its verb stands: the
+// agent on a project gets the desktop tools for it, and a chat hands it to the automation
+// centre. Each wording names its application as the place of the action.
+TEST(TessalAssistantRequestPolicyTest, RecognisesDesktopActionsWhereverTheVerbStands) {
+    const char* english[] = {
+        "Add 2 and 3 in the calculator",
+        "Write hello in gedit",
+        "Go to gedit and type hello",
+        "I need you to type hello in gedit",
+        "Can you add 2 and 3 in the calculator?",
+        "Could you please open the calculator?",
+        "Type hello into the text editor",
+        "Please multiply 6 by 7 using the calculator",
+        "In gedit, write hello",
+        "Enter 42 in the calculator",
+        "Calculate 12 divided by 4 with the calculator",
+        "Would you write hello world in gedit for me",
+        "Let's open firefox",
+        "Now click Save in gedit",
+        "Quickly type my name in the browser's search box",
+        "Hey, could you open the terminal for me?",
+        "I'd like you to start the calculator and add 5 and 9",
+        "Sum 4 and 4 in gnome-calculator",
+        "Select all the text in gedit and delete it",
+        "Scroll down in firefox",
+        "Write hello in my text editor",
+        "First add 7 and 8 in the calculator, then tell me the result",
+    };
+    const char* turkish[] = {
+        "Hesap makinesini aç ve 2 ile 3'ü topla",
+        "gedit'i aç ve merhaba yaz",
+        "Hesap makinesinde 2 ile 3'ü topla",
+        "gedit'te merhaba yaz",
+        "Lütfen hesap makinesini açar mısın?",
+        "Hesap makinesini açıp 5 ile 7'yi çarp",
+        "Firefox'u aç",
+        "Terminali kapat",
+        "Metin düzenleyicisini aç ve merhaba dünya yaz",
+        "Tarayıcıda yeni bir sekme aç",
+        "gedit'e merhaba yazar mısın?",
+        "Hesap makinesinde 12'yi 4'e böl",
+        "Dosya yöneticisini aç",
+        "Benim için gedit'i açabilir misin?",
+        "Hesap makinesiyle 8 ile 9'u topla",
+        "gedit’teki Kaydet düğmesine tıkla",
+        "Firefox'ta adres çubuğuna tessal yaz",
+        "Hesap makinesini başlat ve 2 ile 3'ü topla",
+        "Hesap makinesine 2 artı 3 gir",
+        "gedit'i kapatın",
+        "Hesap makinesinde 10'dan 4'ü çıkar",
+        "gedit ile merhaba yaz",
+    };
+    const char* ukrainian[] = {
+        "Відкрий калькулятор і додай 2 та 3",
+        "Додай 2 і 3 у калькуляторі",
+        "Напиши привіт у gedit",
+        "Відкрий gedit і надрукуй привіт",
+        "Перейди до gedit і набери привіт",
+        "Мені потрібно, щоб ти набрав привіт у gedit",
+        "Можеш додати 2 і 3 в калькуляторі?",
+        "Будь ласка, відкрий firefox",
+        "Запусти калькулятор",
+        "Закрий текстовий редактор",
+        "У текстовому редакторі напиши привіт",
+        "Порахуй 7 помножити на 8 у калькуляторі",
+        "Введи tessal у браузері",
+        "Натисни кнопку «Зберегти» в gedit",
+        "Відкрий термінал",
+        "Обчисли 12 поділити на 4 в калькуляторі",
+        "Склади 2 і 3 за допомогою калькулятора",
+        "Прокрути сторінку у firefox",
+        "Встав текст у gedit",
+        "Будь ласка, запусти gedit і напиши привіт",
+        "Скористайся калькулятором і додай 5 та 6",
+    };
+    const std::vector<std::string> installed{"gedit", "Calculator", "KWrite", "gnome-calculator", "Logs"};
+    auto check = [&](const char* const* rows, std::size_t count, const char* language) {
+        EXPECT_GE(count, 20u) << language;
+        for (std::size_t index = 0; index < count; ++index) {
+            EXPECT_EQ(TessalAssistantRequestPolicy::classify(rows[index], true, installed), RequestKind::computerTask)
+                << language << ", with a project: " << rows[index];
+            EXPECT_EQ(TessalAssistantRequestPolicy::classify(rows[index], false, installed), RequestKind::computerTask)
+                << language << ", in a chat: " << rows[index];
+        }
+    };
+    check(english, std::size(english), "English");
+    check(turkish, std::size(turkish), "Turkish");
+    check(ukrainian, std::size(ukrainian), "Ukrainian");
+}
+
+// What names an application but asks for work on the project stays a development task;
+// a question about the desktop, or a text that only mentions an application, is no
+// desktop work in a chat either.
+TEST(TessalAssistantRequestPolicyTest, ProjectRequestsThatNameAnApplicationStayDevelopmentTasks) {
+    struct Row {
+        const char* message;
+        bool alsoInChat;
+    };
+    const Row rows[] = {
+        {"add a test for the calculator module", true},
+        {"write hello world in main.cpp", true},
+        {"add a calculator to the app", true},
+        {"write unit tests for the editor", true},
+        {"add a button to the editor component", true},
+        {"write a function that opens the calculator", true},
+        {"add 2 and 3 in the calculator tests", true},
+        {"write a calculator in rust", true},
+        {"fix the crash when typing in the editor", true},
+        {"what does type do in the terminal", true},
+        {"write a poem about a calculator", true},
+        // Led by a desktop verb: without a project that alone makes it desktop work.
+        {"rename the calculator class", false},
+        {"type check the editor package", false},
+        {"move the terminal output parser into its own file", false},
+        {"Hesap makinesi modülüne bir test ekle", true},
+        {"main.cpp dosyasına merhaba dünya yaz", true},
+        {"Bir hesap makinesi uygulaması yaz", true},
+        {"Hesap makinesi sınıfındaki hatayı düzelt", true},
+        {"Düzenleyici bileşenine kaydetme düğmesi ekle", true},
+        {"Terminal çıktısını ayrıştıran fonksiyonu yaz", true},
+        {"Додай тест для модуля калькулятора", true},
+        {"Напиши hello world у main.cpp", true},
+        {"Напиши калькулятор на python", true},
+        {"Виправ помилку в класі редактора", true},
+        {"Додай кнопку до компонента редактора", true},
+        {"Як відкрити калькулятор у терміналі?", true},
+    };
+    const std::vector<std::string> installed{"gedit", "Calculator", "KWrite", "gnome-calculator", "Logs"};
+    for (const auto& row : rows) {
+        EXPECT_NE(TessalAssistantRequestPolicy::classify(row.message, true, installed), RequestKind::computerTask)
+            << "with a project: " << row.message;
+        if (row.alsoInChat)
+            EXPECT_NE(TessalAssistantRequestPolicy::classify(row.message, false, installed), RequestKind::computerTask)
+                << "in a chat: " << row.message;
+    }
+    EXPECT_EQ(TessalAssistantRequestPolicy::classify("add a test for the calculator module", true, installed),
+              RequestKind::standard);
+    EXPECT_EQ(TessalAssistantRequestPolicy::classify("write hello world in main.cpp", true, installed),
+              RequestKind::standard);
 }
 
 TEST(TessalAssistantRequestPolicyTest, WebEvidenceKinds) {

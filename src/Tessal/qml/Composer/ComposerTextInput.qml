@@ -74,7 +74,8 @@ Item {
             selectedTextColor: AppPalette.text
             enabled: !input.inputDisabled
             background: null
-            Accessible.name: Texts.get("workspaceTaskInput", "Development task")
+            Accessible.name: input.isChat ? Texts.get("workspaceChatInput", "Chat message")
+                                          : Texts.get("workspaceTaskInput", "Development task")
             Accessible.description: input.accessibleHint
 
             Keys.onPressed: event => input.handleKey(event)

@@ -19,12 +19,15 @@ Row {
                             && model.computerWork.isComputerWorkActive,
         queueMessages: composer === null || composer.queueMessages,
         canSend: model !== null && model.gates.canSend,
-        questionPending: false
+        questionPending: false,
+        chat: composer !== null && composer.mode === "Chat"
     })
 
-    // While Auto finds no installed model, the disabled send button says why.
+    // While Auto finds no installed model for the mode, the disabled send button says why.
     readonly property string automaticModelProblem: model && model.modelSelection
-                                                    ? model.modelSelection.automaticModelProblem : ""
+                                                    ? (composer !== null && composer.mode === "Chat"
+                                                       ? model.modelSelection.automaticChatModelProblem
+                                                       : model.modelSelection.automaticModelProblem) : ""
 
     spacing: 9
 

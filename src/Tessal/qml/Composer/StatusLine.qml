@@ -3,13 +3,17 @@ import Tessal
 
 // The application's status line under the composer: one muted plain-text line, elided,
 // with the whole text as a tool tip; screen readers read it as the status bar. With no
-// status of its own it says why nothing can be sent while Auto finds no installed model,
-// and offers "Manage Models…" to choose or download one.
+// status of its own it says why nothing can be sent while Auto finds no installed model
+// for the composer's mode, and offers "Manage Models…" to choose or download one; that
+// sentence is the first screen's only hint, so it wraps instead of being cut.
 Item {
     id: status
 
     readonly property var selection: App.model ? App.model.modelSelection : null
-    readonly property string automaticModelProblem: selection ? selection.automaticModelProblem : ""
+    readonly property bool isChat: App.model !== null && App.model.composer.mode === "Chat"
+    readonly property string automaticModelProblem: selection
+                                                    ? (isChat ? selection.automaticChatModelProblem
+                                                              : selection.automaticModelProblem) : ""
     readonly property string message: App.model ? App.model.statusLines.statusMessage : ""
     readonly property string text: message !== "" ? message : automaticModelProblem
     readonly property bool offersModels: text !== "" && text === automaticModelProblem
@@ -21,13 +25,15 @@ Item {
 
     Text {
         id: label
+        objectName: "statusLineText"
         width: Math.min(implicitWidth, parent.width - (manage.active ? manage.width + 8 : 0))
         x: (parent.width - width - (manage.active ? manage.width + 8 : 0)) / 2
         anchors.verticalCenter: parent.verticalCenter
         text: status.text
         textFormat: Text.PlainText
         IsolatedText.active: true
-        elide: Text.ElideRight
+        wrapMode: status.offersModels ? Text.Wrap : Text.NoWrap
+        elide: status.offersModels ? Text.ElideNone : Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 11
         color: AppPalette.muted
