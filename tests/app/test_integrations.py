@@ -140,8 +140,9 @@ def test_mcp_changes_wait_for_the_review():
     ui.find(main, None, "Work").press()
     ui.send_task(main, "Update the record")
     sheet = review_sheet(app, "Records · update_record")
-    ui.wait_for(lambda: any('"closed"' in ui.text(element) for element in ui.find_all(sheet, None, REVIEW)),
-                what="the arguments on the sheet")
+    # The arguments one a line: each name with its value.
+    ui.find(sheet, None, "value:", showing=True)
+    ui.find(sheet, None, '"closed"', showing=True)
     ui.find(sheet, "push button", "Decline").press()
     ui.find(main, None, "Left the record as it was.", timeout=30)
     assert DECLINED in last_agent_request()
@@ -164,11 +165,21 @@ def test_mcp_changes_wait_for_the_review():
 
     # 3. send_message, which the server labels read-only, still waits for the sheet.
     sheet = review_sheet(app, "Records · send_message")
-    # A 100 KB first argument is cut on its own: the one after it stays in sight.
-    ui.wait_for(lambda: any('"value": "Record closed."' in ui.text(element)
-                            for element in ui.find_all(sheet, None, REVIEW)),
-                what="the second argument on the sheet")
+    # A 100 KB first argument is folded to its start: the one after it stays in sight, above
+    # the warning and the buttons, without scrolling; the long one opens whole on demand.
+    value = ui.find(sheet, None, '"Record closed."', showing=True)
+    decline = ui.find(sheet, "push button", "Decline")
+    ui.wait_for(lambda: value.geometry.width > 0 and decline.geometry.width > 0, what="the arguments drawn")
+    assert value.geometry.y + value.geometry.height <= decline.geometry.y, (value.geometry, decline.geometry)
+    start = ui.find(sheet, None, lambda name: name.startswith('"777') and name.endswith('…"'), showing=True)
+    assert value.geometry.y > start.geometry.y, (start.geometry, value.geometry)
+    assert not ui.find_all(sheet, "push button", lambda name: name.endswith("· value"), showing=True), \
+        "a short value has a disclosure"
     ui.screenshot("send-message-review")
+    ui.find(sheet, "push button", "Show whole value · id", showing=True).press()
+    ui.find(sheet, "push button", "Hide value · id", showing=True)
+    ui.find(sheet, None, lambda name: name.startswith('id: "777') and len(name) > 5000, showing=True)
+    ui.screenshot("send-message-review-value-open")
     ui.find(sheet, "push button", "Decline").press()
     ui.find(main, None, "Updated the record.", timeout=30)
     assert DECLINED in last_agent_request()
