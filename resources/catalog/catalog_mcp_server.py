@@ -37,9 +37,9 @@ def load_credential_folders():
     """The list the build wrote beside this file from the application's own; without it
     nothing is read, rather than reading what the sandbox hides."""
     path = os.path.join(os.path.dirname(os.path.realpath(__file__)), "credential_folders.py")
-    spec = importlib.util.spec_from_file_location("credential_folders", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    source = importlib.util.spec_from_file_location("credential_folders", path)
+    module = importlib.util.module_from_spec(source)
+    source.loader.exec_module(module)
     return tuple(module.HOME_NAMES), module.DATA_HOME_NAME
 
 
@@ -82,20 +82,27 @@ class Roots:
 
     def __init__(self, folders, homes=(), places=()):
         self.folders = []
+        self.written = []
         for folder in folders:
             if not folder:
                 continue
             resolved = os.path.realpath(folder)
             if os.path.isdir(resolved):
                 self.folders.append(resolved)
+                self.written.append((os.path.normpath(os.path.abspath(folder)), resolved))
         self.hidden = credential_folders(list(homes))
         self.places = tuple(places)
 
-    def root_of(self, resolved):
-        for folder in self.folders:
-            if within(resolved, folder):
-                return folder
-        return None
+    def root_of(self, path):
+        """The root `path` lies in as written, the innermost when one root holds another
+        (a project in the home folder), or None."""
+        lexical = os.path.normpath(os.path.abspath(path))
+        chosen = None
+        for written, resolved in self.written:
+            if (within(lexical, written) or within(lexical, resolved)) and (chosen is None or
+                                                                           len(resolved) > len(chosen)):
+                chosen = resolved
+        return chosen
 
     def readable_place(self, resolved):
         """Whether `resolved` lies in one of the helper's own subfolders of a root that
@@ -107,10 +114,13 @@ class Roots:
                     return True
         return False
 
-    def check(self, path):
-        """`path` with its links resolved, when a helper may read there; else LeftOut."""
+    def check(self, path, root=None):
+        """`path` with its links resolved, when a helper may read there: inside `root`
+        (else the root it lies in as written), never in a credential folder; else LeftOut.
+        A link in the project that leads into the rest of the home folder leaves its root."""
+        root = root or self.root_of(path)
         resolved = os.path.realpath(path)
-        if self.root_of(resolved) is None:
+        if root is None or not within(resolved, root):
             raise LeftOut(OUTSIDE)
         for folder in self.hidden:
             if within(resolved, folder) and not self.readable_place(resolved):
@@ -174,7 +184,7 @@ class Roots:
                 try:
                     # A linked folder (~/.claude/skills kept with the dotfiles) is walked
                     # where it lies, when that is inside the root.
-                    start = self.check(start)
+                    start = self.check(start, root)
                 except LeftOut as reason:
                     leave(start, str(reason))
                     continue
@@ -188,7 +198,7 @@ class Roots:
                         child = os.path.join(folder, name)
                         if os.path.islink(child):
                             try:
-                                self.check(child)
+                                self.check(child, root)
                             except LeftOut as reason:
                                 leave(child, str(reason))
                     for name in files:
@@ -196,7 +206,7 @@ class Roots:
                             continue
                         path = os.path.join(folder, name)
                         try:
-                            resolved = self.check(path)
+                            resolved = self.check(path, root)
                         except LeftOut as reason:
                             leave(path, str(reason))
                             continue

@@ -27,6 +27,7 @@ protected:
         writeFile(outside / "plugin.json", canary("outside"));
         writeFile(outside / "SKILL.md", "---\nname: " + canary("skill") + "\n---\n");
         writeFile(outside / "plugin-folder" / "plugin.json", canary("folder"));
+        writeFile(home / "Documents" / "plugin.json", canary("home"));
         for (std::string_view name : StoragePaths::credentialFolderNames) {
             fs::create_directories(home / std::string(name));
             writeFile(home / std::string(name) / "auth.json", canary(std::string(name)));
@@ -89,6 +90,8 @@ TEST_F(CatalogHelpers, NoLinkLeadsAHelperOutOfItsFoldersOrIntoTheCredentialFolde
         {"a chain of links", project / "hop-1", plugins / "chain" / ".mcp.json"},
         {"a link to a folder", outside / "plugin-folder", plugins / "folder"},
         {"a link out of the home", outside / "plugin.json", homePlugins / "outside" / "plugin.json"},
+        {"a link out of the project into the home", "../../../../home/Documents/plugin.json",
+         plugins / "into-home" / "plugin.json"},
         {"a Codex plug-in linked to the Codex key", "../../auth.json",
          home / ".codex" / "plugins" / "key" / "mcp.json"},
     };
