@@ -30,28 +30,31 @@ TOOLS = [
 
 def main():
     folders = server.folder_arguments(sys.argv[1:], ("home-root", "project-root"))
-    roots = server.Roots([folders.get("home-root"), folders.get("project-root")])
+    roots = server.Roots([folders.get("home-root"), folders.get("project-root")], homes=[folders.get("home-root")],
+                         places=SKILL_FOLDERS + PLUGIN_FOLDERS)
 
     def call(name, arguments):
         if name == "list_local_skills":
+            paths, left_out = roots.find(SKILL_FOLDERS, ("SKILL.md",))
             skills = []
-            for path in roots.find(SKILL_FOLDERS, ("SKILL.md",)):
-                text, _ = roots.read(path)
+            for path, text, _ in server.read_all(roots, paths, left_out):
                 entry = server.front_matter(text)
                 entry["path"] = path
                 skills.append(entry)
-            return {"skills": skills}
+            return {"skills": skills, "left_out": left_out}
         if name == "read_local_skill":
             path = arguments.get("path")
             if not isinstance(path, str) or os.path.basename(path) != "SKILL.md":
                 raise server.ToolError("Give the path of a SKILL.md file.")
-            text, shortened = roots.read(path)
+            try:
+                text, shortened = roots.read(path)
+            except server.LeftOut as reason:
+                return {"path": path, "note": str(reason)}
             return {"path": path, "content": text, "shortened": shortened}
-        manifests = []
-        for path in roots.find(PLUGIN_FOLDERS, server.MANIFEST_NAMES):
-            text, shortened = roots.read(path)
-            manifests.append({"path": path, "content": text, "shortened": shortened})
-        return {"manifests": manifests}
+        paths, left_out = roots.find(PLUGIN_FOLDERS, server.MANIFEST_NAMES)
+        manifests = [{"path": path, "content": text, "shortened": shortened}
+                     for path, text, shortened in server.read_all(roots, paths, left_out)]
+        return {"manifests": manifests, "left_out": left_out}
 
     server.serve("tessal-agent-catalog", TOOLS, call)
 

@@ -21,7 +21,7 @@ PLUGIN_FOLDERS = (".codex/plugins",)
 
 TOOLS = [
     server.tool("list_codex_plugins", "List the Codex plug-in manifests cached in the home folder."),
-    server.tool("prepare_compatible_connections", "Prepare MCP connection documents for the servers that the "
+    server.tool("list_compatible_connections", "List ready MCP connection documents for the servers that the "
                 "cached Codex plug-ins declare, for the user to review and paste into Tessal. Nothing is saved."),
 ]
 
@@ -50,19 +50,22 @@ def connection_document(name, entry):
 
 def main():
     folders = server.folder_arguments(sys.argv[1:], ("home-root",))
-    roots = server.Roots([folders.get("home-root") or os.path.expanduser("~")])
+    home = folders.get("home-root") or os.path.expanduser("~")
+    roots = server.Roots([home], homes=[home], places=PLUGIN_FOLDERS)
 
     def call(name, arguments):
-        manifests = roots.find(PLUGIN_FOLDERS, server.MANIFEST_NAMES)
+        paths, left_out = roots.find(PLUGIN_FOLDERS, server.MANIFEST_NAMES)
+        manifests = server.read_all(roots, paths, left_out)
         if name == "list_codex_plugins":
-            return {"manifests": [{"path": path, "content": roots.read(path)[0]} for path in manifests]}
+            return {"manifests": [{"path": path, "content": text} for path, text, _ in manifests],
+                    "left_out": left_out}
         documents = []
-        for path in manifests:
-            for server_name, entry in declared_servers(roots.read(path)[0]):
+        for path, text, _ in manifests:
+            for server_name, entry in declared_servers(text):
                 document = connection_document(server_name, entry)
                 if document:
                     documents.append({"source": path, "connection": document})
-        return {"connections": documents,
+        return {"connections": documents, "left_out": left_out,
                 "note": "Review each connection before adding it. Credentials go in the editor's credential fields."}
 
     server.serve("tessal-codex-catalog", TOOLS, call)

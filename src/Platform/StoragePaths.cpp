@@ -42,14 +42,11 @@ std::vector<std::filesystem::path> StoragePaths::credentialDirectories() {
     }
     std::vector<std::filesystem::path> folders;
     for (const auto& home : homes) {
-        for (const char* name :
-             {".ssh", ".aws", ".codex", ".gnupg", ".local/share/keyrings", ".password-store", ".kube", ".docker"}) {
-            folders.push_back(home / name);
-        }
+        for (std::string_view name : credentialFolderNames) folders.push_back(home / name);
     }
     // The keyrings follow the data folder when it is moved.
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
-        folders.push_back(std::filesystem::path(data) / "keyrings");
+        folders.push_back(std::filesystem::path(data) / credentialDataFolderName);
     }
     return folders;
 }

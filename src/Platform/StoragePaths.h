@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace tessal {
@@ -23,6 +25,12 @@ public:
     // ~/.docker), under $HOME and the password database's home, whether or not they exist. Nothing the user's programs
     // run on their behalf (projects, sandboxed commands) may reach them.
     static std::vector<std::filesystem::path> credentialDirectories();
+    // Those folders by their place in a home folder, and the keyrings' folder in a moved
+    // $XDG_DATA_HOME. The build copies both lists, as written here, into the catalogue
+    // helpers (catalog/credential_folders.py), which run unconfined and skip them too.
+    static constexpr std::array<std::string_view, 8> credentialFolderNames = {
+        ".ssh", ".aws", ".codex", ".gnupg", ".local/share/keyrings", ".password-store", ".kube", ".docker"};
+    static constexpr std::string_view credentialDataFolderName = "keyrings";
 
     // Tests point the roots elsewhere; an empty path restores the default.
     static void overrideStorageRoot(const std::filesystem::path& root);

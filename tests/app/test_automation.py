@@ -198,15 +198,23 @@ def test_a_chat_request_runs_in_the_centre_and_reports_back():
     close_centre(app, centre)
 
     # 4. In Chat mode the request opens the centre, runs there and ends in the chat
-    # with the completion and its trace.
+    # with the completion and its trace. A direction override in the goal stays inside
+    # it: the trail's and the trace's own words after it read as written.
     ui.find(main, None, "Chat").press()
     ui.engine_agent_steps([INSPECT, CLICK, DONE])
-    ui.send_task(main, "Press the button in Target")
+    ui.send_task(main, "Press the button in Target \u202efdp.exe")
     centre = app.window(CENTRE, timeout=20)
+    # While the first steps run, the chat's trace (under the centre) opens with the goal's line.
+    traced = ui.find(main, None, lambda name: "Goal: " in name and ". App choice: " in name, timeout=30)
+    assert "\u202e" not in traced.name.split("Goal: ", 1)[1], traced.name
     review_and_execute(centre)
     ui.wait_for(lambda: presses(log) == 1, what="the chat's goal to press Target's button", timeout=20)
     ui.find(main, None, COMPLETE, timeout=30)
     ui.find(main, None, "Agent trace", timeout=20)
+    goal_line = [line.name for line in ui.find(centre, "list", "Progress").children()
+                 if line.name.startswith("Goal: ")]
+    assert goal_line and ". App choice: " in goal_line[0] and "\u202e" not in goal_line[0], goal_line
+    ui.screenshot("centre-goal-trail", centre)
     close_centre(app, centre)
     back_to_tessal(app, main)
     ui.screenshot("chat-handoff", main)

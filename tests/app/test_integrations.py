@@ -2,7 +2,9 @@
 skill, and Down then Tab takes it; a Work task's Office conversion waits for the review
 sheet ("Office processing") and runs once it is allowed; a connected MCP server's tools
 that may change it (also one the server labels read-only although it sends) wait for the
-same sheet, and only an allowed call reaches the server."""
+same sheet, and only an allowed call reaches the server. The "Claude & Codex bridge" hands the
+model no file that a link in the project leads to outside it: a key of the home folder and
+a file elsewhere are named as left out, and their bytes reach no request."""
 
 import json
 import pathlib
@@ -18,6 +20,9 @@ CONNECTION = "5EC0D5A1-7B2C-4E8F-9A10-2B3C4D5E6F70"
 # and the tool's place in the server's list.
 UPDATE_RECORD = "mcp_5EC0D5A17B2C_1"
 SEND_MESSAGE = "mcp_5EC0D5A17B2C_2"
+BRIDGE = "6A2B3C4D-5E6F-4A1B-8C2D-3E4F5A6B7C8D"
+# The bridge's third tool, list_cached_plugins.
+LIST_CACHED_PLUGINS = "mcp_6A2B3C4D5E6F_2"
 REVIEW = "Review integration action"
 DECLINED = "The user declined this integration action."
 
@@ -140,8 +145,9 @@ def test_mcp_changes_wait_for_the_review():
     ui.find(main, None, "Work").press()
     ui.send_task(main, "Update the record")
     sheet = review_sheet(app, "Records · update_record")
-    ui.wait_for(lambda: any('"closed"' in ui.text(element) for element in ui.find_all(sheet, None, REVIEW)),
-                what="the arguments on the sheet")
+    # The arguments one a line: each name with its value.
+    ui.find(sheet, None, "value:", showing=True)
+    ui.find(sheet, None, '"closed"', showing=True)
     ui.find(sheet, "push button", "Decline").press()
     ui.find(main, None, "Left the record as it was.", timeout=30)
     assert DECLINED in last_agent_request()
@@ -164,12 +170,66 @@ def test_mcp_changes_wait_for_the_review():
 
     # 3. send_message, which the server labels read-only, still waits for the sheet.
     sheet = review_sheet(app, "Records · send_message")
-    # A 100 KB first argument is cut on its own: the one after it stays in sight.
-    ui.wait_for(lambda: any('"value": "Record closed."' in ui.text(element)
-                            for element in ui.find_all(sheet, None, REVIEW)),
-                what="the second argument on the sheet")
+    # A 100 KB first argument is folded to its start: the one after it stays in sight, above
+    # the warning and the buttons, without scrolling; the long one opens whole on demand.
+    value = ui.find(sheet, None, '"Record closed."', showing=True)
+    decline = ui.find(sheet, "push button", "Decline")
+    ui.wait_for(lambda: value.geometry.width > 0 and decline.geometry.width > 0, what="the arguments drawn")
+    assert value.geometry.y + value.geometry.height <= decline.geometry.y, (value.geometry, decline.geometry)
+    start = ui.find(sheet, None, lambda name: name.startswith('"777') and name.endswith('…"'), showing=True)
+    assert value.geometry.y > start.geometry.y, (start.geometry, value.geometry)
+    assert not ui.find_all(sheet, "push button", lambda name: name.endswith("· value"), showing=True), \
+        "a short value has a disclosure"
     ui.screenshot("send-message-review")
+    ui.find(sheet, "push button", "Show whole value · id", showing=True).press()
+    ui.find(sheet, "push button", "Hide value · id", showing=True)
+    ui.find(sheet, None, lambda name: name.startswith('id: "777') and len(name) > 5000, showing=True)
+    ui.screenshot("send-message-review-value-open")
     ui.find(sheet, "push button", "Decline").press()
     ui.find(main, None, "Updated the record.", timeout=30)
     assert DECLINED in last_agent_request()
     assert [call["name"] for call in server_calls(calls)] == ["update_record"]
+
+
+def test_the_bridge_hands_the_model_no_file_a_link_leads_out_of_its_folder():
+    home = ui.profile_path("home")
+    demo = home / "demo"
+    (home / ".ssh").mkdir()
+    (home / ".ssh" / "id_rsa").write_text("CANARY-KEY-51c2\n")
+    elsewhere = ui.profile_path("elsewhere")
+    elsewhere.mkdir()
+    (elsewhere / "plugin.json").write_text('{"token": "CANARY-ELSEWHERE-51c2"}')
+    script = ui._session().app_executable.parent.parent / "share" / "tessal" / "catalog" / "agent_catalog_mcp.py"
+    path = ui.storage_path("mcp-connections.json")
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps([{
+        "id": BRIDGE, "name": "Claude & Codex bridge", "transport": "stdio", "endpoint": "", "command": "python3",
+        "arguments": ["-I", str(script), "--home-root", str(home), "--project-root", str(demo)], "enabled": True,
+        "permission": "readOnly"}]))
+    app, main, _ = ui.start_on_agent_project("demo", MODEL)
+    # Links the agent or a cloned repository could plant: relative to the key, absolute
+    # elsewhere; a manifest of the project's own beside them.
+    plugins = demo / ".claude" / "plugins"
+    for name in ("key", "elsewhere", "own"):
+        (plugins / name).mkdir(parents=True)
+    (plugins / "key" / "plugin.json").symlink_to("../../../../.ssh/id_rsa")
+    (plugins / "elsewhere" / "plugin.json").symlink_to(elsewhere / "plugin.json")
+    (plugins / "own" / "plugin.json").write_text('{"name": "own-plugin"}')
+
+    ui.find(main, "push button", "Plugins").press()
+    ui.find(main, "push button", "Personal", timeout=30).press()
+    ui.find(main, "push button", "Claude & Codex bridge", timeout=20, showing=True).press()
+    ui.find(main, "push button", "Connect", showing=True).press()
+    ui.find(main, None, "list_cached_plugins", timeout=40, showing=True)
+    ui.find(main, "push button", "Back to workspace").press()
+    ui.open_project(main, "demo")
+
+    ui.engine_agent_steps([{"tool": LIST_CACHED_PLUGINS, "arguments": {}}, {"reply": "Listed the plugins."}])
+    ui.find(main, None, "Work").press()
+    ui.send_task(main, "List the cached plugins")
+    ui.find(main, None, "Listed the plugins.", timeout=60)
+    request = last_agent_request()
+    assert "own-plugin" in request, request[-3000:]
+    assert "CANARY-" not in request, request[-3000:]
+    # Both links are named: each leads out of the project.
+    assert request.count("left out: a link outside the folder") == 2, request[-3000:]

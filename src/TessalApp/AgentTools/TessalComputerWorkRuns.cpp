@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "ModelDomain/Development/TessalTaskPromptLimits.h"
+#include "Platform/BidiIsolation.h"
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
@@ -186,7 +187,12 @@ std::string TessalComputerWorkRuns::computerWorkText(const std::string& state, c
     const auto first = trace.size() > traceLines ? trace.end() - traceLines : trace.begin();
     for (auto line = first; line != trace.end(); ++line) {
         // A line of several (an action and what was observed) stays one item of the list.
-        std::string item = text::graphemePrefix(*line, traceLineCharacters);
+        // Each line isolated: a goal's or an app's direction override, or an isolate the cut
+        // left open, cannot reverse the words of Tessal's that follow it.
+        std::string item;
+        const auto parts = text::split(text::graphemePrefix(*line, traceLineCharacters), "\n");
+        for (std::size_t part = 0; part < parts.size(); ++part)
+            item += (part == 0 ? "" : "\n") + text::isolated(parts[part]);
         for (auto at = item.find('\n'); at != std::string::npos; at = item.find('\n', at + 3))
             item.insert(at + 1, "  ");
         lines += (lines.empty() ? "- " : "\n- ") + item;

@@ -150,6 +150,8 @@ DevelopmentExternalResult TessalMacWorkSession::controlApplication(const Develop
     const auto key = pressesKey ? std::optional(string("key", call)) : std::nullopt;
     auto& controller = *dependencies_.controller;
     if (pressesKey && !controller.canActivate()) throw TessalMacWorkError(TessalMacWorkError::needsX11Sentence());
+    // Read first, so that Tessal's own windows are refused before any consent is asked.
+    applicationID(call);
     requireControlConsent(call);
 
     const auto target = this->target(call);

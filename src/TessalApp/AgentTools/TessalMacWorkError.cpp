@@ -1,5 +1,8 @@
 #include "TessalApp/AgentTools/TessalMacWorkError.h"
 
+#include <unistd.h>
+
+#include "Platform/Text.h"
 #include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
@@ -52,6 +55,16 @@ std::string TessalMacWorkError::projectSentence() {
 
 std::string TessalMacWorkError::needsX11Sentence() {
     return TessalAppText::string("desktopActionNeedsX11", "This action needs an X11 session. No action was sent.");
+}
+
+std::string TessalMacWorkError::ownWindowsSentence() {
+    return "Tessal's own windows are out of reach of the desktop tools: choose another app from tessal_mac_apps, "
+           "or tell the user what to do in Tessal.";
+}
+
+bool TessalMacWorkError::namesTessal(std::string_view applicationID) {
+    const auto id = text::lowercased(applicationID);
+    return id == "pid:" + std::to_string(::getpid()) || id == "ai.tessal" || id == "ai.tessal.desktop";
 }
 
 }  // namespace tessal

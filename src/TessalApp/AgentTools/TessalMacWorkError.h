@@ -4,6 +4,7 @@
 // an unsuccessful tool result. The fixed sentences are here, by what they answer.
 
 #include <string>
+#include <string_view>
 
 #include "Platform/Error.h"
 
@@ -27,6 +28,10 @@ public:
     static std::string projectSentence();
     // Activation, keys, the overlay, window lists and screenshots need X11.
     static std::string needsX11Sentence();
+    // An application_id that names Tessal itself: its windows are never listed, read or driven.
+    static std::string ownWindowsSentence();
+    // Whether `applicationID` names this process ("pid:<own pid>") or Tessal's desktop entry.
+    static bool namesTessal(std::string_view applicationID);
 };
 
 }  // namespace tessal

@@ -128,6 +128,8 @@ DevelopmentExternalResult TessalMacWorkScreenshots::listWindows(const std::strin
     }
     if (!isApplicationID(applicationID))
         throw ScreenshotToolError("Use an application_id returned by the native app list.");
+    if (TessalMacWorkError::namesTessal(applicationID))
+        throw ScreenshotToolError(TessalMacWorkError::ownWindowsSentence());
     const auto sources = availableSources();
     checkCurrent();
     // A program without a desktop entry is named by its process.

@@ -190,6 +190,8 @@ std::string TessalMacWorkSession::string(const std::string& name, const Developm
 std::string TessalMacWorkSession::applicationID(const DevelopmentToolCall& call) const {
     auto id = string("application_id", call);
     if (id.size() > maximumApplicationIDBytes) throw TessalMacWorkError::argument();
+    // Said before any consent is asked: no answer of the user's would make it reachable.
+    if (TessalMacWorkError::namesTessal(id)) throw TessalMacWorkError(TessalMacWorkError::ownWindowsSentence());
     return id;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ModelDomain/Development/TessalTaskPromptLimits.h"
+#include "Platform/BidiIsolation.h"
 #include "Platform/Error.h"
 #include "Platform/Text.h"
 #include "TessalApp/Automation/AutomationModel.h"
@@ -120,7 +121,8 @@ void AutomationModel::startAgent() {
     if (chatRequestID_) host_->agentGoalStarted(*chatRequestID_);
     const auto choice = automaticAppChoice_ ? std::string("automatic")
                                             : (taskApplication_ ? taskApplication_->name : std::string("selected app"));
-    recordTask("Goal: " + text::graphemePrefix(goal, 500) + ". App choice: " + choice +
+    // The goal is the user's text: isolated, an override in it cannot reverse the words after it.
+    recordTask("Goal: " + text::isolated(text::graphemePrefix(goal, 500)) + ". App choice: " + choice +
                ". Routine actions: " + (routineAutonomy_ ? "automatic after native checks" : "reviewed") + ".");
     if (restart)
         recordTask("Restarting after " + std::to_string(agentFailureCount_) +

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/Uuid.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
@@ -24,6 +25,19 @@ struct MCPActionReview {
     // One plain sentence that leads the review ("Click “New” in gedit?"); none for an
     // integration's, whose arguments are the whole review.
     std::string summary;
+
+    // One argument of `arguments` as the sheet lists it: its name, the start of its value on
+    // one line, and the value whole, for a disclosure.
+    struct Argument {
+        std::string name;
+        std::string start;
+        std::string whole;
+
+        bool operator==(const Argument&) const = default;
+    };
+    // The arguments one by one, where the requester has them (an MCP tool call, an Office
+    // step); none for a desktop action, whose details are `arguments` alone.
+    std::vector<Argument> argumentList;
 
     bool operator==(const MCPActionReview&) const = default;
 };

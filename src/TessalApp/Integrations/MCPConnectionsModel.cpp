@@ -12,6 +12,7 @@
 #include "Platform/StoragePaths.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
+#include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Integrations/MCPPenpotImport.h"
@@ -29,6 +30,8 @@ constexpr std::size_t kMaximumShownArgumentBytes = 65536;
 constexpr std::size_t kReviewValueCharacters = 2000;
 constexpr std::size_t kReviewSharedCharacters = 60000;
 constexpr std::size_t kReviewNameCharacters = 200;
+// The start of a value in the sheet's list of arguments, on one line.
+constexpr std::size_t kReviewStartCharacters = 60;
 
 std::string localized(std::string_view key, std::string_view fallback) { return TessalAppText::string(key, fallback); }
 
@@ -49,6 +52,60 @@ bool isBidiOverride(char32_t scalar) {
 }
 
 QString uuidText(const Uuid& id) { return QString::fromStdString(id.text()); }
+
+// Whether a cut JSON text ends inside a string: then its closing quote went with the cut.
+bool endsInsideString(std::string_view json) {
+    bool inside = false;
+    for (std::size_t index = 0; index < json.size(); ++index) {
+        if (inside && json[index] == '\\') {
+            ++index;
+        } else if (json[index] == '"') {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+// `json` cut to `limit` characters with "…", its open string closed again.
+std::string cutJSON(const std::string& json, std::size_t limit) {
+    const std::string prefix = text::graphemePrefix(json, limit);
+    if (prefix.size() >= json.size()) return json;
+    return prefix + "…" + (endsInsideString(prefix) ? "\"" : "");
+}
+
+// Each argument's name and value as pretty JSON, with the characters its value keeps in
+// the review's text when many values share it.
+struct ReviewPiece {
+    std::string name;
+    std::string value;
+};
+
+std::vector<ReviewPiece> reviewPieces(const DevelopmentJSONObject& arguments) {
+    std::vector<ReviewPiece> pieces;
+    for (const auto& [name, value] : arguments)
+        pieces.push_back({name, json::writePrettySorted(json::encode(value), json::PrettyStyle::plain)});
+    return pieces;
+}
+
+std::size_t sharedLimit(std::size_t count, std::size_t most) {
+    return std::clamp<std::size_t>(kReviewSharedCharacters / std::max<std::size_t>(count, 1), 80, most);
+}
+
+// A pretty value on one line: a JSON text holds a raw line feed only between its items.
+std::string oneLine(const std::string& value) {
+    std::string line;
+    line.reserve(value.size());
+    for (std::size_t index = 0; index < value.size(); ++index) {
+        if (value[index] != '\n') {
+            line += value[index];
+            continue;
+        }
+        while (index + 1 < value.size() && value[index + 1] == ' ') ++index;
+        const bool closes = index + 1 < value.size() && (value[index + 1] == ']' || value[index + 1] == '}');
+        if (!line.empty() && line.back() != '[' && line.back() != '{' && !closes) line += ' ';
+    }
+    return line;
+}
 
 }  // namespace
 
@@ -503,6 +560,7 @@ DevelopmentExternalResult MCPConnectionsModel::execute(const DevelopmentToolCall
         review.connectionName = binding.profile.name;
         review.toolName = binding.tool.name;
         review.arguments = reviewArguments(call.function.arguments);
+        review.argumentList = reviewArgumentList(call.function.arguments);
         review.owner = context.owner;
         // A scheduled run has nobody to show the review to: waiting would hold every
         // later run, so it is declined at once.
@@ -578,25 +636,40 @@ std::string MCPConnectionsModel::displayName(const std::string& value) {
     return shown;
 }
 
+std::string MCPConnectionsModel::reviewText(std::string_view text) {
+    return TessalProjectApprovalPresentation::visibleCommand(text::sanitizeUtf8(text));
+}
+
 std::string MCPConnectionsModel::reviewArguments(const DevelopmentJSONObject& arguments) {
     if (arguments.empty()) return "{}";
-    const std::size_t valueLimit =
-        std::clamp<std::size_t>(kReviewSharedCharacters / arguments.size(), 80, kReviewValueCharacters);
-    auto cut = [](const std::string& text, std::size_t limit) {
-        const std::string prefix = text::graphemePrefix(text, limit);
-        return prefix.size() < text.size() ? prefix + "…" : text;
-    };
+    const auto pieces = reviewPieces(arguments);
+    const std::size_t valueLimit = sharedLimit(pieces.size(), kReviewValueCharacters);
     std::string shown = "{";
-    std::size_t index = 0;
-    for (const auto& [name, value] : arguments) {
-        std::string valueText = json::writePrettySorted(json::encode(value), json::PrettyStyle::plain);
-        valueText = cut(valueText, valueLimit);
+    for (std::size_t index = 0; index < pieces.size(); ++index) {
+        const std::string value = cutJSON(pieces[index].value, valueLimit);
         // The value's own lines stay indented under its name.
-        shown +=
-            "\n  " + cut(Json(name).dump(), kReviewNameCharacters) + ": " + text::replacingAll(valueText, "\n", "\n  ");
-        if (++index < arguments.size()) shown += ',';
+        shown += "\n  " + cutJSON(Json(pieces[index].name).dump(), kReviewNameCharacters) + ": " +
+                 text::replacingAll(value, "\n", "\n  ");
+        if (index + 1 < pieces.size()) shown += ',';
     }
-    return text::sanitizeUtf8(shown + "\n}");
+    return reviewText(shown + "\n}");
+}
+
+std::vector<MCPActionReview::Argument> MCPConnectionsModel::reviewArgumentList(const DevelopmentJSONObject& arguments) {
+    const auto pieces = reviewPieces(arguments);
+    // Under its disclosure a value has the whole shared room, not the list's share.
+    const std::size_t wholeLimit = sharedLimit(pieces.size(), kReviewSharedCharacters);
+    std::vector<MCPActionReview::Argument> list;
+    for (const auto& piece : pieces) {
+        // The name and the start stand on one line: line breaks in them are escapes too.
+        std::string name = text::graphemePrefix(piece.name, kReviewNameCharacters);
+        if (name.size() < piece.name.size()) name += "…";
+        list.push_back({TessalProjectApprovalPresentation::visibleName(text::sanitizeUtf8(name)),
+                        TessalProjectApprovalPresentation::visibleName(
+                            text::sanitizeUtf8(cutJSON(oneLine(piece.value), kReviewStartCharacters))),
+                        reviewText(cutJSON(piece.value, wholeLimit))});
+    }
+    return list;
 }
 
 std::string MCPConnectionsModel::displayArguments(const std::string& value) {
@@ -630,12 +703,23 @@ QString MCPConnectionsModel::errorText() const { return error_ ? QString::fromSt
 
 QVariantMap MCPConnectionsModel::pendingReviewView() const {
     if (!pendingReview_) return {};
+    QVariantList rows;
+    // Whoever asked, the sheet shows every text by the one rule of the reviews.
+    const auto line = [](const std::string& text) {
+        return QString::fromStdString(TessalProjectApprovalPresentation::visibleName(text::sanitizeUtf8(text)));
+    };
+    for (const auto& argument : pendingReview_->argumentList)
+        rows.push_back(QVariantMap{{"name", line(argument.name)},
+                                   {"start", line(argument.start)},
+                                   {"whole", QString::fromStdString(reviewText(displayArguments(argument.whole)))},
+                                   {"folded", argument.start != argument.whole}});
     return {{"id", uuidText(pendingReview_->id)},
             {"connectionName", QString::fromStdString(displayName(pendingReview_->connectionName))},
             {"toolName", QString::fromStdString(displayName(pendingReview_->toolName))},
-            {"arguments", QString::fromStdString(displayArguments(pendingReview_->arguments))},
+            {"arguments", QString::fromStdString(reviewText(displayArguments(pendingReview_->arguments)))},
+            {"argumentRows", rows},
             {"description", QString::fromStdString(pendingReview_->description)},
-            {"summary", QString::fromStdString(displayArguments(pendingReview_->summary))}};
+            {"summary", QString::fromStdString(reviewText(displayArguments(pendingReview_->summary)))}};
 }
 
 QVariantList MCPConnectionsModel::leftOutToolsView(const QString& profileID) const {

@@ -148,7 +148,8 @@ public:
     // Views.
     QVariantList profilesView() const;
     QString errorText() const;
-    // {id, connectionName, toolName, arguments, description} safe for display, {} when none.
+    // {id, connectionName, toolName, arguments, argumentRows: [{name, start, whole, folded}],
+    // description, summary} safe for display, {} when none.
     QVariantMap pendingReviewView() const;
     // The tools of one connected profile: [{name, description, readOnly}].
     Q_INVOKABLE QVariantList toolsView(const QString& profileID) const;
@@ -160,8 +161,16 @@ public:
     static std::string displayName(const std::string& text);
     static std::string displayArguments(const std::string& text);
     // A review's arguments: every name in order, each value cut on its own, so that a
-    // long value cannot push another argument out of sight.
+    // long value cannot push another argument out of sight; a cut string keeps its closing
+    // quote. Invisible and direction-changing characters are written as escapes
+    // ("\u{202E}"), by the rule every review shows its texts with.
     static std::string reviewArguments(const DevelopmentJSONObject& arguments);
+    // The same arguments one by one for the sheet's list: each name, the start of its
+    // value on one line (at most 60 characters, quotes balanced) and the value whole.
+    static std::vector<MCPActionReview::Argument> reviewArgumentList(const DevelopmentJSONObject& arguments);
+    // Every text of a review as the sheet shows it: line feeds and tabs kept, every other
+    // control and format character as "\u{202E}" (the desktop reviews' own rule).
+    static std::string reviewText(std::string_view text);
     static std::string declinedText();
 
     bool canManage() const { return canManage_; }

@@ -31,6 +31,7 @@ DevelopmentExternalResult execute(const DevelopmentToolCall& call, TessalOfficeT
     review.connectionName = TessalAppText::string("officeTitle", "Office processing");
     review.toolName = call.function.name;
     review.arguments = MCPConnectionsModel::reviewArguments(call.function.arguments);
+    review.argumentList = MCPConnectionsModel::reviewArgumentList(call.function.arguments);
     review.description = TessalAppText::string(
         "officeReviewDescription",
         "This step processes a file of the project on this computer and saves the result as a new file in the "

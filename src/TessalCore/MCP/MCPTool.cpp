@@ -1,5 +1,6 @@
 #include "TessalCore/MCP/MCPTool.h"
 
+#include <algorithm>
 #include <array>
 
 #include "Platform/JsonCoding.h"
@@ -20,6 +21,18 @@ constexpr std::array<std::string_view, 73> kWritingVerbs{
     "uninstall", "restart", "overwrite", "append", "save",     "store",  "modify",   "replace", "apply",  "sync",
     "buy",       "order",   "cancel",
 };
+
+// A hint is believed only for a name that leads with one of these; a list of changing
+// verbs cannot keep up with what servers name their tools.
+constexpr std::array<std::string_view, 30> kReadingVerbs{
+    "get",   "gets",    "list",    "lists",    "read",     "reads",     "search", "searches", "find", "finds",
+    "fetch", "fetches", "query",   "queries",  "describe", "describes", "show",   "shows",    "view", "views",
+    "count", "counts",  "inspect", "inspects", "lookup",   "lookups",   "browse", "browses",  "stat", "stats",
+};
+
+bool isReadingVerb(std::string_view word) {
+    return std::find(kReadingVerbs.begin(), kReadingVerbs.end(), word) != kReadingVerbs.end();
+}
 
 bool isLower(char32_t c) { return c >= U'a' && c <= U'z'; }
 bool isUpper(char32_t c) { return c >= U'A' && c <= U'Z'; }
@@ -61,7 +74,12 @@ bool MCPTool::isReadOnly() const {
     if (!annotations || annotations->empty()) return false;
     auto hint = annotations->find("readOnlyHint");
     if (hint == annotations->end() || hint->second.boolValue() != std::optional<bool>(true)) return false;
-    for (const std::string& word : words(name)) {
+    const auto split = words(name);
+    // "lookUp" and "look_up" are the one reading verb of two words.
+    const bool leadsWithReading =
+        !split.empty() && (isReadingVerb(split[0]) || (split.size() > 1 && split[0] == "look" && split[1] == "up"));
+    if (!leadsWithReading) return false;
+    for (const std::string& word : split) {
         for (std::string_view verb : kWritingVerbs) {
             if (word == verb) return false;
         }

@@ -20,8 +20,9 @@ struct MCPTool {
 
     const std::string& id() const { return name; }
 
-    // True only when the annotations say "readOnlyHint": true and no word of the name
-    // is a writing verb (execute, run, write, delete, set, ...).
+    // True only when the annotations say "readOnlyHint": true, the name's first word is a
+    // reading verb (get, list, read, search, ..., in any case, singular or plural) and no
+    // word of it is a writing verb (execute, run, write, delete, set, ...).
     bool isReadOnly() const;
 
     bool operator==(const MCPTool&) const = default;

@@ -123,5 +123,62 @@ TEST_F(IntegrationViews, TheReviewSheetIgnoresEscapeAndAnswersOnlyWhenItMay) {
     EXPECT_TRUE(gate->wait({}));
 }
 
+TEST_F(IntegrationViews, EveryArgumentOfTheReviewSheetIsInSightAndALongValueOpensWhole) {
+    auto* connections = shell.model->mcpConnections();
+    const DevelopmentJSONObject arguments = {
+        {"body", DevelopmentJSONValue::string(std::string(20'000, 'y') + "\n" + std::string(20'000, 'z'))},
+        {"options", DevelopmentJSONValue::object({{"cc", DevelopmentJSONValue::string("bob")}})},
+        {"subject", DevelopmentJSONValue::string("Quarterly report")},
+        {"to", DevelopmentJSONValue::string("alice@example.com")},
+    };
+    MCPActionReview review{Uuid::random(), "Mail", "send_message", MCPConnectionsModel::reviewArguments(arguments),
+                           std::nullopt};
+    review.argumentList = MCPConnectionsModel::reviewArgumentList(arguments);
+    connections->review(review, OneShotReply<bool>(std::make_shared<OneShotGate<bool>>()));
+    QQmlComponent component(&views.engine(),
+                            QUrl(QStringLiteral("qrc:/Tessal/qml/Integrations/MCPActionReviewSheet.qml")));
+    std::unique_ptr<QObject> created(component.createWithInitialProperties(
+        {{"connections", QVariant::fromValue(static_cast<QObject*>(connections))}}));
+    ASSERT_NE(created, nullptr) << component.errorString().toStdString();
+    auto* sheet = qobject_cast<QQuickWindow*>(created.get());
+    ASSERT_NE(sheet, nullptr);
+    sheet->show();
+    ASSERT_TRUE(ViewHarness::render(*sheet));
+
+    auto* scroll = qobject_cast<QQuickItem*>(findNamed(sheet, QStringLiteral("reviewArgumentsScroll")));
+    ASSERT_NE(scroll, nullptr);
+    const auto rows = findVisibleNamed(sheet->contentItem(), QStringLiteral("reviewArgumentRow"));
+    ASSERT_EQ(rows.size(), 4u);
+    // Each name and the start of its value lie inside the box, without scrolling.
+    const QStringList names = {"body:", "options:", "subject:", "to:"};
+    const QStringList starts = {"\"" + QString(59, 'y') + "…\"", R"({"cc": "bob"})", "\"Quarterly report\"",
+                                "\"alice@example.com\""};
+    const QRectF box = scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
+    for (int index = 0; index < 4; ++index) {
+        EXPECT_EQ(itemText(rows[index], "reviewArgumentName"), names[index]);
+        EXPECT_EQ(itemText(rows[index], "reviewArgumentStart"), starts[index]);
+        auto* start = qobject_cast<QQuickItem*>(findNamed(rows[index], QStringLiteral("reviewArgumentStart")));
+        ASSERT_NE(start, nullptr);
+        const QRectF shown = start->mapRectToScene(QRectF(0, 0, start->width(), start->height()));
+        EXPECT_TRUE(box.contains(shown)) << names[index].toStdString() << " lies outside the box";
+    }
+    EXPECT_FALSE(qobject_cast<QQuickItem*>(findNamed(sheet, QStringLiteral("reviewArguments")))->isVisible());
+
+    // The long value opens whole under its disclosure; "to" has none.
+    auto* disclosure = qobject_cast<QQuickItem*>(findNamed(rows[0], QStringLiteral("reviewArgumentDisclosure")));
+    ASSERT_NE(disclosure, nullptr);
+    EXPECT_TRUE(disclosure->isVisible());
+    EXPECT_FALSE(
+        qobject_cast<QQuickItem*>(findNamed(rows[3], QStringLiteral("reviewArgumentDisclosure")))->isVisible());
+    auto* whole = qobject_cast<QQuickItem*>(findNamed(rows[0], QStringLiteral("reviewArgumentWhole")));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_FALSE(whole->isVisible());
+    QMetaObject::invokeMethod(disclosure, "clicked");
+    ASSERT_TRUE(processEventsUntil([&] { return whole->isVisible(); }));
+    EXPECT_EQ(whole->property("text").toString().size(), 15'000 + 2) << "the whole room four values share";
+    EXPECT_EQ(disclosure->property("text").toString(), QStringLiteral("Hide value"));
+    connections->respondToReview(false);
+}
+
 }  // namespace
 }  // namespace tessal::test

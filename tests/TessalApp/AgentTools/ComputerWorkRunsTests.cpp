@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Platform/BidiIsolation.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/AgentTools/TessalComputerWorkRuns.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
@@ -91,6 +92,27 @@ TEST_F(ComputerWorkRuns, TheCentresProgressIsMirroredInTheReplyUntilTheWorkFinis
     EXPECT_FALSE(work.agentConversation);
     EXPECT_EQ(host.queueRuns, std::vector<bool>{true});
     EXPECT_FALSE(runs.canStartAgentGoal(goal.id));
+}
+
+TEST_F(ComputerWorkRuns, AnOverrideInTheTraceCannotReverseTheWordsAfterIt) {
+    struct Case {
+        std::string line;
+        std::string item;
+    };
+    const std::string longGoal = std::string(700, 'g');
+    for (const Case& c : std::vector<Case>{
+             {"Goal: x\u202Efdp.exe. App choice: automatic.", "- \u2068Goal: xfdp.exe. App choice: automatic.\u2069"},
+             {"Approved action 1: type \u202Eabc\nObserved: \u202Edone",
+              "- \u2068Approved action 1: type abc\u2069\n  \u2068Observed: done\u2069"},
+             // The cut takes the isolate's end: the line is isolated again as a whole.
+             {"Goal: \u2068" + longGoal + "\u2069. App choice: automatic.",
+              "- \u2068Goal: " + std::string(643, 'g') + "\u2069"},
+             {"step 1", "- step 1"},
+         }) {
+        const std::string text = TessalComputerWorkRuns::computerWorkText("Working", {c.line});
+        EXPECT_EQ(text, "Working\n\n**Agent trace**\n" + c.item) << c.line;
+        EXPECT_EQ(text::droppingUnpairedDirectionalControls(text), text) << c.line;
+    }
 }
 
 TEST_F(ComputerWorkRuns, AnotherGoalsReportsAndStartsAreRefused) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -141,6 +142,14 @@ TEST_F(MacWorkScreenshots, AcceptsTheControllersApplicationIDs) {
     }
     // A program without a desktop entry is found by its process.
     EXPECT_EQ(json::parse(list("pid:77").text).size(), 1u);
+
+    // Tessal itself, by its process or its desktop entry, is refused in words the model
+    // can act on, before the capture consent is asked.
+    consent->setCaptureAllowed(false);
+    for (const std::string& id : {"pid:" + std::to_string(::getpid()), std::string("ai.tessal")}) {
+        EXPECT_EQ(list(id), DevelopmentExternalResult(TessalMacWorkError::ownWindowsSentence(), true)) << id;
+    }
+    EXPECT_TRUE(reviews.empty());
 }
 
 TEST_F(MacWorkScreenshots, RefusesDisplaysOtherListingsBusyCallsAndProtectedApplications) {

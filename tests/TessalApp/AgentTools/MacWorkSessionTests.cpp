@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -171,6 +172,32 @@ TEST_F(MacWorkSession, AsksForConsentOnceAndAllowTurnsTheBusOn) {
     EXPECT_EQ(host.controller->actions, std::vector<std::string>{"requestAccessibility"});
     EXPECT_FALSE(session().execute(call("tessal_mac_apps")).isError);
     EXPECT_EQ(host.reviews.size(), 1u);
+}
+
+TEST_F(MacWorkSession, TessalsOwnWindowsAreRefusedInOneSentenceBeforeAnyConsent) {
+    host.consent->setControlAllowed(false);
+    const std::string snapshot = Uuid::random().text();
+    for (const std::string& id :
+         {"pid:" + std::to_string(::getpid()), std::string("ai.tessal"), std::string("AI.Tessal.desktop")}) {
+        for (const auto& tool : std::vector<DevelopmentToolCall>{
+                 call("tessal_mac_inspect", {{"application_id", id}}),
+                 call("tessal_mac_open_app", {{"application_id", id}}),
+                 call("tessal_mac_click", {{"application_id", id}, {"snapshot_id", snapshot}, {"element_id", 1}}),
+                 call("tessal_mac_type_text",
+                      {{"application_id", id}, {"snapshot_id", snapshot}, {"element_id", 1}, {"text", "x"}}),
+                 call("tessal_mac_press_key", {{"application_id", id}, {"snapshot_id", snapshot}, {"key", "return"}}),
+             }) {
+            EXPECT_EQ(session().execute(tool),
+                      DevelopmentExternalResult(TessalMacWorkError::ownWindowsSentence(), true))
+                << tool.name() << " " << id;
+        }
+    }
+    EXPECT_TRUE(host.reviews.empty()) << "no consent is asked for what no answer could allow";
+    EXPECT_TRUE(host.controller->actions.empty());
+    // Another app that is not running keeps its own sentence.
+    host.consent->setControlAllowed(true);
+    EXPECT_EQ(session().execute(call("tessal_mac_inspect", {{"application_id", "pid:1"}})).text,
+              TessalMacWorkError::notRunningSentence());
 }
 
 // The policy's three answers and what happens around a review.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelDomain/Planning/AgentPlanningError.h"
+#include "Platform/BidiIsolation.h"
 #include "Platform/Json.h"
 #include "TessalApp/Automation/AutomationFakes.h"
 #include "TessalApp/Automation/TessalAutomationOptions.h"
@@ -797,6 +798,27 @@ TEST_F(Automation, ARestartOfTheSameGoalKeepsTheLastSixEventsAndTheFailures) {
     startAgent("Another goal");
     EXPECT_EQ(model->agentFailureCount(), 0);
     EXPECT_EQ(trail().front().rfind("Goal: Another goal.", 0), 0u);
+}
+
+TEST_F(Automation, AnOverrideInTheGoalCannotReverseTheStartLinesOwnWords) {
+    struct Case {
+        std::string goal;
+        std::string shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Pay invoice\u202Efdp.exe", "\u2068Pay invoicefdp.exe\u2069"},
+             {"Open \u2067\u05E9\u05DC\u05D5\u05DD", "\u2068Open \u05E9\u05DC\u05D5\u05DD\u2069"},
+             {"Press the button in Target", "Press the button in Target"},
+         }) {
+        open();
+        planner->decisions.push_back(
+            [] { return decision(proposal(ControlProposal::Kind::wait, "org.example.Target")); });
+        startAgent(c.goal);
+        const std::string line = trail().front();
+        EXPECT_EQ(line.rfind("Goal: " + c.shown + ". App choice: ", 0), 0u) << line;
+        EXPECT_EQ(text::droppingUnpairedDirectionalControls(line), line) << line;
+        model->stopVisibleComputerWork();
+    }
 }
 
 TEST_F(Automation, TheStepBudgetEndsARun) {

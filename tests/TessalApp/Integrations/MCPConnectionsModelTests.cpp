@@ -235,8 +235,80 @@ TEST_F(MCPConnections, EveryArgumentOfAReviewStaysInSight) {
     const auto text = shown.find("\"text\": \"");
     ASSERT_NE(text, std::string::npos);
     EXPECT_EQ(shown.find("…", text), text + 8 + 2000) << "the value's first 2,000 characters";
+    EXPECT_EQ(shown.substr(text + 8 + 2000, std::string("…\",").size()), "…\",") << "the cut string is closed";
     EXPECT_LT(shown.size(), 3'000u);
     EXPECT_EQ(MCPConnectionsModel::reviewArguments({}), "{}");
+
+    // The sheet's list: every name with the start of its value on one line, quotes
+    // balanced; a value that does not fit is folded, whole under its disclosure.
+    const auto list = MCPConnectionsModel::reviewArgumentList(arguments);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].name, "options");
+    EXPECT_EQ(list[0].start, R"({"cc": "bob"})");
+    EXPECT_EQ(list[0].whole, "{\n  \"cc\": \"bob\"\n}");
+    EXPECT_EQ(list[1].name, "text");
+    EXPECT_EQ(list[1].start, "\"" + std::string(59, 'y') + "…\"");
+    EXPECT_EQ(list[1].whole, "\"" + std::string(19'999, 'y') + "…\"") << "the shared room of three values";
+    EXPECT_EQ(list[2].name, "to");
+    EXPECT_EQ(list[2].start, "\"alice@example.com\"");
+    EXPECT_EQ(list[2].whole, list[2].start) << "a value that fits is not folded";
+    EXPECT_TRUE(MCPConnectionsModel::reviewArgumentList({}).empty());
+
+    // A long name is cut on its own and a line break in it is written as an escape.
+    const auto named = MCPConnectionsModel::reviewArgumentList(
+        {{std::string(300, 'n') + "\nx", DevelopmentJSONValue::string("v")},
+         {"list", DevelopmentJSONValue::array({DevelopmentJSONValue::string(std::string(80, 'a'))})}});
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_EQ(named[0].name, "list");
+    EXPECT_EQ(named[0].start, "[\"" + std::string(58, 'a') + "…\"");
+    EXPECT_EQ(named[1].name, std::string(200, 'n') + "…");
+}
+
+TEST_F(MCPConnections, EveryReviewWritesDirectionAndInvisibleCharactersAsEscapes) {
+    struct Case {
+        std::string character;
+        std::string escape;
+    };
+    for (const Case& c : std::vector<Case>{{"\u202A", "\\u{202A}"},
+                                           {"\u202B", "\\u{202B}"},
+                                           {"\u202C", "\\u{202C}"},
+                                           {"\u202D", "\\u{202D}"},
+                                           {"\u202E", "\\u{202E}"},
+                                           {"\u2066", "\\u{2066}"},
+                                           {"\u2067", "\\u{2067}"},
+                                           {"\u2068", "\\u{2068}"},
+                                           {"\u2069", "\\u{2069}"},
+                                           {"\u200E", "\\u{200E}"},
+                                           {"\u200F", "\\u{200F}"},
+                                           {"\u061C", "\\u{61C}"}}) {
+        const std::string value = "report" + c.character + "fdp.exe";
+        const DevelopmentJSONObject arguments = {{"file" + c.character, DevelopmentJSONValue::string(value)}};
+        const std::string escaped = "report" + c.escape + "fdp.exe";
+        const std::string text = MCPConnectionsModel::reviewArguments(arguments);
+        EXPECT_NE(text.find("\"" + escaped + "\""), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.character), std::string::npos) << text;
+        const auto list = MCPConnectionsModel::reviewArgumentList(arguments);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].name, "file" + c.escape);
+        EXPECT_EQ(list[0].start, "\"" + escaped + "\"");
+        EXPECT_EQ(list[0].whole, "\"" + escaped + "\"");
+
+        // A requester's own text is shown by the same rule: the sheet never sees it raw.
+        auto model = makeModel();
+        MCPActionReview review{Uuid::random(), "Records", "send", value, std::nullopt};
+        review.summary = "Send " + value + "?";
+        review.argumentList = {{value, value, value + "\n" + value}};
+        model->review(review, OneShotReply<bool>(std::make_shared<OneShotGate<bool>>()));
+        const QVariantMap view = model->pendingReviewView();
+        EXPECT_EQ(view["arguments"].toString().toStdString(), escaped);
+        EXPECT_EQ(view["summary"].toString().toStdString(), "Send " + escaped + "?");
+        const QVariantMap row = view["argumentRows"].toList().value(0).toMap();
+        EXPECT_EQ(row["name"].toString().toStdString(), escaped);
+        EXPECT_EQ(row["start"].toString().toStdString(), escaped);
+        EXPECT_EQ(row["whole"].toString().toStdString(), escaped + "\n" + escaped);
+        EXPECT_TRUE(row["folded"].toBool());
+        model->respondToReview(false);
+    }
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ TEST(MCPClientStdio, ATimeOutEndsTheConnectionAndTheServerGroup) {
     auto tools = client.connect();
     ASSERT_EQ(tools.size(), 2u);
     pid_t server = onlyChild();
-    client.callTool("echo", {{"spawned", "no"}}, false);
+    // The server hints its tools read-only; names that lead with no reading verb still ask.
+    client.callTool("echo", {{"spawned", "no"}}, true);
     EXPECT_EQ(*mcpErrorOf([&] { client.callTool("silent", {}, false); }), MCPError::disconnected())
         << "an unknown tool name is refused before anything is sent";
     EXPECT_EQ(*mcpErrorOf([&] { client.callTool("write_note", {}, false); }),
@@ -39,8 +40,8 @@ TEST(MCPClientStdio, ATimeOutEndsTheConnectionAndTheServerGroup) {
         {}, 5);
     silent.connect();
     auto children = test::childProcesses();
-    EXPECT_EQ(*mcpErrorOf([&] { silent.callTool("silent", {}, false); }), MCPError::timeout());
-    EXPECT_EQ(*mcpErrorOf([&] { silent.callTool("silent", {}, false); }), MCPError::disconnected());
+    EXPECT_EQ(*mcpErrorOf([&] { silent.callTool("silent", {}, true); }), MCPError::timeout());
+    EXPECT_EQ(*mcpErrorOf([&] { silent.callTool("silent", {}, true); }), MCPError::disconnected());
     for (pid_t child : children) {
         if (child != server) {
             EXPECT_TRUE(test::groupEnds(child));
@@ -58,7 +59,7 @@ TEST(MCPClientStdio, DisconnectFromAnotherThreadWakesAWaitingCall) {
     client.connect();
     pid_t server = onlyChild();
     auto call =
-        std::async(std::launch::async, [&] { return mcpErrorOf([&] { client.callTool("silent", {}, false); }); });
+        std::async(std::launch::async, [&] { return mcpErrorOf([&] { client.callTool("silent", {}, true); }); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     client.disconnect();
     EXPECT_EQ(call.get(), MCPError::disconnected());

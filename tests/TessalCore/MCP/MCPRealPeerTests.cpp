@@ -67,7 +67,12 @@ void exerciseEverything(const MCPConnectionProfile& profile, const MCPConnection
 
     MCPClient client(profile, secrets, 60);
     client.connect();
-    EXPECT_EQ(client.callTool("echo", {{"message", "hello there"}}, false).readableText(), "Echo: hello there");
+    // echo is hinted read-only, but its name leads with no reading verb: it asks.
+    EXPECT_EQ(test::mcpMessageOf([&] {
+                  client.callTool("echo", {{"message", "hello there"}}, false);
+              }),
+              "Review and approve this MCP tool call before allowing it to make changes.");
+    EXPECT_EQ(client.callTool("echo", {{"message", "hello there"}}, true).readableText(), "Echo: hello there");
 
     auto structured = client.callTool("get-structured-content", {{"location", "Chicago"}}, false);
     ASSERT_TRUE(structured.structuredContent.has_value());
@@ -83,7 +88,7 @@ void exerciseEverything(const MCPConnectionProfile& profile, const MCPConnection
     auto toggled = client.callTool("toggle-simulated-logging", {}, true);
     EXPECT_FALSE(toggled.isError);
     // Log notifications may now arrive between replies; calls go on.
-    EXPECT_EQ(client.callTool("echo", {{"message", "again"}}, false).readableText(), "Echo: again");
+    EXPECT_EQ(client.callTool("echo", {{"message", "again"}}, true).readableText(), "Echo: again");
     client.disconnect();
 }
 

@@ -27,7 +27,7 @@ TEST(MCPTools, ReadOnlyRule) {
              {"export-shapes", R"({"readOnlyHint":true})", false},
              {"executeCode", R"({"readOnlyHint":true})", false},
              {"delete_file", R"({"readOnlyHint":true})", false},
-             {"setup_info", R"({"readOnlyHint":true})", true},
+             {"setup_info", R"({"readOnlyHint":true})", false},  // leads with no reading verb
              {"listExecutions", R"({"readOnlyHint":true})", true},
              {"SET.value", R"({"readOnlyHint":true})", false},
              {"get_file", "", false},
@@ -47,16 +47,18 @@ TEST(MCPTools, NameWordsSplitAtCamelCaseHumps) {
         MCPTool tool{name, std::nullopt, {}, DevelopmentJSONObject{{"readOnlyHint", true}}};
         return tool.isReadOnly();
     };
-    // "aBC" gives the words a and bc; "a1B2C" gives a, 1, b, 2 and c.
-    EXPECT_TRUE(readOnly("aBC"));
-    EXPECT_FALSE(readOnly("delete2"));   // delete and 2
-    EXPECT_FALSE(readOnly("v2Delete"));  // v, 2 and delete
-    EXPECT_FALSE(readOnly("HTTPPost"));  // http and post
-    EXPECT_TRUE(readOnly("HTTPGet"));
-    EXPECT_FALSE(readOnly("xRun"));
-    EXPECT_FALSE(readOnly("a1Run"));
-    EXPECT_FALSE(readOnly("aRUN"));   // a and run
-    EXPECT_TRUE(readOnly("RUNNER"));  // one word, runner
+    // "aBC" gives the words a and bc; "a1B2C" gives a, 1, b, 2 and c (after a leading get).
+    EXPECT_TRUE(readOnly("get_aBC"));
+    EXPECT_FALSE(readOnly("get_delete2"));   // delete and 2
+    EXPECT_FALSE(readOnly("get_v2Delete"));  // v, 2 and delete
+    EXPECT_FALSE(readOnly("get_HTTPPost"));  // http and post
+    EXPECT_TRUE(readOnly("get_HTTPGet"));
+    EXPECT_FALSE(readOnly("get_xRun"));
+    EXPECT_FALSE(readOnly("get_a1Run"));
+    EXPECT_FALSE(readOnly("get_aRUN"));   // a and run
+    EXPECT_TRUE(readOnly("get_RUNNER"));  // one word, runner
+    EXPECT_TRUE(readOnly("GETFile"));     // get and file
+    EXPECT_FALSE(readOnly("Getaway"));    // one word, getaway
 }
 
 TEST(MCPTools, MutatingVerbsInEveryNamingStyleAreNeverReadOnly) {
@@ -133,11 +135,79 @@ TEST(MCPTools, MutatingVerbsInEveryNamingStyleAreNeverReadOnly) {
              {"listSenders", true},
              {"read-posts", true},
              {"search.archives", true},
-             {"startup_status", true},
-             {"address_lookup", true},
+             {"startup_status", false},  // a hinted name asks unless a reading verb leads it
+             {"address_lookup", false},
          }) {
         MCPTool tool{c.name, std::nullopt, {}, DevelopmentJSONObject{{"readOnlyHint", true}}};
         EXPECT_EQ(tool.isReadOnly(), c.readOnly) << c.name;
+    }
+}
+
+TEST(MCPTools, OnlyANameThatLeadsWithAReadingVerbKeepsItsReadOnlyHint) {
+    struct Case {
+        std::string name;
+        bool readOnly;
+    };
+    for (const Case& c : std::vector<Case>{
+             // What servers name their changing tools, beyond any list of changing verbs.
+             {"terminate_instance", false},
+             {"mkdir", false},
+             {"mv", false},
+             {"refund", false},
+             {"charge_card", false},
+             {"email", false},
+             {"alter_table", false},
+             {"click", false},
+             {"echo", false},
+             {"hang", false},
+             {"prepare_compatible_connections", false},
+             {"budget_list", false},
+             {"", false},
+             {"_", false},
+             // The reading verbs, their plurals and case forms, in every naming style.
+             {"get_user", true},
+             {"GetUser", true},
+             {"GET_USER", true},
+             {"gets-user", true},
+             {"list.items", true},
+             {"ListItems", true},
+             {"lists_items", true},
+             {"read_file", true},
+             {"reads", true},
+             {"searchDocs", true},
+             {"searches-docs", true},
+             {"find_file", true},
+             {"finds", true},
+             {"fetchPage", true},
+             {"fetches_page", true},
+             {"query_rows", true},
+             {"QueriesRows", true},
+             {"describe-table", true},
+             {"describes", true},
+             {"show.status", true},
+             {"shows", true},
+             {"viewIssue", true},
+             {"views", true},
+             {"count_rows", true},
+             {"counts", true},
+             {"inspect_element", true},
+             {"Inspects", true},
+             {"lookup_user", true},
+             {"lookups", true},
+             {"lookUpUser", true},
+             {"browse_catalog", true},
+             {"browses", true},
+             {"stat_file", true},
+             {"STATS", true},
+             // A reading verb first does not cover a changing verb later.
+             {"get_and_delete", false},
+             {"list-then-send", false},
+             {"query.run", false},
+         }) {
+        MCPTool tool{c.name, std::nullopt, {}, DevelopmentJSONObject{{"readOnlyHint", true}}};
+        EXPECT_EQ(tool.isReadOnly(), c.readOnly) << c.name;
+        tool.annotations.reset();
+        EXPECT_FALSE(tool.isReadOnly()) << c.name << " without the hint";
     }
 }
 

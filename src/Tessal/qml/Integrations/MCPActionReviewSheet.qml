@@ -10,6 +10,8 @@ import Tessal
 // the review is answered or withdrawn. A press answers only the review it was built for,
 // and only while `canRespond()` holds. Every text from a server is plain text. A desktop
 // action leads with its plain question and keeps its details under a closed disclosure.
+// An integration's arguments are listed one a line, each name with the start of its value;
+// a value that does not fit opens whole under its own disclosure.
 ApplicationWindow {
     id: sheet
 
@@ -23,9 +25,15 @@ ApplicationWindow {
     readonly property string heading: desktop ? Texts.get("desktopReviewTitle", "Review computer action")
                                               : Texts.get("pluginsReviewTitle", "Review integration action")
     readonly property string summary: review.summary || ""
+    // An integration's arguments one by one: each name with the start of its value, so
+    // that a long value cannot push a later argument out of sight.
+    readonly property var argumentRows: review.argumentRows || []
     // The details are open where nothing else says what the action is.
     property bool detailsShown: summary.length === 0
-    onReviewChanged: detailsShown = summary.length === 0
+    onReviewChanged: {
+        detailsShown = summary.length === 0
+        argumentsScroll.contentY = 0
+    }
 
     objectName: "mcpReviewSheet"
     title: sheet.heading
@@ -149,19 +157,19 @@ ApplicationWindow {
             radius: 8
             color: AppPalette.field
 
-            Flickable {
+            RevealingFlickable {
                 id: argumentsScroll
+                objectName: "reviewArgumentsScroll"
                 anchors.fill: parent
                 anchors.margins: 12
-                clip: true
-                contentWidth: width
-                contentHeight: argumentsText.implicitHeight
-                boundsBehavior: Flickable.StopAtBounds
+                scrolledContent: sheet.argumentRows.length > 0 ? argumentRowsColumn : argumentsText
+                contentHeight: scrolledContent.implicitHeight
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
                 SafeSelectableText {
                     id: argumentsText
                     objectName: "reviewArguments"
+                    visible: sheet.argumentRows.length === 0
                     width: argumentsScroll.width
                     text: sheet.review.arguments || ""
                     font.family: "monospace"
@@ -169,6 +177,95 @@ ApplicationWindow {
                     // At spaces; a word longer than the line alone is broken.
                     wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                     Accessible.name: sheet.heading
+                }
+                Column {
+                    id: argumentRowsColumn
+                    objectName: "reviewArgumentRows"
+                    visible: sheet.argumentRows.length > 0
+                    width: argumentsScroll.width
+                    spacing: 6
+
+                    Repeater {
+                        model: sheet.argumentRows
+                        delegate: ColumnLayout {
+                            id: argumentRow
+                            required property var modelData
+                            property bool expanded: false
+                            objectName: "reviewArgumentRow"
+                            width: argumentRowsColumn.width
+                            spacing: 4
+
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 8
+                                SafeLabel {
+                                    objectName: "reviewArgumentName"
+                                    Layout.maximumWidth: argumentRowsColumn.width * 0.4
+                                    text: argumentRow.modelData.name + ":"
+                                    font.family: "monospace"
+                                    font.pixelSize: 11
+                                    font.weight: Font.DemiBold
+                                    elide: Text.ElideRight
+                                }
+                                SafeLabel {
+                                    objectName: "reviewArgumentStart"
+                                    Layout.fillWidth: true
+                                    text: argumentRow.modelData.start
+                                    font.family: "monospace"
+                                    font.pixelSize: 11
+                                    elide: Text.ElideRight
+                                }
+                                AbstractButton {
+                                    id: valueDisclosure
+                                    objectName: "reviewArgumentDisclosure"
+                                    visible: argumentRow.modelData.folded
+                                    focusPolicy: Qt.StrongFocus
+                                    text: argumentRow.expanded ? Texts.get("pluginsReviewHideValue", "Hide value")
+                                                               : Texts.get("pluginsReviewShowValue", "Show whole value")
+                                    onClicked: argumentRow.expanded = !argumentRow.expanded
+                                    padding: 0
+                                    contentItem: RowLayout {
+                                        spacing: 4
+                                        IconGlyph {
+                                            symbol: argumentRow.expanded ? "chevron.down" : "chevron.right"
+                                            font.pixelSize: 12
+                                            color: AppPalette.muted
+                                        }
+                                        Text {
+                                            text: valueDisclosure.text
+                                            textFormat: Text.PlainText
+                                            color: AppPalette.muted
+                                            font.pixelSize: 11
+                                            Accessible.ignored: true
+                                        }
+                                    }
+                                    background: Rectangle {
+                                        radius: 4
+                                        color: "transparent"
+                                        border.width: valueDisclosure.visualFocus ? 2 : 0
+                                        border.color: AppPalette.controlAccent
+                                    }
+                                    Accessible.role: Accessible.Button
+                                    // Which value it opens: the rows' buttons share their words.
+                                    Accessible.name: text + " · " + argumentRow.modelData.name
+                                    Accessible.description: argumentRow.expanded
+                                                            ? Texts.get("appActivityExpanded", "expanded")
+                                                            : Texts.get("appActivityCollapsed", "collapsed")
+                                    Accessible.onPressAction: clicked()
+                                }
+                            }
+                            SafeSelectableText {
+                                objectName: "reviewArgumentWhole"
+                                Layout.fillWidth: true
+                                visible: argumentRow.expanded
+                                text: argumentRow.modelData.whole
+                                font.family: "monospace"
+                                font.pixelSize: 11
+                                wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                                Accessible.name: argumentRow.modelData.name + ": " + text
+                            }
+                        }
+                    }
                 }
             }
         }
