@@ -349,6 +349,46 @@ TEST_F(SidebarView, TheHiddenListLayerIsInertAndOutOfTheAccessibilityTree) {
     EXPECT_TRUE(list->isVisible());
 }
 
+// The notifications panel keeps the sidebar's width in every language: a long "Mark all
+// as read" wraps inside the header instead of widening the panel past the sidebar.
+TEST_F(SidebarView, TheNotificationsPanelKeepsTheSidebarsWidthInEveryLanguage) {
+    state->setShowsNotifications(true);
+    settle();
+    auto* panel = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("notificationsPanel")));
+    auto* markAll = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("notificationMarkAllRead")));
+    ASSERT_TRUE(panel && markAll);
+    for (const int language : {1, 2, 3}) {
+        localization.get().setLanguage(language);
+        const QString words = localization.get().string(QStringLiteral("notificationMarkAllRead"), {});
+        ASSERT_TRUE(processEventsUntil([&] { return markAll->property("text").toString() == words; })) << language;
+        settle();
+        EXPECT_EQ(panel->width(), root->width()) << language;
+        const QRectF area = markAll->mapRectToItem(panel, {0, 0, markAll->width(), markAll->height()});
+        EXPECT_LE(area.right(), panel->width() - 16) << language;
+        EXPECT_GE(area.left(), 16) << language;
+        EXPECT_GE(markAll->height(), 28) << language;
+    }
+}
+
+// A folder's menu is named after that folder, also the first one opened and the one
+// opened after another folder's.
+TEST_F(SidebarView, AFoldersMenuIsNamedAfterItsOwnFolder) {
+    for (const int depth : {2, 5, 5}) {
+        QMetaObject::invokeMethod(root, "openFolderMenu", Q_ARG(QVariant, folders[depth].text().c_str()),
+                                  Q_ARG(QVariant, QVariant()));
+        settle();
+        QObject* menu = findNamed(root, QStringLiteral("folderMenu"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->property("opened").toBool()) << depth;
+        auto* content = qvariant_cast<QQuickItem*>(menu->property("contentItem"));
+        ASSERT_TRUE(content && content->parentItem());
+        EXPECT_EQ(accessibleText(content->parentItem(), QAccessible::Name), QStringLiteral("Level %1").arg(depth))
+            << depth;
+        QMetaObject::invokeMethod(menu, "close");
+        settle();
+    }
+}
+
 TEST_F(SidebarView, AFolderClickWhileSearchingChangesNothing) {
     shell->model->sidebarState()->setSidebarSearchText("Level 2");
     settle();
