@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Platform/Clock.h"
+#include "Platform/Json.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Schedules/TessalScheduledTaskCard.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
@@ -92,6 +93,22 @@ TEST_F(ScheduledTasksModel, ADamagedFileLeavesAnEmptyReadOnlyModelAndTheFileAsIt
         EXPECT_TRUE(launches.empty());
         EXPECT_EQ(readFile(folder / "scheduled-tasks.json"), damaged);
     }
+}
+
+// A task whose zone this computer does not know: the sheet names the task and the zone
+// and says what can be done, on a sheet that offers nothing to choose.
+TEST_F(ScheduledTasksModel, AnUnknownZoneIsNamedWithItsTaskAndWhatToDo) {
+    auto task = dailyTask("Zone gone", kStart.addingSeconds(60));
+    store().save({task});
+    auto stored = json::parse(readFile(folder / "scheduled-tasks.json"));
+    stored["tasks"][0]["schedule"]["timeZoneIdentifier"] = "Mars/Olympus";
+    { std::ofstream(folder / "scheduled-tasks.json", std::ios::binary) << json::writeCompactSorted(stored); }
+    auto model = makeModel();
+    EXPECT_FALSE(model->isWritable());
+    EXPECT_EQ(model->errorMessage(),
+              "Scheduled tasks could not be loaded. The original file has been preserved. The task \u201CZone "
+              "gone\u201D uses the time zone \u201CMars/Olympus\u201D, which this computer does not know. Correct "
+              "the zone in scheduled-tasks.json or update the system\u2019s time zone data, then open Tessal again.");
 }
 
 TEST_F(ScheduledTasksModel, AnOverdueTaskRunsOnceAtStartWithItsStoredDueTime) {
