@@ -13,6 +13,8 @@
 #include "Tessal/Sidebar/TessalSidebarRowItem.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Conversations/TessalChatActionsState.h"
+#include "TessalApp/Conversations/TessalChatDeepLink.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Sidebar/TessalSidebarState.h"
 
@@ -387,6 +389,35 @@ TEST_F(SidebarView, AFoldersMenuIsNamedAfterItsOwnFolder) {
         QMetaObject::invokeMethod(menu, "close");
         settle();
     }
+}
+
+// A chat opened from elsewhere (a chat link) in a short sidebar: its row scrolls into view
+// and the keyboard's outline moves to it from the row clicked before.
+TEST_F(SidebarView, AChatOpenedFromALinkComesIntoViewAsTheCurrentRow) {
+    root->setSize({300, 260});
+    root->window()->resize(300, 260);
+    settle();
+    QQuickItem* row = delegate(chatRow(0));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(root->window(), Qt::LeftButton, {},
+                      row->mapToScene({row->width() / 2, row->height() / 2}).toPoint());
+    settle();
+    ASSERT_EQ(list->property("currentIndex").toInt(), entries->indexOf(chatRow(0)));
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    settle();
+
+    const auto link = TessalChatDeepLink{chats[8].id}.url();
+    ASSERT_TRUE(shell->model->chatActions()->openChatDeepLink(link));
+    settle();
+    const int selected = entries->indexOf(chatRow(8));
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(list->property("currentIndex").toInt(), selected);
+    QQuickItem* shown = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, shown), Q_ARG(int, selected));
+    ASSERT_NE(shown, nullptr);
+    const QRectF inList = shown->mapRectToItem(list, {0, 0, shown->width(), shown->height()});
+    EXPECT_GE(inList.top(), 0);
+    EXPECT_LE(inList.bottom(), list->height());
 }
 
 TEST_F(SidebarView, AFolderClickWhileSearchingChangesNothing) {

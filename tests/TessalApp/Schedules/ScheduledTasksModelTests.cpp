@@ -332,6 +332,16 @@ TEST(ScheduledTaskCard, EachPhaseShowsItsStatusNextRunAndButtons) {
         EXPECT_EQ(card["pauseResume"].toString().toStdString(), row.pauseLabel) << row.name;
         EXPECT_EQ(card["isActive"].toBool(), row.active) << row.name;
     }
+    // A one-time task that runs has turned itself off and has no next run: it is not paused.
+    auto once = task;
+    once.schedule.recurrence = TessalTaskRecurrence::once;
+    once.progress.isEnabled = false;
+    once.progress.nextRunAt.reset();
+    once.progress.lastRun = TessalScheduledTaskRun(Uuid::random(), next, TessalScheduledTaskRunState::running,
+                                                   TessalScheduledTaskRunOutput(next));
+    const auto running = TessalScheduledTaskCard::fields(once, once.id, "en");
+    EXPECT_EQ(running["nextRun"].toString().toStdString(), "No upcoming run");
+    EXPECT_FALSE(running["showsPauseResume"].toBool());
     // A stored zone that names nothing is shown as stored; dates fall back to the system's zone.
     task.schedule.timeZoneIdentifier = "R&D<b>";
     EXPECT_EQ(TessalScheduledTaskCard::fields(task, std::nullopt, "en")["timeZone"].toString(), "R&D<b>");

@@ -39,10 +39,35 @@ Rectangle {
         // A new search, or its end, shows its list from the top.
         property string shownQuery: ""
         onBuilt: {
-            if (shownQuery === sidebarViewState.query)
-                return
-            shownQuery = sidebarViewState.query
-            list.positionViewAtBeginning()
+            if (shownQuery !== sidebarViewState.query) {
+                shownQuery = sidebarViewState.query
+                list.positionViewAtBeginning()
+            }
+            sidebar.revealSelectedChat()
+            sidebar.pendingReveal = ""
+        }
+    }
+
+    // A chat selected from elsewhere (a chat link, a notification, a shortcut) comes into
+    // view and becomes the list's current row, so that the keyboard's outline moves with
+    // the selection instead of staying on the row clicked before. Its row may come with
+    // the next build (its project opened for it), so the reveal waits for that one too.
+    property string pendingReveal: ""
+    function revealSelectedChat() {
+        if (pendingReveal === "")
+            return
+        const row = entryModel.indexOf("chat:" + pendingReveal)
+        if (row < 0)
+            return
+        pendingReveal = ""
+        list.positionViewAtIndex(row, ListView.Contain)
+        list.currentIndex = row
+    }
+    Connections {
+        target: sidebar.appModel
+        function onSelectedConversationIDChanged() {
+            sidebar.pendingReveal = sidebar.appModel.selectedConversationID || ""
+            sidebar.revealSelectedChat()
         }
     }
 
