@@ -97,6 +97,12 @@ void TessalResponseActivityState::setResponse(const QString& response) {
         emit changed();
 }
 
+void TessalResponseActivityState::setWriting(bool writing) {
+    if (writing == isWriting_) return;
+    isWriting_ = writing;
+    emit changed();
+}
+
 void TessalResponseActivityState::setStreaming(bool streaming) {
     if (streaming == isStreaming_) return;
     isStreaming_ = streaming;
@@ -151,8 +157,8 @@ QString TessalResponseActivityState::elapsedText() const {
 }
 
 QString TessalResponseActivityState::phaseText() const {
-    return activity_ ? activityText(TessalTrackingPresentation{*activity_, true, !response_.isEmpty()}.inlinePhase())
-                     : QString();
+    const bool writing = isWriting_ || !response_.isEmpty();
+    return activity_ ? activityText(TessalTrackingPresentation{*activity_, true, writing}.inlinePhase()) : QString();
 }
 
 QString TessalResponseActivityState::statusTitle() const {

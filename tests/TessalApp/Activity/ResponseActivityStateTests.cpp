@@ -69,6 +69,13 @@ TEST(ResponseActivityState, TheLiveLineSaysTheReplyIsBeingWrittenOnceItsTextArri
     EXPECT_EQ(state.phaseText().toStdString(), "Writing the response");
     state.setResponse(QStringLiteral("Hello"));
     EXPECT_EQ(changed.count(), 1) << "more text changes nothing the line shows";
+
+    // The transcript gives a streaming reply's head only whether its text began.
+    TessalResponseActivityState streamed;
+    streamed.setStreaming(true);
+    streamed.setActivity(activityLog(State::working, {}));
+    streamed.setWriting(true);
+    EXPECT_EQ(streamed.phaseText().toStdString(), "Writing the response");
 }
 
 TEST(ResponseActivityState, AStatusThatIsTheAnswerIsShownOnceWhicheverArrivesFirst) {

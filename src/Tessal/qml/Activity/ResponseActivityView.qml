@@ -12,6 +12,7 @@ Column {
     property alias activity: summary.activity
     property alias response: summary.response
     property alias isStreaming: summary.isStreaming
+    property alias isWriting: summary.isWriting
     property alias messageID: summary.messageID
     property alias isTimelineExpanded: summary.isTimelineExpanded
     readonly property alias activityState: summary
