@@ -397,6 +397,10 @@ TEST_F(SidebarView, AChatOpenedFromALinkComesIntoViewAsTheCurrentRow) {
     root->setSize({300, 260});
     root->window()->resize(300, 260);
     settle();
+    // A list without a current row keeps none: the keyboard still starts at its top.
+    ASSERT_TRUE(shell->model->chatActions()->openChatDeepLink(TessalChatDeepLink{chats[7].id}.url()));
+    settle();
+    EXPECT_EQ(list->property("currentIndex").toInt(), -1);
     QQuickItem* row = delegate(chatRow(0));
     ASSERT_NE(row, nullptr);
     QTest::mouseClick(root->window(), Qt::LeftButton, {},

@@ -49,9 +49,11 @@ Rectangle {
     }
 
     // A chat selected from elsewhere (a chat link, a notification, a shortcut) comes into
-    // view and becomes the list's current row, so that the keyboard's outline moves with
-    // the selection instead of staying on the row clicked before. Its row may come with
-    // the next build (its project opened for it), so the reveal waits for that one too.
+    // view, and once the list has a current row (a click or the keyboard made one) its row
+    // becomes the current one, so that the keyboard's outline moves with the selection
+    // instead of staying on the row clicked before; a list without one still starts at its
+    // first row. Its row may come with the next build (its project opened for it), so the
+    // reveal waits for that one too.
     property string pendingReveal: ""
     function revealSelectedChat() {
         if (pendingReveal === "")
@@ -61,7 +63,8 @@ Rectangle {
             return
         pendingReveal = ""
         list.positionViewAtIndex(row, ListView.Contain)
-        list.currentIndex = row
+        if (list.currentIndex >= 0)
+            list.currentIndex = row
     }
     Connections {
         target: sidebar.appModel
