@@ -7,6 +7,7 @@ import subprocess
 import zlib
 
 import tessal_atspi as ui
+from gi.repository import Atspi
 
 # The scripted engine lists this model with tool calling, so a Work task runs.
 MODEL = "devstral-small-2:24b"
@@ -115,8 +116,9 @@ def test_folders_images_and_screenshots_reach_the_request():
         source = ui.find(picker, None, lambda name: name.startswith("XLogo") or name == "xlogo")
         ui.find(picker, None, "Display 1")
         ui.screenshot("picker", picker)
-        source.press()
-        ui.click(ui.find(picker, "push button", "Capture"))
+        # A double-click on the row chooses it and captures it, as in a file chooser.
+        area = source.geometry
+        Atspi.generate_mouse_event(area.x + area.width // 2, area.y + area.height // 2, "b1d")
         ui.wait_for(lambda: len(main.find_all(None, lambda name: name.startswith("Preview "))) == 2,
                     what="the second thumbnail")
     finally:
@@ -162,7 +164,8 @@ def test_folders_images_and_screenshots_reach_the_request():
     assert body.count("<file-excerpt>") == body.count("</file-excerpt>") == 1
 
     # 6. A folder near the analysis budget and images: the paste that would overfill it is
-    # refused with the images' sentence, and what was taken goes out without a refusal.
+    # refused with a sentence that names the image and the limit the two share, and what
+    # was taken goes out without a refusal.
     big = project / "big"
     big.mkdir()
     for name in ("a.txt", "b.txt", "c.txt"):
@@ -175,7 +178,8 @@ def test_folders_images_and_screenshots_reach_the_request():
     ui.find(main, None, lambda name: name.startswith("2 files included") or name.startswith("3 files included"))
     clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/png", "-i"], stdin=subprocess.PIPE)
     clip.communicate(image)
-    refusal = "This image exceeds the attachment limit. Choose a smaller image or remove an attachment."
+    refusal = ("This image does not fit beside the attached folders: folders and images share one message's "
+               "analysis limit. Remove a folder or an image.")
     for _ in range(4):
         if main.find_all(None, refusal):
             break
@@ -185,6 +189,7 @@ def test_folders_images_and_screenshots_reach_the_request():
         ui.wait_for(lambda: len(main.find_all(None, "Preview Pasted screenshot")) > count
                     or main.find_all(None, refusal), what="the paste taken or refused")
     ui.find(main, None, refusal)
+    ui.screenshot("image-refused-beside-folder", main)
     taken = len(main.find_all(None, "Preview Pasted screenshot"))
     assert 1 <= taken < 4, taken
     ui.send_task(main, "What is in these files?")

@@ -130,7 +130,9 @@ def test_the_centre_allows_control_inspects_previews_and_acts():
     # gnome-control-center is not installed here: no settings panel to open.
     assert not centre.find_all("push button", "Open Privacy Settings…", showing=True)
     allow.press()
-    ui.find(centre, "push button", "Turn off", timeout=20)
+    turn_off = ui.find(centre, "push button", "Turn off", timeout=20)
+    # On one line: it wrapped to "Turn / off" in a button a fraction of a pixel too narrow.
+    assert turn_off.geometry.height < 36, turn_off.geometry
     ui.wait_gone(centre, "push button", "Allow computer control…", showing=True)
     # The test application as the accessibility bus names it.
     target = ui.find(centre, "push button", "desktop_target", timeout=20)

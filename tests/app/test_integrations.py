@@ -123,6 +123,11 @@ def test_the_skill_picker_and_the_office_review():
     allow = ui.find(sheet, "push button", "Allow this action")
     ui.wait_for(lambda: "showing" in allow.states and allow.geometry.width > 0, what="the sheet drawn")
     ui.screenshot("office-review")
+    # The reply's step says what the tool does, not the start of its description for the
+    # model ("Using Convert a project DOCX…", cut in the middle of a word).
+    ui.find(main, None, lambda name: name is not None and "Converting to PDF" in name)
+    assert not ui.find_all(main, None, lambda name: name is not None and "Using Convert" in name)
+    ui.screenshot("office-step", main)
     allow.press()
     ui.wait_for(lambda: (demo / "report.pdf").exists(), what="the converted PDF", timeout=50)
     ui.find(main, None, "Converted.", timeout=30)

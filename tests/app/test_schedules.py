@@ -279,8 +279,11 @@ def test_tasks_that_cannot_be_read_are_kept_and_offer_no_add():
 
     # 7. The sheet says the tasks could not be read and offers neither Add nor the empty state.
     ui.find(main, "push button", "Scheduled tasks").press()
-    ui.find(main, None, lambda name: name is not None and name.startswith(
+    refusal = ui.find(main, None, lambda name: name is not None and name.startswith(
         "Scheduled tasks could not be loaded. The original file has been preserved."))
+    # It names the task and the zone, and what can be done, since the sheet offers nothing.
+    assert "The task \u201CZone gone\u201D uses the time zone \u201CR&D<b>\u201D" in refusal.name, refusal.name
+    assert refusal.name.endswith("then open Tessal again."), refusal.name
     ui.find(main, "push button", "Close")
     assert not ui.find_all(main, "push button", "Add scheduled task", showing=True)
     assert not ui.find_all(main, None, "Make time for recurring work", showing=True)

@@ -291,6 +291,7 @@ void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<i
         std::vector<Item> now = buildItems(index, message, message.items);
         const bool headChanged = !contentOnly || message.isUser || wasStreaming != message.streaming ||
                                  hadActivity != message.hasActivity || showedLoading != message.showsLoading ||
+                                 previousContent.isEmpty() != message.content.isEmpty() ||
                                  (!message.streaming && previousContent != message.content);
 
         // Rows keep their delegates while their position in the message stays: only the
@@ -389,6 +390,8 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
             return item.kind == Kind::head ? sourceData(messageIndex, "folders") : QVariant();
         case ShowsLoadingLineRole:
             return message.showsLoading;
+        case HasContentRole:
+            return !message.content.isEmpty();
         case LineKindRole:
             return TessalMarkdownLines::kindName(item.lineKind);
         case LevelRole:
@@ -425,6 +428,7 @@ QHash<int, QByteArray> TessalTranscriptItems::roleNames() const {
             {FilenameRole, "developmentTaskFilename"},
             {TaskStartDateRole, "taskStartDate"},
             {ShowsLoadingLineRole, "showsLoadingLine"},
+            {HasContentRole, "hasContent"},
             {LineKindRole, "lineKind"},
             {LevelRole, "level"},
             {HtmlRole, "html"},

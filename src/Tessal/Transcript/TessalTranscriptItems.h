@@ -55,6 +55,9 @@ public:
         PlainTextRole,
         // Head rows of user messages: the names of the folders that went with it.
         FoldersRole,
+        // Head rows: whether the reply's text has begun, also while it streams (whose
+        // text the head never gets).
+        HasContentRole,
     };
 
     explicit TessalTranscriptItems(QObject* parent = nullptr);

@@ -36,8 +36,8 @@ std::optional<EventText> projectItemText(const DevelopmentEvent& event) {
     return std::nullopt;
 }
 
-// The desktop tools while they run, by their short names: their descriptions are written
-// for the model.
+// The desktop and Office tools while they run, by their short names: their descriptions
+// are written for the model.
 std::optional<EventText> desktopToolText(const DevelopmentEvent& event) {
     if (!event.tool || event.kind != EventKind::toolStarted) return std::nullopt;
     static constexpr std::pair<std::string_view, EventText> names[] = {
@@ -50,6 +50,10 @@ std::optional<EventText> desktopToolText(const DevelopmentEvent& event) {
         {"tessal_mac_press_key", {"desktopToolPressingKey", "Pressing a key in the app"}},
         {"tessal_mac_windows", {"desktopToolListingWindows", "Listing windows"}},
         {"tessal_mac_screenshot", {"desktopToolCapturing", "Capturing a window"}},
+        {"office_status", {"officeToolChecking", "Checking the Office runtime"}},
+        {"office_convert", {"officeToolConverting", "Converting to PDF"}},
+        {"office_render", {"officeToolRendering", "Rendering pages"}},
+        {"office_recalculate", {"officeToolRecalculating", "Recalculating the workbook"}},
     };
     for (const auto& [tool, text] : names)
         if (*event.tool == tool) return text;

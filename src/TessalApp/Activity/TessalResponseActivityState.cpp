@@ -86,11 +86,21 @@ void TessalResponseActivityState::setActivity(std::optional<ResponseActivity> ac
 
 void TessalResponseActivityState::setResponse(const QString& response) {
     if (response == response_) return;
+    const bool began = response_.isEmpty() != response.isEmpty();
     response_ = response;
     emit responseChanged();
-    // The text decides only whether a finished run's last explanation or status line
-    // repeats it.
-    if (activity_ && activity_->state() != State::working) rebuild();
+    // The text decides whether a finished run's last explanation or status line repeats
+    // it, and whether a running reply is writing.
+    if (activity_ && activity_->state() != State::working)
+        rebuild();
+    else if (began)
+        emit changed();
+}
+
+void TessalResponseActivityState::setWriting(bool writing) {
+    if (writing == isWriting_) return;
+    isWriting_ = writing;
+    emit changed();
 }
 
 void TessalResponseActivityState::setStreaming(bool streaming) {
@@ -147,7 +157,8 @@ QString TessalResponseActivityState::elapsedText() const {
 }
 
 QString TessalResponseActivityState::phaseText() const {
-    return activity_ ? activityText(TessalTrackingPresentation{*activity_, true}.inlinePhase()) : QString();
+    const bool writing = isWriting_ || !response_.isEmpty();
+    return activity_ ? activityText(TessalTrackingPresentation{*activity_, true, writing}.inlinePhase()) : QString();
 }
 
 QString TessalResponseActivityState::statusTitle() const {

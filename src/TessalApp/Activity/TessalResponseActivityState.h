@@ -54,6 +54,8 @@ class TessalResponseActivityState : public QObject {
     // The reply's message id: the key of its unfolded tool groups.
     Q_PROPERTY(QString messageID READ messageID WRITE setMessageID NOTIFY expansionChanged)
     Q_PROPERTY(bool isStreaming READ isStreaming WRITE setStreaming NOTIFY changed)
+    // Whether the reply's text has begun, where `response` does not carry streamed text.
+    Q_PROPERTY(bool isWriting READ isWriting WRITE setWriting NOTIFY changed)
     Q_PROPERTY(bool isTimelineExpanded READ isTimelineExpanded WRITE setTimelineExpanded NOTIFY changed)
     Q_PROPERTY(bool hasActivity READ hasActivity NOTIFY changed)
     Q_PROPERTY(bool isLive READ isLive NOTIFY changed)
@@ -84,6 +86,8 @@ public:
     QString response() const { return response_; }
     void setResponse(const QString& response);
     bool isStreaming() const { return isStreaming_; }
+    bool isWriting() const { return isWriting_; }
+    void setWriting(bool writing);
     void setStreaming(bool streaming);
     bool isTimelineExpanded() const { return isTimelineExpanded_; }
     void setTimelineExpanded(bool expanded);
@@ -139,6 +143,7 @@ private:
     std::optional<ResponseActivity> activity_;
     QString response_;
     bool isStreaming_ = false;
+    bool isWriting_ = false;
     bool isTimelineExpanded_ = false;
     int languageRevision_ = 0;
     TessalActivityPresentation presentation_;

@@ -19,6 +19,10 @@ bool lastEntryIsQuestion(const ResponseActivity& activity) {
 std::string TessalTrackingPresentation::inlinePhase() const {
     if (activity.state() == ResponseActivity::State::working && lastEntryIsQuestion(activity))
         return waitingForAnswer();
+    const auto& entries = activity.entries();
+    if (isWriting && activity.state() == ResponseActivity::State::working &&
+        (entries.empty() || entries.back().kind() != ResponseActivity::Entry::Kind::tool))
+        return TessalAppText::string("statusWritingResponse", "Writing the response");
     return thinking();
 }
 

@@ -16,8 +16,11 @@ struct TessalTrackingPresentation {
     // True while the response still runs (the transcript's streaming flag, or the
     // model's isResponseActivityLive for the activity panel).
     bool isLive = false;
+    // True once the reply's own text streams in.
+    bool isWriting = false;
 
-    // The phase under a streaming reply: a waiting question, else "Thinking".
+    // The phase under a streaming reply: a waiting question; "Writing the response" once
+    // its text streams and no tool runs since; else "Thinking".
     std::string inlinePhase() const;
     // The phase in the activity panel's header.
     std::string phase() const;

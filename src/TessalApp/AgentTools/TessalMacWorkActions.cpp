@@ -182,11 +182,15 @@ DevelopmentExternalResult TessalMacWorkSession::controlApplication(const Develop
         if (!target.elementID) throw TessalMacWorkError::argument();
         const auto frame = controller.elementFrame(*target.elementID, target.snapshotID);
         std::string title;
-        // The badge names the control and the application where the control has a name.
-        const std::string control = described ? described->title : std::string();
+        // The badge names the control (by its name, else its description) and the
+        // application; a text field often has no name, and then the application alone.
+        const std::string control = !described                  ? std::string()
+                                    : !described->title.empty() ? described->title
+                                                                : described->description;
         if (typesText) {
             controller.typeText(*text, *target.elementID, target.snapshotID);
-            title = control.empty() ? TessalAppText::string("controlActionType", "Entered text")
+            title = control.empty() ? TessalAppText::bundle().format("desktopActionTypedInApp", "Entered text in %@",
+                                                                     {cached.application.name})
                                     : TessalAppText::bundle().format("desktopActionTyped", "Entered text in “%@” in %@",
                                                                      {control, cached.application.name});
         } else {

@@ -257,8 +257,11 @@ void TessalComposerAttachmentsModel::finishComposerAttachments(const Uuid& token
                     kFolderContextReserve >=
                 kFolderContextBudget)
                 throw TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::contextTooLarge);
+            // Named after what this import brought: a folder, or only images.
             if (!foldersFitWithImages(folders, images.size()))
-                throw TessalScreenshotImportError(TessalScreenshotImportError::Kind::tooLarge);
+                throw TessalFolderAttachmentDraftError(
+                    result.folders.empty() ? TessalFolderAttachmentDraftError::Kind::imageBesideFolders
+                                           : TessalFolderAttachmentDraftError::Kind::folderBesideImages);
             const bool hasFolders = !folders.empty();
             state->setFolders(std::move(folders));
             state->setImages(std::move(images));
@@ -305,9 +308,11 @@ void TessalComposerAttachmentsModel::finishScreenshotImages(const Uuid& token,
         auto images = state->screenshotDraft().images;
         images.insert(images.end(), loaded.begin(), loaded.end());
         if (images.size() > TessalImageAttachment::maximumCount ||
-            imageBytes(images) > TessalImageAttachment::maximumRequestDataBytes ||
-            !foldersFitWithImages(state->folderAttachmentDraft().folders, images.size())) {
+            imageBytes(images) > TessalImageAttachment::maximumRequestDataBytes) {
             failure = std::make_exception_ptr(TessalScreenshotImportError(TessalScreenshotImportError::Kind::tooLarge));
+        } else if (!foldersFitWithImages(state->folderAttachmentDraft().folders, images.size())) {
+            failure = std::make_exception_ptr(
+                TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::imageBesideFolders));
         } else {
             state->setImages(std::move(images));
             host_.setStatusMessage(TessalAppText::string(

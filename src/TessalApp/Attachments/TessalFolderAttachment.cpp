@@ -14,12 +14,33 @@ TessalFolderAttachmentError TessalFolderAttachmentError::readFailed(const std::s
             TessalAppText::bundle().format("folderAttachmentReadFailed", "Could not read the folder. %@", {detail})};
 }
 
+namespace {
+
+std::string draftErrorText(TessalFolderAttachmentDraftError::Kind kind) {
+    using Kind = TessalFolderAttachmentDraftError::Kind;
+    switch (kind) {
+        case Kind::tooMany:
+            return TessalAppText::string("folderAttachmentTooMany", "Attach up to four folders at a time.");
+        case Kind::contextTooLarge:
+            break;
+        case Kind::folderBesideImages:
+            return TessalAppText::string("folderAttachmentBesideImages",
+                                         "This folder does not fit beside the attached images: folders and images "
+                                         "share one message's analysis limit. Remove an image or attach a smaller "
+                                         "folder.");
+        case Kind::imageBesideFolders:
+            return TessalAppText::string("screenshotImageBesideFolders",
+                                         "This image does not fit beside the attached folders: folders and images "
+                                         "share one message's analysis limit. Remove a folder or an image.");
+    }
+    return TessalAppText::string(
+        "folderAttachmentContextTooLarge",
+        "The attached folders and message exceed the analysis limit. Remove a folder or shorten your message.");
+}
+
+}  // namespace
+
 TessalFolderAttachmentDraftError::TessalFolderAttachmentDraftError(Kind kind)
-    : Error(kind == Kind::tooMany
-                ? TessalAppText::string("folderAttachmentTooMany", "Attach up to four folders at a time.")
-                : TessalAppText::string("folderAttachmentContextTooLarge",
-                                        "The attached folders and message exceed the analysis limit. Remove a folder "
-                                        "or shorten your message.")),
-      kind_(kind) {}
+    : Error(draftErrorText(kind)), kind_(kind) {}
 
 }  // namespace tessal

@@ -67,7 +67,9 @@ private:
 // A merge that would break the folder draft's limits.
 class TessalFolderAttachmentDraftError : public Error {
 public:
-    enum class Kind { tooMany, contextTooLarge };
+    // `folderBesideImages` and `imageBesideFolders`: what was added does not fit the
+    // analysis budget that folders and images share in one message.
+    enum class Kind { tooMany, contextTooLarge, folderBesideImages, imageBesideFolders };
     explicit TessalFolderAttachmentDraftError(Kind kind);
     Kind kind() const { return kind_; }
 

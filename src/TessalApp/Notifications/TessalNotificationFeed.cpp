@@ -8,6 +8,7 @@
 #include "Platform/Text.h"
 #include "Platform/ZonedCalendar.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Notifications/TessalNotificationPreviewText.h"
 
 namespace tessal {
 namespace {
@@ -51,7 +52,7 @@ bool TessalNotificationReadView::isRead(const TessalNotificationID& id, Date dat
 }
 
 std::string TessalNotificationFeed::preview(std::string_view text) {
-    const std::string trimmed = text::trimmed(text);
+    const std::string trimmed = text::trimmed(TessalNotificationPreviewText::plain(text, kPreviewCharacters));
     // Cheap first: a text of fewer bytes than the limit has fewer characters too.
     if (trimmed.size() <= kPreviewCharacters) return trimmed;
     return text::graphemePrefix(trimmed, kPreviewCharacters);

@@ -74,7 +74,7 @@ std::vector<TessalNotificationGroup> build(const std::vector<Conversation>& conv
                                            const TessalNotificationReadView& read,
                                            const TessalNotificationCalendarContext& calendar);
 
-// The first 240 characters of the trimmed text.
+// The first 240 characters of the reply's plain text, on one line.
 std::string preview(std::string_view text);
 
 }  // namespace TessalNotificationFeed

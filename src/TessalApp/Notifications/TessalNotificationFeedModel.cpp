@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Notifications/TessalNotificationPreviewText.h"
 
 namespace tessal {
 namespace {
@@ -117,7 +118,7 @@ std::vector<TessalNotificationFeedModel::Row> TessalNotificationFeedModel::build
         for (auto& item : group.items) {
             Row row;
             row.key = item.id.sortKey();
-            row.title = qt(item.content.title);
+            row.title = qt(TessalNotificationPreviewText::oneLine(item.content.title));
             row.preview = qt(item.content.preview);
             if (item.content.projectPath && sources_.projectName)
                 row.projectName = qt(sources_.projectName(*item.content.projectPath));

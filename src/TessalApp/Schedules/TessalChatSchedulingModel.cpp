@@ -125,9 +125,8 @@ std::optional<TessalChatSchedulingTemplate> TessalChatSchedulingModel::chatSched
     if (!prompt) return std::nullopt;
     const auto context = chatSchedulingContext(*found);
     if (!context) return std::nullopt;
-    std::string title = text::trimmed(found->title);
-    if (title.empty()) title = *prompt;
-    title = text::graphemePrefix(title, TessalScheduledTaskLimits::titleCharacters);
+    std::string title = TessalScheduledTaskDefinition::titleFrom(found->title);
+    if (title.empty()) title = TessalScheduledTaskDefinition::titleFrom(*prompt);
     return TessalChatSchedulingTemplate{id, TessalScheduledTaskDefinition(title, *prompt, *context)};
 }
 

@@ -51,7 +51,8 @@ QVariantMap fields(const TessalScheduledTask& task, const std::optional<Uuid>& a
     else
         status = progress.isEnabled ? TessalAppText::string("ready", "Ready") : paused;
     std::string nextRun;
-    if (progress.isEnabled)
+    // A one-time task turns itself off as it launches: while it runs it is not paused.
+    if (progress.isEnabled || isActive)
         nextRun = progress.nextRunAt ? labels.mediumDateShortTime(*progress.nextRunAt) : noNextRun;
     else
         nextRun = consumed ? noNextRun : paused;

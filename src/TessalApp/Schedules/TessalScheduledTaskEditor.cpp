@@ -159,10 +159,17 @@ bool TessalScheduledTaskEditor::save() {
             "Keep the prompt under %@ KB. Agent and Plan prompts also need to stay within %@ characters.",
             {TessalStatusText::localizedMaximumKilobytes(), TessalStatusText::localizedMaximumCharacters()});
     };
-    if (definition.title.empty() ||
-        text::graphemeCount(definition.title) > TessalScheduledTaskLimits::titleCharacters ||
-        text::containsControlCharactersOutsideEmoji(definition.title))
-        return fail(TessalAppText::string("invalidTitle", "Enter a title of up to 160 characters for this schedule."));
+    const auto invalidTitle = [] {
+        return TessalAppText::string("invalidTitle", "Enter a title of up to 160 characters for this schedule.");
+    };
+    if (definition.title.empty()) return fail(invalidTitle());
+    // The length is not what is wrong with a short title that holds a tab or a hidden
+    // direction mark (U+200F, U+202E): say what is.
+    if (text::containsControlCharactersOutsideEmoji(definition.title))
+        return fail(TessalAppText::string("invalidTitleCharacter",
+                                          "This title contains a character that cannot be used, such as a tab, a line "
+                                          "break or a hidden text-direction mark. Remove it, then save."));
+    if (text::graphemeCount(definition.title) > TessalScheduledTaskLimits::titleCharacters) return fail(invalidTitle());
     if (definition.prompt.empty())
         return fail(TessalAppText::string("invalidPrompt", "Enter the prompt Tessal should run."));
     if (definition.prompt.size() > TessalScheduledTaskLimits::promptBytes) return fail(promptTooLong());

@@ -1,7 +1,9 @@
 #include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 
+#include "Platform/Text.h"
 #include "TessalApp/Activity/TessalStatusText.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalCore/Schedules/TessalScheduledTask.h"
 #include "TessalCore/Schedules/TessalScheduledTaskError.h"
 #include "TessalCore/Schedules/TessalScheduledTaskRuns.h"
 
@@ -25,6 +27,12 @@ std::string TessalScheduledExecutionError::message() const {
 }
 
 namespace TessalScheduledTaskErrorMessage {
+namespace {
+
+// A zone as stored, up to this many characters: the file may hold any text there.
+constexpr std::size_t kShownZoneCharacters = 80;
+
+}  // namespace
 
 std::string message(const std::exception_ptr& error) {
     try {
@@ -32,6 +40,13 @@ std::string message(const std::exception_ptr& error) {
     } catch (const TessalScheduledTaskError& failure) {
         switch (failure.kind()) {
             case TessalScheduledTaskError::Kind::invalidSchedule:
+                if (const auto& zone = failure.unknownZone())
+                    return TessalAppText::bundle().format(
+                        "unknownTimeZone",
+                        "The task “%@” uses the time zone “%@”, which this computer does not know. Correct the zone "
+                        "in scheduled-tasks.json or update the system’s time zone data, then open Tessal again.",
+                        {TessalScheduledTaskDefinition::titleFrom(zone->first),
+                         text::graphemePrefix(zone->second, kShownZoneCharacters)});
                 return TessalAppText::string("invalidSchedule",
                                              "Choose a valid future date and time zone for this schedule.");
             case TessalScheduledTaskError::Kind::invalidTask:

@@ -150,4 +150,10 @@ std::optional<std::string> fromCommandLine(std::string_view commandLine,
 
 std::string processID(int processIdentifier) { return "pid:" + std::to_string(processIdentifier); }
 
+std::string displayName(const ListedNames& names, int processIdentifier) {
+    for (const std::string* name : {&names.entry, &names.bus, &names.remembered, &names.entryID, &names.program})
+        if (!name->empty()) return *name;
+    return "App " + std::to_string(processIdentifier);
+}
+
 }  // namespace tessal::DesktopApplicationIdentity

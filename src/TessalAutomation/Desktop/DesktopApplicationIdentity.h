@@ -39,4 +39,17 @@ std::optional<std::string> fromCommandLine(std::string_view commandLine,
 // "pid:" and the process number.
 std::string processID(int processIdentifier);
 
+// What a listing knows of a running application's name.
+struct ListedNames {
+    std::string entry;       // its desktop entry's name
+    std::string bus;         // the name the accessibility bus gave this time
+    std::string remembered;  // the name the bus gave the same process before
+    std::string entryID;     // its desktop entry's ID
+    std::string program;     // /proc/<pid>/comm
+};
+
+// The first of them that is not empty, in that order; "App <pid>" when none is. A bus
+// name that timed out while the application was busy is read again by the next listing.
+std::string displayName(const ListedNames& names, int processIdentifier);
+
 }  // namespace tessal::DesktopApplicationIdentity

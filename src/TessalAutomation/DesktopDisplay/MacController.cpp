@@ -216,6 +216,7 @@ struct MacController::State {
         }
         std::optional<std::vector<DesktopEntries::Entry>> entries;
         std::set<int> listed;
+        std::map<int, std::pair<std::string, std::string>> seen;
         for (const auto& application : onBus) {
             int pid = application.processIdentifier;
             if (pid == ::getpid()) {
@@ -229,23 +230,35 @@ struct MacController::State {
                 continue;
             }
             auto id = identify(pid, windows, entries);
-            std::string name;
+            DesktopApplicationIdentity::ListedNames names;
             if (id) {
                 if (auto entry = DesktopEntries::find(*id)) {
-                    name = entry->name;
+                    names.entry = entry->name;
                 }
+                names.entryID = *id;
             }
-            if (name.empty()) {
-                name = application.name;
+            names.bus = application.name;
+            names.program = text::trimmed(readProcessFile(pid, "comm"));
+            // The bus's name of a process that was busy this time is the one it gave
+            // before, while the same program runs under that number.
+            auto remembered = busNames_.find(pid);
+            if (remembered != busNames_.end() && remembered->second.first == names.program) {
+                names.remembered = remembered->second.second;
             }
-            if (name.empty()) {
-                name = id ? *id : "App " + std::to_string(pid);
+            if (!names.bus.empty()) {
+                seen[pid] = {names.program, names.bus};
+            } else if (!names.remembered.empty()) {
+                seen[pid] = remembered->second;
             }
-            result.push_back(DesktopApplication{id ? *id : DesktopApplicationIdentity::processID(pid), name, id, pid});
+            result.push_back(DesktopApplication{id ? *id : DesktopApplicationIdentity::processID(pid),
+                                                DesktopApplicationIdentity::displayName(names, pid), id, pid});
         }
+        busNames_ = std::move(seen);
         sortByName(result);
         return result;
     }
+    // By process: its program's name and the name the bus last gave it.
+    std::map<int, std::pair<std::string, std::string>> busNames_;
 
     // The live process behind `application`, still under the same ID.
     std::shared_ptr<ProcessHandle> resolve(const DesktopApplication& application) {

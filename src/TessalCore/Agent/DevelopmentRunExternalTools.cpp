@@ -18,6 +18,18 @@ namespace {
 
 constexpr std::size_t kDescriptionCharacters = 100;
 
+// "Using " and the tool's description; a long one ends at a word with an ellipsis.
+std::string startedMessage(const std::string& description) {
+    if (text::graphemeCount(description) <= kDescriptionCharacters) return "Using " + description;
+    std::string cut = text::graphemePrefix(description, kDescriptionCharacters);
+    const bool atWordEnd = description[cut.size()] == ' ';
+    if (const auto space = cut.find_last_of(' '); !atWordEnd && space != std::string::npos && space > 0)
+        cut.resize(space);
+    while (!cut.empty() && (cut.back() == ',' || cut.back() == ';' || cut.back() == ':' || cut.back() == '.'))
+        cut.pop_back();
+    return "Using " + text::trimmed(cut) + "\u2026";
+}
+
 }  // namespace
 
 DevelopmentToolAnswer DevelopmentRun::externalTool(const DevelopmentToolCall& call, DevelopmentExternalTool tool) {
@@ -32,8 +44,7 @@ DevelopmentToolAnswer DevelopmentRun::externalTool(const DevelopmentToolCall& ca
         }
     }
 
-    emit(DevelopmentEvent(DevelopmentEvent::Kind::toolStarted,
-                          "Using " + text::graphemePrefix(tool.description, kDescriptionCharacters), call.name()));
+    emit(DevelopmentEvent(DevelopmentEvent::Kind::toolStarted, startedMessage(tool.description), call.name()));
     if (!tool.isReadOnly) runProgress->recordIntegrationStart(call);
 
     const DevelopmentExternalResult result = parameters.executeExternalTool(call);

@@ -1,6 +1,7 @@
 #include "TessalCore/Schedules/TessalScheduledTask.h"
 
 #include <cmath>
+#include <vector>
 
 #include "Platform/JsonCoding.h"
 #include "Platform/Text.h"
@@ -57,6 +58,24 @@ bool TessalScheduledTaskContext::operator==(const TessalScheduledTaskContext& ot
 
 bool TessalScheduledTaskDefinition::operator==(const TessalScheduledTaskDefinition& other) const {
     return sameText(title, other.title) && sameText(prompt, other.prompt) && context == other.context;
+}
+
+std::string TessalScheduledTaskDefinition::titleFrom(std::string_view text) {
+    std::vector<char32_t> kept;
+    std::vector<char32_t> plain;
+    for (const char32_t scalar : text::scalars(text::sanitizeUtf8(text))) {
+        const bool joins = scalar == 0x200D || (scalar >= 0xE0020 && scalar <= 0xE007F);
+        if (!text::isControl(scalar) || joins) kept.push_back(scalar);
+        if (!text::isControl(scalar)) plain.push_back(scalar);
+        if (text::isControl(scalar) && text::isWhitespace(scalar)) {
+            kept.push_back(' ');
+            plain.push_back(' ');
+        }
+    }
+    // A joiner or tag outside an emoji is refused too: then the title keeps none.
+    std::string title = text::fromScalars(kept);
+    if (text::containsControlCharactersOutsideEmoji(title)) title = text::fromScalars(plain);
+    return text::trimmed(text::graphemePrefix(text::trimmed(title), TessalScheduledTaskLimits::titleCharacters));
 }
 
 const TessalScheduledTask& TessalScheduledTask::validated() const {

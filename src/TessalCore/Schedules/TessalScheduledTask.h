@@ -82,6 +82,12 @@ struct TessalScheduledTaskDefinition {
         : title(std::move(title)), prompt(std::move(prompt)), context(std::move(context)) {}
 
     bool operator==(const TessalScheduledTaskDefinition& other) const;
+
+    // The title a task takes from a text the user did not type for it (a chat's title, a
+    // prompt): tabs and line breaks as spaces, every other Cc or Cf scalar that the title
+    // rule refuses dropped (a direction override cannot turn it around), trimmed and cut
+    // to `titleCharacters`. Passes the title rule unless it is empty.
+    static std::string titleFrom(std::string_view text);
 };
 
 struct TessalScheduledTask {

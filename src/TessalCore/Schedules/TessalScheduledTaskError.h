@@ -3,7 +3,10 @@
 // The one failure of the scheduled-task records, schedule and store. It carries no
 // sentence: the scheduled-task screens choose what they show for each case.
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "Platform/Error.h"
 
@@ -16,6 +19,16 @@ public:
     explicit TessalScheduledTaskError(Kind kind) : kind_(kind) {}
     Kind kind() const { return kind_; }
 
+    // An invalid schedule read from the file whose time zone this computer does not know:
+    // the task's title and the zone as stored, so that the message can name both.
+    static TessalScheduledTaskError unknownTimeZone(std::string taskTitle, std::string timeZone) {
+        TessalScheduledTaskError error(Kind::invalidSchedule);
+        error.unknownZone_ = {std::move(taskTitle), std::move(timeZone)};
+        return error;
+    }
+    // The task's title and the zone, for an unknown zone read from the file.
+    const std::optional<std::pair<std::string, std::string>>& unknownZone() const { return unknownZone_; }
+
     // No text of its own: callers map the kind to a sentence.
     std::string message() const override { return {}; }
 
@@ -23,6 +36,7 @@ public:
 
 private:
     Kind kind_;
+    std::optional<std::pair<std::string, std::string>> unknownZone_;
 };
 
 }  // namespace tessal

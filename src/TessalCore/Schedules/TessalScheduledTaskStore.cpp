@@ -6,6 +6,7 @@
 #include "Platform/JsonCoding.h"
 #include "Platform/JsonFileStore.h"
 #include "Platform/StoragePaths.h"
+#include "Platform/ZonedCalendar.h"
 #include "TessalCore/Schedules/TessalScheduledTaskError.h"
 
 namespace tessal {
@@ -30,6 +31,11 @@ std::vector<TessalScheduledTask> decodeArchive(const Json& document) {
     // The version is read after the tasks: another version whose tasks do not decode
     // reports the decoding error.
     if (json::requiredInt(document, "version") != kVersion) fail(TessalScheduledTaskError::Kind::unsupportedVersion);
+    // A zone that this computer's time zone data does not know (a typing error, or data
+    // older than the file's) is named with its task: the user has something to look for.
+    for (const auto& task : tasks)
+        if (!ZonedCalendar::named(task.schedule.timeZoneIdentifier))
+            throw TessalScheduledTaskError::unknownTimeZone(task.definition.title, task.schedule.timeZoneIdentifier);
     validate(tasks);
     return tasks;
 }

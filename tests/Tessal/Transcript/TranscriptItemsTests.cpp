@@ -119,12 +119,18 @@ TEST_F(TranscriptItems, TheFirstWordsFillTheRowKeptForThem) {
     ASSERT_EQ(rows(), (QStringList{"head 0", "head 28", "line 0 text"}));
     EXPECT_TRUE(value(2, TessalTranscriptItems::HtmlRole).isEmpty());
     EXPECT_TRUE(value(2, TessalTranscriptItems::PlainTextRole).isEmpty());
+    EXPECT_FALSE(items.data(items.index(1), TessalTranscriptItems::HasContentRole).toBool());
     QSignalSpy changes(&items, &QAbstractItemModel::dataChanged);
     QSignalSpy inserts(&items, &QAbstractItemModel::rowsInserted);
     QSignalSpy removals(&items, &QAbstractItemModel::rowsRemoved);
 
     reply->setData(QStringLiteral("First"), ContentRole);
     EXPECT_EQ(rows(), (QStringList{"head 0", "head 28", "line 18 text"}));
+    // The head learns that the text began (its line says the reply is being written),
+    // though not the text itself while it streams.
+    EXPECT_TRUE(items.data(items.index(1), TessalTranscriptItems::HasContentRole).toBool());
+    EXPECT_TRUE(value(1, TessalTranscriptItems::ContentRole).isEmpty());
+    EXPECT_EQ(changes.front()[0].toModelIndex().row(), 1);
     EXPECT_EQ(inserts.size(), 0);
     EXPECT_EQ(removals.size(), 0);
     ASSERT_GE(changes.size(), 1);

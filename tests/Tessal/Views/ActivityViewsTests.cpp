@@ -71,6 +71,40 @@ TEST(ActivityViews, LiveAndSettledReplies) {
         if (isShimmerBand(child)) EXPECT_FALSE(isActive(child));
 }
 
+// A chat reply that ends: its live line goes, but its place stays, so that the text under
+// the summary keeps where it was (it jumped up 34 pixels); a reply shown settled has none.
+TEST(ActivityViews, AReplyThatEndsKeepsItsTextWhereItWas) {
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views(*shell.model, localization.get());
+    const TessalActivityContent writing(Kind::status, "Writing the response", std::nullopt, std::nullopt);
+    QQuickItem* reply = views.load(
+        QStringLiteral("qrc:/Tessal/qml/Activity/ResponseActivityView.qml"),
+        {{"activity", log(State::working, {writing})}, {"isStreaming", true}, {"response", QStringLiteral("Hello")}});
+    ASSERT_NE(reply, nullptr);
+    reply->setWidth(600);
+    ASSERT_TRUE(ViewHarness::render(*reply->window()));
+    auto* phase = findNamed(reply, "activityPhase");
+    ASSERT_NE(phase, nullptr);
+    EXPECT_EQ(phase->property("text").toString(), QStringLiteral("Writing the response"));
+    const qreal live = reply->implicitHeight();
+
+    reply->setProperty("activity", log(State::completed, {writing}));
+    reply->setProperty("isStreaming", false);
+    processEventsFor(20);
+    EXPECT_FALSE(isActive(findNamed(reply, "activityPhaseLine")));
+    EXPECT_EQ(reply->implicitHeight(), live);
+
+    QQuickItem* settled = views.load(QStringLiteral("qrc:/Tessal/qml/Activity/ResponseActivityView.qml"),
+                                     {{"activity", log(State::completed, {writing})},
+                                      {"isStreaming", false},
+                                      {"response", QStringLiteral("Hello")}});
+    ASSERT_NE(settled, nullptr);
+    settled->setWidth(600);
+    ASSERT_TRUE(ViewHarness::render(*settled->window()));
+    EXPECT_LT(settled->implicitHeight(), live);
+}
+
 }  // namespace
 }  // namespace tessal::test
 

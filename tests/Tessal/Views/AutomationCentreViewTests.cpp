@@ -62,6 +62,12 @@ TEST_F(AutomationCentreView, ThePermissionRowFollowsConsentAndThePrivacyPanel) {
     EXPECT_FALSE(shown("automationControlPath"));
     EXPECT_TRUE(shown("automationTurnOffControl"));
     EXPECT_EQ(text("automationTurnOffControl"), QStringLiteral("Turn off"));
+    // On one line: "Turn / off" once wrapped in a button a fraction of a pixel too narrow.
+    processEventsFor(20);
+    auto* turnOffLabel = qvariant_cast<QQuickItem*>(named("automationTurnOffControl")->property("contentItem"));
+    ASSERT_NE(turnOffLabel, nullptr);
+    EXPECT_EQ(turnOffLabel->property("lineCount").toInt(), 1)
+        << named("automationTurnOffControl")->property("width").toReal();
     EXPECT_EQ(named("automationPermissionState")->property("symbol").toString(),
               QStringLiteral("checkmark.circle.fill"));
 

@@ -93,7 +93,8 @@ TEST_F(ModelViews, TheInferenceLabelIsCappedOnlyWhenItDoesNotFit) {
     EXPECT_EQ(capped->implicitWidth(), 300);
     auto* text = findNamed(capped, QStringLiteral("inferenceModelName"));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->property("elide").toInt(), Qt::ElideMiddle);
+    // Cut at its end: "Автоматично ·…en3-coder:30b" lost the name's start.
+    EXPECT_EQ(text->property("elide").toInt(), Qt::ElideRight);
 }
 
 // The rows of the model menu's list that exist now.

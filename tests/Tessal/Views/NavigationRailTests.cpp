@@ -77,6 +77,21 @@ TEST_F(NavigationRail, ShowsItsElementsInOrderWithTheirNames) {
     EXPECT_EQ(findNamed(window, QStringLiteral("railTransfer")), nullptr);
 }
 
+// The "…" button's tool tip would lie over its open menu's first entry: it gives way
+// while the menu is open, as the composer's "+" does.
+TEST_F(NavigationRail, TheAdvancedToolsTipGivesWayToItsOpenMenu) {
+    QQuickItem* button = item("railAdvancedTools");
+    QObject* menu = findNamed(window, QStringLiteral("railAdvancedMenu"));
+    ASSERT_TRUE(button && menu);
+    EXPECT_TRUE(button->property("showsToolTip").toBool());
+    press("railAdvancedTools");
+    ASSERT_TRUE(processEventsUntil([&] { return menu->property("opened").toBool(); }));
+    EXPECT_FALSE(button->property("showsToolTip").toBool());
+    QMetaObject::invokeMethod(menu, "close");
+    ASSERT_TRUE(processEventsUntil([&] { return !menu->property("visible").toBool(); }));
+    EXPECT_TRUE(button->property("showsToolTip").toBool());
+}
+
 TEST_F(NavigationRail, TheTransferIndicatorShowsOnlyWhileATransferRuns) {
     shell.downloads->setTransfer(true, QStringLiteral("qwen3:8b"));
     // The rail's layout places the new indicator when it polishes, before its next frame.

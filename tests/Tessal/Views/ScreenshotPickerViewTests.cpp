@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QtTest/QTest>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Attachments/TessalScreenshotPickerState.h"
@@ -49,6 +53,64 @@ TEST(ScreenshotPickerView, ADisplayThatDidNotOpenIsTriedAgainFromItsOneButton) {
     QMetaObject::invokeMethod(tryAgain, "clicked");
     ASSERT_TRUE(processEventsUntil([&] { return !state.needsPermission() && display->lists == 2; }));
     EXPECT_FALSE(tryAgain->isVisible());
+}
+
+// A desktop with two windows that records what it captures.
+class TwoWindows : public TessalScreenshotCapturing {
+public:
+    std::vector<TessalScreenshotSource> sources(std::stop_token) override {
+        return {{"window-1-1", "Editor", TessalScreenshotWindowTarget{1, 1, "editor"}},
+                {"window-2-2", "Terminal", TessalScreenshotWindowTarget{2, 2, "terminal"}}};
+    }
+    std::string capture(const TessalScreenshotSource& source, std::stop_token) override {
+        std::lock_guard lock(mutex);
+        captured.push_back(source.id);
+        return {};
+    }
+    bool requestPermission() override { return true; }
+    bool openPermissionSettings() override { return false; }
+
+    std::vector<std::string> taken() {
+        std::lock_guard lock(mutex);
+        return captured;
+    }
+
+private:
+    std::mutex mutex;
+    std::vector<std::string> captured;
+};
+
+// A double-click on a row chooses it and captures it, as Capture would.
+TEST(ScreenshotPickerView, ADoubleClickOnARowCapturesThatRow) {
+    ScopedLocalization localization;
+    ShellModel shell;
+    ViewHarness views(*shell.model, localization.get());
+    auto desktop = std::make_shared<TwoWindows>();
+    TessalScreenshotPickerState state(desktop, shell.model->executor());
+    QQmlComponent component(&views.engine(), QUrl(QStringLiteral("qrc:/Tessal/qml/Attachments/ScreenshotPicker.qml")));
+    std::unique_ptr<QObject> picker(
+        component.createWithInitialProperties({{"pickerState", QVariant::fromValue<QObject*>(&state)}}));
+    ASSERT_TRUE(picker) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(picker.get());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    ASSERT_TRUE(ViewHarness::render(*window));
+    QQuickItem* terminal = nullptr;
+    const std::function<void(QQuickItem*)> find = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("screenshotSource") &&
+            item->property("text").toString() == QStringLiteral("Terminal"))
+            terminal = item;
+        for (QQuickItem* child : item->childItems()) find(child);
+    };
+    ASSERT_TRUE(processEventsUntil([&] {
+        find(window->contentItem());
+        return terminal && terminal->isVisible() && terminal->width() > 0;
+    }));
+    ASSERT_TRUE(ViewHarness::render(*window));
+    QTest::mouseDClick(window, Qt::LeftButton, {}, terminal->mapToScene({20, terminal->height() / 2}).toPoint());
+    ASSERT_TRUE(processEventsUntil([&] { return !desktop->taken().empty(); }));
+    EXPECT_EQ(desktop->taken(), std::vector<std::string>{"window-2-2"});
+    EXPECT_EQ(state.selectedSourceID(), std::optional<std::string>("window-2-2"));
 }
 
 }  // namespace

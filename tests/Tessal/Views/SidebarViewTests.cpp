@@ -13,6 +13,8 @@
 #include "Tessal/Sidebar/TessalSidebarRowItem.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Conversations/TessalChatActionsState.h"
+#include "TessalApp/Conversations/TessalChatDeepLink.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Sidebar/TessalSidebarState.h"
 
@@ -347,6 +349,79 @@ TEST_F(SidebarView, TheHiddenListLayerIsInertAndOutOfTheAccessibilityTree) {
     state->setShowsNotifications(false);
     settle();
     EXPECT_TRUE(list->isVisible());
+}
+
+// The notifications panel keeps the sidebar's width in every language: a long "Mark all
+// as read" wraps inside the header instead of widening the panel past the sidebar.
+TEST_F(SidebarView, TheNotificationsPanelKeepsTheSidebarsWidthInEveryLanguage) {
+    state->setShowsNotifications(true);
+    settle();
+    auto* panel = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("notificationsPanel")));
+    auto* markAll = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("notificationMarkAllRead")));
+    ASSERT_TRUE(panel && markAll);
+    for (const int language : {1, 2, 3}) {
+        localization.get().setLanguage(language);
+        const QString words = localization.get().string(QStringLiteral("notificationMarkAllRead"), {});
+        ASSERT_TRUE(processEventsUntil([&] { return markAll->property("text").toString() == words; })) << language;
+        settle();
+        EXPECT_EQ(panel->width(), root->width()) << language;
+        const QRectF area = markAll->mapRectToItem(panel, {0, 0, markAll->width(), markAll->height()});
+        EXPECT_LE(area.right(), panel->width() - 16) << language;
+        EXPECT_GE(area.left(), 16) << language;
+        EXPECT_GE(markAll->height(), 28) << language;
+    }
+}
+
+// A folder's menu is named after that folder, also the first one opened and the one
+// opened after another folder's.
+TEST_F(SidebarView, AFoldersMenuIsNamedAfterItsOwnFolder) {
+    for (const int depth : {2, 5, 5}) {
+        QMetaObject::invokeMethod(root, "openFolderMenu", Q_ARG(QVariant, folders[depth].text().c_str()),
+                                  Q_ARG(QVariant, QVariant()));
+        settle();
+        QObject* menu = findNamed(root, QStringLiteral("folderMenu"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->property("opened").toBool()) << depth;
+        auto* content = qvariant_cast<QQuickItem*>(menu->property("contentItem"));
+        ASSERT_TRUE(content && content->parentItem());
+        EXPECT_EQ(accessibleText(content->parentItem(), QAccessible::Name), QStringLiteral("Level %1").arg(depth))
+            << depth;
+        QMetaObject::invokeMethod(menu, "close");
+        settle();
+    }
+}
+
+// A chat opened from elsewhere (a chat link) in a short sidebar: its row scrolls into view
+// and the keyboard's outline moves to it from the row clicked before.
+TEST_F(SidebarView, AChatOpenedFromALinkComesIntoViewAsTheCurrentRow) {
+    root->setSize({300, 260});
+    root->window()->resize(300, 260);
+    settle();
+    // A list without a current row keeps none: the keyboard still starts at its top.
+    ASSERT_TRUE(shell->model->chatActions()->openChatDeepLink(TessalChatDeepLink{chats[7].id}.url()));
+    settle();
+    EXPECT_EQ(list->property("currentIndex").toInt(), -1);
+    QQuickItem* row = delegate(chatRow(0));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(root->window(), Qt::LeftButton, {},
+                      row->mapToScene({row->width() / 2, row->height() / 2}).toPoint());
+    settle();
+    ASSERT_EQ(list->property("currentIndex").toInt(), entries->indexOf(chatRow(0)));
+    QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+    settle();
+
+    const auto link = TessalChatDeepLink{chats[8].id}.url();
+    ASSERT_TRUE(shell->model->chatActions()->openChatDeepLink(link));
+    settle();
+    const int selected = entries->indexOf(chatRow(8));
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(list->property("currentIndex").toInt(), selected);
+    QQuickItem* shown = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, shown), Q_ARG(int, selected));
+    ASSERT_NE(shown, nullptr);
+    const QRectF inList = shown->mapRectToItem(list, {0, 0, shown->width(), shown->height()});
+    EXPECT_GE(inList.top(), 0);
+    EXPECT_LE(inList.bottom(), list->height());
 }
 
 TEST_F(SidebarView, AFolderClickWhileSearchingChangesNothing) {

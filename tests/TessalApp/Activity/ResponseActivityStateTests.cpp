@@ -56,6 +56,28 @@ TEST(ResponseActivityState, WhatEachReplyShows) {
     }
 }
 
+// A live reply with no thinking of its own reads "Writing the response" from its first
+// text on; the line follows the text's arrival, not the next activity event.
+TEST(ResponseActivityState, TheLiveLineSaysTheReplyIsBeingWrittenOnceItsTextArrives) {
+    TessalResponseActivityState state;
+    state.setStreaming(true);
+    state.setActivity(activityLog(State::working, {}));
+    EXPECT_EQ(state.phaseText().toStdString(), "Thinking");
+    QSignalSpy changed(&state, &TessalResponseActivityState::changed);
+    state.setResponse(QStringLiteral("Hel"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(state.phaseText().toStdString(), "Writing the response");
+    state.setResponse(QStringLiteral("Hello"));
+    EXPECT_EQ(changed.count(), 1) << "more text changes nothing the line shows";
+
+    // The transcript gives a streaming reply's head only whether its text began.
+    TessalResponseActivityState streamed;
+    streamed.setStreaming(true);
+    streamed.setActivity(activityLog(State::working, {}));
+    streamed.setWriting(true);
+    EXPECT_EQ(streamed.phaseText().toStdString(), "Writing the response");
+}
+
 TEST(ResponseActivityState, AStatusThatIsTheAnswerIsShownOnceWhicheverArrivesFirst) {
     const auto stop = activityEntry('s', "Stopped. Review any completed edits before running again.");
     const QString answer = QStringLiteral("Stopped. Review any completed edits before running again.");

@@ -58,6 +58,18 @@ TEST(TrackingPresentation, Phases) {
         EXPECT_EQ(presentation.phase(), row.phase);
         EXPECT_EQ(presentation.inlinePhase(), row.inlinePhase);
     }
+    // Once the reply's text streams, the line says it is being written, until a tool runs
+    // or a question waits.
+    const TessalActivityContent writing{EntryKind::status, "Writing the response", std::nullopt, std::nullopt};
+    const std::pair<ResponseActivity, std::string> written[] = {
+        {activity({}), "Writing the response"},
+        {activity({writing}), "Writing the response"},
+        {activity({writing, tool}), "Thinking"},
+        {activity({writing, question}), "Waiting for your answer"},
+        {activity({writing}, ActivityState::completed), "Thinking"},
+    };
+    for (const auto& [log, phase] : written)
+        EXPECT_EQ((TessalTrackingPresentation{log, true, true}.inlinePhase()), phase) << phase;
     EXPECT_EQ(TessalTrackingPresentation::status(ActivityState::working), "Working");
 }
 

@@ -92,6 +92,34 @@ TEST_F(MacWorkSession, ReadsArgumentsExactly) {
               TessalMacWorkError::argumentSentence());
 }
 
+// The text-entry badge names the field and the application as the click badge does: by
+// the field's name, else its description, else the application alone.
+TEST_F(MacWorkSession, TheTextEntryBadgeNamesTheFieldAndTheApplication) {
+    host.answer = [](const MCPActionReview&) { return true; };
+    struct Row {
+        const char* title;
+        const char* description;
+        const char* badge;
+    };
+    const Row rows[] = {
+        {"Name", "", "Entered text in \u201CName\u201D in Target"},
+        {"", "Message body", "Entered text in \u201CMessage body\u201D in Target"},
+        {"", "", "Entered text in Target"},
+    };
+    for (const auto& row : rows) {
+        host.feedback.clear();
+        host.controller->element = {0,  "org.example.Target", "text", "", row.title, row.description,
+                                    "", {"typeText"},         false,  {}};
+        const auto result = session().execute(call("tessal_mac_type_text", {{"application_id", "org.example.Target"},
+                                                                            {"snapshot_id", inspect()},
+                                                                            {"element_id", 2},
+                                                                            {"text", "hello"}}));
+        ASSERT_FALSE(result.isError) << result.text;
+        ASSERT_EQ(host.feedback.size(), 1u) << row.badge;
+        EXPECT_EQ(host.feedback[0].title, row.badge);
+    }
+}
+
 TEST_F(MacWorkSession, ActsOnlyOnAFreshSnapshotOfTheSameProcess) {
     struct Row {
         const char* name;

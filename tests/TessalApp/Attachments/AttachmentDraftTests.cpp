@@ -269,20 +269,26 @@ TEST_F(AttachmentDrafts, WhatTheGatesAcceptCanBeSent) {
     // reserve just fill the analysis budget (39 bytes of tags around the content).
     const std::size_t fits = 24'000 - 39 - TessalConversationRequestContext::chatSystemPrompt().size() - 400 -
                              TessalComposerAttachmentsModel::folderAttachmentAnalysisPrompt().size() - 4 * 4'096;
-    const std::string imageLimit =
-        "This image exceeds the attachment limit. Choose a smaller image or remove an attachment.";
+    // The refusal names what it refuses and the budget that both share.
+    const std::string imageRefused =
+        "This image does not fit beside the attached folders: folders and images share one message's analysis "
+        "limit. Remove a folder or an image.";
+    const std::string folderRefused =
+        "This folder does not fit beside the attached images: folders and images share one message's analysis "
+        "limit. Remove an image or attach a smaller folder.";
     struct Row {
         const char* name;
         std::size_t folderBytes;
         bool folderFirst;  // else the images come first
         std::size_t acceptedImages;
         bool folderAccepted;
+        std::string refusal;
     };
     for (const Row& row : std::vector<Row>{
-             {"four images just fit", fits, true, 4, true},
-             {"the fourth image is one byte too many", fits + 1, true, 3, true},
-             {"the folder after four images is one byte too many", fits + 1, false, 4, false},
-             {"the folder after four images just fits", fits, false, 4, true},
+             {"four images just fit", fits, true, 4, true, ""},
+             {"the fourth image is one byte too many", fits + 1, true, 3, true, imageRefused},
+             {"the folder after four images is one byte too many", fits + 1, false, 4, false, folderRefused},
+             {"the folder after four images just fits", fits, false, 4, true, ""},
          }) {
         SCOPED_TRACE(row.name);
         state().reset();
@@ -300,7 +306,7 @@ TEST_F(AttachmentDrafts, WhatTheGatesAcceptCanBeSent) {
         EXPECT_EQ(state().screenshotDraft().images.size(), row.acceptedImages);
         EXPECT_EQ(state().folderAttachmentDraft().folders.size(), row.folderAccepted ? 1u : 0u);
         const bool refused = row.acceptedImages < 4 || !row.folderAccepted;
-        EXPECT_EQ(error(), refused ? imageLimit : "");
+        EXPECT_EQ(error(), row.refusal);
         if (refused) EXPECT_NE(model->statusMessage(), std::optional<std::string>("Folder ready to analyze"));
         // Whatever the gates took goes out with the folder prompt.
         model->composer()->setDraft("");

@@ -3,9 +3,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "Platform/Text.h"
 #include "Platform/ZonedCalendar.h"
 #include "TessalApp/Notifications/TessalNotificationFeed.h"
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
+#include "TessalApp/Notifications/TessalNotificationPreviewText.h"
 #include "TessalApp/Notifications/TessalNotificationsModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "support/TestSupport.h"
@@ -134,6 +136,40 @@ TEST(NotificationFeed, PreviewsAreTrimmedAndCutTo240Characters) {
     std::string emoji;
     for (int index = 0; index < 250; ++index) emoji += "\xF0\x9F\x91\x8D";
     EXPECT_EQ(TessalNotificationFeed::preview(emoji).size(), 240u * 4);
+}
+
+// A preview is the reply's plain text on one line: its words without Markdown's marks,
+// every line and paragraph break a space.
+TEST(NotificationFeed, PreviewsAreTheRepliesPlainTextOnOneLine) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"## Plan\n\nFirst step", "Plan First step"},
+        {"first\u2029second\u2029third", "first second third"},
+        {"one\u2028two\r\nthree\rfour\n\n\nfive", "one two three four five"},
+        {"# Title #\n> quoted *line*\n>> deeper", "Title quoted line deeper"},
+        {"- item **bold**\n* [x] done\n+ __strong__ and ~~gone~~", "item bold done strong and gone"},
+        {"1. Step one\n2) Step two", "1. Step one 2) Step two"},
+        {"Use `make test` and ``a ` b``", "Use make test and a ` b"},
+        {"See [the docs](https://example.com/a_(b)) and ![chart](c.png)", "See the docs and chart"},
+        {"<https://example.com> and \\*literal\\*", "https://example.com and *literal*"},
+        {"```cpp\nint x = 2 * 3;\n```\nDone", "int x = 2 * 3; Done"},
+        {"---\nText\n===\n***", "Text"},
+        {"| A | B |\n|---|:-:|\n| 1 | 2 |", "A B 1 2"},
+        {"snake_case_name and 2 * 3", "snake_case_name and 2 * 3"},
+        {"  \n\n  ", ""},
+    };
+    for (const auto& [reply, preview] : rows) EXPECT_EQ(TessalNotificationFeed::preview(reply), preview) << reply;
+    // A long reply of many lines is cut after its first 240 characters, as a short one.
+    std::string lines;
+    for (int index = 0; index < 200; ++index) lines += "## Line " + std::to_string(index) + "\n\n";
+    const std::string cut = TessalNotificationFeed::preview(lines);
+    EXPECT_EQ(text::graphemeCount(cut), 240u);
+    EXPECT_TRUE(text::startsWith(cut, "Line 0 Line 1 Line 2 ")) << cut;
+}
+
+TEST(NotificationFeedModel, TitlesShowTheirLineBreaksAsSpaces) {
+    EXPECT_EQ(TessalNotificationPreviewText::oneLine("Release\u2028notes\r\nfor\u2029May\nnow"),
+              "Release notes for May now");
+    EXPECT_EQ(TessalNotificationPreviewText::oneLine("  Plain title  "), "  Plain title  ");
 }
 
 // The panel's list follows the feed by inserts, moves and changes, never a reset.

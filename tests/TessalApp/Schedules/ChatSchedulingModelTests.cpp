@@ -114,6 +114,32 @@ TEST_F(ChatSchedulingModel, AChatBecomesANewTaskInTheEditor) {
     EXPECT_TRUE(qobject_cast<TessalScheduledTaskEditor*>(fresh.get())->isNew());
 }
 
+// A chat's title with characters a task's title refuses fills the editor without them,
+// so that the editor can save it; a chat without a title takes its prompt on one line.
+TEST_F(ChatSchedulingModel, TheFilledTitleDropsWhatATasksTitleRefuses) {
+    struct Row {
+        std::string title;
+        std::string request;
+        std::string filled;
+    };
+    const Row rows[] = {
+        {"Weekly \u202Etroper\u202C notes", "Summarise the news", "Weekly troper notes"},
+        {"\u05D3\u05D5\u05D7 \u200F\u05E9\u05D1\u05D5\u05E2\u05D9", "Summarise the news",
+         "\u05D3\u05D5\u05D7 \u05E9\u05D1\u05D5\u05E2\u05D9"},
+        {" \u200F ", "Summarise the news\nand the weather", "Summarise the news and the weather"},
+    };
+    for (const auto& row : rows) {
+        const auto a = chat(row.title, row.request);
+        QSignalSpy spy(&schedules, &TessalChatSchedulingModel::scheduledTaskEditorRequested);
+        schedules.scheduleChat(text(a.id));
+        const auto editor = requested(spy);
+        ASSERT_TRUE(editor) << row.filled;
+        EXPECT_EQ(editor->title().toStdString(), row.filled);
+        EXPECT_TRUE(editor->save()) << editor->error().toStdString();
+    }
+    EXPECT_EQ(tasks.tasks().size(), 3u);
+}
+
 TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
     const auto a = chat("A", "Do it");
     auto queued = chat("Queued", "Later");

@@ -55,6 +55,9 @@ TEST_F(ScheduledTaskEditor, ANewTaskStartsFiveMinutesAheadOnceAndEnabled) {
 TEST_F(ScheduledTaskEditor, TheChecksRunInOrderAndTheFirstFailureIsShown) {
     const std::string promptTooLong =
         "Keep the prompt under 12 KB. Agent and Plan prompts also need to stay within 3,000 characters.";
+    const std::string refusedCharacter =
+        "This title contains a character that cannot be used, such as a tab, a line break or a hidden text-direction "
+        "mark. Remove it, then save.";
     struct Row {
         const char* name;
         std::string title;
@@ -85,10 +88,12 @@ TEST_F(ScheduledTaskEditor, TheChecksRunInOrderAndTheFirstFailureIsShown) {
         {"daily in the past", "Note", "Hi", "chat", "daily", false, -60, "UTC", ""},
         {"unknown zone", "Note", "Hi", "chat", "daily", false, 600, "Mars/Olympus",
          "Choose a valid future date and time zone for this schedule."},
-        {"control character", "A\tB", "Hi", "chat", "once", false, 600, "UTC",
-         "Enter a title of up to 160 characters for this schedule."},
-        {"bidi override", "A\u202EB", "Hi", "chat", "once", false, 600, "UTC",
-         "Enter a title of up to 160 characters for this schedule."},
+        {"control character", "A\tB", "Hi", "chat", "once", false, 600, "UTC", refusedCharacter},
+        {"bidi override", "A\u202EB", "Hi", "chat", "once", false, 600, "UTC", refusedCharacter},
+        {"Hebrew with a direction mark", "\u05EA\u05D6\u05DB\u05D5\u05E8\u05EA \u200F1", "Hi", "chat", "once", false,
+         600, "UTC", refusedCharacter},
+        {"161 characters with a direction mark", std::string(160, 'a') + "\u200F", "Hi", "chat", "once", false, 600,
+         "UTC", refusedCharacter},
         {"160 joined emoji", repeated("\U0001F468\u200D\U0001F4BB", 160), "Hi", "chat", "once", false, 600, "UTC", ""},
         {"flag with tags", "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F", "Hi", "chat",
          "once", false, 600, "UTC", ""},

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Platform/Clock.h"
+#include "Platform/Json.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Schedules/TessalScheduledTaskCard.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
@@ -92,6 +93,22 @@ TEST_F(ScheduledTasksModel, ADamagedFileLeavesAnEmptyReadOnlyModelAndTheFileAsIt
         EXPECT_TRUE(launches.empty());
         EXPECT_EQ(readFile(folder / "scheduled-tasks.json"), damaged);
     }
+}
+
+// A task whose zone this computer does not know: the sheet names the task and the zone
+// and says what can be done, on a sheet that offers nothing to choose.
+TEST_F(ScheduledTasksModel, AnUnknownZoneIsNamedWithItsTaskAndWhatToDo) {
+    auto task = dailyTask("Zone gone", kStart.addingSeconds(60));
+    store().save({task});
+    auto stored = json::parse(readFile(folder / "scheduled-tasks.json"));
+    stored["tasks"][0]["schedule"]["timeZoneIdentifier"] = "Mars/Olympus";
+    { std::ofstream(folder / "scheduled-tasks.json", std::ios::binary) << json::writeCompactSorted(stored); }
+    auto model = makeModel();
+    EXPECT_FALSE(model->isWritable());
+    EXPECT_EQ(model->errorMessage(),
+              "Scheduled tasks could not be loaded. The original file has been preserved. The task \u201CZone "
+              "gone\u201D uses the time zone \u201CMars/Olympus\u201D, which this computer does not know. Correct "
+              "the zone in scheduled-tasks.json or update the system\u2019s time zone data, then open Tessal again.");
 }
 
 TEST_F(ScheduledTasksModel, AnOverdueTaskRunsOnceAtStartWithItsStoredDueTime) {
@@ -315,6 +332,16 @@ TEST(ScheduledTaskCard, EachPhaseShowsItsStatusNextRunAndButtons) {
         EXPECT_EQ(card["pauseResume"].toString().toStdString(), row.pauseLabel) << row.name;
         EXPECT_EQ(card["isActive"].toBool(), row.active) << row.name;
     }
+    // A one-time task that runs has turned itself off and has no next run: it is not paused.
+    auto once = task;
+    once.schedule.recurrence = TessalTaskRecurrence::once;
+    once.progress.isEnabled = false;
+    once.progress.nextRunAt.reset();
+    once.progress.lastRun = TessalScheduledTaskRun(Uuid::random(), next, TessalScheduledTaskRunState::running,
+                                                   TessalScheduledTaskRunOutput(next));
+    const auto running = TessalScheduledTaskCard::fields(once, once.id, "en");
+    EXPECT_EQ(running["nextRun"].toString().toStdString(), "No upcoming run");
+    EXPECT_FALSE(running["showsPauseResume"].toBool());
     // A stored zone that names nothing is shown as stored; dates fall back to the system's zone.
     task.schedule.timeZoneIdentifier = "R&D<b>";
     EXPECT_EQ(TessalScheduledTaskCard::fields(task, std::nullopt, "en")["timeZone"].toString(), "R&D<b>");

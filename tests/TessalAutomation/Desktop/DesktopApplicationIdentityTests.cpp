@@ -92,5 +92,24 @@ TEST(DesktopApplicationIdentityTest, CommandLineMatchesTheOneEntryThatStartsIt) 
     }
 }
 
+// A listed application is named by its entry, else by what the bus said now or before,
+// else by its entry's ID or its program: an application too busy to answer the bus is
+// not "App 4242" while its program's name is known.
+TEST(DesktopApplicationIdentity, AListedApplicationTakesTheFirstNameItHas) {
+    struct Row {
+        identity::ListedNames names;
+        std::string shown;
+    };
+    const std::vector<Row> rows{
+        {{"Calculator", "gnome-calculator", "old", "org.gnome.Calculator", "gnome-calculato"}, "Calculator"},
+        {{"", "desktop_target", "old", "", "desktop_target"}, "desktop_target"},
+        {{"", "", "desktop_target", "", "desktop_target"}, "desktop_target"},
+        {{"", "", "", "org.example.Target", "target"}, "org.example.Target"},
+        {{"", "", "", "", "desktop_target"}, "desktop_target"},
+        {{}, "App 4242"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(identity::displayName(row.names, 4242), row.shown) << row.shown;
+}
+
 }  // namespace
 }  // namespace tessal

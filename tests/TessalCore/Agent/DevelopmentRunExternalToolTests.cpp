@@ -124,6 +124,28 @@ INSTANTIATE_TEST_SUITE_P(Rows, RunExternalRepeats,
                                            RepeatCase{"HookThrew", false, true, "started", false}),
                          [](const auto& info) { return info.param.label; });
 
+// The line a tool shows while it runs: a short description whole, a long one cut after a
+// word with an ellipsis, never in the middle of one.
+TEST_F(RunExternalTools, TheStartedLineEndsAtAWord) {
+    const DevelopmentExternalTool convert(
+        "office_convert",
+        "Convert a project DOCX, PPTX, XLSX or other supported Office file into a new PDF locally. Use relative "
+        "input_path and output_path.",
+        {}, false);
+    ExternalDesk desk([](const DevelopmentToolCall&) { return DevelopmentExternalResult("Done", false); });
+    provider->script({callOf(kSearch, "s1"), callOf(convert, "c1"), Provider::reply("Done.")});
+    auto run = withTools(&desk);
+    run.externalTools.push_back(convert);
+    auto agent = makeAgent();
+    agent->run(run);
+    std::vector<std::string> started;
+    for (const auto& event : events.events())
+        if (event.kind == DevelopmentEvent::Kind::toolStarted) started.push_back(event.message);
+    EXPECT_EQ(started, (std::vector<std::string>{"Using Searches the web",
+                                                 "Using Convert a project DOCX, PPTX, XLSX or other supported Office "
+                                                 "file into a new PDF locally. Use\u2026"}));
+}
+
 TEST_F(RunExternalTools, AnErrorResultIsAnsweredWithoutItsImages) {
     ExternalDesk desk([](const DevelopmentToolCall&) {
         return DevelopmentExternalResult("Window not found", true,

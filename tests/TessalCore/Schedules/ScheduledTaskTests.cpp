@@ -208,6 +208,30 @@ TEST(ScheduledTaskValidation, ReturnsTheTaskUnchanged) {
     EXPECT_EQ(validated.definition.title, "Morning brief   ");
 }
 
+// A title taken from a chat or a prompt drops what the title rule refuses, keeps an
+// emoji's joiners and flag tags, and always passes the rule unless nothing is left.
+TEST(ScheduledTaskDefinition, ATitleTakenFromATextDropsWhatTheRuleRefuses) {
+    const std::string flag = "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F";
+    const std::pair<std::string, std::string> rows[] = {
+        {"Morning news", "Morning news"},
+        {"Plan \u202Egnirts\u202C today", "Plan gnirts today"},
+        {"\u05EA\u05D6\u05DB\u05D5\u05E8\u05EA \u200F1", "\u05EA\u05D6\u05DB\u05D5\u05E8\u05EA 1"},
+        {"Summarise\nthe\tnews\r\n", "Summarise the news"},
+        {"  \u200B\u200E  ", ""},
+        {"Coder \U0001F468\u200D\U0001F4BB " + flag, "Coder \U0001F468\u200D\U0001F4BB " + flag},
+        {"stray\u200Djoiner", "strayjoiner"},
+        {std::string(170, 'a'), std::string(160, 'a')},
+        {std::string(159, 'a') + " \u200Fb", std::string(159, 'a')},
+    };
+    for (const auto& [from, title] : rows) {
+        EXPECT_EQ(TessalScheduledTaskDefinition::titleFrom(from), title) << from;
+        if (title.empty()) continue;
+        TessalScheduledTask task = sampleTask();
+        task.definition.title = TessalScheduledTaskDefinition::titleFrom(from);
+        EXPECT_NO_THROW(task.validated()) << from;
+    }
+}
+
 TEST(ScheduledTaskRecords, TextsCompareByCanonicalEquivalence) {
     auto composed = sampleTask();
     auto decomposed = composed;

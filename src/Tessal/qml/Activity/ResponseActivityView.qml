@@ -12,6 +12,7 @@ Column {
     property alias activity: summary.activity
     property alias response: summary.response
     property alias isStreaming: summary.isStreaming
+    property alias isWriting: summary.isWriting
     property alias messageID: summary.messageID
     property alias isTimelineExpanded: summary.isTimelineExpanded
     readonly property alias activityState: summary
@@ -132,11 +133,19 @@ Column {
         }
     }
 
+    // The phase line's height while it showed: when the reply ends and nothing takes the
+    // line's place (a status, the link), its place stays, so that the reply's text under
+    // it does not jump up.
+    property real heldPhaseHeight: 0
+
     // 4. The phase line while live, else the final status.
     Loader {
+        objectName: "activityPhaseLine"
         width: parent.width
         active: summary.isLive
-        visible: active
+        visible: active || (view.heldPhaseHeight > 0 && !summary.showsStatus && !summary.showsDetailsLink)
+        height: active ? implicitHeight : view.heldPhaseHeight
+        onImplicitHeightChanged: if (active && implicitHeight > 0) view.heldPhaseHeight = implicitHeight
         sourceComponent: SafeButton {
             id: phase
             objectName: "activityPhase"

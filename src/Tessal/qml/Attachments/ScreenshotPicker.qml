@@ -110,6 +110,12 @@ Window {
                     Accessible.description: modelData.isDisplay ? Texts.get("screenshotDisplayKind", "Display")
                                                                 : Texts.get("screenshotWindowKind", "Window")
                     onClicked: picker.pickerState.selectedSourceID = modelData.id
+                    // As in a file chooser: the row is chosen and captured.
+                    onDoubleClicked: {
+                        picker.pickerState.selectedSourceID = modelData.id
+                        if (picker.pickerState.canCapture)
+                            picker.pickerState.captureSelection()
+                    }
                     contentItem: RowLayout {
                         spacing: 12
                         IconGlyph {

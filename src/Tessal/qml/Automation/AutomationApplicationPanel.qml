@@ -175,11 +175,13 @@ Rectangle {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 4
+                // Up to the whole pixel over the text's width: the layout rounds a width down,
+                // and "Turn off" wrapped to "Turn / off" in the fraction it lost.
                 QuietButton {
                     objectName: "automationTurnOffControl"
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
-                    Layout.maximumWidth: implicitWidth
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     wrapMode: Text.Wrap
                     visible: panel.granted
                     text: Texts.get("controlConsentTurnOff", "Turn off")
@@ -191,7 +193,7 @@ Rectangle {
                     objectName: "automationPrivacySettings"
                     Layout.fillWidth: true
                     Layout.minimumWidth: 0
-                    Layout.maximumWidth: implicitWidth
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     wrapMode: Text.Wrap
                     visible: panel.automation !== null && panel.automation.canOpenPrivacySettings
                     text: Texts.get("appAutomationPrivacySettings", "Open Privacy Settings…")

@@ -118,7 +118,8 @@ SafeButton {
             text: control.text
             textFormat: Text.PlainText
             IsolatedText.active: true
-            elide: Text.ElideMiddle
+            // The name's end goes, never its start.
+            elide: Text.ElideRight
             maximumLineCount: 1
             font: control.font
             color: control.foreground

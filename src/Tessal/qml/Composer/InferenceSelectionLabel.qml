@@ -5,7 +5,8 @@ import Tessal
 // The capsule that names the inference choice: a bolt, the model text, the effort title,
 // a "Fast" badge while the fast speed is in effect, and a chevron that turns over while
 // the owner's popover is open. At its natural width when that fits `availableWidth`,
-// otherwise at most 300 pixels with the model text elided in the middle. It reacts to
+// otherwise at most 300 pixels with the model text cut at its end ("Auto · " and the
+// name's start stay, which say what the choice is; a middle cut took both). It reacts to
 // nothing itself; the owning button takes the clicks.
 Rectangle {
     id: label
@@ -49,7 +50,7 @@ Rectangle {
             text: label.modelName
             textFormat: Text.PlainText
             IsolatedText.active: true
-            elide: Text.ElideMiddle
+            elide: Text.ElideRight
             maximumLineCount: 1
             font.pixelSize: 12
             color: AppPalette.text

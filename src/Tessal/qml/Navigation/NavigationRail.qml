@@ -65,6 +65,8 @@ Rectangle {
             symbol: "ellipsis"
             iconWeight: Font.Bold
             selectable: false
+            // Not over the open menu's first entry.
+            showsToolTip: !advancedMenu.visible
             onClicked: advancedMenu.opened ? advancedMenu.close() : advancedMenu.open()
 
             SafeMenu {

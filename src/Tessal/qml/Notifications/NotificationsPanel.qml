@@ -61,25 +61,35 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        RowLayout {
+        // The title and "Mark all as read". Not a row layout: a label longer than the room
+        // the title leaves ("Tümünü okundu olarak işaretle") wraps there instead of making
+        // the header, and with it the panel's rows, wider than the sidebar.
+        Item {
+            id: header
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.topMargin: 10
             Layout.bottomMargin: 10
-            spacing: 8
+            implicitHeight: Math.max(heading.implicitHeight, markAll.implicitHeight)
             SafeLabel {
+                id: heading
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
                 text: Texts.get("notificationTitle", "Notifications")
                 font.pixelSize: 14
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.Heading
             }
-            Item {
-                Layout.fillWidth: true
-            }
             // In words: a check mark alone does not say what it marks.
             QuietButton {
+                id: markAll
                 objectName: "notificationMarkAllRead"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, Math.max(0, header.width - heading.implicitWidth - 8))
+                wrapMode: Text.Wrap
+                textAlignment: Text.AlignRight
                 enabled: panel.canMarkAll
                 font.pixelSize: 12
                 foreground: enabled ? AppPalette.text : AppPalette.muted

@@ -39,10 +39,38 @@ Rectangle {
         // A new search, or its end, shows its list from the top.
         property string shownQuery: ""
         onBuilt: {
-            if (shownQuery === sidebarViewState.query)
-                return
-            shownQuery = sidebarViewState.query
-            list.positionViewAtBeginning()
+            if (shownQuery !== sidebarViewState.query) {
+                shownQuery = sidebarViewState.query
+                list.positionViewAtBeginning()
+            }
+            sidebar.revealSelectedChat()
+            sidebar.pendingReveal = ""
+        }
+    }
+
+    // A chat selected from elsewhere (a chat link, a notification, a shortcut) comes into
+    // view, and once the list has a current row (a click or the keyboard made one) its row
+    // becomes the current one, so that the keyboard's outline moves with the selection
+    // instead of staying on the row clicked before; a list without one still starts at its
+    // first row. Its row may come with the next build (its project opened for it), so the
+    // reveal waits for that one too.
+    property string pendingReveal: ""
+    function revealSelectedChat() {
+        if (pendingReveal === "")
+            return
+        const row = entryModel.indexOf("chat:" + pendingReveal)
+        if (row < 0)
+            return
+        pendingReveal = ""
+        list.positionViewAtIndex(row, ListView.Contain)
+        if (list.currentIndex >= 0)
+            list.currentIndex = row
+    }
+    Connections {
+        target: sidebar.appModel
+        function onSelectedConversationIDChanged() {
+            sidebar.pendingReveal = sidebar.appModel.selectedConversationID || ""
+            sidebar.revealSelectedChat()
         }
     }
 

@@ -133,6 +133,7 @@ ListView {
                     width: parent.width
                     role: row.model.role
                     content: row.model.content
+                    hasContent: row.model.hasContent
                     isStreaming: row.model.isStreaming
                     developmentTaskFilename: row.model.developmentTaskFilename || ""
                     activityTitle: transcript.compactActivity ? "" : row.model.activityTitle || ""

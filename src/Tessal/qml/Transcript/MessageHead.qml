@@ -11,6 +11,8 @@ Item {
 
     property string role
     property string content
+    // Whether the reply's text has begun; a streaming reply's `content` stays empty here.
+    property bool hasContent: content.length > 0
     property bool isStreaming: false
     property string developmentTaskFilename: ""
     // The title of the last activity entry, empty when the reply has no activity.
@@ -179,6 +181,7 @@ Item {
             width: head.width
             activity: head.activity
             response: head.content
+            isWriting: head.hasContent
             isStreaming: head.isStreaming
             messageID: head.messageID
             onOpenActivity: function (entryID, subagentID) {
