@@ -130,10 +130,20 @@ def test_the_centre_allows_control_inspects_previews_and_acts():
     # gnome-control-center is not installed here: no settings panel to open.
     assert not centre.find_all("push button", "Open Privacy Settings…", showing=True)
     allow.press()
-    turn_off = ui.find(centre, "push button", "Turn off", timeout=20)
-    # On one line: it wrapped to "Turn / off" in a button a fraction of a pixel too narrow.
-    assert turn_off.geometry.height < 36, turn_off.geometry
+    ui.find(centre, "push button", "Turn off", timeout=20)
     ui.wait_gone(centre, "push button", "Allow computer control…", showing=True)
+
+    # On one line: it wrapped to "Turn / off" in a button a fraction of a pixel too narrow.
+    # Read from the page as it settled: the button first found may be gone with the page
+    # it was on.
+    def turn_off_height():
+        try:
+            return ui.find(centre, "push button", "Turn off", showing=True).geometry.height
+        except TypeError:
+            return None
+
+    height = ui.wait_for(turn_off_height, what="the Turn off button's height")
+    assert height < 36, height
     # The test application as the accessibility bus names it.
     target = ui.find(centre, "push button", "desktop_target", timeout=20)
     ui.screenshot("centre-permission")
