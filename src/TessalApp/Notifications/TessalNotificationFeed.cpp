@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <utility>
 
 #include "Platform/DateLabels.h"
 #include "Platform/Text.h"
@@ -50,17 +51,61 @@ bool TessalNotificationReadView::isRead(const TessalNotificationID& id, Date dat
     return olderCountsRead && date < *olderCountsRead && !id.kind.isWorking() && !id.kind.attentionID();
 }
 
+namespace {
+
+// Past the cut, the characters that decide whether the cut's grapheme ends there.
+constexpr std::size_t kPreviewLookahead = 64;
+
+std::size_t leadingWhitespace(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const auto scalar = text::scalarAt(text, begin);
+        if (!scalar.valid || !text::isWhitespace(scalar.value)) break;
+        begin += scalar.length;
+    }
+    return begin;
+}
+
+// The preview's bytes in `text`: after the leading white space, up to the limit's grapheme.
+std::pair<std::size_t, std::size_t> previewSpan(std::string_view text) {
+    const std::size_t begin = leadingWhitespace(text);
+    return {begin, text::graphemePrefixSize(text.substr(begin), kPreviewCharacters)};
+}
+
+}  // namespace
+
 std::string TessalNotificationFeed::preview(std::string_view text) {
-    const std::string trimmed = text::trimmed(text);
-    // Cheap first: a text of fewer bytes than the limit has fewer characters too.
-    if (trimmed.size() <= kPreviewCharacters) return trimmed;
-    return text::graphemePrefix(trimmed, kPreviewCharacters);
+    const auto [begin, size] = previewSpan(text);
+    // A text cut at the limit ends at the cut; a shorter one loses its trailing white space.
+    return text::trimmed(text.substr(begin, size));
+}
+
+std::size_t TessalNotificationFeed::previewReadSize(std::string_view text) {
+    const auto [begin, size] = previewSpan(text);
+    return std::min(text.size(), begin + size + kPreviewLookahead);
+}
+
+const std::string& TessalNotificationPreviews::of(const TessalNotificationResponseID& response, std::string_view text) {
+    auto& entry = entries_[response];
+    entry.used = true;
+    if (entry.textSize == text.size() && !entry.read.empty() && text.starts_with(entry.read)) return entry.preview;
+    ++made_;
+    entry.textSize = text.size();
+    entry.read.assign(text.substr(0, TessalNotificationFeed::previewReadSize(text)));
+    entry.preview = TessalNotificationFeed::preview(text);
+    return entry.preview;
+}
+
+void TessalNotificationPreviews::dropUnused() {
+    for (auto entry = entries_.begin(); entry != entries_.end();)
+        entry = std::exchange(entry->second.used, false) ? std::next(entry) : entries_.erase(entry);
 }
 
 std::vector<TessalNotificationGroup> TessalNotificationFeed::build(const std::vector<Conversation>& conversations,
                                                                    const TessalNotificationRuntime& runtime,
                                                                    const TessalNotificationReadView& read,
-                                                                   const TessalNotificationCalendarContext& context) {
+                                                                   const TessalNotificationCalendarContext& context,
+                                                                   TessalNotificationPreviews* previews) {
     std::unordered_map<TessalNotificationID, TessalNotificationItem> table;
     std::unordered_set<TessalNotificationResponseID> running;
     for (const auto& conversation : conversations) {
@@ -91,7 +136,7 @@ std::vector<TessalNotificationGroup> TessalNotificationFeed::build(const std::ve
             }
             TessalNotificationItem item{
                 {TessalNotificationTarget::response(response), *kind},
-                {conversation.title, preview(message.content),
+                {conversation.title, previews ? previews->of(response, message.content) : preview(message.content),
                  conversation.projectPath ? conversation.projectPath : conversation.workspacePath},
                 date,
                 false};
@@ -99,6 +144,7 @@ std::vector<TessalNotificationGroup> TessalNotificationFeed::build(const std::ve
             table.insert_or_assign(item.id, std::move(item));
         }
     }
+    if (previews) previews->dropUnused();
     for (const auto& attention : runtime.attentions) {
         if (attention.target.scheduledRunID()) continue;
         if (const auto* response = attention.target.responseID()) {
