@@ -5,7 +5,8 @@
 // simdjson's DOM parse of the text with a parser that is reused; for a save, an atomic
 // write of the bytes. HistoryLoadAgainstRead sets the load against simdjson reading the
 // file before its parse, HistoryDecode times the reader alone on the text in memory and
-// HistoryEncode the writer alone against the atomic write. The
+// HistoryEncode the writer alone against the atomic write; HistorySaveOnNewThreads makes
+// each save on a thread of its own, as the application's coalesced saves are. The
 // counters give both sides' min and median and their ratios; the last lines give how
 // each side grows with the size (a slope of 1 is linear).
 // Aim: load within 2x of the parse and linear, save within 2x of the atomic write.
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/AtomicFile.h"
@@ -236,6 +238,21 @@ void HistorySave(benchmark::State& state) {
     report(state, "save", sides, fixture.bytes.size());
 }
 
+// The same with each save on a thread of its own, as the application's coalesced saves
+// are made.
+void HistorySaveOnNewThreads(benchmark::State& state) {
+    History& fixture = history(static_cast<int>(state.range(0)));
+    const auto plain = fixture.folder / "plain.json";
+    const auto sides = inTurns(
+        state,
+        [&] {
+            std::thread([&] { fixture.store.save(fixture.chats); }).join();
+            return 0;
+        },
+        [&] { return timed([&] { atomic_file::write(plain, fixture.bytes); }); });
+    report(state, "save on new threads", sides, fixture.bytes.size());
+}
+
 // The writer alone, into a kept buffer as the store's save, against the same atomic
 // write: the save is both, so within 2x needs the writer within the write.
 void HistoryEncode(benchmark::State& state) {
@@ -268,6 +285,9 @@ BENCHMARK(HistoryEncode)->Arg(100'000)->Iterations(6)->UseManualTime()->Unit(ben
 BENCHMARK(HistorySave)->Arg(1'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistorySave)->Arg(10'000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(HistorySave)->Arg(100'000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistorySaveOnNewThreads)->Arg(1'000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistorySaveOnNewThreads)->Arg(10'000)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(HistorySaveOnNewThreads)->Arg(100'000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // How each side grows from the smallest to the largest size measured: the exponent of
 // time against size (1 is linear), from the medians.

@@ -11,7 +11,9 @@
 // posted call, a timer, a frame, which the software renderer draws on the main thread),
 // with its receiver, its event type, its time and the processor time in it (the rest is
 // waiting: for the processor on a loaded machine, for the X server in a frame); then the
-// five longest deliveries and each kind of event's first and longest handling.
+// five longest deliveries and each kind of event's first and longest handling. The run
+// ends with its final answer, and the longest stall and frame interval in the half second
+// after it are reported apart (the reply's end saves the history).
 // Budgets: longest stall 16 ms, p99 8 ms. A
 // loaded machine shows its own stalls: report the load beside the figures. Run by hand
 // under a display (Xvfb will do) from a Release build:
@@ -195,6 +197,9 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const Uuid conversationID = started->identity.conversationID;
+    const TessalResponseIdentity identity = started->identity;
+    qint64 finalAnswerAt = 0;
+    double finalAnswerHandled = 0;
     const Uuid messageID = started->identity.messageID;
     model.inspector()->beginDevelopmentOutput(conversationID, model.selectedConversationID());
 
@@ -225,10 +230,14 @@ int main(int argc, char* argv[]) {
     });
     probe.start(4);
     std::vector<double> frames;
+    std::vector<qint64> frameEnds;
     qint64 lastFrame = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
         const qint64 now = clock.nsecsElapsed();
-        if (running && lastFrame > 0) frames.push_back((now - lastFrame) / 1e6);
+        if (running && lastFrame > 0) {
+            frames.push_back((now - lastFrame) / 1e6);
+            frameEnds.push_back(now);
+        }
         lastFrame = now;
     });
 
@@ -255,12 +264,25 @@ int main(int argc, char* argv[]) {
                         Qt::QueuedConnection);
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
+            // The final answer, which ends the run; then half a second of what follows it.
+            QMetaObject::invokeMethod(
+                &model,
+                [&] {
+                    liveToTheEnd = model.isGenerating();
+                    finalAnswerAt = clock.nsecsElapsed();
+                    model.sending()->updateMessage(conversationID, messageID,
+                                                   "Fifty rounds written, read and counted.");
+                    model.sending()->finishConversationResponse(identity, ResponseActivity::State::completed,
+                                                                std::nullopt);
+                    finalAnswerHandled = (clock.nsecsElapsed() - finalAnswerAt) / 1e6;
+                },
+                Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
             QMetaObject::invokeMethod(
                 &application,
                 [&] {
                     running = false;
                     application.recording = false;
-                    liveToTheEnd = model.isGenerating();
                     QCoreApplication::quit();
                 },
                 Qt::QueuedConnection);
@@ -275,6 +297,17 @@ int main(int argc, char* argv[]) {
         rounds, stalls.size(), percentile(stalls, 0.5), percentile(stalls, 0.99), percentile(stalls, 1.0),
         frames.size(), percentile(frames, 1.0), revisions);
     // The five longest stalls, each with the handlings inside it and what they took.
+    double afterAnswer = 0;
+    for (const Stall& stall : stallSpans)
+        if (finalAnswerAt > 0 && stall.end > finalAnswerAt) afterAnswer = std::max(afterAnswer, stall.ms);
+    double frameAfterAnswer = 0;
+    for (std::size_t index = 0; index < frameEnds.size(); ++index)
+        if (finalAnswerAt > 0 && frameEnds[index] > finalAnswerAt)
+            frameAfterAnswer = std::max(frameAfterAnswer, frames[index]);
+    std::printf(
+        "the final answer handled in %.2f ms; after it: longest stall %.2f ms, longest frame interval %.2f ms (idle "
+        "included)\n",
+        finalAnswerHandled, afterAnswer, frameAfterAnswer);
     std::sort(stallSpans.begin(), stallSpans.end(), [](const Stall& a, const Stall& b) { return a.ms > b.ms; });
     for (std::size_t index = 0; index < std::min<std::size_t>(5, stallSpans.size()); ++index) {
         const Stall& stall = stallSpans[index];

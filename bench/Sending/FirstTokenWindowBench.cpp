@@ -3,8 +3,8 @@
 // composer field), through the send pipeline's send, the chat route and the local engine
 // client, to the chat request's arrival at the scripted engine's socket; and the reply's
 // first piece, from the moment the engine writes it, to the frame that shows it in the
-// transcript: the first frame whose scene holds the reply's first line in the view. The
-// engine's own time between the two is left out. The window is paced as the application
+// transcript: the first frame whose scene holds the reply's first line's text whole inside
+// the view. The engine's own time between the two is left out. The window is paced as the application
 // paces it (no variable of the platform's is set here). Each round sends one message into
 // the same chat (of 1,000 messages, or as many as the third argument says: 0 is a new chat)
 // and waits for the reply to end; the first round is also the session's first send (its
@@ -209,9 +209,15 @@ int main(int argc, char* argv[]) {
             for (QQuickItem* delegate : rows->childItems()) {
                 if (delegate->property("index").toInt() != row || !delegate->isVisible() || delegate->height() <= 0)
                     continue;
-                const QRectF area =
-                    delegate->mapRectToItem(transcript, QRectF(0, 0, delegate->width(), delegate->height()));
-                return area.bottom() > 0 && area.top() < transcript->height();
+                // The line's text itself, not its row (whose gap above may show while the
+                // words lie below the view's bottom): its first line of text (20 pixels of
+                // 14-pixel type) whole inside the view.
+                QQuickItem* text = nullptr;
+                for (QQuickItem* child : delegate->childItems())
+                    if (auto* loaded = child->property("item").value<QQuickItem*>()) text = loaded;
+                if (!text || text->height() <= 0) return false;
+                const QRectF area = text->mapRectToItem(transcript, QRectF(0, 0, text->width(), text->height()));
+                return area.top() >= 0 && area.top() + std::min<qreal>(area.height(), 20) <= transcript->height();
             }
             return false;
         }
@@ -338,8 +344,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    std::printf("first send: Return to the request %.2f ms, first piece to its frame %.2f ms, together %.2f ms\n",
-                toRequest.front(), toFrame.front(), toRequest.front() + toFrame.front());
+    std::printf(
+        "the session's first send: Return to the request %.2f ms, first piece to its frame %.2f ms, together "
+        "%.2f ms\nthe later sends:\n",
+        toRequest.front(), toFrame.front(), toRequest.front() + toFrame.front());
     std::vector<double> together;
     for (std::size_t index = 0; index < toRequest.size(); ++index)
         together.push_back(toRequest[index] + toFrame[index]);

@@ -2,9 +2,10 @@
 // 37,500 (75 KB), 75,000 "[", 1,000 pairs in 2,000 characters (too many spans for rich text), and the richest line
 // still drawn as rich text (2,000 characters, 250 spans: the most marks a rich line has). Reports, per line, the main
 // thread's time from the message row's change to the frame that shows it (model update, delegates, layout and drawing),
-// then the same while the view scrolls over the line, and the main thread's longest stall on each (a 4 ms timer's
-// lateness, and the processor time of the longest event it handled, which a loaded machine does not inflate; budget
-// 16 ms). Run by hand under a display (or with QT_QPA_PLATFORM=offscreen) from a Release build:
+// then at the reply's end (its live flag alone changing) and at a later send into the chat (a user's message and a
+// live reply added below), then while the view scrolls over the line, and the main thread's longest stall on each (a
+// 4 ms timer's lateness, and the processor time of the longest event it handled, which a loaded machine does not
+// inflate; budget 16 ms). Run by hand under a display (or with QT_QPA_PLATFORM=offscreen) from a Release build:
 //   build-release/bench/HostileLineBench
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -156,20 +157,56 @@ int main(int argc, char* argv[]) {
         qint64 scrollStall = 0;
         double arrivalWork = 0;
         double scrollWork = 0;
-        for (int round = 0; round < rounds; ++round) {
-            untilNextFrame(*window, [&] { reply->setData(QStringLiteral("Sure."), ContentRole); });
+        std::vector<double> ends;
+        std::vector<double> sends;
+        qint64 endStall = 0;
+        qint64 sendStall = 0;
+        double endWork = 0;
+        double sendWork = 0;
+        // A change, its frame and the frames after it until the rows beyond the screen are
+        // built too: the time to its frame, and the longest stall and event over them all.
+        auto measure = [&](const std::function<void()>& change, std::vector<double>& times, qint64& stall,
+                           double& work) {
             probe.take();
             application.takeLongestEvent();
             double changeWork = 0;
-            arrivals.push_back(untilNextFrame(*window, [&] {
+            times.push_back(untilNextFrame(*window, [&] {
                 const double start = tessal::bench::threadMilliseconds();
-                reply->setData(line, ContentRole);
+                change();
                 changeWork = tessal::bench::threadMilliseconds() - start;
             }));
-            // Until the rows beyond the screen are built too.
             for (int frame = 0; frame < 3; ++frame) untilNextFrame(*window, [] {});
-            arrivalStall = std::max(arrivalStall, probe.take());
-            arrivalWork = std::max({arrivalWork, changeWork, application.takeLongestEvent()});
+            stall = std::max(stall, probe.take());
+            work = std::max({work, changeWork, application.takeLongestEvent()});
+        };
+        for (int round = 0; round < rounds; ++round) {
+            // The line arrives in a live reply, as its last piece does.
+            untilNextFrame(*window, [&] {
+                reply->setData(QStringLiteral("Sure."), ContentRole);
+                reply->setData(true, LiveRole);
+            });
+            measure([&] { reply->setData(line, ContentRole); }, arrivals, arrivalStall, arrivalWork);
+            // The reply ends: its live flag alone changes.
+            measure([&] { reply->setData(false, LiveRole); }, ends, endStall, endWork);
+            // A later send into the chat: the user's message and a live reply below the line.
+            measure(
+                [&] {
+                    QList<QStandardItem*> added;
+                    for (const bool user : {true, false}) {
+                        auto* item = new QStandardItem;
+                        item->setData(user ? QStringLiteral("U2") : QStringLiteral("A2"), IdRole);
+                        item->setData(user ? QStringLiteral("user") : QStringLiteral("assistant"), RoleRole);
+                        item->setData(user ? QStringLiteral("And now?") : QString(), ContentRole);
+                        item->setData(!user, LiveRole);
+                        item->setData(QString(), TitleRole);
+                        item->setData(QString(), FilenameRole);
+                        added.append(item);
+                    }
+                    rows.appendRow(added.front());
+                    rows.appendRow(added.back());
+                },
+                sends, sendStall, sendWork);
+            untilNextFrame(*window, [&] { rows.removeRows(2, 2); });
             // From the end of the line to its top, 200 pixels a frame. A user's scroll ends the
             // view's following of the end; setting the position does not, so the walk ends it too
             // (else the rows' layout below would keep pulling the view back to the end).
@@ -194,6 +231,11 @@ int main(int argc, char* argv[]) {
             "ms)\n",
             entry.name, median(arrivals), largest(arrivals), static_cast<long long>(arrivalStall), arrivalWork,
             median(scrolls), largest(scrolls), scrolls.size(), static_cast<long long>(scrollStall), scrollWork);
+        std::printf(
+            "%-14s reply's end to frame: median %7.2f ms, max %7.2f ms, longest stall %3lld ms (processor %5.2f ms); "
+            "a later send to frame: median %6.2f ms, max %7.2f ms, longest stall %3lld ms (processor %5.2f ms)\n",
+            "", median(ends), largest(ends), static_cast<long long>(endStall), endWork, median(sends), largest(sends),
+            static_cast<long long>(sendStall), sendWork);
     }
     return 0;
 }

@@ -310,6 +310,8 @@ std::string writeCompact(const Json& value) {
     return out;
 }
 
+void appendCompact(const Json& value, std::string& out) { write(out, value, false); }
+
 std::string writeCompactSorted(const Json& value) {
     std::string out;
     write(out, value, true);

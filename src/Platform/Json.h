@@ -70,6 +70,8 @@ Json parse(std::string_view text);
 // Compact encoding as the platform encoder writes it: no spaces, integral doubles
 // written as integers, "/" escaped as "\/", keys in the object's order.
 std::string writeCompact(const Json& value);
+// writeCompact's bytes appended to `out` (a buffer kept from write to write).
+void appendCompact(const Json& value, std::string& out);
 // The same with every object's keys sorted by their UTF-8 bytes.
 std::string writeCompactSorted(const Json& value);
 // Byte count of writeCompact, counted without writing.

@@ -9,6 +9,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -232,10 +233,31 @@ std::size_t graphemeCount(std::string_view text) {
     return graphemeBoundaries(text).size() - 1;
 }
 
+std::size_t graphemePrefixSize(std::string_view text, std::size_t count) {
+    if (count == 0 || text.empty()) return 0;
+    // Stops at the count-th boundary: the cost follows the prefix, not the text.
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    auto& iterator = characterIterator();
+    iterator.setText(utext, status);
+    std::size_t size = text.size();
+    if (U_FAILURE(status)) {
+        size = std::min(count, text.size());
+    } else {
+        iterator.first();
+        for (std::size_t seen = 0; seen < count; ++seen) {
+            const int32_t position = iterator.next();
+            if (position == icu::BreakIterator::DONE) break;
+            size = static_cast<std::size_t>(position);
+        }
+    }
+    iterator.setText(icu::UnicodeString());
+    utext_close(utext);
+    return size;
+}
+
 std::string graphemePrefix(std::string_view text, std::size_t count) {
-    auto boundaries = graphemeBoundaries(text);
-    if (count + 1 >= boundaries.size()) return std::string(text);
-    return std::string(text.substr(0, boundaries[count]));
+    return std::string(text.substr(0, graphemePrefixSize(text, count)));
 }
 
 std::string graphemeSuffix(std::string_view text, std::size_t count) {

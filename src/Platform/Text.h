@@ -96,8 +96,10 @@ std::size_t utf16Length(std::string_view text);
 
 // Extended grapheme clusters.
 std::size_t graphemeCount(std::string_view text);
-// The first `count` grapheme clusters.
+// The first `count` grapheme clusters; reads only as far as they reach.
 std::string graphemePrefix(std::string_view text, std::size_t count);
+// The byte length of the first `count` grapheme clusters.
+std::size_t graphemePrefixSize(std::string_view text, std::size_t count);
 // The last `count` grapheme clusters.
 std::string graphemeSuffix(std::string_view text, std::size_t count);
 std::vector<std::string> graphemes(std::string_view text);

@@ -84,6 +84,15 @@ TEST(Graphemes, CountsUserPerceivedCharacters) {
     EXPECT_EQ(text::graphemes(text).size(), 3u);
     EXPECT_EQ(text::graphemeCount(""), 0u);
     EXPECT_EQ(text::graphemePrefix("abc", 10), "abc");
+    // A prefix stops at its last cluster, combining marks and joined emoji included.
+    const std::vector<std::pair<std::size_t, std::string>> prefixes{
+        {0, ""}, {1, "e\xCC\x81"}, {2, "e\xCC\x81" + family}, {3, text}, {4, text}};
+    for (const auto& [count, prefix] : prefixes) {
+        EXPECT_EQ(text::graphemePrefix(text, count), prefix) << count;
+        EXPECT_EQ(text::graphemePrefixSize(text, count), prefix.size()) << count;
+    }
+    EXPECT_EQ(text::graphemePrefix(std::string(100'000, 'x') + "\xFF", 3), "xxx");
+    EXPECT_EQ(text::graphemePrefix("", 3), "");
 }
 
 TEST(TextCase, RootLocaleIgnoresTurkishRules) {

@@ -50,48 +50,59 @@ void TessalHistorySaves::requestSave() {
         weak->scheduled_ = false;
         // The shut-down ends with a save of its own.
         if (!weak->writable_ || weak->host_.isQuitting()) return;
-        // The snapshot and its number are taken here, on the main thread: shared copies,
-        // made afresh only for the chats written since the last snapshot. The worker
-        // builds the list and writes it; a newer synchronous save makes that a no-op.
-        const auto sequence = weak->writer_->nextSequence();
-        auto& cache = weak->snapshots_;
-        auto& chats = weak->host_.liveChats();
-        auto snapshot = std::make_shared<std::vector<std::shared_ptr<const TessalHistorySnapshotChat>>>();
-        snapshot->reserve(chats.size());
-        for (auto& conversation : chats) {
-            auto [cached, added] = cache.try_emplace(conversation.id);
-            if (added || weak->changed_.contains(conversation.id))
-                cached->second = std::make_shared<const TessalHistorySnapshotChat>(
-                    TessalHistorySnapshotChat::of(conversation, added ? nullptr : cached->second.get()));
-            snapshot->push_back(cached->second);
+        weak->writeOnWorker();
+    });
+}
+
+void TessalHistorySaves::saveInBackground() {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    // The shut-down ends with a save of its own.
+    if (!writable_ || host_.isQuitting()) return;
+    writeOnWorker();
+}
+
+void TessalHistorySaves::writeOnWorker() {
+    // The snapshot and its number are taken here, on the main thread: shared copies,
+    // made afresh only for the chats written since the last snapshot. The worker
+    // builds the list and writes it; a newer save makes that a no-op.
+    const auto sequence = writer_->nextSequence();
+    auto& chats = host_.liveChats();
+    auto snapshot = std::make_shared<std::vector<std::shared_ptr<const TessalHistorySnapshotChat>>>();
+    snapshot->reserve(chats.size());
+    for (auto& conversation : chats) {
+        auto [cached, added] = snapshots_.try_emplace(conversation.id);
+        if (added || changed_.contains(conversation.id))
+            cached->second = std::make_shared<const TessalHistorySnapshotChat>(
+                TessalHistorySnapshotChat::of(conversation, added ? nullptr : cached->second.get()));
+        snapshot->push_back(cached->second);
+    }
+    // Every chat is cached now; what else is cached belongs to removed chats.
+    if (snapshots_.size() > snapshot->size()) {
+        std::set<Uuid> kept;
+        for (const auto& chat : *snapshot) kept.insert(chat->header->id);
+        std::erase_if(snapshots_, [&kept](const auto& entry) { return !kept.contains(entry.first); });
+    }
+    changed_.clear();
+    QPointer<TessalHistorySaves> weak(this);
+    auto writer = writer_;
+    auto executor = with_.executor;
+    startDetachedWork({}, [weak, sequence, snapshot, writer, executor] {
+        std::optional<std::string> failure;
+        bool written = false;
+        try {
+            std::vector<Conversation> conversations;
+            conversations.reserve(snapshot->size());
+            for (const auto& chat : *snapshot) conversations.push_back(chat->conversation());
+            written = writer->write(sequence, conversations);
+        } catch (const std::exception& error) {
+            failure = error.what();
         }
-        // Every chat is cached now; what else is cached belongs to removed chats.
-        if (cache.size() > snapshot->size()) {
-            std::set<Uuid> kept;
-            for (const auto& chat : *snapshot) kept.insert(chat->header->id);
-            std::erase_if(cache, [&kept](const auto& entry) { return !kept.contains(entry.first); });
-        }
-        weak->changed_.clear();
-        auto writer = weak->writer_;
-        auto executor = weak->with_.executor;
-        startDetachedWork({}, [weak, sequence, snapshot, writer, executor] {
-            std::optional<std::string> failure;
-            bool written = false;
-            try {
-                std::vector<Conversation> conversations;
-                conversations.reserve(snapshot->size());
-                for (const auto& chat : *snapshot) conversations.push_back(chat->conversation());
-                written = writer->write(sequence, conversations);
-            } catch (const std::exception& error) {
-                failure = error.what();
-            }
-            executor->post([weak, failure, written] {
-                if (!weak) return;
-                if (failure)
-                    weak->host_.setErrorMessage(saveFailure(*failure));
-                else if (written)
-                    weak->host_.historyWritten();
-            });
+        executor->post([weak, failure, written] {
+            if (!weak) return;
+            if (failure)
+                weak->host_.setErrorMessage(saveFailure(*failure));
+            else if (written)
+                weak->host_.historyWritten();
         });
     });
 }

@@ -2,7 +2,7 @@
 
 // The saves of the chats' history: the synchronous save, the coalesced one (at most once
 // per 250 ms, always the latest state, written on a worker from snapshots shared chat by
-// chat), and the re-read at start that seeds those snapshots. The application model owns
+// chat), the same written at once, and the re-read at start that seeds those snapshots. The application model owns
 // one over its chats; for a single write of a list, use TessalHistoryWriter alone.
 
 #include <QObject>
@@ -60,6 +60,11 @@ public:
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line.
     void requestSave();
+    // Writes the chats as they are now on a worker, at once: the main thread only takes
+    // the snapshot (copies of the chats changed since the last one). Ordered with every
+    // other save: a later save, of either kind, is never overwritten by it. A failure
+    // goes to the error line.
+    void saveInBackground();
     // Reads the file again on a worker, so that the first coalesced save need not copy
     // every chat on the main thread: its chats stand for the ones not changed since.
     void seed();
@@ -70,6 +75,8 @@ public:
     std::optional<TessalRunHandle> stopSeeding();
 
 private:
+    void writeOnWorker();
+
     TessalHistorySavesHost& host_;
     Collaborators with_;
     std::shared_ptr<TessalHistoryWriter> writer_;

@@ -32,6 +32,8 @@ const Conversation* AppModel::Hosts::selectedConversation() const { return app_.
 
 void AppModel::Hosts::requestHistorySave() { app_.requestHistorySave(); }
 
+void AppModel::Hosts::saveHistoryInBackground() { app_.history_->saveInBackground(); }
+
 void AppModel::Hosts::handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events,
                                              const Uuid& conversationID, const Uuid& messageID) {
     app_.handleTrackedRunEvents(events, conversationID, messageID);

@@ -199,6 +199,7 @@ public:
     DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall& call,
                                                      const TessalChatHandoffToolContext& context) override;
     bool presentPendingChatHandoff(const Uuid& generationID, bool completed) override;
+    bool hasPendingChatHandoff(const Uuid& generationID) const override;
     void dismissPendingChatHandoff(const Uuid& generationID) override;
     void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
                              const Uuid& conversationID, OneShotReply<std::monostate> reply) override;
@@ -269,6 +270,7 @@ public:
     bool canSend() const override;
     const Conversation* selectedConversation() const override;
     void requestHistorySave() override;
+    void saveHistoryInBackground() override;
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
                                 const Uuid& messageID) override;
     std::optional<std::string> sidebarActiveProjectPath() const override;

@@ -75,6 +75,10 @@ DevelopmentExternalResult AppModel::Hosts::executeChatHandoffTool(const Developm
     return app_.chatHandoff_->executeChatHandoffTool(call, context);
 }
 
+bool AppModel::Hosts::hasPendingChatHandoff(const Uuid& generationID) const {
+    return app_.chatHandoff_->hasPendingChatHandoff(generationID);
+}
+
 bool AppModel::Hosts::presentPendingChatHandoff(const Uuid& generationID, bool completed) {
     return app_.chatHandoff_->presentPendingChatHandoff(generationID, completed);
 }

@@ -670,6 +670,11 @@ bool TessalChatHandoffModel::presentPendingChatHandoff(const Uuid& generationID,
     return true;
 }
 
+bool TessalChatHandoffModel::hasPendingChatHandoff(const Uuid& generationID) const {
+    const auto& pending = with_.flow->pendingNativeChatHandoff;
+    return pending && pending->response.generationID == generationID;
+}
+
 void TessalChatHandoffModel::dismissPendingChatHandoff(const Uuid& generationID) {
     auto& pending = with_.flow->pendingNativeChatHandoff;
     if (pending && pending->response.generationID == generationID) pending.reset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <unordered_map>
+#include <utility>
 
 #include "Platform/DateLabels.h"
 #include "Platform/Text.h"
@@ -51,17 +52,52 @@ bool TessalNotificationReadView::isRead(const TessalNotificationID& id, Date dat
     return olderCountsRead && date < *olderCountsRead && !id.kind.isWorking() && !id.kind.attentionID();
 }
 
+namespace {
+
+// A preview is made from the reply's start alone: past these bytes no words or marks can
+// reach its 240 characters, and a long reply is never read whole at each build.
+constexpr std::size_t kPreviewReadBytes = 4096;
+
+}  // namespace
+
 std::string TessalNotificationFeed::preview(std::string_view text) {
-    const std::string trimmed = text::trimmed(TessalNotificationPreviewText::plain(text, kPreviewCharacters));
+    const std::string plain =
+        TessalNotificationPreviewText::plain(text.substr(0, previewReadSize(text)), kPreviewCharacters);
     // Cheap first: a text of fewer bytes than the limit has fewer characters too.
-    if (trimmed.size() <= kPreviewCharacters) return trimmed;
-    return text::graphemePrefix(trimmed, kPreviewCharacters);
+    if (plain.size() <= kPreviewCharacters) return plain;
+    // A text cut at the limit ends at the cut.
+    return text::trimmed(text::graphemePrefix(plain, kPreviewCharacters));
+}
+
+std::size_t TessalNotificationFeed::previewReadSize(std::string_view text) {
+    if (text.size() <= kPreviewReadBytes) return text.size();
+    // Back to the start of the character the limit falls in.
+    std::size_t size = kPreviewReadBytes;
+    while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+    return size;
+}
+
+const std::string& TessalNotificationPreviews::of(const TessalNotificationResponseID& response, std::string_view text) {
+    auto& entry = entries_[response];
+    entry.used = true;
+    if (entry.textSize == text.size() && !entry.read.empty() && text.starts_with(entry.read)) return entry.preview;
+    ++made_;
+    entry.textSize = text.size();
+    entry.read.assign(text.substr(0, TessalNotificationFeed::previewReadSize(text)));
+    entry.preview = TessalNotificationFeed::preview(text);
+    return entry.preview;
+}
+
+void TessalNotificationPreviews::dropUnused() {
+    for (auto entry = entries_.begin(); entry != entries_.end();)
+        entry = std::exchange(entry->second.used, false) ? std::next(entry) : entries_.erase(entry);
 }
 
 std::vector<TessalNotificationGroup> TessalNotificationFeed::build(const std::vector<Conversation>& conversations,
                                                                    const TessalNotificationRuntime& runtime,
                                                                    const TessalNotificationReadView& read,
-                                                                   const TessalNotificationCalendarContext& context) {
+                                                                   const TessalNotificationCalendarContext& context,
+                                                                   TessalNotificationPreviews* previews) {
     std::unordered_map<TessalNotificationID, TessalNotificationItem> table;
     std::unordered_set<TessalNotificationResponseID> running;
     for (const auto& conversation : conversations) {
@@ -92,7 +128,7 @@ std::vector<TessalNotificationGroup> TessalNotificationFeed::build(const std::ve
             }
             TessalNotificationItem item{
                 {TessalNotificationTarget::response(response), *kind},
-                {conversation.title, preview(message.content),
+                {conversation.title, previews ? previews->of(response, message.content) : preview(message.content),
                  conversation.projectPath ? conversation.projectPath : conversation.workspacePath},
                 date,
                 false};
@@ -100,6 +136,7 @@ std::vector<TessalNotificationGroup> TessalNotificationFeed::build(const std::ve
             table.insert_or_assign(item.id, std::move(item));
         }
     }
+    if (previews) previews->dropUnused();
     for (const auto& attention : runtime.attentions) {
         if (attention.target.scheduledRunID()) continue;
         if (const auto* response = attention.target.responseID()) {

@@ -67,15 +67,42 @@ struct TessalNotificationReadView {
     bool isRead(const TessalNotificationID& id, Date date) const;
 };
 
+// The saved replies' previews kept from one build to the next, so that a build makes only
+// the previews of the replies whose text changed. A preview is kept with the bytes it was
+// read from and the text's length; the ones a build did not ask for are dropped after it.
+class TessalNotificationPreviews {
+public:
+    const std::string& of(const TessalNotificationResponseID& response, std::string_view text);
+    void dropUnused();
+    std::size_t size() const { return entries_.size(); }
+    // How many previews were made (not reused) so far.
+    std::size_t madeCount() const { return made_; }
+
+private:
+    struct Entry {
+        std::size_t textSize = 0;
+        std::string read;
+        std::string preview;
+        bool used = false;
+    };
+    std::unordered_map<TessalNotificationResponseID, Entry> entries_;
+    std::size_t made_ = 0;
+};
+
 namespace TessalNotificationFeed {
 
+// With `previews`, the replies' previews come from there and are kept there.
 std::vector<TessalNotificationGroup> build(const std::vector<Conversation>& conversations,
                                            const TessalNotificationRuntime& runtime,
                                            const TessalNotificationReadView& read,
-                                           const TessalNotificationCalendarContext& calendar);
+                                           const TessalNotificationCalendarContext& calendar,
+                                           TessalNotificationPreviews* previews = nullptr);
 
-// The first 240 characters of the reply's plain text, on one line.
+// The first 240 characters of the reply's plain text, on one line, read from the text's
+// start only.
 std::string preview(std::string_view text);
+// How many leading bytes of `text` its preview depends on.
+std::size_t previewReadSize(std::string_view text);
 
 }  // namespace TessalNotificationFeed
 

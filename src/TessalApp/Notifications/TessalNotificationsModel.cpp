@@ -127,7 +127,7 @@ std::vector<TessalNotificationGroup> TessalNotificationsModel::groups(
     const TessalNotificationCalendarContext& calendar) const {
     // Finished responses that are not in the saved history yet show nothing.
     return TessalNotificationFeed::build(conversations, runtime, {&readState_.readIDs, olderCountsRead(), &committed_},
-                                         calendar);
+                                         calendar, &previews_);
 }
 
 void TessalNotificationsModel::recordReview(const std::optional<Uuid>& requestID,

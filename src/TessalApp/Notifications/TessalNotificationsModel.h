@@ -70,6 +70,7 @@ public:
     bool storageWritable() const { return storageWritable_; }
     bool isCommitted(const TessalNotificationID& id) const { return committed_.count(id) != 0; }
     std::size_t committedCount() const { return committed_.size(); }
+    const TessalNotificationPreviews& previews() const { return previews_; }
 
 signals:
     // Sent after the state has changed and is stored.
@@ -92,6 +93,8 @@ private:
     std::unordered_map<TessalNotificationID, Date> committed_;
     bool storageWritable_ = true;
     std::optional<TessalNotificationReviewObservation> reviewObservation_;
+    // The saved replies' previews, made again only for a reply whose text changed.
+    mutable TessalNotificationPreviews previews_;
 };
 
 }  // namespace tessal

@@ -66,6 +66,8 @@ public:
     virtual std::optional<std::string> sidebarActiveProjectPath() const = 0;
     // Writes at most once per 250 ms, always the latest state.
     virtual void requestHistorySave() = 0;
+    // Writes the chats as they are now, on a worker; ordered with every other save.
+    virtual void saveHistoryInBackground() = 0;
     virtual void setStatusMessage(std::optional<std::string> message) = 0;
     virtual void setWorkspaceError(std::optional<TessalWorkspaceError> error) = 0;
     virtual void setErrorMessage(std::optional<std::string> message) = 0;
@@ -113,6 +115,7 @@ public:
     // or drops it.
     virtual void stopComputerWork() = 0;
     virtual bool presentPendingChatHandoff(const Uuid& generationID, bool completed) = 0;
+    virtual bool hasPendingChatHandoff(const Uuid& generationID) const = 0;
     virtual void dismissPendingChatHandoff(const Uuid& generationID) = 0;
     // Reads the project's changes again, then runs `done` (main thread); an agent run's
     // end shows what the run left behind first.

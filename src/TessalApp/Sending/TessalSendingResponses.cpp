@@ -125,7 +125,13 @@ void TessalSendingModel::finishGeneration(const Uuid& generationID, ResponseActi
     host_->sortConversationsNewestFirst();
     selectedMessages_->livenessChanged();
     const bool completed = state == ResponseActivity::State::completed;
-    const bool saved = host_->saveHistory();
+    // A hand-off opens only over a saved reply, so that reply's end waits for its save;
+    // any other end writes on a worker, the main thread taking only the snapshot.
+    bool saved = true;
+    if (host_->hasPendingChatHandoff(generationID))
+        saved = host_->saveHistory();
+    else
+        host_->saveHistoryInBackground();
     // A reply that opened a hand-off leaves the queue to the user.
     const bool handingOff = host_->presentPendingChatHandoff(generationID, completed && saved);
     queue_->finishQueuedMessageRun(completed && !handingOff);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <mutex>
 #include <system_error>
 
 #include "Platform/AtomicFile.h"
@@ -23,6 +24,20 @@ constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max() / 2;
 // The history's text, kept by the thread from load to save: a buffer as large as the
 // history, newly mapped for every load and save, would cost more than filling it.
 thread_local std::string historyText;
+
+// The saves' text, kept from one save to the next whichever thread makes it: a coalesced
+// save runs on a thread of its own, whose own buffer would be new memory every time, a
+// page fault for every 4 KB written. A save that finds it in use (the saves are one at a
+// time, the main thread must not wait) writes from a buffer of its own. Never freed, as a
+// save may still run while the process ends.
+struct SavedText {
+    std::mutex mutex;
+    std::string text;
+};
+SavedText& savedText() {
+    static auto* kept = new SavedText;
+    return *kept;
+}
 
 [[noreturn]] void failWith(const std::string& what, const std::filesystem::path& path) {
     throw FileError(FileError::Kind::io, what + " " + path.string() + ": " + std::generic_category().message(errno));
@@ -46,10 +61,14 @@ std::vector<Conversation> TessalConversationHistoryStore::load() const {
 }
 
 void TessalConversationHistoryStore::save(const std::vector<Conversation>& conversations) const {
-    historyText.clear();
-    ConversationHistoryCoding::encode(conversations, historyText);
+    auto& kept = savedText();
+    std::unique_lock lock(kept.mutex, std::try_to_lock);
+    std::string own;
+    std::string& text = lock.owns_lock() ? kept.text : own;
+    text.clear();
+    ConversationHistoryCoding::encode(conversations, text);
     // The temporary file is created 0600, so the history is never readable by others.
-    atomic_file::write(historyURL, historyText);
+    atomic_file::write(historyURL, text);
 }
 
 bool TessalConversationHistoryStore::createRecoveryCopyIfPresent() const {

@@ -513,10 +513,16 @@ void from_json(const Json& json, TessalDevelopmentTaskState& state) {
 }
 
 std::string TessalDevelopmentTaskArchive::encode(const TessalDevelopmentTaskState& state) {
+    std::string out;
+    encode(state, out);
+    return out;
+}
+
+void TessalDevelopmentTaskArchive::encode(const TessalDevelopmentTaskState& state, std::string& out) {
     json::ObjectWriter writer(2);
     writer.add("schemaVersion", currentSchemaVersion);
     writer.add("task", Json(state));
-    return json::writeCompact(writer.take());
+    json::appendCompact(writer.take(), out);
 }
 
 TessalDevelopmentTaskArchive TessalDevelopmentTaskArchive::decode(std::string_view bytes) {

@@ -100,6 +100,8 @@ struct TessalDevelopmentTaskArchive {
 
     // The one serializer of checkpoints: compact, "/" escaped, dates as seconds since 2001.
     static std::string encode(const TessalDevelopmentTaskState& state);
+    // The same appended to `out` (a buffer kept from save to save).
+    static void encode(const TessalDevelopmentTaskState& state, std::string& out);
     // Checks the shape only (types and enumeration texts); throws DecodingError.
     static TessalDevelopmentTaskArchive decode(std::string_view bytes);
 };

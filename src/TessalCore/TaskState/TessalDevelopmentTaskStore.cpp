@@ -120,16 +120,18 @@ std::optional<TessalDevelopmentTaskState> TessalDevelopmentTaskStore::load(const
     if (!S_ISREG(status->st_mode) || static_cast<std::uint64_t>(status->st_size) > Limits::maximumStoredBytes) {
         refuseStore(kBoundedFile);
     }
-    std::optional<std::string> bytes;
+    // Kept by the thread from load to load, as the decoder's buffers are.
+    thread_local std::string readBuffer;
+    std::optional<std::size_t> size;
     try {
-        bytes = atomic_file::read(file, Limits::maximumStoredBytes);
+        size = atomic_file::read(file, Limits::maximumStoredBytes, readBuffer, 0);
     } catch (const FileError& error) {
         if (error.kind() == FileError::Kind::tooLarge) refuseStore("The saved task checkpoint is oversized.");
         if (error.kind() == FileError::Kind::io) throw;
         refuseStore(kBoundedFile);
     }
-    if (!bytes) return std::nullopt;
-    auto archive = TessalDevelopmentTaskArchive::decode(*bytes);
+    if (!size) return std::nullopt;
+    auto archive = TessalDevelopmentTaskArchive::decode(std::string_view(readBuffer).substr(0, *size));
     if (archive.schemaVersion != TessalDevelopmentTaskArchive::currentSchemaVersion || archive.task.id() != id) {
         refuseStore("The saved task checkpoint has an invalid version or identity.");
     }
@@ -137,16 +139,16 @@ std::optional<TessalDevelopmentTaskState> TessalDevelopmentTaskStore::load(const
     return std::move(archive.task);
 }
 
-std::string TessalDevelopmentTaskStore::encodedForSave(const TessalDevelopmentTaskState& state) const {
+void TessalDevelopmentTaskStore::encodeForSave(const TessalDevelopmentTaskState& state, std::string& bytes) const {
     state.validate(projectPath_);
-    std::string bytes = TessalDevelopmentTaskArchive::encode(state);
+    bytes.clear();
+    TessalDevelopmentTaskArchive::encode(state, bytes);
     if (bytes.size() > Limits::maximumStoredBytes)
         refuseStore("The task checkpoint exceeds its bounded storage allowance.");
     prepareDirectory(true);
     // Whatever stands there must read back as this project's checkpoint of this task.
     if (!holdsLastWrite(state.id())) (void)load(state.id());
     if (beforeWrite) beforeWrite(bytes);
-    return bytes;
 }
 
 bool TessalDevelopmentTaskStore::holdsLastWrite(const Uuid& id) const {
@@ -183,7 +185,10 @@ bool TessalDevelopmentTaskStore::holdsLastWrite(const Uuid& id) const {
 }
 
 void TessalDevelopmentTaskStore::save(const TessalDevelopmentTaskState& state) const {
-    std::string bytes = encodedForSave(state);
+    std::string bytes = std::move(spare_);
+    encodeForSave(state, bytes);
+    // The bytes written before become the next save's buffer.
+    if (lastWrite_) spare_ = std::move(lastWrite_->second);
     lastWrite_.reset();
     atomic_file::write(fileURL(state.id()), bytes);
     if (::chmod(fileURL(state.id()).c_str(), 0600) != 0) throw SafeFileError("Could not protect the checkpoint", errno);
@@ -194,7 +199,8 @@ void TessalDevelopmentTaskStore::saveNew(const TessalDevelopmentTaskState& state
                                          const std::string& existsMessage) const {
     state.validate(projectPath_);
     if (load(state.id())) throw DevelopmentAgentError::invalidTool(existsMessage);
-    const std::string bytes = encodedForSave(state);
+    std::string bytes;
+    encodeForSave(state, bytes);
     FileDescriptor folder = safe_file::openDirectory(directoryURL_);
     const std::string name = state.id().text() + ".json";
     bool created = false;

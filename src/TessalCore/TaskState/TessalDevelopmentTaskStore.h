@@ -64,7 +64,8 @@ public:
 
 private:
     bool prepareDirectory(bool create) const;
-    std::string encodedForSave(const TessalDevelopmentTaskState& state) const;
+    // Encodes into `bytes` (cleared first) and checks what stands in the file.
+    void encodeForSave(const TessalDevelopmentTaskState& state, std::string& bytes) const;
     // Whether the checkpoint of `id` still holds exactly the bytes this store last wrote
     // there; such a file reads back as that valid checkpoint without decoding it again.
     bool holdsLastWrite(const Uuid& id) const;
@@ -72,6 +73,9 @@ private:
     std::filesystem::path directoryURL_;
     std::string projectPath_;
     mutable std::optional<std::pair<Uuid, std::string>> lastWrite_;
+    // The buffer of the save before the last, used again: a checkpoint near its bound in
+    // new memory at every step costs a page fault for every 4 KB of it.
+    mutable std::string spare_;
 };
 
 }  // namespace tessal

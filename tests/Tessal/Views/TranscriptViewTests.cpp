@@ -221,6 +221,31 @@ TEST_F(TranscriptFollowing, FollowsTheEndWhileTheResponseIsLiveAndNotAfterwards)
     EXPECT_EQ(transcript->property("contentY").toReal(), top);
 }
 
+// The frame drawn right after a piece, with no turn of the event loop before it, already
+// shows the end: the view is placed inside that frame's layout, not a turn later.
+TEST_F(TranscriptFollowing, TheFrameThatDrawsANewLineDrawsItInView) {
+    addMessage(fixture, QStringLiteral("assistant"), QString(), true);
+    fixture->setProperty("latestResponseLive", true);
+    settle(fixture);
+    ASSERT_TRUE(atEnd());
+    QQuickWindow* window = fixture->window();
+    std::vector<bool> atEndWhenSynced;
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, transcript,
+        [this, &atEndWhenSynced] { atEndWhenSynced.push_back(transcript->property("atYEnd").toBool()); },
+        Qt::DirectConnection);
+    QString reply;
+    for (int piece = 0; piece < 5; ++piece) {
+        reply += QStringLiteral("line %1 of a reply that grows\n\n").arg(piece);
+        call(fixture, "setLastContent", reply);
+        atEndWhenSynced.clear();
+        window->grabWindow();
+        ASSERT_FALSE(atEndWhenSynced.empty()) << piece;
+        EXPECT_TRUE(atEndWhenSynced.front()) << piece;
+        settle(fixture);
+    }
+}
+
 TEST_F(TranscriptFollowing, KeepsTheLineRowsOfAStreamedReplyAndBuildsOnlyWhatIsNearTheScreen) {
     addMessage(fixture, QStringLiteral("assistant"), QStringLiteral("## Steps\n- one\n- tw"), true);
     fixture->setProperty("latestResponseLive", true);

@@ -113,6 +113,47 @@ TEST_F(HistorySaves, ASaveMadeNowIsNotOverwrittenByAnOlderCoalescedOne) {
     EXPECT_EQ(texts, std::vector<std::string>{"newer"});
 }
 
+// A save in the background writes at once, off the main thread, and in order with the
+// others: an older snapshot never overwrites a newer one, of either kind.
+TEST_F(HistorySaves, ASaveInTheBackgroundWritesAtOnceInOrderWithTheOthers) {
+    auto saves = make(file);
+    host.chats = {chat("first")};
+    auto& text = host.chats.front().messages.front().content;
+    saves->saveInBackground();
+    EXPECT_TRUE(sleeper->pending.empty()) << "no wait for the interval";
+    executor->runUntil([this] { return host.written == 1; });
+    EXPECT_EQ(savedTexts(), std::vector<std::string>{"first"});
+
+    text = "older";
+    saves->markChanged(host.chats.front().id);
+    saves->saveInBackground();
+    text = "newer";
+    ASSERT_TRUE(saves->save());
+    executor->runUntil([this] { return executor->posts == 2; });
+    executor->runUntilIdle();
+    EXPECT_EQ(savedTexts(), std::vector<std::string>{"newer"});
+
+    text = "latest";
+    saves->markChanged(host.chats.front().id);
+    saves->saveInBackground();
+    executor->runUntil([this] { return executor->posts == 3; });
+    executor->runUntilIdle();
+    EXPECT_EQ(savedTexts(), std::vector<std::string>{"latest"});
+
+    // Nothing while the file is protected or the application quits.
+    for (const bool quitting : {false, true}) {
+        saves->setWritable(quitting);
+        host.quitting = quitting;
+        text = "kept out";
+        saves->markChanged(host.chats.front().id);
+        saves->saveInBackground();
+        executor->runUntilIdle();
+        EXPECT_EQ(executor->posts, 3) << quitting;
+    }
+    EXPECT_EQ(savedTexts(), std::vector<std::string>{"latest"});
+    EXPECT_TRUE(host.errors.empty());
+}
+
 TEST_F(HistorySaves, NothingIsWrittenWhileTheFileIsProtectedOrTheApplicationQuits) {
     auto saves = make(file);
     host.chats = {chat("kept out")};

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 #include "Platform/Text.h"
 #include "Platform/ZonedCalendar.h"
@@ -170,6 +171,54 @@ TEST(NotificationFeedModel, TitlesShowTheirLineBreaksAsSpaces) {
     EXPECT_EQ(TessalNotificationPreviewText::oneLine("Release\u2028notes\r\nfor\u2029May\nnow"),
               "Release notes for May now");
     EXPECT_EQ(TessalNotificationPreviewText::oneLine("  Plain title  "), "  Plain title  ");
+}
+
+// A build makes the previews of the replies whose text changed only, and each preview is
+// the one the text alone gives.
+TEST(NotificationFeed, BuildsMakeOnlyTheChangedRepliesPreviews) {
+    const Date now = local(10, 12, 0);
+    const std::string long100k = std::string(100'000, 'y');
+    std::vector<Conversation> chats{
+        chat("Long", {reply(State::completed, local(10, 9, 0), local(10, 9, 1), "  " + long100k)}),
+        chat("Short", {reply(State::completed, local(10, 10, 0), local(10, 10, 1), "Short answer ")}),
+    };
+    TessalNotificationPreviews previews;
+    auto previewsOf = [&] {
+        std::vector<std::string> shown;
+        for (const auto& group : TessalNotificationFeed::build(chats, {}, {}, {now, kZone}, &previews))
+            for (const auto& item : group.items) shown.push_back(item.content.preview);
+        return shown;
+    };
+    const std::vector<std::string> first{"Short answer", std::string(240, 'y')};
+    EXPECT_EQ(previewsOf(), first);
+    EXPECT_EQ(previews.madeCount(), 2u);
+    EXPECT_EQ(previewsOf(), first);
+    EXPECT_EQ(previews.madeCount(), 2u);
+
+    struct Change {
+        const char* what;
+        std::function<void(std::string&)> change;
+        std::string preview;
+    };
+    const std::vector<Change> changes{
+        {"a changed start", [](std::string& text) { text[2] = 'z'; }, "z" + std::string(239, 'y')},
+        {"a longer text", [](std::string& text) { text += "tail"; }, "z" + std::string(239, 'y')},
+        {"a text cut before the limit", [](std::string& text) { text = "  Now short \n"; }, "Now short"},
+        {"two letters after the cut", [](std::string& text) { text = std::string(240, 'a') + "xx"; },
+         std::string(240, 'a')},
+        {"a combining mark after the cut", [](std::string& text) { text = std::string(240, 'a') + "\xCC\x81"; },
+         std::string(239, 'a') + "a\xCC\x81"},
+    };
+    std::size_t made = previews.madeCount();
+    for (const auto& change : changes) {
+        change.change(chats[0].messages[0].content);
+        EXPECT_EQ(previewsOf().back(), change.preview) << change.what;
+        EXPECT_EQ(previews.madeCount(), ++made) << change.what;
+    }
+    // A reply no longer in the chats is dropped.
+    chats.pop_back();
+    previewsOf();
+    EXPECT_EQ(previews.size(), 1u);
 }
 
 // The panel's list follows the feed by inserts, moves and changes, never a reset.

@@ -198,7 +198,8 @@ TEST_F(Queue, FollowUpsWaitAndGoOutOnePerCompletedReply) {
             if (body.find(std::string("\"content\":\"") + text + "\"}]") != std::string::npos) prompts.push_back(text);
     EXPECT_EQ(prompts, (std::vector<std::string>{"first", "second", "third"}));
     ASSERT_TRUE(sleeper->fireNext() || true);
-    EXPECT_NE(savedFile().find("\"queuedMessages\":[]"), std::string::npos);
+    // The last reply's end is written on a worker.
+    executor->runUntil([this] { return savedFile().find("\"queuedMessages\":[]") != std::string::npos; });
 }
 
 TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {

@@ -34,6 +34,7 @@ public:
     std::vector<std::string> activity;
     bool savesSucceed = true;
     int saves = 0;
+    int backgroundSaves = 0;
     int changes = 0;
     std::optional<std::string> status;
     int saveRequests = 0;
@@ -75,9 +76,11 @@ public:
     void tellMessageChanged(const Uuid&, const Uuid&) override { ++changes; }
     void sortConversationsNewestFirst() override {}
     void requestHistorySave() override { ++saveRequests; }
+    void saveHistoryInBackground() override { ++backgroundSaves; }
     void releaseNewChatMode() override {}
     void stopComputerWork() override {}
     bool presentPendingChatHandoff(const Uuid&, bool) override { return false; }
+    bool hasPendingChatHandoff(const Uuid&) const override { return false; }
     void dismissPendingChatHandoff(const Uuid&) override {}
     void suggestedQuestionsChanged() override {}
     void setWorkspaceError(std::optional<TessalWorkspaceError>) override {}

@@ -101,10 +101,12 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved) {
     EXPECT_EQ(index.data(TessalConversationMessagesModel::LatestActivityTitleRole).toString(), "Response ready");
     EXPECT_FALSE(index.data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
 
-    // The reply's end is saved at once.
-    std::ifstream file(folder / "conversations.json");
-    const std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(saved.find("\"title\":\"Hello there\""), std::string::npos);
+    // The reply's end is saved at once, on a worker: no coalesced interval has to pass.
+    const auto saved = [this] {
+        std::ifstream file(folder / "conversations.json");
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    executor->runUntil([&] { return saved().find("\"title\":\"Hello there\"") != std::string::npos; });
 }
 
 // The views learn of a send's rows with its reply already live, so that the transcript

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TessalConversation/History/ConversationHistoryCoding.h"
@@ -113,6 +114,22 @@ TEST_F(HistoryStore, LoadSortsNewestFirstStablyAndSaveKeepsTheGivenOrder) {
     EXPECT_EQ(loaded[0].title, "nine first");
     EXPECT_EQ(loaded[1].title, "nine second");
     EXPECT_EQ(loaded[2].title, "five");
+}
+
+// The saves share one kept buffer across threads: each writes exactly its own list, shorter
+// or longer than the one before, from the thread it runs on.
+TEST_F(HistoryStore, EverySaveWritesItsOwnBytesOnAnyThread) {
+    auto longer = chatAt("long", 2);
+    longer.messages.push_back(ChatMessage::make(TessalChatMessageRole::user, std::string(100'000, 'x')));
+    const std::vector<std::vector<Conversation>> lists{{longer, chatAt("a", 1)}, {chatAt("b", 1)}, {longer}, {}};
+    for (const bool onWorker : {false, true})
+        for (const auto& list : lists) {
+            if (onWorker)
+                std::thread([&] { store.save(list); }).join();
+            else
+                store.save(list);
+            EXPECT_EQ(test::readFile(store.historyURL), ConversationHistoryCoding::encode(list)) << onWorker;
+        }
 }
 
 TEST_F(HistoryStore, LoadAndSaveSetPrivateModesAndLeaveNoTemporaryFile) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "Platform/Subprocess.h"
 #include "Platform/Text.h"
@@ -144,6 +145,22 @@ TEST_F(TaskStore, AFileRewrittenInPlaceToTheSameSizeIsReadBackInFull) {
     writeFile(tasks.fileURL(task.id()), changed);
     EXPECT_EQ(stateErrorOf([&] { tasks.save(task); }), "The saved task has an invalid project, goal, or lifecycle.");
     EXPECT_EQ(readFile(tasks.fileURL(task.id())), changed);
+}
+
+// Saves reuse their buffers: each file holds exactly its own checkpoint, shorter or longer
+// than the one before, of the same task or another.
+TEST_F(TaskStore, EverySaveWritesItsOwnBytesWhateverCameBefore) {
+    auto tasks = store();
+    auto task = makeTask(kStoreProject);
+    const auto other = makeTask(kStoreProject);
+    auto longer = task;
+    longer.recordDecision(std::string(50'000, 'd'));
+    const std::vector<const TessalDevelopmentTaskState*> saves{&longer, &task, &other, &longer, &task};
+    for (const auto* saved : saves) {
+        tasks.save(*saved);
+        EXPECT_EQ(readFile(tasks.fileURL(saved->id())), TessalDevelopmentTaskArchive::encode(*saved));
+        EXPECT_EQ(tasks.load(saved->id()), *saved);
+    }
 }
 
 TEST_F(TaskStore, ListingCountsVisibleEntriesAndSkipsOthers) {

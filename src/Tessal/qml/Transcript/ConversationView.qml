@@ -243,9 +243,25 @@ ListView {
         onTriggered: transcript.wheelStep(frameTime)
     }
 
+    // Placed at once, inside the layout that changed the height, so that the frame that
+    // draws a new line draws it in view (not the frame after); and again once the layout
+    // is done, for what settles after it (the rows the placing builds at the end among them).
+    property bool placingAtEnd: false
+
+    function followEnd() {
+        if (!following)
+            return
+        if (!placingAtEnd) {
+            placingAtEnd = true
+            positionViewAtEnd()
+            placingAtEnd = false
+        }
+        Qt.callLater(transcript.positionViewAtEnd)
+    }
+
     onMovementStarted: following = false
-    onContentHeightChanged: if (following) Qt.callLater(transcript.positionViewAtEnd)
-    onOriginYChanged: if (following) Qt.callLater(transcript.positionViewAtEnd)
+    onContentHeightChanged: followEnd()
+    onOriginYChanged: followEnd()
 
     Component.onCompleted: scrollToEnd()
     onVisibleChanged: if (visible) scrollToEnd()
