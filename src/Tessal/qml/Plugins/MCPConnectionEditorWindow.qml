@@ -88,7 +88,7 @@ ApplicationWindow {
             ScrollView {
                 anchors.fill: parent
                 anchors.margins: 6
-                TextArea {
+                PlainTextArea {
                     id: area
                     textFormat: TextEdit.PlainText
                     font.family: "monospace"
