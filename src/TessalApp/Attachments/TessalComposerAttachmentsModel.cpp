@@ -263,10 +263,10 @@ void TessalComposerAttachmentsModel::finishComposerAttachments(const Uuid& token
             state->setFolders(std::move(folders));
             state->setImages(std::move(images));
             host_.setStatusMessage(hasFolders
-                                       ? TessalAppText::string("folderAttachmentReady", "Folder ready to analyze")
-                                       : TessalAppText::string("screenshotReadyToAnalyze",
-                                                               "Image attached. Describe what to inspect, compare, "
-                                                               "explain, or build, then send."));
+                                       ? TessalShownText::key("folderAttachmentReady", "Folder ready to analyze")
+                                       : TessalShownText::key("screenshotReadyToAnalyze",
+                                                              "Image attached. Describe what to inspect, compare, "
+                                                              "explain, or build, then send."));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -310,7 +310,7 @@ void TessalComposerAttachmentsModel::finishScreenshotImages(const Uuid& token,
             failure = std::make_exception_ptr(TessalScreenshotImportError(TessalScreenshotImportError::Kind::tooLarge));
         } else {
             state->setImages(std::move(images));
-            host_.setStatusMessage(TessalAppText::string(
+            host_.setStatusMessage(TessalShownText::key(
                 "screenshotReadyToAnalyze",
                 "Image attached. Describe what to inspect, compare, explain, or build, then send."));
         }

@@ -447,6 +447,7 @@ void AppModel::interfaceLanguageChanged() {
     emit localAuthentication_->changed();
     emit composerSkills_->changed();
     emit skills_->changed();
+    statusLines_->languageChanged();
     bumpRevision();
 }
 
@@ -497,7 +498,7 @@ void AppModel::setErrorMessage(std::optional<std::string> message) {
     statusLines_->setErrorMessage(std::move(message));
 }
 
-void AppModel::setStatusMessage(std::optional<std::string> message) {
+void AppModel::setStatusMessage(std::optional<TessalShownText> message) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     statusLines_->setStatus(std::move(message));
 }

@@ -16,11 +16,13 @@ void TessalStatusLines::setErrorMessage(std::optional<std::string> message) {
 
 QString TessalStatusLines::errorMessage() const { return error_ ? QString::fromStdString(error_->message) : QString(); }
 
-void TessalStatusLines::setStatus(std::optional<std::string> status) {
+void TessalStatusLines::setStatus(std::optional<TessalShownText> status) {
     status_ = std::move(status);
     emit statusChanged();
 }
 
-QString TessalStatusLines::statusMessage() const { return status_ ? QString::fromStdString(*status_) : QString(); }
+QString TessalStatusLines::statusMessage() const {
+    return status_ ? QString::fromStdString(status_->text()) : QString();
+}
 
 }  // namespace tessal

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 
 namespace tessal {
@@ -30,9 +31,12 @@ public:
     QString errorMessage() const;
     bool showsLocalContextBudgetHelp() const { return error_ && error_->showsLocalContextBudgetHelp; }
 
-    const std::optional<std::string>& status() const { return status_; }
-    void setStatus(std::optional<std::string> status);
+    // The status line as it reads now; kept as a shown text, so that it follows the language.
+    std::optional<std::string> status() const { return status_ ? std::optional(status_->text()) : std::nullopt; }
+    void setStatus(std::optional<TessalShownText> status);
     QString statusMessage() const;
+    // After a change of the interface language: the status line is read again.
+    void languageChanged() { emit statusChanged(); }
 
     Q_INVOKABLE void dismissError() { setError(std::nullopt); }
     // A view's own failure (a file it could not write) in the error line.
@@ -44,7 +48,7 @@ signals:
 
 private:
     std::optional<TessalWorkspaceError> error_;
-    std::optional<std::string> status_;
+    std::optional<TessalShownText> status_;
 };
 
 }  // namespace tessal

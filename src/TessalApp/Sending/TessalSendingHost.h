@@ -24,6 +24,7 @@
 #include "TessalApp/AgentTools/TessalMacWorkContext.h"
 #include "TessalApp/AgentTools/TessalMacWorkRun.h"
 #include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
 #include "TessalApp/Handoff/TessalChatHandoffTools.h"
@@ -66,7 +67,7 @@ public:
     virtual std::optional<std::string> sidebarActiveProjectPath() const = 0;
     // Writes at most once per 250 ms, always the latest state.
     virtual void requestHistorySave() = 0;
-    virtual void setStatusMessage(std::optional<std::string> message) = 0;
+    virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
     virtual void setWorkspaceError(std::optional<TessalWorkspaceError> error) = 0;
     virtual void setErrorMessage(std::optional<std::string> message) = 0;
 

@@ -61,7 +61,9 @@ public:
     }
     void setForceConversationNextSend(bool) override {}
     void setErrorMessage(std::optional<std::string> message) override { errorMessage = std::move(message); }
-    void setStatusMessage(std::optional<std::string> message) override { statusMessage = std::move(message); }
+    void setStatusMessage(std::optional<TessalShownText> message) override {
+        statusMessage = message ? std::optional(message->text()) : std::nullopt;
+    }
     std::optional<std::string> linkedChatContext(std::string_view, const Uuid&) const override { return std::nullopt; }
     TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override {
         return {prompt, {}, std::nullopt, mode, {}};

@@ -70,7 +70,9 @@ public:
         ++saves;
         return savesSucceed;
     }
-    void setStatusMessage(std::optional<std::string> message) override { status = std::move(message); }
+    void setStatusMessage(std::optional<TessalShownText> message) override {
+        status = message ? std::optional(message->text()) : std::nullopt;
+    }
     std::optional<Uuid> selectedChatID() const override { return selected; }
     void tellMessageChanged(const Uuid&, const Uuid&) override { ++changes; }
     void sortConversationsNewestFirst() override {}
