@@ -21,6 +21,9 @@ DialogsQuickImpl.FileDialogImpl {
     objectName: "fileDialogChooser"
     // The name the user saves under; empty while the dialog opens files.
     property string keptName: ""
+    // From the opening until the user moves the focus: Qt gives the list the focus once its
+    // rows are read, after the dialog has opened, and the name takes it back.
+    property bool openingOnName: false
     readonly property bool saving: fileNameTextField.visible
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
@@ -116,6 +119,11 @@ DialogsQuickImpl.FileDialogImpl {
         keepName()
         Qt.callLater(updateAcceptButton)
     }
+    function focusName() {
+        fileNameTextField.forceActiveFocus()
+        const dot = fileNameTextField.text.lastIndexOf(".")
+        fileNameTextField.select(0, dot > 0 ? dot : fileNameTextField.length)
+    }
     onOpened: {
         const button = acceptButton()
         if (button)
@@ -123,12 +131,14 @@ DialogsQuickImpl.FileDialogImpl {
         if (!saving)
             return
         keptName = TaskFileSaver.fileName(control.selectedFile)
-        fileNameTextField.forceActiveFocus(Qt.TabFocusReason)
-        const dot = fileNameTextField.text.lastIndexOf(".")
-        fileNameTextField.select(0, dot > 0 ? dot : fileNameTextField.length)
+        openingOnName = true
+        focusName()
         updateAcceptButton()
     }
-    onClosed: keptName = ""
+    onClosed: {
+        keptName = ""
+        openingOnName = false
+    }
 
     Connections {
         target: breadcrumbBar.textField
@@ -198,6 +208,10 @@ DialogsQuickImpl.FileDialogImpl {
 
             KeyNavigation.backtab: breadcrumbBar
             KeyNavigation.tab: control.saving ? fileNameTextField : nameFiltersComboBox
+            onActiveFocusChanged: {
+                if (activeFocus && control.openingOnName && focusReason === Qt.OtherFocusReason)
+                    Qt.callLater(control.focusName)
+            }
         }
     }
 
@@ -236,7 +250,12 @@ DialogsQuickImpl.FileDialogImpl {
                     radius: 6
                 }
                 Accessible.name: Texts.get("dialogFileName", "File name")
+                onActiveFocusChanged: {
+                    if (!activeFocus && focusReason !== Qt.OtherFocusReason)
+                        control.openingOnName = false
+                }
                 onTextEdited: {
+                    control.openingOnName = false
                     control.keptName = text
                     control.updateAcceptButton()
                 }
@@ -262,7 +281,8 @@ DialogsQuickImpl.FileDialogImpl {
                 id: nameFiltersComboBox
                 model: control.nameFilters
                 verticalPadding: 0
-                Accessible.name: Texts.get("dialogFilter", "Filter")
+                // Named by its choice, as Qt's own.
+                Accessible.name: displayText
 
                 Layout.fillWidth: true
             }
