@@ -157,5 +157,31 @@ TEST_F(AutomationCentreKeyboard, TheMainColumnFollowsTheFocusBelowTheFold) {
     for (const auto& hidden : walk.outOfSight) ADD_FAILURE() << hidden << " took the focus out of sight";
 }
 
+class SettingsPageKeyboard : public ::testing::Test {
+protected:
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views{*shell.model, localization.get()};
+};
+
+// Each settings page, shorter than its content, scrolls the control Tab reaches into sight.
+TEST_F(SettingsPageKeyboard, EachPageFollowsTheFocusBelowTheFold) {
+    for (const char* page :
+         {"GeneralSettingsPage", "VoiceSettingsPage", "ComputerSettingsPage", "PluginsSettingsPage"}) {
+        SCOPED_TRACE(page);
+        QQuickItem* root = views.load(QStringLiteral("qrc:/Tessal/qml/Settings/%1.qml").arg(QLatin1String(page)),
+                                      {{"width", 760}, {"height", 160}});
+        ASSERT_NE(root, nullptr);
+        root->window()->resize(760, 160);
+        root->setSize({760, 160});
+        ASSERT_TRUE(ViewHarness::render(*root->window()));
+        ASSERT_GT(root->property("contentHeight").toReal(), root->height()) << "the page is not below the fold";
+        root->forceActiveFocus();
+        const Walk walk = tabThrough(*root->window(), *root, 12);
+        EXPECT_FALSE(walk.reached.empty());
+        for (const auto& hidden : walk.outOfSight) ADD_FAILURE() << hidden << " took the focus out of sight";
+    }
+}
+
 }  // namespace
 }  // namespace tessal::test

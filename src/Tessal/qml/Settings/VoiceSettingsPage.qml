@@ -6,8 +6,11 @@ import Tessal
 // Settings → Voice: one card that explains the voice conversation, picks the voice that
 // reads replies aloud, previews it, and says where speech is processed. Leaving the
 // page stops a preview, never a conversation.
-Flickable {
+RevealingFlickable {
     id: page
+
+    // The page follows the keyboard: a control that takes the focus below the fold comes into view.
+    scrolledContent: card
 
     // The application's voice model; a test may give its own.
     property var voice: App.model ? App.model.voice : null
