@@ -20,7 +20,7 @@ public:
     virtual bool isRunningScheduledTask() const = 0;
     virtual std::optional<std::string> statusMessage() const = 0;
     virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
-    virtual void setErrorMessage(std::optional<std::string> message) = 0;
+    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
     // An import starts: the error line of an earlier one goes.
     virtual void attachmentsClearError() = 0;
 };

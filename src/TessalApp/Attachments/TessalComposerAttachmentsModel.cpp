@@ -210,8 +210,7 @@ void TessalComposerAttachmentsModel::importScreenshotImages(const std::vector<st
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots() || files.empty()) return;
     if (state_.screenshotDraft().images.size() + files.size() > TessalImageAttachment::maximumCount) {
-        host_.setErrorMessage(
-            TessalAppText::string("screenshotAttachmentLimit", "Attach up to four images at a time."));
+        host_.setErrorMessage(TessalShownText::key("screenshotAttachmentLimit", "Attach up to four images at a time."));
         clearAttachmentReadyStatus();
         return;
     }
@@ -338,7 +337,7 @@ void TessalComposerAttachmentsModel::pasteScreenshotImage() {
     if (!canAttachScreenshots()) return;
     auto bytes = ports_.clipboardImage ? ports_.clipboardImage() : std::nullopt;
     if (!bytes) {
-        host_.setErrorMessage(TessalAppText::string(
+        host_.setErrorMessage(TessalShownText::key(
             "screenshotClipboardEmpty", "The clipboard does not contain an image. Copy an image, then try again."));
         return;
     }

@@ -25,7 +25,7 @@ public:
     virtual const std::vector<Conversation>& chats() const = 0;
     virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual bool hasWorkspaceError() const = 0;
-    virtual void setErrorMessage(std::optional<std::string> message) = 0;
+    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
     virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
 
     // The gates of the other features.

@@ -493,7 +493,7 @@ void AppModel::setWorkspaceError(std::optional<TessalWorkspaceError> error) {
     statusLines_->setError(std::move(error));
 }
 
-void AppModel::setErrorMessage(std::optional<std::string> message) {
+void AppModel::setErrorMessage(std::optional<TessalShownText> message) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     statusLines_->setErrorMessage(std::move(message));
 }

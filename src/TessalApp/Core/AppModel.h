@@ -225,7 +225,7 @@ public:
     const std::optional<TessalWorkspaceError>& workspaceError() const { return statusLines_->error(); }
     void setWorkspaceError(std::optional<TessalWorkspaceError> error);
     // Writes a plain error sentence (no context-budget hint), or clears the line.
-    void setErrorMessage(std::optional<std::string> message);
+    void setErrorMessage(std::optional<TessalShownText> message);
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
     std::optional<std::string> statusMessage() const { return statusLines_->status(); }
     void setStatusMessage(std::optional<TessalShownText> message);

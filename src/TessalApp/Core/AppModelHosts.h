@@ -263,7 +263,7 @@ public:
                                                  const Uuid& excludingConversationID) const override;
     bool saveHistory() override;
     void setWorkspaceError(std::optional<TessalWorkspaceError> error) override;
-    void setErrorMessage(std::optional<std::string> message) override;
+    void setErrorMessage(std::optional<TessalShownText> message) override;
     void setStatusMessage(std::optional<TessalShownText> message) override;
     bool isRunningScheduledTask() const override;
     void selectConversationID(std::optional<Uuid> id, bool loadProject) override;

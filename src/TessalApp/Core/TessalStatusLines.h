@@ -26,8 +26,9 @@ public:
 
     const std::optional<TessalWorkspaceError>& error() const { return error_; }
     void setError(std::optional<TessalWorkspaceError> error);
-    // A plain error sentence (no context-budget hint), or none to clear the line.
-    void setErrorMessage(std::optional<std::string> message);
+    // A plain error sentence (no context-budget hint), or none to clear the line. It is
+    // shown as made when read; `error()` keeps the sentence as it was made.
+    void setErrorMessage(std::optional<TessalShownText> message);
     QString errorMessage() const;
     bool showsLocalContextBudgetHelp() const { return error_ && error_->showsLocalContextBudgetHelp; }
 
@@ -35,8 +36,11 @@ public:
     std::optional<std::string> status() const { return status_ ? std::optional(status_->text()) : std::nullopt; }
     void setStatus(std::optional<TessalShownText> status);
     QString statusMessage() const;
-    // After a change of the interface language: the status line is read again.
-    void languageChanged() { emit statusChanged(); }
+    // After a change of the interface language: both lines are read again.
+    void languageChanged() {
+        emit statusChanged();
+        if (errorText_) emit errorChanged();
+    }
 
     Q_INVOKABLE void dismissError() { setError(std::nullopt); }
     // A view's own failure (a file it could not write) in the error line.
@@ -48,6 +52,7 @@ signals:
 
 private:
     std::optional<TessalWorkspaceError> error_;
+    std::optional<TessalShownText> errorText_;
     std::optional<TessalShownText> status_;
 };
 

@@ -342,11 +342,11 @@ void TessalModelManagerModel::useLocalModel(const QString& name, bool forChat) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!canManageModelSelection()) {
         host_.setErrorMessage(
-            TessalAppText::string("statusModelChangeBusy", "Finish or stop the current task before changing models."));
+            TessalShownText::key("statusModelChangeBusy", "Finish or stop the current task before changing models."));
         return;
     }
     if (forChat && composer_->isModeCompatible && !composer_->isModeCompatible(ComposerMode::chat)) {
-        host_.setErrorMessage(TessalAppText::string(
+        host_.setErrorMessage(TessalShownText::key(
             "workspaceModeLocked",
             "Chat and Work stay fixed after the first message. Start a new chat to choose another mode."));
         return;
@@ -410,7 +410,7 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
     const std::string tag = text::trimmed(typedTag.toStdString());
     auto& selection = *selection_;
     auto refuse = [this](std::string_view key, std::string_view fallback) {
-        host_.setErrorMessage(TessalAppText::string(key, fallback));
+        host_.setErrorMessage(TessalShownText::key(std::string(key), std::string(fallback)));
     };
     if (!selection.isBuiltinConnection())
         return refuse("statusSelectLocalForDownload",

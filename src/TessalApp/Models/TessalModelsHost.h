@@ -39,7 +39,7 @@ public:
     virtual bool periodicRefreshBlocked() const = 0;
     // The status line's text, if any.
     virtual std::optional<std::string> modelStatus() const = 0;
-    virtual void setErrorMessage(std::optional<std::string> message) = 0;
+    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
     virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
     // Checks the selected model's features again.
     virtual void verifySelectedModelFeatures() = 0;

@@ -55,7 +55,7 @@ public:
     virtual void setForceConversationNextSend(bool force) = 0;
 
     // The lines under the composer.
-    virtual void setErrorMessage(std::optional<std::string> message) = 0;
+    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
     virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
 
     // What a steered message takes along.

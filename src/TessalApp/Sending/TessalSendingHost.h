@@ -69,7 +69,7 @@ public:
     virtual void requestHistorySave() = 0;
     virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
     virtual void setWorkspaceError(std::optional<TessalWorkspaceError> error) = 0;
-    virtual void setErrorMessage(std::optional<std::string> message) = 0;
+    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
 
     // The send: a hand-off request is routed instead (true when it was), the gate, and
     // the derived values held until the whole send has changed the state.

@@ -37,7 +37,9 @@ public:
     void setStatusMessage(std::optional<TessalShownText> message) override {
         status = message ? std::optional(message->text()) : std::nullopt;
     }
-    void setErrorMessage(std::optional<std::string> message) override { error = std::move(message); }
+    void setErrorMessage(std::optional<TessalShownText> message) override {
+        error = message ? std::optional(message->text()) : std::nullopt;
+    }
     void attachmentsClearError() override {
         ++errorClears;
         error.reset();

@@ -24,7 +24,9 @@ public:
     const std::vector<Conversation>& chats() const override { return conversations; }
     std::optional<Uuid> selectedChatID() const override { return selected; }
     bool hasWorkspaceError() const override { return workspaceError; }
-    void setErrorMessage(std::optional<std::string> message) override { errors.push_back(message.value_or("")); }
+    void setErrorMessage(std::optional<TessalShownText> message) override {
+        errors.push_back(message ? message->text() : "");
+    }
     void setStatusMessage(std::optional<TessalShownText> message) override {
         status = message ? std::optional(message->text()) : std::nullopt;
     }

@@ -34,7 +34,9 @@ public:
     }
     bool periodicRefreshBlocked() const override { return blocked; }
     std::optional<std::string> modelStatus() const override { return status; }
-    void setErrorMessage(std::optional<std::string> message) override { error = std::move(message); }
+    void setErrorMessage(std::optional<TessalShownText> message) override {
+        error = message ? std::optional(message->text()) : std::nullopt;
+    }
     void setStatusMessage(std::optional<TessalShownText> message) override {
         status = message ? std::optional(message->text()) : std::nullopt;
     }

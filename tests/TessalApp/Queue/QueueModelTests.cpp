@@ -60,7 +60,9 @@ public:
         return prompt.size() > 20 ? std::optional<std::string>(fallback) : std::nullopt;
     }
     void setForceConversationNextSend(bool) override {}
-    void setErrorMessage(std::optional<std::string> message) override { errorMessage = std::move(message); }
+    void setErrorMessage(std::optional<TessalShownText> message) override {
+        errorMessage = message ? std::optional(message->text()) : std::nullopt;
+    }
     void setStatusMessage(std::optional<TessalShownText> message) override {
         statusMessage = message ? std::optional(message->text()) : std::nullopt;
     }

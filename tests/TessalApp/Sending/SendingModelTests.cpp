@@ -83,7 +83,9 @@ public:
     void dismissPendingChatHandoff(const Uuid&) override {}
     void suggestedQuestionsChanged() override {}
     void setWorkspaceError(std::optional<TessalWorkspaceError>) override {}
-    void setErrorMessage(std::optional<std::string> message) override { error = std::move(message); }
+    void setErrorMessage(std::optional<TessalShownText> message) override {
+        error = message ? std::optional(message->text()) : std::nullopt;
+    }
     std::stop_token quitToken() const override { return {}; }
     void openNewChat(const Conversation& chat) override {
         conversations.insert(conversations.begin(), chat);
