@@ -1108,7 +1108,7 @@ def send_task(window, text):
     key("Return")
 
 
-def start_on_agent_project(folder_name, model):
+def start_on_agent_project(folder_name, model, environment=None):
     """Starts the application for agent work: a folder `folder_name` of HOME holding
     notes.md, the engine listing `model` (selected), commands under Full access. Returns
     the application, its main window and the folder; the folder is not opened yet."""
@@ -1118,7 +1118,7 @@ def start_on_agent_project(folder_name, model):
     set_engine_models([f"{model}\t24B\tQ4_K_M"])
     set_default("selectedLocalModel", model)
     set_default("projectCommandApprovalMode", "fullAccess")
-    app = start_app()
+    app = start_app(environment=environment)
     return app, app.window("Tessal"), folder
 
 

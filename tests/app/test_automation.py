@@ -161,6 +161,26 @@ def test_the_centre_allows_control_inspects_previews_and_acts():
     ui.find(centre, None, "Another window covers part of this app.", timeout=20, showing=True)
     ui.screenshot("centre-snapshot")
 
+    # 2a. Tab runs down the main column; each control it reaches below the fold, "Activate",
+    # "Inspect app" and "Advanced controls" among them, is scrolled into sight.
+    frame = ui.geometry(centre)
+    ui.find(centre, "push button", "Activate").focus()
+    reached = []
+    for _ in range(40):
+        element = ui.wait_for(lambda: next((e for e in centre.find_all(showing=True) if "focused" in e.states
+                                            and e.role != "list item"), None), what="the focused control")
+        if not reached or reached[-1] != element.name:
+            reached.append(element.name)
+            box = ui.geometry(element)
+            assert frame.y <= box.y and box.y + box.height <= frame.y + frame.height, \
+                f"{element.name} is out of sight: {box} in {frame}"
+        if element.name == "Advanced controls":
+            break
+        ui.key("Tab")
+    for control in ("Activate", "Inspect app", "Advanced controls"):
+        assert control in reached, (control, reached)
+    ui.screenshot("centre-advanced-in-sight")
+
     # 2b. A refused web address is answered beside its field, not in the banner far above.
     ui.find(centre, "check box", "Advanced controls").press()
     field = ui.find(centre, "text", "URL", timeout=10)

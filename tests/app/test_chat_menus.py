@@ -130,12 +130,31 @@ def test_chat_menus_organise_export_and_open_chats():
     outside = ui.profile_path("home") / "diary.txt"
     outside.write_text("private\n")
     (documents / "Beta.md").symlink_to(outside)
+    (documents / "Notes").mkdir(exist_ok=True)
     right_click(ui.find(main, "push button", "Beta"))
     menu_item(app, "Save as Markdown…").press()
-    ui.find(main, None, "Beta.md")
+    # It opens on the name, "Beta" selected without ".md", in the application's colours.
+    name = ui.find(main, "text", "File name", showing=True)
+    ui.wait_for(lambda: "focused" in name.states and name.text == "Beta.md", what="the name focused")
     ui.screenshot("save-dialog", main)
-    ui.click(ui.find(main, "push button", "Save"))
-    ui.find(main, None, "Replace “Beta.md”?")
+    # The name survives the typed path, a folder opened and the way back up.
+    ui.key("ctrl+l")
+    path = ui.find(main, "text", "Folder path", showing=True)
+    ui.wait_for(lambda: "focused" in path.states, what="the typed path")
+    ui.key("ctrl+a")
+    ui.type_text(str(documents / "Notes"))
+    ui.key("Return")
+    ui.find(main, "push button", "Notes", showing=True)
+    assert name.text == "Beta.md", name.text
+    ui.find(main, "push button", "Parent folder", showing=True).press()
+    ui.wait_gone(main, "push button", "Notes", showing=True)
+    ui.wait_for(lambda: name.text == "Beta.md", what=f"the name kept, not {name.text!r}")
+    assert "enabled" in ui.find(main, "push button", "Save", showing=True).states
+    ui.screenshot("save-dialog-back-up", main)
+    # Return in the name saves; the taken name is asked about in a question named by itself.
+    name.focus()
+    ui.key("Return")
+    ui.find(main, "dialog", "Replace “Beta.md”?")
     ui.screenshot("replace-question", main)
     ui.find(main, "push button", "Replace").press()
     ui.wait_for(lambda: not (documents / "Beta.md").is_symlink(), what="the link replaced by the export")

@@ -69,6 +69,14 @@ def test_a_chat_is_handed_off_continued_and_offered_by_the_agent():
     request = ui.find(sheet, "text", "Request")
     assert request.text == MOVE, request.text
     assert len(chat_requests()) == before, "the request reached the engine"
+    # Tab leaves the request for the switch after it, Shift+Tab comes back; no tab is typed.
+    request.focus()
+    ui.key("Tab")
+    ui.wait_for(lambda: "focused" in ui.find(sheet, None, "Start after opening").states,
+                what="Start after opening reached by Tab")
+    ui.key("shift+Tab")
+    ui.wait_for(lambda: "focused" in request.states, what="the request by Shift+Tab")
+    assert request.text == MOVE, request.text
     time.sleep(0.5)
     ui.screenshot("handoff-sheet", sheet)
 

@@ -4,6 +4,7 @@ per user, opens a chat link it is started with, and follows a switch of the inte
 language at once."""
 
 import json
+import os
 import pathlib
 import subprocess
 
@@ -204,5 +205,85 @@ def test_switching_the_language_leaves_no_english_text():
         raise AssertionError(f"English left after the switch to Ukrainian: "
                              f"{english_left(main, english) + english_left(settings, english)}")
     ui.screenshot("ukrainian main window", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def choose_language(main, names, language):
+    """The rail's Settings → General → `language`, then back to the workspace; `names` are
+    the rail's Settings, the language picker and the rail's Workspace in the language before."""
+    settings, picker, _ = names
+    ui.find(main, "push button", settings).press()
+    ui.find(main, "combo box", picker, showing=True).press()
+    ui.find(main, None, language, showing=True).press()
+
+
+def back_to_workspace(main, workspace):
+    ui.find(main, "push button", workspace).press()
+
+
+def test_a_language_switch_reaches_the_texts_already_on_screen():
+    # A finished task's status line, the conversation tab's title and a website tab's failure
+    # sentence were made before the switch: en → tr → uk → en, each reads in the language of
+    # the moment, in the website tab and in the conversation, and nothing stays in an
+    # earlier one.
+    sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "new_delete_type_mismatch=0"]))
+    ui.set_default("TessalLanguage", "en")
+    app, main, _ = ui.start_on_agent_project(
+        "demo", "devstral-small-2:24b",
+        environment={"TESSAL_TEST_ALLOW_NO_SANDBOX": "1", "ASAN_OPTIONS": sanitizer})
+    ui.open_project(main, "demo")
+    ui.engine_agent_steps([{"reply": "Nothing to change."}])
+    ui.find(main, None, "Work").press()
+    ui.send_task(main, "Look at the notes")
+    finished = "Finished · Changed files: 0 · checks not run"
+    ui.wait_for(lambda: ui.status_text(main) == finished, what="the finished task's status line", timeout=60)
+    ui.key("ctrl+t")
+    field = ui.find(main, "text", "Search or enter a URL", showing=True)
+    field.focus()
+    ui.type_text("https://nowhere.invalid/")
+    ui.key("Return")
+    failure = ui.find(main, None, lambda name: name.startswith("The website could not be reached")
+                      or name.startswith("Could not load this website"), showing=True, timeout=45)
+    english_failure = failure.name
+    ui.find(main, "page tab", "Conversation", showing=True)
+    ui.screenshot("english", main)
+
+    def tab(name):
+        return ui.find(main, "page tab", name)
+
+    rounds = (("Türkçe", "tr", "Sohbet", ("Settings", "Language", "Workspace"), "Çalışma alanı"),
+              ("Українська", "uk", "Розмова", ("Ayarlar", "Dil", "Çalışma alanı"), "Робочий простір"))
+    for language, label, conversation, names, workspace in rounds:
+        choose_language(main, names, language)
+        back_to_workspace(main, workspace)
+        english = english_only_texts(label)
+        # The website tab, then the conversation with its status line.
+        for shown in ("nowhere.invalid", conversation):
+            tab(shown).press()
+            left = []
+
+            def translated():
+                left[:] = english_left(main, english)
+                return not left
+            try:
+                ui.wait_for(translated, what=f"no English left in {language}", timeout=20)
+            except ui.NotFound:
+                ui.screenshot(f"english left in {label}", main)
+                raise AssertionError(f"English left after the switch to {language}: {left}")
+            ui.screenshot(f"{label} {shown}", main)
+        assert ui.status_text(main) not in ("", finished), ui.status_text(main)
+        assert not main.find_all("page tab", "Conversation"), "the tab title stayed English"
+        tab("nowhere.invalid").press()
+        assert not main.find_all(None, english_failure, showing=True), "the failure sentence stayed English"
+
+    # Back to English: what Ukrainian made reads English again.
+    choose_language(main, ("Налаштування", "Мова", "Робочий простір"), "English")
+    back_to_workspace(main, "Workspace")
+    tab("nowhere.invalid").press()
+    ui.find(main, None, english_failure, showing=True, timeout=20)
+    tab("Conversation").press()
+    ui.wait_for(lambda: ui.status_text(main) == finished, what="the status line in English again", timeout=20)
+    ui.screenshot("english again", main)
     returncode, _ = app.terminate()
     assert returncode == 0

@@ -56,6 +56,30 @@ def test_a_daily_chat_task_is_added_and_run_now():
     ui.type_text("Morning note")
     ui.find(editor, "text", "Prompt").focus()
     ui.type_text("Say good morning")
+    # Tab leaves the prompt without typing a tab, Shift+Tab comes back, and each control
+    # that Tab reaches below the fold is scrolled into sight above the buttons.
+    ui.key("Tab")
+    ui.wait_for(lambda: "focused" in ui.find(editor, "combo box", "Mode").states, what="Mode reached by Tab")
+    assert ui.find(editor, "text", "Prompt").text == "Say good morning", ui.find(editor, "text", "Prompt").text
+    ui.key("shift+Tab")
+    ui.wait_for(lambda: "focused" in ui.find(editor, "text", "Prompt").states, what="the prompt by Shift+Tab")
+    ui.key("Tab")
+    buttons = ui.geometry(ui.find(editor, "push button", "Save schedule"))
+    reached = []
+    for _ in range(24):
+        previous = reached[-1] if reached else None
+        ui.key("Tab")
+        element = ui.wait_for(lambda: next((e for e in editor.find_all(showing=True)
+                                            if "focused" in e.states and e.role != "list item"
+                                            and e.name != previous), None), what="the next control")
+        reached.append(element.name)
+        if element.name in ("Cancel", "Save schedule"):
+            break
+        box = ui.geometry(element)
+        assert box.y + box.height <= buttons.y, f"{element.name} is out of sight: {box} above {buttons}"
+    for control in ("Repeat", "Enabled", "Use current project and model", "Cancel"):
+        assert control in reached, (control, reached)
+    ui.screenshot("schedule-tab-below-the-fold", editor)
     ui.find(editor, "combo box", "Mode").press()
     ui.find(editor, None, "Chat").press()
     ui.find(editor, "combo box", "Repeat").press()

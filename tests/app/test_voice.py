@@ -197,6 +197,30 @@ def test_the_voice_list_names_each_voice_once_and_takes_typed_letters():
     def chosen():
         return json.loads(defaults.read_text()).get("selectedSpeechVoiceID") if defaults.exists() else None
     ui.wait_for(lambda: chosen() == "trk/tr", what=f"the Turkish voice chosen by typing, not {chosen()!r}")
+    # In the open list, typing moves the highlight alone: Return chooses it, Escape keeps the
+    # voice chosen before. The pointer rests away from the list, whose rows it would highlight
+    # as they scroll under it.
+    ui.hover(ui.find(settings, "push button", "Preview voice"))
+    picker.press()
+    ui.wait_for(lambda: settings.find_all("list item", showing=True), what="the open list")
+    ui.type_text("swe")
+
+    def highlighted():
+        return [e.name for e in settings.find_all("list item", showing=True) if {"focused", "selected"} <= e.states]
+    ui.wait_for(lambda: [name for name in highlighted() if name.startswith("Swedish")],
+                what=f"Swedish highlighted, not {highlighted()}")
+    assert chosen() == "trk/tr", chosen()
+    ui.screenshot("voice-swedish-highlighted", settings)
+    ui.key("Return")
+    ui.wait_for(lambda: (chosen() or "").endswith("/sv"), what="the Swedish voice chosen by Return")
+    swedish = chosen()
+    picker.press()
+    ui.wait_for(lambda: settings.find_all("list item", showing=True), what="the open list")
+    ui.type_text("ar")
+    ui.wait_for(lambda: [name for name in highlighted() if name.lower().startswith("ar")], what="an Ar… voice highlighted")
+    ui.key("Escape")
+    ui.wait_for(lambda: not settings.find_all("list item", showing=True), what="the list closed")
+    assert chosen() == swedish, chosen()
     returncode, _ = app.terminate()
     assert returncode == 0
 

@@ -18,6 +18,8 @@ QUrl TessalDialogParts::intercept(const QUrl& url, DataType type) {
         return QUrl(QStringLiteral("qrc:/Tessal/qml/Controls/DialogFileLabel.qml"));
     if (name == QLatin1String("FolderBreadcrumbBar.qml"))
         return QUrl(QStringLiteral("qrc:/Tessal/qml/Controls/DialogBreadcrumbBar.qml"));
+    if (name == QLatin1String("FileDialog.qml"))
+        return QUrl(QStringLiteral("qrc:/Tessal/qml/Controls/DialogFileChooser.qml"));
     return url;
 }
 

@@ -190,6 +190,9 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
                 std::make_unique<TessalWorkspaceLibraryModel>(StoragePaths::storageRoot() / "WorkspaceLibrary"),
                 [] { return TessalRenderedPageHook::systemReader(std::nullopt); });
             context_.setWorkspaceTabs(tabs_.get());
+            if (auto* localization = qobject_cast<TessalAppLocalization*>(context_.localization()))
+                QObject::connect(localization, &TessalAppLocalization::languageChanged, tabs_.get(),
+                                 &TessalWorkspaceTabsPresentation::languageChanged);
             // New-window links and the pages' addresses reach the tabs; it goes with them.
             new TessalWorkspaceBrowserLinks(*tabs_, tabs_.get());
         }

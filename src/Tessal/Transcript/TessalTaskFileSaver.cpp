@@ -61,4 +61,8 @@ bool TessalTaskFileSaver::exists(const QUrl& file) const {
 
 QString TessalTaskFileSaver::fileName(const QUrl& file) const { return QFileInfo(file.toLocalFile()).fileName(); }
 
+bool TessalTaskFileSaver::isFolder(const QUrl& file) const {
+    return file.isLocalFile() && QFileInfo(file.toLocalFile()).isDir();
+}
+
 }  // namespace tessal

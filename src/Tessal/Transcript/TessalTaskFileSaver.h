@@ -42,6 +42,9 @@ public:
     Q_INVOKABLE bool exists(const QUrl& file) const;
     // The last part of the address, for the question.
     Q_INVOKABLE QString fileName(const QUrl& file) const;
+    // Whether the address names a folder on this computer: the save dialog keeps its name
+    // when the user moves onto one.
+    Q_INVOKABLE bool isFolder(const QUrl& file) const;
 };
 
 }  // namespace tessal

@@ -22,10 +22,9 @@ constexpr int abortedError = -3;
 // How long a stopped navigation waits for the download that stopped it (milliseconds).
 constexpr int downloadGrace = 500;
 
-std::string invalidAddressText() {
-    return TessalAppText::string(
-        "browserInvalidAddress",
-        "Enter a website address or search query. Only http and https websites are supported.");
+TessalShownText invalidAddressText() {
+    return TessalShownText::key("browserInvalidAddress",
+                                "Enter a website address or search query. Only http and https websites are supported.");
 }
 
 std::string textOf(const QUrl& url) { return url.toString(QUrl::FullyEncoded).toStdString(); }
@@ -119,8 +118,8 @@ void TessalWorkspaceWebCoordinator::apply() {
         appliedRequestID_ = id;
         activeID_ = id;
         if (command.kind != Kind::stop)
-            browser_->failed(id, TessalAppText::string("browserTabsUnavailable",
-                                                       "Websites cannot be shown in tabs on this system."));
+            browser_->failed(
+                id, TessalShownText::key("browserTabsUnavailable", "Websites cannot be shown in tabs on this system."));
         return;
     }
     if (!view_) return;
@@ -181,8 +180,8 @@ void TessalWorkspaceWebCoordinator::endNavigation() {
     ++serial_;
 }
 
-void TessalWorkspaceWebCoordinator::reportFailure(const std::string& message) {
-    if (browser_ && activeID_) browser_->failed(*activeID_, message);
+void TessalWorkspaceWebCoordinator::reportFailure(TessalShownText message) {
+    if (browser_ && activeID_) browser_->failed(*activeID_, std::move(message));
 }
 
 void TessalWorkspaceWebCoordinator::navigationRequested(QObject* object) {
@@ -303,7 +302,9 @@ void TessalWorkspaceWebCoordinator::loadingChanged(int status, const QUrl& url, 
                 browser_->cancelled(id);
                 return;
             }
-            browser_->failed(id, browser_load_failure::message(errorString.toStdString()));
+            browser_->failed(id, TessalShownText::made([engineError = errorString.toStdString()] {
+                                 return browser_load_failure::message(engineError);
+                             }));
             return;
         case QWebEngineLoadingInfo::LoadStoppedStatus: {
             if (!navigation_->started) return;
@@ -332,9 +333,9 @@ void TessalWorkspaceWebCoordinator::downloadRequested(QObject* object) {
     // Only the page's own navigation that turned into a download is told; nothing is saved.
     if (!navigation_ || hasCommittedDocument_) return;
     endNavigation();
-    reportFailure(TessalAppText::string("browserUnsupportedDownload",
-                                        "Downloads are not supported in this browser. Open the website in your "
-                                        "default browser to download."));
+    reportFailure(TessalShownText::key("browserUnsupportedDownload",
+                                       "Downloads are not supported in this browser. Open the website in your "
+                                       "default browser to download."));
 }
 
 void TessalWorkspaceWebCoordinator::newWindowRequested(QObject* object) {
@@ -352,7 +353,7 @@ void TessalWorkspaceWebCoordinator::newWindowRequested(QObject* object) {
 void TessalWorkspaceWebCoordinator::renderProcessTerminated() {
     if (!attached_ || !activeID_) return;
     reportFailure(
-        TessalAppText::string("browserProcessTerminated", "The website stopped responding. Reload to try again."));
+        TessalShownText::key("browserProcessTerminated", "The website stopped responding. Reload to try again."));
 }
 
 void TessalWorkspaceWebCoordinator::observedChange() {

@@ -85,7 +85,7 @@ private:
     TessalWorkspaceBrowserSnapshot snapshot() const;
     void follow(const Uuid& id, const QUrl& url);
     void endNavigation();
-    void reportFailure(const std::string& message);
+    void reportFailure(TessalShownText message);
     void settleStop(quint64 serial);
     void connectView();
     void disconnectView();

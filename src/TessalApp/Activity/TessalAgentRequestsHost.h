@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/Uuid.h"
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalConversation/History/Conversation.h"
 
 namespace tessal {
@@ -40,7 +41,7 @@ public:
     // A message was added to the chat's transcript.
     virtual void conversationChanged(const Uuid& id) = 0;
     virtual void agentRequestsSaveHistory() = 0;
-    virtual void setStatusMessage(std::optional<std::string> message) = 0;
+    virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
 };
 
 }  // namespace tessal

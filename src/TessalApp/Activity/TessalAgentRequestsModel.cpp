@@ -256,7 +256,7 @@ void TessalAgentRequestsModel::requestDevelopmentUserInput(const TessalUserInput
             [weak, owner] {
                 if (weak && weak->isSelected(owner->conversationID))
                     weak->host_.setStatusMessage(
-                        TessalAppText::string("questionWaitingForAnswer", "Waiting for your answer"));
+                        TessalShownText::key("questionWaitingForAnswer", "Waiting for your answer"));
             },
             withdrawn, reply);
     });

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Platform/Uuid.h"
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalConversation/History/Conversation.h"
 
 namespace tessal {
@@ -35,7 +36,7 @@ public:
                                 const Uuid& conversationID, const Uuid& messageID) = 0;
     virtual void finishGeneration(const Uuid& generationID, ResponseActivity::State state,
                                   const std::optional<std::string>& detail) = 0;
-    virtual void setStatusMessage(std::optional<std::string> message) = 0;
+    virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
     // The follow-up queue's run ended; `automaticallyContinue` lets the next message go.
     virtual void finishQueuedMessageRun(bool automaticallyContinue) = 0;
 };

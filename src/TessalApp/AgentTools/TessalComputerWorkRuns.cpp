@@ -161,7 +161,7 @@ void TessalComputerWorkRuns::startComputerWork(const std::string& prompt, AgentE
     with_.voice->clearGenerationID();
     with_.computerWork->setPendingAgentGoal(goal);
     const auto starting = TessalAppText::string("controlStartingComputerTask", "Starting computer controls");
-    host_.setStatusMessage(starting);
+    host_.setStatusMessage(TessalShownText::key("controlStartingComputerTask", "Starting computer controls"));
     host_.recordActivity(starting, std::nullopt, response.conversationID, response.messageID);
     with_.navigation->setShowAutomation(true);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 
@@ -17,9 +18,9 @@ public:
     virtual bool isConversationModeCompatible(ComposerMode mode) const = 0;
     virtual bool isQuitting() const = 0;
     virtual bool isRunningScheduledTask() const = 0;
-    virtual const std::optional<std::string>& statusMessage() const = 0;
-    virtual void setStatusMessage(std::optional<std::string> message) = 0;
-    virtual void setErrorMessage(std::optional<std::string> message) = 0;
+    virtual std::optional<std::string> statusMessage() const = 0;
+    virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
+    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
     // An import starts: the error line of an earlier one goes.
     virtual void attachmentsClearError() = 0;
 };

@@ -210,8 +210,7 @@ void TessalComposerAttachmentsModel::importScreenshotImages(const std::vector<st
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots() || files.empty()) return;
     if (state_.screenshotDraft().images.size() + files.size() > TessalImageAttachment::maximumCount) {
-        host_.setErrorMessage(
-            TessalAppText::string("screenshotAttachmentLimit", "Attach up to four images at a time."));
+        host_.setErrorMessage(TessalShownText::key("screenshotAttachmentLimit", "Attach up to four images at a time."));
         clearAttachmentReadyStatus();
         return;
     }
@@ -266,10 +265,10 @@ void TessalComposerAttachmentsModel::finishComposerAttachments(const Uuid& token
             state->setFolders(std::move(folders));
             state->setImages(std::move(images));
             host_.setStatusMessage(hasFolders
-                                       ? TessalAppText::string("folderAttachmentReady", "Folder ready to analyze")
-                                       : TessalAppText::string("screenshotReadyToAnalyze",
-                                                               "Image attached. Describe what to inspect, compare, "
-                                                               "explain, or build, then send."));
+                                       ? TessalShownText::key("folderAttachmentReady", "Folder ready to analyze")
+                                       : TessalShownText::key("screenshotReadyToAnalyze",
+                                                              "Image attached. Describe what to inspect, compare, "
+                                                              "explain, or build, then send."));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -315,7 +314,7 @@ void TessalComposerAttachmentsModel::finishScreenshotImages(const Uuid& token,
                 TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::imageBesideFolders));
         } else {
             state->setImages(std::move(images));
-            host_.setStatusMessage(TessalAppText::string(
+            host_.setStatusMessage(TessalShownText::key(
                 "screenshotReadyToAnalyze",
                 "Image attached. Describe what to inspect, compare, explain, or build, then send."));
         }
@@ -343,7 +342,7 @@ void TessalComposerAttachmentsModel::pasteScreenshotImage() {
     if (!canAttachScreenshots()) return;
     auto bytes = ports_.clipboardImage ? ports_.clipboardImage() : std::nullopt;
     if (!bytes) {
-        host_.setErrorMessage(TessalAppText::string(
+        host_.setErrorMessage(TessalShownText::key(
             "screenshotClipboardEmpty", "The clipboard does not contain an image. Copy an image, then try again."));
         return;
     }

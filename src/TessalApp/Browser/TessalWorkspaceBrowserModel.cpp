@@ -82,7 +82,7 @@ void TessalWorkspaceBrowserModel::cancelActiveRead() {
 
 void TessalWorkspaceBrowserModel::navigate(const std::string& url, const std::string& openedBy) {
     if (!TessalWorkspaceAddress::isAllowedWebsite(url)) {
-        errorMessage_ = TessalAppText::string(
+        errorMessage_ = TessalShownText::key(
             "browserInvalidAddress",
             "Enter a website address or search query. Only http and https websites are supported.");
         publish();
@@ -165,13 +165,13 @@ void TessalWorkspaceBrowserModel::cancelled(const Uuid& id) {
     publish();
 }
 
-void TessalWorkspaceBrowserModel::failed(const Uuid& id, const std::string& message) {
+void TessalWorkspaceBrowserModel::failed(const Uuid& id, TessalShownText message) {
     if (id != generationID_ ||
         (phase_ != TessalWorkspaceBrowserPhase::loading && phase_ != TessalWorkspaceBrowserPhase::ready))
         return;
     phase_ = TessalWorkspaceBrowserPhase::failed;
     isLoading_ = false;
-    errorMessage_ = message;
+    errorMessage_ = std::move(message);
     publish();
 }
 
@@ -214,7 +214,7 @@ void TessalWorkspaceBrowserModel::completeRead(const Uuid& identity, ReadResult 
     if (isCancellation(error))
         cancelled(identity);
     else
-        failed(identity, errorSentence(error));
+        failed(identity, TessalShownText::made([error] { return errorSentence(error); }));
     done(error);
 }
 

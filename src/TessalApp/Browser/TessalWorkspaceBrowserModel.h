@@ -16,6 +16,7 @@
 
 #include "Platform/Uuid.h"
 #include "TessalApp/Browser/TessalRenderedPageReader.h"
+#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 
@@ -74,7 +75,9 @@ public:
     const std::string& displayTitle() const { return displayTitle_; }
     bool isLoading() const { return isLoading_; }
     bool isSecure() const;
-    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    std::optional<std::string> errorMessage() const {
+        return errorMessage_ ? std::optional(errorMessage_->text()) : std::nullopt;
+    }
     bool canGoBack() const { return canGoBack_; }
     bool canGoForward() const { return canGoForward_; }
     const std::shared_ptr<TessalRenderedPageReader>& renderedReader() const { return renderedReader_; }
@@ -102,7 +105,12 @@ public:
     void updated(const Uuid& id, const TessalWorkspaceBrowserSnapshot& snapshot);
     void finished(const Uuid& id, const TessalWorkspaceBrowserSnapshot& snapshot);
     void cancelled(const Uuid& id);
-    void failed(const Uuid& id, const std::string& message);
+    // `message` is made when shown, so that it follows the interface language.
+    void failed(const Uuid& id, TessalShownText message);
+    // After a change of the interface language: the failure sentence is read again.
+    void languageChanged() {
+        if (errorMessage_) emit changed();
+    }
 
     // Reads the address through the rendered reader; `done` gets the page or the error
     // on the main thread. Throws nothing: no reader or no allowed address gives
@@ -114,7 +122,9 @@ public:
     QString addressText() const { return QString::fromStdString(address_); }
     QString displayAddressText() const;
     QString displayTitleText() const { return QString::fromStdString(displayTitle_); }
-    QString errorMessageText() const { return errorMessage_ ? QString::fromStdString(*errorMessage_) : QString(); }
+    QString errorMessageText() const {
+        return errorMessage_ ? QString::fromStdString(errorMessage_->text()) : QString();
+    }
 
 signals:
     void changed();
@@ -134,7 +144,7 @@ private:
     std::string address_;
     std::string displayTitle_;
     bool isLoading_ = false;
-    std::optional<std::string> errorMessage_;
+    std::optional<TessalShownText> errorMessage_;
     bool canGoBack_ = false;
     bool canGoForward_ = false;
     std::shared_ptr<TessalRenderedPageReader> renderedReader_;

@@ -10,7 +10,20 @@
 namespace tessal {
 namespace {
 
-std::string conversationTitle() { return TessalAppText::string("browserConversation", "Conversation"); }
+constexpr const char* kConversationKey = "browserConversation";
+constexpr const char* kNewTabKey = "browserNewTab";
+constexpr const char* kUntitledPageKey = "toolsUntitledPage";
+
+// A page's own title, else the keyed "Untitled page".
+void setPageTitle(TessalWorkspaceTab& tab, const TessalWorkspacePage& page) {
+    const bool untitled = text::trimmed(page.title).empty();
+    tab.title = untitled ? "Untitled page" : page.displayTitle();
+    tab.titleKey = untitled ? kUntitledPageKey : "";
+}
+
+TessalWorkspaceTab conversationTab(const Uuid& id) {
+    return {id, {TessalWorkspaceTabLocation::Kind::conversation, {}, {}}, "Conversation", kConversationKey};
+}
 
 std::string hostName(const std::string& url) {
     const auto components = URLComponents::parse(url);
@@ -19,16 +32,19 @@ std::string hostName(const std::string& url) {
 
 }  // namespace
 
+std::string TessalWorkspaceTab::shownTitle() const {
+    return titleKey.empty() ? title : TessalAppText::string(titleKey, title);
+}
+
 TessalWorkspaceTabsModel::TessalWorkspaceTabsModel(QObject* parent) : QObject(parent) {
     conversationTabID_ = Uuid::random();
     selectedID_ = conversationTabID_;
-    tabs_.push_back(
-        {conversationTabID_, {TessalWorkspaceTabLocation::Kind::conversation, {}, {}}, conversationTitle()});
+    tabs_.push_back(conversationTab(conversationTabID_));
 }
 
 TessalWorkspaceTab TessalWorkspaceTabsModel::selectedTab() const {
     if (const auto* found = tab(selectedID_)) return *found;
-    return {conversationTabID_, {TessalWorkspaceTabLocation::Kind::conversation, {}, {}}, conversationTitle()};
+    return conversationTab(conversationTabID_);
 }
 
 const TessalWorkspaceTab* TessalWorkspaceTabsModel::tab(const Uuid& id) const {
@@ -36,10 +52,15 @@ const TessalWorkspaceTab* TessalWorkspaceTabsModel::tab(const Uuid& id) const {
     return found == tabs_.end() ? nullptr : &*found;
 }
 
-void TessalWorkspaceTabsModel::setErrorMessage(std::optional<std::string> message) {
-    if (errorMessage_ == message) return;
+void TessalWorkspaceTabsModel::setErrorMessage(std::optional<TessalShownText> message) {
+    if (!errorMessage_ && !message) return;
     errorMessage_ = std::move(message);
     emit errorMessageChanged();
+}
+
+void TessalWorkspaceTabsModel::languageChanged() {
+    emit tabsChanged();
+    if (errorMessage_) emit errorMessageChanged();
 }
 
 void TessalWorkspaceTabsModel::setSelected(const Uuid& id) {
@@ -49,15 +70,14 @@ void TessalWorkspaceTabsModel::setSelected(const Uuid& id) {
 
 bool TessalWorkspaceTabsModel::refuseAtLimit() {
     if (tabs_.size() < maximumTabs) return false;
-    setErrorMessage(TessalAppText::string("browserTabLimit", "Close a tab before opening another."));
+    setErrorMessage(TessalShownText::key("browserTabLimit", "Close a tab before opening another."));
     return true;
 }
 
 std::optional<Uuid> TessalWorkspaceTabsModel::newTab() {
     if (refuseAtLimit()) return std::nullopt;
     const Uuid id = Uuid::random();
-    tabs_.push_back(
-        {id, {TessalWorkspaceTabLocation::Kind::home, {}, {}}, TessalAppText::string("browserNewTab", "New tab")});
+    tabs_.push_back({id, {TessalWorkspaceTabLocation::Kind::home, {}, {}}, "New tab", kNewTabKey});
     emit tabsChanged();
     setSelected(id);
     setErrorMessage(std::nullopt);
@@ -102,6 +122,7 @@ bool TessalWorkspaceTabsModel::navigate(const std::string& url, const Uuid& id) 
         return false;
     found->location = {TessalWorkspaceTabLocation::Kind::website, url, {}};
     found->title = hostName(url);
+    found->titleKey.clear();
     emit tabsChanged();
     setErrorMessage(std::nullopt);
     return true;
@@ -112,7 +133,7 @@ std::optional<Uuid> TessalWorkspaceTabsModel::openPage(const TessalWorkspacePage
         return tab.location.kind == TessalWorkspaceTabLocation::Kind::page && tab.location.pageID == page.id;
     });
     if (found != tabs_.end()) {
-        found->title = page.displayTitle();
+        setPageTitle(*found, page);
         const Uuid id = found->id;
         emit tabsChanged();
         setSelected(id);
@@ -121,7 +142,9 @@ std::optional<Uuid> TessalWorkspaceTabsModel::openPage(const TessalWorkspacePage
     }
     if (refuseAtLimit()) return std::nullopt;
     const Uuid id = Uuid::random();
-    tabs_.push_back({id, {TessalWorkspaceTabLocation::Kind::page, {}, page.id}, page.displayTitle()});
+    TessalWorkspaceTab opened{id, {TessalWorkspaceTabLocation::Kind::page, {}, page.id}, {}, {}};
+    setPageTitle(opened, page);
+    tabs_.push_back(std::move(opened));
     emit tabsChanged();
     setSelected(id);
     setErrorMessage(std::nullopt);
@@ -143,7 +166,7 @@ void TessalWorkspaceTabsModel::updatePageTitle(const TessalWorkspacePage& page) 
     bool changedAny = false;
     for (auto& tab : tabs_)
         if (tab.location.kind == TessalWorkspaceTabLocation::Kind::page && tab.location.pageID == page.id) {
-            tab.title = page.displayTitle();
+            setPageTitle(tab, page);
             changedAny = true;
         }
     if (changedAny) emit tabsChanged();
@@ -151,7 +174,8 @@ void TessalWorkspaceTabsModel::updatePageTitle(const TessalWorkspacePage& page) 
 
 void TessalWorkspaceTabsModel::updateConversationTitle(const std::string& title) {
     for (auto& tab : tabs_)
-        if (tab.id == conversationTabID_) tab.title = title.empty() ? conversationTitle() : title;
+        if (tab.id == conversationTabID_)
+            tab = title.empty() ? conversationTab(tab.id) : TessalWorkspaceTab{tab.id, tab.location, title, {}};
     emit tabsChanged();
 }
 

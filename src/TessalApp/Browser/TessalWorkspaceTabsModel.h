@@ -13,6 +13,7 @@
 
 #include "Platform/Uuid.h"
 #include "TessalApp/Browser/TessalWorkspaceLibrary.h"
+#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 
@@ -29,6 +30,12 @@ struct TessalWorkspaceTab {
     Uuid id;
     TessalWorkspaceTabLocation location;
     std::string title;
+    // The table key of a title the tab does not own ("Conversation", "New tab", "Untitled
+    // page"), empty for a page's or a site's own; `title` is then its English fallback.
+    std::string titleKey;
+
+    // The title as it reads now: a keyed one in the interface language of this moment.
+    std::string shownTitle() const;
 
     bool operator==(const TessalWorkspaceTab&) const = default;
 };
@@ -51,7 +58,11 @@ public:
     const std::vector<TessalWorkspaceTab>& tabs() const { return tabs_; }
     const Uuid& selectedID() const { return selectedID_; }
     const Uuid& conversationTabID() const { return conversationTabID_; }
-    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    std::optional<std::string> errorMessage() const {
+        return errorMessage_ ? std::optional(errorMessage_->text()) : std::nullopt;
+    }
+    // After a change of the interface language: the titles and the error are read again.
+    void languageChanged();
     TessalWorkspaceTab selectedTab() const;
     const TessalWorkspaceTab* tab(const Uuid& id) const;
 
@@ -66,7 +77,9 @@ public:
     void updateConversationTitle(const std::string& title);
 
     int count() const { return static_cast<int>(tabs_.size()); }
-    QString errorMessageText() const { return errorMessage_ ? QString::fromStdString(*errorMessage_) : QString(); }
+    QString errorMessageText() const {
+        return errorMessage_ ? QString::fromStdString(errorMessage_->text()) : QString();
+    }
 
 signals:
     void tabsChanged();
@@ -74,14 +87,14 @@ signals:
     void errorMessageChanged();
 
 private:
-    void setErrorMessage(std::optional<std::string> message);
+    void setErrorMessage(std::optional<TessalShownText> message);
     void setSelected(const Uuid& id);
     bool refuseAtLimit();
 
     std::vector<TessalWorkspaceTab> tabs_;
     Uuid selectedID_;
     Uuid conversationTabID_;
-    std::optional<std::string> errorMessage_;
+    std::optional<TessalShownText> errorMessage_;
 };
 
 }  // namespace tessal

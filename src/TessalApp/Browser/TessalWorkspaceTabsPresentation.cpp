@@ -39,6 +39,11 @@ TessalWorkspaceTabsPresentation::~TessalWorkspaceTabsPresentation() {
     for (auto& [id, browser] : browsers_) browser->stop();
 }
 
+void TessalWorkspaceTabsPresentation::languageChanged() {
+    tabs_->languageChanged();
+    for (const auto& [id, browser] : browsers_) browser->languageChanged();
+}
+
 TessalWorkspaceBrowserModel* TessalWorkspaceTabsPresentation::browser(const Uuid& tabID) const {
     auto found = browsers_.find(tabID);
     return found == browsers_.end() ? nullptr : found->second.get();

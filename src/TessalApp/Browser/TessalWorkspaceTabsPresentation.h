@@ -64,6 +64,9 @@ public:
     ~TessalWorkspaceTabsPresentation() override;
 
     TessalWorkspaceTabsModel& tabs() { return *tabs_; }
+    // After a change of the interface language: the tabs' titles and failure sentences are
+    // read again.
+    void languageChanged();
     TessalWorkspaceLibraryModel& library() { return *library_; }
     TessalWorkspaceBrowserModel* browser(const Uuid& tabID) const;
     TessalWorkspaceBrowserModel* selectedBrowser() const { return browser(tabs_->selectedID()); }

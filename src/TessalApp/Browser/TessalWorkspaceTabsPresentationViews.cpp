@@ -79,7 +79,7 @@ QVariantList TessalWorkspaceTabsPresentation::tabItems() const {
     for (const auto& tab : tabs_->tabs())
         items.push_back(QVariantMap{{"id", viewText(tab.id.text())},
                                     {"kind", tabKindName(tab.location.kind)},
-                                    {"title", viewText(tab.title)},
+                                    {"title", viewText(tab.shownTitle())},
                                     {"url", viewText(tab.location.url)}});
     return items;
 }

@@ -11,6 +11,7 @@
 
 #include "Platform/Uuid.h"
 #include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalCore/Organisation/SidebarOrganization.h"
 
@@ -24,8 +25,8 @@ public:
     virtual const std::vector<Conversation>& chats() const = 0;
     virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual bool hasWorkspaceError() const = 0;
-    virtual void setErrorMessage(std::optional<std::string> message) = 0;
-    virtual void setStatusMessage(std::optional<std::string> message) = 0;
+    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
+    virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
 
     // The gates of the other features.
     virtual bool canLeaveForegroundChat() const = 0;

@@ -26,8 +26,8 @@ constexpr std::string_view kEditorKey = "projectEditorDesktopID";
 bool TessalChatActionsState::openChatDeepLink(std::string_view link) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const auto unavailable = [this] {
-        host_.setErrorMessage(TessalAppText::string("headerDeepLinkUnavailable",
-                                                    "This chat link is invalid or the chat is unavailable."));
+        host_.setErrorMessage(
+            TessalShownText::key("headerDeepLinkUnavailable", "This chat link is invalid or the chat is unavailable."));
         return false;
     };
     if (host_.isQuitting() || link.size() > kLinkBytes) return unavailable();
@@ -38,9 +38,9 @@ bool TessalChatActionsState::openChatDeepLink(std::string_view link) {
     if (with_.sidebar->sidebarOrganization().isConversationArchived(id)) return unavailable();
     const auto selected = host_.selectedChatID();
     if (selected != id && !canNavigateFromChat(selected.value_or(id))) {
-        host_.setErrorMessage(TessalAppText::string("headerDeepLinkBusy",
-                                                    "Finish the current response and resolve drafts or queued "
-                                                    "messages before opening another chat."));
+        host_.setErrorMessage(TessalShownText::key("headerDeepLinkBusy",
+                                                   "Finish the current response and resolve drafts or queued "
+                                                   "messages before opening another chat."));
         return false;
     }
     if (!host_.setChatUnreadMark(id, false)) return false;

@@ -30,8 +30,8 @@ void TessalChatActionsState::discussSnapshot(const AutomationSnapshot& snapshot)
     draft += "\n</app-snapshot>";
     with_.composer->setDraft(std::move(draft));
     host_.sendNextAsPlainChat();
-    host_.setStatusMessage(TessalAppText::string("statusSnapshotReadOnly",
-                                                 "This snapshot will be discussed without taking computer actions."));
+    host_.setStatusMessage(TessalShownText::key("statusSnapshotReadOnly",
+                                                "This snapshot will be discussed without taking computer actions."));
     with_.navigation->setShowAutomation(false);
 }
 

@@ -169,8 +169,7 @@ void TessalChatActionsState::deleteConversation(const Uuid& id) {
     // A chat with a live response, in the foreground or the background, stays.
     if (with_.foregroundRun->response(id)) return;
     if (host_.isSideChatAnswering(id)) {
-        host_.setErrorMessage(
-            TessalAppText::string("headerSideChatRunning", "Stop this side chat before deleting it."));
+        host_.setErrorMessage(TessalShownText::key("headerSideChatRunning", "Stop this side chat before deleting it."));
         return;
     }
     if (const auto active = with_.scheduledTasks->activeTaskID()) {
@@ -179,7 +178,7 @@ void TessalChatActionsState::deleteConversation(const Uuid& id) {
                                        [&active](const TessalScheduledTask& task) { return task.id == *active; });
         if (task != tasks.end() && task->progress.lastRun && task->progress.lastRun->output.conversationID == id) {
             host_.setErrorMessage(
-                TessalAppText::string("activeTaskLocked", "Stop the running task before editing or removing it."));
+                TessalShownText::key("activeTaskLocked", "Stop the running task before editing or removing it."));
             return;
         }
     }
@@ -190,8 +189,8 @@ void TessalChatActionsState::deleteConversation(const Uuid& id) {
     }
     if (!host_.hasWorkspaceError())
         host_.setErrorMessage(
-            TessalAppText::string("statusHistoryDeleteUnavailable",
-                                  "The chat could not be deleted while conversation history needs recovery."));
+            TessalShownText::key("statusHistoryDeleteUnavailable",
+                                 "The chat could not be deleted while conversation history needs recovery."));
 }
 
 }  // namespace tessal

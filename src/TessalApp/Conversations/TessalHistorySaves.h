@@ -15,6 +15,7 @@
 
 #include "Platform/Task.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
@@ -34,7 +35,7 @@ public:
     // rest, and puts them back before it returns.
     virtual std::vector<Conversation>& liveChats() = 0;
     virtual bool isQuitting() const = 0;
-    virtual void setErrorMessage(std::optional<std::string> message) = 0;
+    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
     // The chats as they are now were written.
     virtual void historyWritten() = 0;
 };

@@ -447,6 +447,7 @@ void AppModel::interfaceLanguageChanged() {
     emit localAuthentication_->changed();
     emit composerSkills_->changed();
     emit skills_->changed();
+    statusLines_->languageChanged();
     bumpRevision();
 }
 
@@ -492,12 +493,12 @@ void AppModel::setWorkspaceError(std::optional<TessalWorkspaceError> error) {
     statusLines_->setError(std::move(error));
 }
 
-void AppModel::setErrorMessage(std::optional<std::string> message) {
+void AppModel::setErrorMessage(std::optional<TessalShownText> message) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     statusLines_->setErrorMessage(std::move(message));
 }
 
-void AppModel::setStatusMessage(std::optional<std::string> message) {
+void AppModel::setStatusMessage(std::optional<TessalShownText> message) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     statusLines_->setStatus(std::move(message));
 }

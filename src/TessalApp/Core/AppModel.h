@@ -27,6 +27,7 @@
 #include "TessalApp/Core/TessalAppDependencies.h"
 #include "TessalApp/Core/TessalAppStartup.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Core/TessalStatusLines.h"
 #include "TessalApp/Queue/TessalQueueRecords.h"
 #include "TessalConversation/History/Conversation.h"
@@ -224,10 +225,10 @@ public:
     const std::optional<TessalWorkspaceError>& workspaceError() const { return statusLines_->error(); }
     void setWorkspaceError(std::optional<TessalWorkspaceError> error);
     // Writes a plain error sentence (no context-budget hint), or clears the line.
-    void setErrorMessage(std::optional<std::string> message);
+    void setErrorMessage(std::optional<TessalShownText> message);
     QString workspaceErrorMessage() const { return statusLines_->errorMessage(); }
-    const std::optional<std::string>& statusMessage() const { return statusLines_->status(); }
-    void setStatusMessage(std::optional<std::string> message);
+    std::optional<std::string> statusMessage() const { return statusLines_->status(); }
+    void setStatusMessage(std::optional<TessalShownText> message);
     bool isRunningScheduledTask() const;
 
     // The foreground chat (Conversations/); the send is `sending`'s.

@@ -4,7 +4,7 @@
 
 namespace tessal {
 
-const std::optional<std::string>& AppModel::Hosts::statusMessage() const { return app_.statusMessage(); }
+std::optional<std::string> AppModel::Hosts::statusMessage() const { return app_.statusMessage(); }
 
 void AppModel::Hosts::attachmentsClearError() { setWorkspaceError(std::nullopt); }
 

@@ -14,9 +14,11 @@ void AppModel::Hosts::setWorkspaceError(std::optional<TessalWorkspaceError> erro
     app_.setWorkspaceError(std::move(error));
 }
 
-void AppModel::Hosts::setErrorMessage(std::optional<std::string> message) { app_.setErrorMessage(std::move(message)); }
+void AppModel::Hosts::setErrorMessage(std::optional<TessalShownText> message) {
+    app_.setErrorMessage(std::move(message));
+}
 
-void AppModel::Hosts::setStatusMessage(std::optional<std::string> message) {
+void AppModel::Hosts::setStatusMessage(std::optional<TessalShownText> message) {
     app_.setStatusMessage(std::move(message));
 }
 

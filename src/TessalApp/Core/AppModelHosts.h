@@ -6,6 +6,7 @@
 // the application only through its own host interface.
 
 #include "TessalApp/Core/AppModelFeatures.h"
+#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 
@@ -46,7 +47,7 @@ public:
     void agentRequestsSaveHistory() override;
 
     // Core/AppModelAttachmentsHost.cpp.
-    const std::optional<std::string>& statusMessage() const override;
+    std::optional<std::string> statusMessage() const override;
     void attachmentsClearError() override;
 
     // Core/AppModelAutomationHost.cpp.
@@ -263,8 +264,8 @@ public:
                                                  const Uuid& excludingConversationID) const override;
     bool saveHistory() override;
     void setWorkspaceError(std::optional<TessalWorkspaceError> error) override;
-    void setErrorMessage(std::optional<std::string> message) override;
-    void setStatusMessage(std::optional<std::string> message) override;
+    void setErrorMessage(std::optional<TessalShownText> message) override;
+    void setStatusMessage(std::optional<TessalShownText> message) override;
     bool isRunningScheduledTask() const override;
     void selectConversationID(std::optional<Uuid> id, bool loadProject) override;
     bool canSend() const override;

@@ -51,3 +51,28 @@ std::string automationDecisionCounts(int decisions, int total, int actions) {
 }
 
 }  // namespace tessal::TessalAppText
+
+namespace tessal {
+
+TessalShownText::TessalShownText(std::string verbatim)
+    : make_(std::make_shared<const std::function<std::string()>>([text = std::move(verbatim)] { return text; })) {}
+
+TessalShownText TessalShownText::key(std::string key, std::string fallback) {
+    return made(
+        [key = std::move(key), fallback = std::move(fallback)] { return TessalAppText::string(key, fallback); });
+}
+
+TessalShownText TessalShownText::format(std::string key, std::string fallback,
+                                        std::vector<TessalFormatArgument> arguments) {
+    return made([key = std::move(key), fallback = std::move(fallback), arguments = std::move(arguments)] {
+        return TessalAppText::bundle().format(key, fallback, arguments);
+    });
+}
+
+TessalShownText TessalShownText::made(std::function<std::string()> make) {
+    return TessalShownText(std::make_shared<const std::function<std::string()>>(std::move(make)));
+}
+
+std::string TessalShownText::text() const { return (*make_)(); }
+
+}  // namespace tessal

@@ -4,8 +4,11 @@
 // in the saved language with the English text as fallback. Views go through
 // TessalAppLocalization, which also tells them when the language changes.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TessalLocalization/TessalLocalizedBundle.h"
 
@@ -27,3 +30,30 @@ std::string plural(std::string_view key, long long count, std::string_view one, 
 std::string automationDecisionCounts(int decisions, int total, int actions);
 
 }  // namespace tessal::TessalAppText
+
+namespace tessal {
+
+// A text kept to be shown later (a status line, a tab's title, a failure sentence): it is
+// made each time it is read, in the interface language of that moment, so that a change of
+// language reaches a text already on screen. Keep one of these, never the made text, where a
+// shown text outlives the moment it was made. Outside text (a server's or the engine's own
+// sentence, a name) converts implicitly and is shown as it is.
+class TessalShownText {
+public:
+    TessalShownText(std::string verbatim);
+    TessalShownText(const char* verbatim) : TessalShownText(std::string(verbatim)) {}
+    // The table's text of `key`, else `fallback`.
+    static TessalShownText key(std::string key, std::string fallback);
+    // The table's text of `key`, else `fallback`, its "%@" filled with `arguments` in order.
+    static TessalShownText format(std::string key, std::string fallback, std::vector<TessalFormatArgument> arguments);
+    // What `make` returns when read; `make` looks up its parts itself.
+    static TessalShownText made(std::function<std::string()> make);
+
+    std::string text() const;
+
+private:
+    explicit TessalShownText(std::shared_ptr<const std::function<std::string()>> make) : make_(std::move(make)) {}
+    std::shared_ptr<const std::function<std::string()>> make_;
+};
+
+}  // namespace tessal

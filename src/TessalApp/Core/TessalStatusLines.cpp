@@ -4,23 +4,29 @@ namespace tessal {
 
 void TessalStatusLines::setError(std::optional<TessalWorkspaceError> error) {
     error_ = std::move(error);
+    errorText_.reset();
     emit errorChanged();
 }
 
-void TessalStatusLines::setErrorMessage(std::optional<std::string> message) {
-    if (message)
-        setError(TessalWorkspaceError{std::move(*message), false});
-    else
-        setError(std::nullopt);
+void TessalStatusLines::setErrorMessage(std::optional<TessalShownText> message) {
+    if (!message) return setError(std::nullopt);
+    error_ = TessalWorkspaceError{message->text(), false};
+    errorText_ = std::move(message);
+    emit errorChanged();
 }
 
-QString TessalStatusLines::errorMessage() const { return error_ ? QString::fromStdString(error_->message) : QString(); }
+QString TessalStatusLines::errorMessage() const {
+    if (errorText_) return QString::fromStdString(errorText_->text());
+    return error_ ? QString::fromStdString(error_->message) : QString();
+}
 
-void TessalStatusLines::setStatus(std::optional<std::string> status) {
+void TessalStatusLines::setStatus(std::optional<TessalShownText> status) {
     status_ = std::move(status);
     emit statusChanged();
 }
 
-QString TessalStatusLines::statusMessage() const { return status_ ? QString::fromStdString(*status_) : QString(); }
+QString TessalStatusLines::statusMessage() const {
+    return status_ ? QString::fromStdString(status_->text()) : QString();
+}
 
 }  // namespace tessal

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 
 namespace tessal {
@@ -25,14 +26,21 @@ public:
 
     const std::optional<TessalWorkspaceError>& error() const { return error_; }
     void setError(std::optional<TessalWorkspaceError> error);
-    // A plain error sentence (no context-budget hint), or none to clear the line.
-    void setErrorMessage(std::optional<std::string> message);
+    // A plain error sentence (no context-budget hint), or none to clear the line. It is
+    // shown as made when read; `error()` keeps the sentence as it was made.
+    void setErrorMessage(std::optional<TessalShownText> message);
     QString errorMessage() const;
     bool showsLocalContextBudgetHelp() const { return error_ && error_->showsLocalContextBudgetHelp; }
 
-    const std::optional<std::string>& status() const { return status_; }
-    void setStatus(std::optional<std::string> status);
+    // The status line as it reads now; kept as a shown text, so that it follows the language.
+    std::optional<std::string> status() const { return status_ ? std::optional(status_->text()) : std::nullopt; }
+    void setStatus(std::optional<TessalShownText> status);
     QString statusMessage() const;
+    // After a change of the interface language: both lines are read again.
+    void languageChanged() {
+        emit statusChanged();
+        if (errorText_) emit errorChanged();
+    }
 
     Q_INVOKABLE void dismissError() { setError(std::nullopt); }
     // A view's own failure (a file it could not write) in the error line.
@@ -44,7 +52,8 @@ signals:
 
 private:
     std::optional<TessalWorkspaceError> error_;
-    std::optional<std::string> status_;
+    std::optional<TessalShownText> errorText_;
+    std::optional<TessalShownText> status_;
 };
 
 }  // namespace tessal

@@ -133,8 +133,8 @@ void TessalModelConnectionsModel::switchInferenceConnection(TessalModelConnectio
     selection_->activate(std::move(activation));
     host_.setErrorMessage(std::nullopt);
     host_.setStatusMessage(
-        TessalAppText::bundle().format("statusUsingConnection", "Using %@ · %@",
-                                       {selection_->activeConnectionName(), selection_->inferenceLocationLabel()}));
+        TessalShownText::format("statusUsingConnection", "Using %@ · %@",
+                                {selection_->activeConnectionName(), selection_->inferenceLocationLabel()}));
     if (selection_->isBuiltinConnection())
         host_.startModelEngine(std::move(done));
     else

@@ -224,7 +224,7 @@ void TessalModelManagerModel::startEngine(std::function<void()> done) {
             }
             model.host_.setStatusMessage(refused
                                              ? std::nullopt
-                                             : std::optional(TessalAppText::string(
+                                             : std::optional(TessalShownText::key(
                                                    "statusStartOllama", "Start Ollama to connect your local models.")));
             if (refused || model.engine_.executableFound()) model.host_.setErrorMessage(errorSentence(failure));
             selection.setIsStarting(false);
@@ -276,7 +276,7 @@ void TessalModelManagerModel::refreshModelList(bool quiet, TessalModelSelectionM
                     if (!quiet) {
                         if (selection.models().empty())
                             model.host_.setStatusMessage(
-                                TessalAppText::string("statusDownloadToBegin", "Download a model to begin."));
+                                TessalShownText::key("statusDownloadToBegin", "Download a model to begin."));
                         else
                             model.host_.setStatusMessage(std::nullopt);
                     } else {
@@ -286,7 +286,7 @@ void TessalModelManagerModel::refreshModelList(bool quiet, TessalModelSelectionM
                     break;
                 case TessalModelCatalogRefresh::Kind::failed:
                     if (quiet) break;
-                    model.host_.setStatusMessage(TessalAppText::bundle().format(
+                    model.host_.setStatusMessage(TessalShownText::format(
                         "statusConnectionNotResponding", "%@ is not responding.", {selection.activeConnectionName()}));
                     if (!selection.isBuiltinConnection()) selection.setConnectionError(outcome.message);
                     break;
@@ -342,11 +342,11 @@ void TessalModelManagerModel::useLocalModel(const QString& name, bool forChat) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!canManageModelSelection()) {
         host_.setErrorMessage(
-            TessalAppText::string("statusModelChangeBusy", "Finish or stop the current task before changing models."));
+            TessalShownText::key("statusModelChangeBusy", "Finish or stop the current task before changing models."));
         return;
     }
     if (forChat && composer_->isModeCompatible && !composer_->isModeCompatible(ComposerMode::chat)) {
-        host_.setErrorMessage(TessalAppText::string(
+        host_.setErrorMessage(TessalShownText::key(
             "workspaceModeLocked",
             "Chat and Work stay fixed after the first message. Start a new chat to choose another mode."));
         return;
@@ -361,10 +361,9 @@ void TessalModelManagerModel::useLocalModel(const QString& name, bool forChat) {
     host_.setErrorMessage(std::nullopt);
     if (forChat) composer_->setMode(ComposerMode::chat);
     host_.setStatusMessage(
-        forChat
-            ? TessalAppText::bundle().format("statusUsingManualChatModel", "Using %@ for chat · Manual selection",
-                                             {chosen.name})
-            : TessalAppText::bundle().format("statusUsingManualModel", "Using %@ · Manual selection", {chosen.name}));
+        forChat ? TessalShownText::format("statusUsingManualChatModel", "Using %@ for chat · Manual selection",
+                                          {chosen.name})
+                : TessalShownText::format("statusUsingManualModel", "Using %@ · Manual selection", {chosen.name}));
     host_.verifySelectedModelFeatures();
 }
 
@@ -381,7 +380,7 @@ void TessalModelManagerModel::useAutomaticModels() {
     }
     host_.setErrorMessage(std::nullopt);
     host_.setStatusMessage(
-        TessalAppText::string("statusAutomaticModelHint", "Auto can use compatible installed models."));
+        TessalShownText::key("statusAutomaticModelHint", "Auto can use compatible installed models."));
     host_.verifySelectedModelFeatures();
 }
 
@@ -411,7 +410,7 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
     const std::string tag = text::trimmed(typedTag.toStdString());
     auto& selection = *selection_;
     auto refuse = [this](std::string_view key, std::string_view fallback) {
-        host_.setErrorMessage(TessalAppText::string(key, fallback));
+        host_.setErrorMessage(TessalShownText::key(std::string(key), std::string(fallback)));
     };
     if (!selection.isBuiltinConnection())
         return refuse("statusSelectLocalForDownload",
@@ -429,8 +428,8 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
         return;
     }
     host_.setErrorMessage(std::nullopt);
-    host_.setStatusMessage(TessalAppText::bundle().format(
-        "statusDownloadingModel", "Downloading %@ · Pause in Manage Models to run a task.", {tag}));
+    host_.setStatusMessage(TessalShownText::format("statusDownloadingModel",
+                                                   "Downloading %@ · Pause in Manage Models to run a task.", {tag}));
 
     TessalModelTransfer transfer{Uuid::random(), tag, TessalModelTransferKind::pull};
     QPointer<TessalModelManagerModel> weak(this);
@@ -452,8 +451,8 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
             weak->host_.setErrorMessage(errorSentence(*failure));
             return;
         }
-        weak->host_.setStatusMessage(TessalAppText::bundle().format("statusModelReady", "%@ is ready on this computer.",
-                                                                    {std::get<std::string>(outcome)}));
+        weak->host_.setStatusMessage(TessalShownText::format("statusModelReady", "%@ is ready on this computer.",
+                                                             {std::get<std::string>(outcome)}));
     };
     downloads_->start(std::move(transfer), std::move(operation));
 }
@@ -521,9 +520,9 @@ void TessalModelManagerModel::importModelVariant(const TessalModelImportRequest&
             selection.setConnectionError(errorSentence(*failure));
             return;
         }
-        const std::string text = TessalAppText::bundle().format(
-            "statusModelImported", "Imported %@. Select it in the model picker.", {std::get<std::string>(outcome)});
-        selection.setConnectionStatus(text);
+        const auto text = TessalShownText::format("statusModelImported", "Imported %@. Select it in the model picker.",
+                                                  {std::get<std::string>(outcome)});
+        selection.setConnectionStatus(text.text());
         weak->host_.setStatusMessage(text);
     };
     downloads_->start(std::move(transfer), std::move(operation));
@@ -535,13 +534,13 @@ void TessalModelManagerModel::cancelDownload() {
     if (!kind) return;
     if (*kind == TessalModelTransferKind::pull) {
         host_.setStatusMessage(
-            TessalAppText::string("statusDownloadPaused", "Download paused. You can resume it at any time."));
+            TessalShownText::key("statusDownloadPaused", "Download paused. You can resume it at any time."));
         return;
     }
-    const std::string text =
-        TessalAppText::string("statusImportCanceled", "Model import canceled. Choose the variant again to restart.");
+    const auto text =
+        TessalShownText::key("statusImportCanceled", "Model import canceled. Choose the variant again to restart.");
     host_.setStatusMessage(text);
-    selection_->setConnectionStatus(text);
+    selection_->setConnectionStatus(text.text());
 }
 
 // --- the page ---

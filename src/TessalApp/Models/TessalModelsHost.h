@@ -16,6 +16,7 @@
 #include "ModelDomain/Providers/LocalModel.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 
@@ -38,8 +39,8 @@ public:
     virtual bool periodicRefreshBlocked() const = 0;
     // The status line's text, if any.
     virtual std::optional<std::string> modelStatus() const = 0;
-    virtual void setErrorMessage(std::optional<std::string> message) = 0;
-    virtual void setStatusMessage(std::optional<std::string> message) = 0;
+    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
+    virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
     // Checks the selected model's features again.
     virtual void verifySelectedModelFeatures() = 0;
     // Forgets the selected model's checks, then checks again.

@@ -12,6 +12,7 @@
 
 #include "Platform/Uuid.h"
 #include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Queue/TessalQueueRecords.h"
 #include "TessalConversation/History/Conversation.h"
 
@@ -54,8 +55,8 @@ public:
     virtual void setForceConversationNextSend(bool force) = 0;
 
     // The lines under the composer.
-    virtual void setErrorMessage(std::optional<std::string> message) = 0;
-    virtual void setStatusMessage(std::optional<std::string> message) = 0;
+    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
+    virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
 
     // What a steered message takes along.
     virtual std::optional<std::string> linkedChatContext(std::string_view text,

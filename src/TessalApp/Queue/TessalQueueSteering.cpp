@@ -69,7 +69,7 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
         steering->pendingMessageIDs.insert(message.id);
         synchronizePendingSteering(identity);
         host_.setStatusMessage(
-            TessalAppText::string("queueUpdatePending", "Your update will be applied after the current step."));
+            TessalShownText::key("queueUpdatePending", "Your update will be applied after the current step."));
         auto request = host_.queueSkillContextRequest(message.content, with_.composer->mode());
         SteeringJob job{QPointer<TessalQueueModel>(this),
                         with_.executor,
@@ -87,7 +87,7 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
     host_.stopGeneration();
     sendQueuedMessage(message, conversationID);
     if (with_.foregroundRun->isGenerating())
-        host_.setStatusMessage(TessalAppText::string("queueChatSteering", "Updating the response with your guidance…"));
+        host_.setStatusMessage(TessalShownText::key("queueChatSteering", "Updating the response with your guidance…"));
 }
 
 void TessalQueueModel::runSteeringOperation(const SteeringJob& job) {

@@ -172,7 +172,7 @@ void TessalSendingModel::runChatResponse(const Run& send, const TessalStartedCon
                 model.updateMessage(identity.conversationID, identity.messageID, analysis.appendix);
                 if (model.foregroundRun_->activeResponse() == identity)
                     model.host_->setStatusMessage(
-                        TessalAppText::string("statusStoppedWithError", "Stopped · See error details"));
+                        TessalShownText::key("statusStoppedWithError", "Stopped · See error details"));
                 model.finishConversationResponse(identity, ResponseActivity::State::failed, std::nullopt);
             });
             return;
@@ -205,7 +205,7 @@ void TessalSendingModel::runChatResponse(const Run& send, const TessalStartedCon
                           app.host_->requestHistorySave();
                       }
                       if (app.foregroundRun_->activeResponse() == identity && truncated)
-                          app.host_->setStatusMessage(TessalAppText::string(
+                          app.host_->setStatusMessage(TessalShownText::key(
                               "statusBoundedContext",
                               "Using recent messages and bounded project excerpts. Your full conversation is saved."));
                       app.recordActivity(TessalAppText::string("statusRequestingResponse", "Requesting a response"),
@@ -230,9 +230,8 @@ void TessalSendingModel::runChatResponse(const Run& send, const TessalStartedCon
             return;
         }
         model.host_->setStatusMessage(
-            mode == ComposerMode::plan
-                ? TessalAppText::string("statusPlanReadyReadOnly", "Plan ready · Read-only")
-                : TessalAppText::bundle().format("statusReplyReady", "Reply ready · %@", {location}));
+            mode == ComposerMode::plan ? TessalShownText::key("statusPlanReadyReadOnly", "Plan ready · Read-only")
+                                       : TessalShownText::format("statusReplyReady", "Reply ready · %@", {location}));
         model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
         model.requestSuggestedQuestions(inference.provider, {inference.model, prompt, reply, identity});
     });

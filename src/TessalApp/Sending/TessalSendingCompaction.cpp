@@ -116,7 +116,7 @@ void TessalSendingModel::runCompaction(const Run& send, const TessalConversation
             return;
         }
         if (pipeline.foregroundRun_->activeGeneration() == identity.generationID)
-            pipeline.host_->setStatusMessage(TessalAppText::string(
+            pipeline.host_->setStatusMessage(TessalShownText::key(
                 "compactionCompleted", "Context compacted. Earlier messages remain in chat history."));
         pipeline.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
     });

@@ -24,6 +24,7 @@
 #include "TessalApp/AgentTools/TessalMacWorkContext.h"
 #include "TessalApp/AgentTools/TessalMacWorkRun.h"
 #include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
 #include "TessalApp/Handoff/TessalChatHandoffTools.h"
@@ -68,9 +69,9 @@ public:
     virtual void requestHistorySave() = 0;
     // Writes the chats as they are now, on a worker; ordered with every other save.
     virtual void saveHistoryInBackground() = 0;
-    virtual void setStatusMessage(std::optional<std::string> message) = 0;
+    virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
     virtual void setWorkspaceError(std::optional<TessalWorkspaceError> error) = 0;
-    virtual void setErrorMessage(std::optional<std::string> message) = 0;
+    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
 
     // The send: a hand-off request is routed instead (true when it was), the gate, and
     // the derived values held until the whole send has changed the state.

@@ -167,7 +167,7 @@ void TessalSendingModel::stopGeneration() {
                                               [weak, conversationID] {
                                                   if (!weak || weak->host_->isQuitting()) return;
                                                   if (weak->host_->selectedChatID() == conversationID)
-                                                      weak->host_->setStatusMessage(TessalAppText::string(
+                                                      weak->host_->setStatusMessage(TessalShownText::key(
                                                           "statusDevelopmentStopped", "Development task stopped."));
                                                   weak->host_->releaseNewChatMode();
                                               });
@@ -179,9 +179,9 @@ void TessalSendingModel::stopGeneration() {
         host_->conversationChanged(conversationID);
     }
     host_->setStatusMessage(
-        settles ? TessalAppText::string("statusStoppingDevelopment", "Stopping the development task and its commands…")
-                : TessalAppText::string("statusResponseStoppedSaved",
-                                        "Response stopped. Any partial reply has been saved."));
+        settles ? TessalShownText::key("statusStoppingDevelopment", "Stopping the development task and its commands…")
+                : TessalShownText::key("statusResponseStoppedSaved",
+                                       "Response stopped. Any partial reply has been saved."));
     selectedMessages_->livenessChanged();
     host_->requestHistorySave();
 }

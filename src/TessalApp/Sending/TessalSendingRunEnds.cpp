@@ -53,11 +53,13 @@ void TessalSendingModel::finishAgentRun(const TessalResponseIdentity& identity, 
     updateMessage(identity.conversationID, identity.messageID, result.finalMessage);
     const bool foreground = foregroundRun_->activeResponse() == identity;
     if (foreground) {
-        host_->setStatusMessage(result.isComplete
-                                    ? TessalDevelopmentCompletionStatus::summary(
-                                          mode == ComposerMode::plan ? DevelopmentMode::plan : DevelopmentMode::agent,
-                                          static_cast<int>(result.changedFiles.size()), result.commands)
-                                    : TessalAppText::string("statusResponseStopped", "Response stopped"));
+        const DevelopmentMode ran = mode == ComposerMode::plan ? DevelopmentMode::plan : DevelopmentMode::agent;
+        host_->setStatusMessage(
+            result.isComplete ? TessalShownText::made([ran, changed = static_cast<int>(result.changedFiles.size()),
+                                                       commands = result.commands] {
+                return TessalDevelopmentCompletionStatus::summary(ran, changed, commands);
+            })
+                              : TessalShownText::key("statusResponseStopped", "Response stopped"));
         if (!inspector_->developmentChanges.empty()) inspector_->setInspectorTab(ProjectInspectorTab::changes);
     }
     finishConversationResponse(
@@ -77,7 +79,7 @@ void TessalSendingModel::failConversationRun(const std::exception_ptr& failure, 
     const std::string description = TessalScreenshotErrorPresentation::description(failure);
     if (foregroundRun_->activeResponse() == response) {
         if (!cancelled) host_->setWorkspaceError(TessalWorkspaceError{description, false});
-        host_->setStatusMessage(TessalAppText::string("statusStoppedWithError", "Stopped · See error details"));
+        host_->setStatusMessage(TessalShownText::key("statusStoppedWithError", "Stopped · See error details"));
     }
     switch (route) {
         case TessalConversationFailureRoute::webSearch:

@@ -119,7 +119,7 @@ std::optional<TessalConversationSubmission> TessalSendingModel::prepareConversat
                                        "interface issues, and suggest useful improvements.");
     const auto command = TessalConversationCompactionCommand::parse(prompt);
     if (command && composerAttachments_->hasDrafts()) {
-        host_->setErrorMessage(TessalAppText::string(
+        host_->setErrorMessage(TessalShownText::key(
             "compactionAttachments",
             "Remove unsent attachments before running /compact. Your attachments are still in the draft."));
         return std::nullopt;
@@ -147,7 +147,7 @@ std::optional<TessalConversationSubmission> TessalSendingModel::prepareConversat
     }
     if (!command && compactedMemory &&
         systemPromptSize + prompt.size() + memoryBytes + 200 + kImageBytes * images.size() > kAnalysisLimit) {
-        host_->setErrorMessage(TessalAppText::string(
+        host_->setErrorMessage(TessalShownText::key(
             "compactionContextFull",
             "This message and the saved summary exceed the context limit. Shorten the message or start a new chat."));
         return std::nullopt;

@@ -157,7 +157,7 @@ bool TessalSidebarModel::canRemoveSidebarProject(const std::string& path) const 
 bool TessalSidebarModel::removeSidebarProject(const std::string& path) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!canRemoveSidebarProject(path)) {
-        statusLines_->setErrorMessage(TessalAppText::string(
+        statusLines_->setErrorMessage(TessalShownText::key(
             "sidebarRemoveProjectUnavailable", "This project cannot be removed while its work is running."));
         return false;
     }
@@ -195,8 +195,8 @@ bool TessalSidebarModel::archiveSidebarProject(const std::string& path) {
     if (!canArchiveSidebarProject(path)) {
         statusLines_->setErrorMessage(
             canRemoveSidebarProject(path)
-                ? TessalAppText::string("sidebarArchiveUnavailable", "This project has no chats available to archive.")
-                : TessalAppText::string("sidebarProjectBusy", "Wait for this project’s running work to finish first."));
+                ? TessalShownText::key("sidebarArchiveUnavailable", "This project has no chats available to archive.")
+                : TessalShownText::key("sidebarProjectBusy", "Wait for this project’s running work to finish first."));
         return false;
     }
     std::vector<Uuid> ids;

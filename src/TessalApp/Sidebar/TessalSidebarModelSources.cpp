@@ -55,14 +55,14 @@ bool TessalSidebarModel::saveSidebarProject(const std::string& path, const std::
     std::vector<std::string> folders = existing;
     if (sourceFolders != existing) {
         if (!canEditSidebarProjectFolders(path)) {
-            statusLines_->setErrorMessage(TessalAppText::string(
+            statusLines_->setErrorMessage(TessalShownText::key(
                 "sidebarSourceFoldersBusy", "Source folders can be changed when this project’s active tasks finish."));
             return false;
         }
         try {
             folders = sidebar_source_folders::validate(sourceFolders);
         } catch (const std::exception&) {
-            statusLines_->setErrorMessage(TessalAppText::string(
+            statusLines_->setErrorMessage(TessalShownText::key(
                 "sidebarInvalidSourceFolders", "Choose between 1 and 16 distinct, existing project folders."));
             return false;
         }

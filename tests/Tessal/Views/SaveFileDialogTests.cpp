@@ -4,8 +4,10 @@
 #include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 
 #include "Tessal/Support/ShellTestSupport.h"
 #include "support/TestSupport.h"
@@ -97,6 +99,96 @@ TEST_F(SaveFileDialogView, TheListedNamesArePlainText) {
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->property("color").value<QColor>(), QColor(223, 223, 223));
     QMetaObject::invokeMethod(dialog(), "close");
+}
+
+// The name to save under is the user's: it survives every change of folder, the dialog
+// opens with it focused and selected up to its extension, Return saves under it, Tab
+// reaches Save, and the dialog wears the application's colours.
+TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
+    root = views.load(fixture());
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    QQuickWindow* window = root->window();
+    std::filesystem::create_directories(folder / "Other" / "Inner");
+    std::filesystem::create_directories(folder / "Plans");
+    writeFile(folder / "Old.md", "earlier");
+    const auto open = [&] {
+        QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(folder.path()))),
+                                  Q_ARG(QVariant, QVariant(QStringLiteral("Chat.md"))));
+    };
+    open();
+    QObject* chooser = nullptr;
+    QQuickItem* name = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        chooser = findNamed(window, QStringLiteral("fileDialogChooser"));
+        name = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("fileNameTextField")));
+        return chooser && name && chooser->property("opened").toBool() && name->hasActiveFocus();
+    })) << "the name field has the focus once the dialog is open";
+    EXPECT_EQ(name->property("text").toString(), QStringLiteral("Chat.md"));
+    EXPECT_EQ(name->property("selectedText").toString(), QStringLiteral("Chat")) << "the extension stays unselected";
+    const auto chooserPalette = chooser->property("palette").value<QObject*>();
+    ASSERT_NE(chooserPalette, nullptr);
+    EXPECT_EQ(chooserPalette->property("window").value<QColor>(), QColor(35, 35, 35)) << "the application's surface";
+    auto* save = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("fileDialogAccept")));
+    ASSERT_NE(save, nullptr);
+
+    struct Change {
+        const char* how;
+        std::function<void()> change;
+    };
+    const auto toFolder = [&](const std::filesystem::path& path) {
+        return [&, path] { chooser->setProperty("currentFolder", local(path)); };
+    };
+    const Change changes[] = {
+        {"into a folder", toFolder(folder / "Other")},
+        {"deeper", toFolder(folder / "Other" / "Inner")},
+        {"up to a crumb", toFolder(folder.path())},
+        {"the typed path opened and put away",
+         [&] {
+             QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+             QTest::keyClick(window, Qt::Key_Escape);
+         }},
+        {"the list moved onto a folder",
+         [&] {
+             auto* list = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("fileDialogListView")));
+             ASSERT_NE(list, nullptr);
+             list->setProperty("currentIndex", 0);
+             list->forceActiveFocus();
+             QTest::keyClick(window, Qt::Key_Down);
+         }},
+    };
+    for (const Change& change : changes) {
+        change.change();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(name->property("text").toString(), QStringLiteral("Chat.md")) << change.how;
+        EXPECT_TRUE(save->isEnabled()) << change.how;
+    }
+    // Tab from the name reaches Save.
+    name->forceActiveFocus(Qt::TabFocusReason);
+    bool reached = false;
+    for (int step = 0; step < 6 && !reached; ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        reached = window->activeFocusItem() == save;
+    }
+    EXPECT_TRUE(reached) << "Tab never reaches Save";
+
+    // Return in the name saves under it.
+    name->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(processEventsUntil([&] { return saved().size() == 1; }));
+    EXPECT_EQ(saved(), QStringList{local(folder / "Chat.md").toString()});
+
+    // A taken name asks a question named by itself.
+    open();
+    ASSERT_TRUE(processEventsUntil([&] { return chooser->property("opened").toBool() && name->hasActiveFocus(); }));
+    name->setProperty("text", QStringLiteral("Old.md"));
+    QTest::keyClick(window, Qt::Key_Return);
+    QObject* question = findNamed(root, QStringLiteral("saveReplaceQuestion"));
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return question->property("visible").toBool(); }));
+    EXPECT_EQ(question->property("title").toString(), QString::fromUtf8("Replace \u201COld.md\u201D?"));
+    QMetaObject::invokeMethod(findNamed(root, QStringLiteral("saveReplaceCancel")), "clicked");
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include "Platform/UserDefaults.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Core/AppModelFeatures.h"
+#include "TessalApp/Voice/VoiceTestDoubles.h"
 
 // The voice views over a voice model's published values: the composer's two buttons,
 // the status card in each phase and with an error, and the General page's language list.
@@ -130,6 +133,68 @@ TEST_F(VoiceViews, TheLanguageListTranslatesOnlyItsFirstEntry) {
     EXPECT_EQ(entries[0], QStringLiteral("Sistem Varsayılanı"));
     EXPECT_EQ(entries.mid(1), (QStringList{"English", "Türkçe", "Українська"}));
     EXPECT_EQ(named(page, "settingsLanguagePicker")->property("currentIndex").toInt(), 2);
+}
+
+// Type-ahead in the open voice list moves the highlighted row alone: Return chooses it and
+// Escape keeps the voice chosen before.
+TEST_F(VoiceViews, TypingInTheOpenListHighlightsAVoiceThatOnlyReturnChooses) {
+    auto speech = std::make_shared<FakeSpeechService>();
+    speech->installed = {{"af", "Afrikaans", "af"},
+                         {"an", "Aragonese", "an"},
+                         {"ar", "Arabic", "ar"},
+                         {"sv", "Swedish", "sv"},
+                         {"sw", "Swahili", "sw"}};
+    TessalVoiceModel voice(speech, UserDefaults::inMemory());
+    QQuickItem* page =
+        load("qrc:/Tessal/qml/Settings/VoiceSettingsPage.qml", {{"voice", QVariant::fromValue<QObject*>(&voice)}});
+    ASSERT_NE(page, nullptr);
+    QQuickItem* picker = named(page, "voicePicker");
+    ASSERT_NE(picker, nullptr);
+    const QVariantList entries = page->property("entries").toList();
+    const auto first = [&](const QString& prefix) {
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i].toMap().value("label").toString().startsWith(prefix, Qt::CaseInsensitive)) return i;
+        return -1;
+    };
+    const int swedish = first(QStringLiteral("swe"));
+    const int arabic = first(QStringLiteral("ar"));
+    ASSERT_GT(swedish, 0);
+    ASSERT_GT(arabic, 0);
+    const auto chosen = [&] { return voice.property("selectedVoiceID").toString(); };
+    const QString before = chosen();
+    QObject* popup = picker->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+    const auto openList = [&] {
+        picker->forceActiveFocus();
+        QMetaObject::invokeMethod(popup, "open");
+        return processEventsUntil([&] { return popup->property("opened").toBool(); });
+    };
+
+    struct Row {
+        const char* typed;
+        Qt::Key answer;
+        int highlighted;
+        QString stored;
+    };
+    const QString swedishID = entries[swedish].toMap().value("id").toString();
+    for (const Row& row :
+         {Row{"swe", Qt::Key_Return, swedish, swedishID}, Row{"ar", Qt::Key_Escape, arabic, swedishID}}) {
+        const QString earlier = chosen();
+        picker->setProperty("typed", QString());  // as after a second without typing
+        ASSERT_TRUE(openList()) << row.typed;
+        for (const char* letter = row.typed; *letter; ++letter) QTest::keyClick(page->window(), *letter);
+        EXPECT_EQ(picker->property("highlightedIndex").toInt(), row.highlighted) << row.typed;
+        EXPECT_EQ(chosen(), earlier) << row.typed << ": typing alone chose a voice";
+        QTest::keyClick(page->window(), row.answer);
+        EXPECT_TRUE(processEventsUntil([&] { return !popup->property("visible").toBool(); })) << row.typed;
+        EXPECT_EQ(chosen(), row.stored) << row.typed;
+    }
+    EXPECT_NE(before, swedishID);
+    // Closed, the letters choose at once.
+    picker->setProperty("typed", QString());
+    QTest::keyClick(page->window(), Qt::Key_A);
+    QTest::keyClick(page->window(), Qt::Key_R);
+    EXPECT_EQ(chosen(), entries[arabic].toMap().value("id").toString());
 }
 
 }  // namespace

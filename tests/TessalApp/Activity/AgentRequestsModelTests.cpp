@@ -43,7 +43,9 @@ public:
     }
     void conversationChanged(const Uuid&) override { ++changes; }
     void agentRequestsSaveHistory() override { ++saves; }
-    void setStatusMessage(std::optional<std::string> message) override { statusMessage = std::move(message); }
+    void setStatusMessage(std::optional<TessalShownText> message) override {
+        statusMessage = message ? std::optional(message->text()) : std::nullopt;
+    }
 };
 
 class AgentRequestsModel : public ::testing::Test {

@@ -35,7 +35,9 @@ public:
     }
     void recordActivity(const std::string&, const std::optional<std::string>&, const Uuid&, const Uuid&) override {}
     void finishGeneration(const Uuid&, ResponseActivity::State, const std::optional<std::string>&) override {}
-    void setStatusMessage(std::optional<std::string> message) override { status = std::move(message); }
+    void setStatusMessage(std::optional<TessalShownText> message) override {
+        status = message ? std::optional(message->text()) : std::nullopt;
+    }
     void finishQueuedMessageRun(bool automaticallyContinue) override { queueRuns.push_back(automaticallyContinue); }
 
     bool quitting = false;

@@ -33,9 +33,13 @@ public:
     bool isConversationModeCompatible(ComposerMode) const override { return modeFits; }
     bool isQuitting() const override { return shuttingDown; }
     bool isRunningScheduledTask() const override { return scheduledRun; }
-    const std::optional<std::string>& statusMessage() const override { return status; }
-    void setStatusMessage(std::optional<std::string> message) override { status = std::move(message); }
-    void setErrorMessage(std::optional<std::string> message) override { error = std::move(message); }
+    std::optional<std::string> statusMessage() const override { return status; }
+    void setStatusMessage(std::optional<TessalShownText> message) override {
+        status = message ? std::optional(message->text()) : std::nullopt;
+    }
+    void setErrorMessage(std::optional<TessalShownText> message) override {
+        error = message ? std::optional(message->text()) : std::nullopt;
+    }
     void attachmentsClearError() override {
         ++errorClears;
         error.reset();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Error.h"
+#include "Platform/UserDefaults.h"
 #include "TessalApp/Browser/BrowserTestSupport.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadError.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
+#include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -156,6 +158,58 @@ TEST_F(TabsPresentation, AddressesPagesAndUnsavedEdits) {
     presentation.deletePage(page);
     EXPECT_TRUE(presentation.library().pages().empty());
     EXPECT_FALSE(presentation.tabs().tab(*again));
+}
+
+// The tabs' own titles and their failure sentences are made when shown: after a change of
+// the interface language they read in the new one, as the views ask for them again.
+TEST_F(TabsPresentation, TheirOwnTextsFollowALanguageChange) {
+    auto defaults = UserDefaults::inMemory();
+    defaults->setString("TessalLanguage", "en");
+    UserDefaults::setStandard(defaults);
+    auto& tabs = presentation.tabs();
+    const auto title = [&](std::size_t index) {
+        return presentation.tabItems()
+            .at(static_cast<qsizetype>(index))
+            .toMap()
+            .value("title")
+            .toString()
+            .toStdString();
+    };
+    const Uuid home = *tabs.newTab();
+    ASSERT_TRUE(tabs.openPage({Uuid::random(), " ", "", {}}));
+    TessalWorkspaceBrowserModel* browser = presentation.browser(*presentation.openWebsite("https://site.test"));
+    ASSERT_NE(browser, nullptr);
+    browser->navigate("file:///etc/passwd");
+    while (tabs.newTab()) {
+    }
+    ASSERT_TRUE(tabs.select(home));
+    tabs.newTab();
+    ASSERT_TRUE(tabs.errorMessage());
+
+    struct Row {
+        const char* text;
+        std::function<std::string()> shown;
+        const char* key;
+        const char* english;
+    };
+    const Row rows[] = {
+        {"conversation tab", [&] { return title(0); }, "browserConversation", "Conversation"},
+        {"new tab", [&] { return title(1); }, "browserNewTab", "New tab"},
+        {"untitled page", [&] { return title(2); }, "toolsUntitledPage", "Untitled page"},
+        {"tab limit", [&] { return tabs.errorMessageText().toStdString(); }, "browserTabLimit",
+         "Close a tab before opening another."},
+        {"refused address", [&] { return browser->errorMessageText().toStdString(); }, "browserInvalidAddress",
+         "Enter a website address or search query. Only http and https websites are supported."},
+    };
+    for (const Row& row : rows) EXPECT_EQ(row.shown(), row.english) << row.text;
+    defaults->setString("TessalLanguage", "tr");
+    presentation.languageChanged();
+    for (const Row& row : rows) {
+        const std::string turkish = TessalAppText::string(row.key, row.english);
+        EXPECT_NE(turkish, row.english) << row.text << " has no Turkish text";
+        EXPECT_EQ(row.shown(), turkish) << row.text;
+    }
+    UserDefaults::setStandard(nullptr);
 }
 
 }  // namespace

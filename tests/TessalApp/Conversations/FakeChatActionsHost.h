@@ -24,8 +24,12 @@ public:
     const std::vector<Conversation>& chats() const override { return conversations; }
     std::optional<Uuid> selectedChatID() const override { return selected; }
     bool hasWorkspaceError() const override { return workspaceError; }
-    void setErrorMessage(std::optional<std::string> message) override { errors.push_back(message.value_or("")); }
-    void setStatusMessage(std::optional<std::string> message) override { status = message; }
+    void setErrorMessage(std::optional<TessalShownText> message) override {
+        errors.push_back(message ? message->text() : "");
+    }
+    void setStatusMessage(std::optional<TessalShownText> message) override {
+        status = message ? std::optional(message->text()) : std::nullopt;
+    }
     bool canLeaveForegroundChat() const override { return !foregroundBusy; }
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }

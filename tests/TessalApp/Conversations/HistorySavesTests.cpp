@@ -25,7 +25,9 @@ class SavesHost : public TessalHistorySavesHost {
 public:
     std::vector<Conversation>& liveChats() override { return chats; }
     bool isQuitting() const override { return quitting; }
-    void setErrorMessage(std::optional<std::string> message) override { errors.push_back(message.value_or("")); }
+    void setErrorMessage(std::optional<TessalShownText> message) override {
+        errors.push_back(message ? message->text() : "");
+    }
     void historyWritten() override { ++written; }
 
     std::vector<Conversation> chats;

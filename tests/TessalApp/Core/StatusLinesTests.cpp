@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "Platform/UserDefaults.h"
 #include "TessalApp/Core/TessalStatusLines.h"
 #include "TessalApp/Support/AppTestSupport.h"
 
@@ -33,6 +34,36 @@ TEST(StatusLines, EachLineAnnouncesItsOwnChangesAndTheViewsDismissOrReportErrors
     EXPECT_EQ(lines.statusMessage(), "");
     EXPECT_EQ(statuses.count(), 2);
     EXPECT_EQ(errors.count(), 3);
+}
+
+// A line set from the tables is made when read: after a change of the interface language it
+// reads in the new one, and the change is announced; outside text reads as it came.
+TEST(StatusLines, KeyedLinesFollowALanguageChange) {
+    ensureQtApplication();
+    auto defaults = UserDefaults::inMemory();
+    defaults->setString("TessalLanguage", "en");
+    UserDefaults::setStandard(defaults);
+    TessalStatusLines lines;
+    lines.setStatus(TessalShownText::key("statusResponseStopped", "Response stopped"));
+    lines.setErrorMessage(TessalShownText::key("headerDeepLinkUnavailable", "This chat link is unavailable."));
+    const QString englishError = lines.errorMessage();
+    EXPECT_EQ(lines.statusMessage(), "Response stopped");
+    QSignalSpy errors(&lines, &TessalStatusLines::errorChanged);
+    QSignalSpy statuses(&lines, &TessalStatusLines::statusChanged);
+
+    defaults->setString("TessalLanguage", "tr");
+    lines.languageChanged();
+    EXPECT_EQ(statuses.count(), 1);
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(lines.statusMessage().toStdString(), TessalAppText::string("statusResponseStopped", "Response stopped"));
+    EXPECT_NE(lines.statusMessage(), "Response stopped");
+    EXPECT_NE(lines.errorMessage(), englishError);
+    // The error as the features compare it keeps the sentence it was made with.
+    EXPECT_EQ(QString::fromStdString(lines.error()->message), englishError);
+    lines.setStatus("Outside words");
+    lines.languageChanged();
+    EXPECT_EQ(lines.statusMessage(), "Outside words");
+    UserDefaults::setStandard(nullptr);
 }
 
 }  // namespace

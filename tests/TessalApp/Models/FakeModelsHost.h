@@ -34,8 +34,12 @@ public:
     }
     bool periodicRefreshBlocked() const override { return blocked; }
     std::optional<std::string> modelStatus() const override { return status; }
-    void setErrorMessage(std::optional<std::string> message) override { error = std::move(message); }
-    void setStatusMessage(std::optional<std::string> message) override { status = std::move(message); }
+    void setErrorMessage(std::optional<TessalShownText> message) override {
+        error = message ? std::optional(message->text()) : std::nullopt;
+    }
+    void setStatusMessage(std::optional<TessalShownText> message) override {
+        status = message ? std::optional(message->text()) : std::nullopt;
+    }
     void verifySelectedModelFeatures() override { calls.push_back("verify"); }
     void retrySelectedModelFeatures() override { calls.push_back("retry"); }
     TessalModelFeatureReport selectedModelFeatures() const override { return {}; }

@@ -60,8 +60,12 @@ public:
         return prompt.size() > 20 ? std::optional<std::string>(fallback) : std::nullopt;
     }
     void setForceConversationNextSend(bool) override {}
-    void setErrorMessage(std::optional<std::string> message) override { errorMessage = std::move(message); }
-    void setStatusMessage(std::optional<std::string> message) override { statusMessage = std::move(message); }
+    void setErrorMessage(std::optional<TessalShownText> message) override {
+        errorMessage = message ? std::optional(message->text()) : std::nullopt;
+    }
+    void setStatusMessage(std::optional<TessalShownText> message) override {
+        statusMessage = message ? std::optional(message->text()) : std::nullopt;
+    }
     std::optional<std::string> linkedChatContext(std::string_view, const Uuid&) const override { return std::nullopt; }
     TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override {
         return {prompt, {}, std::nullopt, mode, {}};

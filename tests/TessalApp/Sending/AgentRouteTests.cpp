@@ -10,6 +10,7 @@
 #include "Platform/Json.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
+#include "Platform/UserDefaults.h"
 #include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Completion/TessalDevelopmentCompletionStatus.h"
@@ -410,6 +411,23 @@ TEST(AgentToolTable, OffersInGroupOrderAndDispatchesToTheFirstHandler) {
     EXPECT_EQ(table.offeredTools().size(), 7u);
     EXPECT_EQ(table.execute(DevelopmentToolCall("shared", {})).text,
               "tool" + std::to_string(static_cast<int>(Group::web)));
+}
+
+// The finished task's status line is made when shown: a change of the interface language
+// reaches it.
+TEST_F(AgentRoute, TheFinishedStatusFollowsALanguageChange) {
+    auto defaults = UserDefaults::inMemory();
+    defaults->setString("TessalLanguage", "en");
+    UserDefaults::setStandard(defaults);
+    model->conversationsModel()->newConversation();
+    script.add(finalReply("Nothing to change."));
+    send(ComposerMode::agent, "Look at the notes");
+    waitUntilFinished();
+    EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Finished · Changed files: 0 · checks not run"));
+    defaults->setString("TessalLanguage", "tr");
+    EXPECT_EQ(model->statusMessage(), TessalDevelopmentCompletionStatus::summary(DevelopmentMode::agent, 0, {}));
+    EXPECT_NE(model->statusMessage(), std::optional<std::string>("Finished · Changed files: 0 · checks not run"));
+    UserDefaults::setStandard(nullptr);
 }
 
 }  // namespace

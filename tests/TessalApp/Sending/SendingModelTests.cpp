@@ -71,7 +71,9 @@ public:
         ++saves;
         return savesSucceed;
     }
-    void setStatusMessage(std::optional<std::string> message) override { status = std::move(message); }
+    void setStatusMessage(std::optional<TessalShownText> message) override {
+        status = message ? std::optional(message->text()) : std::nullopt;
+    }
     std::optional<Uuid> selectedChatID() const override { return selected; }
     void tellMessageChanged(const Uuid&, const Uuid&) override { ++changes; }
     void sortConversationsNewestFirst() override {}
@@ -84,7 +86,9 @@ public:
     void dismissPendingChatHandoff(const Uuid&) override {}
     void suggestedQuestionsChanged() override {}
     void setWorkspaceError(std::optional<TessalWorkspaceError>) override {}
-    void setErrorMessage(std::optional<std::string> message) override { error = std::move(message); }
+    void setErrorMessage(std::optional<TessalShownText> message) override {
+        error = message ? std::optional(message->text()) : std::nullopt;
+    }
     std::stop_token quitToken() const override { return {}; }
     void openNewChat(const Conversation& chat) override {
         conversations.insert(conversations.begin(), chat);

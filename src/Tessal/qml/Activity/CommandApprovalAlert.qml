@@ -55,7 +55,7 @@ Dialog {
         Accessible.name: alert.title
         implicitHeight: Math.min(details.implicitHeight, alert.parent ? alert.parent.height / 2 : 400)
         clip: true
-        TextArea {
+        PlainTextArea {
             id: details
             objectName: "commandApprovalDetails"
             text: alert.present ? alert.approval.details : ""

@@ -46,7 +46,7 @@ Dialog {
         clip: true
         Accessible.role: Accessible.AlertMessage
         Accessible.name: dialog.title
-        TextArea {
+        PlainTextArea {
             id: details
             objectName: "actionReviewDetails"
             text: dialog.presented ? dialog.review.details : ""

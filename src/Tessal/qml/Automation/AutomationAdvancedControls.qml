@@ -116,7 +116,7 @@ ColumnLayout {
                 readonly property real lineHeight: typed.font.pixelSize * 1.35
                 Layout.preferredHeight: Math.max(1, Math.min(4, typed.lineCount)) * lineHeight
                                         + typed.topPadding + typed.bottomPadding
-                TextArea {
+                PlainTextArea {
                     id: typed
                     objectName: "advancedTextToType"
                     textFormat: TextEdit.PlainText
@@ -132,9 +132,6 @@ ColumnLayout {
                     background: FieldFrame {
                         focused: typed.activeFocus
                     }
-                    // Tab moves on, so that the keyboard reaches the buttons.
-                    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                     Accessible.name: placeholderText
                 }
             }

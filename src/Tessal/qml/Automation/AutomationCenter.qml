@@ -97,19 +97,23 @@ Rectangle {
                 implicitWidth: 1
                 color: AppPalette.border
             }
-            ScrollView {
+            // The column follows the keyboard: a control that takes the focus below the fold
+            // ("Activate", "Inspect app", "Advanced controls") is scrolled into view.
+            RevealingFlickable {
                 id: mainScroll
                 objectName: "automationMainColumn"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                clip: true
-                contentWidth: availableWidth
-                ScrollBar.vertical.policy: mainScroll.contentHeight > mainScroll.availableHeight ? ScrollBar.AlwaysOn
-                                                                                                 : ScrollBar.AsNeeded
+                scrolledContent: mainColumn
+                contentHeight: mainColumn.implicitHeight
+                ScrollBar.vertical: ScrollBar {
+                    policy: mainScroll.contentHeight > mainScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                }
 
                 ColumnLayout {
+                    id: mainColumn
                     x: 20
-                    width: mainScroll.availableWidth - 40
+                    width: mainScroll.width - 40
                     spacing: 18
                     // What grows above the planner (the preview, a banner) moves its review
                     // button down: it is brought back into sight.
@@ -156,15 +160,7 @@ Rectangle {
                         Layout.fillWidth: true
                         appModel: centre.appModel
                         automation: centre.automation
-                        onReveal: item => {
-                            const flick = mainScroll.contentItem
-                            const top = item.mapToItem(flick.contentItem, 0, 0).y
-                            const limit = Math.max(0, flick.contentHeight - flick.height)
-                            if (top + item.height > flick.contentY + flick.height)
-                                flick.contentY = Math.min(limit, top + item.height + 20 - flick.height)
-                            else if (top < flick.contentY)
-                                flick.contentY = Math.max(0, top - 20)
-                        }
+                        onReveal: item => mainScroll.reveal(item)
                     }
                     AutomationSnapshotSection {
                         objectName: "automationSnapshotSection"

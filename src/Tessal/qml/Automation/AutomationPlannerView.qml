@@ -230,7 +230,7 @@ ColumnLayout {
                                     + instruction.topPadding + instruction.bottomPadding
             enabled: view.panel.instructionEnabled
 
-            TextArea {
+            PlainTextArea {
                 id: instruction
                 objectName: "plannerInstruction"
                 textFormat: TextEdit.PlainText
@@ -254,9 +254,6 @@ ColumnLayout {
                         event.accepted = true
                     }
                 }
-                // Tab moves on, so that the keyboard reaches the buttons.
-                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 background: Rectangle {
                     radius: 6
                     color: AppPalette.field

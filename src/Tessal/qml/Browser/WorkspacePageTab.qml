@@ -79,7 +79,7 @@ Rectangle {
             }
         }
 
-        TextArea {
+        PlainTextArea {
             id: titleField
             objectName: "pageTitleField"
             Layout.fillWidth: true
@@ -118,7 +118,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            TextArea {
+            PlainTextArea {
                 id: bodyField
                 objectName: "pageBodyField"
                 wrapMode: TextEdit.Wrap

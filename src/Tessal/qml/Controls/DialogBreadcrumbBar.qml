@@ -48,15 +48,24 @@ DialogsQuickImpl.FolderBreadcrumbBar {
         color: AppPalette.muted
         y: (control.height - height) / 2
     }
+    // As high as the bar's inside, so that it lines up with the folders beside it.
     upButton: ToolButton {
+        id: up
         objectName: "dialogParentFolder"
         x: control.leftPadding
         y: control.topPadding
+        height: control.availableHeight
         icon.source: "qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/images/up-icon-round.png"
         icon.width: 16
         icon.height: 16
         icon.color: AppPalette.text
         width: height
+        background: Rectangle {
+            radius: 5
+            color: up.down ? AppPalette.raised : up.hovered ? AppPalette.selection : "transparent"
+            border.width: up.visualFocus ? 2 : 0
+            border.color: AppPalette.controlAccent
+        }
         focusPolicy: Qt.TabFocus
         Accessible.name: Texts.get("dialogParentFolder", "Parent folder")
         Accessible.onPressAction: if (enabled) clicked()

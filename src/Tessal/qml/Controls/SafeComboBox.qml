@@ -61,7 +61,12 @@ ComboBox {
     popup: Popup {
         id: list
         y: control.height + 2
-        onAboutToShow: PopupAccessibility.setName(list, control.Accessible.name)
+        // Opened by a screen reader's Press, the box takes the focus too, so that the keys
+        // (arrows, letters, Return, Escape) reach the open list.
+        onAboutToShow: {
+            PopupAccessibility.setName(list, control.Accessible.name)
+            control.forceActiveFocus()
+        }
         width: control.width
         height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, 320)
         padding: 4

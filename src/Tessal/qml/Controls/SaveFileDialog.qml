@@ -47,6 +47,8 @@ FileDialog {
         }
 
         objectName: "saveReplaceQuestion"
+        // Its accessible name; the header below draws it.
+        title: question
         parent: dialog.parentWindow ? dialog.parentWindow.contentItem : null
         anchors.centerIn: parent
         modal: true

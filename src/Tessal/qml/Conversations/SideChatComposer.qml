@@ -62,7 +62,7 @@ ColumnLayout {
                                 + field.bottomPadding
                 ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
-                TextArea {
+                PlainTextArea {
                     id: field
                     objectName: "sideChatField"
                     textFormat: TextEdit.PlainText

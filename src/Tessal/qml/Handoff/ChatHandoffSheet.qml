@@ -151,7 +151,7 @@ ApplicationWindow {
                     border.width: 1
                     border.color: requestEditor.activeFocus ? AppPalette.controlAccent : AppPalette.border
                 }
-                TextArea {
+                PlainTextArea {
                     id: requestEditor
                     objectName: "handoffRequestEditor"
                     textFormat: TextEdit.PlainText

@@ -88,7 +88,7 @@ ApplicationWindow {
             ScrollView {
                 anchors.fill: parent
                 anchors.margins: 6
-                TextArea {
+                PlainTextArea {
                     id: area
                     textFormat: TextEdit.PlainText
                     font.family: "monospace"
@@ -130,14 +130,21 @@ ApplicationWindow {
             implicitHeight: 1
             color: AppPalette.border
         }
-        ScrollView {
+        // The form follows the keyboard: a field that takes the focus below the fold comes
+        // into view.
+        RevealingFlickable {
             id: scroll
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
+            scrolledContent: form
+            contentHeight: form.implicitHeight
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+            }
             ColumnLayout {
+                id: form
                 x: 23
-                width: scroll.availableWidth - 46
+                width: scroll.width - 46
                 spacing: 16
                 Item {
                     implicitHeight: 7

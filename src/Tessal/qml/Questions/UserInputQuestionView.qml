@@ -79,7 +79,7 @@ Column {
                 anchors.top: parent.top
                 anchors.topMargin: 9
             }
-            TextArea {
+            PlainTextArea {
                 id: answerField
                 objectName: "questionAnswer"
                 width: input.width - 24

@@ -43,16 +43,23 @@ Item {
             implicitHeight: 1
             color: AppPalette.border
         }
-        ScrollView {
+        // The form follows the keyboard: a field that takes the focus below the fold is
+        // scrolled into view.
+        RevealingFlickable {
             id: scroll
+            objectName: "scheduledTaskEditorScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            contentWidth: availableWidth
-            ScrollBar.vertical.policy: scroll.contentHeight > scroll.availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            scrolledContent: fields
+            contentHeight: fields.implicitHeight
+            ScrollBar.vertical: ScrollBar {
+                policy: scroll.contentHeight > scroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
 
             ColumnLayout {
+                id: fields
                 x: 24
-                width: scroll.availableWidth - 48
+                width: scroll.width - 48
                 spacing: 18
 
                 Item {
@@ -94,7 +101,7 @@ Item {
                             anchors.margins: 1
                             // The prompt wraps at the box's width, which its text does not set.
                             contentWidth: availableWidth
-                            TextArea {
+                            PlainTextArea {
                                 id: promptEditor
                                 objectName: "scheduledTaskEditorPrompt"
                                 textFormat: TextArea.PlainText

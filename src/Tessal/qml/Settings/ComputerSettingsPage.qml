@@ -7,8 +7,11 @@ import Tessal
 // automation centre, the desktop consents with what this desktop offers for them (an
 // enabled accessibility bus for control, an X11 session for window capture), and the
 // closing hint. Everything is disabled while a scheduled task runs.
-Flickable {
+RevealingFlickable {
     id: page
+
+    // The page follows the keyboard: a control that takes the focus below the fold comes into view.
+    scrolledContent: column
 
     // The application model and the page's own model; tests give stand-ins.
     property var model: App.model

@@ -5,8 +5,11 @@ import Tessal
 
 // Settings → General: the interface language and the follow-up queue, then the
 // workspace panels. Every control writes straight into the state it shows.
-Flickable {
+RevealingFlickable {
     id: page
+
+    // The page follows the keyboard: a control that takes the focus below the fold comes into view.
+    scrolledContent: column
 
     readonly property var model: App.model
     readonly property var localization: App.localization

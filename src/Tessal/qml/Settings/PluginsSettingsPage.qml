@@ -5,8 +5,11 @@ import Tessal
 
 // Settings → Plugins: automatic skill setup, the Office section, the connected tools
 // with the count of saved connections and "Manage plugins", and the security note.
-Flickable {
+RevealingFlickable {
     id: page
+
+    // The page follows the keyboard: a control that takes the focus below the fold comes into view.
+    scrolledContent: column
 
     readonly property var model: App.model
     readonly property var connections: model ? model.mcpConnections : null

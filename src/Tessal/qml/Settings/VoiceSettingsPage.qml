@@ -6,10 +6,14 @@ import Tessal
 // Settings → Voice: one card that explains the voice conversation, picks the voice that
 // reads replies aloud, previews it, and says where speech is processed. Leaving the
 // page stops a preview, never a conversation.
-Flickable {
+RevealingFlickable {
     id: page
 
-    readonly property var voice: App.model ? App.model.voice : null
+    // The page follows the keyboard: a control that takes the focus below the fold comes into view.
+    scrolledContent: card
+
+    // The application's voice model; a test may give its own.
+    property var voice: App.model ? App.model.voice : null
     readonly property bool isPreviewing: voice !== null && voice.phase === "speaking" && !voice.isLiveConversation
     // Read again when the language changes, so that the language names follow it.
     readonly property var voices: {
@@ -90,8 +94,9 @@ Flickable {
                             page.voice.selectedVoiceID = page.entries[index].id
                     }
 
-                    // Type-ahead, open or closed: the letters typed within a second choose
-                    // the first voice whose name starts with them.
+                    // Type-ahead: the letters typed within a second find the first voice whose
+                    // name starts with them. A closed list chooses it at once; an open one only
+                    // highlights its row, which Return chooses and Escape leaves unchosen.
                     property string typed: ""
                     Timer {
                         id: typeAheadEnd
@@ -120,10 +125,20 @@ Flickable {
                         event.accepted = true
                         picker.typed = typed
                         typeAheadEnd.restart()
-                        if (page.voice)
-                            page.voice.selectedVoiceID = page.entries[found].id
-                        if (picker.popup.opened)
+                        if (picker.popup.visible) {
+                            picker.highlight(found)
                             picker.popup.contentItem.positionViewAtIndex(found, ListView.Contain)
+                        } else if (page.voice) {
+                            page.voice.selectedVoiceID = page.entries[found].id
+                        }
+                    }
+                    // The highlight has no setter of its own: while the list is open, the
+                    // steps of the arrow keys move it.
+                    function highlight(index) {
+                        for (let steps = count; steps > 0 && highlightedIndex < index; --steps)
+                            incrementCurrentIndex()
+                        for (let steps = count; steps > 0 && highlightedIndex > index; --steps)
+                            decrementCurrentIndex()
                     }
                 }
                 AccentButton {
