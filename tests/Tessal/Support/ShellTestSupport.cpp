@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -251,6 +253,19 @@ std::vector<QQuickItem*> findVisibleNamed(QQuickItem* root, const QString& objec
 QString accessibleText(QObject* object, int text) {
     QAccessibleInterface* interface = object ? QAccessible::queryAccessibleInterface(object) : nullptr;
     return interface ? interface->text(static_cast<QAccessible::Text>(text)) : QString();
+}
+
+std::vector<ViewSource> viewSources() {
+    std::vector<ViewSource> sources;
+    for (QDirIterator it(QStringLiteral(":/Tessal/qml"), {QStringLiteral("*.qml")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile file(it.next());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        sources.push_back({file.fileName(), file.readAll()});
+    }
+    EXPECT_FALSE(sources.empty()) << "the views' files were not found";
+    return sources;
 }
 
 }  // namespace tessal::test

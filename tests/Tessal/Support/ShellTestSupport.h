@@ -5,6 +5,7 @@
 // root, the views of one QML engine prepared as the application prepares its own, and a
 // loopback listener that counts the connections it is offered.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
@@ -184,5 +185,13 @@ std::vector<QQuickItem*> findVisibleNamed(QQuickItem* root, const QString& objec
 
 // The accessible text of `object` of kind `text` (QAccessible::Name, Description...).
 QString accessibleText(QObject* object, int text);
+
+// Every view's QML file in the application's resources, with its text: for checks that a
+// rule holds in all of them. Fails the test when none is found.
+struct ViewSource {
+    QString path;
+    QByteArray text;
+};
+std::vector<ViewSource> viewSources();
 
 }  // namespace tessal::test

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -64,17 +63,10 @@ TEST(MultiLineFields, EveryViewUsesTheFieldThatTabLeaves) {
     const QRegularExpression bare(QStringLiteral("(^|\\s)TextArea\\s*\\{"));
     const std::set<QString> own{QStringLiteral(":/Tessal/qml/Controls/PlainTextArea.qml"),
                                 QStringLiteral(":/Tessal/qml/Composer/ComposerTextInput.qml")};
-    int files = 0;
-    for (QDirIterator it(QStringLiteral(":/Tessal/qml"), {QStringLiteral("*.qml")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-         it.hasNext();) {
-        QFile file(it.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        ++files;
-        if (own.count(file.fileName())) continue;
-        EXPECT_FALSE(bare.match(QString::fromUtf8(file.readAll())).hasMatch()) << file.fileName().toStdString();
+    for (const auto& view : viewSources()) {
+        if (own.count(view.path)) continue;
+        EXPECT_FALSE(bare.match(QString::fromUtf8(view.text)).hasMatch()) << view.path.toStdString();
     }
-    EXPECT_GT(files, 0) << "the views' files were not found";
 }
 
 class ScheduleEditorKeyboard : public ::testing::Test {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QDirIterator>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -47,21 +46,13 @@ TEST_F(ProgressSpinner, TurnsOnlyWhileItRunsAndShows) {
 }
 
 TEST_F(ProgressSpinner, NoViewUsesTheStylesFrameDrivenIndicators) {
-    int files = 0;
-    for (QDirIterator it(QStringLiteral(":/Tessal/qml"), {QStringLiteral("*.qml")}, QDir::Files,
-                         QDirIterator::Subdirectories);
-         it.hasNext();) {
-        QFile file(it.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-        ++files;
-        const QByteArray text = file.readAll();
-        EXPECT_FALSE(text.contains("BusyIndicator {")) << file.fileName().toStdString();
+    for (const auto& view : viewSources()) {
+        const std::string path = view.path.toStdString();
+        EXPECT_FALSE(view.text.contains("BusyIndicator {")) << path;
         // The style's indeterminate bar draws from every frame too, unless a view gives it
         // a content item of its own.
-        if (text.contains("indeterminate:"))
-            EXPECT_TRUE(text.contains("contentItem:")) << file.fileName().toStdString();
+        if (view.text.contains("indeterminate:")) EXPECT_TRUE(view.text.contains("contentItem:")) << path;
     }
-    EXPECT_GT(files, 0) << "the views' files were not found";
 }
 
 }  // namespace
