@@ -1,9 +1,9 @@
 #include "Tessal/Browser/TessalWorkspaceAddressBarState.h"
 
 #include "Tessal/Transcript/TessalLinkOpener.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalWorkspaceAddress.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
-#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Basics/ComposerMode.h"
 
 namespace tessal {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Basics/ComposerMode.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalCore/Organisation/SidebarOrganization.h"
 

@@ -15,7 +15,7 @@
 #include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Providers/LocalModel.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 

@@ -11,7 +11,8 @@
 #include <string_view>
 
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Basics/ComposerMode.h"
+#include "TessalApp/Integrations/TessalSkillContext.h"
 #include "TessalApp/Queue/TessalQueueRecords.h"
 #include "TessalConversation/History/Conversation.h"
 

@@ -1,7 +1,7 @@
 #include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 
 #include "TessalApp/Activity/TessalStatusText.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalCore/Schedules/TessalScheduledTaskError.h"
 #include "TessalCore/Schedules/TessalScheduledTaskRuns.h"
 

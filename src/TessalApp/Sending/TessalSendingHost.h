@@ -23,7 +23,7 @@
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/AgentTools/TessalMacWorkContext.h"
 #include "TessalApp/AgentTools/TessalMacWorkRun.h"
-#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
 #include "TessalApp/Handoff/TessalChatHandoffTools.h"

@@ -2,7 +2,7 @@
 
 #include <QSignalSpy>
 
-#include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Support/AppTestSupport.h"
 
 namespace tessal::test {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "TessalApp/Workspace/TessalWorkspaceState.h"
+#include "TessalApp/Basics/TessalWorkspaceError.h"
 
 namespace tessal {
 
