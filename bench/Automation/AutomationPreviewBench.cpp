@@ -39,7 +39,7 @@
 #include "Support/AppViewBench.h"
 #include "TessalApp/Automation/AutomationFakes.h"
 #include "TessalApp/Automation/AutomationModel.h"
-#include "TessalApp/Core/TessalAppSleeper.h"
+#include "TessalApp/Basics/TessalAppSleeper.h"
 
 using namespace tessal;
 using namespace tessal::bench;

@@ -28,10 +28,10 @@
 #include "Platform/UserDefaults.h"
 #include "Support/ListingEngine.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Basics/QtMainExecutor.h"
+#include "TessalApp/Basics/TessalAppSleeper.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Core/AppModelFeatures.h"
-#include "TessalApp/Core/QtMainExecutor.h"
-#include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "Support/AppViewBench.h"
-#include "TessalApp/Core/QtMainExecutor.h"
+#include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 

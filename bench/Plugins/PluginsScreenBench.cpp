@@ -21,7 +21,7 @@
 #include "Platform/SecretStore.h"
 #include "Support/AppViewBench.h"
 #include "Tessal/Shell/TessalPluginsElements.h"
-#include "TessalApp/Core/QtMainExecutor.h"
+#include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalCore/MCP/MCPCredentialStore.h"

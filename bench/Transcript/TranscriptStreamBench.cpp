@@ -26,7 +26,7 @@
 #include "Support/AppViewBench.h"
 #include "Support/SessionBus.h"
 #include "Tessal/Transcript/TessalTranscriptItems.h"
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 
 namespace {
 

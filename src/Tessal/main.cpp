@@ -32,9 +32,9 @@
 #include "Tessal/SingleInstance/TessalInstanceProtocol.h"
 #include "Tessal/SingleInstance/TessalInstanceServer.h"
 #include "Tessal/SingleInstance/TessalRuntimeFolder.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
-#include "TessalApp/Core/TessalAppText.h"
 
 // The views' module, linked statically.
 Q_IMPORT_QML_PLUGIN(TessalPlugin)

@@ -1,10 +1,10 @@
 #include "Tessal/Browser/TessalWorkspaceAddressBarState.h"
 
 #include "Tessal/Transcript/TessalLinkOpener.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalWorkspaceAddress.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserModel.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
-#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 

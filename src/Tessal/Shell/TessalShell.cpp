@@ -22,13 +22,13 @@
 #include "Tessal/Sidebar/TessalFileManagerReveal.h"
 #include "Tessal/Sidebar/TessalFolderChooser.h"
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
-#include "TessalApp/Attachments/TessalScreenshotCapture.h"
+#include "TessalApp/AgentTools/TessalScreenshotCapture.h"
 #include "TessalApp/Automation/AutomationModel.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalRenderedPageHook.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserLinks.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
 #include "TessalApp/Core/AppModelFeatures.h"
-#include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Support/TessalAppLocalization.h"
 
 namespace tessal {

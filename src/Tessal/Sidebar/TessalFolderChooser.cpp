@@ -13,7 +13,7 @@
 #include <QUuid>
 #include <QWindow>
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 
 namespace tessal {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "Platform/Text.h"
 #include "Tessal/Sidebar/TessalSheetRefusal.h"
-#include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 
 namespace tessal {
 

@@ -2,11 +2,11 @@
 
 #include "Platform/Text.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
 
 namespace tessal {
 

@@ -8,9 +8,9 @@
 #include "Platform/Text.h"
 #include "Tessal/Sidebar/TessalSheetRefusal.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Sidebar/TessalSidebarEntries.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
 
 namespace tessal {

@@ -6,7 +6,7 @@
 #include <cerrno>
 
 #include "Platform/AtomicFile.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 

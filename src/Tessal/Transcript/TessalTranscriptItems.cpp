@@ -4,7 +4,7 @@
 #include <array>
 
 #include "Tessal/Transcript/TessalMarkdownDocument.h"
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 
 namespace tessal {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Core/AppModelFeatures.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalApp/Transcript/TessalConversationTimeline.h"
 #include "TessalConversation/History/Conversation.h"
 

@@ -9,10 +9,10 @@
 
 #include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Web/TessalWebTabProfile.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalWorkspaceAddress.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserLoadFailure.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserPolicy.h"
-#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 namespace {

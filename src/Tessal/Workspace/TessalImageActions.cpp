@@ -9,8 +9,8 @@
 
 #include "Tessal/Transcript/TessalTaskFileSaver.h"
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Core/AppModelFeatures.h"
-#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 namespace {

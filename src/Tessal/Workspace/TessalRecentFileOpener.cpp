@@ -5,7 +5,7 @@
 #include <QMimeDatabase>
 #include <QUrl>
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

@@ -5,9 +5,9 @@
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Activity/TessalDevelopmentEventText.h"
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 
 namespace tessal {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalConversation/History/Conversation.h"
 
 namespace tessal {

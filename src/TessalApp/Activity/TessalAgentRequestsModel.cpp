@@ -8,7 +8,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
 #include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {

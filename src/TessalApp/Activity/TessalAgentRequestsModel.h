@@ -17,8 +17,8 @@
 #include "Platform/OneShotGate.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Activity/TessalAgentRequestsHost.h"
-#include "TessalApp/Core/TessalAgentQuestionPort.h"
-#include "TessalApp/Notifications/TessalNotificationResponseID.h"
+#include "TessalApp/Basics/TessalAgentQuestionPort.h"
+#include "TessalApp/Basics/TessalNotificationResponseID.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 

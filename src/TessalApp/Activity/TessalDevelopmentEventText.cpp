@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "TessalApp/Activity/TessalTrackingPresentation.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "ModelDomain/Development/TessalTaskPromptLimits.h"
 #include "Platform/Locale.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal::TessalStatusText {
 namespace {

@@ -1,6 +1,6 @@
 #include "TessalApp/Activity/TessalUserInputCard.h"
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

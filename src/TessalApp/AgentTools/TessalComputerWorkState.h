@@ -15,7 +15,7 @@
 #include "TessalApp/AgentTools/TessalComputerActionOverlaying.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/AgentTools/TessalMacWorkContext.h"
-#include "TessalApp/Attachments/TessalScreenshotSource.h"
+#include "TessalApp/AgentTools/TessalScreenshotSource.h"
 
 namespace tessal {
 

@@ -11,7 +11,7 @@
 #include "TessalApp/AgentTools/TessalMacWorkError.h"
 #include "TessalApp/AgentTools/TessalMacWorkProject.h"
 #include "TessalApp/AgentTools/TessalMacWorkSession.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalAutomation/Desktop/AutomationPolicy.h"
 
 namespace tessal {

@@ -19,7 +19,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Date.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Integrations/MCPActionReview.h"
+#include "TessalApp/AgentTools/MCPActionReview.h"
 #include "TessalAutomation/Desktop/AccessibilityNode.h"
 #include "TessalAutomation/Desktop/AutomationSnapshot.h"
 #include "TessalAutomation/Desktop/DesktopApplication.h"

@@ -2,7 +2,7 @@
 
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/AgentTools/TessalMacWorkError.h"
-#include "TessalApp/Attachments/TessalScreenshotCapture.h"
+#include "TessalApp/AgentTools/TessalScreenshotCapture.h"
 #include "TessalAutomation/Desktop/MacControlError.h"
 
 namespace tessal {

@@ -7,8 +7,8 @@
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/AgentTools/TessalMacWorkError.h"
-#include "TessalApp/Attachments/TessalScreenshotImageLoader.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/AgentTools/TessalScreenshotImageLoader.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalAutomation/Desktop/AutomationPolicy.h"
 
 namespace tessal {

@@ -22,8 +22,8 @@
 #include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
-#include "TessalApp/Attachments/TessalScreenshotSource.h"
-#include "TessalApp/Integrations/MCPActionReview.h"
+#include "TessalApp/AgentTools/MCPActionReview.h"
+#include "TessalApp/AgentTools/TessalScreenshotSource.h"
 #include "TessalCore/Tools/DevelopmentExternalResult.h"
 
 namespace tessal {

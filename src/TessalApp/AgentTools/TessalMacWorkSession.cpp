@@ -12,7 +12,7 @@
 #include "TessalApp/AgentTools/TessalMacWorkError.h"
 #include "TessalApp/AgentTools/TessalMacWorkProject.h"
 #include "TessalApp/AgentTools/TessalMacWorkTools.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

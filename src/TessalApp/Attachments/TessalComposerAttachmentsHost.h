@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "TessalApp/Core/ComposerMode.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/ComposerMode.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 

@@ -1,6 +1,6 @@
 #include "TessalApp/Attachments/TessalFolderAttachment.h"
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 

@@ -4,7 +4,7 @@
 #include <QVariantMap>
 
 #include "Platform/MainExecutor.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

@@ -15,7 +15,7 @@
 #include <stop_token>
 
 #include "Platform/Uuid.h"
-#include "TessalApp/Attachments/TessalScreenshotSource.h"
+#include "TessalApp/AgentTools/TessalScreenshotSource.h"
 
 namespace tessal {
 

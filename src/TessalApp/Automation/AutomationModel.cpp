@@ -11,7 +11,7 @@
 #include "TessalApp/Automation/TessalAutomationOptions.h"
 #include "TessalApp/Automation/TessalAutomationPanels.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalAutomation/Desktop/TessalMacPreviewError.h"
 #include "TessalAutomation/DesktopDisplay/MacController.h"

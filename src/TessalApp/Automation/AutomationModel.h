@@ -34,7 +34,7 @@
 #include "TessalApp/Automation/AutomationPorts.h"
 #include "TessalApp/Automation/AutomationRecords.h"
 #include "TessalApp/Automation/TessalActionReviewPresentation.h"
-#include "TessalApp/Core/TessalAppSleeper.h"
+#include "TessalApp/Basics/TessalAppSleeper.h"
 #include "TessalAutomation/Desktop/AutomationDecision.h"
 
 namespace tessal {

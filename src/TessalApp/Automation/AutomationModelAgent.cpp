@@ -13,7 +13,7 @@
 #include "TessalApp/Automation/AutomationModel.h"
 #include "TessalApp/Automation/TessalAutomationCentreHost.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalAutomation/Desktop/MacControlError.h"

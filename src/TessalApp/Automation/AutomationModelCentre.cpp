@@ -11,9 +11,9 @@
 #include "Platform/Text.h"
 #include "TessalApp/Automation/AutomationModel.h"
 #include "TessalApp/Automation/TessalAutomationOptions.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalModelSelectionRecords.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
-#include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Models/TessalModelSelectionRecords.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {

@@ -6,7 +6,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Automation/AutomationModel.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalAutomation/Desktop/AutomationPolicy.h"
 #include "TessalAutomation/Desktop/MacControlError.h"
 

@@ -5,7 +5,7 @@
 #include "ModelDomain/Planning/AgentPlanningError.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/AgentTools/TessalMacWorkError.h"
-#include "TessalApp/Attachments/TessalScreenshotCapture.h"
+#include "TessalApp/AgentTools/TessalScreenshotCapture.h"
 #include "TessalAutomation/Desktop/MacControlError.h"
 #include "TessalAutomation/Desktop/SystemMonitor.h"
 #include "TessalAutomation/Desktop/TessalMacPreviewError.h"

@@ -8,7 +8,7 @@
 #include "ModelDomain/Planning/ControlPlanningError.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal::TessalAutomationText {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "Platform/MoneyFormat.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal::TessalConnectionBalancePresentation {
 namespace {

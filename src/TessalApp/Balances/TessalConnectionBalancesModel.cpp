@@ -11,8 +11,8 @@
 #include "Platform/Error.h"
 #include "Platform/Text.h"
 #include "TessalApp/Balances/TessalConnectionBalancePresentation.h"
-#include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Models/TessalModelSelectionRecords.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalModelSelectionRecords.h"
 #include "TessalModelData/Balances/TessalConnectionBalancePolicy.h"
 
 namespace tessal {

@@ -4,7 +4,7 @@
 
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalCore/Credentials/TessalLocalCredentialBackup.h"
 
 namespace tessal {

@@ -4,9 +4,9 @@
 
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadError.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadPolicy.h"
-#include "TessalApp/Core/TessalAppText.h"
 #include "TessalCore/Web/TessalWebError.h"
 #include "TessalCore/Web/TessalWebPageLinks.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Date.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 
 namespace tessal {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal::browser_load_failure {
 namespace {

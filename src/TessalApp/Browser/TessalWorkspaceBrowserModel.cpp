@@ -6,8 +6,8 @@
 #include "Platform/Error.h"
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalWorkspaceAddress.h"
-#include "TessalApp/Core/TessalAppText.h"
 #include "TessalCore/Web/TessalWebError.h"
 
 namespace tessal {

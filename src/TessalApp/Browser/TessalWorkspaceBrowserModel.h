@@ -15,8 +15,8 @@
 #include <variant>
 
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalRenderedPageReader.h"
-#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 

@@ -2,8 +2,8 @@
 
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadError.h"
-#include "TessalApp/Core/TessalAppText.h"
 #include "TessalCore/Web/TessalWebError.h"
 
 namespace tessal::TessalWorkspaceBrowserReadPolicy {

@@ -12,13 +12,13 @@
 
 #include "Platform/Error.h"
 #include "Platform/Text.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalDevToolsPipe.h"
 #include "TessalApp/Browser/TessalReaderProxy.h"
 #include "TessalApp/Browser/TessalVisiblePage.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserLoadFailure.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadError.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadPolicy.h"
-#include "TessalApp/Core/TessalAppText.h"
 #include "TessalCore/Web/TessalWebError.h"
 #include "TessalCore/Web/TessalWebURLPolicy.h"
 

@@ -8,7 +8,7 @@
 #include "Platform/FileURL.h"
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

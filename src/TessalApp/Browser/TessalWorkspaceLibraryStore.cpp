@@ -13,7 +13,7 @@
 #include "Platform/SafeFile.h"
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalWorkspaceAddress.h"
-#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 namespace {

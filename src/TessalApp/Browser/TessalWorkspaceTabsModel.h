@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalWorkspaceLibrary.h"
-#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "Platform/Error.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalWorkspaceAddress.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadError.h"
-#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 namespace {

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "Platform/DateLabels.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalWorkspaceRecentRows.h"
 #include "TessalApp/Browser/TessalWorkspaceTabStripLayout.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
-#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 namespace {

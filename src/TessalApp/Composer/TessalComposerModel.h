@@ -17,7 +17,7 @@
 #include "ModelDomain/Basics/AgentEffort.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Basics/ComposerMode.h"
 #include "TessalConversation/History/TessalQueuedMessage.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/ComposerMode.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/ComposerMode.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalCore/Organisation/SidebarOrganization.h"
 

@@ -9,10 +9,10 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
 #include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"
-#include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
 
 namespace tessal {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <QVariantList>
 
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {

@@ -2,10 +2,10 @@
 
 #include "Platform/DateLabels.h"
 #include "Platform/MainExecutor.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
-#include "TessalApp/Core/TessalAppText.h"
 #include "TessalAutomation/Desktop/AutomationSnapshot.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalLocalization/TessalResourceLanguage.h"

@@ -12,10 +12,10 @@
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalScheduledTaskActivity.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
@@ -172,15 +172,10 @@ void TessalChatActionsState::deleteConversation(const Uuid& id) {
         host_.setErrorMessage(TessalShownText::key("headerSideChatRunning", "Stop this side chat before deleting it."));
         return;
     }
-    if (const auto active = with_.scheduledTasks->activeTaskID()) {
-        const auto tasks = with_.scheduledTasks->tasks();
-        const auto task = std::find_if(tasks.begin(), tasks.end(),
-                                       [&active](const TessalScheduledTask& task) { return task.id == *active; });
-        if (task != tasks.end() && task->progress.lastRun && task->progress.lastRun->output.conversationID == id) {
-            host_.setErrorMessage(
-                TessalShownText::key("activeTaskLocked", "Stop the running task before editing or removing it."));
-            return;
-        }
+    if (with_.scheduledTasks->activeRunConversationID() == id) {
+        host_.setErrorMessage(
+            TessalShownText::key("activeTaskLocked", "Stop the running task before editing or removing it."));
+        return;
     }
     if (host_.eraseChat(id)) {
         if (host_.selectedChatID() == id) host_.startNewChat();

@@ -31,7 +31,7 @@ class TessalComposerAttachmentState;
 class TessalComposerModel;
 class TessalComputerWorkState;
 class TessalForegroundRun;
-class TessalScheduledTasksModel;
+class TessalScheduledTaskActivity;
 class TessalSidebarState;
 class TessalWorkspaceState;
 class UserDefaults;
@@ -48,7 +48,7 @@ public:
         TessalComposerAttachmentState* attachments = nullptr;
         TessalWorkspaceState* workspace = nullptr;
         TessalComputerWorkState* computerWork = nullptr;
-        TessalScheduledTasksModel* scheduledTasks = nullptr;
+        const TessalScheduledTaskActivity* scheduledTasks = nullptr;
         TessalAppNavigationState* navigation = nullptr;
     };
     TessalChatActionsState(TessalChatActionsHost& host, Collaborators collaborators, QObject* parent = nullptr);

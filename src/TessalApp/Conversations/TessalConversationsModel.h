@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Conversations/TessalConversationsHost.h"
-#include "TessalApp/Core/ComposerMode.h"
 
 namespace tessal {
 

@@ -4,9 +4,9 @@
 #include <chrono>
 
 #include "Platform/MainExecutor.h"
+#include "TessalApp/Basics/TessalAppSleeper.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
-#include "TessalApp/Core/TessalAppSleeper.h"
-#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "Platform/Task.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"

@@ -1,8 +1,8 @@
 // The application's side of the automation centre: a new centre's model is bound to the
 // chats' side, and its goals are the computer work's.
 
-#include "TessalApp/AgentTools/TessalComputerWorkRuns.h"
 #include "TessalApp/Automation/AutomationModel.h"
+#include "TessalApp/Automation/TessalComputerWorkRuns.h"
 #include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {

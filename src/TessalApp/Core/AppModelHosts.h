@@ -5,8 +5,8 @@
 // model itself keeps only what it builds and owns. Private to Core/; a feature reaches
 // the application only through its own host interface.
 
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Core/AppModelFeatures.h"
-#include "TessalApp/Core/TessalAppText.h"
 
 namespace tessal {
 

@@ -1,8 +1,8 @@
 // The application model's side of the key backup: one-line forwards to its own state
 // (whether the shut-down began is answered in AppModelModelsHost.cpp).
 
-#include "TessalApp/Balances/TessalKeyBackupModel.h"
 #include "TessalApp/Core/AppModelHosts.h"
+#include "TessalApp/Models/TessalKeyBackupModel.h"
 
 namespace tessal {
 

@@ -1,11 +1,11 @@
 // What the send pipeline asks of the application model.
 
-#include "TessalApp/AgentTools/TessalComputerWorkRuns.h"
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
+#include "TessalApp/Automation/TessalComputerWorkRuns.h"
 #include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Handoff/TessalChatHandoffModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceModel.h"
 
 namespace tessal {

@@ -1,7 +1,7 @@
 #include <QPointer>
 
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Core/AppModel.h"
-#include "TessalApp/Core/TessalAppText.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 

@@ -11,12 +11,12 @@
 
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Notifications/TessalNotificationsModel.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
 #include "TessalCore/TaskState/TessalDevelopmentContinuationContext.h"
 #include "TessalCore/Tools/TessalDevelopmentTaskText.h"

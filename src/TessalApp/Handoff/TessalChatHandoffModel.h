@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "TessalApp/Core/ComposerMode.h"
-#include "TessalApp/Core/TessalAgentQuestionPort.h"
+#include "TessalApp/Basics/ComposerMode.h"
+#include "TessalApp/Basics/TessalAgentQuestionPort.h"
 #include "TessalApp/Handoff/TessalChatHandoffHost.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
@@ -32,7 +32,7 @@ class TessalComposerAttachmentState;
 class TessalComposerModel;
 class TessalComputerWorkState;
 class TessalForegroundRun;
-class TessalScheduledTasksModel;
+class TessalScheduledTaskActivity;
 class TessalSidebarState;
 class TessalStatusLines;
 class TessalVoiceModel;
@@ -52,7 +52,7 @@ public:
         TessalComposerAttachmentState* attachments = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         TessalComputerWorkState* computerWork = nullptr;
-        TessalScheduledTasksModel* scheduledTasks = nullptr;
+        const TessalScheduledTaskActivity* scheduledTasks = nullptr;
         TessalVoiceModel* voice = nullptr;
         std::shared_ptr<Interactions> interactions;
     };

@@ -6,8 +6,8 @@
 #include "Platform/JsonCoding.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalCore/Office/TessalOfficeTools.h"
 
 namespace tessal::TessalAgentOfficeTools {

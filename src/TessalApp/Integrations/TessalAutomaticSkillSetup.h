@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TessalApp/Queue/TessalQueueRecords.h"
+#include "TessalApp/Integrations/TessalSkillContext.h"
 #include "TessalCore/Skills/TessalLocalSkill.h"
 #include "TessalCore/Skills/TessalSkillCommands.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "Platform/ResourceBundle.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 

@@ -4,8 +4,8 @@
 
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
-#include "TessalApp/Core/QtMainExecutor.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/QtMainExecutor.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Integrations/TessalChromeHostRegistration.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePaths.h"

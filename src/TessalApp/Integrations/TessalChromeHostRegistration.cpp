@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePaths.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeNativeRegistration.h"
 

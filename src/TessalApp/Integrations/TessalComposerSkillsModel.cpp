@@ -4,7 +4,7 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalCore/Skills/TessalSkillDiscovery.h"
 #include "TessalCore/Skills/TessalSkillRoot.h"
 

@@ -5,7 +5,7 @@
 #include "Platform/Error.h"
 #include "Platform/Json.h"
 #include "Platform/URLComponents.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalMCPConnectionJSON.h"
 #include "TessalApp/Integrations/TessalPluginsPresentation.h"

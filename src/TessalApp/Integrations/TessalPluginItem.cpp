@@ -1,7 +1,7 @@
 #include "TessalApp/Integrations/TessalPluginItem.h"
 
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 

@@ -5,7 +5,7 @@
 
 #include "Platform/Collation.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalCatalogPresets.h"
 #include "TessalApp/Integrations/TessalKeyedRowsModel.h"

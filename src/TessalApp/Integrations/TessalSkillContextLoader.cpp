@@ -8,7 +8,7 @@
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "TessalApp/Integrations/TessalAutomaticSkillSetup.h"
-#include "TessalApp/Sending/TessalSkillContextError.h"
+#include "TessalApp/Integrations/TessalSkillContextError.h"
 #include "TessalCore/Skills/TessalSkillActivationError.h"
 #include "TessalCore/Skills/TessalSkillCommands.h"
 #include "TessalCore/Skills/TessalSkillDiscovery.h"

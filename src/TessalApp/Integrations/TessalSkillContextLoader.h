@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "TessalApp/Queue/TessalQueueRecords.h"
+#include "TessalApp/Integrations/TessalSkillContext.h"
 
 namespace tessal {
 class UserDefaults;

@@ -5,7 +5,7 @@
 #include "Platform/ResourceBundle.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Platform/Error.h"
-#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Basics/ComposerMode.h"
 #include "TessalCore/Skills/TessalSkillInstaller.h"
 #include "TessalCore/Skills/TessalSkillRoot.h"
 

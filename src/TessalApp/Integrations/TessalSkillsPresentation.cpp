@@ -6,7 +6,7 @@
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalCore/Skills/TessalSkillDiscovery.h"
 #include "TessalCore/Skills/TessalSkillDiscoveryLimits.h"
 

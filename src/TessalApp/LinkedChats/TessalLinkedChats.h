@@ -15,9 +15,9 @@
 
 #include "ModelDomain/Development/DevelopmentToolCall.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAgentToolTable.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatTools.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatsHost.h"
-#include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalCore/Tools/DevelopmentExternalResult.h"
 
 namespace tessal {

@@ -1,7 +1,7 @@
 #include "TessalApp/Models/TessalComposerModelMenuPresentation.h"
 
 #include "ModelDomain/Providers/ModelCatalog.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
 #include "TessalLocalization/TessalFormatArgument.h"
 

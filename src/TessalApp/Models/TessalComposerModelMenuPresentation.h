@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
-#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 

@@ -1,6 +1,6 @@
 #include "TessalApp/Models/TessalInferenceSelectionPresentation.h"
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 

@@ -7,7 +7,7 @@
 #include "Platform/Crypto.h"
 #include "Platform/Error.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelFeatureChecks.h"

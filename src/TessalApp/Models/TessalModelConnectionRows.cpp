@@ -2,7 +2,7 @@
 
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalModelData/Balances/TessalConnectionBalancePolicy.h"
 #include "TessalModelData/Connections/ModelEndpoint.h"
 

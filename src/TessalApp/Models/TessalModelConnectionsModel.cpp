@@ -16,7 +16,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Models/TessalModelConnectionEditor.h"

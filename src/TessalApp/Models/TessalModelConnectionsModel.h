@@ -20,7 +20,7 @@
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Providers/LocalModel.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Models/TessalModelSelectionRecords.h"
+#include "TessalApp/Basics/TessalModelSelectionRecords.h"
 
 namespace tessal {
 

@@ -15,8 +15,8 @@
 #include "Platform/StoragePaths.h"
 #include "Platform/SystemStats.h"
 #include "Platform/Task.h"
-#include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Models/TessalModelSelectionRecords.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalModelSelectionRecords.h"
 
 namespace tessal {
 

@@ -201,18 +201,6 @@ void TessalModelFeatureChecks::requestModelFeatureVerification() {
 
 // --- connections being tested, saved or edited, and scheduled tasks ---
 
-namespace {
-
-ModelConnectionProfile validatedOrAsIs(const ModelConnectionProfile& profile) {
-    try {
-        return validated(profile);
-    } catch (...) {
-        return profile;
-    }
-}
-
-}  // namespace
-
 void TessalModelFeatureChecks::verifyConnectionFeatures(
     std::shared_ptr<ModelProvider> provider, TessalModelFeatureSelection selection, std::stop_token stop,
     std::function<void(std::optional<TessalNativeToolVerification>)> done) {

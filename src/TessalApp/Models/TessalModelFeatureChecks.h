@@ -16,7 +16,7 @@
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Providers/TessalModelThinkingSupport.h"
-#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 

@@ -5,8 +5,8 @@
 
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "Platform/MainExecutor.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Models/TessalInferenceSelectionPresentation.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"

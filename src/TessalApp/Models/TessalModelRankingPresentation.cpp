@@ -5,7 +5,7 @@
 
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "Platform/Locale.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

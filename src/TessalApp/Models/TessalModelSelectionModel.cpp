@@ -10,8 +10,8 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppSleeper.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppSleeper.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelConnectionRows.h"
 
 namespace tessal {

@@ -21,7 +21,7 @@
 #include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Providers/ModelSettings.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Models/TessalModelSelectionRecords.h"
+#include "TessalApp/Basics/TessalModelSelectionRecords.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
 #include "TessalModelData/Connections/ModelConnectionStore.h"
 

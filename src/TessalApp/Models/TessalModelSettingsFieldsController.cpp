@@ -4,8 +4,8 @@
 
 #include "Platform/Locale.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Models/TessalModelSelectionRecords.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalModelSelectionRecords.h"
 #include "TessalModelData/Catalog/TessalClaudeModelBudget.h"
 #include "TessalModelData/Catalog/TessalDeepSeekModelBudget.h"
 

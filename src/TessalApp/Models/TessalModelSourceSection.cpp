@@ -8,7 +8,7 @@
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"

@@ -15,8 +15,8 @@
 #include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Providers/LocalModel.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/ComposerMode.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/ComposerMode.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 

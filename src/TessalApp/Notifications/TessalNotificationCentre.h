@@ -14,10 +14,10 @@
 
 #include "Platform/Date.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/TessalAgentQuestionPort.h"
+#include "TessalApp/Basics/TessalAgentQuestionPort.h"
+#include "TessalApp/Basics/TessalNotificationResponseID.h"
 #include "TessalApp/Notifications/TessalNotificationFeed.h"
 #include "TessalApp/Notifications/TessalNotificationID.h"
-#include "TessalApp/Notifications/TessalNotificationResponseID.h"
 #include "TessalApp/Notifications/TessalNotificationsHost.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 

@@ -8,7 +8,7 @@
 #include "Platform/DateLabels.h"
 #include "Platform/Text.h"
 #include "Platform/ZonedCalendar.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Notifications/TessalNotificationPreviewText.h"
 
 namespace tessal {

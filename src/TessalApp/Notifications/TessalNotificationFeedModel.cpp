@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Notifications/TessalNotificationPreviewText.h"
 
 namespace tessal {

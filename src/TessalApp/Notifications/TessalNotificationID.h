@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "Platform/Uuid.h"
-#include "TessalApp/Notifications/TessalNotificationResponseID.h"
+#include "TessalApp/Basics/TessalNotificationResponseID.h"
 
 namespace tessal {
 

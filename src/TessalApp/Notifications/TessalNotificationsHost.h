@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/Uuid.h"
-#include "TessalApp/Notifications/TessalNotificationResponseID.h"
+#include "TessalApp/Basics/TessalNotificationResponseID.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 

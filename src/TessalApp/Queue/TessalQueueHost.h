@@ -11,8 +11,9 @@
 #include <string_view>
 
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/ComposerMode.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/ComposerMode.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Integrations/TessalSkillContext.h"
 #include "TessalApp/Queue/TessalQueueRecords.h"
 #include "TessalConversation/History/Conversation.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Basics/ComposerMode.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalCore/Schedules/TessalScheduledTask.h"
 

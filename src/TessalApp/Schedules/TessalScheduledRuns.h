@@ -16,10 +16,10 @@
 #include "Platform/OneShotGate.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
+#include "TessalApp/Basics/TessalAgentToolTable.h"
 #include "TessalApp/Schedules/TessalScheduledRunsHost.h"
 #include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
-#include "TessalApp/Sending/TessalAgentToolTable.h"
 #include "TessalCore/Agent/DevelopmentResult.h"
 
 namespace tessal {

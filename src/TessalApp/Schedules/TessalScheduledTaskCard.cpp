@@ -1,7 +1,7 @@
 #include "TessalApp/Schedules/TessalScheduledTaskCard.h"
 
 #include "Platform/DateLabels.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 
 namespace tessal::TessalScheduledTaskCard {

@@ -4,7 +4,7 @@
 #include "Platform/Text.h"
 #include "Platform/ZonedCalendar.h"
 #include "TessalApp/Activity/TessalStatusText.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 
 namespace tessal {

@@ -2,7 +2,7 @@
 
 #include "Platform/Text.h"
 #include "TessalApp/Activity/TessalStatusText.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalCore/Schedules/TessalScheduledTask.h"
 #include "TessalCore/Schedules/TessalScheduledTaskError.h"
 #include "TessalCore/Schedules/TessalScheduledTaskRuns.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Schedules/TessalScheduledTaskCard.h"
 #include "TessalCore/Schedules/TessalScheduledTaskError.h"
 #include "TessalCore/Schedules/TessalScheduledTaskRuns.h"
@@ -289,9 +289,13 @@ std::optional<TessalScheduledTaskRun> TessalScheduledTasksModel::reviewableRun()
 }
 
 std::optional<Uuid> TessalScheduledTasksModel::activeRunConversationID() const {
-    if (!activeTaskID_) return std::nullopt;
-    const auto* task = find(*activeTaskID_);
-    if (!task || !task->progress.lastRun) return std::nullopt;
+    // Through the accessors, which a stand-in scheduler may answer for itself.
+    const auto active = activeTaskID();
+    if (!active) return std::nullopt;
+    const auto list = tasks();
+    const auto task = std::find_if(list.begin(), list.end(),
+                                   [&active](const TessalScheduledTask& task) { return task.id == *active; });
+    if (task == list.end() || !task->progress.lastRun) return std::nullopt;
     return task->progress.lastRun->output.conversationID;
 }
 

@@ -19,6 +19,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalScheduledTaskActivity.h"
 #include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
 #include "TessalCore/Schedules/TessalScheduledTask.h"
@@ -26,7 +27,7 @@
 
 namespace tessal {
 
-class TessalScheduledTasksModel : public QObject {
+class TessalScheduledTasksModel : public QObject, public TessalScheduledTaskActivity {
     Q_OBJECT
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessageText WRITE setErrorMessageText NOTIFY changed)
@@ -65,9 +66,9 @@ public:
     // The run in progress, if any, so that the shut-down waits for it.
     virtual std::optional<TessalRunHandle> execution() const { return execution_; }
     // The chat the running task's current run writes into, if a task runs.
-    virtual std::optional<Uuid> activeRunConversationID() const;
+    std::optional<Uuid> activeRunConversationID() const override;
     virtual std::vector<TessalScheduledTask> tasks() const { return tasks_; }
-    virtual std::optional<Uuid> activeTaskID() const { return activeTaskID_; }
+    std::optional<Uuid> activeTaskID() const override { return activeTaskID_; }
     // The running run while no stop is pending.
     std::optional<TessalScheduledTaskRun> reviewableRun() const;
     const std::set<Uuid>& committedTerminalRunIDs() const { return committedTerminalRunIDs_; }

@@ -1,7 +1,7 @@
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 
 #include "ModelDomain/Planning/AgentModelRouter.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 

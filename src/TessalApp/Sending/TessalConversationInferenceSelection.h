@@ -13,7 +13,7 @@
 #include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "Platform/Error.h"
-#include "TessalApp/Models/TessalModelSelectionRecords.h"
+#include "TessalApp/Basics/TessalModelSelectionRecords.h"
 
 namespace tessal {
 

@@ -6,7 +6,7 @@
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"

@@ -5,7 +5,7 @@
 
 #include "Platform/MainExecutor.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
-#include "TessalApp/Core/QtMainExecutor.h"
+#include "TessalApp/Basics/QtMainExecutor.h"
 
 namespace tessal {
 

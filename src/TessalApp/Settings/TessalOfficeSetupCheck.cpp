@@ -7,7 +7,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/Core/QtMainExecutor.h"
+#include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalCore/Office/TessalOfficeRuntime.h"
 
 namespace tessal {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Models/TessalModelSelectionRecords.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalModelSelectionRecords.h"
 #include "TessalApp/Settings/TessalSettingsSections.h"
 
 namespace tessal {

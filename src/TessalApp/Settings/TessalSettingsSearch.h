@@ -13,7 +13,7 @@
 #include <QVariantList>
 #include <vector>
 
-#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 
 namespace tessal {
 

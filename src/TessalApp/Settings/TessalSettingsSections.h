@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 
 namespace tessal::TessalSettingsSections {
 

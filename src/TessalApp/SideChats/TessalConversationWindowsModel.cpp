@@ -5,9 +5,9 @@
 
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/SideChats/TessalSideChatSession.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 
 namespace tessal {
 namespace {

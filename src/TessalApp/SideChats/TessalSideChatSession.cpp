@@ -8,8 +8,8 @@
 #include "Platform/Error.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Sending/TessalScreenshotErrorPresentation.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
 #include "TessalApp/SideChats/TessalSideChatsModel.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "Platform/Collation.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Support/TessalSearchFold.h"
 #include "TessalCore/Organisation/SidebarText.h"
 

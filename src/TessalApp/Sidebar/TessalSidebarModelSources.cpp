@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "Platform/MainExecutor.h"
-#include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Sidebar/TessalSidebarModel.h"
 #include "TessalApp/Sidebar/TessalSidebarSourceFolderValidator.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Workspace/TessalProjectsModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalCore/Organisation/SidebarText.h"

@@ -3,7 +3,7 @@
 #include <QMetaObject>
 
 #include "Platform/Locale.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 

@@ -1,6 +1,6 @@
 #include "TessalApp/Transcript/TessalTaskDatePresentation.h"
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
 
 namespace tessal::TessalTaskDatePresentation {

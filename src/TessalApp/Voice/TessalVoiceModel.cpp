@@ -6,8 +6,8 @@
 #include "Platform/LanguageNames.h"
 #include "Platform/Text.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/Core/TessalAppSleeper.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppSleeper.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Voice/TessalVoiceList.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
 

@@ -2,8 +2,8 @@
 
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Basics/ComposerMode.h"
 #include "TessalConversation/History/Conversation.h"
 
 namespace tessal {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal::TessalComposerProjectMenuPresentation {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/History/Conversation.h"
 

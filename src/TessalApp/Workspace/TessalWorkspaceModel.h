@@ -25,7 +25,7 @@
 #include "Platform/OneShotGate.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
-#include "TessalApp/Core/TessalAgentQuestionPort.h"
+#include "TessalApp/Basics/TessalAgentQuestionPort.h"
 #include "TessalApp/Workspace/TessalWorkspaceHost.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"

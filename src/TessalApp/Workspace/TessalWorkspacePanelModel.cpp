@@ -1,7 +1,7 @@
 #include "TessalApp/Workspace/TessalWorkspacePanelModel.h"
 
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Workspace/TessalWorkspaceText.h"
 
 namespace tessal {

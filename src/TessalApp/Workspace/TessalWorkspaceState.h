@@ -17,21 +17,13 @@
 #include <vector>
 
 #include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalWorkspaceError.h"
 #include "TessalCore/Organisation/WorkspaceFile.h"
 
 namespace tessal {
 
 class DevelopmentWorkspace;
 class ProjectWorkspace;
-
-// The error line the application model shows: one sentence, and whether the failure
-// came from the local model's context limit (the notice then adds a hint).
-struct TessalWorkspaceError {
-    std::string message;
-    bool showsLocalContextBudgetHelp = false;
-
-    bool operator==(const TessalWorkspaceError&) const = default;
-};
 
 class TessalWorkspaceState : public QObject {
     Q_OBJECT

@@ -49,6 +49,14 @@ ModelConnectionProfile validated(const ModelConnectionProfile& profile) {
     return copy;
 }
 
+ModelConnectionProfile validatedOrAsIs(const ModelConnectionProfile& profile) {
+    try {
+        return validated(profile);
+    } catch (const std::exception&) {
+        return profile;
+    }
+}
+
 ModelConnectionState validated(const ModelConnectionState& state) {
     if (state.profiles.size() > ModelConnectionState::maximumProfiles) {
         throw ModelProviderError::invalidSettings(TessalModelDataText::duplicateOrTooManyConnections());

@@ -10,6 +10,9 @@
 namespace tessal {
 
 ModelConnectionProfile validated(const ModelConnectionProfile& profile);
+// The normalised copy, or the profile as it is where it does not validate: for reading
+// what a saved connection asks, never for saving it.
+ModelConnectionProfile validatedOrAsIs(const ModelConnectionProfile& profile);
 ModelConnectionState validated(const ModelConnectionState& state);
 
 }  // namespace tessal

@@ -5,7 +5,7 @@
 #include "Tessal/Sidebar/TessalSidebarProjectEditor.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal::test {

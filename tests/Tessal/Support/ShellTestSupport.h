@@ -19,8 +19,8 @@
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
 #include "Tessal/Shell/TessalViewContext.h"
 #include "Tessal/Shell/TessalWindowManager.h"
+#include "TessalApp/Basics/TessalAppSleeper.h"
 #include "TessalApp/Core/AppModelFeatures.h"
-#include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalApp/Support/TessalAppLocalization.h"
 #include "support/TestSupport.h"
 

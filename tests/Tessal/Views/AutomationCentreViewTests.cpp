@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "Tessal/Views/AutomationCentreFixture.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 
 // The automation centre over its real model on a stand-in desktop: the permission row in
 // each state, the privacy settings button only with a settings panel, the snapshot's age

@@ -9,8 +9,8 @@
 
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 
 namespace tessal::test {
 namespace {

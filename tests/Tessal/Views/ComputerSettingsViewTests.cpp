@@ -9,8 +9,8 @@
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Core/AppModelFeatures.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
 
 // The Computer & browser settings page over a stand-in application model: a scheduled
 // run disables every control and its end enables them again, the switches write the

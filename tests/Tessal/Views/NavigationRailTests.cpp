@@ -8,7 +8,7 @@
 #include <QQuickWindow>
 
 #include "Tessal/Support/ShellTestSupport.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 
 namespace tessal::test {
 namespace {

@@ -7,7 +7,7 @@
 #include "Platform/SecretStore.h"
 #include "Tessal/Shell/TessalPluginsElements.h"
 #include "Tessal/Support/ShellTestSupport.h"
-#include "TessalApp/Core/QtMainExecutor.h"
+#include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalConversation/Submission/TessalConversationSubmission.h"

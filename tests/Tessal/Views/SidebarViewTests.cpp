@@ -13,10 +13,10 @@
 #include "Tessal/Sidebar/TessalSidebarRowItem.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
 
 namespace tessal::test {
 namespace {

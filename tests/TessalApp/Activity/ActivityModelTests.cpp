@@ -5,9 +5,9 @@
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Activity/TessalActivityModel.h"
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 
 // The activity log and the activity panel's target over a stand-in of the application:
 // two chats with a working reply each, a selection and a count of saves.

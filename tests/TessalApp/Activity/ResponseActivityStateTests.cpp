@@ -4,7 +4,7 @@
 
 #include "TessalApp/Activity/ActivityTestSupport.h"
 #include "TessalApp/Activity/TessalResponseActivityState.h"
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 
 namespace tessal::test {
 namespace {

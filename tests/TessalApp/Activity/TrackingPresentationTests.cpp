@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "TessalApp/Activity/TessalTrackingPresentation.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 
 namespace tessal::test {

@@ -2,8 +2,8 @@
 
 #include <QSignalSpy>
 
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "support/TestSupport.h"
 

@@ -6,8 +6,8 @@
 
 #include "Platform/ImageCodec.h"
 #include "Platform/StoragePaths.h"
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"

@@ -12,7 +12,7 @@
 #include <stb/stb_image_write.h>
 
 #include "Platform/ImageCodec.h"
-#include "TessalApp/Attachments/TessalScreenshotImageLoader.h"
+#include "TessalApp/AgentTools/TessalScreenshotImageLoader.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "TessalApp/Attachments/TessalScreenshotCapture.h"
+#include "TessalApp/AgentTools/TessalScreenshotCapture.h"
 #include "TessalApp/Attachments/TessalScreenshotPickerState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalAutomation/DesktopDisplay/X11Display.h"

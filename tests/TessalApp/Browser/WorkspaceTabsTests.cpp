@@ -2,10 +2,10 @@
 
 #include "Platform/Error.h"
 #include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/BrowserTestSupport.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadError.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
-#include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "support/TestSupport.h"
 

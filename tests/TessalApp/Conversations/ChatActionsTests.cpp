@@ -6,7 +6,7 @@
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
 #include "TessalApp/Activity/ActivityTestSupport.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalAutomation/Desktop/AutomationSnapshot.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Conversations/TessalChatActionsHost.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
 
 namespace tessal::test {
 

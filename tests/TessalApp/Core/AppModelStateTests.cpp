@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <fstream>
 
-#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "support/TestSupport.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "Platform/Error.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Integrations/MCPTestServer.h"
 #include "TessalApp/Integrations/TessalAgentOfficeTools.h"
 #include "TessalCore/Office/TessalOfficeRuntime.h"

@@ -4,8 +4,8 @@
 
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
+#include "TessalApp/Integrations/TessalSkillContextError.h"
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
-#include "TessalApp/Sending/TessalSkillContextError.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -2,8 +2,8 @@
 
 #include <QSignalSpy>
 
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Models/FakeModelsHost.h"
 #include "TessalApp/Models/ModelTestSupport.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"

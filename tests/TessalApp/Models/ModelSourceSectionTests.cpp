@@ -4,8 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Models/FakeModelsHost.h"
 #include "TessalApp/Models/ModelTestSupport.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"

@@ -11,7 +11,7 @@
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/Sending/TessalAgentToolTable.h"
+#include "TessalApp/Basics/TessalAgentToolTable.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Completion/TessalDevelopmentCompletionStatus.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"

@@ -7,7 +7,7 @@
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Clock.h"
 #include "Platform/StoragePaths.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalAutomation/Desktop/AutomationSnapshot.h"

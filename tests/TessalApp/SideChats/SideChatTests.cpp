@@ -5,9 +5,9 @@
 
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatSession.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "Platform/StoragePaths.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Sidebar/TessalSidebarSourceFolderValidator.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Workspace/TessalComposerProjectMenuPresentation.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"

@@ -15,8 +15,8 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalAppSleeper.h"
 #include "TessalApp/Core/AppModelFeatures.h"
-#include "TessalApp/Core/TessalAppSleeper.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 
 namespace tessal::test {

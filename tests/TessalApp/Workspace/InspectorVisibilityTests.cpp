@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 #include <unordered_set>
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Workspace/TessalWorkspaceNavigationAction.h"
 #include "TessalApp/Workspace/TessalWorkspaceNavigationContext.h"

@@ -8,7 +8,7 @@
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/Sidebar/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Workspace/TessalProjectsModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"

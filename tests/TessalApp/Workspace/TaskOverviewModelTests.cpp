@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Workspace/TessalTaskOverviewModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Workspace/TessalWorkspacePanelModel.h"
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "TessalApp/Core/TessalAppText.h"
-#include "TessalApp/Workspace/TessalWorkspaceState.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalWorkspaceError.h"
 
 namespace tessal {
 

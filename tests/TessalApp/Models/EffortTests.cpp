@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "TessalApp/Composer/TessalEffortPresentation.h"
+#include "TessalApp/Models/TessalEffortPresentation.h"
 
 namespace tessal::test {
 namespace {

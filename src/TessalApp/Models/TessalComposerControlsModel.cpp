@@ -1,4 +1,4 @@
-#include "TessalApp/Composer/TessalComposerControlsModel.h"
+#include "TessalApp/Models/TessalComposerControlsModel.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -8,9 +8,9 @@
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Composer/TessalEffortPresentation.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Models/TessalEffortPresentation.h"
 #include "TessalApp/Models/TessalInferenceSelectionPresentation.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalModelData/Balances/TessalConnectionBalancePolicy.h"
@@ -21,14 +21,6 @@ namespace tessal {
 namespace {
 
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
-
-ModelConnectionProfile validatedOrAsIs(const ModelConnectionProfile& profile) {
-    try {
-        return validated(profile);
-    } catch (const std::exception&) {
-        return profile;
-    }
-}
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 
 namespace tessal {
 

@@ -1,10 +1,10 @@
-#include "TessalApp/Models/TessalModelSelectionRecords.h"
+#include "TessalApp/Basics/TessalModelSelectionRecords.h"
 
 #include <algorithm>
 
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "Platform/Collation.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
 #include "TessalModelData/Factory/TessalModelProviderFactory.h"
 #include "TessalModelData/Ollama/OllamaClient.h"

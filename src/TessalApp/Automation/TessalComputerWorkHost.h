@@ -10,7 +10,7 @@
 #include <string>
 
 #include "Platform/Uuid.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalConversation/History/Conversation.h"
 
 namespace tessal {

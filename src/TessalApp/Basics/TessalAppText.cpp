@@ -1,4 +1,4 @@
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 #include "Platform/Locale.h"
 #include "Platform/PluralRules.h"

@@ -1,4 +1,4 @@
-#include "TessalApp/Attachments/TessalScreenshotCapture.h"
+#include "TessalApp/AgentTools/TessalScreenshotCapture.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include "Platform/ImageCodec.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalAutomation/Desktop/PreviewWindowChoice.h"
 #include "TessalAutomation/DesktopDisplay/DesktopEntries.h"
 #include "TessalAutomation/DesktopDisplay/ScreenCapture.h"

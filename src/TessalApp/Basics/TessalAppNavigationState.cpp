@@ -1,4 +1,4 @@
-#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 
 namespace tessal {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "TessalApp/Balances/TessalKeyBackupHost.h"
-#include "TessalApp/Balances/TessalKeyBackupModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Models/ModelConnectionsFixture.h"
+#include "TessalApp/Models/TessalKeyBackupHost.h"
+#include "TessalApp/Models/TessalKeyBackupModel.h"
 
 namespace tessal::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 
 #include "Platform/UserDefaults.h"
-#include "TessalApp/Core/TessalStatusLines.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Support/AppTestSupport.h"
 
 namespace tessal::test {

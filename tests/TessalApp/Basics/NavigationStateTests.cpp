@@ -2,7 +2,7 @@
 
 #include <QSignalSpy>
 
-#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 
 namespace tessal::test {

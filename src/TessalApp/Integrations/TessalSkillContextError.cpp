@@ -1,6 +1,6 @@
-#include "TessalApp/Sending/TessalSkillContextError.h"
+#include "TessalApp/Integrations/TessalSkillContextError.h"
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

@@ -1,4 +1,4 @@
-#include "TessalApp/Balances/TessalKeyBackupModel.h"
+#include "TessalApp/Models/TessalKeyBackupModel.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -7,7 +7,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
-#include "TessalApp/Balances/TessalKeyBackupHost.h"
+#include "TessalApp/Models/TessalKeyBackupHost.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelDownloads.h"

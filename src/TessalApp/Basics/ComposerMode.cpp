@@ -1,4 +1,4 @@
-#include "TessalApp/Core/ComposerMode.h"
+#include "TessalApp/Basics/ComposerMode.h"
 
 namespace tessal {
 

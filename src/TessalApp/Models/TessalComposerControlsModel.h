@@ -19,7 +19,7 @@
 #include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Providers/TessalResponseSpeed.h"
-#include "TessalApp/Composer/TessalComposerControlsHost.h"
+#include "TessalApp/Models/TessalComposerControlsHost.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 

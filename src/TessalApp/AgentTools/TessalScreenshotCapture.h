@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "TessalApp/Attachments/TessalScreenshotSource.h"
+#include "TessalApp/AgentTools/TessalScreenshotSource.h"
 
 namespace tessal {
 

@@ -1,4 +1,4 @@
-#include "TessalApp/Core/TessalAppSleeper.h"
+#include "TessalApp/Basics/TessalAppSleeper.h"
 
 #include <QPointer>
 #include <QTimer>

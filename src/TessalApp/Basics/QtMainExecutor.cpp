@@ -1,4 +1,4 @@
-#include "TessalApp/Core/QtMainExecutor.h"
+#include "TessalApp/Basics/QtMainExecutor.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,11 +1,11 @@
-#include "TessalApp/Attachments/TessalScreenshotImageLoader.h"
+#include "TessalApp/AgentTools/TessalScreenshotImageLoader.h"
 
 #include <array>
 
 #include "Platform/ImageCodec.h"
 #include "Platform/SafeFile.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

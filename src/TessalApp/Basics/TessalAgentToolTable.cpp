@@ -1,4 +1,4 @@
-#include "TessalApp/Sending/TessalAgentToolTable.h"
+#include "TessalApp/Basics/TessalAgentToolTable.h"
 
 #include "Platform/Error.h"
 

@@ -14,8 +14,8 @@
 
 #include "ModelDomain/Basics/AgentEffort.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/AgentTools/TessalComputerWorkHost.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Automation/TessalComputerWorkHost.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 
 namespace tessal {

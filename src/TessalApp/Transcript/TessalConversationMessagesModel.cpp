@@ -1,4 +1,4 @@
-#include "TessalApp/Conversations/TessalConversationMessagesModel.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 
 #include <QStringList>
 #include <QVariantMap>

@@ -4,9 +4,9 @@
 
 #include "Platform/BidiIsolation.h"
 #include "Platform/MainExecutor.h"
-#include "TessalApp/AgentTools/TessalComputerWorkRuns.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Automation/TessalComputerWorkRuns.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"

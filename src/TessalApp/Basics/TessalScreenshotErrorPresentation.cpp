@@ -1,7 +1,7 @@
-#include "TessalApp/Sending/TessalScreenshotErrorPresentation.h"
+#include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
 
 #include "Platform/Error.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal::TessalScreenshotErrorPresentation {
 

@@ -1,9 +1,9 @@
-#include "TessalApp/Composer/TessalEffortPresentation.h"
+#include "TessalApp/Models/TessalEffortPresentation.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {

@@ -1,4 +1,4 @@
-#include "TessalApp/AgentTools/TessalComputerWorkRuns.h"
+#include "TessalApp/Automation/TessalComputerWorkRuns.h"
 
 #include <QPointer>
 
@@ -10,8 +10,8 @@
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/AgentTools/TessalMacWorkRun.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
-#include "TessalApp/Core/TessalAppNavigationState.h"
-#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
