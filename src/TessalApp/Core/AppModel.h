@@ -366,6 +366,8 @@ signals:
     void conversationsChanged();
     void screenshotImagesChooserRequested(const QString& token);
     void selectedConversationIDChanged();
+    // The ordered shut-down began: `isShuttingDown()` is true from now on.
+    void shutdownStarted();
     // The change tick after each change of the model's state (one for a whole send): the
     // gates and the other derived values refresh on it. Not a property; no view follows it.
     void revisionChanged();

@@ -19,6 +19,7 @@ void AppModel::shutdownAsync(std::function<void()> done) {
     if (isShuttingDown_) return;
     isShuttingDown_ = true;
     quitting_.request_stop();
+    emit shutdownStarted();
     bumpRevision();
 
     std::vector<TessalRunHandle> awaited;

@@ -56,7 +56,7 @@ void TessalWorkspaceModel::clearWorkspace() {
     workspace_->workspace.reset();
     workspace_->setWorkspaceURL(std::nullopt);
     workspace_->setSelectedProjectPath(std::nullopt);
-    workspace_->developmentWorkspace.reset();
+    workspace_->setDevelopmentWorkspace(nullptr);
     resetInspector(true);
     attachments_->resetForWorkspaceSelection();
     workspace_->setLoadingWorkspace(false);
@@ -68,7 +68,7 @@ Uuid TessalWorkspaceModel::prepareWorkspaceSelection(const std::filesystem::path
                                                      const std::optional<std::string>& projectPath) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     workspace_->workspace.reset();
-    workspace_->developmentWorkspace.reset();
+    workspace_->setDevelopmentWorkspace(nullptr);
     const std::string path = standardized(folder);
     workspace_->setWorkspaceURL(std::filesystem::path(path));
     workspace_->setSelectedProjectPath(projectPath ? projectPath : std::optional(path));
@@ -99,7 +99,7 @@ void TessalWorkspaceModel::loadWorkspaceFolder(const std::filesystem::path& fold
     attachments_->selectionToken = Uuid::random();
     const Uuid token = attachments_->selectionToken;
     workspace_->setLoadingWorkspace(true);
-    attachments_->pendingAttachments.clear();
+    attachments_->setPendingAttachments({});
 
     // What the worker needs of main-thread state, taken now.
     const auto& organization = sidebar_->sidebarOrganization();
@@ -188,7 +188,7 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
         !registered && (!projectPath || *projectPath == standardized(folder)) ? rootPath : standardized(resolved);
     workspace_->setSelectedProjectPath(selectedPath);
     workspace_->setWorkspaceFiles(load.files);
-    workspace_->developmentWorkspace = load.development;
+    workspace_->setDevelopmentWorkspace(load.development);
     workspace_->developmentWorkspaces[rootPath] = load.development;
     inspector_->developmentFiles = load.developmentFiles;
     inspector_->developmentChanges = load.changes;
@@ -197,7 +197,7 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
     inspector_->projectFilePreview.clear();
     inspector_->selectedChangePath = firstChangePath(load.changes);
     inspector_->publish();
-    attachments_->attachedFiles.clear();
+    attachments_->setAttachedFiles({});
     workspace_->defaults()->setString("workspacePath", rootPath);
     workspace_->recordRecentWorkspace(selectedPath);
     statusLines_->setStatus(std::nullopt);

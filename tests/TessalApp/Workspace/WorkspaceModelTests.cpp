@@ -344,10 +344,14 @@ TEST_F(WorkspaceModel, ACreatedProjectMakesTheLoadInFlightStaleAndEndsItsLoading
     workspace.setLoadingWorkspace(true);
     statusLines.setStatus(std::string("Opening project…"));
     const Uuid token = attachments.selectionToken;
-    attachments.pendingAttachments.insert(Uuid::random());
+    attachments.setPendingAttachments({Uuid::random()});
+    QSignalSpy developmentChanges(&workspace, &TessalWorkspaceState::developmentWorkspaceChanged);
+    QSignalSpy pendingChanges(&attachments, &TessalComposerAttachmentState::pendingAttachmentsChanged);
     auto development = std::make_shared<DevelopmentWorkspace>(root);
     model.setCreatedProjectWorkspace(std::make_shared<ProjectWorkspace>(root), development);
     EXPECT_EQ(workspace.developmentWorkspace, development);
+    EXPECT_EQ(developmentChanges.count(), 1);
+    EXPECT_EQ(pendingChanges.count(), 1);
     EXPECT_NE(attachments.selectionToken, token);
     EXPECT_TRUE(attachments.pendingAttachments.empty());
     EXPECT_FALSE(workspace.isLoadingWorkspace());
