@@ -12,6 +12,7 @@
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalModelChangesGate.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Core/TessalAppGates.h"
@@ -127,10 +128,23 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     QObject::connect(this, &AppModel::skillsInstalled, skills_, &TessalSkillsPresentation::refresh);
     skillContextLoader = &TessalSkillContextLoader::load;
     foregroundRun_ = TessalForegroundRun::create(executor_);
+    // The model-change gate hears each of its inputs before anyone else does, so that a
+    // reader following the same signal already sees the new value.
+    modelChangesGate_ = new TessalModelChangesGate(this);
+    foregroundRun_->subscribe([gate = QPointer(modelChangesGate_), weakRun = std::weak_ptr(foregroundRun_)](auto) {
+        const auto run = weakRun.lock();
+        if (gate && run) gate->setResponding(run->isGenerating() || run->isStoppingDevelopment());
+    });
+    connect(this, &AppModel::shutdownStarted, modelChangesGate_,
+            [gate = modelChangesGate_] { gate->setShuttingDown(true); });
     foregroundRunState_ = new TessalForegroundRunState(foregroundRun_, this);
     followUpQuestions_ = TessalConversationFollowUpRequests::create(executor_, clock);
     handoff_ = new TessalChatHandoffFlow(this);
     computerWork_ = new TessalComputerWorkState(this);
+    connect(computerWork_, &TessalComputerWorkState::changed, modelChangesGate_, [this] {
+        modelChangesGate_->setComputerWorking(computerWork_->isPlanningControls() ||
+                                              computerWork_->isComputerWorkActive());
+    });
     modelFeatures_ = new TessalModelFeatureState(this);
     runtime_ = std::make_shared<LocalRuntimeManager>();
     physicalMemoryBytes_ = installedMemoryBytes();
@@ -286,6 +300,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                      return TessalSendingModel::agentToolTable(nullptr, nullptr, integrations);
                                  }},
                                 this);
+    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, modelChangesGate_,
+            [this] { modelChangesGate_->setScheduledRunning(scheduledRuns_->isRunningScheduledTask()); });
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, sidebar_,
             &TessalSidebarModel::workChanged);
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, this, &AppModel::bumpRevision);
@@ -394,6 +410,14 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     };
     refreshOwnedGates();
     connect(this, &AppModel::revisionChanged, this, refreshOwnedGates);
+    // What may change the model follows the one gate; the manager's value goes first, as
+    // the menu reads it.
+    connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, modelManager_,
+            &TessalModelManagerModel::refresh);
+    connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, modelMenu_, &TessalModelMenuModel::refresh);
+    connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, composerControls_,
+            &TessalComposerControlsModel::refresh);
+    connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, this, refreshOwnedGates);
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) history_->seed();
     notifications_->commitResponses(conversations_);

@@ -77,6 +77,7 @@ class TessalModelCredentialReader;
 class TessalModelFeatureChecks;
 class TessalModelFeatureState;
 class TessalModelManagerModel;
+class TessalModelChangesGate;
 class TessalModelMenuModel;
 class TessalNotificationCentre;
 class TessalNotificationFeedModel;
@@ -316,6 +317,8 @@ public:
     TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
     TessalModelManagerModel* modelManager() const { return modelManager_; }
     TessalModelMenuModel* modelMenu() const { return modelMenu_; }
+    // Whether the model may change now (Basics/TessalModelChangesGate.h).
+    TessalModelChangesGate* modelChangesGate() const { return modelChangesGate_; }
     TessalModelConnectionsModel* modelConnections() const { return modelConnections_; }
     TessalModelFeatureChecks* modelFeatureChecks() const { return modelFeatureChecks_; }
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
@@ -481,6 +484,7 @@ private:
     TessalModelDownloads* modelDownloads_ = nullptr;
     TessalModelManagerModel* modelManager_ = nullptr;
     TessalModelMenuModel* modelMenu_ = nullptr;
+    TessalModelChangesGate* modelChangesGate_ = nullptr;
     TessalModelConnectionsModel* modelConnections_ = nullptr;
     TessalModelFeatureChecks* modelFeatureChecks_ = nullptr;
     TessalModelFeatureState* modelFeatures_ = nullptr;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "Platform/Error.h"
 #include "Platform/Task.h"
+#include "TessalApp/Basics/TessalModelChangesGate.h"
 #include "TessalApp/Models/ModelTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Schedules/TessalScheduledTask.h"
@@ -205,6 +208,30 @@ TEST_F(ModelOperations, ThePeriodicRefreshOfAnUnchangedListBumpsNoRevision) {
     settle();
     EXPECT_EQ(builtin->listCalls, 2);
     EXPECT_EQ(bumps, 0);
+}
+
+// The one gate of what may change the model hears each input itself, and the manager's
+// value follows the gate's signal.
+TEST_F(ModelOperations, TheModelChangesGateFollowsEachInputAndTheManagerFollowsIt) {
+    const std::function<void(ModelOperations&)> inputs[] = {
+        [](ModelOperations& t) { t.model->shutdownAsync([] {}); },
+        [](ModelOperations& t) {
+            t.model->foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
+        },
+        [](ModelOperations& t) { t.model->computerWork()->setPlanningControls(true); },
+        [](ModelOperations& t) { t.model->computerWork()->setComputerWorkActive(true); },
+    };
+    for (const auto& input : inputs) {
+        SetUp();
+        ASSERT_FALSE(model->modelChangesGate()->isBlocked());
+        QSignalSpy gate(model->modelChangesGate(), &TessalModelChangesGate::blockedChanged);
+        QSignalSpy manager(model->modelManager(), &TessalModelManagerModel::canManageModelSelectionChanged);
+        input(*this);
+        EXPECT_TRUE(model->modelChangesGate()->isBlocked());
+        EXPECT_EQ(gate.count(), 1);
+        EXPECT_EQ(manager.count(), 1);
+        EXPECT_FALSE(model->modelManager()->canManageModelSelection());
+    }
 }
 
 TEST_F(ModelOperations, CanManageModelSelection) {
