@@ -230,7 +230,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                 : std::make_shared<ModelCredentialStore>(kModelCredentialService);
     modelCredentialReader_ = std::make_shared<TessalModelCredentialReader>(*modelCredentialStore_);
     composerControls_ = new TessalComposerControlsModel(
-        {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, hosts_.get()}, this);
+        {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, hosts_.get(), modelChangesGate_},
+        this);
+    connect(workspaceState_, &TessalWorkspaceState::developmentWorkspaceChanged, composerControls_,
+            &TessalComposerControlsModel::refresh);
     keyWorker_ = std::make_shared<TessalKeyWorker>();
     mcpConnections_->attach(executor_, keyWorker_, hosts_.get());
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
@@ -379,7 +382,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     composerView_->setSources(
         {[this] { return projects_->composerProjectMenu(); }, [this] { return modelMenu_->inferenceSelection(); }});
     connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
-    connect(this, &AppModel::revisionChanged, composerControls_, &TessalComposerControlsModel::refresh);
     connect(this, &AppModel::revisionChanged, queue_, &TessalQueueModel::refresh);
     // The window's gates, likewise: a binding re-runs only when its own value changed.
     auto* gates = gates_ = new TessalAppGates(this);
@@ -415,8 +417,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, modelManager_,
             &TessalModelManagerModel::refresh);
     connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, modelMenu_, &TessalModelMenuModel::refresh);
-    connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, composerControls_,
-            &TessalComposerControlsModel::refresh);
     connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, this, refreshOwnedGates);
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) history_->seed();
