@@ -222,7 +222,12 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         {startRuntime_, engineExecutableFound_, static_cast<qint64>(physicalMemoryBytes_)}, this);
     modelMenu_ = new TessalModelMenuModel(*hosts_, modelSelection_, modelDownloads_, modelFeatures_, composer_,
                                           modelManager_, appNavigation_, executor_, this);
-    connect(this, &AppModel::revisionChanged, modelManager_, &TessalModelManagerModel::refresh);
+    // The manager's gates and its page follow what they read: the selection, the transfers,
+    // the feature checks, the composer's effort and the model-change gate (below).
+    connect(modelSelection_, &TessalModelSelectionModel::changed, modelManager_, &TessalModelManagerModel::refresh);
+    connect(modelDownloads_, &TessalModelDownloads::activeChanged, modelManager_, &TessalModelManagerModel::refresh);
+    connect(modelFeatures_, &TessalModelFeatureState::changed, modelManager_, &TessalModelManagerModel::refresh);
+    connect(composer_, &TessalComposerModel::changed, modelManager_, &TessalModelManagerModel::refresh);
     connect(this, &AppModel::revisionChanged, modelMenu_, &TessalModelMenuModel::refresh);
     connectionBalances_ = adopt(std::move(models.connectionBalances), this);
     modelCredentialStore_ = models.modelCredentialStore

@@ -234,6 +234,41 @@ TEST_F(ModelOperations, TheModelChangesGateFollowsEachInputAndTheManagerFollowsI
     }
 }
 
+// The manager's gates follow the selection and the transfers as they announce a change.
+TEST_F(ModelOperations, TheManagersGatesFollowTheSelectionAndTheTransfers) {
+    model->modelManager()->refresh();
+    QSignalSpy manage(model->modelManager(), &TessalModelManagerModel::canManageModelSelectionChanged);
+    QSignalSpy change(model->modelManager(), &TessalModelManagerModel::canChangeConnectionChanged);
+    struct Row {
+        const char* what;
+        std::function<void()> input;
+        bool canManage, canChange;
+    };
+    const Row rows[] = {
+        {"the engine starts", [&] { selection().setIsStarting(true); }, false, false},
+        {"it is up", [&] { selection().setIsStarting(false); }, true, true},
+        {"a connection operation", [&] { selection().setConnectionOperationInProgress(true); }, false, false},
+        {"it ends", [&] { selection().setConnectionOperationInProgress(false); }, true, true},
+        {"a download",
+         [&] {
+             downloads->active = true;
+             emit downloads->activeChanged();
+         },
+         true, false},
+    };
+    int manages = 0, changes = 0;
+    bool canManage = true, canChange = true;
+    for (const auto& row : rows) {
+        row.input();
+        manages += row.canManage != std::exchange(canManage, row.canManage);
+        changes += row.canChange != std::exchange(canChange, row.canChange);
+        EXPECT_EQ(model->modelManager()->canManageModelSelection(), row.canManage) << row.what;
+        EXPECT_EQ(model->modelManager()->canChangeConnection(), row.canChange) << row.what;
+        EXPECT_EQ(manage.count(), manages) << row.what;
+        EXPECT_EQ(change.count(), changes) << row.what;
+    }
+}
+
 TEST_F(ModelOperations, CanManageModelSelection) {
     const std::function<void(ModelOperations&)> inputs[] = {
         [](ModelOperations& t) { t.model->shutdownAsync([] {}); },
