@@ -228,7 +228,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(modelDownloads_, &TessalModelDownloads::activeChanged, modelManager_, &TessalModelManagerModel::refresh);
     connect(modelFeatures_, &TessalModelFeatureState::changed, modelManager_, &TessalModelManagerModel::refresh);
     connect(composer_, &TessalComposerModel::changed, modelManager_, &TessalModelManagerModel::refresh);
-    connect(this, &AppModel::revisionChanged, modelMenu_, &TessalModelMenuModel::refresh);
     connectionBalances_ = adopt(std::move(models.connectionBalances), this);
     modelCredentialStore_ = models.modelCredentialStore
                                 ? std::move(models.modelCredentialStore)
@@ -382,6 +381,30 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                        preferences_,
                                        hosts_.get()},
                                       this);
+    // Whatever the chats' send, mode and queue gates read. A value derived from them is
+    // computed again on each, in the same turn, and announced only when it changed.
+    const auto followChatInputs = [this](auto* receiver, auto refresh) {
+        connect(this, &AppModel::conversationsChanged, receiver, refresh);
+        connect(this, &AppModel::selectedConversationIDChanged, receiver, refresh);
+        connect(this, &AppModel::shutdownStarted, receiver, refresh);
+        connect(composer_, &TessalComposerModel::changed, receiver, refresh);
+        connect(composerAttachments_, &TessalComposerAttachmentState::changed, receiver, refresh);
+        connect(composerAttachments_, &TessalComposerAttachmentState::foldersChanged, receiver, refresh);
+        connect(composerAttachments_, &TessalComposerAttachmentState::imagesChanged, receiver, refresh);
+        connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, receiver, refresh);
+        connect(composerAttachments_, &TessalComposerAttachmentState::attachedFilesChanged, receiver, refresh);
+        connect(composerAttachments_, &TessalComposerAttachmentState::pendingAttachmentsChanged, receiver, refresh);
+        connect(workspaceState_, &TessalWorkspaceState::changed, receiver, refresh);
+        connect(workspaceState_, &TessalWorkspaceState::developmentWorkspaceChanged, receiver, refresh);
+        connect(sidebarState_, &TessalSidebarState::changed, receiver, refresh);
+        connect(modelSelection_, &TessalModelSelectionModel::changed, receiver, refresh);
+        connect(modelDownloads_, &TessalModelDownloads::activeChanged, receiver, refresh);
+        connect(foregroundRunState_, &TessalForegroundRunState::changed, receiver, refresh);
+        connect(computerWork_, &TessalComputerWorkState::changed, receiver, refresh);
+        connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, receiver, refresh);
+    };
+    // The model menu's Plan entry asks the chats' mode gate.
+    followChatInputs(modelMenu_, &TessalModelMenuModel::refresh);
     // The composer's derived values, read again after each change of the state.
     composerView_ = new TessalComposerViewState(this);
     composerView_->setSources(
