@@ -315,16 +315,15 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     attachments_ = new TessalComposerAttachmentsModel(
         {executor_, composerAttachments_, composer_, foregroundRun_, computerWork_, modelSelection_, hosts_.get()},
         this);
-    // The attach gates and the images hint follow their inputs, not the revision's readers.
-    connect(this, &AppModel::revisionChanged, attachments_, &TessalComposerAttachmentsModel::refreshGates);
-    connect(composer_, &TessalComposerModel::changed, attachments_, &TessalComposerAttachmentsModel::refreshGates);
-    connect(modelSelection_, &TessalModelSelectionModel::changed, attachments_,
+    // The attach gates follow their collaborators themselves; the foreground run's changes
+    // and what they ask the host (the selected chat's mode lock, the quit, a scheduled
+    // run), from here.
+    connect(foregroundRunState_, &TessalForegroundRunState::changed, attachments_,
             &TessalComposerAttachmentsModel::refreshGates);
-    connect(composerAttachments_, &TessalComposerAttachmentState::foldersChanged, attachments_,
-            &TessalComposerAttachmentsModel::refreshGates);
-    connect(composerAttachments_, &TessalComposerAttachmentState::imagesChanged, attachments_,
-            &TessalComposerAttachmentsModel::refreshGates);
-    connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, attachments_,
+    for (const auto signal :
+         {&AppModel::conversationsChanged, &AppModel::selectedConversationIDChanged, &AppModel::shutdownStarted})
+        connect(this, signal, attachments_, &TessalComposerAttachmentsModel::refreshGates);
+    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, attachments_,
             &TessalComposerAttachmentsModel::refreshGates);
     attachments_->refreshGates();
     computerWorkRuns_ = new TessalComputerWorkRuns(*hosts_,
