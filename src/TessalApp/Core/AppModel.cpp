@@ -404,11 +404,12 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     };
     // The model menu's Plan entry asks the chats' mode gate.
     followChatInputs(modelMenu_, &TessalModelMenuModel::refresh);
-    // The composer's derived values, read again after each change of the state.
+    // The composer's project menu (the sidebar, the open folder, whether its folders may
+    // change while work runs) and its model label (the selection, the effort).
     composerView_ = new TessalComposerViewState(this);
     composerView_->setSources(
         {[this] { return projects_->composerProjectMenu(); }, [this] { return modelMenu_->inferenceSelection(); }});
-    connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
+    followChatInputs(composerView_, &TessalComposerViewState::refresh);
     connect(this, &AppModel::revisionChanged, queue_, &TessalQueueModel::refresh);
     // The window's gates, likewise: a binding re-runs only when its own value changed.
     auto* gates = gates_ = new TessalAppGates(this);

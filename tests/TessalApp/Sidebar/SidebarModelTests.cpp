@@ -282,6 +282,22 @@ TEST_F(SidebarModel, TheComposerViewAnnouncesTheMenuOnlyWhenItChanges) {
     EXPECT_EQ(menuChanges.size(), 0);
 }
 
+// The composer's model label follows the effort and the selection as they change.
+TEST_F(SidebarModel, TheComposerViewsModelLabelFollowsTheEffortAndTheSelection) {
+    start({});
+    TessalComposerViewState* view = model->composerView();
+    const QString effort = view->inferenceSelection()["effortTitle"].toString();
+    QSignalSpy labelChanges(view, &TessalComposerViewState::inferenceSelectionChanged);
+    model->composer()->setEffort(AgentEffort::deep);
+    EXPECT_EQ(labelChanges.size(), 1);
+    EXPECT_NE(view->inferenceSelection()["effortTitle"].toString(), effort);
+    EXPECT_EQ(view->inferenceSelection(), model->modelMenu()->inferenceSelection());
+    model->modelSelection()->setAutomaticModelSelection(false);
+    model->modelSelection()->setSelectedModel("qwen3:4b");
+    EXPECT_EQ(view->inferenceSelection(), model->modelMenu()->inferenceSelection());
+    EXPECT_GE(labelChanges.size(), 2);
+}
+
 // Switching to Türkçe left "Open project" and "On this computer connected" in English until
 // some other change: the texts built in C++ are built again at the switch.
 TEST_F(SidebarModel, TheComposerAndTheConnectionTextsFollowALanguageChange) {
