@@ -410,7 +410,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     composerView_->setSources(
         {[this] { return projects_->composerProjectMenu(); }, [this] { return modelMenu_->inferenceSelection(); }});
     followChatInputs(composerView_, &TessalComposerViewState::refresh);
-    connect(this, &AppModel::revisionChanged, queue_, &TessalQueueModel::refresh);
+    // The queue's rows and the suggestion: the selected chat's queue and last reply, the
+    // composer, the run and the send gate (and the queue's own changes, from its host).
+    followChatInputs(queue_, &TessalQueueModel::refresh);
     // The window's gates, likewise: a binding re-runs only when its own value changed.
     auto* gates = gates_ = new TessalAppGates(this);
     gates->setSources({[this] { return QVariant(isGenerating()); },

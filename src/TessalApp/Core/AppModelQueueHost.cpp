@@ -6,7 +6,10 @@
 
 namespace tessal {
 
-void AppModel::Hosts::queueStateChanged() { app_.bumpRevision(); }
+void AppModel::Hosts::queueStateChanged() {
+    app_.queue_->refresh();
+    app_.bumpRevision();
+}
 
 bool AppModel::Hosts::queueCanAcceptCompactionCommand() const {
     return app_.conversationsModel_->canAcceptCompactionCommand();

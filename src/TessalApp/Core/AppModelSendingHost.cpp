@@ -4,13 +4,17 @@
 #include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Handoff/TessalChatHandoffModel.h"
+#include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceModel.h"
 
 namespace tessal {
 
-void AppModel::Hosts::suggestedQuestionsChanged() { app_.bumpRevision(); }
+void AppModel::Hosts::suggestedQuestionsChanged() {
+    app_.queue_->refresh();
+    app_.bumpRevision();
+}
 
 std::stop_token AppModel::Hosts::quitToken() const { return app_.quitting_.get_token(); }
 
