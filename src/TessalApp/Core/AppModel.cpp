@@ -441,7 +441,14 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         mcpConnections_->setCanManage(agentRequests_->canManageMCPConnections());
     };
     refreshOwnedGates();
-    connect(this, &AppModel::revisionChanged, this, refreshOwnedGates);
+    // Their inputs: the composer's mode, the quit, the run, the approval mode (an
+    // interactions event), what may change the model, the workspace's loading and the
+    // attachment imports.
+    followChatInputs(this, refreshOwnedGates);
+    connect(modelManager_, &TessalModelManagerModel::canManageModelSelectionChanged, this, refreshOwnedGates);
+    interactions_->subscribe([weak = QPointer<AppModel>(this), refreshOwnedGates](auto) {
+        if (weak) refreshOwnedGates();
+    });
     // What may change the model follows the one gate; the manager's value goes first, as
     // the menu reads it.
     connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, modelManager_,

@@ -6,6 +6,7 @@
 #include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -63,6 +64,23 @@ TEST_F(AppModelState, SubModelChangesRaiseTheRevisionButDownloadProgressDoesNot)
     EXPECT_EQ(revision.count(), 2);
     emit model.modelDownloads()->activeChanged();
     EXPECT_EQ(revision.count(), 3);
+}
+
+// The gates the inspector and the MCP connections show follow the composer's mode and
+// the run as they change.
+TEST_F(AppModelState, TheInspectorsAndTheConnectionsGatesFollowTheModeAndTheRun) {
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    model.composer()->setMode(ComposerMode::agent);
+    ASSERT_TRUE(model.inspector()->projectToolsEnabled());
+    ASSERT_TRUE(model.mcpConnections()->canManage());
+    QSignalSpy tools(model.inspector(), &TessalWorkspaceInspectorState::projectToolsEnabledChanged);
+    QSignalSpy manage(model.mcpConnections(), &MCPConnectionsModel::canManageChanged);
+    model.composer()->setMode(ComposerMode::chat);
+    EXPECT_FALSE(model.inspector()->projectToolsEnabled());
+    EXPECT_EQ(tools.count(), 1);
+    model.foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
+    EXPECT_FALSE(model.mcpConnections()->canManage());
+    EXPECT_EQ(manage.count(), 1);
 }
 
 TEST_F(AppModelState, AnUnwritableHistoryReportsTheSaveFailure) {
