@@ -433,7 +433,14 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                            return QVariant(agentRequests_->commandApprovalView().value("id").toString() + "|" +
                                            agentRequests_->userInputRequestView().value("id").toString());
                        }});
-    connect(this, &AppModel::revisionChanged, gates, &TessalAppGates::refresh);
+    // Their inputs: the chats' gates' inputs, the history's writability, the navigation
+    // (the inspector) and the interactions (the approval and the question on screen).
+    followChatInputs(gates, &TessalAppGates::refresh);
+    connect(history_.get(), &TessalHistorySaves::writableChanged, gates, &TessalAppGates::refresh);
+    connect(appNavigation_, &TessalAppNavigationState::changed, gates, &TessalAppGates::refresh);
+    interactions_->subscribe([gates = QPointer(gates)](auto) {
+        if (gates) gates->refresh();
+    });
     // The gates that the inspector and the MCP connections show, on them.
     const auto refreshOwnedGates = [this] {
         inspector_->setProjectGates(workspacePanel_->projectToolsEnabled(), workspace_->projectApprovalModeName(),

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "TessalApp/Basics/ComposerMode.h"
+#include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -81,6 +82,17 @@ TEST_F(AppModelState, TheInspectorsAndTheConnectionsGatesFollowTheModeAndTheRun)
     model.foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
     EXPECT_FALSE(model.mcpConnections()->canManage());
     EXPECT_EQ(manage.count(), 1);
+}
+
+// The window's gates follow the run as it changes.
+TEST_F(AppModelState, TheWindowsGatesFollowTheRun) {
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    auto* gates = model.gates();
+    ASSERT_FALSE(gates->generating());
+    QSignalSpy generating(gates, &TessalAppGates::generatingChanged);
+    model.foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
+    EXPECT_TRUE(gates->generating());
+    EXPECT_EQ(generating.count(), 1);
 }
 
 TEST_F(AppModelState, AnUnwritableHistoryReportsTheSaveFailure) {
