@@ -32,8 +32,6 @@ public:
     virtual void leaveForegroundChat() = 0;
     // One-shot: the next send that starts a response makes a plain request.
     virtual void setForceConversationNextSend(bool force) = 0;
-    // The values the views derive from the whole state are built again.
-    virtual void derivedStateChanged() = 0;
 
     // The gates of the other features.
     virtual bool isRunningScheduledTask() const = 0;

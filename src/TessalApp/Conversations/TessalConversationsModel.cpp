@@ -198,7 +198,6 @@ void TessalConversationsModel::newConversation() {
     if (!with_.workspace->developmentWorkspace && with_.workspace->workspaceURL())
         with_.statusLines->setStatus(
             TessalAppText::string("statusOpenProjectForEdits", "Open this project to enable local edits."));
-    host_.derivedStateChanged();
 }
 
 bool TessalConversationsModel::setChatUnread(const Uuid& id, bool unread) {

@@ -311,7 +311,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
             [this] { modelChangesGate_->setScheduledRunning(scheduledRuns_->isRunningScheduledTask()); });
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, sidebar_,
             &TessalSidebarModel::workChanged);
-    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, this, &AppModel::bumpRevision);
     attachments_ = new TessalComposerAttachmentsModel(
         {executor_, composerAttachments_, composer_, foregroundRun_, computerWork_, modelSelection_, hosts_.get()},
         this);
@@ -482,31 +481,13 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
 AppModel::~AppModel() = default;
 
 void AppModel::observeFeatureChanges() {
-    // The inspector is not among them: it changes with every event of an agent run, and
-    // nothing derived from the whole state reads it.
-    const QObject* sources[] = {appNavigation_, workspaceState_, sidebarState_, composer_,       composerAttachments_,
-                                notifications_, handoff_,        computerWork_, modelSelection_, modelFeatures_};
-    for (const QObject* source : sources) connect(source, SIGNAL(changed()), this, SLOT(bumpRevision()));
-    // Only the start and the end of a transfer, never its progress.
-    connect(modelDownloads_, &TessalModelDownloads::activeChanged, this, &AppModel::bumpRevision);
+    // Which replies are still being written follows the run.
     QPointer<AppModel> weak(this);
     foregroundRun_->subscribe([weak](auto) {
         if (!weak) return;
         weak->selectedMessages_->livenessChanged();
         weak->conversationWindows_->livenessChanged();
-        weak->bumpRevision();
     });
-    interactions_->subscribe([weak](auto) {
-        if (weak) weak->bumpRevision();
-    });
-}
-
-void AppModel::bumpRevision() {
-    if (revisionHolds_ > 0) {
-        revisionHeld_ = true;
-        return;
-    }
-    emit revisionChanged();
 }
 
 void AppModel::interfaceLanguageChanged() {
@@ -515,12 +496,6 @@ void AppModel::interfaceLanguageChanged() {
     emit localAuthentication_->changed();
     emit composerSkills_->changed();
     emit skills_->changed();
-    bumpRevision();
-}
-
-AppModel::RevisionHold::~RevisionHold() {
-    if (--model_.revisionHolds_ > 0 || !std::exchange(model_.revisionHeld_, false)) return;
-    model_.bumpRevision();
 }
 
 bool AppModel::isGenerating() const { return foregroundRun_->isGenerating(); }
@@ -539,8 +514,6 @@ void AppModel::setSelectedConversationID(std::optional<Uuid> id) {
     inspector_->setDisplayedConversationID(id);
     emit selectedConversationIDChanged();
     if (different) appNavigation_->setTrackingSelection(std::nullopt);
-    // Approvals and questions on screen depend on the selection.
-    if (different) bumpRevision();
 }
 
 QString AppModel::selectedConversationIDText() const {

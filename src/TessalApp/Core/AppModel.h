@@ -371,9 +371,6 @@ signals:
     void selectedConversationIDChanged();
     // The ordered shut-down began: `isShuttingDown()` is true from now on.
     void shutdownStarted();
-    // The change tick after each change of the model's state (one for a whole send): the
-    // gates and the other derived values refresh on it. Not a property; no view follows it.
-    void revisionChanged();
     // A steered message's skill context installed skills.
     void skillsInstalled();
 
@@ -417,20 +414,6 @@ private:
 
     void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);
     void observeFeatureChanges();
-    Q_SLOT void bumpRevision();
-    // While one lives, revision bumps are held and sent as one when the last goes: a send
-    // changes the draft, the selection, the chats and the run in one turn, and each bump
-    // refreshes every view's derived values.
-    class RevisionHold {
-    public:
-        explicit RevisionHold(AppModel& model) : model_(model) { ++model_.revisionHolds_; }
-        ~RevisionHold();
-        RevisionHold(const RevisionHold&) = delete;
-        RevisionHold& operator=(const RevisionHold&) = delete;
-
-    private:
-        AppModel& model_;
-    };
     KeyReader keyringReader();
     // The shut-down after the runs were asked to stop: polls, the final pause, the
     // engine and the history.
@@ -514,8 +497,6 @@ private:
     std::function<void()> stopOwnedRuntime_;
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;
-    int revisionHolds_ = 0;
-    bool revisionHeld_ = false;
     // Sending state.
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     TessalConversationWindowsModel* conversationWindows_ = nullptr;

@@ -11,10 +11,7 @@
 
 namespace tessal {
 
-void AppModel::Hosts::suggestedQuestionsChanged() {
-    app_.queue_->refresh();
-    app_.bumpRevision();
-}
+void AppModel::Hosts::suggestedQuestionsChanged() { app_.queue_->refresh(); }
 
 std::stop_token AppModel::Hosts::quitToken() const { return app_.quitting_.get_token(); }
 
@@ -24,8 +21,6 @@ void AppModel::Hosts::openNewChat(const Conversation& chat) {
     setSelectedConversationID(chat.id);
     registerSidebarConversation(chat.id);
 }
-
-std::shared_ptr<void> AppModel::Hosts::holdRevisionBumps() { return std::make_shared<RevisionHold>(app_); }
 
 std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> AppModel::Hosts::skillLoader() const {
     return app_.skillContextLoader;

@@ -20,7 +20,6 @@ void AppModel::shutdownAsync(std::function<void()> done) {
     isShuttingDown_ = true;
     quitting_.request_stop();
     emit shutdownStarted();
-    bumpRevision();
 
     std::vector<TessalRunHandle> awaited;
     auto remember = [&awaited](const std::optional<TessalRunHandle>& task) {

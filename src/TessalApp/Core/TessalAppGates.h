@@ -4,7 +4,7 @@
 // state: whether a reply runs, the send and mode gates, the inspector control, the
 // approval and question on screen and the like. Each value is a property with its own
 // change signal, emitted only when the value really changed: the model refreshes them
-// after each change of its state, so an agent event that leaves them as they were
+// on each signal of their inputs, so an agent event that leaves them as they were
 // re-evaluates no binding. A value that a feature model owns (TessalComposerModel,
 // TessalQueueModel, TessalModelSelectionModel, ...) is read there instead.
 

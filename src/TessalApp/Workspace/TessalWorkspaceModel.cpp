@@ -254,7 +254,6 @@ void TessalWorkspaceModel::publishAdoptedProject(const std::shared_ptr<Developme
     attachments_->setAttachedFiles({});
     workspace_->defaults()->setString("workspacePath", path);
     workspace_->recordRecentWorkspace(projectPath);
-    host_.bumpRevision();
 }
 
 QString TessalWorkspaceModel::projectApprovalModeName() const {
@@ -314,7 +313,6 @@ void TessalWorkspaceModel::setCreatedProjectWorkspace(std::shared_ptr<ProjectWor
     workspace_->setLoadingWorkspace(false);
     if (statusLines_->status() == TessalAppText::string("statusOpeningProject", "Opening project…"))
         statusLines_->setStatus(std::nullopt);
-    host_.bumpRevision();
 }
 
 void TessalWorkspaceModel::refreshProject() {

@@ -61,7 +61,6 @@ void TessalWorkspaceModel::clearWorkspace() {
     attachments_->resetForWorkspaceSelection();
     workspace_->setLoadingWorkspace(false);
     workspace_->defaults()->removeObject("workspacePath");
-    host_.bumpRevision();
 }
 
 Uuid TessalWorkspaceModel::prepareWorkspaceSelection(const std::filesystem::path& folder,
@@ -76,7 +75,6 @@ Uuid TessalWorkspaceModel::prepareWorkspaceSelection(const std::filesystem::path
     attachments_->resetForWorkspaceSelection();
     workspace_->setLoadingWorkspace(true);
     statusLines_->setStatus(TessalAppText::string("statusOpeningProject", "Opening project…"));
-    host_.bumpRevision();
     return attachments_->selectionToken;
 }
 
@@ -165,7 +163,6 @@ void TessalWorkspaceModel::failWorkspaceLoad(const Uuid& token, const std::strin
             "statusProjectUnavailable", "Project unavailable · Open it again or choose another project."));
     }
     workspace_->setLoadingWorkspace(false);
-    host_.bumpRevision();
 }
 
 void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load,
@@ -177,7 +174,6 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
         return;  // stale: the newer selection owns every field, the loading flag too
     if (host_.isQuitting() || (expectedConversationID && host_.selectedChatID() != expectedConversationID)) {
         workspace_->setLoadingWorkspace(false);
-        host_.bumpRevision();
         return;
     }
     const std::string& rootPath = load.rootPath;
@@ -222,7 +218,6 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
         }
     }
     if (attachments_->selectionToken == token) workspace_->setLoadingWorkspace(false);
-    host_.bumpRevision();
 }
 
 std::optional<std::string> TessalWorkspaceModel::sidebarActiveProjectPath() const {

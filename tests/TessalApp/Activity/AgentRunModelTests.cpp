@@ -378,8 +378,8 @@ TEST_F(AgentRunModel, TheRunsTokenFinishingAndQuittingDeclineApprovals) {
     EXPECT_EQ(answer(*other), std::optional(false));
 }
 
-// A run's events change neither the coarse revision nor any value of the gates the
-// window binds to; an approval changes the two that show it, once each.
+// A run's events change no value of the gates the window binds to; an approval changes
+// the two that show it, once each.
 TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
     const auto identity = startAgent(a);
     model->inspector()->beginDevelopmentOutput(a.id, a.id);
@@ -387,7 +387,6 @@ TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
     ASSERT_NE(gates, nullptr);
     EXPECT_TRUE(gates->generating());
     EXPECT_EQ(gates->waitingRequests(), "|");
-    QSignalSpy revisions(model.get(), &AppModel::revisionChanged);
     const QMetaObject& meta = TessalAppGates::staticMetaObject;
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
     for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)
@@ -402,7 +401,6 @@ TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
              event(EventKind::commandStarted, "Running seq"), event(EventKind::commandOutput, "", "1\n2\n3\n"),
              event(EventKind::commandFinished, "Ran seq"), event(EventKind::assistant, "Counted.")},
             a.id, identity.messageID);
-    EXPECT_EQ(revisions.count(), 0);
     for (const auto& [name, spy] : changes) EXPECT_EQ(spy->count(), 0) << name;
 
     ask(identity.generationID);
@@ -413,9 +411,10 @@ TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
     EXPECT_TRUE(gates->waitingRequests().startsWith(gates->commandApprovalAlert()["id"].toString() + "|"));
 }
 
-TEST_F(AgentRunModel, RevisionFiresForEachInputOfTheApprovalAndQuestionViews) {
+TEST_F(AgentRunModel, TheApprovalAndQuestionViewsFollowEachOfTheirInputs) {
     const auto identity = startAgent(a);
-    QSignalSpy revisions(model.get(), &AppModel::revisionChanged);
+    auto* gates = model->gates();
+    (void)gates->commandApproval();
     const std::pair<const char*, std::function<void()>> inputs[] = {
         {"interactions", [&] { ask(identity.generationID); }},
         {"selected chat", [&] { model->setSelectedConversationID(b.id); }},
@@ -424,9 +423,10 @@ TEST_F(AgentRunModel, RevisionFiresForEachInputOfTheApprovalAndQuestionViews) {
         {"shutting down", [&] { model->shutdownAsync([] {}); }},
     };
     for (const auto& [name, input] : inputs) {
-        revisions.clear();
         input();
-        EXPECT_GE(revisions.count(), 1) << name;
+        EXPECT_EQ(gates->commandApproval(), model->agentRequests()->commandApprovalView()) << name;
+        EXPECT_EQ(gates->commandApprovalAlert(), model->agentRequests()->commandApprovalAlert()) << name;
+        EXPECT_EQ(gates->userInputRequest(), model->agentRequests()->userInputRequestView()) << name;
     }
     // Shutting down: nobody owns anything, and nothing new is installed.
     EXPECT_FALSE(model->agentRequests()->ownsInteractiveWorkResponse(identity));

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <fstream>
+#include <map>
 
 #include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Core/TessalAppGates.h"
@@ -57,14 +58,19 @@ TEST_F(AppModelState, ErrorMessageSetsAPlainErrorAndClearsIt) {
     EXPECT_FALSE(model.workspaceError());
 }
 
-TEST_F(AppModelState, SubModelChangesRaiseTheRevisionButDownloadProgressDoesNot) {
+// No coarse tick is left: a change that leaves a derived value as it was announces it not.
+TEST_F(AppModelState, NoCoarseTickIsLeftAndUnchangedValuesAreNotAnnounced) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
-    QSignalSpy revision(&model, &AppModel::revisionChanged);
+    EXPECT_EQ(model.metaObject()->indexOfSignal("revisionChanged()"), -1);
+    const QMetaObject& meta = TessalAppGates::staticMetaObject;
+    std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
+    for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)
+        changes[meta.property(index).name()] =
+            std::make_unique<QSignalSpy>(model.gates(), meta.property(index).notifySignal());
     model.appNavigation()->setShowSetup(true);
     model.workspaceState()->setSearchText("x");
-    EXPECT_EQ(revision.count(), 2);
     emit model.modelDownloads()->activeChanged();
-    EXPECT_EQ(revision.count(), 3);
+    for (const auto& [name, spy] : changes) EXPECT_EQ(spy->count(), 0) << name;
 }
 
 // The gates the inspector and the MCP connections show follow the composer's mode and

@@ -196,12 +196,12 @@ TEST_F(ModelOperations, ThePeriodicBodyStaysAwayFromLongWork) {
     settle();
 }
 
-TEST_F(ModelOperations, ThePeriodicRefreshOfAnUnchangedListBumpsNoRevision) {
+TEST_F(ModelOperations, ThePeriodicRefreshOfAnUnchangedListAnnouncesNothing) {
     builtin->listed = {named("qwen3:4b"), named("devstral-small-2:24b")};
     refresh(true);
     settle();
     int bumps = 0;
-    QObject::connect(model.get(), &AppModel::revisionChanged, [&] { ++bumps; });
+    QObject::connect(model->modelSelection(), &TessalModelSelectionModel::changed, [&] { ++bumps; });
     bool done = false;
     model->modelManager()->runPeriodicModelRefresh([&] { done = true; });
     runUntil([&] { return done; });

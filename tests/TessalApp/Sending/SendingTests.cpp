@@ -4,9 +4,11 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <map>
 
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Models/TessalModelMenuModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
@@ -108,15 +110,15 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved) {
 }
 
 // The views learn of a send's rows with its reply already live, so that the transcript
-// builds them once; the values derived from the whole state are refreshed once per send.
-TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndOneRefresh) {
+// builds them once; each of the window's gates is announced at most once per send, so
+// none flickers while the send changes the draft, the chats and the run.
+TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndEachGateChangesOnce) {
     engine.stream("/api/chat", {piece("Hello"), piece("", true)});
     makeModel();
     model->conversationsModel()->selectComposerMode("Chat");
     model->composer()->setDraft("Hello there");
     auto* messages = model->selectedMessages();
     std::vector<bool> liveOnArrival;
-    int refreshes = 0;
     // Gone before the counts are: the model outlives this test's body.
     QObject listening;
     QObject::connect(
@@ -125,10 +127,17 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndOneRefresh) {
                 liveOnArrival.push_back(
                     messages->index(row).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
         });
-    QObject::connect(model.get(), &AppModel::revisionChanged, &listening, [&] { ++refreshes; });
+    auto* gates = model->gates();
+    const QMetaObject& meta = TessalAppGates::staticMetaObject;
+    std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
+    for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index) {
+        (void)meta.property(index).read(gates);
+        changes[meta.property(index).name()] = std::make_unique<QSignalSpy>(gates, meta.property(index).notifySignal());
+    }
     model->sending()->send();
     EXPECT_EQ(liveOnArrival, (std::vector<bool>{false, true}));
-    EXPECT_EQ(refreshes, 1);
+    for (const auto& [name, spy] : changes) EXPECT_LE(spy->count(), 1) << name;
+    EXPECT_EQ(changes["generating"]->count(), 1);
     EXPECT_TRUE(model->isGenerating());
     waitUntilIdle();
 }

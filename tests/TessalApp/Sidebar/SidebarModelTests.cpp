@@ -264,9 +264,7 @@ TEST_F(SidebarModel, TheComposerViewAnnouncesTheMenuOnlyWhenItChanges) {
     TessalComposerViewState* view = model->composerView();
     EXPECT_EQ(view->projectMenu()["label"].toString(), "Open project");
     QSignalSpy menuChanges(view, &TessalComposerViewState::projectMenuChanged);
-    QSignalSpy revisions(model.get(), &AppModel::revisionChanged);
     for (int event = 0; event < 3; ++event) emit model->inspector()->changed();
-    EXPECT_EQ(revisions.size(), 0);
     EXPECT_EQ(menuChanges.size(), 0);
 
     ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {

@@ -89,7 +89,6 @@ public:
     void conversationChanged(const Uuid&) override {}
     bool saveHistory() override { return true; }
     bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>&) override { return true; }
-    void bumpRevision() override {}
 };
 
 class WorkspaceModel : public ::testing::Test {
