@@ -423,8 +423,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                {"Chat", conversationsModel_->canSelectComposerMode(QStringLiteral("Chat"))},
                                {"Agent", conversationsModel_->canSelectComposerMode(QStringLiteral("Agent"))}});
                        },
-                       [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
-                       [this] { return QVariant(workspacePanel_->canToggleInspector()); },
                        [this] { return QVariant(agentRequests_->commandApprovalView()); },
                        [this] { return QVariant(agentRequests_->commandApprovalAlert()); },
                        [this] { return QVariant(agentRequests_->userInputRequestView()); },

@@ -25,7 +25,6 @@ void TessalAppGates::refresh() {
         &TessalAppGates::generatingChanged,       &TessalAppGates::canSendChanged,
         &TessalAppGates::shuttingDownChanged,     &TessalAppGates::historyWritableChanged,
         &TessalAppGates::modeLockedChanged,       &TessalAppGates::selectableModesChanged,
-        &TessalAppGates::inspectorVisibleChanged, &TessalAppGates::canToggleInspectorChanged,
         &TessalAppGates::commandApprovalChanged,  &TessalAppGates::commandApprovalAlertChanged,
         &TessalAppGates::userInputRequestChanged, &TessalAppGates::waitingRequestsChanged};
     for (std::size_t index = 0; index < sources_.size(); ++index) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the window's controls show that the application model derives from its whole
-// state: whether a reply runs, the send and mode gates, the inspector control, the
-// approval and question on screen and the like. Each value is a property with its own
+// state: whether a reply runs, the send and mode gates, the approval and question on
+// screen and the like. Each value is a property with its own
 // change signal, emitted only when the value really changed: the model refreshes them
 // on each signal of their inputs, so an agent event that leaves them as they were
 // re-evaluates no binding. A value that a feature model owns (TessalComposerModel,
@@ -27,8 +27,6 @@ class TessalAppGates : public QObject {
     Q_PROPERTY(bool modeLocked READ modeLocked NOTIFY modeLockedChanged)
     // {Chat, Agent}: whether each mode may be chosen now (TessalConversationsModel::canSelectComposerMode).
     Q_PROPERTY(QVariantMap selectableModes READ selectableModes NOTIFY selectableModesChanged)
-    Q_PROPERTY(bool inspectorVisible READ inspectorVisible NOTIFY inspectorVisibleChanged)
-    Q_PROPERTY(bool canToggleInspector READ canToggleInspector NOTIFY canToggleInspectorChanged)
     // TessalAgentRequestsModel::commandApprovalView, commandApprovalAlert,
     // userInputRequestView;
     // "approval|question" ids.
@@ -45,8 +43,6 @@ public:
         historyWritableValue,
         modeLockedValue,
         selectableModesValue,
-        inspectorVisibleValue,
-        canToggleInspectorValue,
         commandApprovalValue,
         commandApprovalAlertValue,
         userInputRequestValue,
@@ -70,8 +66,6 @@ public:
     bool historyWritable() const { return value(historyWritableValue).toBool(); }
     bool modeLocked() const { return value(modeLockedValue).toBool(); }
     QVariantMap selectableModes() const { return value(selectableModesValue).toMap(); }
-    bool inspectorVisible() const { return value(inspectorVisibleValue).toBool(); }
-    bool canToggleInspector() const { return value(canToggleInspectorValue).toBool(); }
     QVariantMap commandApproval() const { return value(commandApprovalValue).toMap(); }
     QVariantMap commandApprovalAlert() const { return value(commandApprovalAlertValue).toMap(); }
     QVariantMap userInputRequest() const { return value(userInputRequestValue).toMap(); }
@@ -84,8 +78,6 @@ signals:
     void historyWritableChanged();
     void modeLockedChanged();
     void selectableModesChanged();
-    void inspectorVisibleChanged();
-    void canToggleInspectorChanged();
     void commandApprovalChanged();
     void commandApprovalAlertChanged();
     void userInputRequestChanged();
