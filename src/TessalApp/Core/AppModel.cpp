@@ -422,21 +422,15 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                            return QVariant(QVariantMap{
                                {"Chat", conversationsModel_->canSelectComposerMode(QStringLiteral("Chat"))},
                                {"Agent", conversationsModel_->canSelectComposerMode(QStringLiteral("Agent"))}});
-                       },
-                       [this] { return QVariant(agentRequests_->commandApprovalView()); },
-                       [this] { return QVariant(agentRequests_->commandApprovalAlert()); },
-                       [this] { return QVariant(agentRequests_->userInputRequestView()); },
-                       [this] {
-                           return QVariant(agentRequests_->commandApprovalView().value("id").toString() + "|" +
-                                           agentRequests_->userInputRequestView().value("id").toString());
                        }});
-    // Their inputs: the chats' gates' inputs, the history's writability, the navigation
-    // (the inspector) and the interactions (the approval and the question on screen).
+    // Their inputs: the chats' gates' inputs and the history's writability.
     followChatInputs(gates, &TessalAppGates::refresh);
     connect(history_.get(), &TessalHistorySaves::writableChanged, gates, &TessalAppGates::refresh);
-    connect(appNavigation_, &TessalAppNavigationState::changed, gates, &TessalAppGates::refresh);
-    interactions_->subscribe([gates = QPointer(gates)](auto) {
-        if (gates) gates->refresh();
+    // The approval and the question on screen: the interactions, the run, the chats (the
+    // approval's title), the selection and the quit.
+    followChatInputs(agentRequests_, &TessalAgentRequestsModel::refresh);
+    interactions_->subscribe([requests = QPointer(agentRequests_)](auto) {
+        if (requests) requests->refresh();
     });
     // The gates that the inspector and the MCP connections show, on them.
     const auto refreshOwnedGates = [this] {

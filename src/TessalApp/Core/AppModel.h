@@ -156,14 +156,13 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalSendingModel* sending READ sending CONSTANT)
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
-    // The send, mode and inspector gates, the approval and the question on screen and
-    // whether the history is writable are read from `gates`; the project tools and the
-    // approval mode from `inspector`; whether MCP connections may change from
-    // `mcpConnections`.
+    // The send and mode gates and whether the history is writable are read from `gates`;
+    // the inspector's gates from `workspacePanel`; the project tools and the approval mode
+    // from `inspector`; whether MCP connections may change from `mcpConnections`.
     // Queue (Queue/): the selected chat's queued follow-ups, steering and the suggestion.
     Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
-    // The agent's approvals and questions (Activity/TessalAgentRequestsModel.cpp); what
-    // is on screen is read from `gates`.
+    // The agent's approvals and questions (Activity/TessalAgentRequestsModel.cpp), with
+    // what is on screen.
     Q_PROPERTY(tessal::TessalAgentRequestsModel* agentRequests READ agentRequests CONSTANT)
     // The activity log of agent responses and the activity panel's target (Activity/).
     Q_PROPERTY(tessal::TessalActivityModel* activity READ activity CONSTANT)

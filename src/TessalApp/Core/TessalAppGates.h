@@ -1,8 +1,8 @@
 #pragma once
 
 // What the window's controls show that the application model derives from its whole
-// state: whether a reply runs, the send and mode gates, the approval and question on
-// screen and the like. Each value is a property with its own
+// state: whether a reply runs, the send and mode gates and whether the history is
+// writable. Each value is a property with its own
 // change signal, emitted only when the value really changed: the model refreshes them
 // on each signal of their inputs, so an agent event that leaves them as they were
 // re-evaluates no binding. A value that a feature model owns (TessalComposerModel,
@@ -27,13 +27,6 @@ class TessalAppGates : public QObject {
     Q_PROPERTY(bool modeLocked READ modeLocked NOTIFY modeLockedChanged)
     // {Chat, Agent}: whether each mode may be chosen now (TessalConversationsModel::canSelectComposerMode).
     Q_PROPERTY(QVariantMap selectableModes READ selectableModes NOTIFY selectableModesChanged)
-    // TessalAgentRequestsModel::commandApprovalView, commandApprovalAlert,
-    // userInputRequestView;
-    // "approval|question" ids.
-    Q_PROPERTY(QVariantMap commandApproval READ commandApproval NOTIFY commandApprovalChanged)
-    Q_PROPERTY(QVariantMap commandApprovalAlert READ commandApprovalAlert NOTIFY commandApprovalAlertChanged)
-    Q_PROPERTY(QVariantMap userInputRequest READ userInputRequest NOTIFY userInputRequestChanged)
-    Q_PROPERTY(QString waitingRequests READ waitingRequests NOTIFY waitingRequestsChanged)
 
 public:
     enum Value {
@@ -43,10 +36,6 @@ public:
         historyWritableValue,
         modeLockedValue,
         selectableModesValue,
-        commandApprovalValue,
-        commandApprovalAlertValue,
-        userInputRequestValue,
-        waitingRequestsValue,
         valueCount
     };
     using Source = std::function<QVariant()>;
@@ -66,10 +55,6 @@ public:
     bool historyWritable() const { return value(historyWritableValue).toBool(); }
     bool modeLocked() const { return value(modeLockedValue).toBool(); }
     QVariantMap selectableModes() const { return value(selectableModesValue).toMap(); }
-    QVariantMap commandApproval() const { return value(commandApprovalValue).toMap(); }
-    QVariantMap commandApprovalAlert() const { return value(commandApprovalAlertValue).toMap(); }
-    QVariantMap userInputRequest() const { return value(userInputRequestValue).toMap(); }
-    QString waitingRequests() const { return value(waitingRequestsValue).toString(); }
 
 signals:
     void generatingChanged();
@@ -78,10 +63,6 @@ signals:
     void historyWritableChanged();
     void modeLockedChanged();
     void selectableModesChanged();
-    void commandApprovalChanged();
-    void commandApprovalAlertChanged();
-    void userInputRequestChanged();
-    void waitingRequestsChanged();
 
 private:
     const QVariant& value(Value which) const;

@@ -385,12 +385,16 @@ TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
     model->inspector()->beginDevelopmentOutput(a.id, a.id);
     auto* gates = model->findChild<TessalAppGates*>();
     ASSERT_NE(gates, nullptr);
+    auto* requests = model->agentRequests();
     EXPECT_TRUE(gates->generating());
-    EXPECT_EQ(gates->waitingRequests(), "|");
-    const QMetaObject& meta = TessalAppGates::staticMetaObject;
+    EXPECT_EQ(requests->announcedWaitingRequests(), "|");
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
-    for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)
-        changes[meta.property(index).name()] = std::make_unique<QSignalSpy>(gates, meta.property(index).notifySignal());
+    for (QObject* owner : {static_cast<QObject*>(gates), static_cast<QObject*>(requests)}) {
+        const QMetaObject& meta = *owner->metaObject();
+        for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)
+            changes[meta.property(index).name()] =
+                std::make_unique<QSignalSpy>(owner, meta.property(index).notifySignal());
+    }
     const auto event = [](EventKind kind, std::string message, std::optional<std::string> output = std::nullopt) {
         return TessalTrackedRunEvent(
             DevelopmentEvent(kind, std::move(message), "run_command", std::nullopt, "seq 1 3", std::move(output)));
@@ -407,14 +411,17 @@ TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
     EXPECT_EQ(changes["commandApprovalAlert"]->count(), 1);
     EXPECT_EQ(changes["waitingRequests"]->count(), 1);
     EXPECT_EQ(changes["generating"]->count(), 0);
-    EXPECT_FALSE(gates->commandApprovalAlert().isEmpty());
-    EXPECT_TRUE(gates->waitingRequests().startsWith(gates->commandApprovalAlert()["id"].toString() + "|"));
+    EXPECT_FALSE(requests->announcedCommandApprovalAlert().isEmpty());
+    EXPECT_TRUE(requests->announcedWaitingRequests().startsWith(
+        requests->announcedCommandApprovalAlert()["id"].toString() + "|"));
 }
 
 TEST_F(AgentRunModel, TheApprovalAndQuestionViewsFollowEachOfTheirInputs) {
     const auto identity = startAgent(a);
-    auto* gates = model->gates();
-    (void)gates->commandApproval();
+    auto* requests = model->agentRequests();
+    (void)requests->announcedCommandApproval();
+    (void)requests->announcedCommandApprovalAlert();
+    (void)requests->announcedUserInputRequest();
     const std::pair<const char*, std::function<void()>> inputs[] = {
         {"interactions", [&] { ask(identity.generationID); }},
         {"selected chat", [&] { model->setSelectedConversationID(b.id); }},
@@ -424,9 +431,9 @@ TEST_F(AgentRunModel, TheApprovalAndQuestionViewsFollowEachOfTheirInputs) {
     };
     for (const auto& [name, input] : inputs) {
         input();
-        EXPECT_EQ(gates->commandApproval(), model->agentRequests()->commandApprovalView()) << name;
-        EXPECT_EQ(gates->commandApprovalAlert(), model->agentRequests()->commandApprovalAlert()) << name;
-        EXPECT_EQ(gates->userInputRequest(), model->agentRequests()->userInputRequestView()) << name;
+        EXPECT_EQ(requests->announcedCommandApproval(), requests->commandApprovalView()) << name;
+        EXPECT_EQ(requests->announcedCommandApprovalAlert(), requests->commandApprovalAlert()) << name;
+        EXPECT_EQ(requests->announcedUserInputRequest(), requests->userInputRequestView()) << name;
     }
     // Shutting down: nobody owns anything, and nothing new is installed.
     EXPECT_FALSE(model->agentRequests()->ownsInteractiveWorkResponse(identity));

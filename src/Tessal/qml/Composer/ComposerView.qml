@@ -65,7 +65,7 @@ ColumnLayout {
 
     // The agent's pending question: one card per request id, so a new request starts
     // with an empty draft. Focus moves into it only from the composer's input.
-    readonly property var userInputRequest: model !== null ? App.gates.userInputRequest : ({})
+    readonly property var userInputRequest: model !== null ? model.agentRequests.userInputRequest : ({})
     readonly property string userInputRequestID: userInputRequest && userInputRequest.id ? userInputRequest.id : ""
     Repeater {
         model: composer.userInputRequestID.length > 0 ? [composer.userInputRequestID] : []
