@@ -414,9 +414,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     followChatInputs(queue_, &TessalQueueModel::refresh);
     // The window's gates, likewise: a binding re-runs only when its own value changed.
     auto* gates = gates_ = new TessalAppGates(this);
-    gates->setSources({[this] { return QVariant(isGenerating()); },
-                       [this] { return QVariant(conversationsModel_->canSend()); },
-                       [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(historyIsWritable()); },
+    gates->setSources({[this] { return QVariant(conversationsModel_->canSend()); },
+                       [this] { return QVariant(historyIsWritable()); },
                        [this] { return QVariant(conversationsModel_->isConversationModeLocked()); },
                        [this] {
                            return QVariant(QVariantMap{

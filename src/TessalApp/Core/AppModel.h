@@ -105,6 +105,8 @@ class AppModel : public QObject {
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
     Q_PROPERTY(tessal::TessalConversationWindowsModel* conversationWindows READ conversationWindows CONSTANT)
+    // True once the ordered shut-down began.
+    Q_PROPERTY(bool shuttingDown READ isShuttingDown NOTIFY shutdownStarted)
     // The error and status lines, which every feature writes.
     Q_PROPERTY(tessal::TessalStatusLines* statusLines READ statusLines CONSTANT)
     Q_PROPERTY(tessal::TessalAppNavigationState* appNavigation READ appNavigation CONSTANT)

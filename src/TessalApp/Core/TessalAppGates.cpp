@@ -22,9 +22,8 @@ void TessalAppGates::refresh() {
     if (!read_) return;
     using Signal = void (TessalAppGates::*)();
     static constexpr std::array<Signal, valueCount> changes = {
-        &TessalAppGates::generatingChanged,   &TessalAppGates::canSendChanged,
-        &TessalAppGates::shuttingDownChanged, &TessalAppGates::historyWritableChanged,
-        &TessalAppGates::modeLockedChanged,   &TessalAppGates::selectableModesChanged};
+        &TessalAppGates::canSendChanged, &TessalAppGates::historyWritableChanged, &TessalAppGates::modeLockedChanged,
+        &TessalAppGates::selectableModesChanged};
     for (std::size_t index = 0; index < sources_.size(); ++index) {
         if (!sources_[index]) continue;
         QVariant now = sources_[index]();

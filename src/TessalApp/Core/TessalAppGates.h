@@ -1,8 +1,7 @@
 #pragma once
 
 // What the window's controls show that the application model derives from its whole
-// state: whether a reply runs, the send and mode gates and whether the history is
-// writable. Each value is a property with its own
+// state: the send and mode gates and whether the history is writable. Each value is a property with its own
 // change signal, emitted only when the value really changed: the model refreshes them
 // on each signal of their inputs, so an agent event that leaves them as they were
 // re-evaluates no binding. A value that a feature model owns (TessalComposerModel,
@@ -19,9 +18,7 @@ namespace tessal {
 
 class TessalAppGates : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool generating READ generating NOTIFY generatingChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
-    Q_PROPERTY(bool shuttingDown READ shuttingDown NOTIFY shuttingDownChanged)
     // False once the history file must be protected: nothing is saved into it.
     Q_PROPERTY(bool historyWritable READ historyWritable NOTIFY historyWritableChanged)
     Q_PROPERTY(bool modeLocked READ modeLocked NOTIFY modeLockedChanged)
@@ -29,15 +26,7 @@ class TessalAppGates : public QObject {
     Q_PROPERTY(QVariantMap selectableModes READ selectableModes NOTIFY selectableModesChanged)
 
 public:
-    enum Value {
-        generatingValue,
-        canSendValue,
-        shuttingDownValue,
-        historyWritableValue,
-        modeLockedValue,
-        selectableModesValue,
-        valueCount
-    };
+    enum Value { canSendValue, historyWritableValue, modeLockedValue, selectableModesValue, valueCount };
     using Source = std::function<QVariant()>;
     using Sources = std::array<Source, valueCount>;
 
@@ -49,17 +38,13 @@ public:
     // was ever asked for).
     void refresh();
 
-    bool generating() const { return value(generatingValue).toBool(); }
     bool canSend() const { return value(canSendValue).toBool(); }
-    bool shuttingDown() const { return value(shuttingDownValue).toBool(); }
     bool historyWritable() const { return value(historyWritableValue).toBool(); }
     bool modeLocked() const { return value(modeLockedValue).toBool(); }
     QVariantMap selectableModes() const { return value(selectableModesValue).toMap(); }
 
 signals:
-    void generatingChanged();
     void canSendChanged();
-    void shuttingDownChanged();
     void historyWritableChanged();
     void modeLockedChanged();
     void selectableModesChanged();

@@ -12,6 +12,7 @@
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "TessalApp/Core/TessalAppGates.h"
+#include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
@@ -386,10 +387,11 @@ TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
     auto* gates = model->findChild<TessalAppGates*>();
     ASSERT_NE(gates, nullptr);
     auto* requests = model->agentRequests();
-    EXPECT_TRUE(gates->generating());
+    auto* run = model->foregroundRunState();
+    EXPECT_TRUE(run->generating());
     EXPECT_EQ(requests->announcedWaitingRequests(), "|");
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
-    for (QObject* owner : {static_cast<QObject*>(gates), static_cast<QObject*>(requests)}) {
+    for (QObject* owner : {static_cast<QObject*>(gates), static_cast<QObject*>(requests), static_cast<QObject*>(run)}) {
         const QMetaObject& meta = *owner->metaObject();
         for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)
             changes[meta.property(index).name()] =

@@ -7,6 +7,7 @@
 #include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
+#include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
@@ -67,6 +68,8 @@ TEST_F(AppModelState, NoCoarseTickIsLeftAndUnchangedValuesAreNotAnnounced) {
     for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)
         changes[meta.property(index).name()] =
             std::make_unique<QSignalSpy>(model.gates(), meta.property(index).notifySignal());
+    changes["generating"] =
+        std::make_unique<QSignalSpy>(model.foregroundRunState(), &TessalForegroundRunState::generatingChanged);
     model.appNavigation()->setShowSetup(true);
     model.workspaceState()->setSearchText("x");
     emit model.modelDownloads()->activeChanged();
@@ -93,12 +96,15 @@ TEST_F(AppModelState, TheInspectorsAndTheConnectionsGatesFollowTheModeAndTheRun)
 // The window's gates follow the run as it changes.
 TEST_F(AppModelState, TheWindowsGatesFollowTheRun) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
-    auto* gates = model.gates();
-    ASSERT_FALSE(gates->generating());
-    QSignalSpy generating(gates, &TessalAppGates::generatingChanged);
-    model.foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
-    EXPECT_TRUE(gates->generating());
+    auto* run = model.foregroundRunState();
+    ASSERT_FALSE(run->generating());
+    QSignalSpy generating(run, &TessalForegroundRunState::generatingChanged);
+    const TessalResponseIdentity identity{Uuid::random(), Uuid::random(), Uuid::random()};
+    model.foregroundRun()->begin(identity, std::nullopt);
+    EXPECT_TRUE(run->generating());
     EXPECT_EQ(generating.count(), 1);
+    model.foregroundRun()->beginDevelopment(identity);
+    EXPECT_EQ(generating.count(), 1) << "another change of the run leaves it alone";
 }
 
 TEST_F(AppModelState, AnUnwritableHistoryReportsTheSaveFailure) {

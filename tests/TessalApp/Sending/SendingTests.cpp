@@ -9,6 +9,7 @@
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Core/TessalAppGates.h"
+#include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Models/TessalModelMenuModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
@@ -134,10 +135,11 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndEachGateChangesOnce) {
         (void)meta.property(index).read(gates);
         changes[meta.property(index).name()] = std::make_unique<QSignalSpy>(gates, meta.property(index).notifySignal());
     }
+    QSignalSpy generating(model->foregroundRunState(), &TessalForegroundRunState::generatingChanged);
     model->sending()->send();
     EXPECT_EQ(liveOnArrival, (std::vector<bool>{false, true}));
     for (const auto& [name, spy] : changes) EXPECT_LE(spy->count(), 1) << name;
-    EXPECT_EQ(changes["generating"]->count(), 1);
+    EXPECT_EQ(generating.count(), 1);
     EXPECT_TRUE(model->isGenerating());
     waitUntilIdle();
 }

@@ -29,7 +29,7 @@ QtObject {
     }
 
     function newTask() {
-        if (model && !model.gates.shuttingDown)
+        if (model && !model.shuttingDown)
             model.conversations.newConversation()
     }
     function chooseWorkspace() {
