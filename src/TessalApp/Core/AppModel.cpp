@@ -412,19 +412,12 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     // The queue's rows and the suggestion: the selected chat's queue and last reply, the
     // composer, the run and the send gate (and the queue's own changes, from its host).
     followChatInputs(queue_, &TessalQueueModel::refresh);
-    // The window's gates, likewise: a binding re-runs only when its own value changed.
+    // Whether the history is writable, on the saves' own signal.
     auto* gates = gates_ = new TessalAppGates(this);
-    gates->setSources({[this] { return QVariant(conversationsModel_->canSend()); },
-                       [this] { return QVariant(historyIsWritable()); },
-                       [this] { return QVariant(conversationsModel_->isConversationModeLocked()); },
-                       [this] {
-                           return QVariant(QVariantMap{
-                               {"Chat", conversationsModel_->canSelectComposerMode(QStringLiteral("Chat"))},
-                               {"Agent", conversationsModel_->canSelectComposerMode(QStringLiteral("Agent"))}});
-                       }});
-    // Their inputs: the chats' gates' inputs and the history's writability.
-    followChatInputs(gates, &TessalAppGates::refresh);
+    gates->setSources({[this] { return QVariant(historyIsWritable()); }});
     connect(history_.get(), &TessalHistorySaves::writableChanged, gates, &TessalAppGates::refresh);
+    // The chats' send and mode gates.
+    followChatInputs(conversationsModel_, &TessalConversationsModel::refresh);
     // The approval and the question on screen: the interactions, the run, the chats (the
     // approval's title), the selection and the quit.
     followChatInputs(agentRequests_, &TessalAgentRequestsModel::refresh);

@@ -158,8 +158,8 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalSendingModel* sending READ sending CONSTANT)
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
-    // The send and mode gates and whether the history is writable are read from `gates`;
-    // the inspector's gates from `workspacePanel`; the project tools and the approval mode
+    // The send and mode gates are read from `conversations`, whether the history is
+    // writable from `gates`; the inspector's gates from `workspacePanel`; the project tools and the approval mode
     // from `inspector`; whether MCP connections may change from `mcpConnections`.
     // Queue (Queue/): the selected chat's queued follow-ups, steering and the suggestion.
     Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)

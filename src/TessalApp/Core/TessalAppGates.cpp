@@ -21,9 +21,7 @@ const QVariant& TessalAppGates::value(Value which) const {
 void TessalAppGates::refresh() {
     if (!read_) return;
     using Signal = void (TessalAppGates::*)();
-    static constexpr std::array<Signal, valueCount> changes = {
-        &TessalAppGates::canSendChanged, &TessalAppGates::historyWritableChanged, &TessalAppGates::modeLockedChanged,
-        &TessalAppGates::selectableModesChanged};
+    static constexpr std::array<Signal, valueCount> changes = {&TessalAppGates::historyWritableChanged};
     for (std::size_t index = 0; index < sources_.size(); ++index) {
         if (!sources_[index]) continue;
         QVariant now = sources_[index]();

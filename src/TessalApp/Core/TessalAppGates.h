@@ -1,7 +1,8 @@
 #pragma once
 
 // What the window's controls show that the application model derives from its whole
-// state: the send and mode gates and whether the history is writable. Each value is a property with its own
+// state: whether the history is writable. The send and mode gates are the chats' own
+// (TessalConversationsModel). Each value is a property with its own
 // change signal, emitted only when the value really changed: the model refreshes them
 // on each signal of their inputs, so an agent event that leaves them as they were
 // re-evaluates no binding. A value that a feature model owns (TessalComposerModel,
@@ -18,15 +19,11 @@ namespace tessal {
 
 class TessalAppGates : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
     // False once the history file must be protected: nothing is saved into it.
     Q_PROPERTY(bool historyWritable READ historyWritable NOTIFY historyWritableChanged)
-    Q_PROPERTY(bool modeLocked READ modeLocked NOTIFY modeLockedChanged)
-    // {Chat, Agent}: whether each mode may be chosen now (TessalConversationsModel::canSelectComposerMode).
-    Q_PROPERTY(QVariantMap selectableModes READ selectableModes NOTIFY selectableModesChanged)
 
 public:
-    enum Value { canSendValue, historyWritableValue, modeLockedValue, selectableModesValue, valueCount };
+    enum Value { historyWritableValue, valueCount };
     using Source = std::function<QVariant()>;
     using Sources = std::array<Source, valueCount>;
 
@@ -38,16 +35,10 @@ public:
     // was ever asked for).
     void refresh();
 
-    bool canSend() const { return value(canSendValue).toBool(); }
     bool historyWritable() const { return value(historyWritableValue).toBool(); }
-    bool modeLocked() const { return value(modeLockedValue).toBool(); }
-    QVariantMap selectableModes() const { return value(selectableModesValue).toMap(); }
 
 signals:
-    void canSendChanged();
     void historyWritableChanged();
-    void modeLockedChanged();
-    void selectableModesChanged();
 
 private:
     const QVariant& value(Value which) const;

@@ -390,8 +390,10 @@ TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
     auto* run = model->foregroundRunState();
     EXPECT_TRUE(run->generating());
     EXPECT_EQ(requests->announcedWaitingRequests(), "|");
+    (void)model->conversationsModel()->announcedCanSend();
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
-    for (QObject* owner : {static_cast<QObject*>(gates), static_cast<QObject*>(requests), static_cast<QObject*>(run)}) {
+    for (QObject* owner : {static_cast<QObject*>(gates), static_cast<QObject*>(requests), static_cast<QObject*>(run),
+                           static_cast<QObject*>(model->conversationsModel())}) {
         const QMetaObject& meta = *owner->metaObject();
         for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)
             changes[meta.property(index).name()] =

@@ -63,11 +63,15 @@ TEST_F(AppModelState, ErrorMessageSetsAPlainErrorAndClearsIt) {
 TEST_F(AppModelState, NoCoarseTickIsLeftAndUnchangedValuesAreNotAnnounced) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
     EXPECT_EQ(model.metaObject()->indexOfSignal("revisionChanged()"), -1);
-    const QMetaObject& meta = TessalAppGates::staticMetaObject;
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
-    for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)
-        changes[meta.property(index).name()] =
-            std::make_unique<QSignalSpy>(model.gates(), meta.property(index).notifySignal());
+    for (QObject* owner : {static_cast<QObject*>(model.gates()), static_cast<QObject*>(model.conversationsModel())}) {
+        const QMetaObject& meta = *owner->metaObject();
+        for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index) {
+            (void)meta.property(index).read(owner);
+            changes[meta.property(index).name()] =
+                std::make_unique<QSignalSpy>(owner, meta.property(index).notifySignal());
+        }
+    }
     changes["generating"] =
         std::make_unique<QSignalSpy>(model.foregroundRunState(), &TessalForegroundRunState::generatingChanged);
     model.appNavigation()->setShowSetup(true);

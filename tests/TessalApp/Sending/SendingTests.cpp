@@ -8,6 +8,7 @@
 
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Models/TessalModelMenuModel.h"
@@ -128,13 +129,16 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndEachGateChangesOnce) {
                 liveOnArrival.push_back(
                     messages->index(row).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
         });
-    auto* gates = model->gates();
-    const QMetaObject& meta = TessalAppGates::staticMetaObject;
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
-    for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index) {
-        (void)meta.property(index).read(gates);
-        changes[meta.property(index).name()] = std::make_unique<QSignalSpy>(gates, meta.property(index).notifySignal());
+    for (QObject* owner : {static_cast<QObject*>(model->gates()), static_cast<QObject*>(model->conversationsModel())}) {
+        const QMetaObject& meta = *owner->metaObject();
+        for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index) {
+            (void)meta.property(index).read(owner);
+            changes[meta.property(index).name()] =
+                std::make_unique<QSignalSpy>(owner, meta.property(index).notifySignal());
+        }
     }
+    ASSERT_TRUE(changes.count("canSend"));
     QSignalSpy generating(model->foregroundRunState(), &TessalForegroundRunState::generatingChanged);
     model->sending()->send();
     EXPECT_EQ(liveOnArrival, (std::vector<bool>{false, true}));
@@ -142,6 +146,22 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndEachGateChangesOnce) {
     EXPECT_EQ(generating.count(), 1);
     EXPECT_TRUE(model->isGenerating());
     waitUntilIdle();
+}
+
+// The chats' send gate follows the draft as it is typed and cleared.
+TEST_F(Sending, TheSendGateFollowsTheDraft) {
+    makeModel();
+    model->conversationsModel()->selectComposerMode("Chat");
+    auto* chats = model->conversationsModel();
+    ASSERT_FALSE(chats->announcedCanSend());
+    QSignalSpy changes(chats, &TessalConversationsModel::canSendChanged);
+    model->composer()->setDraft("Hello there");
+    EXPECT_TRUE(chats->announcedCanSend());
+    model->composer()->setDraft("Hello there, again");
+    EXPECT_EQ(changes.count(), 1);
+    model->composer()->setDraft("   ");
+    EXPECT_FALSE(chats->announcedCanSend());
+    EXPECT_EQ(changes.count(), 2);
 }
 
 // The draft is cleared, and the views hear of it, only once the reply runs: what the

@@ -18,7 +18,7 @@ Row {
         computerWorkActive: model !== null && model.computerWork !== null && model.computerWork !== undefined
                             && model.computerWork.isComputerWorkActive,
         queueMessages: composer === null || composer.queueMessages,
-        canSend: model !== null && model.gates.canSend,
+        canSend: model !== null && model.conversations.canSend,
         questionPending: false
     })
 
