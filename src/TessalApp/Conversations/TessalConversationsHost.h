@@ -18,6 +18,8 @@ public:
     virtual ~TessalConversationsHost() = default;
 
     virtual bool isQuitting() const = 0;
+    // False while the history file must be protected: nothing is saved into it.
+    virtual bool historyIsWritable() const = 0;
     virtual const std::vector<Conversation>& chats() const = 0;
     virtual std::optional<Uuid> selectedChatID() const = 0;
     // Chat `id` reached for writing (marked for the next save), none when unknown.

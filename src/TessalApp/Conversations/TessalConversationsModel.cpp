@@ -240,6 +240,8 @@ QVariant TessalConversationsModel::current(Value which) const {
         case selectableModesValue:
             return QVariantMap{{"Chat", canSelectComposerMode(ComposerMode::chat)},
                                {"Agent", canSelectComposerMode(ComposerMode::agent)}};
+        case historyWritableValue:
+            return host_.historyIsWritable();
         case valueCount:
             break;
     }
@@ -256,9 +258,9 @@ const QVariant& TessalConversationsModel::announced(Value which) const {
 
 void TessalConversationsModel::refresh() {
     using Signal = void (TessalConversationsModel::*)();
-    static constexpr std::array<Signal, valueCount> changes = {&TessalConversationsModel::canSendChanged,
-                                                               &TessalConversationsModel::modeLockedChanged,
-                                                               &TessalConversationsModel::selectableModesChanged};
+    static constexpr std::array<Signal, valueCount> changes = {
+        &TessalConversationsModel::canSendChanged, &TessalConversationsModel::modeLockedChanged,
+        &TessalConversationsModel::selectableModesChanged, &TessalConversationsModel::historyWritableChanged};
     for (std::size_t index = 0; index < valueCount; ++index) {
         auto& value = announced_[index];
         if (!value) continue;

@@ -38,6 +38,8 @@ class TessalConversationsModel : public QObject {
     Q_PROPERTY(bool canSend READ announcedCanSend NOTIFY canSendChanged)
     Q_PROPERTY(bool modeLocked READ announcedModeLocked NOTIFY modeLockedChanged)
     Q_PROPERTY(QVariantMap selectableModes READ announcedSelectableModes NOTIFY selectableModesChanged)
+    // False once the history file must be protected: nothing is saved into it.
+    Q_PROPERTY(bool historyWritable READ announcedHistoryWritable NOTIFY historyWritableChanged)
 public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
@@ -94,6 +96,7 @@ public:
     bool announcedCanSend() const { return announced(canSendValue).toBool(); }
     bool announcedModeLocked() const { return announced(modeLockedValue).toBool(); }
     QVariantMap announcedSelectableModes() const { return announced(selectableModesValue).toMap(); }
+    bool announcedHistoryWritable() const { return announced(historyWritableValue).toBool(); }
     // Reads the gates again and announces the ones that changed; the application calls it
     // on each change of their inputs.
     void refresh();
@@ -102,9 +105,10 @@ signals:
     void canSendChanged();
     void modeLockedChanged();
     void selectableModesChanged();
+    void historyWritableChanged();
 
 private:
-    enum Value { canSendValue, modeLockedValue, selectableModesValue, valueCount };
+    enum Value { canSendValue, modeLockedValue, selectableModesValue, historyWritableValue, valueCount };
     QVariant current(Value which) const;
     const QVariant& announced(Value which) const;
 

@@ -15,7 +15,6 @@
 #include "TessalApp/Basics/TessalModelChangesGate.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/AppModelHosts.h"
-#include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
@@ -412,12 +411,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     // The queue's rows and the suggestion: the selected chat's queue and last reply, the
     // composer, the run and the send gate (and the queue's own changes, from its host).
     followChatInputs(queue_, &TessalQueueModel::refresh);
-    // Whether the history is writable, on the saves' own signal.
-    auto* gates = gates_ = new TessalAppGates(this);
-    gates->setSources({[this] { return QVariant(historyIsWritable()); }});
-    connect(history_.get(), &TessalHistorySaves::writableChanged, gates, &TessalAppGates::refresh);
-    // The chats' send and mode gates.
+    // The chats' send and mode gates and whether the history may be written.
     followChatInputs(conversationsModel_, &TessalConversationsModel::refresh);
+    connect(history_.get(), &TessalHistorySaves::writableChanged, conversationsModel_,
+            &TessalConversationsModel::refresh);
     // The approval and the question on screen: the interactions, the run, the chats (the
     // approval's title), the selection and the quit.
     followChatInputs(agentRequests_, &TessalAgentRequestsModel::refresh);

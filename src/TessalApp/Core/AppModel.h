@@ -45,7 +45,6 @@ class ProjectWorkspace;
 class TessalActivityModel;
 struct TessalAgentQuestionPort;
 class TessalAgentRequestsModel;
-class TessalAppGates;
 class TessalAppNavigationState;
 class TessalAppSleeper;
 class TessalAutomationCentre;
@@ -122,7 +121,6 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(tessal::TessalComposerControlsModel* composerControls READ composerControls CONSTANT)
     Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
-    Q_PROPERTY(tessal::TessalAppGates* gates READ gates CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentsModel* attachments READ attachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerSkillsModel* composerSkills READ composerSkills CONSTANT)
@@ -158,8 +156,8 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalSendingModel* sending READ sending CONSTANT)
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
-    // The send and mode gates are read from `conversations`, whether the history is
-    // writable from `gates`; the inspector's gates from `workspacePanel`; the project tools and the approval mode
+    // The send and mode gates and whether the history is writable are read from
+    // `conversations`; the inspector's gates from `workspacePanel`; the project tools and the approval mode
     // from `inspector`; whether MCP connections may change from `mcpConnections`.
     // Queue (Queue/): the selected chat's queued follow-ups, steering and the suggestion.
     Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
@@ -291,8 +289,6 @@ public:
     TessalComposerModel* composer() const { return composer_; }
     TessalComposerControlsModel* composerControls() const { return composerControls_; }
     TessalComposerViewState* composerView() const { return composerView_; }
-    // The values the window's controls derive from the whole state, each with its own signal.
-    TessalAppGates* gates() const { return gates_; }
     TessalComposerAttachmentState* composerAttachments() const { return composerAttachments_; }
     TessalComposerAttachmentsModel* attachments() const { return attachments_; }
     TessalComposerSkillsModel* composerSkills() const { return composerSkills_; }
@@ -450,7 +446,6 @@ private:
     TessalComposerSkillsModel* composerSkills_ = nullptr;
     TessalSkillsPresentation* skills_ = nullptr;
     TessalComposerViewState* composerView_ = nullptr;
-    TessalAppGates* gates_ = nullptr;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     TessalForegroundRunState* foregroundRunState_ = nullptr;
     TessalSendingModel* sending_ = nullptr;

@@ -11,7 +11,6 @@
 #include "Platform/StoragePaths.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -384,15 +383,13 @@ TEST_F(AgentRunModel, TheRunsTokenFinishingAndQuittingDeclineApprovals) {
 TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
     const auto identity = startAgent(a);
     model->inspector()->beginDevelopmentOutput(a.id, a.id);
-    auto* gates = model->findChild<TessalAppGates*>();
-    ASSERT_NE(gates, nullptr);
     auto* requests = model->agentRequests();
     auto* run = model->foregroundRunState();
     EXPECT_TRUE(run->generating());
     EXPECT_EQ(requests->announcedWaitingRequests(), "|");
     (void)model->conversationsModel()->announcedCanSend();
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
-    for (QObject* owner : {static_cast<QObject*>(gates), static_cast<QObject*>(requests), static_cast<QObject*>(run),
+    for (QObject* owner : {static_cast<QObject*>(requests), static_cast<QObject*>(run),
                            static_cast<QObject*>(model->conversationsModel())}) {
         const QMetaObject& meta = *owner->metaObject();
         for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)

@@ -67,6 +67,7 @@ public:
     bool selectedProjectBindingMatches() const override { return true; }
     bool selectedProjectSourceFolderIsAttached() const override { return true; }
     bool canQueueFollowUp() const override { return true; }
+    bool historyIsWritable() const override { return true; }
 };
 
 class ConversationsModel : public ::testing::Test {

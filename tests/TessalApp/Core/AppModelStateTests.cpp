@@ -5,7 +5,6 @@
 #include <map>
 
 #include "TessalApp/Basics/ComposerMode.h"
-#include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -64,7 +63,9 @@ TEST_F(AppModelState, NoCoarseTickIsLeftAndUnchangedValuesAreNotAnnounced) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
     EXPECT_EQ(model.metaObject()->indexOfSignal("revisionChanged()"), -1);
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
-    for (QObject* owner : {static_cast<QObject*>(model.gates()), static_cast<QObject*>(model.conversationsModel())}) {
+    for (QObject* owner :
+         {static_cast<QObject*>(model.conversationsModel()), static_cast<QObject*>(model.agentRequests()),
+          static_cast<QObject*>(model.workspacePanel())}) {
         const QMetaObject& meta = *owner->metaObject();
         for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index) {
             (void)meta.property(index).read(owner);

@@ -9,7 +9,6 @@
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalConversationsModel.h"
-#include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Models/TessalModelMenuModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -130,7 +129,7 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndEachGateChangesOnce) {
                     messages->index(row).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
         });
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
-    for (QObject* owner : {static_cast<QObject*>(model->gates()), static_cast<QObject*>(model->conversationsModel())}) {
+    for (QObject* owner : {static_cast<QObject*>(model->conversationsModel())}) {
         const QMetaObject& meta = *owner->metaObject();
         for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index) {
             (void)meta.property(index).read(owner);
