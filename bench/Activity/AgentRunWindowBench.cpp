@@ -4,19 +4,15 @@
 // shows the chat in Agent mode over an open project, so the composer's project menu,
 // the reply's digest, the status line and the inspector all follow the run. Reports the
 // main thread's stalls (a 4 ms timer's lateness, frames included): median, p99 and
-// longest, and the longest frame interval; and how often the application model's coarse
-// revision changed, which re-runs every binding behind it (a round's events should not
-// change it). The five longest stalls are then set beside what the main thread did in
-// them: the run's events it handled (round, kind, time) and every delivery over 2 ms (a
-// posted call, a timer, a frame, which the software renderer draws on the main thread),
-// with its receiver, its event type, its time and the processor time in it (the rest is
-// waiting: for the processor on a loaded machine, for the X server in a frame); then the
-// five longest deliveries and each kind of event's first and longest handling. The run
-// ends with its final answer, and the longest stall and frame interval in the half second
-// after it are reported apart (the reply's end saves the history).
-// Budgets: longest stall 16 ms, p99 8 ms. A
-// loaded machine shows its own stalls: report the load beside the figures. Run by hand
-// under a display (Xvfb will do) from a Release build:
+// longest, and the longest frame interval; and how often the send gate was announced,
+// which re-runs the composer's bindings behind it (a round's events should not change it). The five longest stalls are
+// then set beside what the main thread did in them: the run's events it handled (round, kind, time) and every delivery
+// over 2 ms (a posted call, a timer, a frame, which the software renderer draws on the main thread), with its receiver,
+// its event type, its time and the processor time in it (the rest is waiting: for the processor on a loaded machine,
+// for the X server in a frame); then the five longest deliveries and each kind of event's first and longest handling.
+// The run ends with its final answer, and the longest stall and frame interval in the half second after it are reported
+// apart (the reply's end saves the history). Budgets: longest stall 16 ms, p99 8 ms. A loaded machine shows its own
+// stalls: report the load beside the figures. Run by hand under a display (Xvfb will do) from a Release build:
 //   build-release/bench/AgentRunWindowBench
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -241,9 +237,9 @@ int main(int argc, char* argv[]) {
         lastFrame = now;
     });
 
-    int revisions = 0;
-    QObject::connect(&model, &AppModel::revisionChanged, [&] {
-        if (running) ++revisions;
+    int gateChanges = 0;
+    QObject::connect(model.conversationsModel(), &TessalConversationsModel::canSendChanged, [&] {
+        if (running) ++gateChanges;
     });
 
     bool liveToTheEnd = false;
@@ -293,9 +289,9 @@ int main(int argc, char* argv[]) {
 
     std::printf(
         "%d rounds, %zu stall samples: median %.2f ms, p99 %.2f ms, longest %.2f ms; "
-        "frames %zu, longest frame interval %.2f ms; %d revision changes\n",
+        "frames %zu, longest frame interval %.2f ms; %d send gate changes\n",
         rounds, stalls.size(), percentile(stalls, 0.5), percentile(stalls, 0.99), percentile(stalls, 1.0),
-        frames.size(), percentile(frames, 1.0), revisions);
+        frames.size(), percentile(frames, 1.0), gateChanges);
     // The five longest stalls, each with the handlings inside it and what they took.
     double afterAnswer = 0;
     for (const Stall& stall : stallSpans)

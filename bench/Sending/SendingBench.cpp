@@ -471,8 +471,9 @@ void BM_StreamingWithQueuedMessages(benchmark::State& state) {
     QObject::connect(queue, &QAbstractItemModel::rowsRemoved, count);
     QObject::connect(queue, &QAbstractItemModel::rowsMoved, count);
     QObject::connect(queue, &QAbstractItemModel::modelReset, count);
-    std::size_t revisions = 0;
-    QObject::connect(model.get(), &AppModel::revisionChanged, [&revisions] { ++revisions; });
+    std::size_t gateChanges = 0;
+    QObject::connect(model->conversationsModel(), &TessalConversationsModel::canSendChanged,
+                     [&gateChanges] { ++gateChanges; });
     std::size_t batches = 0;
     QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged, [&batches] { ++batches; });
     bench.executor->generating = [&model] { return model->isGenerating(); };
@@ -483,7 +484,7 @@ void BM_StreamingWithQueuedMessages(benchmark::State& state) {
         model->sending()->send();
         runUntil([&] { return batches > 0; });
         queueChanges = 0;
-        revisions = 0;
+        gateChanges = 0;
         batches = 0;
         runUntil([&] { return !model->isGenerating(); });
         changesWhileStreaming = queueChanges;
@@ -492,7 +493,7 @@ void BM_StreamingWithQueuedMessages(benchmark::State& state) {
     }
     state.counters["piece_batches"] = static_cast<double>(batches);
     state.counters["queue_changes"] = static_cast<double>(changesWhileStreaming);
-    state.counters["revisions"] = static_cast<double>(revisions);
+    state.counters["send_gate_changes"] = static_cast<double>(gateChanges);
     state.counters["longest_posted_ms"] = std::chrono::duration<double, std::milli>(bench.executor->longest).count();
     state.counters["longest_posted_cpu_ms"] =
         std::chrono::duration<double, std::milli>(bench.executor->longestCpu).count();

@@ -12,11 +12,7 @@ constexpr const char* kEngineProperty = "tessalViewContext";
 }  // namespace
 
 TessalViewContext::TessalViewContext(QObject* model, QObject* localization, QObject* parent)
-    : QObject(parent),
-      model_(model),
-      localization_(localization),
-      gates_(model ? qvariant_cast<QObject*>(model->property("gates")) : nullptr),
-      colors_(new TessalColors(this)) {}
+    : QObject(parent), model_(model), localization_(localization), colors_(new TessalColors(this)) {}
 
 void TessalViewContext::setWindows(QObject* windows) {
     windows_ = windows;

@@ -20,9 +20,6 @@ class TessalViewContext : public QObject {
     QML_SINGLETON
     // The AppModel.
     Q_PROPERTY(QObject* model READ model CONSTANT)
-    // The AppModel's TessalAppGates: what the controls show of its whole state, each value
-    // with its own change signal; null without a model.
-    Q_PROPERTY(QObject* gates READ gates CONSTANT)
     // The TessalAppLocalization.
     Q_PROPERTY(QObject* localization READ localization CONSTANT)
     // The TessalColors of the effort control.
@@ -36,7 +33,6 @@ public:
 
     QObject* model() const { return model_; }
     QObject* localization() const { return localization_; }
-    QObject* gates() const { return gates_; }
     QObject* windows() const { return windows_; }
     QObject* colors() const { return colors_; }
     void setWindows(QObject* windows);
@@ -55,7 +51,6 @@ signals:
 private:
     QPointer<QObject> model_;
     QPointer<QObject> localization_;
-    QPointer<QObject> gates_;
     QPointer<QObject> windows_;
     QPointer<QObject> workspaceTabs_;
     QObject* colors_ = nullptr;

@@ -343,4 +343,45 @@ QVariantMap TessalAgentRequestsModel::userInputRequestView() const {
     return {{"id", QString::fromStdString(request->id.text())}, {"questions", questions}};
 }
 
+// The announced values.
+
+QVariant TessalAgentRequestsModel::current(Value which) const {
+    switch (which) {
+        case commandApprovalValue:
+            return commandApprovalView();
+        case commandApprovalAlertValue:
+            return commandApprovalAlert();
+        case userInputRequestValue:
+            return userInputRequestView();
+        case waitingRequestsValue:
+            return commandApprovalView().value("id").toString() + "|" + userInputRequestView().value("id").toString();
+        case valueCount:
+            break;
+    }
+    return {};
+}
+
+const QVariant& TessalAgentRequestsModel::announced(Value which) const {
+    // All are read at the first look, so that each is announced from then on.
+    if (!announced_[which])
+        for (std::size_t index = 0; index < valueCount; ++index)
+            if (!announced_[index]) announced_[index] = current(static_cast<Value>(index));
+    return *announced_[which];
+}
+
+void TessalAgentRequestsModel::refresh() {
+    using Signal = void (TessalAgentRequestsModel::*)();
+    static constexpr std::array<Signal, valueCount> changes = {
+        &TessalAgentRequestsModel::commandApprovalChanged, &TessalAgentRequestsModel::commandApprovalAlertChanged,
+        &TessalAgentRequestsModel::userInputRequestChanged, &TessalAgentRequestsModel::waitingRequestsChanged};
+    for (std::size_t index = 0; index < valueCount; ++index) {
+        auto& value = announced_[index];
+        if (!value) continue;
+        QVariant now = current(static_cast<Value>(index));
+        if (now == *value) continue;
+        value = std::move(now);
+        emit(this->*changes[index])();
+    }
+}
+
 }  // namespace tessal

@@ -7,8 +7,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <array>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -29,6 +31,13 @@ class TessalForegroundRun;
 
 class TessalAgentRequestsModel : public QObject {
     Q_OBJECT
+    // The approval and the question on screen as last announced (commandApprovalView(),
+    // commandApprovalAlert(), userInputRequestView() and their "approval|question" ids),
+    // each announced only when it changed.
+    Q_PROPERTY(QVariantMap commandApproval READ announcedCommandApproval NOTIFY commandApprovalChanged)
+    Q_PROPERTY(QVariantMap commandApprovalAlert READ announcedCommandApprovalAlert NOTIFY commandApprovalAlertChanged)
+    Q_PROPERTY(QVariantMap userInputRequest READ announcedUserInputRequest NOTIFY userInputRequestChanged)
+    Q_PROPERTY(QString waitingRequests READ announcedWaitingRequests NOTIFY waitingRequestsChanged)
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
 
@@ -79,7 +88,32 @@ public:
     // {id, questions: [{id, question, options: [{label, description}]}]}, {} when none.
     QVariantMap userInputRequestView() const;
 
+    QVariantMap announcedCommandApproval() const { return announced(commandApprovalValue).toMap(); }
+    QVariantMap announcedCommandApprovalAlert() const { return announced(commandApprovalAlertValue).toMap(); }
+    QVariantMap announcedUserInputRequest() const { return announced(userInputRequestValue).toMap(); }
+    QString announcedWaitingRequests() const { return announced(waitingRequestsValue).toString(); }
+    // Reads the announced values again and announces the ones that changed; the
+    // application calls it on each change of their inputs (the interactions, the run, the
+    // chats and the selection, the quit).
+    void refresh();
+
+signals:
+    void commandApprovalChanged();
+    void commandApprovalAlertChanged();
+    void userInputRequestChanged();
+    void waitingRequestsChanged();
+
 private:
+    enum Value {
+        commandApprovalValue,
+        commandApprovalAlertValue,
+        userInputRequestValue,
+        waitingRequestsValue,
+        valueCount
+    };
+    QVariant current(Value which) const;
+    const QVariant& announced(Value which) const;
+
     bool canReviewCommand(const Uuid& generationID) const;
     bool canPresentCommandApproval(const Uuid& generationID) const;
     const Conversation* commandApprovalConversation() const;
@@ -91,6 +125,7 @@ private:
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     std::shared_ptr<Interactions> interactions_;
     TessalAgentRequestsHost& host_;
+    mutable std::array<std::optional<QVariant>, valueCount> announced_;
 };
 
 }  // namespace tessal

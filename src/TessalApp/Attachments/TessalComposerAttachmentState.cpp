@@ -41,6 +41,19 @@ QString TessalComposerAttachmentState::screenshotCaptureTokenText() const {
     return screenshotCaptureToken ? QString::fromStdString(screenshotCaptureToken->text()) : QString();
 }
 
+void TessalComposerAttachmentState::setAttachedFiles(std::vector<AttachedFile> files) {
+    // The files carry no identity of their own: only clearing an empty list is no change.
+    const bool same = attachedFiles.empty() && files.empty();
+    attachedFiles = std::move(files);
+    if (!same) emit attachedFilesChanged();
+}
+
+void TessalComposerAttachmentState::setPendingAttachments(std::set<Uuid> pending) {
+    if (pending == pendingAttachments) return;
+    pendingAttachments = std::move(pending);
+    emit pendingAttachmentsChanged();
+}
+
 void TessalComposerAttachmentState::setGates(bool folders, bool screenshots, const QString& hint) {
     if (folders == canAttachFolders_ && screenshots == canAttachScreenshots_ && hint == screenshotAnalysisHint_) return;
     canAttachFolders_ = folders;

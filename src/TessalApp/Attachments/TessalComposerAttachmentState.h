@@ -68,15 +68,18 @@ public:
     }
     bool isImporting() const { return screenshotDraft_.isLoading || folderAttachmentDraft_.isLoading; }
 
+    // Read here, written through the setters, which the send gate follows.
     std::vector<AttachedFile> attachedFiles;
     std::set<Uuid> pendingAttachments;
     Uuid selectionToken = Uuid::random();
+    void setAttachedFiles(std::vector<AttachedFile> files);
+    void setPendingAttachments(std::set<Uuid> pending);
 
     // A new selection: the attachments are dropped and any load in flight goes stale.
     void resetForWorkspaceSelection() {
-        attachedFiles.clear();
+        setAttachedFiles({});
         reset();
-        pendingAttachments.clear();
+        setPendingAttachments({});
         emit changed();
     }
 
@@ -95,6 +98,8 @@ signals:
     void importingChanged();
     void showScreenshotPickerChanged();
     void gatesChanged();
+    void attachedFilesChanged();
+    void pendingAttachmentsChanged();
 
 private:
     TessalScreenshotDraft screenshotDraft_;

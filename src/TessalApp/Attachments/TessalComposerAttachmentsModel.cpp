@@ -92,7 +92,16 @@ private:
 }  // namespace
 
 TessalComposerAttachmentsModel::TessalComposerAttachmentsModel(Collaborators collaborators, QObject* parent)
-    : QObject(parent), with_(std::move(collaborators)), host_(*with_.host), state_(*with_.state) {}
+    : QObject(parent), with_(std::move(collaborators)), host_(*with_.host), state_(*with_.state) {
+    // The gates follow these; what only the host knows, the host's owner connects.
+    const auto refresh = &TessalComposerAttachmentsModel::refreshGates;
+    connect(&state_, &TessalComposerAttachmentState::foldersChanged, this, refresh);
+    connect(&state_, &TessalComposerAttachmentState::imagesChanged, this, refresh);
+    connect(&state_, &TessalComposerAttachmentState::importingChanged, this, refresh);
+    connect(with_.composer, &TessalComposerModel::changed, this, refresh);
+    connect(with_.modelSelection, &TessalModelSelectionModel::changed, this, refresh);
+    connect(with_.computerWork, &TessalComputerWorkState::changed, this, refresh);
+}
 
 bool TessalComposerAttachmentsModel::isOpen() const {
     return host_.isConversationModeCompatible(with_.composer->mode()) && !host_.isQuitting() &&

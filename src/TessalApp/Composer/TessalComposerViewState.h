@@ -2,7 +2,7 @@
 
 // What the composer's controls show that the application model derives from its whole
 // state: the project menu and the model selection. Each is a property with its own change
-// signal, emitted only when its value really changed: the model refreshes them after each
+// signal, emitted only when its value really changed: the model refreshes them on each
 // change of its state, so an agent event that leaves the menus as they were rebuilds none
 // of their items. A control whose value has a feature model of its own
 // (TessalComposerModel, TessalComposerControlsModel, TessalQueueModel,

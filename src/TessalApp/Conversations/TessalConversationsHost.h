@@ -18,6 +18,8 @@ public:
     virtual ~TessalConversationsHost() = default;
 
     virtual bool isQuitting() const = 0;
+    // False while the history file must be protected: nothing is saved into it.
+    virtual bool historyIsWritable() const = 0;
     virtual const std::vector<Conversation>& chats() const = 0;
     virtual std::optional<Uuid> selectedChatID() const = 0;
     // Chat `id` reached for writing (marked for the next save), none when unknown.
@@ -32,8 +34,6 @@ public:
     virtual void leaveForegroundChat() = 0;
     // One-shot: the next send that starts a response makes a plain request.
     virtual void setForceConversationNextSend(bool force) = 0;
-    // The values the views derive from the whole state are built again.
-    virtual void derivedStateChanged() = 0;
 
     // The gates of the other features.
     virtual bool isRunningScheduledTask() const = 0;

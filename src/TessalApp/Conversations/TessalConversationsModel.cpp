@@ -199,7 +199,6 @@ void TessalConversationsModel::newConversation() {
     if (!with_.workspace->developmentWorkspace && with_.workspace->workspaceURL())
         with_.statusLines->setStatus(
             TessalAppText::string("statusOpenProjectForEdits", "Open this project to enable local edits."));
-    host_.derivedStateChanged();
 }
 
 bool TessalConversationsModel::setChatUnread(const Uuid& id, bool unread) {
@@ -229,6 +228,48 @@ void TessalConversationsModel::releaseNewChatMode() {
         return;
     newChatHeldInChat_ = false;
     with_.composer->setMode(ComposerMode::agent);
+}
+
+// The announced gates.
+
+QVariant TessalConversationsModel::current(Value which) const {
+    switch (which) {
+        case canSendValue:
+            return canSend();
+        case modeLockedValue:
+            return isConversationModeLocked();
+        case selectableModesValue:
+            return QVariantMap{{"Chat", canSelectComposerMode(ComposerMode::chat)},
+                               {"Agent", canSelectComposerMode(ComposerMode::agent)}};
+        case historyWritableValue:
+            return host_.historyIsWritable();
+        case valueCount:
+            break;
+    }
+    return {};
+}
+
+const QVariant& TessalConversationsModel::announced(Value which) const {
+    // All are read at the first look, so that each is announced from then on.
+    if (!announced_[which])
+        for (std::size_t index = 0; index < valueCount; ++index)
+            if (!announced_[index]) announced_[index] = current(static_cast<Value>(index));
+    return *announced_[which];
+}
+
+void TessalConversationsModel::refresh() {
+    using Signal = void (TessalConversationsModel::*)();
+    static constexpr std::array<Signal, valueCount> changes = {
+        &TessalConversationsModel::canSendChanged, &TessalConversationsModel::modeLockedChanged,
+        &TessalConversationsModel::selectableModesChanged, &TessalConversationsModel::historyWritableChanged};
+    for (std::size_t index = 0; index < valueCount; ++index) {
+        auto& value = announced_[index];
+        if (!value) continue;
+        QVariant now = current(static_cast<Value>(index));
+        if (now == *value) continue;
+        value = std::move(now);
+        emit(this->*changes[index])();
+    }
 }
 
 }  // namespace tessal

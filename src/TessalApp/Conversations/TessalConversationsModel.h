@@ -6,6 +6,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -30,6 +33,13 @@ class TessalWorkspaceState;
 
 class TessalConversationsModel : public QObject {
     Q_OBJECT
+    // The send and mode gates as last announced (canSend(), isConversationModeLocked() and
+    // {Chat, Agent}: canSelectComposerMode), each announced only when it changed.
+    Q_PROPERTY(bool canSend READ announcedCanSend NOTIFY canSendChanged)
+    Q_PROPERTY(bool modeLocked READ announcedModeLocked NOTIFY modeLockedChanged)
+    Q_PROPERTY(QVariantMap selectableModes READ announcedSelectableModes NOTIFY selectableModesChanged)
+    // False once the history file must be protected: nothing is saved into it.
+    Q_PROPERTY(bool historyWritable READ announcedHistoryWritable NOTIFY historyWritableChanged)
 public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
@@ -83,7 +93,25 @@ public:
     // ended, unless the user chose a mode.
     void releaseNewChatMode();
 
+    bool announcedCanSend() const { return announced(canSendValue).toBool(); }
+    bool announcedModeLocked() const { return announced(modeLockedValue).toBool(); }
+    QVariantMap announcedSelectableModes() const { return announced(selectableModesValue).toMap(); }
+    bool announcedHistoryWritable() const { return announced(historyWritableValue).toBool(); }
+    // Reads the gates again and announces the ones that changed; the application calls it
+    // on each change of their inputs.
+    void refresh();
+
+signals:
+    void canSendChanged();
+    void modeLockedChanged();
+    void selectableModesChanged();
+    void historyWritableChanged();
+
 private:
+    enum Value { canSendValue, modeLockedValue, selectableModesValue, historyWritableValue, valueCount };
+    QVariant current(Value which) const;
+    const QVariant& announced(Value which) const;
+
     const Conversation* selectedChat() const;
     std::optional<ComposerMode> restoredMode() const;
 
@@ -92,6 +120,7 @@ private:
     // A new chat opened in Chat only because other work was still running in the
     // background: it returns to Work when that work ends, unless the user chose a mode.
     bool newChatHeldInChat_ = false;
+    mutable std::array<std::optional<QVariant>, valueCount> announced_;
 };
 
 }  // namespace tessal

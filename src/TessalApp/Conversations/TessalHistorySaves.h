@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/Task.h"
@@ -54,7 +55,9 @@ public:
     const TessalConversationHistoryStore& store() const { return with_.store; }
     // False while the file must be protected (it could not be read): nothing is written.
     bool isWritable() const { return writable_; }
-    void setWritable(bool writable) { writable_ = writable; }
+    void setWritable(bool writable) {
+        if (std::exchange(writable_, writable) != writable) emit writableChanged();
+    }
 
     // Writes the chats now; a failure goes to the error line. True when written.
     bool save();
@@ -74,6 +77,9 @@ public:
     void forget(const Uuid& id) { changed_.erase(id); }
     // At quit: stops the re-read, and gives the task to wait for while it runs.
     std::optional<TessalRunHandle> stopSeeding();
+
+signals:
+    void writableChanged();
 
 private:
     void writeOnWorker();

@@ -12,9 +12,9 @@
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalModelChangesGate.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/AppModelHosts.h"
-#include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
@@ -127,10 +127,23 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     QObject::connect(this, &AppModel::skillsInstalled, skills_, &TessalSkillsPresentation::refresh);
     skillContextLoader = &TessalSkillContextLoader::load;
     foregroundRun_ = TessalForegroundRun::create(executor_);
+    // The model-change gate hears each of its inputs before anyone else does, so that a
+    // reader following the same signal already sees the new value.
+    modelChangesGate_ = new TessalModelChangesGate(this);
+    foregroundRun_->subscribe([gate = QPointer(modelChangesGate_), weakRun = std::weak_ptr(foregroundRun_)](auto) {
+        const auto run = weakRun.lock();
+        if (gate && run) gate->setResponding(run->isGenerating() || run->isStoppingDevelopment());
+    });
+    connect(this, &AppModel::shutdownStarted, modelChangesGate_,
+            [gate = modelChangesGate_] { gate->setShuttingDown(true); });
     foregroundRunState_ = new TessalForegroundRunState(foregroundRun_, this);
     followUpQuestions_ = TessalConversationFollowUpRequests::create(executor_, clock);
     handoff_ = new TessalChatHandoffFlow(this);
     computerWork_ = new TessalComputerWorkState(this);
+    connect(computerWork_, &TessalComputerWorkState::changed, modelChangesGate_, [this] {
+        modelChangesGate_->setComputerWorking(computerWork_->isPlanningControls() ||
+                                              computerWork_->isComputerWorkActive());
+    });
     modelFeatures_ = new TessalModelFeatureState(this);
     runtime_ = std::make_shared<LocalRuntimeManager>();
     physicalMemoryBytes_ = installedMemoryBytes();
@@ -208,15 +221,22 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         {startRuntime_, engineExecutableFound_, static_cast<qint64>(physicalMemoryBytes_)}, this);
     modelMenu_ = new TessalModelMenuModel(*hosts_, modelSelection_, modelDownloads_, modelFeatures_, composer_,
                                           modelManager_, appNavigation_, executor_, this);
-    connect(this, &AppModel::revisionChanged, modelManager_, &TessalModelManagerModel::refresh);
-    connect(this, &AppModel::revisionChanged, modelMenu_, &TessalModelMenuModel::refresh);
+    // The manager's gates and its page follow what they read: the selection, the transfers,
+    // the feature checks, the composer's effort and the model-change gate (below).
+    connect(modelSelection_, &TessalModelSelectionModel::changed, modelManager_, &TessalModelManagerModel::refresh);
+    connect(modelDownloads_, &TessalModelDownloads::activeChanged, modelManager_, &TessalModelManagerModel::refresh);
+    connect(modelFeatures_, &TessalModelFeatureState::changed, modelManager_, &TessalModelManagerModel::refresh);
+    connect(composer_, &TessalComposerModel::changed, modelManager_, &TessalModelManagerModel::refresh);
     connectionBalances_ = adopt(std::move(models.connectionBalances), this);
     modelCredentialStore_ = models.modelCredentialStore
                                 ? std::move(models.modelCredentialStore)
                                 : std::make_shared<ModelCredentialStore>(kModelCredentialService);
     modelCredentialReader_ = std::make_shared<TessalModelCredentialReader>(*modelCredentialStore_);
     composerControls_ = new TessalComposerControlsModel(
-        {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, hosts_.get()}, this);
+        {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, hosts_.get(), modelChangesGate_},
+        this);
+    connect(workspaceState_, &TessalWorkspaceState::developmentWorkspaceChanged, composerControls_,
+            &TessalComposerControlsModel::refresh);
     keyWorker_ = std::make_shared<TessalKeyWorker>();
     mcpConnections_->attach(executor_, keyWorker_, hosts_.get());
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
@@ -286,22 +306,22 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                      return TessalSendingModel::agentToolTable(nullptr, nullptr, integrations);
                                  }},
                                 this);
+    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, modelChangesGate_,
+            [this] { modelChangesGate_->setScheduledRunning(scheduledRuns_->isRunningScheduledTask()); });
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, sidebar_,
             &TessalSidebarModel::workChanged);
-    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, this, &AppModel::bumpRevision);
     attachments_ = new TessalComposerAttachmentsModel(
         {executor_, composerAttachments_, composer_, foregroundRun_, computerWork_, modelSelection_, hosts_.get()},
         this);
-    // The attach gates and the images hint follow their inputs, not the revision's readers.
-    connect(this, &AppModel::revisionChanged, attachments_, &TessalComposerAttachmentsModel::refreshGates);
-    connect(composer_, &TessalComposerModel::changed, attachments_, &TessalComposerAttachmentsModel::refreshGates);
-    connect(modelSelection_, &TessalModelSelectionModel::changed, attachments_,
+    // The attach gates follow their collaborators themselves; the foreground run's changes
+    // and what they ask the host (the selected chat's mode lock, the quit, a scheduled
+    // run), from here.
+    connect(foregroundRunState_, &TessalForegroundRunState::changed, attachments_,
             &TessalComposerAttachmentsModel::refreshGates);
-    connect(composerAttachments_, &TessalComposerAttachmentState::foldersChanged, attachments_,
-            &TessalComposerAttachmentsModel::refreshGates);
-    connect(composerAttachments_, &TessalComposerAttachmentState::imagesChanged, attachments_,
-            &TessalComposerAttachmentsModel::refreshGates);
-    connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, attachments_,
+    for (const auto signal :
+         {&AppModel::conversationsChanged, &AppModel::selectedConversationIDChanged, &AppModel::shutdownStarted})
+        connect(this, signal, attachments_, &TessalComposerAttachmentsModel::refreshGates);
+    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, attachments_,
             &TessalComposerAttachmentsModel::refreshGates);
     attachments_->refreshGates();
     computerWorkRuns_ = new TessalComputerWorkRuns(*hosts_,
@@ -358,34 +378,49 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                        preferences_,
                                        hosts_.get()},
                                       this);
-    // The composer's derived values, read again after each change of the state.
+    // Whatever the chats' send, mode and queue gates read. A value derived from them is
+    // computed again on each, in the same turn, and announced only when it changed.
+    const auto followChatInputs = [this](auto* receiver, auto refresh) {
+        connect(this, &AppModel::conversationsChanged, receiver, refresh);
+        connect(this, &AppModel::selectedConversationIDChanged, receiver, refresh);
+        connect(this, &AppModel::shutdownStarted, receiver, refresh);
+        connect(composer_, &TessalComposerModel::changed, receiver, refresh);
+        connect(composerAttachments_, &TessalComposerAttachmentState::changed, receiver, refresh);
+        connect(composerAttachments_, &TessalComposerAttachmentState::foldersChanged, receiver, refresh);
+        connect(composerAttachments_, &TessalComposerAttachmentState::imagesChanged, receiver, refresh);
+        connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, receiver, refresh);
+        connect(composerAttachments_, &TessalComposerAttachmentState::attachedFilesChanged, receiver, refresh);
+        connect(composerAttachments_, &TessalComposerAttachmentState::pendingAttachmentsChanged, receiver, refresh);
+        connect(workspaceState_, &TessalWorkspaceState::changed, receiver, refresh);
+        connect(workspaceState_, &TessalWorkspaceState::developmentWorkspaceChanged, receiver, refresh);
+        connect(sidebarState_, &TessalSidebarState::changed, receiver, refresh);
+        connect(modelSelection_, &TessalModelSelectionModel::changed, receiver, refresh);
+        connect(modelDownloads_, &TessalModelDownloads::activeChanged, receiver, refresh);
+        connect(foregroundRunState_, &TessalForegroundRunState::changed, receiver, refresh);
+        connect(computerWork_, &TessalComputerWorkState::changed, receiver, refresh);
+        connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, receiver, refresh);
+    };
+    // The model menu's Plan entry asks the chats' mode gate.
+    followChatInputs(modelMenu_, &TessalModelMenuModel::refresh);
+    // The composer's project menu (the sidebar, the open folder, whether its folders may
+    // change while work runs) and its model label (the selection, the effort).
     composerView_ = new TessalComposerViewState(this);
     composerView_->setSources(
         {[this] { return projects_->composerProjectMenu(); }, [this] { return modelMenu_->inferenceSelection(); }});
-    connect(this, &AppModel::revisionChanged, composerView_, &TessalComposerViewState::refresh);
-    connect(this, &AppModel::revisionChanged, composerControls_, &TessalComposerControlsModel::refresh);
-    connect(this, &AppModel::revisionChanged, queue_, &TessalQueueModel::refresh);
-    // The window's gates, likewise: a binding re-runs only when its own value changed.
-    auto* gates = gates_ = new TessalAppGates(this);
-    gates->setSources({[this] { return QVariant(isGenerating()); },
-                       [this] { return QVariant(conversationsModel_->canSend()); },
-                       [this] { return QVariant(isShuttingDown()); }, [this] { return QVariant(historyIsWritable()); },
-                       [this] { return QVariant(conversationsModel_->isConversationModeLocked()); },
-                       [this] {
-                           return QVariant(QVariantMap{
-                               {"Chat", conversationsModel_->canSelectComposerMode(QStringLiteral("Chat"))},
-                               {"Agent", conversationsModel_->canSelectComposerMode(QStringLiteral("Agent"))}});
-                       },
-                       [this] { return QVariant(workspacePanel_->isInspectorVisible()); },
-                       [this] { return QVariant(workspacePanel_->canToggleInspector()); },
-                       [this] { return QVariant(agentRequests_->commandApprovalView()); },
-                       [this] { return QVariant(agentRequests_->commandApprovalAlert()); },
-                       [this] { return QVariant(agentRequests_->userInputRequestView()); },
-                       [this] {
-                           return QVariant(agentRequests_->commandApprovalView().value("id").toString() + "|" +
-                                           agentRequests_->userInputRequestView().value("id").toString());
-                       }});
-    connect(this, &AppModel::revisionChanged, gates, &TessalAppGates::refresh);
+    followChatInputs(composerView_, &TessalComposerViewState::refresh);
+    // The queue's rows and the suggestion: the selected chat's queue and last reply, the
+    // composer, the run and the send gate (and the queue's own changes, from its host).
+    followChatInputs(queue_, &TessalQueueModel::refresh);
+    // The chats' send and mode gates and whether the history may be written.
+    followChatInputs(conversationsModel_, &TessalConversationsModel::refresh);
+    connect(history_.get(), &TessalHistorySaves::writableChanged, conversationsModel_,
+            &TessalConversationsModel::refresh);
+    // The approval and the question on screen: the interactions, the run, the chats (the
+    // approval's title), the selection and the quit.
+    followChatInputs(agentRequests_, &TessalAgentRequestsModel::refresh);
+    interactions_->subscribe([requests = QPointer(agentRequests_)](auto) {
+        if (requests) requests->refresh();
+    });
     // The gates that the inspector and the MCP connections show, on them.
     const auto refreshOwnedGates = [this] {
         inspector_->setProjectGates(workspacePanel_->projectToolsEnabled(), workspace_->projectApprovalModeName(),
@@ -393,7 +428,20 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         mcpConnections_->setCanManage(agentRequests_->canManageMCPConnections());
     };
     refreshOwnedGates();
-    connect(this, &AppModel::revisionChanged, this, refreshOwnedGates);
+    // Their inputs: the composer's mode, the quit, the run, the approval mode (an
+    // interactions event), what may change the model, the workspace's loading and the
+    // attachment imports.
+    followChatInputs(this, refreshOwnedGates);
+    connect(modelManager_, &TessalModelManagerModel::canManageModelSelectionChanged, this, refreshOwnedGates);
+    interactions_->subscribe([weak = QPointer<AppModel>(this), refreshOwnedGates](auto) {
+        if (weak) refreshOwnedGates();
+    });
+    // What may change the model follows the one gate; the manager's value goes first, as
+    // the menu reads it.
+    connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, modelManager_,
+            &TessalModelManagerModel::refresh);
+    connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, modelMenu_, &TessalModelMenuModel::refresh);
+    connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, this, refreshOwnedGates);
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) history_->seed();
     notifications_->commitResponses(conversations_);
@@ -414,31 +462,13 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
 AppModel::~AppModel() = default;
 
 void AppModel::observeFeatureChanges() {
-    // The inspector is not among them: it changes with every event of an agent run, and
-    // nothing derived from the whole state reads it.
-    const QObject* sources[] = {appNavigation_, workspaceState_, sidebarState_, composer_,       composerAttachments_,
-                                notifications_, handoff_,        computerWork_, modelSelection_, modelFeatures_};
-    for (const QObject* source : sources) connect(source, SIGNAL(changed()), this, SLOT(bumpRevision()));
-    // Only the start and the end of a transfer, never its progress.
-    connect(modelDownloads_, &TessalModelDownloads::activeChanged, this, &AppModel::bumpRevision);
+    // Which replies are still being written follows the run.
     QPointer<AppModel> weak(this);
     foregroundRun_->subscribe([weak](auto) {
         if (!weak) return;
         weak->selectedMessages_->livenessChanged();
         weak->conversationWindows_->livenessChanged();
-        weak->bumpRevision();
     });
-    interactions_->subscribe([weak](auto) {
-        if (weak) weak->bumpRevision();
-    });
-}
-
-void AppModel::bumpRevision() {
-    if (revisionHolds_ > 0) {
-        revisionHeld_ = true;
-        return;
-    }
-    emit revisionChanged();
 }
 
 void AppModel::interfaceLanguageChanged() {
@@ -448,12 +478,6 @@ void AppModel::interfaceLanguageChanged() {
     emit composerSkills_->changed();
     emit skills_->changed();
     statusLines_->languageChanged();
-    bumpRevision();
-}
-
-AppModel::RevisionHold::~RevisionHold() {
-    if (--model_.revisionHolds_ > 0 || !std::exchange(model_.revisionHeld_, false)) return;
-    model_.bumpRevision();
 }
 
 bool AppModel::isGenerating() const { return foregroundRun_->isGenerating(); }
@@ -472,8 +496,6 @@ void AppModel::setSelectedConversationID(std::optional<Uuid> id) {
     inspector_->setDisplayedConversationID(id);
     emit selectedConversationIDChanged();
     if (different) appNavigation_->setTrackingSelection(std::nullopt);
-    // Approvals and questions on screen depend on the selection.
-    if (different) bumpRevision();
 }
 
 QString AppModel::selectedConversationIDText() const {

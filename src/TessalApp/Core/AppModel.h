@@ -46,7 +46,6 @@ class ProjectWorkspace;
 class TessalActivityModel;
 struct TessalAgentQuestionPort;
 class TessalAgentRequestsModel;
-class TessalAppGates;
 class TessalAppNavigationState;
 class TessalAppSleeper;
 class TessalAutomationCentre;
@@ -78,6 +77,7 @@ class TessalModelCredentialReader;
 class TessalModelFeatureChecks;
 class TessalModelFeatureState;
 class TessalModelManagerModel;
+class TessalModelChangesGate;
 class TessalModelMenuModel;
 class TessalNotificationCentre;
 class TessalNotificationFeedModel;
@@ -105,6 +105,8 @@ class AppModel : public QObject {
     Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
     Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
     Q_PROPERTY(tessal::TessalConversationWindowsModel* conversationWindows READ conversationWindows CONSTANT)
+    // True once the ordered shut-down began.
+    Q_PROPERTY(bool shuttingDown READ isShuttingDown NOTIFY shutdownStarted)
     // The error and status lines, which every feature writes.
     Q_PROPERTY(tessal::TessalStatusLines* statusLines READ statusLines CONSTANT)
     Q_PROPERTY(tessal::TessalAppNavigationState* appNavigation READ appNavigation CONSTANT)
@@ -120,7 +122,6 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(tessal::TessalComposerControlsModel* composerControls READ composerControls CONSTANT)
     Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
-    Q_PROPERTY(tessal::TessalAppGates* gates READ gates CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentsModel* attachments READ attachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerSkillsModel* composerSkills READ composerSkills CONSTANT)
@@ -156,14 +157,13 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalSendingModel* sending READ sending CONSTANT)
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
-    // The send, mode and inspector gates, the approval and the question on screen and
-    // whether the history is writable are read from `gates`; the project tools and the
-    // approval mode from `inspector`; whether MCP connections may change from
-    // `mcpConnections`.
+    // The send and mode gates and whether the history is writable are read from
+    // `conversations`; the inspector's gates from `workspacePanel`; the project tools and the approval mode
+    // from `inspector`; whether MCP connections may change from `mcpConnections`.
     // Queue (Queue/): the selected chat's queued follow-ups, steering and the suggestion.
     Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
-    // The agent's approvals and questions (Activity/TessalAgentRequestsModel.cpp); what
-    // is on screen is read from `gates`.
+    // The agent's approvals and questions (Activity/TessalAgentRequestsModel.cpp), with
+    // what is on screen.
     Q_PROPERTY(tessal::TessalAgentRequestsModel* agentRequests READ agentRequests CONSTANT)
     // The activity log of agent responses and the activity panel's target (Activity/).
     Q_PROPERTY(tessal::TessalActivityModel* activity READ activity CONSTANT)
@@ -290,8 +290,6 @@ public:
     TessalComposerModel* composer() const { return composer_; }
     TessalComposerControlsModel* composerControls() const { return composerControls_; }
     TessalComposerViewState* composerView() const { return composerView_; }
-    // The values the window's controls derive from the whole state, each with its own signal.
-    TessalAppGates* gates() const { return gates_; }
     TessalComposerAttachmentState* composerAttachments() const { return composerAttachments_; }
     TessalComposerAttachmentsModel* attachments() const { return attachments_; }
     TessalComposerSkillsModel* composerSkills() const { return composerSkills_; }
@@ -317,6 +315,8 @@ public:
     TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
     TessalModelManagerModel* modelManager() const { return modelManager_; }
     TessalModelMenuModel* modelMenu() const { return modelMenu_; }
+    // Whether the model may change now (Basics/TessalModelChangesGate.h).
+    TessalModelChangesGate* modelChangesGate() const { return modelChangesGate_; }
     TessalModelConnectionsModel* modelConnections() const { return modelConnections_; }
     TessalModelFeatureChecks* modelFeatureChecks() const { return modelFeatureChecks_; }
     TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
@@ -367,9 +367,8 @@ signals:
     void conversationsChanged();
     void screenshotImagesChooserRequested(const QString& token);
     void selectedConversationIDChanged();
-    // The change tick after each change of the model's state (one for a whole send): the
-    // gates and the other derived values refresh on it. Not a property; no view follows it.
-    void revisionChanged();
+    // The ordered shut-down began: `isShuttingDown()` is true from now on.
+    void shutdownStarted();
     // A steered message's skill context installed skills.
     void skillsInstalled();
 
@@ -413,20 +412,6 @@ private:
 
     void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);
     void observeFeatureChanges();
-    Q_SLOT void bumpRevision();
-    // While one lives, revision bumps are held and sent as one when the last goes: a send
-    // changes the draft, the selection, the chats and the run in one turn, and each bump
-    // refreshes every view's derived values.
-    class RevisionHold {
-    public:
-        explicit RevisionHold(AppModel& model) : model_(model) { ++model_.revisionHolds_; }
-        ~RevisionHold();
-        RevisionHold(const RevisionHold&) = delete;
-        RevisionHold& operator=(const RevisionHold&) = delete;
-
-    private:
-        AppModel& model_;
-    };
     KeyReader keyringReader();
     // The shut-down after the runs were asked to stop: polls, the final pause, the
     // engine and the history.
@@ -462,7 +447,6 @@ private:
     TessalComposerSkillsModel* composerSkills_ = nullptr;
     TessalSkillsPresentation* skills_ = nullptr;
     TessalComposerViewState* composerView_ = nullptr;
-    TessalAppGates* gates_ = nullptr;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     TessalForegroundRunState* foregroundRunState_ = nullptr;
     TessalSendingModel* sending_ = nullptr;
@@ -480,6 +464,7 @@ private:
     TessalModelDownloads* modelDownloads_ = nullptr;
     TessalModelManagerModel* modelManager_ = nullptr;
     TessalModelMenuModel* modelMenu_ = nullptr;
+    TessalModelChangesGate* modelChangesGate_ = nullptr;
     TessalModelConnectionsModel* modelConnections_ = nullptr;
     TessalModelFeatureChecks* modelFeatureChecks_ = nullptr;
     TessalModelFeatureState* modelFeatures_ = nullptr;
@@ -509,8 +494,6 @@ private:
     std::function<void()> stopOwnedRuntime_;
     std::function<bool()> startRuntime_;
     std::function<bool()> engineExecutableFound_;
-    int revisionHolds_ = 0;
-    bool revisionHeld_ = false;
     // Sending state.
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     TessalConversationWindowsModel* conversationWindows_ = nullptr;

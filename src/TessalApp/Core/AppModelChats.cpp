@@ -36,7 +36,6 @@ ChatMessage* AppModel::message(const Uuid& conversationID, const Uuid& messageID
 void AppModel::conversationChanged(const Uuid& conversationID) {
     if (selectedConversationID_ == conversationID) selectedMessages_->synchronize();
     emit conversationsChanged();
-    bumpRevision();
 }
 
 std::vector<Conversation>& AppModel::Hosts::liveChats() { return app_.conversations_; }
@@ -80,7 +79,6 @@ void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject) {
         foregroundRun_->activeResponse() ? foregroundRun_->steering(*foregroundRun_->activeResponse()) : nullptr;
     composer_->setPendingSteeringIDs(steering ? steering->pendingMessageIDs : std::set<Uuid>{});
     selectConversationProject(*id, loadProject);
-    bumpRevision();
 }
 
 }  // namespace tessal

@@ -7,8 +7,6 @@ namespace tessal {
 
 void AppModel::Hosts::leaveForegroundChat() { app_.sending_->leaveForegroundConversation(); }
 
-void AppModel::Hosts::derivedStateChanged() { app_.bumpRevision(); }
-
 void AppModel::Hosts::chatsChanged() { emit app_.conversationsChanged(); }
 
 bool AppModel::Hosts::canQueueFollowUp() const { return app_.queue_->canAcceptFollowUp(); }

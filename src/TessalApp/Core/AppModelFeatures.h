@@ -56,7 +56,6 @@
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Core/TessalAppDependencies.h"
-#include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Core/TessalAppStartup.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Core/TessalForegroundRunState.h"

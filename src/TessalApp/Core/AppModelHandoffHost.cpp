@@ -16,7 +16,6 @@ void AppModel::Hosts::insertChat(const Conversation& chat) {
 void AppModel::Hosts::removeChat(const Uuid& id) {
     std::erase_if(app_.conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });
     emit app_.conversationsChanged();
-    app_.bumpRevision();
 }
 
 std::optional<TessalChatActionAvailability> AppModel::Hosts::chatActionAvailability(const Uuid& id) const {

@@ -65,8 +65,6 @@ ChatMessage* AppModel::Hosts::message(const Uuid& conversationID, const Uuid& me
 
 void AppModel::Hosts::conversationChanged(const Uuid& conversationID) { app_.conversationChanged(conversationID); }
 
-void AppModel::Hosts::bumpRevision() { app_.bumpRevision(); }
-
 const std::optional<Uuid>& AppModel::Hosts::selectedConversationID() const { return app_.selectedConversationID(); }
 
 bool AppModel::Hosts::canAcceptConversationMessage(ComposerMode mode) const {

@@ -105,7 +105,6 @@ public:
 
     // Core/AppModelConversationsHost.cpp.
     void leaveForegroundChat() override;
-    void derivedStateChanged() override;
     void chatsChanged() override;
     bool canQueueFollowUp() const override;
 
@@ -182,7 +181,6 @@ public:
     void suggestedQuestionsChanged() override;
     std::stop_token quitToken() const override;
     void openNewChat(const Conversation& chat) override;
-    std::shared_ptr<void> holdRevisionBumps() override;
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override;
     void announceInstalledSkills() override;
     bool isConversationModeLocked() const override;
@@ -285,7 +283,6 @@ public:
     Conversation* conversation(const Uuid& id) override;
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override;
     void conversationChanged(const Uuid& conversationID) override;
-    void bumpRevision() override;
 
 private:
     AppModel& app_;

@@ -2,6 +2,7 @@
 // the connection operations): one-line forwards to its own state and operations. The
 // shut-down's question serves the key backup too.
 
+#include "TessalApp/Basics/TessalModelChangesGate.h"
 #include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelFeatureChecks.h"
@@ -10,11 +11,7 @@
 
 namespace tessal {
 
-bool AppModel::Hosts::modelChangesBlocked() const {
-    return app_.isShuttingDown_ || app_.foregroundRun_->isGenerating() ||
-           app_.foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask() ||
-           app_.computerWork_->isPlanningControls() || app_.computerWork_->isComputerWorkActive();
-}
+bool AppModel::Hosts::modelChangesBlocked() const { return app_.modelChangesGate_->isBlocked(); }
 
 void AppModel::Hosts::startModelEngine(std::function<void()> done) { app_.startEngine(std::move(done)); }
 

@@ -6,7 +6,7 @@
 
 namespace tessal {
 
-void AppModel::Hosts::queueStateChanged() { app_.bumpRevision(); }
+void AppModel::Hosts::queueStateChanged() { app_.queue_->refresh(); }
 
 bool AppModel::Hosts::queueCanAcceptCompactionCommand() const {
     return app_.conversationsModel_->canAcceptCompactionCommand();

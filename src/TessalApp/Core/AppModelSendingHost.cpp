@@ -4,13 +4,14 @@
 #include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Handoff/TessalChatHandoffModel.h"
+#include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceModel.h"
 
 namespace tessal {
 
-void AppModel::Hosts::suggestedQuestionsChanged() { app_.bumpRevision(); }
+void AppModel::Hosts::suggestedQuestionsChanged() { app_.queue_->refresh(); }
 
 std::stop_token AppModel::Hosts::quitToken() const { return app_.quitting_.get_token(); }
 
@@ -20,8 +21,6 @@ void AppModel::Hosts::openNewChat(const Conversation& chat) {
     setSelectedConversationID(chat.id);
     registerSidebarConversation(chat.id);
 }
-
-std::shared_ptr<void> AppModel::Hosts::holdRevisionBumps() { return std::make_shared<RevisionHold>(app_); }
 
 std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> AppModel::Hosts::skillLoader() const {
     return app_.skillContextLoader;

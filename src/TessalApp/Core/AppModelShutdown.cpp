@@ -19,7 +19,7 @@ void AppModel::shutdownAsync(std::function<void()> done) {
     if (isShuttingDown_) return;
     isShuttingDown_ = true;
     quitting_.request_stop();
-    bumpRevision();
+    emit shutdownStarted();
 
     std::vector<TessalRunHandle> awaited;
     auto remember = [&awaited](const std::optional<TessalRunHandle>& task) {

@@ -1,14 +1,18 @@
 #include "TessalApp/Core/TessalForegroundRunState.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace tessal {
 
 TessalForegroundRunState::TessalForegroundRunState(std::shared_ptr<TessalForegroundRun> run, QObject* parent)
-    : QObject(parent), run_(std::move(run)) {
+    : QObject(parent), run_(std::move(run)), generating_(run_->isGenerating()) {
     QPointer<TessalForegroundRunState> weak(this);
     subscription_ = run_->subscribe([weak](auto) {
-        if (weak) emit weak->changed();
+        if (!weak) return;
+        const bool generating = weak->generating();
+        if (std::exchange(weak->generating_, generating) != generating) emit weak->generatingChanged();
+        emit weak->changed();
     });
 }
 

@@ -13,7 +13,7 @@ namespace tessal {
 
 class TessalForegroundRunState : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool generating READ generating NOTIFY changed)
+    Q_PROPERTY(bool generating READ generating NOTIFY generatingChanged)
     Q_PROPERTY(bool stoppingDevelopment READ stoppingDevelopment NOTIFY changed)
 
 public:
@@ -25,11 +25,14 @@ public:
     bool stoppingDevelopment() const { return run_->isStoppingDevelopment(); }
 
 signals:
+    // Each change of which responses run; `generatingChanged` only when a reply starts or ends.
     void changed();
+    void generatingChanged();
 
 private:
     std::shared_ptr<TessalForegroundRun> run_;
     TessalForegroundRun::SubscriptionId subscription_ = 0;
+    bool generating_ = false;
 };
 
 }  // namespace tessal

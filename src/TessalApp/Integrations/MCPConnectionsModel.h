@@ -48,7 +48,7 @@ class MCPConnectionsModel : public QObject {
     Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
     Q_PROPERTY(QVariantMap pendingReview READ pendingReviewView NOTIFY pendingReviewChanged)
     // Whether connections may be changed now (not while quitting or while a reply or an
-    // agent run works): the application model sets it after each change of its state.
+    // agent run works): the application model sets it on each change of its inputs.
     Q_PROPERTY(bool canManage READ canManage NOTIFY canManageChanged)
 
 public:

@@ -9,6 +9,7 @@
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalModelChangesGate.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalEffortPresentation.h"
 #include "TessalApp/Models/TessalInferenceSelectionPresentation.h"
@@ -25,7 +26,14 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 TessalComposerControlsModel::TessalComposerControlsModel(Collaborators collaborators, QObject* parent)
-    : QObject(parent), with_(std::move(collaborators)) {}
+    : QObject(parent), with_(std::move(collaborators)) {
+    connect(with_.composer, &TessalComposerModel::changed, this, &TessalComposerControlsModel::refresh);
+    connect(with_.modelSelection, &TessalModelSelectionModel::changed, this, &TessalComposerControlsModel::refresh);
+    connect(with_.modelDownloads, &TessalModelDownloads::activeChanged, this, &TessalComposerControlsModel::refresh);
+    if (with_.modelChanges)
+        connect(with_.modelChanges, &TessalModelChangesGate::blockedChanged, this,
+                &TessalComposerControlsModel::refresh);
+}
 
 // Effort.
 

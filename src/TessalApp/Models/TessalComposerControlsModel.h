@@ -28,6 +28,7 @@ namespace tessal {
 class MainExecutor;
 class ModelProvider;
 class TessalComposerModel;
+class TessalModelChangesGate;
 class TessalModelDownloads;
 
 class TessalComposerControlsModel : public QObject {
@@ -49,6 +50,9 @@ public:
         TessalModelDownloads* modelDownloads = nullptr;
         TessalModelFeatureState* modelFeatures = nullptr;
         TessalComposerControlsHost* host = nullptr;
+        // Followed with the composer, the selection and the transfers; the draft's file name
+        // also needs `refresh` when the development workspace changes.
+        TessalModelChangesGate* modelChanges = nullptr;
     };
 
     explicit TessalComposerControlsModel(Collaborators collaborators, QObject* parent = nullptr);

@@ -84,7 +84,15 @@ TessalModelMenuModel::TessalModelMenuModel(TessalModelsHost& host, TessalModelSe
       composer_(composer),
       manager_(manager),
       navigation_(navigation),
-      executor_(std::move(executor)) {}
+      executor_(std::move(executor)) {
+    // The entries follow these; the Plan entry's gate also follows the chats, which the
+    // application connects.
+    connect(composer_, &TessalComposerModel::changed, this, &TessalModelMenuModel::refresh);
+    connect(selection_, &TessalModelSelectionModel::changed, this, &TessalModelMenuModel::refresh);
+    connect(downloads_, &TessalModelDownloads::activeChanged, this, &TessalModelMenuModel::refresh);
+    connect(features_, &TessalModelFeatureState::changed, this, &TessalModelMenuModel::refresh);
+    connect(manager_, &TessalModelManagerModel::canManageModelSelectionChanged, this, &TessalModelMenuModel::refresh);
+}
 
 void TessalModelMenuModel::refresh() {
     static const QMetaMethod signal = QMetaMethod::fromSignal(&TessalModelMenuModel::menuChanged);

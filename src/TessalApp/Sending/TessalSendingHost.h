@@ -73,11 +73,9 @@ public:
     virtual void setWorkspaceError(std::optional<TessalWorkspaceError> error) = 0;
     virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
 
-    // The send: a hand-off request is routed instead (true when it was), the gate, and
-    // the derived values held until the whole send has changed the state.
+    // The send: a hand-off request is routed instead (true when it was), and the gate.
     virtual bool routeChatHandoffIfRequested() = 0;
     virtual bool canSend() const = 0;
-    virtual std::shared_ptr<void> holdRevisionBumps() = 0;
     // One-shot: the next send that starts a response makes a plain request.
     virtual bool forceConversationNextSend() const = 0;
     virtual void setForceConversationNextSend(bool force) = 0;

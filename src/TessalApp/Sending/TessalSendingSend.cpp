@@ -286,7 +286,6 @@ void TessalSendingModel::send() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (host_->routeChatHandoffIfRequested()) return;
     if (!host_->canSend()) return;
-    const auto hold = host_->holdRevisionBumps();
     // A spoken turn is sent through here and keeps its conversation running.
     const bool voiceTurn = voice_->isSendingTurn;
     if (!voiceTurn) voice_->end(true);

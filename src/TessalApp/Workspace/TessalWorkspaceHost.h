@@ -38,8 +38,6 @@ public:
     // Applies `change` to a copy of the organisation, saves and publishes it; false
     // when that failed and nothing changed.
     virtual bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) = 0;
-    // The change tick of the derived values the views read.
-    virtual void bumpRevision() = 0;
     virtual bool isRunningScheduledTask() const = 0;
     // Whether a scheduled task's run executes now.
     virtual bool isScheduledTaskExecuting() const = 0;

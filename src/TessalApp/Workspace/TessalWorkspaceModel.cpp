@@ -251,10 +251,9 @@ void TessalWorkspaceModel::publishAdoptedProject(const std::shared_ptr<Developme
     inspector_->projectFilePreview.clear();
     inspector_->selectedChangePath = changes.empty() ? std::nullopt : std::optional<std::string>(changes.front().path);
     inspector_->publish();
-    attachments_->attachedFiles.clear();
+    attachments_->setAttachedFiles({});
     workspace_->defaults()->setString("workspacePath", path);
     workspace_->recordRecentWorkspace(projectPath);
-    host_.bumpRevision();
 }
 
 QString TessalWorkspaceModel::projectApprovalModeName() const {
@@ -305,16 +304,15 @@ void TessalWorkspaceModel::setCreatedProjectWorkspace(std::shared_ptr<ProjectWor
                                                       std::shared_ptr<DevelopmentWorkspace> development) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     workspace_->workspace = std::move(workspace);
-    workspace_->developmentWorkspace = std::move(development);
+    workspace_->setDevelopmentWorkspace(std::move(development));
     inspector_->projectPreviewID = Uuid::random();
     attachments_->selectionToken = Uuid::random();
-    attachments_->pendingAttachments.clear();
+    attachments_->setPendingAttachments({});
     // The load this makes stale would have cleared the loading flag; without this the
     // send gate stays closed until another chat is selected.
     workspace_->setLoadingWorkspace(false);
     if (statusLines_->status() == TessalAppText::string("statusOpeningProject", "Opening project…"))
         statusLines_->setStatus(std::nullopt);
-    host_.bumpRevision();
 }
 
 void TessalWorkspaceModel::refreshProject() {

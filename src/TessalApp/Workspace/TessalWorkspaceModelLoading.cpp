@@ -56,19 +56,18 @@ void TessalWorkspaceModel::clearWorkspace() {
     workspace_->workspace.reset();
     workspace_->setWorkspaceURL(std::nullopt);
     workspace_->setSelectedProjectPath(std::nullopt);
-    workspace_->developmentWorkspace.reset();
+    workspace_->setDevelopmentWorkspace(nullptr);
     resetInspector(true);
     attachments_->resetForWorkspaceSelection();
     workspace_->setLoadingWorkspace(false);
     workspace_->defaults()->removeObject("workspacePath");
-    host_.bumpRevision();
 }
 
 Uuid TessalWorkspaceModel::prepareWorkspaceSelection(const std::filesystem::path& folder,
                                                      const std::optional<std::string>& projectPath) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     workspace_->workspace.reset();
-    workspace_->developmentWorkspace.reset();
+    workspace_->setDevelopmentWorkspace(nullptr);
     const std::string path = standardized(folder);
     workspace_->setWorkspaceURL(std::filesystem::path(path));
     workspace_->setSelectedProjectPath(projectPath ? projectPath : std::optional(path));
@@ -76,7 +75,6 @@ Uuid TessalWorkspaceModel::prepareWorkspaceSelection(const std::filesystem::path
     attachments_->resetForWorkspaceSelection();
     workspace_->setLoadingWorkspace(true);
     statusLines_->setStatus(TessalAppText::string("statusOpeningProject", "Opening project…"));
-    host_.bumpRevision();
     return attachments_->selectionToken;
 }
 
@@ -99,7 +97,7 @@ void TessalWorkspaceModel::loadWorkspaceFolder(const std::filesystem::path& fold
     attachments_->selectionToken = Uuid::random();
     const Uuid token = attachments_->selectionToken;
     workspace_->setLoadingWorkspace(true);
-    attachments_->pendingAttachments.clear();
+    attachments_->setPendingAttachments({});
 
     // What the worker needs of main-thread state, taken now.
     const auto& organization = sidebar_->sidebarOrganization();
@@ -165,7 +163,6 @@ void TessalWorkspaceModel::failWorkspaceLoad(const Uuid& token, const std::strin
             "statusProjectUnavailable", "Project unavailable · Open it again or choose another project."));
     }
     workspace_->setLoadingWorkspace(false);
-    host_.bumpRevision();
 }
 
 void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load,
@@ -177,7 +174,6 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
         return;  // stale: the newer selection owns every field, the loading flag too
     if (host_.isQuitting() || (expectedConversationID && host_.selectedChatID() != expectedConversationID)) {
         workspace_->setLoadingWorkspace(false);
-        host_.bumpRevision();
         return;
     }
     const std::string& rootPath = load.rootPath;
@@ -188,7 +184,7 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
         !registered && (!projectPath || *projectPath == standardized(folder)) ? rootPath : standardized(resolved);
     workspace_->setSelectedProjectPath(selectedPath);
     workspace_->setWorkspaceFiles(load.files);
-    workspace_->developmentWorkspace = load.development;
+    workspace_->setDevelopmentWorkspace(load.development);
     workspace_->developmentWorkspaces[rootPath] = load.development;
     inspector_->developmentFiles = load.developmentFiles;
     inspector_->developmentChanges = load.changes;
@@ -197,7 +193,7 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
     inspector_->projectFilePreview.clear();
     inspector_->selectedChangePath = firstChangePath(load.changes);
     inspector_->publish();
-    attachments_->attachedFiles.clear();
+    attachments_->setAttachedFiles({});
     workspace_->defaults()->setString("workspacePath", rootPath);
     workspace_->recordRecentWorkspace(selectedPath);
     statusLines_->setStatus(std::nullopt);
@@ -222,7 +218,6 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
         }
     }
     if (attachments_->selectionToken == token) workspace_->setLoadingWorkspace(false);
-    host_.bumpRevision();
 }
 
 std::optional<std::string> TessalWorkspaceModel::sidebarActiveProjectPath() const {

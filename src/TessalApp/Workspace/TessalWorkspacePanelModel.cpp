@@ -1,5 +1,7 @@
 #include "TessalApp/Workspace/TessalWorkspacePanelModel.h"
 
+#include <utility>
+
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceText.h"
@@ -10,7 +12,19 @@ TessalWorkspacePanelModel::TessalWorkspacePanelModel(TessalWorkspacePanelHost& h
                                                      std::shared_ptr<MainExecutor> executor,
                                                      TessalAppNavigationState* navigation,
                                                      TessalComposerModel* composer, QObject* parent)
-    : QObject(parent), host_(host), executor_(std::move(executor)), navigation_(navigation), composer_(composer) {}
+    : QObject(parent), host_(host), executor_(std::move(executor)), navigation_(navigation), composer_(composer) {
+    inspectorVisible_ = isInspectorVisible();
+    canToggleInspector_ = canToggleInspector();
+    connect(navigation_, &TessalAppNavigationState::changed, this, &TessalWorkspacePanelModel::refreshInspectorGates);
+    connect(composer_, &TessalComposerModel::changed, this, &TessalWorkspacePanelModel::refreshInspectorGates);
+}
+
+void TessalWorkspacePanelModel::refreshInspectorGates() {
+    const bool visible = isInspectorVisible();
+    const bool toggle = canToggleInspector();
+    if (std::exchange(inspectorVisible_, visible) != visible) emit inspectorVisibleChanged();
+    if (std::exchange(canToggleInspector_, toggle) != toggle) emit canToggleInspectorChanged();
+}
 
 bool TessalWorkspacePanelModel::isInspectorVisible() const {
     if (navigation_->hasTrackingSelection()) return true;

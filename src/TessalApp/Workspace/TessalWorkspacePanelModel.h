@@ -20,6 +20,9 @@ class TessalComposerModel;
 
 class TessalWorkspacePanelModel : public QObject {
     Q_OBJECT
+    // Each follows the navigation and the composer's mode and is announced only when it changed.
+    Q_PROPERTY(bool inspectorVisible READ isInspectorVisible NOTIFY inspectorVisibleChanged)
+    Q_PROPERTY(bool canToggleInspector READ canToggleInspector NOTIFY canToggleInspectorChanged)
 public:
     TessalWorkspacePanelModel(TessalWorkspacePanelHost& host, std::shared_ptr<MainExecutor> executor,
                               TessalAppNavigationState* navigation, TessalComposerModel* composer,
@@ -36,11 +39,19 @@ public:
     Q_INVOKABLE QString inferenceSelection(const QString& modelLabel, const QString& effortTitle,
                                            const QString& speedTitle) const;
 
+signals:
+    void inspectorVisibleChanged();
+    void canToggleInspectorChanged();
+
 private:
+    void refreshInspectorGates();
+
     TessalWorkspacePanelHost& host_;
     std::shared_ptr<MainExecutor> executor_;
     TessalAppNavigationState* navigation_;
     TessalComposerModel* composer_;
+    bool inspectorVisible_ = false;
+    bool canToggleInspector_ = false;
 };
 
 }  // namespace tessal

@@ -58,6 +58,12 @@ void TessalWorkspaceState::setLoadingWorkspace(bool loading) {
     emit changed();
 }
 
+void TessalWorkspaceState::setDevelopmentWorkspace(std::shared_ptr<DevelopmentWorkspace> development) {
+    if (development == developmentWorkspace) return;
+    developmentWorkspace = std::move(development);
+    emit developmentWorkspaceChanged();
+}
+
 void TessalWorkspaceState::setSearchText(const QString& text) {
     searchText_ = text;
     emit changed();

@@ -56,9 +56,11 @@ public:
     // The application model removes a project's path this way, then saves.
     void setRecentWorkspacePaths(std::vector<std::string> paths);
 
-    // Not observed by the views.
+    // Not observed by the views. The development workspace is read here and written
+    // through its setter, which the send and mode gates follow.
     std::shared_ptr<ProjectWorkspace> workspace;
     std::shared_ptr<DevelopmentWorkspace> developmentWorkspace;
+    void setDevelopmentWorkspace(std::shared_ptr<DevelopmentWorkspace> development);
     // By the project root's path; entries are never removed.
     std::map<std::string, std::shared_ptr<DevelopmentWorkspace>> developmentWorkspaces;
     std::optional<std::string> workspaceOpeningError;
@@ -80,6 +82,7 @@ public:
 
 signals:
     void changed();
+    void developmentWorkspaceChanged();
 
 private:
     std::shared_ptr<UserDefaults> defaults_;

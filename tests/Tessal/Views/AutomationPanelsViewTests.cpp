@@ -106,7 +106,7 @@ TEST_F(AutomationPanelsView, TheStartButtonFollowsElevenConditions) {
         {"connected", set("selection", "isConnected", false), set("selection", "isConnected", true)},
         {"model available", [this] { panels.shell.selection->setSelectedModel("missing"); },
          [this] { panels.shell.selection->setSelectedModel("llama"); }},
-        {"generating", set("gates", "generating", true), set("gates", "generating", false)},
+        {"generating", set("run", "generating", true), set("run", "generating", false)},
         {"download", set("downloads", "hasActiveTransfer", true), set("downloads", "hasActiveTransfer", false)},
         {"executing",
          [&] {

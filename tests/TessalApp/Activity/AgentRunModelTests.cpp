@@ -11,7 +11,7 @@
 #include "Platform/StoragePaths.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalAppGates.h"
+#include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
@@ -378,20 +378,24 @@ TEST_F(AgentRunModel, TheRunsTokenFinishingAndQuittingDeclineApprovals) {
     EXPECT_EQ(answer(*other), std::optional(false));
 }
 
-// A run's events change neither the coarse revision nor any value of the gates the
-// window binds to; an approval changes the two that show it, once each.
+// A run's events change no value of the gates the window binds to; an approval changes
+// the two that show it, once each.
 TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
     const auto identity = startAgent(a);
     model->inspector()->beginDevelopmentOutput(a.id, a.id);
-    auto* gates = model->findChild<TessalAppGates*>();
-    ASSERT_NE(gates, nullptr);
-    EXPECT_TRUE(gates->generating());
-    EXPECT_EQ(gates->waitingRequests(), "|");
-    QSignalSpy revisions(model.get(), &AppModel::revisionChanged);
-    const QMetaObject& meta = TessalAppGates::staticMetaObject;
+    auto* requests = model->agentRequests();
+    auto* run = model->foregroundRunState();
+    EXPECT_TRUE(run->generating());
+    EXPECT_EQ(requests->announcedWaitingRequests(), "|");
+    (void)model->conversationsModel()->announcedCanSend();
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
-    for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)
-        changes[meta.property(index).name()] = std::make_unique<QSignalSpy>(gates, meta.property(index).notifySignal());
+    for (QObject* owner : {static_cast<QObject*>(requests), static_cast<QObject*>(run),
+                           static_cast<QObject*>(model->conversationsModel())}) {
+        const QMetaObject& meta = *owner->metaObject();
+        for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)
+            changes[meta.property(index).name()] =
+                std::make_unique<QSignalSpy>(owner, meta.property(index).notifySignal());
+    }
     const auto event = [](EventKind kind, std::string message, std::optional<std::string> output = std::nullopt) {
         return TessalTrackedRunEvent(
             DevelopmentEvent(kind, std::move(message), "run_command", std::nullopt, "seq 1 3", std::move(output)));
@@ -402,20 +406,23 @@ TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
              event(EventKind::commandStarted, "Running seq"), event(EventKind::commandOutput, "", "1\n2\n3\n"),
              event(EventKind::commandFinished, "Ran seq"), event(EventKind::assistant, "Counted.")},
             a.id, identity.messageID);
-    EXPECT_EQ(revisions.count(), 0);
     for (const auto& [name, spy] : changes) EXPECT_EQ(spy->count(), 0) << name;
 
     ask(identity.generationID);
     EXPECT_EQ(changes["commandApprovalAlert"]->count(), 1);
     EXPECT_EQ(changes["waitingRequests"]->count(), 1);
     EXPECT_EQ(changes["generating"]->count(), 0);
-    EXPECT_FALSE(gates->commandApprovalAlert().isEmpty());
-    EXPECT_TRUE(gates->waitingRequests().startsWith(gates->commandApprovalAlert()["id"].toString() + "|"));
+    EXPECT_FALSE(requests->announcedCommandApprovalAlert().isEmpty());
+    EXPECT_TRUE(requests->announcedWaitingRequests().startsWith(
+        requests->announcedCommandApprovalAlert()["id"].toString() + "|"));
 }
 
-TEST_F(AgentRunModel, RevisionFiresForEachInputOfTheApprovalAndQuestionViews) {
+TEST_F(AgentRunModel, TheApprovalAndQuestionViewsFollowEachOfTheirInputs) {
     const auto identity = startAgent(a);
-    QSignalSpy revisions(model.get(), &AppModel::revisionChanged);
+    auto* requests = model->agentRequests();
+    (void)requests->announcedCommandApproval();
+    (void)requests->announcedCommandApprovalAlert();
+    (void)requests->announcedUserInputRequest();
     const std::pair<const char*, std::function<void()>> inputs[] = {
         {"interactions", [&] { ask(identity.generationID); }},
         {"selected chat", [&] { model->setSelectedConversationID(b.id); }},
@@ -424,9 +431,10 @@ TEST_F(AgentRunModel, RevisionFiresForEachInputOfTheApprovalAndQuestionViews) {
         {"shutting down", [&] { model->shutdownAsync([] {}); }},
     };
     for (const auto& [name, input] : inputs) {
-        revisions.clear();
         input();
-        EXPECT_GE(revisions.count(), 1) << name;
+        EXPECT_EQ(requests->announcedCommandApproval(), requests->commandApprovalView()) << name;
+        EXPECT_EQ(requests->announcedCommandApprovalAlert(), requests->commandApprovalAlert()) << name;
+        EXPECT_EQ(requests->announcedUserInputRequest(), requests->userInputRequestView()) << name;
     }
     // Shutting down: nobody owns anything, and nothing new is installed.
     EXPECT_FALSE(model->agentRequests()->ownsInteractiveWorkResponse(identity));

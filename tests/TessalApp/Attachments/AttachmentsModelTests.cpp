@@ -114,6 +114,36 @@ TEST_F(AttachmentsModel, TheGatesCloseForEachOfTheirInputsAndAreAnnouncedOnlyOnA
     }
 }
 
+// The announced gates follow their collaborators' own signals; nothing outside calls
+// `refreshGates`.
+TEST_F(AttachmentsModel, TheAnnouncedGatesFollowTheirCollaboratorsSignals) {
+    QSignalSpy gates(&state, &TessalComposerAttachmentState::gatesChanged);
+    computerWork.setComputerWorkActive(false);
+    ASSERT_TRUE(state.canAttachFolders()) << "announced at the first change of an input";
+    ASSERT_EQ(gates.count(), 1);
+    struct Row {
+        const char* what;
+        std::function<void()> input;
+        bool open;
+    };
+    const Row rows[] = {
+        {"computer work starts", [&] { computerWork.setComputerWorkActive(true); }, false},
+        {"it ends", [&] { computerWork.setComputerWorkActive(false); }, true},
+        {"a folder import runs", [&] { state.setFoldersLoading(true); }, false},
+        {"it ends", [&] { state.setFoldersLoading(false); }, true},
+        {"the composer goes to Agent", [&] { composer.setMode(ComposerMode::agent); }, true},
+    };
+    for (const auto& row : rows) {
+        const bool was = state.canAttachFolders();
+        const int before = gates.count();
+        row.input();
+        EXPECT_EQ(state.canAttachFolders(), row.open) << row.what;
+        EXPECT_EQ(state.canAttachScreenshots(), row.open) << row.what;
+        EXPECT_EQ(gates.count(), before + (was != row.open ? 1 : 0)) << row.what;
+    }
+    EXPECT_EQ(gates.count(), 5);
+}
+
 TEST_F(AttachmentsModel, AnImportMergesInOneSliceAndARefusalClearsTheReadyLine) {
     load({{}, {contextFolder(10)}});
     ASSERT_EQ(state.folderAttachmentDraft().folders.size(), 1u);

@@ -230,7 +230,7 @@ TEST_F(ChatActions, DeletionKeepsTheChatWhenTheHistoryCannotBeWritten) {
     std::filesystem::create_directories(folder / "unwritable" / "conversations.json");
     model = std::make_unique<ChatAppModel>(folder / "unwritable", trace, executor, sleeper, defaults);
     ASSERT_FALSE(model->historyIsWritable());
-    EXPECT_FALSE(model->gates()->historyWritable());
+    EXPECT_FALSE(model->conversationsModel()->announcedHistoryWritable());
     model->setErrorMessage(std::nullopt);
     model->chatActions()->deleteConversation(Uuid::random());
     EXPECT_EQ(error(), "The chat could not be deleted while conversation history needs recovery.");

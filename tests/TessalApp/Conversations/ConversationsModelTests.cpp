@@ -60,7 +60,6 @@ public:
     }
     void leaveForegroundChat() override { calls.push_back("leave"); }
     void setForceConversationNextSend(bool force) override { forceNextSend = force; }
-    void derivedStateChanged() override { calls.push_back("derived"); }
     bool isRunningScheduledTask() const override { return scheduledRun; }
     bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
     bool isImportingAttachments() const override { return false; }
@@ -68,6 +67,7 @@ public:
     bool selectedProjectBindingMatches() const override { return true; }
     bool selectedProjectSourceFolderIsAttached() const override { return true; }
     bool canQueueFollowUp() const override { return true; }
+    bool historyIsWritable() const override { return true; }
 };
 
 class ConversationsModel : public ::testing::Test {
@@ -122,7 +122,7 @@ TEST_F(ConversationsModel, ANewChatLeavesTheSelectedOneWithAnEmptyComposerInAgen
     EXPECT_EQ(statusLines.status(), std::nullopt);
     EXPECT_FALSE(host.forceNextSend);
     EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"leave", "derived"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"leave"}));
 }
 
 TEST_F(ConversationsModel, NothingChangesWhileQuitting) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -159,12 +160,16 @@ TEST_F(HistorySaves, ASaveInTheBackgroundWritesAtOnceInOrderWithTheOthers) {
 TEST_F(HistorySaves, NothingIsWrittenWhileTheFileIsProtectedOrTheApplicationQuits) {
     auto saves = make(file);
     host.chats = {chat("kept out")};
+    QSignalSpy writability(saves.get(), &TessalHistorySaves::writableChanged);
     saves->setWritable(false);
+    saves->setWritable(false);
+    EXPECT_EQ(writability.count(), 1);
     EXPECT_FALSE(saves->save());
     saves->requestSave();
     EXPECT_TRUE(sleeper->pending.empty());
 
     saves->setWritable(true);
+    EXPECT_EQ(writability.count(), 2);
     saves->requestSave();
     host.quitting = true;  // the shut-down ends with a save of its own
     sleeper->fireNext();

@@ -2,10 +2,13 @@
 
 #include <QSignalSpy>
 #include <fstream>
+#include <map>
 
 #include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
+#include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -55,14 +58,58 @@ TEST_F(AppModelState, ErrorMessageSetsAPlainErrorAndClearsIt) {
     EXPECT_FALSE(model.workspaceError());
 }
 
-TEST_F(AppModelState, SubModelChangesRaiseTheRevisionButDownloadProgressDoesNot) {
+// No coarse tick is left: a change that leaves a derived value as it was announces it not.
+TEST_F(AppModelState, NoCoarseTickIsLeftAndUnchangedValuesAreNotAnnounced) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
-    QSignalSpy revision(&model, &AppModel::revisionChanged);
+    EXPECT_EQ(model.metaObject()->indexOfSignal("revisionChanged()"), -1);
+    std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
+    for (QObject* owner :
+         {static_cast<QObject*>(model.conversationsModel()), static_cast<QObject*>(model.agentRequests()),
+          static_cast<QObject*>(model.workspacePanel())}) {
+        const QMetaObject& meta = *owner->metaObject();
+        for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index) {
+            (void)meta.property(index).read(owner);
+            changes[meta.property(index).name()] =
+                std::make_unique<QSignalSpy>(owner, meta.property(index).notifySignal());
+        }
+    }
+    changes["generating"] =
+        std::make_unique<QSignalSpy>(model.foregroundRunState(), &TessalForegroundRunState::generatingChanged);
     model.appNavigation()->setShowSetup(true);
     model.workspaceState()->setSearchText("x");
-    EXPECT_EQ(revision.count(), 2);
     emit model.modelDownloads()->activeChanged();
-    EXPECT_EQ(revision.count(), 3);
+    for (const auto& [name, spy] : changes) EXPECT_EQ(spy->count(), 0) << name;
+}
+
+// The gates the inspector and the MCP connections show follow the composer's mode and
+// the run as they change.
+TEST_F(AppModelState, TheInspectorsAndTheConnectionsGatesFollowTheModeAndTheRun) {
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    model.composer()->setMode(ComposerMode::agent);
+    ASSERT_TRUE(model.inspector()->projectToolsEnabled());
+    ASSERT_TRUE(model.mcpConnections()->canManage());
+    QSignalSpy tools(model.inspector(), &TessalWorkspaceInspectorState::projectToolsEnabledChanged);
+    QSignalSpy manage(model.mcpConnections(), &MCPConnectionsModel::canManageChanged);
+    model.composer()->setMode(ComposerMode::chat);
+    EXPECT_FALSE(model.inspector()->projectToolsEnabled());
+    EXPECT_EQ(tools.count(), 1);
+    model.foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
+    EXPECT_FALSE(model.mcpConnections()->canManage());
+    EXPECT_EQ(manage.count(), 1);
+}
+
+// The window's gates follow the run as it changes.
+TEST_F(AppModelState, TheWindowsGatesFollowTheRun) {
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    auto* run = model.foregroundRunState();
+    ASSERT_FALSE(run->generating());
+    QSignalSpy generating(run, &TessalForegroundRunState::generatingChanged);
+    const TessalResponseIdentity identity{Uuid::random(), Uuid::random(), Uuid::random()};
+    model.foregroundRun()->begin(identity, std::nullopt);
+    EXPECT_TRUE(run->generating());
+    EXPECT_EQ(generating.count(), 1);
+    model.foregroundRun()->beginDevelopment(identity);
+    EXPECT_EQ(generating.count(), 1) << "another change of the run leaves it alone";
 }
 
 TEST_F(AppModelState, AnUnwritableHistoryReportsTheSaveFailure) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <algorithm>
 
 #include "TessalApp/Support/AppTestSupport.h"
@@ -83,10 +84,14 @@ TEST_F(AppShutdown, WaitsForTheRunsWithinItsBounds) {
 
 TEST_F(AppShutdown, ASecondCallReturnsAtOnce) {
     int calls = 0;
+    QSignalSpy started(model.get(), &AppModel::shutdownStarted);
     model->shutdownAsync([&] { ++calls, finished = true; });
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_TRUE(model->isShuttingDown());
     model->shutdownAsync([&] { ++calls; });
     runToEnd();
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(std::count(trace->begin(), trace->end(), "stopOwnedRuntime"), 1);
 }
 

@@ -5,6 +5,7 @@
 #include "ModelDomain/Connections/ModelConnectionState.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalModelChangesGate.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalComposerControlsModel.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
@@ -17,13 +18,15 @@ namespace {
 
 class FakeHost : public TessalComposerControlsHost {
 public:
+    // The application's model-selection gate also reads the shared one.
+    TessalModelChangesGate* gate = nullptr;
     bool mayChange = true;
     bool shuttingDown = false;
     std::optional<std::string> taskFilename;
     std::vector<ModelConnectionProfile> retained;
     std::function<void(TessalKeyReadResult)> pendingReply;
 
-    bool canManageModelSelection() const override { return mayChange; }
+    bool canManageModelSelection() const override { return mayChange && !(gate && gate->isBlocked()); }
     bool isQuitting() const override { return shuttingDown; }
     TessalModelSelectionModel::KeyReader composerKeyReader() override {
         return [this](Uuid, std::function<void(TessalKeyReadResult)> reply) { pendingReply = std::move(reply); };
@@ -56,8 +59,9 @@ public:
         selection = std::make_unique<TessalModelSelectionModel>(TessalModelSelectionModel::Dependencies{
             UserDefaults::inMemory(), ModelConnectionStore(folder / "model-connections.json"), nullptr, {}});
         selection->load();
+        host.gate = &gate;
         controls = std::make_unique<TessalComposerControlsModel>(TessalComposerControlsModel::Collaborators{
-            executor, &composer, selection.get(), &downloads, &features, &host});
+            executor, &composer, selection.get(), &downloads, &features, &host, &gate});
         QObject::connect(controls.get(), &TessalComposerControlsModel::responseSpeedSelected,
                          [this](bool accepted) { answers.push_back(accepted); });
     }
@@ -70,6 +74,7 @@ public:
     TessalComposerModel composer{nullptr};
     Downloads downloads;
     TessalModelFeatureState features;
+    TessalModelChangesGate gate;
     FakeHost host;
     std::unique_ptr<TessalModelSelectionModel> selection;
     std::unique_ptr<TessalComposerControlsModel> controls;
@@ -113,6 +118,48 @@ TEST_F(ComposerControls, TheStatesAreAnnouncedOnlyWhenTheyChange) {
     EXPECT_EQ(effortChanges.size(), 1);
     EXPECT_EQ(speedChanges.size(), 0);
     EXPECT_EQ(controls->effort()["effort"].toString(), "deep");
+}
+
+// Each state follows its inputs' own signals: nothing outside calls `refresh`.
+TEST_F(ComposerControls, TheStatesFollowTheirInputsSignals) {
+    make(true);
+    ASSERT_TRUE(controls->effort()["canChange"].toBool());
+    ASSERT_TRUE(controls->responseSpeed()["standardEnabled"].toBool());
+    EXPECT_EQ(controls->announcedDraftTaskFilename(), QString());
+    QSignalSpy effortChanges(controls.get(), &TessalComposerControlsModel::effortStateChanged);
+    QSignalSpy speedChanges(controls.get(), &TessalComposerControlsModel::responseSpeedStateChanged);
+    QSignalSpy filenameChanges(controls.get(), &TessalComposerControlsModel::draftTaskFilenameChanged);
+    const auto transfer = [this](bool on) {
+        downloads.transferring = on;
+        emit downloads.activeChanged();
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+        bool mayChange;
+        int effortChanges, speedChanges;
+    };
+    const Row rows[] = {
+        {"another effort", [&] { composer.setEffort(AgentEffort::deep); }, true, 1, 0},
+        {"a response runs", [&] { gate.setResponding(true); }, false, 2, 1},
+        {"a scheduled task runs too", [&] { gate.setScheduledRunning(true); }, false, 2, 1},
+        {"both end", [&] { gate.setResponding(false), gate.setScheduledRunning(false); }, true, 3, 2},
+        {"a transfer starts", [&] { transfer(true); }, false, 4, 3},
+        {"it ends", [&] { transfer(false); }, true, 5, 4},
+    };
+    for (const auto& row : rows) {
+        row.change();
+        EXPECT_EQ(controls->effort()["canChange"].toBool(), row.mayChange) << row.what;
+        EXPECT_EQ(controls->responseSpeed()["standardEnabled"].toBool(), row.mayChange) << row.what;
+        EXPECT_EQ(effortChanges.size(), row.effortChanges) << row.what;
+        EXPECT_EQ(speedChanges.size(), row.speedChanges) << row.what;
+    }
+    EXPECT_EQ(controls->effort()["effort"].toString(), "deep");
+    // The draft's file name follows the draft.
+    host.taskFilename = "task-description.txt";
+    composer.setDraft(std::string(40, 'x'));
+    EXPECT_EQ(filenameChanges.size(), 1);
+    EXPECT_EQ(controls->announcedDraftTaskFilename(), QStringLiteral("task-description.txt"));
 }
 
 TEST_F(ComposerControls, FastIsSavedThroughTheHostsKeyReader) {

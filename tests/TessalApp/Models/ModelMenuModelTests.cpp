@@ -60,6 +60,42 @@ TEST_F(ModelMenuModel, MenuChangedOnlyForAFollowedMenuThatChanged) {
     EXPECT_EQ(changed.count(), 2) << "a transfer locks the menu";
 }
 
+// A followed menu follows its inputs' own signals; nothing outside calls `refresh`.
+TEST_F(ModelMenuModel, AFollowedMenuFollowsItsInputsSignals) {
+    QSignalSpy changed(menu.get(), &TessalModelMenuModel::menuChanged);
+    menu->refresh();
+    ASSERT_EQ(changed.count(), 1) << "the first look";
+    struct Row {
+        const char* what;
+        std::function<void()> input;
+        bool locked;
+    };
+    const Row rows[] = {
+        {"a transfer starts",
+         [&] {
+             downloads.active = true;
+             emit downloads.activeChanged();
+         },
+         true},
+        {"it ends",
+         [&] {
+             downloads.active = false;
+             emit downloads.activeChanged();
+         },
+         false},
+        {"the engine starts", [&] { selection->setIsStarting(true); }, true},
+        {"it is up", [&] { selection->setIsStarting(false); }, false},
+    };
+    int expected = 1;
+    for (const auto& row : rows) {
+        row.input();
+        EXPECT_EQ(changed.count(), ++expected) << row.what;
+        EXPECT_EQ(menu->modelMenu().value("locked").toBool(), row.locked) << row.what;
+    }
+    composer.setMode(ComposerMode::plan);
+    EXPECT_EQ(changed.count(), ++expected) << "the Plan entry is checked";
+}
+
 TEST_F(ModelMenuModel, ChoicesGoThroughTheirOwners) {
     menu->chooseModelMenuEntry("manage", "");
     EXPECT_TRUE(navigation.showSetup());

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "Platform/Error.h"
 #include "Platform/Task.h"
+#include "TessalApp/Basics/TessalModelChangesGate.h"
 #include "TessalApp/Models/ModelTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Schedules/TessalScheduledTask.h"
@@ -193,18 +196,77 @@ TEST_F(ModelOperations, ThePeriodicBodyStaysAwayFromLongWork) {
     settle();
 }
 
-TEST_F(ModelOperations, ThePeriodicRefreshOfAnUnchangedListBumpsNoRevision) {
+TEST_F(ModelOperations, ThePeriodicRefreshOfAnUnchangedListAnnouncesNothing) {
     builtin->listed = {named("qwen3:4b"), named("devstral-small-2:24b")};
     refresh(true);
     settle();
     int bumps = 0;
-    QObject::connect(model.get(), &AppModel::revisionChanged, [&] { ++bumps; });
+    QObject::connect(model->modelSelection(), &TessalModelSelectionModel::changed, [&] { ++bumps; });
     bool done = false;
     model->modelManager()->runPeriodicModelRefresh([&] { done = true; });
     runUntil([&] { return done; });
     settle();
     EXPECT_EQ(builtin->listCalls, 2);
     EXPECT_EQ(bumps, 0);
+}
+
+// The one gate of what may change the model hears each input itself, and the manager's
+// value follows the gate's signal.
+TEST_F(ModelOperations, TheModelChangesGateFollowsEachInputAndTheManagerFollowsIt) {
+    const std::function<void(ModelOperations&)> inputs[] = {
+        [](ModelOperations& t) { t.model->shutdownAsync([] {}); },
+        [](ModelOperations& t) {
+            t.model->foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
+        },
+        [](ModelOperations& t) { t.model->computerWork()->setPlanningControls(true); },
+        [](ModelOperations& t) { t.model->computerWork()->setComputerWorkActive(true); },
+    };
+    for (const auto& input : inputs) {
+        SetUp();
+        ASSERT_FALSE(model->modelChangesGate()->isBlocked());
+        QSignalSpy gate(model->modelChangesGate(), &TessalModelChangesGate::blockedChanged);
+        QSignalSpy manager(model->modelManager(), &TessalModelManagerModel::canManageModelSelectionChanged);
+        input(*this);
+        EXPECT_TRUE(model->modelChangesGate()->isBlocked());
+        EXPECT_EQ(gate.count(), 1);
+        EXPECT_EQ(manager.count(), 1);
+        EXPECT_FALSE(model->modelManager()->canManageModelSelection());
+    }
+}
+
+// The manager's gates follow the selection and the transfers as they announce a change.
+TEST_F(ModelOperations, TheManagersGatesFollowTheSelectionAndTheTransfers) {
+    model->modelManager()->refresh();
+    QSignalSpy manage(model->modelManager(), &TessalModelManagerModel::canManageModelSelectionChanged);
+    QSignalSpy change(model->modelManager(), &TessalModelManagerModel::canChangeConnectionChanged);
+    struct Row {
+        const char* what;
+        std::function<void()> input;
+        bool canManage, canChange;
+    };
+    const Row rows[] = {
+        {"the engine starts", [&] { selection().setIsStarting(true); }, false, false},
+        {"it is up", [&] { selection().setIsStarting(false); }, true, true},
+        {"a connection operation", [&] { selection().setConnectionOperationInProgress(true); }, false, false},
+        {"it ends", [&] { selection().setConnectionOperationInProgress(false); }, true, true},
+        {"a download",
+         [&] {
+             downloads->active = true;
+             emit downloads->activeChanged();
+         },
+         true, false},
+    };
+    int manages = 0, changes = 0;
+    bool canManage = true, canChange = true;
+    for (const auto& row : rows) {
+        row.input();
+        manages += row.canManage != std::exchange(canManage, row.canManage);
+        changes += row.canChange != std::exchange(canChange, row.canChange);
+        EXPECT_EQ(model->modelManager()->canManageModelSelection(), row.canManage) << row.what;
+        EXPECT_EQ(model->modelManager()->canChangeConnection(), row.canChange) << row.what;
+        EXPECT_EQ(manage.count(), manages) << row.what;
+        EXPECT_EQ(change.count(), changes) << row.what;
+    }
 }
 
 TEST_F(ModelOperations, CanManageModelSelection) {

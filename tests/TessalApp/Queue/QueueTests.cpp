@@ -335,6 +335,22 @@ TEST_F(Queue, OneStepMovesAndTheRowState) {
     EXPECT_EQ(queuedMessageMoveTarget({queued(0).id, queued(1).id}, queued(1).id, 1), std::nullopt);
 }
 
+// The rows follow the queue's own changes and the composer's steering as they happen.
+TEST_F(Queue, TheRowsFollowTheQueueAndTheSteering) {
+    makeModel();
+    begin("hello");
+    EXPECT_TRUE(model->queue()->rows().isEmpty());
+    QSignalSpy rowChanges(model->queue(), &TessalQueueModel::rowsChanged);
+    type("A");
+    EXPECT_EQ(rowChanges.size(), 1);
+    ASSERT_EQ(model->queue()->rows().size(), 1);
+    const auto a = QString::fromStdString(queued(0).id.text());
+    EXPECT_FALSE(model->queue()->rows().value(a).toMap().value("pending").toBool());
+    model->composer()->setPendingSteeringIDs({queued(0).id});
+    EXPECT_EQ(rowChanges.size(), 2);
+    EXPECT_TRUE(model->queue()->rows().value(a).toMap().value("pending").toBool());
+}
+
 TEST_F(Queue, TheDragPayloadIsStrict) {
     const Uuid chat = *Uuid::parse("0A1B2C3D-0000-4000-8000-00000000000A");
     const Uuid message = *Uuid::parse("0A1B2C3D-0000-4000-8000-00000000000B");

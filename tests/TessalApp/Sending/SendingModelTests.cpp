@@ -41,7 +41,6 @@ public:
     std::optional<std::string> error;
     bool routesHandoff = false;
     bool sendGateOpen = true;
-    int holds = 0;
     std::shared_ptr<TessalChromeBridgeClient> bridge;
 
     bool isQuitting() const override { return quitting; }
@@ -97,10 +96,6 @@ public:
     std::optional<std::string> sidebarActiveProjectPath() const override { return std::nullopt; }
     bool routeChatHandoffIfRequested() override { return routesHandoff; }
     bool canSend() const override { return sendGateOpen; }
-    std::shared_ptr<void> holdRevisionBumps() override {
-        ++holds;
-        return nullptr;
-    }
     bool forceConversationNextSend() const override { return false; }
     void setForceConversationNextSend(bool) override {}
     std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view) const override { return std::nullopt; }
@@ -170,7 +165,6 @@ TEST_F(SendingModel, ASendThatIsRoutedOrShutChangesNothing) {
     // The gate is shut while quitting, while a scheduled run works, for an empty draft.
     host.sendGateOpen = false;
     model.send();
-    EXPECT_EQ(host.holds, 0) << "the send stopped before it changed anything";
     EXPECT_EQ(composer.draft(), "Hello");
     EXPECT_FALSE(run->isGenerating());
     EXPECT_TRUE(host.conversations.empty());

@@ -4,9 +4,12 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <map>
 
 #include "ModelDomain/Providers/ModelProvider.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/TessalConversationsModel.h"
+#include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Models/TessalModelMenuModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
@@ -110,15 +113,15 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved) {
 }
 
 // The views learn of a send's rows with its reply already live, so that the transcript
-// builds them once; the values derived from the whole state are refreshed once per send.
-TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndOneRefresh) {
+// builds them once; each of the window's gates is announced at most once per send, so
+// none flickers while the send changes the draft, the chats and the run.
+TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndEachGateChangesOnce) {
     engine.stream("/api/chat", {piece("Hello"), piece("", true)});
     makeModel();
     model->conversationsModel()->selectComposerMode("Chat");
     model->composer()->setDraft("Hello there");
     auto* messages = model->selectedMessages();
     std::vector<bool> liveOnArrival;
-    int refreshes = 0;
     // Gone before the counts are: the model outlives this test's body.
     QObject listening;
     QObject::connect(
@@ -127,12 +130,39 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndOneRefresh) {
                 liveOnArrival.push_back(
                     messages->index(row).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
         });
-    QObject::connect(model.get(), &AppModel::revisionChanged, &listening, [&] { ++refreshes; });
+    std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
+    for (QObject* owner : {static_cast<QObject*>(model->conversationsModel())}) {
+        const QMetaObject& meta = *owner->metaObject();
+        for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index) {
+            (void)meta.property(index).read(owner);
+            changes[meta.property(index).name()] =
+                std::make_unique<QSignalSpy>(owner, meta.property(index).notifySignal());
+        }
+    }
+    ASSERT_TRUE(changes.count("canSend"));
+    QSignalSpy generating(model->foregroundRunState(), &TessalForegroundRunState::generatingChanged);
     model->sending()->send();
     EXPECT_EQ(liveOnArrival, (std::vector<bool>{false, true}));
-    EXPECT_EQ(refreshes, 1);
+    for (const auto& [name, spy] : changes) EXPECT_LE(spy->count(), 1) << name;
+    EXPECT_EQ(generating.count(), 1);
     EXPECT_TRUE(model->isGenerating());
     waitUntilIdle();
+}
+
+// The chats' send gate follows the draft as it is typed and cleared.
+TEST_F(Sending, TheSendGateFollowsTheDraft) {
+    makeModel();
+    model->conversationsModel()->selectComposerMode("Chat");
+    auto* chats = model->conversationsModel();
+    ASSERT_FALSE(chats->announcedCanSend());
+    QSignalSpy changes(chats, &TessalConversationsModel::canSendChanged);
+    model->composer()->setDraft("Hello there");
+    EXPECT_TRUE(chats->announcedCanSend());
+    model->composer()->setDraft("Hello there, again");
+    EXPECT_EQ(changes.count(), 1);
+    model->composer()->setDraft("   ");
+    EXPECT_FALSE(chats->announcedCanSend());
+    EXPECT_EQ(changes.count(), 2);
 }
 
 // The draft is cleared, and the views hear of it, only once the reply runs: what the

@@ -264,9 +264,7 @@ TEST_F(SidebarModel, TheComposerViewAnnouncesTheMenuOnlyWhenItChanges) {
     TessalComposerViewState* view = model->composerView();
     EXPECT_EQ(view->projectMenu()["label"].toString(), "Open project");
     QSignalSpy menuChanges(view, &TessalComposerViewState::projectMenuChanged);
-    QSignalSpy revisions(model.get(), &AppModel::revisionChanged);
     for (int event = 0; event < 3; ++event) emit model->inspector()->changed();
-    EXPECT_EQ(revisions.size(), 0);
     EXPECT_EQ(menuChanges.size(), 0);
 
     ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
@@ -280,6 +278,22 @@ TEST_F(SidebarModel, TheComposerViewAnnouncesTheMenuOnlyWhenItChanges) {
     menuChanges.clear();
     emit model->inspector()->changed();
     EXPECT_EQ(menuChanges.size(), 0);
+}
+
+// The composer's model label follows the effort and the selection as they change.
+TEST_F(SidebarModel, TheComposerViewsModelLabelFollowsTheEffortAndTheSelection) {
+    start({});
+    TessalComposerViewState* view = model->composerView();
+    const QString effort = view->inferenceSelection()["effortTitle"].toString();
+    QSignalSpy labelChanges(view, &TessalComposerViewState::inferenceSelectionChanged);
+    model->composer()->setEffort(AgentEffort::deep);
+    EXPECT_EQ(labelChanges.size(), 1);
+    EXPECT_NE(view->inferenceSelection()["effortTitle"].toString(), effort);
+    EXPECT_EQ(view->inferenceSelection(), model->modelMenu()->inferenceSelection());
+    model->modelSelection()->setAutomaticModelSelection(false);
+    model->modelSelection()->setSelectedModel("qwen3:4b");
+    EXPECT_EQ(view->inferenceSelection(), model->modelMenu()->inferenceSelection());
+    EXPECT_GE(labelChanges.size(), 2);
 }
 
 // Switching to Türkçe left "Open project" and "On this computer connected" in English until

@@ -89,7 +89,6 @@ public:
     void conversationChanged(const Uuid&) override {}
     bool saveHistory() override { return true; }
     bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>&) override { return true; }
-    void bumpRevision() override {}
 };
 
 class WorkspaceModel : public ::testing::Test {
@@ -344,10 +343,14 @@ TEST_F(WorkspaceModel, ACreatedProjectMakesTheLoadInFlightStaleAndEndsItsLoading
     workspace.setLoadingWorkspace(true);
     statusLines.setStatus(std::string("Opening project…"));
     const Uuid token = attachments.selectionToken;
-    attachments.pendingAttachments.insert(Uuid::random());
+    attachments.setPendingAttachments({Uuid::random()});
+    QSignalSpy developmentChanges(&workspace, &TessalWorkspaceState::developmentWorkspaceChanged);
+    QSignalSpy pendingChanges(&attachments, &TessalComposerAttachmentState::pendingAttachmentsChanged);
     auto development = std::make_shared<DevelopmentWorkspace>(root);
     model.setCreatedProjectWorkspace(std::make_shared<ProjectWorkspace>(root), development);
     EXPECT_EQ(workspace.developmentWorkspace, development);
+    EXPECT_EQ(developmentChanges.count(), 1);
+    EXPECT_EQ(pendingChanges.count(), 1);
     EXPECT_NE(attachments.selectionToken, token);
     EXPECT_TRUE(attachments.pendingAttachments.empty());
     EXPECT_FALSE(workspace.isLoadingWorkspace());

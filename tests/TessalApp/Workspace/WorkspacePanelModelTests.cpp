@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -55,6 +57,21 @@ TEST_F(WorkspacePanelModel, TheToggleClosesAnActivityElseOpensOrClosesTheInspect
     panel.toggleInspector();
     EXPECT_FALSE(navigation.hasTrackingSelection());
     EXPECT_FALSE(panel.isInspectorVisible());
+}
+
+// The inspector's gates follow the navigation's and the composer's own signals.
+TEST_F(WorkspacePanelModel, TheInspectorGatesFollowTheNavigationAndTheMode) {
+    composer.setMode(ComposerMode::agent);
+    QSignalSpy visible(&panel, &TessalWorkspacePanelModel::inspectorVisibleChanged);
+    QSignalSpy toggle(&panel, &TessalWorkspacePanelModel::canToggleInspectorChanged);
+    navigation.setShowWorkspace(!navigation.showWorkspace());
+    EXPECT_EQ(visible.count(), 1);
+    const bool shown = panel.isInspectorVisible();
+    composer.setMode(ComposerMode::chat);
+    EXPECT_FALSE(panel.isInspectorVisible());
+    EXPECT_FALSE(panel.canToggleInspector());
+    EXPECT_EQ(visible.count(), shown ? 2 : 1);
+    EXPECT_EQ(toggle.count(), 1);
 }
 
 TEST_F(WorkspacePanelModel, TheToolsOfferAProjectOutsideChatAndASideChatFromAChatThatAllowsOne) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <nlohmann/json.hpp>
 
+#include "Development/Workspace/DevelopmentWorkspace.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "support/TestSupport.h"
@@ -12,6 +15,48 @@ namespace {
 std::vector<std::string> stored(const UserDefaults& defaults) {
     return nlohmann::json::parse(defaults.jsonForKey("recentWorkspacePaths").value_or("[]"))
         .get<std::vector<std::string>>();
+}
+
+// What the send and mode gates read of the workspace and the attachments announces each
+// change and stays quiet when nothing changed.
+TEST(WorkspaceState, TheGatesInputsAnnounceEachChange) {
+    ensureQtApplication();
+    TemporaryDirectory folder;
+    TessalWorkspaceState workspace(UserDefaults::inMemory());
+    TessalComposerAttachmentState attachments;
+    QSignalSpy development(&workspace, &TessalWorkspaceState::developmentWorkspaceChanged);
+    QSignalSpy files(&attachments, &TessalComposerAttachmentState::attachedFilesChanged);
+    QSignalSpy pending(&attachments, &TessalComposerAttachmentState::pendingAttachmentsChanged);
+    const auto project = std::make_shared<DevelopmentWorkspace>(std::filesystem::canonical(folder.path()));
+    const Uuid waiting = Uuid::random();
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+        int development, files, pending;
+    };
+    const Row rows[] = {
+        {"a development workspace", [&] { workspace.setDevelopmentWorkspace(project); }, 1, 0, 0},
+        {"the same one again", [&] { workspace.setDevelopmentWorkspace(project); }, 1, 0, 0},
+        {"none", [&] { workspace.setDevelopmentWorkspace(nullptr); }, 2, 0, 0},
+        {"an attached file",
+         [&] {
+             attachments.setAttachedFiles({{"a.txt", "A"}});
+         },
+         2, 1, 0},
+        {"a pending attachment", [&] { attachments.setPendingAttachments({waiting}); }, 2, 1, 1},
+        {"the same pending one", [&] { attachments.setPendingAttachments({waiting}); }, 2, 1, 1},
+        {"a new selection", [&] { attachments.resetForWorkspaceSelection(); }, 2, 2, 2},
+        {"another with nothing to drop", [&] { attachments.resetForWorkspaceSelection(); }, 2, 2, 2},
+    };
+    for (const auto& row : rows) {
+        row.change();
+        EXPECT_EQ(development.count(), row.development) << row.what;
+        EXPECT_EQ(files.count(), row.files) << row.what;
+        EXPECT_EQ(pending.count(), row.pending) << row.what;
+    }
+    EXPECT_EQ(workspace.developmentWorkspace, nullptr);
+    EXPECT_TRUE(attachments.attachedFiles.empty());
+    EXPECT_TRUE(attachments.pendingAttachments.empty());
 }
 
 TEST(WorkspaceState, RecordsRecentsMostRecentFirstAndKeepsEight) {

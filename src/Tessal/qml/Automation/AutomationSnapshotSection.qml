@@ -184,7 +184,7 @@ ColumnLayout {
             foreground: AppPalette.accent
             enabled: section.automation !== null && !section.automation.isPlanning
                      && !section.automation.isFollowingTask
-                     && !(section.appModel && section.appModel.gates.generating)
+                     && !(section.appModel && section.appModel.foregroundRunState.generating)
             onClicked: section.automation.discussSnapshot()
         }
     }

@@ -58,7 +58,7 @@ IconButton {
             SafeMenuItem {
                 objectName: "addMenuNewTask"
                 text: Texts.get("workspaceNewTask", "New task")
-                onTriggered: if (!button.model.gates.shuttingDown) button.model.conversations.newConversation()
+                onTriggered: if (!button.model.shuttingDown) button.model.conversations.newConversation()
             }
             SafeMenuItem {
                 objectName: "addMenuOpenProject"

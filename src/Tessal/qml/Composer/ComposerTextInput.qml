@@ -21,7 +21,7 @@ Item {
     readonly property bool inputDisabled: model !== null
                                           && ((model.computerWork && model.computerWork.isComputerWorkActive)
                                               || (model.scheduledRuns ? model.scheduledRuns.isRunningScheduledTask : false)
-                                              || App.gates.shuttingDown
+                                              || model.shuttingDown
                                               || (model.voice ? model.voice.phase !== "idle" : false))
     readonly property bool isChat: composer !== null && composer.mode === "Chat"
     readonly property real lineHeight: metrics.height

@@ -23,7 +23,7 @@ ColumnLayout {
     // An empty composer offers the live conversation in place of the send button.
     readonly property bool showsLiveVoiceAction: ComposerRules.showsLiveVoiceAction({
         voiceModelAvailable: voice !== null,
-        generating: model !== null && App.gates.generating,
+        generating: model !== null && model.foregroundRunState.generating,
         draft: composerModel ? composerModel.draft : ""
     })
     readonly property alias input: textInput
@@ -65,7 +65,7 @@ ColumnLayout {
 
     // The agent's pending question: one card per request id, so a new request starts
     // with an empty draft. Focus moves into it only from the composer's input.
-    readonly property var userInputRequest: model !== null ? App.gates.userInputRequest : ({})
+    readonly property var userInputRequest: model !== null ? model.agentRequests.userInputRequest : ({})
     readonly property string userInputRequestID: userInputRequest && userInputRequest.id ? userInputRequest.id : ""
     Repeater {
         model: composer.userInputRequestID.length > 0 ? [composer.userInputRequestID] : []
@@ -248,11 +248,11 @@ ColumnLayout {
                         voice: composer.voice
                         showsLiveConversation: composer.showsLiveVoiceAction
                         canStart: ComposerRules.canStartVoice({
-                            busy: composer.model !== null && (App.gates.generating
+                            busy: composer.model !== null && (composer.model.foregroundRunState.generating
                                   || (composer.model.computerWork !== null && composer.model.computerWork.isComputerWorkActive)),
                             runningScheduledTask: composer.model !== null && !!composer.model.scheduledRuns
                                                   && composer.model.scheduledRuns.isRunningScheduledTask,
-                            shuttingDown: composer.model !== null && App.gates.shuttingDown,
+                            shuttingDown: composer.model !== null && composer.model.shuttingDown,
                             editingQueuedMessage: composer.composerModel !== null && composer.composerModel.isEditingQueuedMessage
                         })
                     }

@@ -14,11 +14,11 @@ Row {
     readonly property var composer: model ? model.composer : null
     readonly property var row: ComposerRules.followUpRow({
         editingQueuedMessage: composer !== null && composer.isEditingQueuedMessage,
-        generating: model !== null && model.gates.generating,
+        generating: model !== null && model.foregroundRunState.generating,
         computerWorkActive: model !== null && model.computerWork !== null && model.computerWork !== undefined
                             && model.computerWork.isComputerWorkActive,
         queueMessages: composer === null || composer.queueMessages,
-        canSend: model !== null && model.gates.canSend,
+        canSend: model !== null && model.conversations.canSend,
         questionPending: false,
         chat: composer !== null && composer.mode === "Chat"
     })

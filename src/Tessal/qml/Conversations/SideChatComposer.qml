@@ -13,7 +13,7 @@ ColumnLayout {
     objectName: "sideChatComposer"
 
     property var session
-    readonly property bool shuttingDown: App.model !== null && App.gates.shuttingDown
+    readonly property bool shuttingDown: App.model !== null && App.model.shuttingDown
     readonly property alias field: field
 
     spacing: 12

@@ -13,8 +13,8 @@ QtObject {
     // inspector's; never shown in Chat mode).
     property bool showSidebar: true
     readonly property bool showTerminal: model !== null && model.inspector.showTerminal
-    readonly property bool canToggleInspector: model !== null && App.gates.canToggleInspector
-    readonly property bool isInspectorVisible: model !== null && App.gates.inspectorVisible
+    readonly property bool canToggleInspector: model !== null && model.workspacePanel.canToggleInspector
+    readonly property bool isInspectorVisible: model !== null && model.workspacePanel.inspectorVisible
 
     function toggleSidebar() {
         showSidebar = !showSidebar
@@ -29,7 +29,7 @@ QtObject {
     }
 
     function newTask() {
-        if (model && !model.gates.shuttingDown)
+        if (model && !model.shuttingDown)
             model.conversations.newConversation()
     }
     function chooseWorkspace() {

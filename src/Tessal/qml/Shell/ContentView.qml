@@ -13,7 +13,7 @@ Item {
     // The window's commands, which hold its sidebar and terminal flags.
     property AppCommands commands: AppCommands {}
     readonly property bool showSidebar: commands.showSidebar
-    readonly property bool isWorkspaceInspectorVisible: model !== null && App.gates.inspectorVisible
+    readonly property bool isWorkspaceInspectorVisible: model !== null && model.workspacePanel.inspectorVisible
     readonly property int minimumWidth: {
         if (!navigation)
             return 720
@@ -199,7 +199,7 @@ Item {
     // in front of it. It is loaded with the first approval and kept.
     LazyViewLoader {
         id: approvalAlert
-        readonly property var approval: root.model !== null ? App.gates.commandApprovalAlert : ({})
+        readonly property var approval: root.model !== null ? root.model.agentRequests.commandApprovalAlert : ({})
         anchors.fill: parent
         active: false
         function keepWhenAsked() {
@@ -224,7 +224,7 @@ Item {
     }
     // When an approval or a question arrives while the window is inactive, the window asks
     // for attention (the desktop's urgency hint).
-    readonly property string waitingRequests: model !== null ? App.gates.waitingRequests : "|"
+    readonly property string waitingRequests: model !== null ? model.agentRequests.waitingRequests : "|"
     onWaitingRequestsChanged: {
         const window = Window.window
         if (waitingRequests !== "|" && window && !window.active) window.alert(0)

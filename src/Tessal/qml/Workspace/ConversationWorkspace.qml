@@ -64,7 +64,7 @@ ColumnLayout {
             objectName: "inspectorSplit"
             anchors.fill: parent
             kind: "inspector"
-            isPresented: workspace.model !== null && App.gates.inspectorVisible
+            isPresented: workspace.model !== null && workspace.model.workspacePanel.inspectorVisible
 
             panelContent: LazyViewLoader {
                 id: inspectorPanel

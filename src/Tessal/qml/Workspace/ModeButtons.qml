@@ -9,7 +9,7 @@ Rectangle {
     id: modes
 
     readonly property var model: App.model
-    readonly property bool modeLocked: model !== null && App.gates.modeLocked
+    readonly property bool modeLocked: model !== null && model.conversations.modeLocked
 
     objectName: "modeButtons"
     visible: !modeLocked
@@ -40,7 +40,7 @@ Rectangle {
                 toolTipText: text
                 foreground: selected ? AppPalette.text : AppPalette.muted
                 enabled: modes.model !== null
-                         && (selected || App.gates.selectableModes[modelData.mode] === true)
+                         && (selected || modes.model.conversations.selectableModes[modelData.mode] === true)
                 background: Rectangle {
                     radius: height / 2
                     color: button.selected ? AppPalette.field : "transparent"

@@ -10,8 +10,8 @@ Row {
     id: actions
 
     readonly property var model: App.model
-    readonly property bool inspectorVisible: model !== null && App.gates.inspectorVisible
-    readonly property bool canToggleInspector: model !== null && App.gates.canToggleInspector
+    readonly property bool inspectorVisible: model !== null && model.workspacePanel.inspectorVisible
+    readonly property bool canToggleInspector: model !== null && model.workspacePanel.canToggleInspector
 
     // Run before each icon control acts (the window shows the conversation).
     signal showConversation()
