@@ -60,10 +60,10 @@ void AutomationModel::acceptPendingGoal(const PendingAgentGoal& goal) {
     }
     setTaskState(TessalAppText::string("controlWaitingPermission",
                                        "Waiting for computer control permission. Your goal is ready to start."));
-    setStatus(TessalAutomationText::format("controlAllowAndStart",
-                                           "Allow Tessal in %@, refresh permissions, then choose Start goal.",
-                                           {TessalAutomationText::accessibilitySettingsLocation()}));
-    host_->reportAgentProgress(goal.id, taskState_ + " " + status_.value_or(""), {}, false);
+    setStatus(TessalShownText::format("controlAllowAndStart",
+                                      "Allow Tessal in %@, refresh permissions, then choose Start goal.",
+                                      {TessalAutomationText::accessibilitySettingsLocation()}));
+    host_->reportAgentProgress(goal.id, taskState_ + " " + status().value_or(""), {}, false);
 }
 
 void AutomationModel::startAgent() {
@@ -71,12 +71,12 @@ void AutomationModel::startAgent() {
     if (isFollowingTask_ || isPlanning_ || isExecuting_) return;
     if (!chatCanPlan()) {
         // Said out loud: a chat goal would otherwise wait for ever.
-        const auto blocked = TessalAppText::string(
+        const auto blocked = TessalShownText::key(
             "controlStartBlocked",
             "Tessal cannot start this goal yet. Let the current reply or download finish and make sure the local "
             "model is available, then choose Start goal.");
         setError(blocked);
-        if (chatRequestID_) host_->reportAgentProgress(*chatRequestID_, blocked, {}, false);
+        if (chatRequestID_) host_->reportAgentProgress(*chatRequestID_, blocked.text(), {}, false);
         return;
     }
     if (chatRequestID_ && !host_->canStartAgentGoal(*chatRequestID_)) {
@@ -84,18 +84,18 @@ void AutomationModel::startAgent() {
         return;
     }
     if (!accessibilityGranted_)
-        return setError(TessalAutomationText::format("controlAllowMacControl",
-                                                     "Allow computer control in %@, then refresh permissions and "
-                                                     "choose Start goal.",
-                                                     {TessalAutomationText::accessibilitySettingsLocation()}));
+        return setError(TessalShownText::format("controlAllowMacControl",
+                                                "Allow computer control in %@, then refresh permissions and "
+                                                "choose Start goal.",
+                                                {TessalAutomationText::accessibilitySettingsLocation()}));
     const auto goal = text::trimmed(plannerInstruction_);
     if (goal.empty() || text::graphemeCount(goal) > TessalTaskPromptLimits::maximumCharacters)
-        return setError(TessalAutomationText::format(
+        return setError(TessalShownText::format(
             "controlGoalDescriptionLimit", "Describe your goal using %@ characters or fewer.",
             {TessalTaskPromptLimits::formattedMaximumCharacters(TessalResourceLanguage::system)}));
     const auto selected = selectedApplication();
     if (!automaticAppChoice_ && !selected)
-        return setError(TessalAppText::string("controlChooseApp", "Choose an app, or turn on automatic app choice."));
+        return setError(TessalShownText::key("controlChooseApp", "Choose an app, or turn on automatic app choice."));
 
     stopMonitoring();
     std::vector<FollowTaskEvent> kept;
@@ -240,7 +240,7 @@ void AutomationModel::agentPlanned(Uuid runID, Uuid planningToken, std::vector<D
             ++agentPlanningRecoveries_;
             clearInspection();
             setStatus(
-                TessalAppText::string("controlReplanning", "Refreshing app state and replanning with greater effort."));
+                TessalShownText::key("controlReplanning", "Refreshing app state and replanning with greater effort."));
             recordTask("Planning recovery " + std::to_string(agentPlanningRecoveries_) +
                        " of 2. No action was dispatched for this step; refresh the app catalog and read fresh state "
                        "before planning again.");

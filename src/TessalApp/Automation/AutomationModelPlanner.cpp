@@ -36,9 +36,9 @@ std::optional<std::string> checkedGoal(const std::string& typed) {
 
 bool AutomationModel::requireBuiltinModelForComputerTools() {
     if (bound() && selection_->isBuiltinConnection() && !selection_->connectionOperationInProgress()) return true;
-    setError(TessalAppText::string("controlBuiltinRequired",
-                                   "Choose On this computer in Manage Models to use computer and browser controls. "
-                                   "Custom model connections support Chat, Plan, and project Agent tasks."));
+    setError(TessalShownText::key("controlBuiltinRequired",
+                                  "Choose On this computer in Manage Models to use computer and browser controls. "
+                                  "Custom model connections support Chat, Plan, and project Agent tasks."));
     return false;
 }
 
@@ -96,9 +96,9 @@ void AutomationModel::plan() {
             if (selectedApplicationID_ != application->id) return endPlanning(token);
             if (outcome.value->kind == ControlProposal::Kind::complete &&
                 (!snapshotIsFresh() || !snapshot_ || snapshot_->id != snapshot.id)) {
-                setError(TessalAppText::string("controlCompletionOldSnapshot",
-                                               "The completion report used an old snapshot. Inspect the app and plan "
-                                               "again to verify the current state."));
+                setError(TessalShownText::key("controlCompletionOldSnapshot",
+                                              "The completion report used an old snapshot. Inspect the app and plan "
+                                              "again to verify the current state."));
                 setProposal(std::nullopt);
                 return endPlanning(token);
             }
@@ -142,9 +142,9 @@ void AutomationModel::reviewProposal() {
         return;
     }
     if (!snapshotIsFresh() || !snapshot_ || snapshot_->id != proposalSnapshotID_)
-        return setError(TessalAppText::string("controlProposalOldSnapshot",
-                                              "Inspect the app and plan again. This proposal belongs to an older "
-                                              "snapshot."));
+        return setError(TessalShownText::key("controlProposalOldSnapshot",
+                                             "Inspect the app and plan again. This proposal belongs to an older "
+                                             "snapshot."));
     isReviewingProposal_ = true;
     struct Reset {
         bool& flag;
@@ -201,12 +201,12 @@ void AutomationModel::reviewProposal() {
                 head + TessalAutomationText::format("controlSendKeyReview", "Bring this app to the front and send %@.",
                                                     {TessalAutomationText::capitalized(*proposal.key)}));
         case Kind::complete:
-            return setStatus(TessalAppText::string("controlCompleteVerify",
-                                                   "AI reports completion. Verify the snapshot and its explanation."));
+            return setStatus(TessalShownText::key("controlCompleteVerify",
+                                                  "AI reports completion. Verify the snapshot and its explanation."));
         case Kind::wait:
-            return setStatus(TessalAppText::string("controlSuggestWait",
-                                                   "The model suggests waiting. Use Agent mode for scheduled task "
-                                                   "steps."));
+            return setStatus(TessalShownText::key("controlSuggestWait",
+                                                  "The model suggests waiting. Use Agent mode for scheduled task "
+                                                  "steps."));
     }
 }
 

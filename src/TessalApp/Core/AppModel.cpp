@@ -16,6 +16,7 @@
 #include "TessalApp/Core/QtMainExecutor.h"
 #include "TessalApp/Core/TessalAppGates.h"
 #include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Core/TessalLanguageChanges.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
@@ -442,12 +443,11 @@ void AppModel::bumpRevision() {
 }
 
 void AppModel::interfaceLanguageChanged() {
-    emit modelSelection_->changed();
+    TessalLanguageChanges::instance().announce();
     emit connectionBalances_->changed();
     emit localAuthentication_->changed();
     emit composerSkills_->changed();
     emit skills_->changed();
-    statusLines_->languageChanged();
     bumpRevision();
 }
 

@@ -1,6 +1,13 @@
 #include "TessalApp/Core/TessalStatusLines.h"
 
+#include "TessalApp/Core/TessalLanguageChanges.h"
+
 namespace tessal {
+
+TessalStatusLines::TessalStatusLines(QObject* parent) : QObject(parent) {
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this,
+            &TessalStatusLines::languageChanged);
+}
 
 void TessalStatusLines::setError(std::optional<TessalWorkspaceError> error) {
     error_ = std::move(error);

@@ -22,7 +22,7 @@ class TessalStatusLines : public QObject {
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusChanged)
 
 public:
-    using QObject::QObject;
+    explicit TessalStatusLines(QObject* parent = nullptr);
 
     const std::optional<TessalWorkspaceError>& error() const { return error_; }
     void setError(std::optional<TessalWorkspaceError> error);
@@ -36,7 +36,8 @@ public:
     std::optional<std::string> status() const { return status_ ? std::optional(status_->text()) : std::nullopt; }
     void setStatus(std::optional<TessalShownText> status);
     QString statusMessage() const;
-    // After a change of the interface language: both lines are read again.
+    // After a change of the interface language (TessalLanguageChanges): both lines are read
+    // again.
     void languageChanged() {
         emit statusChanged();
         if (errorText_) emit errorChanged();
