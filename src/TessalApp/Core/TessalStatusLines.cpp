@@ -22,6 +22,11 @@ void TessalStatusLines::setErrorMessage(std::optional<TessalShownText> message) 
     emit errorChanged();
 }
 
+std::optional<TessalShownText> TessalStatusLines::shownError() const {
+    if (errorText_) return errorText_;
+    return error_ ? std::optional<TessalShownText>(error_->message) : std::nullopt;
+}
+
 QString TessalStatusLines::errorMessage() const {
     if (errorText_) return QString::fromStdString(errorText_->text());
     return error_ ? QString::fromStdString(error_->message) : QString();

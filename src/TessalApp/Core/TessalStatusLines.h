@@ -30,6 +30,9 @@ public:
     // shown as made when read; `error()` keeps the sentence as it was made.
     void setErrorMessage(std::optional<TessalShownText> message);
     QString errorMessage() const;
+    // The error line as it is kept, for a view that repeats it (the sentence made, when it
+    // was set as one).
+    std::optional<TessalShownText> shownError() const;
     bool showsLocalContextBudgetHelp() const { return error_ && error_->showsLocalContextBudgetHelp; }
 
     // The status line as it reads now; kept as a shown text, so that it follows the language.

@@ -226,7 +226,8 @@ void TessalModelManagerModel::startEngine(std::function<void()> done) {
                                              ? std::nullopt
                                              : std::optional(TessalShownText::key(
                                                    "statusStartOllama", "Start Ollama to connect your local models.")));
-            if (refused || model.engine_.executableFound()) model.host_.setErrorMessage(errorSentence(failure));
+            if (refused || model.engine_.executableFound())
+                model.host_.setErrorMessage(TessalShownText::sentenceOf(failure));
             selection.setIsStarting(false);
             done();
         });
@@ -355,7 +356,7 @@ void TessalModelManagerModel::useLocalModel(const QString& name, bool forChat) {
     try {
         chosen = selection_->selectInstalledModel(name.toStdString());
     } catch (...) {
-        host_.setErrorMessage(errorSentence(std::current_exception()));
+        host_.setErrorMessage(TessalShownText::sentenceOf(std::current_exception()));
         return;
     }
     host_.setErrorMessage(std::nullopt);
@@ -424,7 +425,7 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
     try {
         OllamaClient::validateModelName(tag);
     } catch (...) {
-        host_.setErrorMessage(errorSentence(std::current_exception()));
+        host_.setErrorMessage(TessalShownText::sentenceOf(std::current_exception()));
         return;
     }
     host_.setErrorMessage(std::nullopt);
@@ -448,7 +449,7 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
     operation.complete = [weak](const TessalModelTransferOperation::Outcome& outcome) {
         if (!weak) return;
         if (const auto* failure = std::get_if<std::exception_ptr>(&outcome)) {
-            weak->host_.setErrorMessage(errorSentence(*failure));
+            weak->host_.setErrorMessage(TessalShownText::sentenceOf(*failure));
             return;
         }
         weak->host_.setStatusMessage(TessalShownText::format("statusModelReady", "%@ is ready on this computer.",

@@ -15,6 +15,8 @@
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalConversationMessagesModel.h"
 #include "TessalApp/Core/TessalAppNavigationState.h"
+#include "TessalApp/Core/TessalAppText.h"
+#include "TessalApp/Core/TessalLanguageChanges.h"
 #include "TessalApp/Core/TessalStatusLines.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
@@ -254,6 +256,14 @@ TEST_F(WorkspaceModel, ARevertShowsItsPathOrTheWorkspacesRefusal) {
     model.revertChange(std::string("notes.md"));
     executor->runUntil([this] { return statusLines.status() == std::optional<std::string>("Reverted notes.md."); });
     EXPECT_EQ(notes(), "hello");
+    // The line is kept from the tables: a switch to Turkish reaches it.
+    auto language = UserDefaults::inMemory();
+    language->setString("TessalLanguage", "tr");
+    UserDefaults::setStandard(language);
+    TessalLanguageChanges::instance().announce();
+    EXPECT_EQ(statusLines.status(), TessalAppText::bundle().format("statusRevertedFile", "-", {"notes.md"}));
+    EXPECT_NE(statusLines.status(), std::optional<std::string>("Reverted notes.md."));
+    UserDefaults::setStandard(nullptr);
 
     model.revertChange(std::string("never-changed.md"));
     executor->runUntil([this] { return statusLines.error().has_value(); });
