@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -9,8 +10,10 @@
 #include "TessalApp/Attachments/TessalScreenshotPickerState.h"
 #include "TessalApp/Core/TessalAppText.h"
 #include "TessalApp/Core/TessalLanguageChanges.h"
+#include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalChromeConnectionModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
@@ -60,6 +63,28 @@ TEST(LanguageChanges, KeptTextsOfEachFeatureFollowASwitchToTurkish) {
              return Shown{tasks, [tasks] { return tasks->errorMessageText().toStdString(); }, SIGNAL(changed())};
          },
          "schedulerBusy", "A task is already running. Try again when it finishes."},
+        {"schedule editor error",
+         [&] {
+             auto editor = std::make_shared<TessalScheduledTaskEditor>(
+                 std::nullopt, std::nullopt,
+                 TessalScheduledTaskContext(
+                     std::nullopt, TessalScheduledTaskMode::chat,
+                     TessalScheduledModelSelection(std::nullopt, "qwen3", false, AgentEffort::automatic), std::nullopt),
+                 [](const TessalScheduledTask&) { return true; }, nullptr);
+             editor->save();  // no title
+             return Shown{editor, [editor] { return editor->error().toStdString(); }, SIGNAL(changed())};
+         },
+         "invalidTitle", "Enter a title of up to 160 characters for this schedule."},
+        {"MCP connections error",
+         [&] {
+             std::ofstream(folder / "mcp-connections.json") << "{not json";
+             MCPConnectionsModel::Dependencies dependencies;
+             dependencies.store = MCPConnectionStore(folder / "mcp-connections.json");
+             auto connections = std::make_shared<MCPConnectionsModel>(std::move(dependencies));
+             return Shown{connections, [connections] { return connections->errorText().toStdString(); },
+                          SIGNAL(errorChanged())};
+         },
+         "controlMcpUnreadable", "Saved MCP connections could not be read. The original file has been preserved."},
         {"Chrome connection status",
          [&] {
              auto chrome = std::make_shared<TessalChromeConnectionModel>();
