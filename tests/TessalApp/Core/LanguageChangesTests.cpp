@@ -12,7 +12,9 @@
 #include "TessalApp/Core/TessalLanguageChanges.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalChromeConnectionModel.h"
+#include "TessalApp/Integrations/TessalPluginsPresentation.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Notifications/TessalNotificationsModel.h"
 #include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -85,6 +87,26 @@ TEST(LanguageChanges, KeptTextsOfEachFeatureFollowASwitchToTurkish) {
                           SIGNAL(errorChanged())};
          },
          "controlMcpUnreadable", "Saved MCP connections could not be read. The original file has been preserved."},
+        {"plugins catalog error",
+         [&] {
+             auto plugins = std::make_shared<TessalPluginsPresentation>();
+             plugins->addCodexCatalog(std::nullopt);  // no helper script
+             return Shown{plugins, [plugins] { return plugins->catalogErrorText().toStdString(); },
+                          SIGNAL(catalogErrorChanged())};
+         },
+         "pluginsCodexUnavailable",
+         "The Codex catalog helper or a trusted python3 is missing. Reinstall Tessal with its helper scripts."},
+        {"notifications storage error",
+         [&] {
+             std::ofstream(folder / "notification-reads.json") << "{broken";
+             auto notifications = std::make_shared<TessalNotificationsModel>(
+                 TessalNotificationReadStore(folder / "notification-reads.json"));
+             notifications->reloadReadState();
+             return Shown{notifications, [notifications] { return notifications->storageError().value_or(""); },
+                          SIGNAL(changed())};
+         },
+         "notificationStorageError",
+         "Could not save or load notification read status. Your previous status was preserved."},
         {"Chrome connection status",
          [&] {
              auto chrome = std::make_shared<TessalChromeConnectionModel>();
