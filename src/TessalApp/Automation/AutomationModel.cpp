@@ -122,6 +122,7 @@ AutomationModel::AutomationModel(Ports ports, QObject* parent)
         if (error_) emit errorChanged();
         if (status_) emit statusChanged();
         if (controlPreviewMessage_) emit controlPreviewMessageChanged();
+        if (taskState_) emit taskStateChanged();
     });
 }
 
@@ -149,8 +150,8 @@ void AutomationModel::setPendingAction(std::optional<MacActionReview> review) {
 void AutomationModel::setProposal(std::optional<ControlProposal> proposal) {
     assign(this, proposal_, std::move(proposal), &AutomationModel::proposalChanged);
 }
-void AutomationModel::setTaskState(std::string text) {
-    assign(this, taskState_, std::move(text), &AutomationModel::taskStateChanged);
+void AutomationModel::setTaskState(TessalShownText text) {
+    assign(this, taskState_, std::optional(std::move(text)), &AutomationModel::taskStateChanged);
 }
 void AutomationModel::setExecuting(bool executing) {
     if (assign(this, isExecuting_, executing, &AutomationModel::isExecutingChanged)) emit changed();
@@ -760,7 +761,7 @@ void AutomationModel::recordTask(const std::string& summary) {
         std::vector<std::string> trace;
         trace.reserve(taskEvents_.size());
         for (const auto& event : taskEvents_) trace.push_back(event.summary);
-        host_->reportAgentProgress(*chatRequestID_, taskState_, trace, !isFollowingTask_);
+        host_->reportAgentProgress(*chatRequestID_, taskState(), trace, !isFollowingTask_);
     }
     if (!isFollowingTask_) chatRequestID_.reset();
 }

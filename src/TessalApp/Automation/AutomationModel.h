@@ -198,7 +198,8 @@ public:
     const std::string& plannerMode() const { return plannerMode_; }
     void setPlannerMode(const std::string& mode);
     bool isFollowingTask() const { return isFollowingTask_; }
-    const std::string& taskState() const { return taskState_; }
+    // As it reads now; kept as a shown text, so that it follows the interface language.
+    std::string taskState() const { return taskState_ ? taskState_->text() : std::string(); }
     const std::vector<FollowTaskEvent>& taskEvents() const { return taskEvents_; }
     int approvedTaskActions() const { return approvedTaskActions_; }
     int taskPlanningPasses() const { return taskPlanningPasses_; }
@@ -312,7 +313,7 @@ private:
     void setSnapshot(std::optional<AutomationSnapshot> snapshot);
     void setPendingAction(std::optional<MacActionReview> review);
     void setProposal(std::optional<ControlProposal> proposal);
-    void setTaskState(std::string text);
+    void setTaskState(TessalShownText text);
     void setExecuting(bool executing);
     void setPlanning(bool planning);
     void setFollowingTask(bool following);
@@ -413,7 +414,7 @@ private:
     QVariantMap systemStatusView() const;
     QString plannerModeText() const { return QString::fromStdString(plannerMode_); }
     void setPlannerModeText(const QString& mode) { setPlannerMode(mode.toStdString()); }
-    QString taskStateText() const { return QString::fromStdString(taskState_); }
+    QString taskStateText() const { return QString::fromStdString(taskState()); }
     QVariantList taskEventsView() const;
     QString agentEffortText() const;
     void setAgentEffortText(const QString& raw);
@@ -461,7 +462,7 @@ private:
     std::optional<SystemStatus> systemStatus_;
     std::string plannerMode_ = "agent";
     bool isFollowingTask_ = false;
-    std::string taskState_;
+    std::optional<TessalShownText> taskState_;
     std::vector<FollowTaskEvent> taskEvents_;
     int approvedTaskActions_ = 0;
     int taskPlanningPasses_ = 0;

@@ -260,8 +260,8 @@ void AutomationModel::planNextTaskStep(Uuid runID) {
             const auto snapshot = *outcome.value;
             setSnapshot(snapshot);
             setTaskPlanningPasses(taskPlanningPasses_ + 1);
-            setTaskState(TessalAutomationText::format("controlPlanningStep", "Reading %@ and planning step %d of 12…",
-                                                      {application.name, taskPlanningPasses_}));
+            setTaskState(TessalShownText::format("controlPlanningStep", "Reading %@ and planning step %d of 12…",
+                                                 {application.name, taskPlanningPasses_}));
             recordTask(TessalAutomationText::format(
                 "controlSnapshotPass", "Pass %d: fresh read-only snapshot captured.", {taskPlanningPasses_}));
             setProposal(std::nullopt);
@@ -324,7 +324,7 @@ void AutomationModel::taskPlanned(Uuid runID, Uuid planningToken, AutomationSnap
             recordTask(
                 TessalAppText::string("controlRequestedInspection", "AI requested another read-only inspection: ") +
                 text::graphemePrefix(proposal.explanation, 300));
-            setTaskState(TessalAppText::string("controlReadingSelectedApp", "Reading the selected app again…"));
+            setTaskState(TessalShownText::key("controlReadingSelectedApp", "Reading the selected app again…"));
             return scheduleTaskRead(runID);
         case Kind::wait: {
             const auto seconds = proposal.seconds.value_or(5);
@@ -335,7 +335,7 @@ void AutomationModel::taskPlanned(Uuid runID, Uuid planningToken, AutomationSnap
         case Kind::complete:
             return completeRun(proposal.explanation);
         default: {
-            const auto waiting = TessalAutomationText::format(
+            const auto waiting = TessalShownText::format(
                 "controlWaitingApproval", "Waiting for your approval · action %d of 8", {approvedTaskActions_ + 1});
             setTaskState(waiting);
             setStatus(waiting);
@@ -371,10 +371,10 @@ void AutomationModel::completeRun(const std::string& explanation) {
     taskApplication_.reset();
     setPlanningControls(false);
     const auto done =
-        TessalAppText::string("controlTaskCompleteVerify", "AI reports task complete — verify the snapshot.");
+        TessalShownText::key("controlTaskCompleteVerify", "AI reports task complete — verify the snapshot.");
     setTaskState(done);
     setStatus(done);
-    recordTask(done + TessalAppText::string("controlEvidence", " Evidence: ") + explanation);
+    recordTask(done.text() + TessalAppText::string("controlEvidence", " Evidence: ") + explanation);
 }
 
 }  // namespace tessal

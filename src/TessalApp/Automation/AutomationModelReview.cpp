@@ -196,8 +196,8 @@ void AutomationModel::executePending(bool automatic) {
                if (verdict->kind == AutomationDecision::Kind::review && automatic) {
                    setStatus(
                        TessalShownText::format("controlReviewNeeded", "Your review is needed: %@", {verdict->reason}));
-                   setTaskState(TessalAppText::string("controlReviewBeforeContinue",
-                                                      "Your review is needed before continuing."));
+                   setTaskState(
+                       TessalShownText::key("controlReviewBeforeContinue", "Your review is needed before continuing."));
                    setShowConfirmation(false);
                    return;
                }
@@ -400,8 +400,8 @@ void AutomationModel::executionSucceeded(Uuid token, const MacActionReview& revi
         recordTask(std::string(automatic ? "Automatic" : "Approved") + " action " +
                    std::to_string(approvedTaskActions_) + " was sent: " + summary +
                    ". Checking the actual app state next.");
-        setTaskState(TessalAutomationText::format("controlCheckingAction", "Checking the result of action %d…",
-                                                  {approvedTaskActions_}));
+        setTaskState(TessalShownText::format("controlCheckingAction", "Checking the result of action %d…",
+                                             {approvedTaskActions_}));
         observeTaskResult(*review.taskRunID, before, review.stepSummary);
     }
     finishExecution(token);

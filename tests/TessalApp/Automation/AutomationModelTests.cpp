@@ -542,6 +542,18 @@ TEST_F(Automation, AReviewStepsActionWaitsForTheUserThenObservesAndPlansAgain) {
     fire(400ms);
     EXPECT_FALSE(model->isFollowingTask());
     EXPECT_EQ(model->taskState(), "AI reports task complete — verify the snapshot.");
+    {
+        // The task's line is kept from the tables: a switch to Turkish reaches it.
+        auto language = UserDefaults::inMemory();
+        language->setString("TessalLanguage", "tr");
+        UserDefaults::setStandard(language);
+        QSignalSpy states(model.get(), &AutomationModel::taskStateChanged);
+        TessalLanguageChanges::instance().announce();
+        EXPECT_EQ(states.count(), 1);
+        EXPECT_EQ(model->taskState(), TessalAppText::string("controlTaskCompleteVerify", "-"));
+        EXPECT_NE(model->taskState(), "AI reports task complete — verify the snapshot.");
+        UserDefaults::setStandard(nullptr);
+    }
     const auto lines = trail();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return contains(line, "Approved action 1: click: Because the goal asks for it\nObserved: + label Pressed");
