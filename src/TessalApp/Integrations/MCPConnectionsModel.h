@@ -95,6 +95,7 @@ public:
     const std::set<Uuid>& busy() const { return busy_; }
     // As it reads now; kept as a shown text, so that it follows the interface language.
     std::optional<std::string> error() const { return error_ ? std::optional(error_->text()) : std::nullopt; }
+    const std::optional<TessalShownText>& shownError() const { return error_; }
     const std::optional<MCPActionReview>& pendingReview() const { return pendingReview_; }
     // Whether the pending review may be on screen now: not while quitting, and only over
     // the chat of the live response that asks (a review of the plug-ins screen anywhere).
