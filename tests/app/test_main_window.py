@@ -223,10 +223,10 @@ def back_to_workspace(main, workspace):
 
 
 def test_a_language_switch_reaches_the_texts_already_on_screen():
-    # A finished task's status line, the conversation tab's title and a website tab's failure
-    # sentence were made before the switch: en → tr → uk → en, each reads in the language of
-    # the moment, in the website tab and in the conversation, and nothing stays in an
-    # earlier one.
+    # A finished task's status line, the voice input's error, the conversation tab's title and
+    # a website tab's failure sentence were made before the switch: en → tr → uk → en, each
+    # reads in the language of the moment, in the website tab and in the conversation, and
+    # nothing stays in an earlier one.
     sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "new_delete_type_mismatch=0"]))
     ui.set_default("TessalLanguage", "en")
     app, main, _ = ui.start_on_agent_project(
@@ -238,6 +238,15 @@ def test_a_language_switch_reaches_the_texts_already_on_screen():
     ui.send_task(main, "Look at the notes")
     finished = "Finished · Changed files: 0 · checks not run"
     ui.wait_for(lambda: ui.status_text(main) == finished, what="the finished task's status line", timeout=60)
+    # No microphone here: dictation fails and says why, in the voice card.
+    tables = pathlib.Path(__file__).resolve().parents[2] / "resources" / "Tessal_Tessal.bundle"
+    voice_texts = {name: json.loads((tables / f"{name}.lproj" / "Localizable.json").read_text())
+                   for name in ("en", "tr", "uk")}
+    voice_keys = ("voiceMicrophoneUnavailable", "voiceRecognitionUnavailable")
+    ui.find(main, "push button", "Dictate a message").press()
+    voice_error = ui.find(main, None, lambda name: name in {voice_texts["en"][key] for key in voice_keys},
+                          showing=True, timeout=30)
+    voice_key = next(key for key in voice_keys if voice_texts["en"][key] == voice_error.name)
     ui.key("ctrl+t")
     field = ui.find(main, "text", "Search or enter a URL", showing=True)
     field.focus()
@@ -273,6 +282,7 @@ def test_a_language_switch_reaches_the_texts_already_on_screen():
                 raise AssertionError(f"English left after the switch to {language}: {left}")
             ui.screenshot(f"{label} {shown}", main)
         assert ui.status_text(main) not in ("", finished), ui.status_text(main)
+        ui.find(main, None, voice_texts[label][voice_key], showing=True, timeout=20)
         assert not main.find_all("page tab", "Conversation"), "the tab title stayed English"
         tab("nowhere.invalid").press()
         assert not main.find_all(None, english_failure, showing=True), "the failure sentence stayed English"
@@ -284,6 +294,7 @@ def test_a_language_switch_reaches_the_texts_already_on_screen():
     ui.find(main, None, english_failure, showing=True, timeout=20)
     tab("Conversation").press()
     ui.wait_for(lambda: ui.status_text(main) == finished, what="the status line in English again", timeout=20)
+    ui.find(main, None, voice_texts["en"][voice_key], showing=True, timeout=20)
     ui.screenshot("english again", main)
     returncode, _ = app.terminate()
     assert returncode == 0

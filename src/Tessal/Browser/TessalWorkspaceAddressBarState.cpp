@@ -33,7 +33,7 @@ void TessalWorkspaceAddressBarState::setPresentation(QObject* presentation) {
 
 QString TessalWorkspaceAddressBarState::errorText() const {
     if (!presentation_) return {};
-    if (const auto& error = presentation_->addressError()) return QString::fromStdString(*error);
+    if (const auto error = presentation_->addressError()) return QString::fromStdString(*error);
     if (const auto& error = presentation_->tabs().errorMessage()) return QString::fromStdString(*error);
     return {};
 }
@@ -59,7 +59,7 @@ bool TessalWorkspaceAddressBarState::openExternally(const QString& address) {
     if (!TessalWorkspaceAddress::isAllowedWebsite(address.toStdString())) return false;
     if (TessalLinkOpener().open(address)) return true;
     if (presentation_)
-        presentation_->setAddressError(TessalAppText::string("toolsOpenFailed", "Could not open this item."));
+        presentation_->setAddressError(TessalShownText::key("toolsOpenFailed", "Could not open this item."));
     return false;
 }
 

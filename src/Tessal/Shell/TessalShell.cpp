@@ -134,7 +134,7 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
              TessalFileManagerReveal::revealOnDesktop(
                  folders,
                  [appModel] {
-                     appModel->setErrorMessage(TessalAppText::string("toolsOpenFailed", "Could not open this item."));
+                     appModel->setErrorMessage(TessalShownText::key("toolsOpenFailed", "Could not open this item."));
                  },
                  appModel);
          },
@@ -190,9 +190,6 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
                 std::make_unique<TessalWorkspaceLibraryModel>(StoragePaths::storageRoot() / "WorkspaceLibrary"),
                 [] { return TessalRenderedPageHook::systemReader(std::nullopt); });
             context_.setWorkspaceTabs(tabs_.get());
-            if (auto* localization = qobject_cast<TessalAppLocalization*>(context_.localization()))
-                QObject::connect(localization, &TessalAppLocalization::languageChanged, tabs_.get(),
-                                 &TessalWorkspaceTabsPresentation::languageChanged);
             // New-window links and the pages' addresses reach the tabs; it goes with them.
             new TessalWorkspaceBrowserLinks(*tabs_, tabs_.get());
         }

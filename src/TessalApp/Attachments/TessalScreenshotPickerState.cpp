@@ -5,6 +5,7 @@
 
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 
 namespace tessal {
 namespace {
@@ -25,13 +26,21 @@ std::string captureErrorText(TessalScreenshotCaptureError::Kind kind) {
     return {};
 }
 
+TessalShownText shownCaptureError(TessalScreenshotCaptureError::Kind kind) {
+    return TessalShownText::made([kind] { return captureErrorText(kind); });
+}
+
 }  // namespace
 
 TessalScreenshotCaptureError::TessalScreenshotCaptureError(Kind kind) : Error(captureErrorText(kind)), kind_(kind) {}
 
 TessalScreenshotPickerState::TessalScreenshotPickerState(std::shared_ptr<TessalScreenshotCapturing> service,
                                                          std::shared_ptr<MainExecutor> executor, QObject* parent)
-    : QObject(parent), service_(std::move(service)), executor_(std::move(executor)) {}
+    : QObject(parent), service_(std::move(service)), executor_(std::move(executor)) {
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (errorMessage_) emit changed();
+    });
+}
 
 TessalScreenshotPickerState::~TessalScreenshotPickerState() {
     if (operation_) operation_->request_stop();
@@ -140,7 +149,7 @@ void TessalScreenshotPickerState::refresh() {
 void TessalScreenshotPickerState::captureSelection() {
     if (!canCapture()) {
         if (isLoading_ || isCapturing_) return;
-        errorMessage_ = TessalAppText::string("screenshotSelectionRequired", "Choose a window or display.");
+        errorMessage_ = TessalShownText::key("screenshotSelectionRequired", "Choose a window or display.");
         emit changed();
         return;
     }
@@ -170,14 +179,14 @@ void TessalScreenshotPickerState::requestPermission() {
         return;
     }
     needsPermission_ = true;
-    errorMessage_ = captureErrorText(TessalScreenshotCaptureError::Kind::permissionRequired);
+    errorMessage_ = shownCaptureError(TessalScreenshotCaptureError::Kind::permissionRequired);
     emit changed();
 }
 
 void TessalScreenshotPickerState::openPermissionSettings() {
     if (!isActive_) return;
     if (!service_->openPermissionSettings()) {
-        errorMessage_ = captureErrorText(TessalScreenshotCaptureError::Kind::permissionRequired);
+        errorMessage_ = shownCaptureError(TessalScreenshotCaptureError::Kind::permissionRequired);
         emit changed();
     }
 }
@@ -188,13 +197,13 @@ void TessalScreenshotPickerState::recordFailure(const std::exception_ptr& failur
     } catch (const TessalScreenshotCaptureError& error) {
         if (error.kind() == TessalScreenshotCaptureError::Kind::permissionRequired) needsPermission_ = true;
         if (error.kind() == TessalScreenshotCaptureError::Kind::sourceUnavailable) selectedSourceID_.reset();
-        errorMessage_ = error.message();
+        errorMessage_ = shownCaptureError(error.kind());
     } catch (...) {
         const std::string detail = errorSentence(failure);
-        errorMessage_ = isCapture ? TessalAppText::bundle().format("screenshotCaptureFailed",
-                                                                   "Could not capture this source. %@", {detail})
-                                  : TessalAppText::bundle().format("screenshotLoadFailed",
-                                                                   "Could not list capture sources. %@", {detail});
+        errorMessage_ =
+            isCapture
+                ? TessalShownText::format("screenshotCaptureFailed", "Could not capture this source. %@", {detail})
+                : TessalShownText::format("screenshotLoadFailed", "Could not list capture sources. %@", {detail});
     }
 }
 
@@ -212,7 +221,7 @@ QString TessalScreenshotPickerState::selectedSourceIDText() const {
 }
 
 QString TessalScreenshotPickerState::errorMessageText() const {
-    return errorMessage_ ? QString::fromStdString(*errorMessage_) : QString();
+    return QString::fromStdString(errorMessage().value_or(""));
 }
 
 }  // namespace tessal

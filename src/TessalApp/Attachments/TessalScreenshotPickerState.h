@@ -16,6 +16,7 @@
 
 #include "Platform/Uuid.h"
 #include "TessalApp/AgentTools/TessalScreenshotSource.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 
@@ -44,7 +45,10 @@ public:
     bool isCapturing() const { return isCapturing_; }
     bool needsPermission() const { return needsPermission_; }
     bool canGrantPermission() const { return service_->canGrantPermission(); }
-    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    // As it reads now; kept as a shown text, so that it follows the interface language.
+    std::optional<std::string> errorMessage() const {
+        return errorMessage_ ? std::optional(errorMessage_->text()) : std::nullopt;
+    }
     bool canCapture() const;
 
     Q_INVOKABLE void activate();
@@ -80,7 +84,7 @@ private:
     bool isLoading_ = false;
     bool isCapturing_ = false;
     bool needsPermission_ = false;
-    std::optional<std::string> errorMessage_;
+    std::optional<TessalShownText> errorMessage_;
     std::optional<std::stop_source> operation_;
     Uuid generation_ = Uuid::random();
     bool isActive_ = false;

@@ -12,6 +12,7 @@
 #include "TessalApp/Automation/TessalAutomationPanels.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalAutomation/Desktop/TessalMacPreviewError.h"
 #include "TessalAutomation/DesktopDisplay/MacController.h"
@@ -36,6 +37,16 @@ QSizeF pngSize(const std::string& data) {
                static_cast<unsigned>(static_cast<unsigned char>(data[at + 3]));
     };
     return {static_cast<double>(word(16)), static_cast<double>(word(20))};
+}
+
+// A shown text changes when it reads differently.
+template <typename Signal>
+bool assign(AutomationModel* model, std::optional<TessalShownText>& field, std::optional<TessalShownText> value,
+            Signal signal) {
+    const bool same = value ? field && *field == value->text() : !field;
+    field = std::move(value);
+    if (!same) emit(model->*signal)();
+    return !same;
 }
 
 template <typename T, typename Signal>
@@ -107,6 +118,12 @@ AutomationModel::AutomationModel(Ports ports, QObject* parent)
     clock_ = ports_.clock;
     now = [clock = clock_] { return clock->now(); };
     makeReviewPresentation();
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (error_) emit errorChanged();
+        if (status_) emit statusChanged();
+        if (controlPreviewMessage_) emit controlPreviewMessageChanged();
+        if (taskState_) emit taskStateChanged();
+    });
 }
 
 AutomationModel::~AutomationModel() { close(); }
@@ -118,10 +135,10 @@ std::shared_ptr<AutomationPlanning> AutomationModel::planner() const {
 
 // --- setters -------------------------------------------------------------------------
 
-void AutomationModel::setError(std::optional<std::string> text) {
+void AutomationModel::setError(std::optional<TessalShownText> text) {
     assign(this, error_, std::move(text), &AutomationModel::errorChanged);
 }
-void AutomationModel::setStatus(std::optional<std::string> text) {
+void AutomationModel::setStatus(std::optional<TessalShownText> text) {
     assign(this, status_, std::move(text), &AutomationModel::statusChanged);
 }
 void AutomationModel::setSnapshot(std::optional<AutomationSnapshot> snapshot) {
@@ -133,8 +150,8 @@ void AutomationModel::setPendingAction(std::optional<MacActionReview> review) {
 void AutomationModel::setProposal(std::optional<ControlProposal> proposal) {
     assign(this, proposal_, std::move(proposal), &AutomationModel::proposalChanged);
 }
-void AutomationModel::setTaskState(std::string text) {
-    assign(this, taskState_, std::move(text), &AutomationModel::taskStateChanged);
+void AutomationModel::setTaskState(TessalShownText text) {
+    assign(this, taskState_, std::optional(std::move(text)), &AutomationModel::taskStateChanged);
 }
 void AutomationModel::setExecuting(bool executing) {
     if (assign(this, isExecuting_, executing, &AutomationModel::isExecutingChanged)) emit changed();
@@ -346,9 +363,8 @@ void AutomationModel::requestAccessibility() {
         },
         [this](Outcome<bool>) {
             refresh();
-            setStatus(TessalAutomationText::format("controlAllowAndRefresh",
-                                                   "Allow Tessal in %@, then refresh permissions.",
-                                                   {TessalAutomationText::accessibilitySettingsLocation()}));
+            setStatus(TessalShownText::format("controlAllowAndRefresh", "Allow Tessal in %@, then refresh permissions.",
+                                              {TessalAutomationText::accessibilitySettingsLocation()}));
         });
 }
 
@@ -433,8 +449,8 @@ void AutomationModel::inspect() {
                 setSnapshot(std::move(outcome.value));
                 setError(std::nullopt);
                 setProposal(std::nullopt);
-                setStatus(TessalAppText::string("controlSnapshotLocal",
-                                                "Snapshot captured locally. No AI request was made."));
+                setStatus(
+                    TessalShownText::key("controlSnapshotLocal", "Snapshot captured locally. No AI request was made."));
                 return;
             }
             if (outcome.cancelled()) return;
@@ -515,14 +531,14 @@ void AutomationModel::stopVisibleComputerWork() {
 void AutomationModel::startMonitoring() {
     stopMonitoring();
     if (isFollowingTask_) {
-        setError(TessalAppText::string("controlStopBeforeMonitor",
-                                       "Stop the current task before starting a separate change monitor."));
+        setError(TessalShownText::key("controlStopBeforeMonitor",
+                                      "Stop the current task before starting a separate change monitor."));
         return;
     }
     const auto application = selectedApplication();
     if (!accessibilityGranted_ || !application) {
-        setError(TessalAppText::string("controlMonitorPermission",
-                                       "Choose an app and allow Accessibility before starting the monitor."));
+        setError(TessalShownText::key("controlMonitorPermission",
+                                      "Choose an app and allow Accessibility before starting the monitor."));
         return;
     }
     assign(this, isMonitoring_, true, &AutomationModel::isMonitoringChanged);
@@ -572,7 +588,7 @@ void AutomationModel::monitorRead(Uuid token, DesktopApplication application) {
 
 void AutomationModel::monitorFailed(Uuid token, const std::string& reason) {
     if (monitorID_ != token) return;
-    setError(TessalAutomationText::format("controlMonitorStopped", "Monitoring stopped. %@", {reason}));
+    setError(TessalShownText::format("controlMonitorStopped", "Monitoring stopped. %@", {reason}));
     clearInspection();
     stopMonitoring();
     refresh();
@@ -650,7 +666,7 @@ void AutomationModel::capturePreview(Uuid token, DesktopApplication application)
         [this, token, application](Outcome<Captured> outcome) {
             if (outcome.cancelled()) return;
             if (controlPreviewGeneration_ != token || selectedApplicationID_ != application.id) return;
-            std::optional<std::string> text;
+            std::optional<TessalShownText> text;
             bool permissionMissing = false;
             const bool wasShown = controlPreview_.has_value();
             // The same picture of a window that did not change or move is not shown again.
@@ -669,25 +685,23 @@ void AutomationModel::capturePreview(Uuid token, DesktopApplication application)
             } else {
                 controlPreview_.reset();
                 controlPreviewBytes_.clear();
-                text = TessalAppText::string("controlPreviewFailed", "Could not capture the app preview.");
+                text = TessalShownText::key("controlPreviewFailed", "Could not capture the app preview.");
                 try {
                     std::rethrow_exception(outcome.error);
                 } catch (const TessalMacPreviewError& failure) {
                     if (failure.kind() == TessalMacPreviewError::Kind::permissionRequired) {
                         permissionMissing = true;
-                        text = TessalAppText::string("controlPreviewPermission",
-                                                     "Allow screen capture to see the app while Tessal works.");
+                        text = TessalShownText::key("controlPreviewPermission",
+                                                    "Allow screen capture to see the app while Tessal works.");
                     } else if (failure.kind() != TessalMacPreviewError::Kind::encodingFailed) {
-                        text = TessalAppText::string("controlPreviewWaiting", "Waiting for a visible app window");
+                        text = TessalShownText::key("controlPreviewWaiting", "Waiting for a visible app window");
                     }
                 } catch (...) {
                 }
             }
-            const bool messageChanged = controlPreviewMessage_ != text;
-            if (messageChanged) {
-                controlPreviewMessage_ = text;
-                emit controlPreviewMessageChanged();
-            }
+            const bool messageChanged = controlPreviewMessage() != (text ? std::optional(text->text()) : std::nullopt);
+            controlPreviewMessage_ = std::move(text);
+            if (messageChanged) emit controlPreviewMessageChanged();
             if (permissionMissing) {
                 screenCaptureGranted_ = false;
                 controlPreviewGeneration_.reset();
@@ -747,7 +761,7 @@ void AutomationModel::recordTask(const std::string& summary) {
         std::vector<std::string> trace;
         trace.reserve(taskEvents_.size());
         for (const auto& event : taskEvents_) trace.push_back(event.summary);
-        host_->reportAgentProgress(*chatRequestID_, taskState_, trace, !isFollowingTask_);
+        host_->reportAgentProgress(*chatRequestID_, taskState(), trace, !isFollowingTask_);
     }
     if (!isFollowingTask_) chatRequestID_.reset();
 }
@@ -940,7 +954,7 @@ QString AutomationModel::selectedApplicationName() const {
     return application ? QString::fromStdString(application->name) : QString();
 }
 
-QString AutomationModel::message() const { return QString::fromStdString(controlPreviewMessage_.value_or("")); }
+QString AutomationModel::message() const { return QString::fromStdString(controlPreviewMessage().value_or("")); }
 
 bool AutomationModel::isWorking() const { return isFollowingTask_ || isPlanning_ || isExecuting_; }
 

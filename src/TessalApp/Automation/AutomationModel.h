@@ -35,6 +35,7 @@
 #include "TessalApp/Automation/AutomationRecords.h"
 #include "TessalApp/Automation/TessalActionReviewPresentation.h"
 #include "TessalApp/Basics/TessalAppSleeper.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalAutomation/Desktop/AutomationDecision.h"
 
 namespace tessal {
@@ -179,8 +180,10 @@ public:
     bool accessibilityGranted() const { return accessibilityGranted_; }
     bool canOpenPrivacySettings() const { return canOpenPrivacySettings_; }
     const std::optional<AutomationSnapshot>& snapshot() const { return snapshot_; }
-    const std::optional<std::string>& error() const { return error_; }
-    const std::optional<std::string>& status() const { return status_; }
+    // The error, the status and the preview's message as they read now: all are kept as
+    // shown texts, so that they follow the interface language.
+    std::optional<std::string> error() const { return error_ ? std::optional(error_->text()) : std::nullopt; }
+    std::optional<std::string> status() const { return status_ ? std::optional(status_->text()) : std::nullopt; }
     bool isExecuting() const { return isExecuting_; }
     bool isMonitoring() const { return isMonitoring_; }
     int monitorInterval() const { return monitorInterval_; }
@@ -195,7 +198,8 @@ public:
     const std::string& plannerMode() const { return plannerMode_; }
     void setPlannerMode(const std::string& mode);
     bool isFollowingTask() const { return isFollowingTask_; }
-    const std::string& taskState() const { return taskState_; }
+    // As it reads now; kept as a shown text, so that it follows the interface language.
+    std::string taskState() const { return taskState_ ? taskState_->text() : std::string(); }
     const std::vector<FollowTaskEvent>& taskEvents() const { return taskEvents_; }
     int approvedTaskActions() const { return approvedTaskActions_; }
     int taskPlanningPasses() const { return taskPlanningPasses_; }
@@ -209,7 +213,9 @@ public:
     const std::optional<Date>& nextAgentWake() const { return nextAgentWake_; }
     int agentMaximumSteps() const { return agentMaximumSteps_; }
     const std::optional<TessalMacControlPreview>& controlPreview() const { return controlPreview_; }
-    const std::optional<std::string>& controlPreviewMessage() const { return controlPreviewMessage_; }
+    std::optional<std::string> controlPreviewMessage() const {
+        return controlPreviewMessage_ ? std::optional(controlPreviewMessage_->text()) : std::nullopt;
+    }
     const std::optional<TessalComputerActionFeedback>& controlFeedback() const { return controlFeedback_; }
     const std::optional<Uuid>& chatRequestID() const { return chatRequestID_; }
     int agentFailureCount() const { return agentFailureCount_; }
@@ -302,12 +308,12 @@ private:
     std::shared_ptr<AutomationPlanning> planner() const;
 
     // Setters that tell the views.
-    void setError(std::optional<std::string> text);
-    void setStatus(std::optional<std::string> text);
+    void setError(std::optional<TessalShownText> text);
+    void setStatus(std::optional<TessalShownText> text);
     void setSnapshot(std::optional<AutomationSnapshot> snapshot);
     void setPendingAction(std::optional<MacActionReview> review);
     void setProposal(std::optional<ControlProposal> proposal);
-    void setTaskState(std::string text);
+    void setTaskState(TessalShownText text);
     void setExecuting(bool executing);
     void setPlanning(bool planning);
     void setFollowingTask(bool following);
@@ -389,8 +395,8 @@ private:
     QString selectedBrowserIDText() const { return QString::fromStdString(selectedBrowserID_); }
     void setSelectedBrowserIDText(const QString& id) { setSelectedBrowserID(id.toStdString()); }
     QVariantMap snapshotView() const;
-    QString errorText() const { return QString::fromStdString(error_.value_or("")); }
-    QString statusText() const { return QString::fromStdString(status_.value_or("")); }
+    QString errorText() const { return QString::fromStdString(error().value_or("")); }
+    QString statusText() const { return QString::fromStdString(status().value_or("")); }
     QString elementIDText() const { return QString::fromStdString(elementID_); }
     void setElementIDText(const QString& text) { setElementID(text.toStdString()); }
     QString textToTypeText() const { return QString::fromStdString(textToType_); }
@@ -408,7 +414,7 @@ private:
     QVariantMap systemStatusView() const;
     QString plannerModeText() const { return QString::fromStdString(plannerMode_); }
     void setPlannerModeText(const QString& mode) { setPlannerMode(mode.toStdString()); }
-    QString taskStateText() const { return QString::fromStdString(taskState_); }
+    QString taskStateText() const { return QString::fromStdString(taskState()); }
     QVariantList taskEventsView() const;
     QString agentEffortText() const;
     void setAgentEffortText(const QString& raw);
@@ -437,8 +443,8 @@ private:
     bool screenCaptureGranted_ = false;
     bool canOpenPrivacySettings_ = false;
     std::optional<AutomationSnapshot> snapshot_;
-    std::optional<std::string> error_;
-    std::optional<std::string> status_;
+    std::optional<TessalShownText> error_;
+    std::optional<TessalShownText> status_;
     std::string elementID_;
     std::string textToType_;
     std::string browserURL_;
@@ -456,7 +462,7 @@ private:
     std::optional<SystemStatus> systemStatus_;
     std::string plannerMode_ = "agent";
     bool isFollowingTask_ = false;
-    std::string taskState_;
+    std::optional<TessalShownText> taskState_;
     std::vector<FollowTaskEvent> taskEvents_;
     int approvedTaskActions_ = 0;
     int taskPlanningPasses_ = 0;
@@ -470,7 +476,7 @@ private:
     QSizeF controlPreviewSize_;
     QByteArray controlPreviewBytes_;
     int controlPreviewNumber_ = 0;
-    std::optional<std::string> controlPreviewMessage_;
+    std::optional<TessalShownText> controlPreviewMessage_;
     std::optional<TessalComputerActionFeedback> controlFeedback_;
 
     // Tokens: a result is applied only while its token is still the current one.

@@ -49,21 +49,21 @@ void AutomationModel::acceptPendingGoal(const PendingAgentGoal& goal) {
     if (const auto effort = agentEffortFromRaw(goal.effort)) setAgentEffort(*effort);
     if (accessibilityGranted_) {
         if (downloads_->hasActiveTransfer()) {
-            setTaskState(TessalAppText::string(
+            setTaskState(TessalShownText::key(
                 "controlWaitingDownload",
                 "Your goal is ready. Finish or pause the model download, then choose Start goal."));
-            host_->reportAgentProgress(goal.id, taskState_, {}, false);
+            host_->reportAgentProgress(goal.id, taskState(), {}, false);
         } else {
             startAgent();
         }
         return;
     }
-    setTaskState(TessalAppText::string("controlWaitingPermission",
-                                       "Waiting for computer control permission. Your goal is ready to start."));
-    setStatus(TessalAutomationText::format("controlAllowAndStart",
-                                           "Allow Tessal in %@, refresh permissions, then choose Start goal.",
-                                           {TessalAutomationText::accessibilitySettingsLocation()}));
-    host_->reportAgentProgress(goal.id, taskState_ + " " + status_.value_or(""), {}, false);
+    setTaskState(TessalShownText::key("controlWaitingPermission",
+                                      "Waiting for computer control permission. Your goal is ready to start."));
+    setStatus(TessalShownText::format("controlAllowAndStart",
+                                      "Allow Tessal in %@, refresh permissions, then choose Start goal.",
+                                      {TessalAutomationText::accessibilitySettingsLocation()}));
+    host_->reportAgentProgress(goal.id, taskState() + " " + status().value_or(""), {}, false);
 }
 
 void AutomationModel::startAgent() {
@@ -71,12 +71,12 @@ void AutomationModel::startAgent() {
     if (isFollowingTask_ || isPlanning_ || isExecuting_) return;
     if (!chatCanPlan()) {
         // Said out loud: a chat goal would otherwise wait for ever.
-        const auto blocked = TessalAppText::string(
+        const auto blocked = TessalShownText::key(
             "controlStartBlocked",
             "Tessal cannot start this goal yet. Let the current reply or download finish and make sure the local "
             "model is available, then choose Start goal.");
         setError(blocked);
-        if (chatRequestID_) host_->reportAgentProgress(*chatRequestID_, blocked, {}, false);
+        if (chatRequestID_) host_->reportAgentProgress(*chatRequestID_, blocked.text(), {}, false);
         return;
     }
     if (chatRequestID_ && !host_->canStartAgentGoal(*chatRequestID_)) {
@@ -84,18 +84,18 @@ void AutomationModel::startAgent() {
         return;
     }
     if (!accessibilityGranted_)
-        return setError(TessalAutomationText::format("controlAllowMacControl",
-                                                     "Allow computer control in %@, then refresh permissions and "
-                                                     "choose Start goal.",
-                                                     {TessalAutomationText::accessibilitySettingsLocation()}));
+        return setError(TessalShownText::format("controlAllowMacControl",
+                                                "Allow computer control in %@, then refresh permissions and "
+                                                "choose Start goal.",
+                                                {TessalAutomationText::accessibilitySettingsLocation()}));
     const auto goal = text::trimmed(plannerInstruction_);
     if (goal.empty() || text::graphemeCount(goal) > TessalTaskPromptLimits::maximumCharacters)
-        return setError(TessalAutomationText::format(
+        return setError(TessalShownText::format(
             "controlGoalDescriptionLimit", "Describe your goal using %@ characters or fewer.",
             {TessalTaskPromptLimits::formattedMaximumCharacters(TessalResourceLanguage::system)}));
     const auto selected = selectedApplication();
     if (!automaticAppChoice_ && !selected)
-        return setError(TessalAppText::string("controlChooseApp", "Choose an app, or turn on automatic app choice."));
+        return setError(TessalShownText::key("controlChooseApp", "Choose an app, or turn on automatic app choice."));
 
     stopMonitoring();
     std::vector<FollowTaskEvent> kept;
@@ -107,7 +107,7 @@ void AutomationModel::startAgent() {
     taskGoal_ = goal;
     taskApplication_ = automaticAppChoice_ ? std::nullopt : selected;
     setTaskEvents(std::move(kept));
-    setTaskState(TessalAppText::string("controlChoosingApp", "Choosing where to work…"));
+    setTaskState(TessalShownText::key("controlChoosingApp", "Choosing where to work…"));
     setTaskPlanningPasses(0);
     setApprovedTaskActions(0);
     setAgentMaximumSteps(TessalAutomationText::stepBudget(resolved(agentEffort_, goal, agentFailureCount_)));
@@ -209,7 +209,7 @@ void AutomationModel::planNextAgentStep(Uuid runID) {
             setPlanning(true);
             setPlanningControls(true);
             setProposal(std::nullopt);
-            setTaskState(TessalAppText::string("controlDecidingNextStep", "Deciding the next step for your goal…"));
+            setTaskState(TessalShownText::key("controlDecidingNextStep", "Deciding the next step for your goal…"));
             const auto planner = this->planner();
             const auto model = selection_->selectedModel();
             const auto goal = taskGoal_;
@@ -240,7 +240,7 @@ void AutomationModel::agentPlanned(Uuid runID, Uuid planningToken, std::vector<D
             ++agentPlanningRecoveries_;
             clearInspection();
             setStatus(
-                TessalAppText::string("controlReplanning", "Refreshing app state and replanning with greater effort."));
+                TessalShownText::key("controlReplanning", "Refreshing app state and replanning with greater effort."));
             recordTask("Planning recovery " + std::to_string(agentPlanningRecoveries_) +
                        " of 2. No action was dispatched for this step; refresh the app catalog and read fresh state "
                        "before planning again.");
@@ -357,14 +357,14 @@ void AutomationModel::agentActionVerdict(Uuid runID, const MacActionReview& revi
     setShowConfirmation(false);
     if (verdict->kind == AutomationDecision::Kind::review || !routineAutonomy_) {
         setTaskState(
-            TessalAutomationText::format("controlAppReviewNeeded", "Your review is needed in %@.", {application.name}));
+            TessalShownText::format("controlAppReviewNeeded", "Your review is needed in %@.", {application.name}));
         setStatus(verdict->reason);
         recordTask(TessalAutomationText::format("controlWaitingReview", "Waiting for review: %@", {verdict->reason}));
         return;
     }
     recordTask(TessalAutomationText::format("controlRoutineAllowed", "Native checks allow a routine action in %@: %@",
                                             {application.name, verdict->reason}));
-    setTaskState(TessalAutomationText::format("controlWorkingInApp", "Working in %@…", {application.name}));
+    setTaskState(TessalShownText::format("controlWorkingInApp", "Working in %@…", {application.name}));
     executePending(true);
 }
 
@@ -461,11 +461,11 @@ void AutomationModel::scheduleAgentWait(Uuid runID, std::int64_t seconds) {
     const auto wait = std::clamp<std::int64_t>(seconds, 0, longestWait);
     if (seconds < 1) {
         setNextAgentWake(std::nullopt);
-        setTaskState(TessalAppText::string("controlReadingNextState", "Reading the next app state…"));
+        setTaskState(TessalShownText::key("controlReadingNextState", "Reading the next app state…"));
     } else {
         setNextAgentWake(currentTime().addingSeconds(static_cast<double>(wait)));
-        setTaskState(TessalAutomationText::format("controlWaitingToRead",
-                                                  "Waiting %d seconds before reading the app again…", {wait}));
+        setTaskState(TessalShownText::format("controlWaitingToRead", "Waiting %d seconds before reading the app again…",
+                                             {wait}));
     }
     if (seconds > 0)
         recordTask(TessalAutomationText::format(

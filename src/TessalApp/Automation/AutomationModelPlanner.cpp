@@ -36,9 +36,9 @@ std::optional<std::string> checkedGoal(const std::string& typed) {
 
 bool AutomationModel::requireBuiltinModelForComputerTools() {
     if (bound() && selection_->isBuiltinConnection() && !selection_->connectionOperationInProgress()) return true;
-    setError(TessalAppText::string("controlBuiltinRequired",
-                                   "Choose On this computer in Manage Models to use computer and browser controls. "
-                                   "Custom model connections support Chat, Plan, and project Agent tasks."));
+    setError(TessalShownText::key("controlBuiltinRequired",
+                                  "Choose On this computer in Manage Models to use computer and browser controls. "
+                                  "Custom model connections support Chat, Plan, and project Agent tasks."));
     return false;
 }
 
@@ -96,9 +96,9 @@ void AutomationModel::plan() {
             if (selectedApplicationID_ != application->id) return endPlanning(token);
             if (outcome.value->kind == ControlProposal::Kind::complete &&
                 (!snapshotIsFresh() || !snapshot_ || snapshot_->id != snapshot.id)) {
-                setError(TessalAppText::string("controlCompletionOldSnapshot",
-                                               "The completion report used an old snapshot. Inspect the app and plan "
-                                               "again to verify the current state."));
+                setError(TessalShownText::key("controlCompletionOldSnapshot",
+                                              "The completion report used an old snapshot. Inspect the app and plan "
+                                              "again to verify the current state."));
                 setProposal(std::nullopt);
                 return endPlanning(token);
             }
@@ -142,9 +142,9 @@ void AutomationModel::reviewProposal() {
         return;
     }
     if (!snapshotIsFresh() || !snapshot_ || snapshot_->id != proposalSnapshotID_)
-        return setError(TessalAppText::string("controlProposalOldSnapshot",
-                                              "Inspect the app and plan again. This proposal belongs to an older "
-                                              "snapshot."));
+        return setError(TessalShownText::key("controlProposalOldSnapshot",
+                                             "Inspect the app and plan again. This proposal belongs to an older "
+                                             "snapshot."));
     isReviewingProposal_ = true;
     struct Reset {
         bool& flag;
@@ -201,12 +201,12 @@ void AutomationModel::reviewProposal() {
                 head + TessalAutomationText::format("controlSendKeyReview", "Bring this app to the front and send %@.",
                                                     {TessalAutomationText::capitalized(*proposal.key)}));
         case Kind::complete:
-            return setStatus(TessalAppText::string("controlCompleteVerify",
-                                                   "AI reports completion. Verify the snapshot and its explanation."));
+            return setStatus(TessalShownText::key("controlCompleteVerify",
+                                                  "AI reports completion. Verify the snapshot and its explanation."));
         case Kind::wait:
-            return setStatus(TessalAppText::string("controlSuggestWait",
-                                                   "The model suggests waiting. Use Agent mode for scheduled task "
-                                                   "steps."));
+            return setStatus(TessalShownText::key("controlSuggestWait",
+                                                  "The model suggests waiting. Use Agent mode for scheduled task "
+                                                  "steps."));
     }
 }
 
@@ -260,8 +260,8 @@ void AutomationModel::planNextTaskStep(Uuid runID) {
             const auto snapshot = *outcome.value;
             setSnapshot(snapshot);
             setTaskPlanningPasses(taskPlanningPasses_ + 1);
-            setTaskState(TessalAutomationText::format("controlPlanningStep", "Reading %@ and planning step %d of 12…",
-                                                      {application.name, taskPlanningPasses_}));
+            setTaskState(TessalShownText::format("controlPlanningStep", "Reading %@ and planning step %d of 12…",
+                                                 {application.name, taskPlanningPasses_}));
             recordTask(TessalAutomationText::format(
                 "controlSnapshotPass", "Pass %d: fresh read-only snapshot captured.", {taskPlanningPasses_}));
             setProposal(std::nullopt);
@@ -324,7 +324,7 @@ void AutomationModel::taskPlanned(Uuid runID, Uuid planningToken, AutomationSnap
             recordTask(
                 TessalAppText::string("controlRequestedInspection", "AI requested another read-only inspection: ") +
                 text::graphemePrefix(proposal.explanation, 300));
-            setTaskState(TessalAppText::string("controlReadingSelectedApp", "Reading the selected app again…"));
+            setTaskState(TessalShownText::key("controlReadingSelectedApp", "Reading the selected app again…"));
             return scheduleTaskRead(runID);
         case Kind::wait: {
             const auto seconds = proposal.seconds.value_or(5);
@@ -335,7 +335,7 @@ void AutomationModel::taskPlanned(Uuid runID, Uuid planningToken, AutomationSnap
         case Kind::complete:
             return completeRun(proposal.explanation);
         default: {
-            const auto waiting = TessalAutomationText::format(
+            const auto waiting = TessalShownText::format(
                 "controlWaitingApproval", "Waiting for your approval · action %d of 8", {approvedTaskActions_ + 1});
             setTaskState(waiting);
             setStatus(waiting);
@@ -371,10 +371,10 @@ void AutomationModel::completeRun(const std::string& explanation) {
     taskApplication_.reset();
     setPlanningControls(false);
     const auto done =
-        TessalAppText::string("controlTaskCompleteVerify", "AI reports task complete — verify the snapshot.");
+        TessalShownText::key("controlTaskCompleteVerify", "AI reports task complete — verify the snapshot.");
     setTaskState(done);
     setStatus(done);
-    recordTask(done + TessalAppText::string("controlEvidence", " Evidence: ") + explanation);
+    recordTask(done.text() + TessalAppText::string("controlEvidence", " Evidence: ") + explanation);
 }
 
 }  // namespace tessal

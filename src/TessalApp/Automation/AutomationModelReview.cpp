@@ -23,7 +23,7 @@ constexpr auto settlePause = std::chrono::milliseconds(250);
 void AutomationModel::review(ReviewedMacAction action, std::string details) {
     if (isFollowingTask_ && !isReviewingProposal_) {
         setError(
-            TessalAppText::string("controlStopBeforeManual", "Stop the current task before using manual controls."));
+            TessalShownText::key("controlStopBeforeManual", "Stop the current task before using manual controls."));
         return;
     }
     MacActionReview made;
@@ -44,8 +44,8 @@ void AutomationModel::review(ReviewedMacAction action, std::string details) {
 std::optional<std::int64_t> AutomationModel::validElementID() {
     const auto number = TessalAutomationText::parseElementID(elementID_);
     if (number && availableElementIDs().contains(*number)) return number;
-    setError(TessalAppText::string("controlValidElement",
-                                   "Enter an element number shown in the current snapshot, such as 1."));
+    setError(TessalShownText::key("controlValidElement",
+                                  "Enter an element number shown in the current snapshot, such as 1."));
     return std::nullopt;
 }
 
@@ -76,7 +76,7 @@ void AutomationModel::reviewType() {
     if (!number) return;
     if (textToType_.empty() || textToType_.size() > typedBytes)
         return setError(
-            TessalAppText::string("controlTypeLimit", "Enter text under 8 KB to place in the selected field."));
+            TessalShownText::key("controlTypeLimit", "Enter text under 8 KB to place in the selected field."));
     review(
         ReviewedMacAction::type(*application, snapshot_->id, *number, textToType_),
         TessalAutomationText::reviewFormat(
@@ -127,8 +127,8 @@ void AutomationModel::executeReviewed() {
     if (isExecuting_ || policyCheckID_ || (review.taskRunID && (review.taskRunID != taskRunID_ || !isFollowingTask_))) {
         setPendingAction(std::nullopt);
         setShowConfirmation(false);
-        setError(TessalAppText::string("controlProposalExpired",
-                                       "This proposal is out of date. Inspect the app and plan again."));
+        setError(TessalShownText::key("controlProposalExpired",
+                                      "This proposal is out of date. Inspect the app and plan again."));
         return;
     }
     executePending(false);
@@ -194,10 +194,10 @@ void AutomationModel::executePending(bool automatic) {
                    return;
                }
                if (verdict->kind == AutomationDecision::Kind::review && automatic) {
-                   setStatus(TessalAutomationText::format("controlReviewNeeded", "Your review is needed: %@",
-                                                          {verdict->reason}));
-                   setTaskState(TessalAppText::string("controlReviewBeforeContinue",
-                                                      "Your review is needed before continuing."));
+                   setStatus(
+                       TessalShownText::format("controlReviewNeeded", "Your review is needed: %@", {verdict->reason}));
+                   setTaskState(
+                       TessalShownText::key("controlReviewBeforeContinue", "Your review is needed before continuing."));
                    setShowConfirmation(false);
                    return;
                }
@@ -400,8 +400,8 @@ void AutomationModel::executionSucceeded(Uuid token, const MacActionReview& revi
         recordTask(std::string(automatic ? "Automatic" : "Approved") + " action " +
                    std::to_string(approvedTaskActions_) + " was sent: " + summary +
                    ". Checking the actual app state next.");
-        setTaskState(TessalAutomationText::format("controlCheckingAction", "Checking the result of action %d…",
-                                                  {approvedTaskActions_}));
+        setTaskState(TessalShownText::format("controlCheckingAction", "Checking the result of action %d…",
+                                             {approvedTaskActions_}));
         observeTaskResult(*review.taskRunID, before, review.stepSummary);
     }
     finishExecution(token);

@@ -1,5 +1,6 @@
 #include "TessalApp/Basics/TessalAppText.h"
 
+#include "Platform/Error.h"
 #include "Platform/Locale.h"
 #include "Platform/PluralRules.h"
 #include "Platform/ResourceBundle.h"
@@ -71,6 +72,10 @@ TessalShownText TessalShownText::format(std::string key, std::string fallback,
 
 TessalShownText TessalShownText::made(std::function<std::string()> make) {
     return TessalShownText(std::make_shared<const std::function<std::string()>>(std::move(make)));
+}
+
+TessalShownText TessalShownText::sentenceOf(std::exception_ptr error) {
+    return made([error = std::move(error)] { return errorSentence(error); });
 }
 
 std::string TessalShownText::text() const { return (*make_)(); }

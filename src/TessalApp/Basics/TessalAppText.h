@@ -4,6 +4,7 @@
 // in the saved language with the English text as fallback. Views go through
 // TessalAppLocalization, which also tells them when the language changes.
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,8 +49,13 @@ public:
     static TessalShownText format(std::string key, std::string fallback, std::vector<TessalFormatArgument> arguments);
     // What `make` returns when read; `make` looks up its parts itself.
     static TessalShownText made(std::function<std::string()> make);
+    // The sentence of a caught error (errorSentence), made when read, so that an error that
+    // makes its sentence from the tables follows the language too.
+    static TessalShownText sentenceOf(std::exception_ptr error);
 
     std::string text() const;
+    // Compares the text as it reads now, as callers compare a sentence they were given.
+    bool operator==(std::string_view other) const { return text() == other; }
 
 private:
     explicit TessalShownText(std::shared_ptr<const std::function<std::string()>> make) : make_(std::move(make)) {}

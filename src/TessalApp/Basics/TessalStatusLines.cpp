@@ -1,6 +1,13 @@
 #include "TessalApp/Basics/TessalStatusLines.h"
 
+#include "TessalApp/Basics/TessalLanguageChanges.h"
+
 namespace tessal {
+
+TessalStatusLines::TessalStatusLines(QObject* parent) : QObject(parent) {
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this,
+            &TessalStatusLines::languageChanged);
+}
 
 void TessalStatusLines::setError(std::optional<TessalWorkspaceError> error) {
     error_ = std::move(error);
@@ -13,6 +20,11 @@ void TessalStatusLines::setErrorMessage(std::optional<TessalShownText> message) 
     error_ = TessalWorkspaceError{message->text(), false};
     errorText_ = std::move(message);
     emit errorChanged();
+}
+
+std::optional<TessalShownText> TessalStatusLines::shownError() const {
+    if (errorText_) return errorText_;
+    return error_ ? std::optional<TessalShownText>(error_->message) : std::nullopt;
 }
 
 QString TessalStatusLines::errorMessage() const {

@@ -22,7 +22,7 @@ class TessalStatusLines : public QObject {
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusChanged)
 
 public:
-    using QObject::QObject;
+    explicit TessalStatusLines(QObject* parent = nullptr);
 
     const std::optional<TessalWorkspaceError>& error() const { return error_; }
     void setError(std::optional<TessalWorkspaceError> error);
@@ -30,13 +30,17 @@ public:
     // shown as made when read; `error()` keeps the sentence as it was made.
     void setErrorMessage(std::optional<TessalShownText> message);
     QString errorMessage() const;
+    // The error line as it is kept, for a view that repeats it (the sentence made, when it
+    // was set as one).
+    std::optional<TessalShownText> shownError() const;
     bool showsLocalContextBudgetHelp() const { return error_ && error_->showsLocalContextBudgetHelp; }
 
     // The status line as it reads now; kept as a shown text, so that it follows the language.
     std::optional<std::string> status() const { return status_ ? std::optional(status_->text()) : std::nullopt; }
     void setStatus(std::optional<TessalShownText> status);
     QString statusMessage() const;
-    // After a change of the interface language: both lines are read again.
+    // After a change of the interface language (TessalLanguageChanges): both lines are read
+    // again.
     void languageChanged() {
         emit statusChanged();
         if (errorText_) emit errorChanged();

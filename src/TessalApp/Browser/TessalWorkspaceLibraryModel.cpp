@@ -9,6 +9,7 @@
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 
 namespace tessal {
 namespace {
@@ -25,21 +26,28 @@ void addRecent(const TessalWorkspaceRecentReference& reference, TessalWorkspaceL
         snapshot.recents.resize(TessalWorkspaceLibraryStore::maximumRecents);
 }
 
-std::string formatted(std::string_view key, std::string_view fallback, const std::string& argument) {
-    return TessalAppText::bundle().format(key, fallback, {argument});
+TessalShownText formatted(std::string key, std::string fallback, const std::string& argument) {
+    return TessalShownText::format(std::move(key), std::move(fallback), {argument});
 }
 
 }  // namespace
 
 TessalWorkspaceLibraryModel::TessalWorkspaceLibraryModel(std::filesystem::path directory, QObject* parent)
     : QObject(parent), store_(std::move(directory)) {
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (errorMessage_) emit errorMessageChanged();
+    });
     reload();
 }
 
-void TessalWorkspaceLibraryModel::setErrorMessage(std::optional<std::string> message) {
-    if (errorMessage_ == message) return;
+std::optional<std::string> TessalWorkspaceLibraryModel::errorMessage() const {
+    return errorMessage_ ? std::optional(errorMessage_->text()) : std::nullopt;
+}
+
+void TessalWorkspaceLibraryModel::setErrorMessage(std::optional<TessalShownText> message) {
+    const bool same = message ? errorMessage() == message->text() : !errorMessage_;
     errorMessage_ = std::move(message);
-    emit errorMessageChanged();
+    if (!same) emit errorMessageChanged();
 }
 
 TessalWorkspaceLibrarySnapshot TessalWorkspaceLibraryModel::currentSnapshot() const {
@@ -122,7 +130,7 @@ bool TessalWorkspaceLibraryModel::recordPage(const TessalWorkspacePage& page) {
 bool TessalWorkspaceLibraryModel::addLink(const std::string& title, const std::string& address) {
     const auto url = TessalWorkspaceLibraryStore::validatedWebsite(address);
     if (!url) {
-        setErrorMessage(TessalAppText::string(
+        setErrorMessage(TessalShownText::key(
             "toolsInvalidLink", "Enter a valid http or https website address without a username or password."));
         return false;
     }
@@ -166,7 +174,7 @@ bool TessalWorkspaceLibraryModel::recordFile(const std::string& fileURL) {
     const auto path = file_url::isFileURL(fileURL) ? file_url::toPath(fileURL) : std::nullopt;
     struct stat status {};
     if (!path || !path->is_absolute() || ::stat(path->c_str(), &status) != 0) {
-        setErrorMessage(TessalAppText::string("toolsMissingRecentFile", "This file is no longer available."));
+        setErrorMessage(TessalShownText::key("toolsMissingRecentFile", "This file is no longer available."));
         return false;
     }
     std::string standardized = path->lexically_normal().string();

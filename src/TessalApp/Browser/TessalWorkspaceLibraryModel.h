@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalWorkspaceLibraryStore.h"
 
 namespace tessal {
@@ -27,8 +28,11 @@ public:
     const std::vector<TessalWorkspacePage>& pages() const { return pages_; }
     const std::vector<TessalWorkspaceLink>& links() const { return links_; }
     const std::vector<TessalWorkspaceRecentItem>& recents() const { return recents_; }
-    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
-    void setErrorMessage(std::optional<std::string> message);
+    // The error line as it reads now; it is kept as a shown text, so that it follows the
+    // interface language (`shownErrorMessage`).
+    std::optional<std::string> errorMessage() const;
+    const std::optional<TessalShownText>& shownErrorMessage() const { return errorMessage_; }
+    void setErrorMessage(std::optional<TessalShownText> message);
     bool isWritable() const { return writable_; }
     const TessalWorkspaceLibraryStore& store() const { return store_; }
 
@@ -42,7 +46,7 @@ public:
     bool recordFile(const std::string& fileURL);
     bool removeRecent(const std::string& referenceID);
 
-    QString errorMessageText() const { return errorMessage_ ? QString::fromStdString(*errorMessage_) : QString(); }
+    QString errorMessageText() const { return QString::fromStdString(errorMessage().value_or("")); }
     int pageCount() const { return static_cast<int>(pages_.size()); }
     int linkCount() const { return static_cast<int>(links_.size()); }
     int recentCount() const { return static_cast<int>(recents_.size()); }
@@ -60,9 +64,9 @@ private:
     std::vector<TessalWorkspacePage> pages_;
     std::vector<TessalWorkspaceLink> links_;
     std::vector<TessalWorkspaceRecentItem> recents_;
-    std::optional<std::string> errorMessage_;
+    std::optional<TessalShownText> errorMessage_;
     bool writable_ = false;
-    std::optional<std::string> loadError_;
+    std::optional<TessalShownText> loadError_;
 };
 
 }  // namespace tessal

@@ -5,16 +5,16 @@
 
 #include "Platform/Error.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Browser/TessalWorkspaceAddress.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadError.h"
 
 namespace tessal {
 namespace {
 
-std::string invalidAddressText() {
-    return TessalAppText::string(
-        "browserInvalidAddress",
-        "Enter a website address or search query. Only http and https websites are supported.");
+TessalShownText invalidAddressText() {
+    return TessalShownText::key("browserInvalidAddress",
+                                "Enter a website address or search query. Only http and https websites are supported.");
 }
 
 }  // namespace
@@ -33,6 +33,8 @@ TessalWorkspaceTabsPresentation::TessalWorkspaceTabsPresentation(std::unique_ptr
     connect(this, &TessalWorkspaceTabsPresentation::pageSessionsChanged, this, [this] { ++pageRevision_; });
     connect(library_.get(), &TessalWorkspaceLibraryModel::libraryChanged, this,
             &TessalWorkspaceTabsPresentation::libraryItemsChanged);
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this,
+            &TessalWorkspaceTabsPresentation::languageChanged);
 }
 
 TessalWorkspaceTabsPresentation::~TessalWorkspaceTabsPresentation() {
@@ -42,6 +44,7 @@ TessalWorkspaceTabsPresentation::~TessalWorkspaceTabsPresentation() {
 void TessalWorkspaceTabsPresentation::languageChanged() {
     tabs_->languageChanged();
     for (const auto& [id, browser] : browsers_) browser->languageChanged();
+    if (addressError_) emit addressErrorChanged();
 }
 
 TessalWorkspaceBrowserModel* TessalWorkspaceTabsPresentation::browser(const Uuid& tabID) const {
@@ -54,10 +57,14 @@ TessalWorkspacePageSession* TessalWorkspaceTabsPresentation::pageSession(const U
     return found == pageSessions_.end() ? nullptr : &found->second;
 }
 
-void TessalWorkspaceTabsPresentation::setAddressError(std::optional<std::string> error) {
-    if (addressError_ == error) return;
+std::optional<std::string> TessalWorkspaceTabsPresentation::addressError() const {
+    return addressError_ ? std::optional(addressError_->text()) : std::nullopt;
+}
+
+void TessalWorkspaceTabsPresentation::setAddressError(std::optional<TessalShownText> error) {
+    const bool same = error ? addressError() == error->text() : !addressError_;
     addressError_ = std::move(error);
-    emit addressErrorChanged();
+    if (!same) emit addressErrorChanged();
 }
 
 void TessalWorkspaceTabsPresentation::setPendingCloseID(std::optional<Uuid> id) {
@@ -92,7 +99,7 @@ std::optional<Uuid> TessalWorkspaceTabsPresentation::readWebsite(const std::stri
                                                                  const std::string& responseKey,
                                                                  std::function<void(ReadResult)> done) {
     if (!TessalWorkspaceAddress::isAllowedWebsite(url)) {
-        done(std::make_exception_ptr(TessalWorkspaceBrowserReadError(invalidAddressText())));
+        done(std::make_exception_ptr(TessalWorkspaceBrowserReadError(invalidAddressText().text())));
         return std::nullopt;
     }
     const bool show = selectTab && tabs_->selectedID() == tabs_->conversationTabID();
@@ -214,7 +221,7 @@ void TessalWorkspaceTabsPresentation::savePendingClose(const Uuid& id) {
     if (savePage(id))
         close(id);
     else
-        setAddressError(library_->errorMessage());
+        setAddressError(library_->shownErrorMessage());
     setPendingCloseID(std::nullopt);
 }
 

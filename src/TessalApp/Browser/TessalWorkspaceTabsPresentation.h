@@ -64,8 +64,8 @@ public:
     ~TessalWorkspaceTabsPresentation() override;
 
     TessalWorkspaceTabsModel& tabs() { return *tabs_; }
-    // After a change of the interface language: the tabs' titles and failure sentences are
-    // read again.
+    // After a change of the interface language (TessalLanguageChanges): the tabs' titles,
+    // failure sentences and the address error are read again.
     void languageChanged();
     TessalWorkspaceLibraryModel& library() { return *library_; }
     TessalWorkspaceBrowserModel* browser(const Uuid& tabID) const;
@@ -74,8 +74,9 @@ public:
     TessalWorkspacePageSession* pageSession(const Uuid& tabID);
     const std::optional<Uuid>& pendingCloseID() const { return pendingCloseID_; }
     void setPendingCloseID(std::optional<Uuid> id);
-    const std::optional<std::string>& addressError() const { return addressError_; }
-    void setAddressError(std::optional<std::string> error);
+    // The address error as it reads now; kept as a shown text, so that it follows the language.
+    std::optional<std::string> addressError() const;
+    void setAddressError(std::optional<TessalShownText> error);
 
     // Reads `url` in a website tab for the response `responseKey`; `done` gets the page
     // or the error on the main thread. The response's earlier reading tab is reused
@@ -151,7 +152,7 @@ public:
     Q_INVOKABLE QVariantMap recentRows(int count, bool showsAll) const;
     Q_INVOKABLE QVariantMap stripLayout(double width) const;
 
-    QString addressErrorText() const { return addressError_ ? QString::fromStdString(*addressError_) : QString(); }
+    QString addressErrorText() const { return QString::fromStdString(addressError().value_or("")); }
     QObject* tabsObject() const { return tabs_; }
     QObject* libraryObject() const { return library_.get(); }
 
@@ -175,7 +176,7 @@ private:
     std::map<Uuid, std::unique_ptr<TessalWorkspaceBrowserModel>> browsers_;
     std::map<Uuid, TessalWorkspacePageSession> pageSessions_;
     std::optional<Uuid> pendingCloseID_;
-    std::optional<std::string> addressError_;
+    std::optional<TessalShownText> addressError_;
     int pageRevision_ = 0;
     // The reading tabs each response opened, oldest first.
     std::map<std::string, std::vector<Uuid>> readingTabs_;

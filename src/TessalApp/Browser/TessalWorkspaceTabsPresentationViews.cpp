@@ -263,7 +263,7 @@ QString TessalWorkspaceTabsPresentation::openRecent(const QString& recentID) {
     if (item == recents.end()) return {};
     const auto reference = item->reference;
     const auto openFailed = [this] {
-        library_->setErrorMessage(TessalAppText::string("toolsOpenFailed", "Could not open this item."));
+        library_->setErrorMessage(TessalShownText::key("toolsOpenFailed", "Could not open this item."));
     };
     switch (reference.kind) {
         case TessalWorkspaceRecentKind::page: {

@@ -198,7 +198,7 @@ void TessalConversationsModel::newConversation() {
     newChatHeldInChat_ = backgroundWork;
     if (!with_.workspace->developmentWorkspace && with_.workspace->workspaceURL())
         with_.statusLines->setStatus(
-            TessalAppText::string("statusOpenProjectForEdits", "Open this project to enable local edits."));
+            TessalShownText::key("statusOpenProjectForEdits", "Open this project to enable local edits."));
 }
 
 bool TessalConversationsModel::setChatUnread(const Uuid& id, bool unread) {

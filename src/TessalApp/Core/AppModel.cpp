@@ -12,6 +12,7 @@
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalModelChangesGate.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/AppModelHosts.h"
@@ -472,12 +473,11 @@ void AppModel::observeFeatureChanges() {
 }
 
 void AppModel::interfaceLanguageChanged() {
-    emit modelSelection_->changed();
+    TessalLanguageChanges::instance().announce();
     emit connectionBalances_->changed();
     emit localAuthentication_->changed();
     emit composerSkills_->changed();
     emit skills_->changed();
-    statusLines_->languageChanged();
 }
 
 bool AppModel::isGenerating() const { return foregroundRun_->isGenerating(); }

@@ -185,7 +185,7 @@ std::optional<Uuid> TessalChatHandoffModel::continueChat(const Uuid& id, Compose
             }
         }
     } catch (...) {
-        lines->setErrorMessage(errorSentence(std::current_exception()));
+        lines->setErrorMessage(TessalShownText::sentenceOf(std::current_exception()));
         return std::nullopt;
     }
 
@@ -203,7 +203,7 @@ std::optional<Uuid> TessalChatHandoffModel::continueChat(const Uuid& id, Compose
         try {
             if (fork) fork->removeCreatedCheckpoint();
         } catch (...) {
-            lines->setErrorMessage(errorSentence(std::current_exception()));
+            lines->setErrorMessage(TessalShownText::sentenceOf(std::current_exception()));
         }
     };
     if (fork) try {

@@ -7,6 +7,7 @@
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -21,8 +22,8 @@ namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
-std::string unavailable() {
-    return TessalAppText::string("handoffUnavailable", "The selected project or chat is no longer available.");
+TessalShownText unavailable() {
+    return TessalShownText::key("handoffUnavailable", "The selected project or chat is no longer available.");
 }
 
 std::string homeAbbreviated(const std::string& path) {
@@ -46,6 +47,9 @@ TessalChatHandoffSheetState::TessalChatHandoffSheetState(TessalChatHandoffModel*
       presentation_(std::move(presentation)),
       selection_(presentation_.destination.value_or(TessalChatHandoffSelection{})),
       request_(presentation_.initialRequest.value_or("")) {
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (error_) emit changed();
+    });
     // Whatever the readiness and the lists read may change while the sheet is shown.
     const auto& with = handoff->collaborators();
     for (QObject* source : std::initializer_list<QObject*>{with.composer, with.workspace, with.sidebar})
@@ -107,7 +111,7 @@ QVariantList TessalChatHandoffSheetState::projectRows() const {
     if (!contains(offered, selection_.projectPath))
         rows.append(row(selection_.projectPath, selection_.projectPath.empty()
                                                     ? TessalAppText::string("handoffProject", "Project")
-                                                    : unavailable()));
+                                                    : unavailable().text()));
     if (!model_) return rows;
     const auto& organization = model_->collaborators().sidebar->sidebarOrganization();
     for (const auto& path : offered)
@@ -124,7 +128,7 @@ int TessalChatHandoffSheetState::projectIndex() const {
 QVariantList TessalChatHandoffSheetState::folderRows() const {
     QVariantList rows;
     const auto folders = model_ ? model_->chatHandoffSourceFolders(selection_.projectPath) : std::vector<std::string>{};
-    if (!contains(folders, selection_.workspacePath)) rows.append(row(selection_.workspacePath, unavailable()));
+    if (!contains(folders, selection_.workspacePath)) rows.append(row(selection_.workspacePath, unavailable().text()));
     for (const auto& folder : folders) rows.append(row(folder, homeAbbreviated(folder)));
     return rows;
 }
@@ -146,7 +150,7 @@ QVariantList TessalChatHandoffSheetState::chatRows() const {
     if (selection_.conversationID && std::none_of(chats.begin(), chats.end(), [&](const Conversation* c) {
             return c->id == *selection_.conversationID;
         }))
-        rows.append(row(selection_.conversationID->text(), unavailable()));
+        rows.append(row(selection_.conversationID->text(), unavailable().text()));
     for (const auto* chat : chats) rows.append(row(chat->id.text(), chat->title));
     return rows;
 }
@@ -180,7 +184,7 @@ bool TessalChatHandoffSheetState::showsBusyWarning() const {
     return !isSaving_ && model_ && !model_->canPrepareChatHandoff(presentation_);
 }
 
-void TessalChatHandoffSheetState::setError(std::optional<std::string> error) {
+void TessalChatHandoffSheetState::setError(std::optional<TessalShownText> error) {
     error_ = std::move(error);
     emit changed();
 }
@@ -250,7 +254,7 @@ bool TessalChatHandoffSheetState::submit() {
         if (!ok) {
             if (self) {
                 self->isSaving_ = false;
-                self->setError(with.statusLines->error() ? with.statusLines->error()->message : unavailable());
+                self->setError(with.statusLines->error() ? *with.statusLines->shownError() : unavailable());
             }
             return;
         }
@@ -265,7 +269,7 @@ bool TessalChatHandoffSheetState::submit() {
             if (model->host().canSend())
                 model->host().send();
             else
-                with.statusLines->setStatus(TessalAppText::string(
+                with.statusLines->setStatus(TessalShownText::key(
                     "handoffReady", "The handoff draft is ready. Choose an available model to start."));
         });
     });

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QVariantList>
 
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
 
 namespace tessal {
@@ -58,7 +59,8 @@ public:
     bool startsImmediately() const { return startsImmediately_; }
     void setStartsImmediately(bool starts);
     bool isSaving() const { return isSaving_; }
-    QString error() const { return QString::fromStdString(error_.value_or("")); }
+    // Kept as a shown text, so that it follows the interface language.
+    QString error() const { return error_ ? QString::fromStdString(error_->text()) : QString(); }
     bool showsBusyWarning() const;
 
     // The three selection reactions.
@@ -76,7 +78,7 @@ signals:
 
 private:
     void initialize();
-    void setError(std::optional<std::string> error);
+    void setError(std::optional<TessalShownText> error);
 
     QPointer<TessalChatHandoffModel> model_;
     TessalChatHandoffPresentation presentation_;
@@ -84,7 +86,7 @@ private:
     std::string request_;
     bool startsImmediately_ = true;
     bool isSaving_ = false;
-    std::optional<std::string> error_;
+    std::optional<TessalShownText> error_;
 };
 
 }  // namespace tessal

@@ -15,6 +15,7 @@
 #include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
 #include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Integrations/MCPPenpotImport.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalCore/MCP/MCPCredentialStore.h"
@@ -127,6 +128,9 @@ MCPConnectionsModel::MCPConnectionsModel(Dependencies dependencies, QObject* par
       keyWorker_(std::move(dependencies.keyWorker)),
       home_(std::move(dependencies.home)) {
     if (!credentials_) credentials_ = std::make_shared<MCPCredentialStore>();
+    QObject::connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (error_) emit errorChanged();
+    });
     if (!clientFactory_)
         clientFactory_ = [](const MCPConnectionProfile& profile, const MCPConnectionSecrets& secrets) {
             return std::make_shared<MCPClient>(profile, secrets, defaultTimeoutSeconds);
@@ -139,8 +143,8 @@ MCPConnectionsModel::MCPConnectionsModel(Dependencies dependencies, QObject* par
         profiles_ = store_->load();
     } catch (const std::exception&) {
         writable_ = false;
-        error_ = localized("controlMcpUnreadable",
-                           "Saved MCP connections could not be read. The original file has been preserved.");
+        error_ = TessalShownText::key("controlMcpUnreadable",
+                                      "Saved MCP connections could not be read. The original file has been preserved.");
     }
 }
 
@@ -171,10 +175,10 @@ void MCPConnectionsModel::post(std::function<void(MCPConnectionsModel&)> work) {
     });
 }
 
-void MCPConnectionsModel::setError(std::optional<std::string> error) {
-    if (error_ == error) return;
+void MCPConnectionsModel::setError(std::optional<TessalShownText> error) {
+    const bool same = error ? this->error() == error->text() : !error_;
     error_ = std::move(error);
-    emit errorChanged();
+    if (!same) emit errorChanged();
 }
 
 std::optional<Uuid> MCPConnectionsModel::revision(const Uuid& id) const {
@@ -196,8 +200,8 @@ void MCPConnectionsModel::refreshProfiles() {
         loaded = store_->load();
     } catch (const std::exception&) {
         writable_ = false;
-        setError(localized("controlMcpUnreadable",
-                           "Saved MCP connections could not be read. The original file has been preserved."));
+        setError(TessalShownText::key(
+            "controlMcpUnreadable", "Saved MCP connections could not be read. The original file has been preserved."));
         return;
     }
     for (const auto& profile : std::vector<MCPConnectionProfile>(profiles_))
@@ -214,13 +218,14 @@ void MCPConnectionsModel::save(const MCPConnectionProfile& profile, const MCPCon
         if (done) done(saved);
     };
     if (!writable_ || !store_) {
-        setError(
-            localized("controlMcpResolveFile", "Resolve the unreadable MCP connections file before saving changes."));
+        setError(TessalShownText::key("controlMcpResolveFile",
+                                      "Resolve the unreadable MCP connections file before saving changes."));
         return finish(false);
     }
     if (busy_.count(profile.id)) {
         // The editor would otherwise keep showing an older error beside a refused save.
-        setError(localized("controlMcpSaveWhileConnecting", "Disconnect this connection before saving changes."));
+        setError(
+            TessalShownText::key("controlMcpSaveWhileConnecting", "Disconnect this connection before saving changes."));
         return finish(false);
     }
     if (saving_) return finish(false);
@@ -228,7 +233,7 @@ void MCPConnectionsModel::save(const MCPConnectionProfile& profile, const MCPCon
     try {
         validated = profile.validated();
     } catch (const std::exception&) {
-        setError(errorSentence(std::current_exception()));
+        setError(TessalShownText::sentenceOf(std::current_exception()));
         return finish(false);
     }
     std::vector<MCPConnectionProfile> list;
@@ -270,7 +275,7 @@ void MCPConnectionsModel::commitSave(const MCPConnectionProfile& profile, const 
                                      std::exception_ptr failure, std::function<void(bool)> done) {
     saving_ = false;
     if (failure) {
-        setError(errorSentence(failure));
+        setError(TessalShownText::sentenceOf(failure));
         if (done) done(false);
         return;
     }
@@ -289,7 +294,7 @@ void MCPConnectionsModel::remove(const Uuid& id) {
     try {
         store_->save(list);
     } catch (const std::exception&) {
-        setError(errorSentence(std::current_exception()));
+        setError(TessalShownText::sentenceOf(std::current_exception()));
         return;
     }
     disconnect(id);
@@ -410,7 +415,7 @@ void MCPConnectionsModel::finishAttempt(const Uuid& id, const Uuid& attempt, std
         if (!current) return;
         cancelled = cancelled || isCancellation(failure);
         statuses_[id] = cancelled ? disconnectedStatus() : localized("controlConnectionFailed", "Connection failed");
-        if (!cancelled) setError(errorSentence(failure));
+        if (!cancelled) setError(TessalShownText::sentenceOf(failure));
     }
     busy_.erase(id);
     connectionTasks_.erase(id);
@@ -450,9 +455,9 @@ void MCPConnectionsModel::disconnect(const Uuid& id) {
 void MCPConnectionsModel::importExistingPenpot() {
     const auto home = home_ ? *home_ : StoragePaths::homeDirectory();
     const auto failed = [this] {
-        setError(
-            localized("controlPenpotImportFailed",
-                      "The existing Penpot connection could not be imported. Add its URL using the Penpot preset."));
+        setError(TessalShownText::key(
+            "controlPenpotImportFailed",
+            "The existing Penpot connection could not be imported. Add its URL using the Penpot preset."));
     };
     std::ifstream file(home / ".codex" / "config.toml", std::ios::binary);
     if (!file) return failed();
@@ -461,9 +466,10 @@ void MCPConnectionsModel::importExistingPenpot() {
     if (file.bad() || !text::isValidUtf8(contents.str())) return failed();
     const auto url = MCPPenpotImport::url(contents.str());
     if (!url) {
-        return setError(localized("controlPenpotNotFound",
-                                  "No Penpot URL was found in your existing MCP configuration. Add it using the Penpot "
-                                  "preset."));
+        return setError(
+            TessalShownText::key("controlPenpotNotFound",
+                                 "No Penpot URL was found in your existing MCP configuration. Add it using the Penpot "
+                                 "preset."));
     }
     MCPEndpoint::Separated separated;
     try {
@@ -699,7 +705,7 @@ QVariantList MCPConnectionsModel::profilesView() const {
     return rows;
 }
 
-QString MCPConnectionsModel::errorText() const { return error_ ? QString::fromStdString(*error_) : QString(); }
+QString MCPConnectionsModel::errorText() const { return QString::fromStdString(error().value_or("")); }
 
 QVariantMap MCPConnectionsModel::pendingReviewView() const {
     if (!pendingReview_) return {};

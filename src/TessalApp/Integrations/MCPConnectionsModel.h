@@ -30,6 +30,7 @@
 #include "Platform/Uuid.h"
 #include "TessalApp/AgentTools/MCPActionReview.h"
 #include "TessalApp/Basics/ComposerMode.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Integrations/MCPToolSession.h"
 #include "TessalApp/Integrations/TessalIntegrationsHost.h"
 #include "TessalCore/MCP/MCPConnectionSecrets.h"
@@ -92,7 +93,9 @@ public:
     const std::map<Uuid, std::vector<MCPTool>>& tools() const { return tools_; }
     const std::map<Uuid, std::string>& statuses() const { return statuses_; }
     const std::set<Uuid>& busy() const { return busy_; }
-    const std::optional<std::string>& error() const { return error_; }
+    // As it reads now; kept as a shown text, so that it follows the interface language.
+    std::optional<std::string> error() const { return error_ ? std::optional(error_->text()) : std::nullopt; }
+    const std::optional<TessalShownText>& shownError() const { return error_; }
     const std::optional<MCPActionReview>& pendingReview() const { return pendingReview_; }
     // Whether the pending review may be on screen now: not while quitting, and only over
     // the chat of the live response that asks (a review of the plug-ins screen anywhere).
@@ -189,7 +192,7 @@ signals:
 private:
     struct Attempt;
     struct ReviewWatch;
-    void setError(std::optional<std::string> error);
+    void setError(std::optional<TessalShownText> error);
     void finishAttempt(const Uuid& id, const Uuid& revision, std::shared_ptr<MCPClient> client,
                        std::vector<MCPTool> tools, std::exception_ptr failure, bool cancelled);
     void withdrawReview(const Uuid& reviewID);
@@ -204,7 +207,7 @@ private:
     std::map<Uuid, std::vector<MCPLeftOutTool>> leftOutTools_;
     std::map<Uuid, std::string> statuses_;
     std::set<Uuid> busy_;
-    std::optional<std::string> error_;
+    std::optional<TessalShownText> error_;
     std::optional<MCPActionReview> pendingReview_;
     TessalIntegrationsHost* host_ = nullptr;
     std::map<Uuid, std::shared_ptr<MCPClient>> clients_;

@@ -6,13 +6,18 @@
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Integrations/TessalChromeHostRegistration.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeClient.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePaths.h"
 
 namespace tessal {
 
-TessalChromeConnectionModel::TessalChromeConnectionModel(QObject* parent) : QObject(parent) {}
+TessalChromeConnectionModel::TessalChromeConnectionModel(QObject* parent) : QObject(parent) {
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (error_ || status_) emit changed();
+    });
+}
 
 TessalChromeConnectionModel::~TessalChromeConnectionModel() { close(); }
 
@@ -42,8 +47,8 @@ void TessalChromeConnectionModel::setExtensionID(const QString& value) {
 }
 
 QString TessalChromeConnectionModel::message() const {
-    if (error_) return QString::fromStdString(*error_);
-    if (status_) return QString::fromStdString(*status_);
+    if (error_) return QString::fromStdString(error_->text());
+    if (status_) return QString::fromStdString(status_->text());
     return {};
 }
 
@@ -52,10 +57,10 @@ void TessalChromeConnectionModel::install() {
     try {
         registrar_(extensionID_.trimmed().toStdString());
         error_.reset();
-        status_ = TessalAppText::string(
+        status_ = TessalShownText::key(
             "chromeInstalled", "Connection enabled. In Chrome, open the Tessal extension and choose Connect this tab.");
     } catch (...) {
-        error_ = errorSentence(std::current_exception());
+        error_ = TessalShownText::sentenceOf(std::current_exception());
         status_.reset();
     }
     emit changed();

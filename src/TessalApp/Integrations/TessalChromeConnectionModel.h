@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 
@@ -50,8 +51,9 @@ public:
     bool isLoading() const { return isLoading_; }
     QString message() const;
     bool messageIsError() const { return error_.has_value(); }
-    const std::optional<std::string>& error() const { return error_; }
-    const std::optional<std::string>& status() const { return status_; }
+    // As they read now; both are kept as shown texts, so that they follow the language.
+    std::optional<std::string> error() const { return error_ ? std::optional(error_->text()) : std::nullopt; }
+    std::optional<std::string> status() const { return status_ ? std::optional(status_->text()) : std::nullopt; }
 
     Q_INVOKABLE void install();
     Q_INVOKABLE void refresh();
@@ -67,8 +69,8 @@ private:
     QString extensionID_;
     int sessionCount_ = 0;
     bool isLoading_ = false;
-    std::optional<std::string> error_;
-    std::optional<std::string> status_;
+    std::optional<TessalShownText> error_;
+    std::optional<TessalShownText> status_;
     std::optional<Uuid> generation_;
     std::vector<std::stop_source> running_;
     Lister lister_;

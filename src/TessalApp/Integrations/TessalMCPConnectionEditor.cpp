@@ -6,6 +6,7 @@
 #include "Platform/Json.h"
 #include "Platform/URLComponents.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalMCPConnectionJSON.h"
 #include "TessalApp/Integrations/TessalPluginsPresentation.h"
@@ -48,6 +49,9 @@ QString rendered(const std::map<std::string, std::string>& values) {
 
 TessalMCPConnectionEditor::TessalMCPConnectionEditor(QObject* parent) : QObject(parent) {
     texts_.fill(QStringLiteral("{}"));
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (error_) emit changed();
+    });
 }
 
 TessalMCPConnectionEditor::~TessalMCPConnectionEditor() = default;
@@ -86,9 +90,10 @@ void TessalMCPConnectionEditor::loadCredentials() {
             if (!stored) return editor.setError(failure);
             if (stored->broken) {
                 // A damaged item must not block the connection for good: saving replaces it.
-                editor.setError(editorText("pluginsEditorBrokenCredentials",
-                                           "The saved credentials of this connection could not be read. Enter them "
-                                           "again; saving replaces them."));
+                editor.setError(
+                    TessalShownText::key("pluginsEditorBrokenCredentials",
+                                         "The saved credentials of this connection could not be read. Enter them "
+                                         "again; saving replaces them."));
             } else {
                 const auto& secrets = stored->secrets;
                 editor.stored_ = {secrets.headers, secrets.queryParameters, secrets.environment};
@@ -214,7 +219,7 @@ void TessalMCPConnectionEditor::setJSONMode(bool on) {
         try {
             configurationJSON_ = QString::fromStdString(TessalMCPConnectionJSON(profile_).encoded());
         } catch (const std::exception&) {
-            setError(editorText("pluginsEditorUnavailableJSON", "The configuration could not be displayed."));
+            setError(TessalShownText::key("pluginsEditorUnavailableJSON", "The configuration could not be displayed."));
         }
         jsonMode_ = true;
         emit changed();
@@ -225,7 +230,7 @@ void TessalMCPConnectionEditor::setJSONMode(bool on) {
         parsed = TessalMCPConnectionJSON::decode(configurationJSON_.toStdString()).profile(initial_.id);
     } catch (const std::exception&) {
         return setError(
-            editorText("pluginsEditorInvalidForm", "Fix the connection JSON before switching to the form."));
+            TessalShownText::key("pluginsEditorInvalidForm", "Fix the connection JSON before switching to the form."));
     }
     profile_ = parsed;
     argumentsText_ = joined(parsed.arguments);
@@ -235,10 +240,10 @@ void TessalMCPConnectionEditor::setJSONMode(bool on) {
     emit changed();
 }
 
-void TessalMCPConnectionEditor::setError(std::optional<std::string> error) {
-    if (error_ == error) return;
+void TessalMCPConnectionEditor::setError(std::optional<TessalShownText> error) {
+    const bool same = error ? this->error() == error->text() : !error_;
     error_ = std::move(error);
-    emit changed();
+    if (!same) emit changed();
 }
 
 std::map<std::string, std::string> TessalMCPConnectionEditor::effective(int field) const {
@@ -283,9 +288,10 @@ void TessalMCPConnectionEditor::clearCredentialsIfDestinationChanged(const MCPCo
     clearCredentials();
     credentialDestination_ = *target;
     if (heldSomething)
-        setError(editorText("pluginsEditorServerChanged",
-                            "The server changed. Previous credentials were cleared; enter credentials for this server "
-                            "below."));
+        setError(TessalShownText::key(
+            "pluginsEditorServerChanged",
+            "The server changed. Previous credentials were cleared; enter credentials for this server "
+            "below."));
 }
 
 void TessalMCPConnectionEditor::setToken(const QString& token) { token_ = token.toStdString(); }
@@ -352,9 +358,9 @@ void TessalMCPConnectionEditor::save() {
     try {
         prepared = candidate();
     } catch (const DecodingError&) {
-        return setError(invalidJSONText());
+        return setError(TessalShownText::made(invalidJSONText));
     } catch (...) {
-        return setError(errorSentence(std::current_exception()));
+        return setError(TessalShownText::sentenceOf(std::current_exception()));
     }
     saving_ = true;
     emit changed();
@@ -366,9 +372,8 @@ void TessalMCPConnectionEditor::save() {
             emit weak->dismissed();
             return;
         }
-        weak->error_ = weak->connections_ ? std::optional<std::string>(weak->connections_->errorText().toStdString())
-                                          : std::nullopt;
-        if (weak->error_ && weak->error_->empty()) weak->error_.reset();
+        weak->error_ = weak->connections_ ? weak->connections_->shownError() : std::nullopt;
+        if (weak->error_ && weak->error_->text().empty()) weak->error_.reset();
         emit weak->changed();
     });
 }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalCore/MCP/MCPConnectionProfile.h"
 #include "TessalCore/MCP/MCPConnectionSecrets.h"
 
@@ -90,8 +91,9 @@ public:
     Q_INVOKABLE void setJSONMode(bool on);
     QString configurationJSON() const { return configurationJSON_; }
     void setConfigurationJSON(const QString& value);
-    QString errorText() const { return error_ ? QString::fromStdString(*error_) : QString(); }
-    const std::optional<std::string>& error() const { return error_; }
+    QString errorText() const { return error_ ? QString::fromStdString(error_->text()) : QString(); }
+    // As it reads now; kept as a shown text, so that it follows the interface language.
+    std::optional<std::string> error() const { return error_ ? std::optional(error_->text()) : std::nullopt; }
     bool credentialsLoaded() const { return credentialsLoaded_; }
     bool valuesMasked() const;
     bool saving() const { return saving_; }
@@ -122,7 +124,7 @@ private:
     void profileEdited();
     void clearCredentialsIfDestinationChanged(const MCPConnectionProfile& profile);
     void clearCredentials();
-    void setError(std::optional<std::string> error);
+    void setError(std::optional<TessalShownText> error);
     std::map<std::string, std::string> effective(int field) const;
     bool fieldsHoldSomething() const;
     void resetFieldTexts();
@@ -134,7 +136,7 @@ private:
     QString argumentsText_;
     bool jsonMode_ = false;
     QString configurationJSON_;
-    std::optional<std::string> error_;
+    std::optional<TessalShownText> error_;
     bool credentialsLoaded_ = false;
     bool loading_ = false;
     bool saving_ = false;

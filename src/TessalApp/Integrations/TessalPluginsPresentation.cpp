@@ -6,6 +6,7 @@
 #include "Platform/Collation.h"
 #include "Platform/Text.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalCatalogPresets.h"
 #include "TessalApp/Integrations/TessalKeyedRowsModel.h"
@@ -71,6 +72,9 @@ TessalPluginsPresentation::TessalPluginsPresentation(QObject* parent)
     connect(this, &TessalPluginsPresentation::filterChanged, this, &TessalPluginsPresentation::updateRows);
     connect(this, &TessalPluginsPresentation::selectionChanged, this, &TessalPluginsPresentation::updateRows);
     connect(this, &TessalPluginsPresentation::catalogErrorChanged, this, &TessalPluginsPresentation::messagesChanged);
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (catalogError_) emit catalogErrorChanged();
+    });
     updateRows();
 }
 
@@ -142,10 +146,10 @@ void TessalPluginsPresentation::setSelected(std::optional<Uuid> id) {
     emit selectionChanged();
 }
 
-void TessalPluginsPresentation::setCatalogError(std::optional<std::string> error) {
-    if (catalogError_ == error) return;
+void TessalPluginsPresentation::setCatalogError(std::optional<TessalShownText> error) {
+    const bool same = error ? catalogError() == error->text() : !catalogError_;
     catalogError_ = std::move(error);
-    emit catalogErrorChanged();
+    if (!same) emit catalogErrorChanged();
 }
 
 void TessalPluginsPresentation::select(const Uuid& id) {
@@ -187,7 +191,7 @@ void TessalPluginsPresentation::addPenpot() {
 void TessalPluginsPresentation::addCodexCatalog(const std::optional<std::filesystem::path>& scriptURL) {
     auto profile = TessalCodexCatalogPreset::makeProfile(scriptURL);
     if (!profile) {
-        return setCatalogError(pluginsString(
+        return setCatalogError(TessalShownText::key(
             "pluginsCodexUnavailable",
             "The Codex catalog helper or a trusted python3 is missing. Reinstall Tessal with its helper scripts."));
     }
@@ -199,7 +203,7 @@ void TessalPluginsPresentation::addAgentCatalog(const std::optional<std::filesys
                                                 const std::optional<std::filesystem::path>& scriptURL) {
     auto profile = TessalAgentCatalogPreset::makeProfile(scriptURL, TessalChromeBridgePaths::home(), projectDirectory);
     if (!profile) {
-        return setCatalogError(pluginsString(
+        return setCatalogError(TessalShownText::key(
             "pluginsAgentBridgeUnavailable",
             "The Claude & Codex bridge or a trusted python3 is missing. Reinstall Tessal with its helper scripts."));
     }
@@ -427,13 +431,13 @@ QVariantMap TessalPluginsPresentation::removingView() const {
     return {{"id", QString::fromStdString(removing_->id.text())}, {"name", shown(removing_->name)}};
 }
 QString TessalPluginsPresentation::catalogErrorText() const {
-    return catalogError_ ? QString::fromStdString(*catalogError_) : QString();
+    return QString::fromStdString(catalogError().value_or(""));
 }
 void TessalPluginsPresentation::setCatalogErrorText(const QString& text) {
     setCatalogError(text.isEmpty() ? std::nullopt : std::optional<std::string>(text.toStdString()));
 }
 QString TessalPluginsPresentation::errorMessage() const {
-    if (catalogError_) return QString::fromStdString(*catalogError_);
+    if (catalogError_) return QString::fromStdString(catalogError_->text());
     return connections_ ? connections_->errorText() : QString();
 }
 QObject* TessalPluginsPresentation::installedRows() const { return installedRows_; }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalCore/MCP/MCPConnectionProfile.h"
 
 namespace tessal {
@@ -85,7 +86,10 @@ public:
     const std::optional<Uuid>& selectedConnectionID() const { return selected_; }
     const std::optional<MCPConnectionProfile>& editingProfile() const { return editing_; }
     const std::optional<MCPConnectionProfile>& removingProfile() const { return removing_; }
-    const std::optional<std::string>& catalogError() const { return catalogError_; }
+    // As it reads now; kept as a shown text, so that it follows the interface language.
+    std::optional<std::string> catalogError() const {
+        return catalogError_ ? std::optional(catalogError_->text()) : std::nullopt;
+    }
 
     void select(const Uuid& id);
     Q_INVOKABLE void select(const QString& id);
@@ -157,7 +161,7 @@ signals:
 
 private:
     void setSelected(std::optional<Uuid> id);
-    void setCatalogError(std::optional<std::string> error);
+    void setCatalogError(std::optional<TessalShownText> error);
     void updateRows();
     void updateTools();
     std::optional<MCPConnectionProfile> savedProfile(const QString& id) const;
@@ -171,7 +175,7 @@ private:
     std::optional<Uuid> selected_;
     std::optional<MCPConnectionProfile> editing_;
     std::optional<MCPConnectionProfile> removing_;
-    std::optional<std::string> catalogError_;
+    std::optional<TessalShownText> catalogError_;
     TessalKeyedRowsModel* installedRows_;
     TessalKeyedRowsModel* sidebarRows_;
     TessalKeyedRowsModel* tools_;

@@ -231,7 +231,7 @@ bool TessalComposerControlsModel::saveResponseSpeed(const ModelConnectionProfile
         }
     }
     if (failure) {
-        selection.setConnectionError(errorSentence(failure));
+        selection.setConnectionError(TessalShownText::sentenceOf(failure));
         return false;
     }
     with_.modelFeatures->cancelVerification();

@@ -147,7 +147,7 @@ void TessalModelConnectionEditor::loadKey() {
     connections_->readConnectionKey(id, [weak, id](std::exception_ptr failure, std::string key) {
         if (!weak || weak->closed_ || weak->profile_.id != id || weak->keyEdited_) return;
         if (failure) {
-            weak->error_ = errorSentence(failure);
+            weak->error_ = TessalShownText::sentenceOf(failure);
             emit weak->changed();
             return;
         }
@@ -229,7 +229,7 @@ void TessalModelConnectionEditor::perform(Operation operation) {
         checked = snapshot();
     } catch (...) {
         showsCustomizedSettings_ = true;
-        error_ = errorSentence(std::current_exception());
+        error_ = TessalShownText::sentenceOf(std::current_exception());
         emit changed();
         return;
     }
@@ -248,7 +248,8 @@ void TessalModelConnectionEditor::perform(Operation operation) {
     operation(std::move(checked), std::move(key), stop, [weak, generation, stop](std::exception_ptr failure) {
         if (!weak || weak->operationID_ != generation) return;
         // A cancelled operation ends without a word.
-        if (failure && !stop.stop_requested() && !isCancellation(failure)) weak->error_ = errorSentence(failure);
+        if (failure && !stop.stop_requested() && !isCancellation(failure))
+            weak->error_ = TessalShownText::sentenceOf(failure);
         weak->busy_ = false;
         emit weak->changed();
     });
@@ -311,9 +312,9 @@ void TessalModelConnectionEditor::save() {
                 emit weak->dismissRequested();
                 return;
             }
-            weak->error_ = selection.connectionError().value_or(
-                TessalAppText::string("appSettingsConnectionSavedUnavailable",
-                                      "The connection was saved. Select it when the server is available."));
+            weak->error_ = selection.shownConnectionError().value_or(
+                TessalShownText::key("appSettingsConnectionSavedUnavailable",
+                                     "The connection was saved. Select it when the server is available."));
             done(nullptr);
         };
         connections_->saveConnection(std::move(profile), std::move(key), stop,
@@ -335,8 +336,8 @@ void TessalModelConnectionEditor::applyDiscovery(std::vector<LocalModel> models)
         if (!listsModel(discovered_, profile_.selectedModel) && profile_.selectedModel.empty() && !discovered_.empty())
             profile_.selectedModel = discovered_.front().name;
         if (discovered_.empty())
-            error_ = TessalAppText::string("appSettingsNoModelsFromServer",
-                                           "The server did not list any models. Enter an exact model ID to test it.");
+            error_ = TessalShownText::key("appSettingsNoModelsFromServer",
+                                          "The server did not list any models. Enter an exact model ID to test it.");
         if (previousPrecision != precision_ && showsPrecisions()) applyPrecisionRule();
     });
 }

@@ -28,6 +28,7 @@
 #include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Providers/TessalModelThinkingSupport.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelSettingsFieldsController.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 
@@ -122,7 +123,8 @@ public:
     const TessalModelSettingsDraft& settings() const { return fields_->draft(); }
     const std::vector<LocalModel>& discoveredModels() const { return discovered_; }
     const std::string& precision() const { return precision_; }
-    const std::optional<std::string>& error() const { return error_; }
+    // The form's error as it reads now; kept as a shown text, so that it follows the language.
+    std::optional<std::string> error() const { return error_ ? std::optional(error_->text()) : std::nullopt; }
     const std::optional<std::string>& testResult() const { return testResult_; }
     bool busy() const { return busy_; }
 
@@ -167,7 +169,7 @@ public:
     Q_INVOKABLE void languageChanged();
 
     // What the form shows.
-    QString errorText() const { return QString::fromStdString(error_.value_or("")); }
+    QString errorText() const { return QString::fromStdString(error().value_or("")); }
     QString testResultText() const { return QString::fromStdString(testResult_.value_or("")); }
     bool canDiscover() const;
     bool canTest() const;
@@ -231,7 +233,7 @@ private:
     std::vector<LocalModel> discovered_;
     std::string precision_;
     bool busy_ = false;
-    std::optional<std::string> error_;
+    std::optional<TessalShownText> error_;
     std::optional<std::string> testResult_;
     std::stop_source stop_;
     Uuid operationID_ = Uuid::random();

@@ -345,7 +345,7 @@ void TessalModelConnectionsModel::saveConnection(ModelConnectionProfile profile,
                     model.connectionBalances_->credentialChanged(checked.id);
                 selection.setConnectionError(std::nullopt);
                 selection.setConnectionStatus(
-                    TessalAppText::bundle().format("statusConnectionSaved", "Saved %@.", {checked.name}));
+                    TessalShownText::format("statusConnectionSaved", "Saved %@.", {checked.name}));
                 if (selection.activeConnectionID() != checked.id) return finish(nullptr);
                 model.switchInferenceConnection({checked.id, provider, checked.selectedModel, false},
                                                 [weak, features, finish] {
@@ -384,14 +384,14 @@ void TessalModelConnectionsModel::activateConnection(std::optional<Uuid> id, std
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto& selection = *selection_;
     if (connectionsBusy()) {
-        selection.setConnectionError(errorSentence(connectionBusyError()));
+        selection.setConnectionError(TessalShownText::sentenceOf(connectionBusyError()));
         return done();
     }
     selection.setConnectionOperationInProgress(true);
     QPointer<TessalModelConnectionsModel> weak(this);
     auto fail = [weak, done](std::exception_ptr error) {
         if (!weak) return done();
-        weak->selection_->setConnectionError(errorSentence(error));
+        weak->selection_->setConnectionError(TessalShownText::sentenceOf(error));
         weak->endConnectionOperation();
         done();
     };
@@ -443,7 +443,7 @@ void TessalModelConnectionsModel::deleteConnection(Uuid id, std::function<void()
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto& selection = *selection_;
     if (connectionsBusy()) {
-        selection.setConnectionError(errorSentence(connectionBusyError()));
+        selection.setConnectionError(TessalShownText::sentenceOf(connectionBusyError()));
         return done();
     }
     localAuthentication_->renewMutationToken(id);
@@ -452,7 +452,7 @@ void TessalModelConnectionsModel::deleteConnection(Uuid id, std::function<void()
     QPointer<TessalModelConnectionsModel> weak(this);
     auto finish = [weak, done](std::optional<std::exception_ptr> failure) {
         if (!weak) return done();
-        if (failure) weak->selection_->setConnectionError(errorSentence(*failure));
+        if (failure) weak->selection_->setConnectionError(TessalShownText::sentenceOf(*failure));
         weak->selection_->setConnectionOperationInProgress(false);
         weak->host_.synchronizeLocalCredentials();
         done();
@@ -509,7 +509,7 @@ void TessalModelConnectionsModel::deleteConnection(Uuid id, std::function<void()
                 auto removed = [weak, finish] {
                     if (weak)
                         weak->selection_->setConnectionStatus(
-                            TessalAppText::string("statusConnectionRemoved", "Removed model connection."));
+                            TessalShownText::key("statusConnectionRemoved", "Removed model connection."));
                     finish(std::nullopt);
                 };
                 if (!wasActive || weak->host_.isQuitting()) return removed();
@@ -527,7 +527,7 @@ void TessalModelConnectionsModel::saveBuiltinModelSettings(const ModelSettings& 
     selection_->applyBuiltinSettings(settings);
     features_->cancelVerification();
     selection_->setConnectionStatus(
-        TessalAppText::string("statusLocalSettingsSaved", "Saved settings for models on this computer."));
+        TessalShownText::key("statusLocalSettingsSaved", "Saved settings for models on this computer."));
     selection_->setConnectionError(std::nullopt);
     host_.verifySelectedModelFeatures();
 }

@@ -226,7 +226,8 @@ void TessalModelManagerModel::startEngine(std::function<void()> done) {
                                              ? std::nullopt
                                              : std::optional(TessalShownText::key(
                                                    "statusStartOllama", "Start Ollama to connect your local models.")));
-            if (refused || model.engine_.executableFound()) model.host_.setErrorMessage(errorSentence(failure));
+            if (refused || model.engine_.executableFound())
+                model.host_.setErrorMessage(TessalShownText::sentenceOf(failure));
             selection.setIsStarting(false);
             done();
         });
@@ -355,7 +356,7 @@ void TessalModelManagerModel::useLocalModel(const QString& name, bool forChat) {
     try {
         chosen = selection_->selectInstalledModel(name.toStdString());
     } catch (...) {
-        host_.setErrorMessage(errorSentence(std::current_exception()));
+        host_.setErrorMessage(TessalShownText::sentenceOf(std::current_exception()));
         return;
     }
     host_.setErrorMessage(std::nullopt);
@@ -424,7 +425,7 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
     try {
         OllamaClient::validateModelName(tag);
     } catch (...) {
-        host_.setErrorMessage(errorSentence(std::current_exception()));
+        host_.setErrorMessage(TessalShownText::sentenceOf(std::current_exception()));
         return;
     }
     host_.setErrorMessage(std::nullopt);
@@ -448,7 +449,7 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
     operation.complete = [weak](const TessalModelTransferOperation::Outcome& outcome) {
         if (!weak) return;
         if (const auto* failure = std::get_if<std::exception_ptr>(&outcome)) {
-            weak->host_.setErrorMessage(errorSentence(*failure));
+            weak->host_.setErrorMessage(TessalShownText::sentenceOf(*failure));
             return;
         }
         weak->host_.setStatusMessage(TessalShownText::format("statusModelReady", "%@ is ready on this computer.",
@@ -461,7 +462,7 @@ void TessalModelManagerModel::importModelVariant(const TessalModelImportRequest&
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto& selection = *selection_;
     if (!canManageModelSelection() || downloads_->hasActiveTransfer() || !selection.isBuiltinConnection()) {
-        selection.setConnectionError(TessalAppText::string(
+        selection.setConnectionError(TessalShownText::key(
             "statusImportBusy",
             "Select On this computer and finish the current task or download before importing a model."));
         return;
@@ -476,12 +477,12 @@ void TessalModelManagerModel::importModelVariant(const TessalModelImportRequest&
     try {
         OllamaClient::validateModelName(name);
     } catch (...) {
-        selection.setConnectionError(errorSentence(std::current_exception()));
+        selection.setConnectionError(TessalShownText::sentenceOf(std::current_exception()));
         return;
     }
     for (const auto& installed : selection.models()) {
         if (ModelCatalog::sameInstalledName(installed.name, name)) {
-            selection.setConnectionError(TessalAppText::bundle().format(
+            selection.setConnectionError(TessalShownText::format(
                 "statusModelNameExists", "A model named %@ is already installed. Choose another local name.", {name}));
             return;
         }
@@ -491,7 +492,7 @@ void TessalModelManagerModel::importModelVariant(const TessalModelImportRequest&
     auto client = std::make_shared<ModelSourceClient>(builtinEngineEndpoint());
     selection.setConnectionError(std::nullopt);
     selection.setConnectionStatus(
-        TessalAppText::bundle().format("statusDownloadingVariant", "Downloading %@…", {request.variant.name}));
+        TessalShownText::format("statusDownloadingVariant", "Downloading %@…", {request.variant.name}));
 
     TessalModelTransfer transfer{Uuid::random(), name, TessalModelTransferKind::ggufImport};
     QPointer<TessalModelManagerModel> weak(this);
@@ -517,12 +518,12 @@ void TessalModelManagerModel::importModelVariant(const TessalModelImportRequest&
         if (!weak) return;
         auto& selection = *weak->selection_;
         if (const auto* failure = std::get_if<std::exception_ptr>(&outcome)) {
-            selection.setConnectionError(errorSentence(*failure));
+            selection.setConnectionError(TessalShownText::sentenceOf(*failure));
             return;
         }
         const auto text = TessalShownText::format("statusModelImported", "Imported %@. Select it in the model picker.",
                                                   {std::get<std::string>(outcome)});
-        selection.setConnectionStatus(text.text());
+        selection.setConnectionStatus(text);
         weak->host_.setStatusMessage(text);
     };
     downloads_->start(std::move(transfer), std::move(operation));
@@ -540,7 +541,7 @@ void TessalModelManagerModel::cancelDownload() {
     const auto text =
         TessalShownText::key("statusImportCanceled", "Model import canceled. Choose the variant again to restart.");
     host_.setStatusMessage(text);
-    selection_->setConnectionStatus(text.text());
+    selection_->setConnectionStatus(text);
 }
 
 // --- the page ---

@@ -12,19 +12,20 @@
 #include "Platform/Text.h"
 #include "TessalApp/Basics/TessalAppSleeper.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Models/TessalModelConnectionRows.h"
 
 namespace tessal {
 namespace {
 
-std::string savedConnectionsUnavailable(const std::string& detail) {
-    return TessalAppText::bundle().format(
+TessalShownText savedConnectionsUnavailable(const std::string& detail) {
+    return TessalShownText::format(
         "statusSavedConnectionsUnavailable",
         "Saved model connections could not be loaded. The original file has been preserved. %@", {detail});
 }
 
-std::string activeConnectionUnavailable(const std::string& detail) {
-    return TessalAppText::bundle().format(
+TessalShownText activeConnectionUnavailable(const std::string& detail) {
+    return TessalShownText::format(
         "statusActiveConnectionUnavailable",
         "The active model connection could not be opened. Edit the connection to check its key. %@", {detail});
 }
@@ -49,6 +50,9 @@ TessalModelSelectionModel::TessalModelSelectionModel(Dependencies dependencies, 
       providers_(std::move(dependencies.providers)) {
     selectedModel_ = preferences_.selectedModel().value_or(std::string(ModelCatalog::recommendedCodingTag));
     automaticModelSelection_ = preferences_.automaticallySelect();
+    // The connection's name, status and error are read again in the new language.
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this,
+            &TessalModelSelectionModel::changed);
 }
 
 TessalModelSelectionModel::~TessalModelSelectionModel() { workStop_.request_stop(); }
@@ -92,11 +96,30 @@ void TessalModelSelectionModel::setAutomaticModelSelection(bool automatic) {
 void TessalModelSelectionModel::setConnectionOperationInProgress(bool value) {
     TESSAL_SET_PUBLISHED(connectionOperationInProgress_, value);
 }
-void TessalModelSelectionModel::setConnectionStatus(std::optional<std::string> status) {
-    TESSAL_SET_PUBLISHED(connectionStatus_, status);
+namespace {
+
+// Keeps `value` in `member`; true when the text as it reads now changed.
+bool keepShown(std::optional<TessalShownText>& member, std::optional<TessalShownText> value) {
+    const bool same = value ? member && *member == value->text() : !member;
+    member = std::move(value);
+    return !same;
 }
-void TessalModelSelectionModel::setConnectionError(std::optional<std::string> error) {
-    TESSAL_SET_PUBLISHED(connectionError_, error);
+
+}  // namespace
+
+std::optional<std::string> TessalModelSelectionModel::connectionStatus() const {
+    return connectionStatus_ ? std::optional(connectionStatus_->text()) : std::nullopt;
+}
+
+std::optional<std::string> TessalModelSelectionModel::connectionError() const {
+    return connectionError_ ? std::optional(connectionError_->text()) : std::nullopt;
+}
+
+void TessalModelSelectionModel::setConnectionStatus(std::optional<TessalShownText> status) {
+    if (keepShown(connectionStatus_, std::move(status))) emit changed();
+}
+void TessalModelSelectionModel::setConnectionError(std::optional<TessalShownText> error) {
+    if (keepShown(connectionError_, std::move(error))) emit changed();
 }
 void TessalModelSelectionModel::setIsConnected(bool value) { TESSAL_SET_PUBLISHED(isConnected_, value); }
 void TessalModelSelectionModel::setIsStarting(bool value) { TESSAL_SET_PUBLISHED(isStarting_, value); }

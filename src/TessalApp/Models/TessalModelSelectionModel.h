@@ -21,6 +21,7 @@
 #include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Providers/ModelSettings.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalModelSelectionRecords.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
 #include "TessalModelData/Connections/ModelConnectionStore.h"
@@ -87,10 +88,13 @@ public:
     const std::optional<Uuid>& activeConnectionID() const { return activeConnectionID_; }
     const ModelSettings& builtinModelSettings() const { return builtinModelSettings_; }
     bool connectionOperationInProgress() const { return connectionOperationInProgress_; }
-    const std::optional<std::string>& connectionStatus() const { return connectionStatus_; }
-    const std::optional<std::string>& connectionError() const { return connectionError_; }
-    QString connectionStatusText() const { return QString::fromStdString(connectionStatus_.value_or("")); }
-    QString connectionErrorText() const { return QString::fromStdString(connectionError_.value_or("")); }
+    // The connection's status and error as they read now; both are kept as shown texts, so
+    // that they follow the interface language.
+    std::optional<std::string> connectionStatus() const;
+    std::optional<std::string> connectionError() const;
+    const std::optional<TessalShownText>& shownConnectionError() const { return connectionError_; }
+    QString connectionStatusText() const { return QString::fromStdString(connectionStatus().value_or("")); }
+    QString connectionErrorText() const { return QString::fromStdString(connectionError().value_or("")); }
     // Empty while the built-in engine is active.
     QString activeConnectionIDText() const {
         return activeConnectionID_ ? QString::fromStdString(activeConnectionID_->text()) : QString();
@@ -117,8 +121,8 @@ public:
     void setSelectedModel(std::string model);
     void setAutomaticModelSelection(bool automatic);
     void setConnectionOperationInProgress(bool value);
-    void setConnectionStatus(std::optional<std::string> status);
-    void setConnectionError(std::optional<std::string> error);
+    void setConnectionStatus(std::optional<TessalShownText> status);
+    void setConnectionError(std::optional<TessalShownText> error);
     void setIsConnected(bool value);
     void setIsStarting(bool value);
     std::function<void()> selectionChanged;
@@ -210,8 +214,8 @@ private:
     std::optional<Uuid> activeConnectionID_;
     ModelSettings builtinModelSettings_;
     bool connectionOperationInProgress_ = false;
-    std::optional<std::string> connectionStatus_;
-    std::optional<std::string> connectionError_;
+    std::optional<TessalShownText> connectionStatus_;
+    std::optional<TessalShownText> connectionError_;
     bool isConnected_ = false;
     bool isRefreshing_ = false;
     bool refreshIsHidden_ = false;

@@ -9,6 +9,7 @@
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelRankingPresentation.h"
@@ -33,6 +34,9 @@ TessalModelSourceSection::TessalModelSourceSection(TessalModelManagerModel* mana
       }) {
     connect(manager_, &TessalModelManagerModel::canChangeConnectionChanged, this, &TessalModelSourceSection::changed);
     connect(selection_, &TessalModelSelectionModel::changed, this, &TessalModelSourceSection::changed);
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (discoveryError_) emit changed();
+    });
 }
 
 TessalModelSourceSection::~TessalModelSourceSection() {
@@ -164,7 +168,7 @@ void TessalModelSourceSection::discover() {
     const std::string link = text::trimmed(sourceURL_.toStdString());
     const auto parsed = URLComponents::parse(link);
     if (!parsed || !parsed->scheme) {
-        discoveryError_ = TessalAppText::string("appSettingsCompleteSourceURL", "Enter a complete model source URL.");
+        discoveryError_ = TessalShownText::key("appSettingsCompleteSourceURL", "Enter a complete model source URL.");
         emit changed();
         return;
     }
@@ -205,14 +209,14 @@ void TessalModelSourceSection::finishDiscovery(const Uuid& token, std::vector<Mo
         selectedPrecision_.clear();
         if (variants_.empty()) {
             selectedVariantID_.clear();
-            discoveryError_ = TessalAppText::string("appSettingsNoSupportedVariant",
-                                                    "This source did not publish a supported model variant.");
+            discoveryError_ = TessalShownText::key("appSettingsNoSupportedVariant",
+                                                   "This source did not publish a supported model variant.");
         } else {
             selectedVariantID_ = variants_.front().id;
             importName_ = ModelSourceClient::suggestedModelName(variants_.front());
         }
     } else if (!isCancellation(failure)) {
-        discoveryError_ = errorSentence(failure);
+        discoveryError_ = TessalShownText::sentenceOf(failure);
     }
     isDiscovering_ = false;
     discoveryTask_.reset();

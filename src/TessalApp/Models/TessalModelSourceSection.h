@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalModelData/Ollama/ModelSourceVariant.h"
 
 namespace tessal {
@@ -69,8 +70,11 @@ public:
 
     const QString& sourceURL() const { return sourceURL_; }
     bool isDiscovering() const { return isDiscovering_; }
-    QString discoveryError() const { return QString::fromStdString(discoveryError_.value_or("")); }
-    const std::optional<std::string>& discoveryErrorText() const { return discoveryError_; }
+    QString discoveryError() const { return QString::fromStdString(discoveryErrorText().value_or("")); }
+    // As it reads now; kept as a shown text, so that it follows the interface language.
+    std::optional<std::string> discoveryErrorText() const {
+        return discoveryError_ ? std::optional(discoveryError_->text()) : std::nullopt;
+    }
     const std::vector<ModelSourceVariant>& variants() const { return variants_; }
     int variantCount() const { return static_cast<int>(variants_.size()); }
     const std::string& selectedVariantID() const { return selectedVariantID_; }
@@ -131,7 +135,7 @@ private:
     std::string selectedPrecision_;
     std::string importName_;
     bool isDiscovering_ = false;
-    std::optional<std::string> discoveryError_;
+    std::optional<TessalShownText> discoveryError_;
     std::shared_ptr<std::stop_source> discoveryTask_;
     Uuid discoveryID_ = Uuid::random();
 };

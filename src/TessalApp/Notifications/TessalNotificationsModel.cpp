@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 
 namespace tessal {
 namespace {
@@ -21,10 +22,18 @@ std::optional<std::pair<TessalNotificationID, Date>> finishedResponse(const Conv
 
 }  // namespace
 
-TessalNotificationsModel::TessalNotificationsModel(QObject* parent) : QObject(parent) {}
+TessalNotificationsModel::TessalNotificationsModel(QObject* parent) : QObject(parent) { followLanguage(); }
 
 TessalNotificationsModel::TessalNotificationsModel(TessalNotificationReadStore store, QObject* parent)
-    : QObject(parent), store_(std::move(store)) {}
+    : QObject(parent), store_(std::move(store)) {
+    followLanguage();
+}
+
+void TessalNotificationsModel::followLanguage() {
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (storageError_) emit changed();
+    });
+}
 
 void TessalNotificationsModel::commitResponses(const std::vector<Conversation>& conversations) {
     std::unordered_map<TessalNotificationID, Date> committed;
@@ -53,8 +62,8 @@ void TessalNotificationsModel::reloadReadState() {
 void TessalNotificationsModel::fail() {
     storageWritable_ = false;
     storageError_ =
-        TessalAppText::string("notificationStorageError",
-                              "Could not save or load notification read status. Your previous status was preserved.");
+        TessalShownText::key("notificationStorageError",
+                             "Could not save or load notification read status. Your previous status was preserved.");
     emit changed();
 }
 

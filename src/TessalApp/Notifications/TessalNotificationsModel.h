@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Notifications/TessalNotificationFeed.h"
 #include "TessalApp/Notifications/TessalNotificationID.h"
 #include "TessalApp/Notifications/TessalNotificationReadStore.h"
@@ -66,7 +67,10 @@ public:
     const std::optional<TessalNotificationReviewObservation>& reviewObservation() const { return reviewObservation_; }
 
     const TessalNotificationReadState& readState() const { return readState_; }
-    const std::optional<std::string>& storageError() const { return storageError_; }
+    // As it reads now; kept as a shown text, so that it follows the interface language.
+    std::optional<std::string> storageError() const {
+        return storageError_ ? std::optional(storageError_->text()) : std::nullopt;
+    }
     bool storageWritable() const { return storageWritable_; }
     bool isCommitted(const TessalNotificationID& id) const { return committed_.count(id) != 0; }
     std::size_t committedCount() const { return committed_.size(); }
@@ -77,7 +81,11 @@ signals:
     void changed();
 
 private:
-    QString storageErrorText() const { return storageError_ ? QString::fromStdString(*storageError_) : QString(); }
+    // Tells the views to read the storage error again after a change of language.
+    void followLanguage();
+    QString storageErrorText() const {
+        return storageError_ ? QString::fromStdString(storageError_->text()) : QString();
+    }
     void fail();
     // The read set without identities the feed can no longer show, and at most the
     // newest `maximumIdentities` of the rest.
@@ -88,7 +96,7 @@ private:
 
     std::optional<TessalNotificationReadStore> store_;
     TessalNotificationReadState readState_;
-    std::optional<std::string> storageError_;
+    std::optional<TessalShownText> storageError_;
     // Finished responses of the saved history, with their finish dates.
     std::unordered_map<TessalNotificationID, Date> committed_;
     bool storageWritable_ = true;

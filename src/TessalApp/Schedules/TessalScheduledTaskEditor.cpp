@@ -5,6 +5,7 @@
 #include "Platform/ZonedCalendar.h"
 #include "TessalApp/Activity/TessalStatusText.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 
 namespace tessal {
@@ -35,6 +36,9 @@ TessalScheduledTaskEditor::TessalScheduledTaskEditor(std::optional<TessalSchedul
                                                      std::shared_ptr<Clock> clock, QObject* parent)
     : QObject(parent), context_(std::move(context)), save_(std::move(save)), clock_(std::move(clock)) {
     if (!clock_) clock_ = Clock::system();
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (error_) emit changed();
+    });
     if (initial) {
         task_ = std::move(*initial);
         isNew_ = false;
@@ -132,7 +136,7 @@ QString TessalScheduledTaskEditor::connection() const {
                                                           : TessalAppText::string("thisMac", "On this computer"));
 }
 
-QString TessalScheduledTaskEditor::error() const { return error_ ? qt(*error_) : QString(); }
+QString TessalScheduledTaskEditor::error() const { return error_ ? qt(error_->text()) : QString(); }
 
 void TessalScheduledTaskEditor::useCurrentContext() {
     const auto mode = task_.definition.context.mode;
@@ -141,7 +145,7 @@ void TessalScheduledTaskEditor::useCurrentContext() {
     emit changed();
 }
 
-bool TessalScheduledTaskEditor::fail(std::string message) {
+bool TessalScheduledTaskEditor::fail(TessalShownText message) {
     error_ = std::move(message);
     emit changed();
     return false;
@@ -162,32 +166,35 @@ bool TessalScheduledTaskEditor::save() {
     const auto invalidTitle = [] {
         return TessalAppText::string("invalidTitle", "Enter a title of up to 160 characters for this schedule.");
     };
-    if (definition.title.empty()) return fail(invalidTitle());
+    if (definition.title.empty()) return fail(TessalShownText::made(invalidTitle));
     // The length is not what is wrong with a short title that holds a tab or a hidden
     // direction mark (U+200F, U+202E): say what is.
     if (text::containsControlCharactersOutsideEmoji(definition.title))
-        return fail(TessalAppText::string("invalidTitleCharacter",
-                                          "This title contains a character that cannot be used, such as a tab, a line "
-                                          "break or a hidden text-direction mark. Remove it, then save."));
-    if (text::graphemeCount(definition.title) > TessalScheduledTaskLimits::titleCharacters) return fail(invalidTitle());
+        return fail(TessalShownText::key("invalidTitleCharacter",
+                                         "This title contains a character that cannot be used, such as a tab, a line "
+                                         "break or a hidden text-direction mark. Remove it, then save."));
+    if (text::graphemeCount(definition.title) > TessalScheduledTaskLimits::titleCharacters)
+        return fail(TessalShownText::made(invalidTitle));
     if (definition.prompt.empty())
-        return fail(TessalAppText::string("invalidPrompt", "Enter the prompt Tessal should run."));
-    if (definition.prompt.size() > TessalScheduledTaskLimits::promptBytes) return fail(promptTooLong());
+        return fail(TessalShownText::key("invalidPrompt", "Enter the prompt Tessal should run."));
+    if (definition.prompt.size() > TessalScheduledTaskLimits::promptBytes)
+        return fail(TessalShownText::made(promptTooLong));
     if (project && text::graphemeCount(definition.prompt) > TessalScheduledTaskLimits::agentPromptCharacters)
-        return fail(promptTooLong());
+        return fail(TessalShownText::made(promptTooLong));
     if (project && !definition.context.workspacePath)
-        return fail(TessalAppText::string("projectRequired", "Choose a project for Agent or Plan tasks."));
+        return fail(TessalShownText::key("projectRequired", "Choose a project for Agent or Plan tasks."));
     const Date now = clock_->now();
     if (task_.schedule.recurrence == TessalTaskRecurrence::once && !(task_.schedule.startsAt > now))
-        return fail(TessalAppText::string("invalidDate", "Choose a future time for a one-time task."));
+        return fail(TessalShownText::key("invalidDate", "Choose a future time for a one-time task."));
     task_.progress.nextRunAt = task_.schedule.nextRun(now);
     emit changed();
     try {
         task_.validated();
     } catch (...) {
-        return fail(TessalScheduledTaskErrorMessage::message(std::current_exception()));
+        return fail(TessalShownText::made(
+            [error = std::current_exception()] { return TessalScheduledTaskErrorMessage::message(error); }));
     }
-    if (!save_ || !save_(task_)) return fail(TessalScheduledTaskLabels::storageSaveFailed());
+    if (!save_ || !save_(task_)) return fail(TessalShownText::made(TessalScheduledTaskLabels::storageSaveFailed));
     error_.reset();
     emit changed();
     return true;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Platform/Clock.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalCore/Schedules/TessalScheduledTask.h"
 
 namespace tessal {
@@ -83,14 +84,14 @@ signals:
 private:
     void readFields();
     void rebuildStart(int year, int month, int day, int hour, int minute);
-    bool fail(std::string message);
+    bool fail(TessalShownText message);
 
     TessalScheduledTask task_;
     TessalScheduledTaskContext context_;
     Save save_;
     std::shared_ptr<Clock> clock_;
     bool isNew_ = true;
-    std::optional<std::string> error_;
+    std::optional<TessalShownText> error_;
     struct Fields {
         int year = 2001, month = 1, day = 1, hour = 0, minute = 0;
     } fields_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Schedules/TessalScheduledTaskCard.h"
 #include "TessalCore/Schedules/TessalScheduledTaskError.h"
 #include "TessalCore/Schedules/TessalScheduledTaskRuns.h"
@@ -10,12 +11,17 @@
 namespace tessal {
 namespace {
 
-std::string activeTaskLocked() {
-    return TessalAppText::string("activeTaskLocked", "Stop the running task before editing or removing it.");
+TessalShownText activeTaskLocked() {
+    return TessalShownText::key("activeTaskLocked", "Stop the running task before editing or removing it.");
 }
 
-std::string invalidSchedule() {
-    return TessalScheduledTaskErrorMessage::message(
+// The sentence of `error`, made when shown.
+TessalShownText errorText(std::exception_ptr error) {
+    return TessalShownText::made([error] { return TessalScheduledTaskErrorMessage::message(error); });
+}
+
+TessalShownText invalidSchedule() {
+    return errorText(
         std::make_exception_ptr(TessalScheduledTaskError(TessalScheduledTaskError::Kind::invalidSchedule)));
 }
 
@@ -24,11 +30,14 @@ std::optional<Uuid> parsed(const QString& id) { return Uuid::parse(id.toStdStrin
 }  // namespace
 
 TessalScheduledTasksModel::TessalScheduledTasksModel(QObject* parent)
-    : QObject(parent), clock_(Clock::system()), writable_(false) {}
+    : QObject(parent), clock_(Clock::system()), writable_(false) {
+    followLanguage();
+}
 
 TessalScheduledTasksModel::TessalScheduledTasksModel(TessalScheduledTaskStore store, std::shared_ptr<Clock> clock,
                                                      QObject* parent)
     : QObject(parent), store_(std::move(store)), clock_(clock ? std::move(clock) : Clock::system()) {
+    followLanguage();
     std::exception_ptr failure;
     try {
         tasks_ = store_->load();
@@ -55,12 +64,20 @@ TessalScheduledTasksModel::TessalScheduledTasksModel(TessalScheduledTaskStore st
     }
 }
 
-void TessalScheduledTasksModel::setStorageError(std::string_view key, std::string_view fallback,
+void TessalScheduledTasksModel::followLanguage() {
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (errorMessage_) emit changed();
+    });
+}
+
+void TessalScheduledTasksModel::setStorageError(std::string key, std::string fallback,
                                                 const std::exception_ptr& error) {
-    std::string text = TessalAppText::string(key, fallback);
-    const std::string detail = TessalScheduledTaskErrorMessage::message(error);
-    if (!detail.empty()) text += " " + detail;
-    setErrorMessage(std::move(text));
+    setErrorMessage(TessalShownText::made([key = std::move(key), fallback = std::move(fallback), error] {
+        std::string text = TessalAppText::string(key, fallback);
+        const std::string detail = TessalScheduledTaskErrorMessage::message(error);
+        if (!detail.empty()) text += " " + detail;
+        return text;
+    }));
 }
 
 void TessalScheduledTasksModel::start() {
@@ -202,7 +219,7 @@ bool TessalScheduledTasksModel::save(const TessalScheduledTask& task) {
     try {
         task.validated();
     } catch (...) {
-        setErrorMessage(TessalScheduledTaskErrorMessage::message(std::current_exception()));
+        setErrorMessage(errorText(std::current_exception()));
         return false;
     }
     TessalScheduledTask saved = task;
@@ -267,7 +284,7 @@ void TessalScheduledTasksModel::runNow(const Uuid& id) {
     if (!writable_ || isShutDown_) return;
     if (activeTaskID_ || !canRun || !canRun() || !execute) {
         setErrorMessage(
-            TessalAppText::string("schedulerBusy", "A task is already running. Try again when it finishes."));
+            TessalShownText::key("schedulerBusy", "A task is already running. Try again when it finishes."));
         return;
     }
     if (const auto* task = find(id)) launch(*task, true);
@@ -309,10 +326,14 @@ bool TessalScheduledTasksModel::attachConversation(const Uuid& conversationID, c
     return commit(std::move(list));
 }
 
-void TessalScheduledTasksModel::setErrorMessage(std::optional<std::string> message) {
-    if (message == errorMessage_) return;
+std::optional<std::string> TessalScheduledTasksModel::errorMessage() const {
+    return errorMessage_ ? std::optional(errorMessage_->text()) : std::nullopt;
+}
+
+void TessalScheduledTasksModel::setErrorMessage(std::optional<TessalShownText> message) {
+    const bool same = message ? errorMessage() == message->text() : !errorMessage_;
     errorMessage_ = std::move(message);
-    emit changed();
+    if (!same) emit changed();
 }
 
 QVariantList TessalScheduledTasksModel::cards() const {
@@ -323,7 +344,7 @@ QVariantList TessalScheduledTasksModel::cards() const {
 }
 
 QString TessalScheduledTasksModel::errorMessageText() const {
-    return errorMessage_ ? QString::fromStdString(*errorMessage_) : QString();
+    return QString::fromStdString(errorMessage().value_or(""));
 }
 
 void TessalScheduledTasksModel::setErrorMessageText(const QString& text) {

@@ -19,6 +19,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalScheduledTaskActivity.h"
 #include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
@@ -72,8 +73,9 @@ public:
     // The running run while no stop is pending.
     std::optional<TessalScheduledTaskRun> reviewableRun() const;
     const std::set<Uuid>& committedTerminalRunIDs() const { return committedTerminalRunIDs_; }
-    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
-    void setErrorMessage(std::optional<std::string> message);
+    // The error as it reads now; kept as a shown text, so that it follows the language.
+    std::optional<std::string> errorMessage() const;
+    void setErrorMessage(std::optional<TessalShownText> message);
     bool isWritable() const { return writable_; }
     bool isShutDown() const { return isShutDown_; }
     const std::shared_ptr<Clock>& clock() const { return clock_; }
@@ -102,10 +104,12 @@ private:
     bool write(const std::vector<TessalScheduledTask>& tasks);
     void publish(std::vector<TessalScheduledTask> tasks);
     void recordCommittedTerminalRuns();
-    void setStorageError(std::string_view key, std::string_view fallback, const std::exception_ptr& error);
+    // Connects the error to TessalLanguageChanges, so that views read it again.
+    void followLanguage();
+    void setStorageError(std::string key, std::string fallback, const std::exception_ptr& error);
 
     std::vector<TessalScheduledTask> tasks_;
-    std::optional<std::string> errorMessage_;
+    std::optional<TessalShownText> errorMessage_;
     std::optional<Uuid> activeTaskID_;
     std::set<Uuid> committedTerminalRunIDs_;
     std::optional<TessalScheduledTaskStore> store_;

@@ -9,6 +9,7 @@
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
 #include "TessalApp/SideChats/TessalSideChatsModel.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
@@ -95,9 +96,8 @@ private:
 
 namespace {
 
-std::string saveFailedText() {
-    return TessalAppText::string("headerSideChatSaveFailed",
-                                 "Could not save this side chat. Your draft was preserved.");
+TessalShownText saveFailedText() {
+    return TessalShownText::key("headerSideChatSaveFailed", "Could not save this side chat. Your draft was preserved.");
 }
 
 }  // namespace
@@ -109,7 +109,11 @@ TessalSideChatSession::TessalSideChatSession(TessalSideChatContext context, Tess
       context_(std::move(context)),
       configuration_(std::move(configuration)),
       owner_(owner),
-      executor_(std::move(executor)) {}
+      executor_(std::move(executor)) {
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (errorMessage_) emit errorMessageChanged();
+    });
+}
 
 TessalSideChatSession::~TessalSideChatSession() {
     if (generationTask_) generationTask_->cancel();
@@ -141,9 +145,9 @@ void TessalSideChatSession::send() {
     if (!canSend() || !owner_) return;
     const std::string prompt = text::trimmed(draft_);
     if (prompt.size() > maximumPromptBytes) {
-        setErrorMessage(TessalAppText::string("statusMessageTooLong",
-                                              "This message is too long for the local context window. Keep it under "
-                                              "12 KB, or include a selected project file instead."));
+        setErrorMessage(TessalShownText::key("statusMessageTooLong",
+                                             "This message is too long for the local context window. Keep it under "
+                                             "12 KB, or include a selected project file instead."));
         return;
     }
     const auto turn = owner_->beginSideChatTurn(context_, prompt);
@@ -248,13 +252,16 @@ void TessalSideChatSession::finish(const TessalSideChatResponse& response, const
     generationTask_.reset();
     tokens_.reset();
     setGenerating(false);
-    setErrorMessage(saved ? detail : std::optional(saveFailedText()));
+    if (saved)
+        setErrorMessage(detail);
+    else
+        setErrorMessage(saveFailedText());
 }
 
-void TessalSideChatSession::setErrorMessage(std::optional<std::string> message) {
-    if (message == errorMessage_) return;
+void TessalSideChatSession::setErrorMessage(std::optional<TessalShownText> message) {
+    const bool same = message ? errorMessage() == message->text() : !errorMessage_;
     errorMessage_ = std::move(message);
-    emit errorMessageChanged();
+    if (!same) emit errorMessageChanged();
 }
 
 void TessalSideChatSession::setUnsavedAnswer(std::optional<std::string> answer) {

@@ -16,6 +16,7 @@
 
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "Platform/MainExecutor.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
 
@@ -45,7 +46,10 @@ public:
     const std::string& draft() const { return draft_; }
     void setDraft(std::string draft);
     bool isGenerating() const { return isGenerating_; }
-    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+    // The error as it reads now; kept as a shown text, so that it follows the language.
+    std::optional<std::string> errorMessage() const {
+        return errorMessage_ ? std::optional(errorMessage_->text()) : std::nullopt;
+    }
     const std::optional<std::string>& unsavedAnswer() const { return unsavedAnswer_; }
     const TessalSideChatContext& context() const { return context_; }
     const TessalSideChatConfiguration& configuration() const { return configuration_; }
@@ -61,7 +65,7 @@ public:
 
     QString draftText() const { return QString::fromStdString(draft_); }
     void setDraftText(const QString& text) { setDraft(text.toStdString()); }
-    QString errorMessageText() const { return QString::fromStdString(errorMessage_.value_or("")); }
+    QString errorMessageText() const { return QString::fromStdString(errorMessage().value_or("")); }
     bool hasUnsavedAnswer() const { return unsavedAnswer_.has_value(); }
     QString unsavedAnswerText() const { return QString::fromStdString(unsavedAnswer_.value_or("")); }
     QString sourceTitle() const { return QString::fromStdString(context_.sourceTitle); }
@@ -79,7 +83,7 @@ signals:
 private:
     void finish(const TessalSideChatResponse& response, const std::optional<std::string>& content,
                 ResponseActivity::State state, const std::optional<std::string>& detail);
-    void setErrorMessage(std::optional<std::string> message);
+    void setErrorMessage(std::optional<TessalShownText> message);
     void setUnsavedAnswer(std::optional<std::string> answer);
     void setGenerating(bool generating);
     void startGeneration(const TessalSideChatTurn& turn);
@@ -90,7 +94,7 @@ private:
     std::shared_ptr<MainExecutor> executor_;
     std::string draft_;
     bool isGenerating_ = false;
-    std::optional<std::string> errorMessage_;
+    std::optional<TessalShownText> errorMessage_;
     std::optional<std::string> unsavedAnswer_;
     std::optional<TessalSideChatResponse> activeResponse_;
     std::optional<TessalRunHandle> generationTask_;

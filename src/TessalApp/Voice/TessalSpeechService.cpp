@@ -7,37 +7,37 @@
 
 namespace tessal {
 
-std::string description(TessalSpeechError error) {
+TessalShownText description(TessalSpeechError error) {
     switch (error) {
         case TessalSpeechError::permissionConfiguration:
-            return TessalAppText::string("voicePermissionConfiguration",
-                                         "Open the packaged Tessal app to use the microphone and speech recognition.");
+            return TessalShownText::key("voicePermissionConfiguration",
+                                        "Open the packaged Tessal app to use the microphone and speech recognition.");
         case TessalSpeechError::microphonePermission:
-            return TessalAppText::string("voiceMicrophonePermission",
-                                         "Allow microphone access for Tessal in System Settings → Privacy & Security → "
-                                         "Microphone, then try again.");
+            return TessalShownText::key("voiceMicrophonePermission",
+                                        "Allow microphone access for Tessal in System Settings → Privacy & Security → "
+                                        "Microphone, then try again.");
         case TessalSpeechError::speechPermission:
-            return TessalAppText::string("voiceSpeechPermission",
-                                         "Allow speech recognition for Tessal in System Settings → Privacy & Security "
-                                         "→ Speech Recognition, then try again.");
+            return TessalShownText::key("voiceSpeechPermission",
+                                        "Allow speech recognition for Tessal in System Settings → Privacy & Security "
+                                        "→ Speech Recognition, then try again.");
         case TessalSpeechError::recognitionUnavailable:
-            return TessalAppText::string("voiceRecognitionUnavailable",
-                                         "Speech recognition is unavailable. Try again when it is ready.");
+            return TessalShownText::key("voiceRecognitionUnavailable",
+                                        "Speech recognition is unavailable. Try again when it is ready.");
         case TessalSpeechError::onDeviceUnavailable:
-            return TessalAppText::string("voiceOnDeviceUnavailable",
-                                         "On-device speech recognition is unavailable for your current language. "
-                                         "Voice input works when Tessal's language is English.");
+            return TessalShownText::key("voiceOnDeviceUnavailable",
+                                        "On-device speech recognition is unavailable for your current language. "
+                                        "Voice input works when Tessal's language is English.");
         case TessalSpeechError::microphoneUnavailable:
-            return TessalAppText::string("voiceMicrophoneUnavailable",
-                                         "No working microphone is available. Check your sound input in the system's "
-                                         "sound settings, then try again.");
+            return TessalShownText::key("voiceMicrophoneUnavailable",
+                                        "No working microphone is available. Check your sound input in the system's "
+                                        "sound settings, then try again.");
     }
-    return {};
+    return std::string();
 }
 
-std::string recognitionFailedText() {
-    return TessalAppText::string("voiceRecognitionFailed",
-                                 "Speech recognition stopped unexpectedly. Check your microphone and try again.");
+TessalShownText recognitionFailedText() {
+    return TessalShownText::key("voiceRecognitionFailed",
+                                "Speech recognition stopped unexpectedly. Check your microphone and try again.");
 }
 
 void sortVoiceOptions(std::vector<TessalVoiceOption>& voices) {

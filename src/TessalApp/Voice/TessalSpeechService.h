@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "TessalApp/Basics/TessalAppText.h"
+
 namespace tessal {
 
 // One installed synthesis voice; `id` identifies it and is what the voice model stores.
@@ -31,10 +33,10 @@ enum class TessalSpeechError {
     microphoneUnavailable
 };
 
-// The error's sentence in the interface language (English fallback).
-std::string description(TessalSpeechError error);
+// The error's sentence, made in the interface language when shown (English fallback).
+TessalShownText description(TessalSpeechError error);
 // "Speech recognition stopped unexpectedly. …", for recognition that breaks off.
-std::string recognitionFailedText();
+TessalShownText recognitionFailedText();
 
 // Orders voices the way the settings page lists them: by language code, then by name
 // in natural order ("Voice 2" before "Voice 10"); stable.
@@ -43,10 +45,10 @@ void sortVoiceOptions(std::vector<TessalVoiceOption>& voices);
 class TessalSpeechService {
 public:
     using UpdateHandler = std::function<void(const std::string& text, bool final)>;
-    using FailureHandler = std::function<void(const std::string& message)>;
+    using FailureHandler = std::function<void(const TessalShownText& message)>;
     // No message: the microphone is being recognised. A start overtaken by a stop or
     // by another start never reports (it was cancelled).
-    using StartHandler = std::function<void(std::optional<std::string> failure)>;
+    using StartHandler = std::function<void(std::optional<TessalShownText> failure)>;
 
     virtual ~TessalSpeechService() = default;
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "TessalApp/Basics/TessalAppText.h"
+
 namespace tessal {
 
 class TessalVoiceConversation {
@@ -14,7 +16,7 @@ public:
     virtual ~TessalVoiceConversation() = default;
     // Nothing when voice input may start now, else the sentence that says why not. May
     // prepare the start (record the draft, switch a live conversation to Chat).
-    virtual std::optional<std::string> validateVoiceStart(bool live) = 0;
+    virtual std::optional<TessalShownText> validateVoiceStart(bool live) = 0;
     virtual void updateVoiceDraft(const std::string& text) = 0;
     // True when a response has started.
     virtual bool sendVoiceTurn(const std::string& text) = 0;

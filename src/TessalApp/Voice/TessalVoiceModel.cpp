@@ -8,6 +8,7 @@
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Basics/TessalAppSleeper.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Voice/TessalVoiceList.h"
 #include "TessalLocalization/TessalResourceLanguage.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 constexpr const char* kSelectedVoiceKey = "selectedSpeechVoiceID";
 
-std::string busyText() {
-    return TessalAppText::string("voiceBusy", "Finish or stop the current task before starting voice input.");
+TessalShownText busyText() {
+    return TessalShownText::key("voiceBusy", "Finish or stop the current task before starting voice input.");
 }
 
 bool isBlank(const std::string& text) { return text::trimmed(text).empty(); }
@@ -34,6 +35,11 @@ TessalVoiceModel::TessalVoiceModel(std::shared_ptr<TessalSpeechService> service,
       sleeper_(std::move(sleeper)),
       silenceDelay_(silenceDelay) {
     if (!sleeper_) sleeper_ = TessalAppSleeper::timers(this);
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (!errorMessage_) return;
+        emit errorMessageChanged();
+        emit changed();
+    });
     std::string stored = defaults_ ? defaults_->stringForKey(kSelectedVoiceKey).value_or("") : "";
     if (!stored.empty() && service_) uncheckedVoiceID_ = std::move(stored);
 }
@@ -96,9 +102,14 @@ void TessalVoiceModel::setLive(bool live) {
     emit changed();
 }
 
-void TessalVoiceModel::setErrorMessage(std::optional<std::string> message) {
-    if (errorMessage_ == message) return;
+std::optional<std::string> TessalVoiceModel::errorMessage() const {
+    return errorMessage_ ? std::optional(errorMessage_->text()) : std::nullopt;
+}
+
+void TessalVoiceModel::setErrorMessage(std::optional<TessalShownText> message) {
+    const bool same = message ? errorMessage() == message->text() : !errorMessage_;
     errorMessage_ = std::move(message);
+    if (same) return;
     emit errorMessageChanged();
     emit changed();
 }
@@ -116,9 +127,9 @@ void TessalVoiceModel::setSelectedVoiceID(const std::string& id) {
     emit changed();
 }
 
-void TessalVoiceModel::failWith(const std::string& message) {
+void TessalVoiceModel::failWith(TessalShownText message) {
     end(false);
-    setErrorMessage(message);
+    setErrorMessage(std::move(message));
 }
 
 void TessalVoiceModel::start(bool live) {
@@ -158,12 +169,12 @@ void TessalVoiceModel::beginListening() {
         [this, alive, operation](const std::string& text, bool final) {
             if (alive.lock() && *alive.lock()) receive(text, final, operation);
         },
-        [this, alive, operation](const std::string& message) {
+        [this, alive, operation](const TessalShownText& message) {
             const auto living = alive.lock();
             if (!living || !*living || operationID_ != operation) return;
             failWith(message);
         },
-        [this, alive, operation](std::optional<std::string> failure) {
+        [this, alive, operation](std::optional<TessalShownText> failure) {
             const auto living = alive.lock();
             if (!living || !*living || operationID_ != operation) return;
             if (failure) {
@@ -220,7 +231,7 @@ void TessalVoiceModel::submitTurn() {
 }
 
 void TessalVoiceModel::responseFinished(const std::optional<std::string>& answer,
-                                        const std::optional<std::string>& error) {
+                                        const std::optional<TessalShownText>& error) {
     if (!isLiveConversation_ || phase_ != TessalVoicePhase::thinking) return;
     if (error) {
         failWith(*error);

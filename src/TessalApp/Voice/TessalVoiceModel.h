@@ -52,8 +52,9 @@ public:
     // Virtual for the application model's tests, which trace these calls.
     virtual TessalVoicePhase phase() const { return phase_; }
     const std::string& transcript() const { return transcript_; }
-    const std::optional<std::string>& errorMessage() const { return errorMessage_; }
-    void setErrorMessage(std::optional<std::string> message);
+    // The error as it reads now; kept as a shown text, so that it follows the language.
+    std::optional<std::string> errorMessage() const;
+    void setErrorMessage(std::optional<TessalShownText> message);
     bool isLiveConversation() const { return isLiveConversation_; }
     bool lastAttemptWasLive() const { return lastAttemptWasLive_; }
     // The stored choice is checked against the installed voices on the first read, not at
@@ -69,7 +70,7 @@ public:
     Q_INVOKABLE void interrupt();
     Q_INVOKABLE void previewVoice();
     // The answer of a live turn, or its error.
-    void responseFinished(const std::optional<std::string>& answer, const std::optional<std::string>& error);
+    void responseFinished(const std::optional<std::string>& answer, const std::optional<TessalShownText>& error);
     // The installed voices for the settings page: maps of id and label, as
     // TessalVoiceList names and orders them in the interface language.
     Q_INVOKABLE QVariantList voiceOptions() const;
@@ -83,7 +84,7 @@ public:
 
     QString phaseName() const;
     QString transcriptText() const { return QString::fromStdString(transcript_); }
-    QString errorText() const { return errorMessage_ ? QString::fromStdString(*errorMessage_) : QString(); }
+    QString errorText() const { return QString::fromStdString(errorMessage().value_or("")); }
     // Any assignment from a view clears the error (it only dismisses it).
     void setErrorText(const QString& text);
     bool hasError() const { return errorMessage_.has_value(); }
@@ -111,7 +112,7 @@ private:
     void setPhase(TessalVoicePhase phase);
     void setTranscript(std::string text);
     void setLive(bool live);
-    void failWith(const std::string& message);
+    void failWith(TessalShownText message);
     // The voice to speak with; a stored choice not checked yet goes as it is (the service
     // speaks an unknown voice with the default one).
     const std::string& speechVoiceID() const { return uncheckedVoiceID_ ? *uncheckedVoiceID_ : selectedVoiceID_; }
@@ -122,7 +123,7 @@ private:
     std::chrono::milliseconds silenceDelay_;
     TessalVoicePhase phase_ = TessalVoicePhase::idle;
     std::string transcript_;
-    std::optional<std::string> errorMessage_;
+    std::optional<TessalShownText> errorMessage_;
     bool isLiveConversation_ = false;
     bool lastAttemptWasLive_ = false;
     mutable std::string selectedVoiceID_;

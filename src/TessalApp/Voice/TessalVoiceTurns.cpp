@@ -11,8 +11,8 @@ namespace tessal {
 
 namespace {
 
-std::string voiceBusyText() {
-    return TessalAppText::string("voiceBusy", "Finish or stop the current task before starting voice input.");
+TessalShownText voiceBusyText() {
+    return TessalShownText::key("voiceBusy", "Finish or stop the current task before starting voice input.");
 }
 
 bool hasQueuedMessages(const Conversation* conversation) {
@@ -29,16 +29,16 @@ bool TessalVoiceTurns::isBusy() const {
            with_.composer->isEditingQueuedMessage();
 }
 
-std::optional<std::string> TessalVoiceTurns::validateVoiceStart(bool live) {
+std::optional<TessalShownText> TessalVoiceTurns::validateVoiceStart(bool live) {
     if (live && !host_.isConversationModeCompatible(ComposerMode::chat))
-        return TessalAppText::string(
+        return TessalShownText::key(
             "workspaceModeLocked",
             "Chat and Work stay fixed after the first message. Start a new chat to choose another mode.");
     if (isBusy() || host_.voiceScheduledTaskActive()) return voiceBusyText();
     if (live) {
         if (!text::trimmed(with_.composer->draft()).empty() || hasQueuedMessages(host_.selectedConversation()))
-            return TessalAppText::string("voiceDraftRequired",
-                                         "Send or clear your draft before starting a live conversation.");
+            return TessalShownText::key("voiceDraftRequired",
+                                        "Send or clear your draft before starting a live conversation.");
         if (!host_.canAcceptConversationMessage(ComposerMode::chat)) return voiceBusyText();
     }
     with_.voice->draftPrefix = with_.composer->draft();
@@ -84,10 +84,10 @@ void TessalVoiceTurns::answerVoiceTurn(const Uuid& generationID, const std::opti
                                        ResponseActivity::State state, const std::optional<std::string>& detail) {
     if (with_.voice->generationID != generationID) return;
     with_.voice->clearGenerationID();
-    std::optional<std::string> error;
+    std::optional<TessalShownText> error;
     if (state != ResponseActivity::State::completed) {
         if (detail)
-            error = detail;
+            error = *detail;
         else if (std::string line = host_.voiceErrorLine(); !line.empty())
             error = std::move(line);
         else

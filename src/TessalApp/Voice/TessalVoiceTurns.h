@@ -34,7 +34,7 @@ public:
 
     // Nothing when voice may start, else why not; records the draft and, live, switches
     // to Chat.
-    std::optional<std::string> validateVoiceStart(bool live) override;
+    std::optional<TessalShownText> validateVoiceStart(bool live) override;
     // The draft becomes the recorded draft, a separator and `text`.
     void updateVoiceDraft(const std::string& text) override;
     // Sends a spoken turn as a Chat message; true when its response started.

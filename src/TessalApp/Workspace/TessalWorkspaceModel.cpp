@@ -426,7 +426,7 @@ void TessalWorkspaceModel::revertChange(const std::string& path) {
                 weak->refreshDevelopmentState(development, url, [weak, path, stillCaptured] {
                     if (!weak || !stillCaptured()) return;
                     weak->statusLines_->setStatus(
-                        TessalAppText::bundle().format("statusRevertedFile", "Reverted %@.", {path}));
+                        TessalShownText::format("statusRevertedFile", "Reverted %@.", {path}));
                 });
             });
         });

@@ -74,7 +74,7 @@ Uuid TessalWorkspaceModel::prepareWorkspaceSelection(const std::filesystem::path
     resetInspector(false);
     attachments_->resetForWorkspaceSelection();
     workspace_->setLoadingWorkspace(true);
-    statusLines_->setStatus(TessalAppText::string("statusOpeningProject", "Opening project…"));
+    statusLines_->setStatus(TessalShownText::key("statusOpeningProject", "Opening project…"));
     return attachments_->selectionToken;
 }
 
@@ -159,8 +159,8 @@ void TessalWorkspaceModel::failWorkspaceLoad(const Uuid& token, const std::strin
                                                                    "Workspace could not be opened. %@", {description});
         workspace_->workspaceOpeningError = message;
         statusLines_->setError(TessalWorkspaceError{message, false});
-        statusLines_->setStatus(TessalAppText::string(
-            "statusProjectUnavailable", "Project unavailable · Open it again or choose another project."));
+        statusLines_->setStatus(TessalShownText::key("statusProjectUnavailable",
+                                                     "Project unavailable · Open it again or choose another project."));
     }
     workspace_->setLoadingWorkspace(false);
 }
@@ -262,7 +262,7 @@ void TessalWorkspaceModel::selectConversationProject(const Uuid& id, bool loadPr
             folders.end()) {
             clearWorkspace();
             workspace_->setSelectedProjectPath(projectPath);
-            statusLines_->setStatus(TessalAppText::string(
+            statusLines_->setStatus(TessalShownText::key(
                 "sidebarSourceFolderRemoved",
                 "This chat’s source folder is no longer attached. Select a source folder to start a new chat."));
             return;

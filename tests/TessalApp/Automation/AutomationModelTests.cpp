@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "ModelDomain/Planning/AgentPlanningError.h"
 #include "Platform/BidiIsolation.h"
 #include "Platform/Json.h"
+#include "Platform/UserDefaults.h"
 #include "TessalApp/Automation/AutomationFakes.h"
 #include "TessalApp/Automation/TessalAutomationOptions.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "support/TestSupport.h"
@@ -537,6 +542,18 @@ TEST_F(Automation, AReviewStepsActionWaitsForTheUserThenObservesAndPlansAgain) {
     fire(400ms);
     EXPECT_FALSE(model->isFollowingTask());
     EXPECT_EQ(model->taskState(), "AI reports task complete — verify the snapshot.");
+    {
+        // The task's line is kept from the tables: a switch to Turkish reaches it.
+        auto language = UserDefaults::inMemory();
+        language->setString("TessalLanguage", "tr");
+        UserDefaults::setStandard(language);
+        QSignalSpy states(model.get(), &AutomationModel::taskStateChanged);
+        TessalLanguageChanges::instance().announce();
+        EXPECT_EQ(states.count(), 1);
+        EXPECT_EQ(model->taskState(), TessalAppText::string("controlTaskCompleteVerify", "-"));
+        EXPECT_NE(model->taskState(), "AI reports task complete — verify the snapshot.");
+        UserDefaults::setStandard(nullptr);
+    }
     const auto lines = trail();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return contains(line, "Approved action 1: click: Because the goal asks for it\nObserved: + label Pressed");
@@ -900,6 +917,37 @@ TEST_F(Automation, ThePreviewCapturesEverySecondAndStopsWithoutPermission) {
     fire(1000ms);
     EXPECT_FALSE(model->screenCaptureGranted());
     EXPECT_FALSE(sleeper->waits(1000ms));
+}
+
+// The preview's message and the error are made when shown: a switch to Turkish reaches both,
+// and the views are told to read them again.
+TEST_F(Automation, ThePreviewMessageAndTheErrorFollowALanguageChange) {
+    auto language = UserDefaults::inMemory();
+    language->setString("TessalLanguage", "en");
+    UserDefaults::setStandard(language);
+    desktop->granted.screenCaptureGranted = true;
+    keepSampling = true;
+    open();
+    desktop->previewFailure = TessalMacPreviewError::Kind::windowUnavailable;
+    fire(1000ms);
+    const std::string builtinRequired =
+        "Choose On this computer in Manage Models to use computer and browser controls. Custom model connections "
+        "support Chat, Plan, and project Agent tasks.";
+    app->selection()->builtin = false;
+    startAgent("go");
+    ASSERT_EQ(model->error(), std::optional<std::string>(builtinRequired));
+    ASSERT_EQ(model->controlPreviewMessage(), std::optional<std::string>("Waiting for a visible app window"));
+    QSignalSpy errors(model.get(), &AutomationModel::errorChanged);
+    QSignalSpy messages(model.get(), &AutomationModel::controlPreviewMessageChanged);
+    language->setString("TessalLanguage", "tr");
+    TessalLanguageChanges::instance().announce();
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(messages.count(), 1);
+    EXPECT_EQ(model->error(), TessalAppText::string("controlBuiltinRequired", "-"));
+    EXPECT_EQ(model->controlPreviewMessage(), TessalAppText::string("controlPreviewWaiting", "-"));
+    EXPECT_NE(model->error(), std::optional<std::string>(builtinRequired));
+    EXPECT_NE(model->controlPreviewMessage(), std::optional<std::string>("Waiting for a visible app window"));
+    UserDefaults::setStandard(nullptr);
 }
 
 TEST_F(Automation, APictureAfterAPictureSignalsThePictureAloneAndSharesItsBytes) {

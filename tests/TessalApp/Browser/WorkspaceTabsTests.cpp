@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "Platform/Error.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Browser/BrowserTestSupport.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadError.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
@@ -160,8 +163,9 @@ TEST_F(TabsPresentation, AddressesPagesAndUnsavedEdits) {
     EXPECT_FALSE(presentation.tabs().tab(*again));
 }
 
-// The tabs' own titles and their failure sentences are made when shown: after a change of
-// the interface language they read in the new one, as the views ask for them again.
+// The tabs' own titles, their failure sentences, the address error and the library's error
+// are made when shown: after a change of the interface language they read in the new one, as
+// the views ask for them again.
 TEST_F(TabsPresentation, TheirOwnTextsFollowALanguageChange) {
     auto defaults = UserDefaults::inMemory();
     defaults->setString("TessalLanguage", "en");
@@ -185,6 +189,10 @@ TEST_F(TabsPresentation, TheirOwnTextsFollowALanguageChange) {
     ASSERT_TRUE(tabs.select(home));
     tabs.newTab();
     ASSERT_TRUE(tabs.errorMessage());
+    EXPECT_FALSE(presentation.submitAddress("  "));
+    EXPECT_FALSE(presentation.library().recordFile("file:///no/such/file"));
+    QSignalSpy addressErrors(&presentation, &TessalWorkspaceTabsPresentation::addressErrorChanged);
+    QSignalSpy libraryErrors(&presentation.library(), &TessalWorkspaceLibraryModel::errorMessageChanged);
 
     struct Row {
         const char* text;
@@ -200,10 +208,16 @@ TEST_F(TabsPresentation, TheirOwnTextsFollowALanguageChange) {
          "Close a tab before opening another."},
         {"refused address", [&] { return browser->errorMessageText().toStdString(); }, "browserInvalidAddress",
          "Enter a website address or search query. Only http and https websites are supported."},
+        {"address error", [&] { return presentation.addressErrorText().toStdString(); }, "browserInvalidAddress",
+         "Enter a website address or search query. Only http and https websites are supported."},
+        {"library error", [&] { return presentation.library().errorMessageText().toStdString(); },
+         "toolsMissingRecentFile", "This file is no longer available."},
     };
     for (const Row& row : rows) EXPECT_EQ(row.shown(), row.english) << row.text;
     defaults->setString("TessalLanguage", "tr");
-    presentation.languageChanged();
+    TessalLanguageChanges::instance().announce();
+    EXPECT_EQ(addressErrors.count(), 1);
+    EXPECT_EQ(libraryErrors.count(), 1);
     for (const Row& row : rows) {
         const std::string turkish = TessalAppText::string(row.key, row.english);
         EXPECT_NE(turkish, row.english) << row.text << " has no Turkish text";

@@ -3,6 +3,9 @@
 #include <QMetaProperty>
 #include <QSignalSpy>
 
+#include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Integrations/MCPTestServer.h"
 #include "TessalApp/Integrations/TessalMCPConnectionEditor.h"
 
@@ -185,6 +188,18 @@ TEST_F(MCPConnectionEditorTest, BadJSONAndRepeatedParametersSaveNothing) {
     EXPECT_TRUE(editor->jsonMode());
     EXPECT_EQ(editor->errorText().toStdString(), "Fix the connection JSON before switching to the form.");
     EXPECT_TRUE(model->profiles().empty());
+    {
+        // The error is kept from the tables: a switch to Turkish reaches it.
+        auto language = UserDefaults::inMemory();
+        language->setString("TessalLanguage", "tr");
+        UserDefaults::setStandard(language);
+        QSignalSpy told(editor.get(), &TessalMCPConnectionEditor::changed);
+        TessalLanguageChanges::instance().announce();
+        EXPECT_GE(told.count(), 1);
+        EXPECT_EQ(editor->errorText().toStdString(), TessalAppText::string("pluginsEditorInvalidForm", "-"));
+        EXPECT_NE(editor->errorText().toStdString(), "Fix the connection JSON before switching to the form.");
+        UserDefaults::setStandard(nullptr);
+    }
 
     // The round trip: the document of the form gives the form back.
     editor->setConfigurationJSON(

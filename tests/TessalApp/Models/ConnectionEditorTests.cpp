@@ -5,9 +5,12 @@
 #include "Platform/Crypto.h"
 #include "Platform/Error.h"
 #include "Platform/SecretStore.h"
+#include "Platform/UserDefaults.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/FakeModelsHost.h"
 #include "TessalApp/Models/ModelTestSupport.h"
@@ -399,6 +402,18 @@ TEST_F(ConnectionEditor, DiscoveryFillsAnEmptyModelAndThePrecisionFilterPicksWit
     settle();
     EXPECT_EQ(editor->selectedModel().toStdString(), "typed");
     EXPECT_EQ(editor->error().value_or(""), "The server did not list any models. Enter an exact model ID to test it.");
+    // Kept from the tables, the message follows a switch of the interface language.
+    auto language = UserDefaults::inMemory();
+    language->setString("TessalLanguage", "tr");
+    UserDefaults::setStandard(language);
+    QSignalSpy told(editor.get(), &TessalModelConnectionEditor::changed);
+    TessalLanguageChanges::instance().announce();
+    EXPECT_EQ(editor->error().value_or(""),
+              TessalAppText::string("appSettingsNoModelsFromServer",
+                                    "The server did not list any models. Enter an exact model ID to test it."));
+    EXPECT_NE(editor->error().value_or(""), "The server did not list any models. Enter an exact model ID to test it.");
+    EXPECT_GE(told.count(), 1);
+    UserDefaults::setStandard(nullptr);
 }
 
 TEST_F(ConnectionEditor, EditsResetWhatTheyInvalidateAndNothingElse) {

@@ -4,7 +4,10 @@
 #include <map>
 #include <mutex>
 
+#include "Platform/UserDefaults.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/FakeModelsHost.h"
 #include "TessalApp/Models/ModelTestSupport.h"
@@ -189,6 +192,18 @@ TEST_F(ModelSourceSection, AFailureOrAnEmptySourceSaysSo) {
     settle(2);
     EXPECT_EQ(section.discoveryErrorText().value_or(""), "This source did not publish a supported model variant.");
     EXPECT_TRUE(section.selectedVariantID().empty());
+    // Kept from the tables, the message follows a switch of the interface language.
+    auto language = UserDefaults::inMemory();
+    language->setString("TessalLanguage", "tr");
+    UserDefaults::setStandard(language);
+    QSignalSpy told(&section, &TessalModelSourceSection::changed);
+    TessalLanguageChanges::instance().announce();
+    EXPECT_EQ(section.discoveryErrorText().value_or(""),
+              TessalAppText::string("appSettingsNoSupportedVariant",
+                                    "This source did not publish a supported model variant."));
+    EXPECT_NE(section.discoveryErrorText().value_or(""), "This source did not publish a supported model variant.");
+    EXPECT_GE(told.count(), 1);
+    UserDefaults::setStandard(nullptr);
 }
 
 TEST_F(ModelSourceSection, ThePrecisionFilterKeepsAChoiceAndProposesItsName) {

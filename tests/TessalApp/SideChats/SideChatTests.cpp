@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <filesystem>
 #include <fstream>
 
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
+#include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatSession.h"
@@ -387,6 +391,18 @@ TEST_F(SideChats, AFailedFinalSaveGivesTheQuestionBackAndKeepsTheAnswerForCopyin
     EXPECT_EQ(*find(*created), before);
     EXPECT_EQ(side->draft(), "Kept");
     EXPECT_EQ(side->errorMessage(), "Could not save this side chat. Your draft was preserved.");
+    // Kept from the tables, the message follows a switch of the interface language.
+    auto language = UserDefaults::inMemory();
+    language->setString("TessalLanguage", "tr");
+    UserDefaults::setStandard(language);
+    QSignalSpy told(side, &TessalSideChatSession::errorMessageChanged);
+    TessalLanguageChanges::instance().announce();
+    EXPECT_EQ(
+        side->errorMessage().value_or(""),
+        TessalAppText::string("headerSideChatSaveFailed", "Could not save this side chat. Your draft was preserved."));
+    EXPECT_NE(side->errorMessage().value_or(""), "Could not save this side chat. Your draft was preserved.");
+    EXPECT_GE(told.count(), 1);
+    UserDefaults::setStandard(nullptr);
 }
 
 TEST_F(SideChats, QuittingStopsEveryStreamingSideChatAndReturnsTheirTasks) {

@@ -32,8 +32,10 @@ protected:
     // The first start report of a capture, or a description of the timeout.
     static std::string startReport(TessalDesktopSpeechService& service) {
         std::optional<std::optional<std::string>> report;
-        service.startListening([](const std::string&, bool) {}, [](const std::string&) {},
-                               [&](std::optional<std::string> failure) { report = std::move(failure); });
+        service.startListening([](const std::string&, bool) {}, [](const TessalShownText&) {},
+                               [&](std::optional<TessalShownText> failure) {
+                                   report = failure ? std::optional(failure->text()) : std::nullopt;
+                               });
         QElapsedTimer waited;
         waited.start();
         while (!report && waited.elapsed() < 10'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);

@@ -53,7 +53,7 @@ public:
 
 class FakeVoiceConversation : public TessalVoiceConversation {
 public:
-    std::optional<std::string> refusal;
+    std::optional<TessalShownText> refusal;
     bool sends = true;
     std::vector<std::string> drafts;
     std::vector<std::string> turns;
@@ -63,7 +63,7 @@ public:
     std::function<void()> duringValidation;
     std::function<void()> duringCancel;
 
-    std::optional<std::string> validateVoiceStart(bool live) override {
+    std::optional<TessalShownText> validateVoiceStart(bool live) override {
         validations.push_back(live);
         if (duringValidation) duringValidation();
         return refusal;

@@ -13,6 +13,8 @@
 #include "TessalApp/Activity/TessalActivityModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -253,6 +255,14 @@ TEST_F(WorkspaceModel, ARevertShowsItsPathOrTheWorkspacesRefusal) {
     model.revertChange(std::string("notes.md"));
     executor->runUntil([this] { return statusLines.status() == std::optional<std::string>("Reverted notes.md."); });
     EXPECT_EQ(notes(), "hello");
+    // The line is kept from the tables: a switch to Turkish reaches it.
+    auto language = UserDefaults::inMemory();
+    language->setString("TessalLanguage", "tr");
+    UserDefaults::setStandard(language);
+    TessalLanguageChanges::instance().announce();
+    EXPECT_EQ(statusLines.status(), TessalAppText::bundle().format("statusRevertedFile", "-", {"notes.md"}));
+    EXPECT_NE(statusLines.status(), std::optional<std::string>("Reverted notes.md."));
+    UserDefaults::setStandard(nullptr);
 
     model.revertChange(std::string("never-changed.md"));
     executor->runUntil([this] { return statusLines.error().has_value(); });
