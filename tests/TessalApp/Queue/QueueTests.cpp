@@ -655,6 +655,9 @@ TEST_F(Queue, ARedundantCompactionIsSkippedAndTheNextDeliveredUnlessItsSaveFails
         auto* chat = const_cast<Conversation*>(model->selectedConversation());
         chat->compaction = TessalConversationCompaction("Summary.", chat->messages.back().id, Date::now());
         if (saveFails) {
+            // The last reply's save may still be on its worker: a save now makes it write
+            // nothing, so the file cannot come back between its removal and the folder.
+            ASSERT_TRUE(model->saveHistory());
             std::filesystem::remove(folder / "conversations.json");
             std::filesystem::create_directory(folder / "conversations.json");
         }
