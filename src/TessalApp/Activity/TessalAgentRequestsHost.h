@@ -26,7 +26,7 @@ public:
     virtual ~TessalAgentRequestsHost() = default;
 
     virtual bool isQuitting() const = 0;
-    virtual const std::optional<Uuid>& selectedConversationID() const = 0;
+    virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual bool isRunningScheduledTask() const = 0;
     virtual std::optional<ScheduledRun> agentRequestsScheduledRun() const = 0;
     // A scheduled run's approval came up: the schedules' screen makes way for it.

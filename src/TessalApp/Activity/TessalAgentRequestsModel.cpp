@@ -75,7 +75,7 @@ TessalAgentRequestsModel::TessalAgentRequestsModel(Collaborators collaborators, 
       host_(*collaborators.host) {}
 
 bool TessalAgentRequestsModel::isSelected(const Uuid& conversationID) const {
-    return host_.selectedConversationID() == conversationID;
+    return host_.selectedChatID() == conversationID;
 }
 
 bool TessalAgentRequestsModel::ownsInteractiveWorkResponse(const TessalResponseIdentity& identity) const {

@@ -256,7 +256,6 @@ public:
 
     // The application model's own operations, as every host names them (Core/AppModelHosts.cpp).
     void setSelectedConversationID(std::optional<Uuid> id) override;
-    const std::optional<Uuid>& selectedConversationID() const override;
     bool canAcceptConversationMessage(ComposerMode mode) const override;
     std::optional<std::string> linkedChatContext(std::string_view text,
                                                  const Uuid& excludingConversationID) const override;

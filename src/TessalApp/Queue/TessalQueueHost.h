@@ -26,7 +26,7 @@ public:
     virtual ~TessalQueueHost() = default;
 
     // The chats.
-    virtual const std::optional<Uuid>& selectedConversationID() const = 0;
+    virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual const Conversation* selectedConversation() const = 0;
     // The chat for writing (its next save copies it again), or null.
     virtual Conversation* conversation(const Uuid& id) = 0;

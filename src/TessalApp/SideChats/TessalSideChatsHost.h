@@ -23,7 +23,7 @@ public:
     virtual ~TessalSideChatsHost() = default;
 
     virtual bool isQuitting() const = 0;
-    virtual const std::optional<Uuid>& selectedConversationID() const = 0;
+    virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual const std::vector<Conversation>& chats() const = 0;
     // The chat or message for writing (its next save copies it again), or null.
     virtual Conversation* conversation(const Uuid& id) = 0;

@@ -30,7 +30,7 @@ public:
     std::optional<std::string> fallbackPath;
 
     bool isQuitting() const override { return shuttingDown; }
-    const std::optional<Uuid>& selectedConversationID() const override { return selected; }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
     bool isRunningScheduledTask() const override { return runningScheduled; }
     std::optional<ScheduledRun> agentRequestsScheduledRun() const override { return scheduled; }
     void agentRequestsHideScheduledTasks() override { ++hiddenSchedules; }

@@ -34,7 +34,7 @@ public:
     std::optional<std::string> statusMessage;
     std::string draftPrompt;
 
-    const std::optional<Uuid>& selectedConversationID() const override { return selected; }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
     const Conversation* selectedConversation() const override { return selected ? &chat : nullptr; }
     Conversation* conversation(const Uuid& id) override { return id == chat.id ? &chat : nullptr; }
     void conversationChanged(const Uuid&) override {}

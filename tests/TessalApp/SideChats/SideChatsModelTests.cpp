@@ -49,7 +49,7 @@ public:
     std::optional<std::string> errorMessage;
 
     bool isQuitting() const override { return shuttingDown; }
-    const std::optional<Uuid>& selectedConversationID() const override { return selected; }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
     const std::vector<Conversation>& chats() const override { return saved; }
     Conversation* conversation(const Uuid& id) override {
         for (auto& chat : saved)
