@@ -12,8 +12,7 @@ bool AppModel::isSideChatGenerating(const Uuid& id) const { return sideChats_->i
 std::vector<TessalRunHandle> AppModel::stopSideChatsForShutdown() { return sideChats_->stopSideChatsForShutdown(); }
 
 void AppModel::Hosts::sideChatsInsertConversation(const Conversation& conversation) {
-    app_.conversations_.insert(app_.conversations_.begin(), conversation);
-    app_.history_->markChanged(conversation.id);
+    app_.insertChat(conversation, ChatAnnouncement::afterSave);
 }
 
 void AppModel::Hosts::sideChatsWithdrawConversation(const Uuid& id) {
