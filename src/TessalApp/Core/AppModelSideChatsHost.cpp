@@ -29,15 +29,11 @@ void AppModel::Hosts::sideChatsSetErrorMessage(const std::string& message) {
     setWorkspaceError(TessalWorkspaceError{message, false});
 }
 
-void AppModel::Hosts::sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
-    tellMessageChanged(conversationID, messageID);
-}
-
-void AppModel::Hosts::sideChatsSelectedContentChanged(const Uuid& messageID) {
+void AppModel::Hosts::selectedContentChanged(const Uuid& messageID) {
     app_.selectedMessages_->contentChanged(messageID);
 }
 
-void AppModel::Hosts::sideChatsSelectedLivenessChanged() { app_.selectedMessages_->livenessChanged(); }
+void AppModel::Hosts::selectedLivenessChanged() { app_.selectedMessages_->livenessChanged(); }
 
 void AppModel::Hosts::sideChatsInputChanged() { app_.chatActions_->inputChanged(); }
 

@@ -107,7 +107,7 @@ void TessalQueueModel::queueDraft(const std::string& prompt) {
 bool TessalQueueModel::canSteerQueuedMessage(const TessalQueuedMessage& message) const {
     if (with_.composer->isEditingQueuedMessage()) return false;
     if (TessalConversationCompactionCommand::parse(message.content))
-        return !with_.foregroundRun->isGenerating() && host_.queueCanAcceptCompactionCommand();
+        return !with_.foregroundRun->isGenerating() && host_.canAcceptCompactionCommand();
     return host_.canAcceptConversationMessage(with_.composer->mode());
 }
 
@@ -195,9 +195,9 @@ void TessalQueueModel::saveQueuedMessageEdit() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const auto editing = with_.composer->editingQueuedMessageID();
     if (!editing) return;
-    const std::string prompt = host_.queueDraftPrompt();
+    const std::string prompt = host_.draftPrompt();
     if (prompt.empty()) return;
-    if (auto error = host_.queuePromptLengthError(
+    if (auto error = host_.promptLengthError(
             prompt, TessalAppText::string("queueMessageTooLong", "This message is too long. Keep it under 12 KB."))) {
         host_.setErrorMessage(std::move(error));
         return;

@@ -70,7 +70,7 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
         synchronizePendingSteering(identity);
         host_.setStatusMessage(
             TessalShownText::key("queueUpdatePending", "Your update will be applied after the current step."));
-        auto request = host_.queueSkillContextRequest(message.content, with_.composer->mode());
+        auto request = host_.skillContextRequest(message.content, with_.composer->mode());
         SteeringJob job{QPointer<TessalQueueModel>(this),
                         with_.executor,
                         identity,

@@ -210,7 +210,7 @@ void TessalSideChatsModel::appendSideChatToken(std::string_view token, const Tes
     auto* found = host_.message(response.conversationID, response.messageID);
     if (!found) return;
     found->content.append(token);
-    if (host_.selectedChatID() == response.conversationID) host_.sideChatsSelectedContentChanged(response.messageID);
+    if (host_.selectedChatID() == response.conversationID) host_.selectedContentChanged(response.messageID);
     windows_->messageChanged(response.conversationID, response.messageID, true);
 }
 
@@ -243,7 +243,7 @@ bool TessalSideChatsModel::finishSideChatResponse(const TessalSideChatResponse& 
     const bool saved = host_.saveHistory();
     if (!saved)
         if (auto* restored = host_.conversation(response.conversationID)) *restored = kept;
-    host_.sideChatsMessageChanged(response.conversationID, response.messageID);
+    host_.tellMessageChanged(response.conversationID, response.messageID);
     host_.chatsChanged();
     return saved;
 }
@@ -260,7 +260,7 @@ std::vector<TessalRunHandle> TessalSideChatsModel::stopSideChatsForShutdown() {
 }
 
 void TessalSideChatsModel::sideChatGeneratingChanged(const Uuid& id) {
-    if (host_.selectedChatID() == id) host_.sideChatsSelectedLivenessChanged();
+    if (host_.selectedChatID() == id) host_.selectedLivenessChanged();
     windows_->livenessChanged();
     windows_->inputChanged();
     host_.sideChatsInputChanged();
