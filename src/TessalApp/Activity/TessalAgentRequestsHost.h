@@ -26,21 +26,22 @@ public:
     virtual ~TessalAgentRequestsHost() = default;
 
     virtual bool isQuitting() const = 0;
-    virtual const std::optional<Uuid>& selectedConversationID() const = 0;
+    virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual bool isRunningScheduledTask() const = 0;
     virtual std::optional<ScheduledRun> agentRequestsScheduledRun() const = 0;
     // A scheduled run's approval came up: the schedules' screen makes way for it.
-    virtual void agentRequestsHideScheduledTasks() = 0;
+    virtual void hideScheduledTasks() = 0;
     // The project an approval shows when its chat has no folder: a scheduled run's task
     // folder, else the open one.
-    virtual std::optional<std::string> agentRequestsFallbackWorkspacePath() const = 0;
+    virtual std::optional<std::string> fallbackWorkspacePath() const = 0;
 
     virtual const std::vector<Conversation>& chats() const = 0;
     // The chat for writing (its next save copies it again), or null.
     virtual Conversation* conversation(const Uuid& id) = 0;
     // A message was added to the chat's transcript.
     virtual void conversationChanged(const Uuid& id) = 0;
-    virtual void agentRequestsSaveHistory() = 0;
+    // True when saved; a failure is in the error line.
+    virtual bool saveHistory() = 0;
     virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
 };
 

@@ -75,7 +75,7 @@ TessalAgentRequestsModel::TessalAgentRequestsModel(Collaborators collaborators, 
       host_(*collaborators.host) {}
 
 bool TessalAgentRequestsModel::isSelected(const Uuid& conversationID) const {
-    return host_.selectedConversationID() == conversationID;
+    return host_.selectedChatID() == conversationID;
 }
 
 bool TessalAgentRequestsModel::ownsInteractiveWorkResponse(const TessalResponseIdentity& identity) const {
@@ -121,7 +121,7 @@ void TessalAgentRequestsModel::reviewDevelopmentCommand(const CommandApproval& a
             [weak, generationID] {
                 if (!weak || !weak->host_.isRunningScheduledTask()) return;
                 const auto scheduled = weak->host_.agentRequestsScheduledRun();
-                if (scheduled && scheduled->id == generationID) weak->host_.agentRequestsHideScheduledTasks();
+                if (scheduled && scheduled->id == generationID) weak->host_.hideScheduledTasks();
             },
             cancel, reply);
     });
@@ -217,7 +217,7 @@ std::optional<std::string> TessalAgentRequestsModel::commandApprovalWorkspacePat
             if (conversation.id == owner->conversationID && conversation.workspacePath)
                 return conversation.workspacePath;
     }
-    return host_.agentRequestsFallbackWorkspacePath();
+    return host_.fallbackWorkspacePath();
 }
 
 QVariantMap TessalAgentRequestsModel::commandApprovalAlert() const {
@@ -317,7 +317,7 @@ void TessalAgentRequestsModel::recordUserInputResponse(const TessalUserInputResp
     chat->messages.insert(position, {std::move(questions), std::move(answers)});
     chat->updatedAt = Date::now();
     host_.conversationChanged(owner.conversationID);
-    host_.agentRequestsSaveHistory();
+    host_.saveHistory();
 }
 
 void TessalAgentRequestsModel::cancelPendingUserInput(const std::optional<Uuid>& generationID) {

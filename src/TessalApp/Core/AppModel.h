@@ -408,6 +408,10 @@ private:
     Conversation* conversation(const Uuid& id);
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID);
     void conversationChanged(const Uuid& conversationID);
+    // Every new chat goes in here: first in the list, marked for the next save, and told to
+    // the views, the sidebar and the notifications now, or (a side chat) once it is saved.
+    enum class ChatAnnouncement { now, afterSave };
+    void insertChat(const Conversation& chat, ChatAnnouncement announcement);
     void selectConversationProject(const Uuid& id, bool loadProject);
 
     void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);

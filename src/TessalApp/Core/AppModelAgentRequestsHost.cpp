@@ -11,9 +11,9 @@ std::optional<TessalAgentRequestsHost::ScheduledRun> AppModel::Hosts::agentReque
     return TessalAgentRequestsHost::ScheduledRun{run->id, run->conversationID};
 }
 
-void AppModel::Hosts::agentRequestsHideScheduledTasks() { app_.appNavigation_->setShowScheduledTasks(false); }
+void AppModel::Hosts::hideScheduledTasks() { app_.appNavigation_->setShowScheduledTasks(false); }
 
-std::optional<std::string> AppModel::Hosts::agentRequestsFallbackWorkspacePath() const {
+std::optional<std::string> AppModel::Hosts::fallbackWorkspacePath() const {
     // A scheduled run's approval shows the task's folder.
     if (isRunningScheduledTask())
         if (const auto active = app_.scheduledTasks_->activeTaskID()) {
@@ -25,7 +25,5 @@ std::optional<std::string> AppModel::Hosts::agentRequestsFallbackWorkspacePath()
     if (!open.isEmpty()) return open.toStdString();
     return std::nullopt;
 }
-
-void AppModel::Hosts::agentRequestsSaveHistory() { saveHistory(); }
 
 }  // namespace tessal

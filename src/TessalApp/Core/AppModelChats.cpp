@@ -33,6 +33,12 @@ ChatMessage* AppModel::message(const Uuid& conversationID, const Uuid& messageID
     return nullptr;
 }
 
+void AppModel::insertChat(const Conversation& chat, ChatAnnouncement announcement) {
+    conversations_.insert(conversations_.begin(), chat);
+    history_->markChanged(chat.id);
+    if (announcement == ChatAnnouncement::now) emit conversationsChanged();
+}
+
 void AppModel::conversationChanged(const Uuid& conversationID) {
     if (selectedConversationID_ == conversationID) selectedMessages_->synchronize();
     emit conversationsChanged();

@@ -4,10 +4,10 @@
 
 namespace tessal {
 
-TessalModelSelectionModel::KeyReader AppModel::Hosts::composerKeyReader() { return app_.keyringReader(); }
+TessalModelSelectionModel::KeyReader AppModel::Hosts::keyReader() { return app_.keyringReader(); }
 
-void AppModel::Hosts::composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
-                                                  const ModelConnectionProfile& updated) {
+void AppModel::Hosts::retainFeatureChecks(const TessalModelFeatureSelection& previous,
+                                          const ModelConnectionProfile& updated) {
     app_.modelFeatureChecks_->retainConnectionFeatureVerification(previous, updated);
 }
 

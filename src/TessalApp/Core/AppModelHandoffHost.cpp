@@ -8,10 +8,7 @@
 
 namespace tessal {
 
-void AppModel::Hosts::insertChat(const Conversation& chat) {
-    app_.conversations_.insert(app_.conversations_.begin(), chat);
-    emit app_.conversationsChanged();
-}
+void AppModel::Hosts::insertChat(const Conversation& chat) { app_.insertChat(chat, ChatAnnouncement::now); }
 
 void AppModel::Hosts::removeChat(const Uuid& id) {
     std::erase_if(app_.conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });

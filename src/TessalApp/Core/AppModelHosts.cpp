@@ -65,8 +65,6 @@ ChatMessage* AppModel::Hosts::message(const Uuid& conversationID, const Uuid& me
 
 void AppModel::Hosts::conversationChanged(const Uuid& conversationID) { app_.conversationChanged(conversationID); }
 
-const std::optional<Uuid>& AppModel::Hosts::selectedConversationID() const { return app_.selectedConversationID(); }
-
 bool AppModel::Hosts::canAcceptConversationMessage(ComposerMode mode) const {
     return app_.conversationsModel_->canAcceptConversationMessage(mode);
 }

@@ -42,9 +42,8 @@ public:
 
     // Core/AppModelAgentRequestsHost.cpp.
     std::optional<TessalAgentRequestsHost::ScheduledRun> agentRequestsScheduledRun() const override;
-    void agentRequestsHideScheduledTasks() override;
-    std::optional<std::string> agentRequestsFallbackWorkspacePath() const override;
-    void agentRequestsSaveHistory() override;
+    void hideScheduledTasks() override;
+    std::optional<std::string> fallbackWorkspacePath() const override;
 
     // Core/AppModelAttachmentsHost.cpp.
     std::optional<std::string> statusMessage() const override;
@@ -91,9 +90,9 @@ public:
     void sortConversationsNewestFirst() override;
 
     // Core/AppModelComposerControlsHost.cpp.
-    TessalModelSelectionModel::KeyReader composerKeyReader() override;
-    void composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
-                                     const ModelConnectionProfile& updated) override;
+    TessalModelSelectionModel::KeyReader keyReader() override;
+    void retainFeatureChecks(const TessalModelFeatureSelection& previous,
+                             const ModelConnectionProfile& updated) override;
     std::optional<std::string> composerDraftTaskFilename() const override;
 
     // Core/AppModelComputerWorkHost.cpp.
@@ -163,12 +162,11 @@ public:
 
     // Core/AppModelQueueHost.cpp.
     void queueStateChanged() override;
-    bool queueCanAcceptCompactionCommand() const override;
+    bool canAcceptCompactionCommand() const override;
     void queueSend(const std::string& prompt) override;
-    std::string queueDraftPrompt() const override;
-    std::optional<std::string> queuePromptLengthError(const std::string& prompt,
-                                                      const std::string& fallback) const override;
-    TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override;
+    std::string draftPrompt() const override;
+    std::optional<std::string> promptLengthError(const std::string& prompt, const std::string& fallback) const override;
+    TessalSkillContextRequest skillContextRequest(const std::string& prompt, ComposerMode mode) const override;
 
     // Core/AppModelScheduledRunsHost.cpp.
     void registerSidebarConversation(const Uuid& id) override;
@@ -220,9 +218,8 @@ public:
     void sideChatsWithdrawConversation(const Uuid& id) override;
     std::optional<std::string> sideChatsErrorMessage() const override;
     void sideChatsSetErrorMessage(const std::string& message) override;
-    void sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) override;
-    void sideChatsSelectedContentChanged(const Uuid& messageID) override;
-    void sideChatsSelectedLivenessChanged() override;
+    void selectedContentChanged(const Uuid& messageID) override;
+    void selectedLivenessChanged() override;
     void sideChatsInputChanged() override;
 
     // Core/AppModelSidebarHost.cpp.
@@ -256,7 +253,6 @@ public:
 
     // The application model's own operations, as every host names them (Core/AppModelHosts.cpp).
     void setSelectedConversationID(std::optional<Uuid> id) override;
-    const std::optional<Uuid>& selectedConversationID() const override;
     bool canAcceptConversationMessage(ComposerMode mode) const override;
     std::optional<std::string> linkedChatContext(std::string_view text,
                                                  const Uuid& excludingConversationID) const override;

@@ -8,21 +8,20 @@ namespace tessal {
 
 void AppModel::Hosts::queueStateChanged() { app_.queue_->refresh(); }
 
-bool AppModel::Hosts::queueCanAcceptCompactionCommand() const {
+bool AppModel::Hosts::canAcceptCompactionCommand() const {
     return app_.conversationsModel_->canAcceptCompactionCommand();
 }
 
 void AppModel::Hosts::queueSend(const std::string& prompt) { app_.sending_->sendQueued(prompt); }
 
-std::string AppModel::Hosts::queueDraftPrompt() const { return app_.sending_->conversationDraftPrompt(); }
+std::string AppModel::Hosts::draftPrompt() const { return app_.sending_->conversationDraftPrompt(); }
 
-std::optional<std::string> AppModel::Hosts::queuePromptLengthError(const std::string& prompt,
-                                                                   const std::string& fallback) const {
+std::optional<std::string> AppModel::Hosts::promptLengthError(const std::string& prompt,
+                                                              const std::string& fallback) const {
     return app_.sending_->conversationPromptLengthError(prompt, fallback);
 }
 
-TessalSkillContextRequest AppModel::Hosts::queueSkillContextRequest(const std::string& prompt,
-                                                                    ComposerMode mode) const {
+TessalSkillContextRequest AppModel::Hosts::skillContextRequest(const std::string& prompt, ComposerMode mode) const {
     return TessalSkillContextLoader::request(prompt, mode, app_.workspaceState_->workspaceURL(),
                                              app_.workspaceState_->developmentWorkspace != nullptr, *app_.preferences_);
 }

@@ -16,8 +16,7 @@ void AppModel::Hosts::suggestedQuestionsChanged() { app_.queue_->refresh(); }
 std::stop_token AppModel::Hosts::quitToken() const { return app_.quitting_.get_token(); }
 
 void AppModel::Hosts::openNewChat(const Conversation& chat) {
-    app_.conversations_.insert(app_.conversations_.begin(), chat);
-    emit app_.conversationsChanged();
+    app_.insertChat(chat, ChatAnnouncement::now);
     setSelectedConversationID(chat.id);
     registerSidebarConversation(chat.id);
 }

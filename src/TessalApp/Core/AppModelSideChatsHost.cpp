@@ -12,8 +12,7 @@ bool AppModel::isSideChatGenerating(const Uuid& id) const { return sideChats_->i
 std::vector<TessalRunHandle> AppModel::stopSideChatsForShutdown() { return sideChats_->stopSideChatsForShutdown(); }
 
 void AppModel::Hosts::sideChatsInsertConversation(const Conversation& conversation) {
-    app_.conversations_.insert(app_.conversations_.begin(), conversation);
-    app_.history_->markChanged(conversation.id);
+    app_.insertChat(conversation, ChatAnnouncement::afterSave);
 }
 
 void AppModel::Hosts::sideChatsWithdrawConversation(const Uuid& id) {
@@ -30,15 +29,11 @@ void AppModel::Hosts::sideChatsSetErrorMessage(const std::string& message) {
     setWorkspaceError(TessalWorkspaceError{message, false});
 }
 
-void AppModel::Hosts::sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
-    tellMessageChanged(conversationID, messageID);
-}
-
-void AppModel::Hosts::sideChatsSelectedContentChanged(const Uuid& messageID) {
+void AppModel::Hosts::selectedContentChanged(const Uuid& messageID) {
     app_.selectedMessages_->contentChanged(messageID);
 }
 
-void AppModel::Hosts::sideChatsSelectedLivenessChanged() { app_.selectedMessages_->livenessChanged(); }
+void AppModel::Hosts::selectedLivenessChanged() { app_.selectedMessages_->livenessChanged(); }
 
 void AppModel::Hosts::sideChatsInputChanged() { app_.chatActions_->inputChanged(); }
 

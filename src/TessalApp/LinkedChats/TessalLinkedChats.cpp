@@ -26,8 +26,7 @@ const Conversation* TessalLinkedChats::find(const Uuid& id) const { return findC
 
 std::vector<Uuid> TessalLinkedChats::referenceIDs(std::string_view text,
                                                   const std::optional<Uuid>& excludingConversationID) const {
-    const std::optional<Uuid> excluded =
-        excludingConversationID ? excludingConversationID : host_.selectedConversationID();
+    const std::optional<Uuid> excluded = excludingConversationID ? excludingConversationID : host_.selectedChatID();
     const auto found = TessalLinkedChatReference::firstLinkedChat(
         text, [&](const Uuid& id) { return id != excluded && find(id) != nullptr; });
     if (!found) return {};

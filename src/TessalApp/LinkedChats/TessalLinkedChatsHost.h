@@ -16,7 +16,7 @@ class TessalLinkedChatsHost {
 public:
     virtual ~TessalLinkedChatsHost() = default;
     virtual const std::vector<Conversation>& chats() const = 0;
-    virtual const std::optional<Uuid>& selectedConversationID() const = 0;
+    virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual bool isQuitting() const = 0;
     virtual bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const = 0;
 };

@@ -20,10 +20,10 @@ public:
     virtual bool canManageModelSelection() const = 0;
     virtual bool isQuitting() const = 0;
     // Reads a connection's key off the main thread.
-    virtual TessalModelSelectionModel::KeyReader composerKeyReader() = 0;
+    virtual TessalModelSelectionModel::KeyReader keyReader() = 0;
     // Carries the checks of `previous` over to the rewritten connection.
-    virtual void composerRetainFeatureChecks(const TessalModelFeatureSelection& previous,
-                                             const ModelConnectionProfile& updated) = 0;
+    virtual void retainFeatureChecks(const TessalModelFeatureSelection& previous,
+                                     const ModelConnectionProfile& updated) = 0;
     // The file name a long draft is sent as, if any.
     virtual std::optional<std::string> composerDraftTaskFilename() const = 0;
 };

@@ -179,7 +179,7 @@ void TessalComposerControlsModel::selectResponseSpeed(TessalResponseSpeed speed,
 
     // The keyring may wait on an unlock prompt: the read runs on a worker, and what it
     // finds applies only to the same connection, unchanged, in a model still running.
-    KeyReader reader = readKey ? std::move(*readKey) : with_.host->composerKeyReader();
+    KeyReader reader = readKey ? std::move(*readKey) : with_.host->keyReader();
     QPointer<TessalComposerControlsModel> weak(this);
     reader(current.id, [weak, request, current, updated, previous](TessalKeyReadResult result) {
         if (!weak) return;
@@ -236,7 +236,7 @@ bool TessalComposerControlsModel::saveResponseSpeed(const ModelConnectionProfile
     }
     with_.modelFeatures->cancelVerification();
     selection.replaceConfiguredProvider(std::move(provider), std::move(state.profiles));
-    with_.host->composerRetainFeatureChecks(previous, updated);
+    with_.host->retainFeatureChecks(previous, updated);
     selection.setConnectionError(std::nullopt);
     return true;
 }

@@ -26,7 +26,7 @@ public:
     virtual ~TessalQueueHost() = default;
 
     // The chats.
-    virtual const std::optional<Uuid>& selectedConversationID() const = 0;
+    virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual const Conversation* selectedConversation() const = 0;
     // The chat for writing (its next save copies it again), or null.
     virtual Conversation* conversation(const Uuid& id) = 0;
@@ -44,15 +44,15 @@ public:
     virtual bool isScheduledTaskExecuting() const = 0;
 
     // The send pipeline.
-    virtual bool queueCanAcceptCompactionCommand() const = 0;
+    virtual bool canAcceptCompactionCommand() const = 0;
     virtual bool canAcceptConversationMessage(ComposerMode mode) const = 0;
     // Sends `prompt` as if typed, without the composer's field seeing it.
     virtual void queueSend(const std::string& prompt) = 0;
     virtual void stopGeneration() = 0;
     // The draft as it would be sent, and its length check with `fallback` as the text.
-    virtual std::string queueDraftPrompt() const = 0;
-    virtual std::optional<std::string> queuePromptLengthError(const std::string& prompt,
-                                                              const std::string& fallback) const = 0;
+    virtual std::string draftPrompt() const = 0;
+    virtual std::optional<std::string> promptLengthError(const std::string& prompt,
+                                                         const std::string& fallback) const = 0;
     virtual void setForceConversationNextSend(bool force) = 0;
 
     // The lines under the composer.
@@ -62,7 +62,7 @@ public:
     // What a steered message takes along.
     virtual std::optional<std::string> linkedChatContext(std::string_view text,
                                                          const Uuid& excludingConversationID) const = 0;
-    virtual TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const = 0;
+    virtual TessalSkillContextRequest skillContextRequest(const std::string& prompt, ComposerMode mode) const = 0;
     virtual SkillContextLoader skillLoader() const = 0;
     virtual void announceInstalledSkills() = 0;
 };

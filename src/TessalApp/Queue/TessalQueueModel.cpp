@@ -77,13 +77,13 @@ void TessalQueueModel::refresh() {
 void TessalQueueModel::followSelection() { messages_->synchronize(queueOf(host_.selectedConversation())); }
 
 void TessalQueueModel::queueChanged(const Uuid& conversationID) {
-    if (host_.selectedConversationID() == conversationID) messages_->synchronize(queueOf(host_.selectedConversation()));
+    if (host_.selectedChatID() == conversationID) messages_->synchronize(queueOf(host_.selectedConversation()));
     host_.queueStateChanged();
 }
 
 bool TessalQueueModel::canAcceptFollowUp() const {
     if (!with_.foregroundRun->isGenerating()) return false;
-    if (with_.foregroundRun->activeResponse()->conversationID != host_.selectedConversationID()) return false;
+    if (with_.foregroundRun->activeResponse()->conversationID != host_.selectedChatID()) return false;
     if (host_.isQuitting()) return false;
     if (with_.foregroundRun->isStoppingDevelopment()) return false;
     if (with_.computerWork->isComputerWorkActive()) return false;
@@ -93,7 +93,7 @@ bool TessalQueueModel::canAcceptFollowUp() const {
 void TessalQueueModel::queueDraft(const std::string& prompt) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAcceptFollowUp()) return;
-    auto* found = host_.selectedConversationID() ? host_.conversation(*host_.selectedConversationID()) : nullptr;
+    auto* found = host_.selectedChatID() ? host_.conversation(*host_.selectedChatID()) : nullptr;
     if (!found) return;
     const TessalQueuedMessage message{Uuid::random(), prompt};
     if (!found->queuedMessages) found->queuedMessages.emplace();
@@ -107,7 +107,7 @@ void TessalQueueModel::queueDraft(const std::string& prompt) {
 bool TessalQueueModel::canSteerQueuedMessage(const TessalQueuedMessage& message) const {
     if (with_.composer->isEditingQueuedMessage()) return false;
     if (TessalConversationCompactionCommand::parse(message.content))
-        return !with_.foregroundRun->isGenerating() && host_.queueCanAcceptCompactionCommand();
+        return !with_.foregroundRun->isGenerating() && host_.canAcceptCompactionCommand();
     return host_.canAcceptConversationMessage(with_.composer->mode());
 }
 
@@ -115,8 +115,8 @@ void TessalQueueModel::finishQueuedMessageRun(bool automaticallyContinue) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     stopQueuedMessageDelivery();
     if (!automaticallyContinue) return;
-    if (!host_.selectedConversationID()) return;
-    const Uuid conversationID = *host_.selectedConversationID();
+    if (!host_.selectedChatID()) return;
+    const Uuid conversationID = *host_.selectedChatID();
     if (queueOf(host_.selectedConversation()).empty()) return;
     if (with_.composer->isEditingQueuedMessage()) return;
     const std::uint64_t number = with_.composer->startQueuedMessageDelivery();
@@ -125,7 +125,7 @@ void TessalQueueModel::finishQueuedMessageRun(bool automaticallyContinue) {
     with_.executor->post([weak, number, conversationID] {
         if (!weak || weak->with_.composer->queuedMessageDeliveryNumber() != number) return;
         if (weak->with_.foregroundRun->isGenerating()) return;
-        if (weak->host_.selectedConversationID() != conversationID) return;
+        if (weak->host_.selectedChatID() != conversationID) return;
         if (weak->with_.composer->isEditingQueuedMessage()) return;
         const auto& queue = queueOf(weak->host_.selectedConversation());
         if (queue.empty()) return;
@@ -145,7 +145,7 @@ void TessalQueueModel::stopQueuedMessageDelivery() {
 void TessalQueueModel::sendQueuedMessage(const TessalQueuedMessage& message, const Uuid& conversationID) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.foregroundRun->isGenerating() || !canSteerQueuedMessage(message)) return;
-    if (host_.selectedConversationID() != conversationID) return;
+    if (host_.selectedChatID() != conversationID) return;
     // Attachment drafts and imports do not exist yet.
     auto* found = host_.conversation(conversationID);
     if (!found || !found->queuedMessages) return;
@@ -195,14 +195,14 @@ void TessalQueueModel::saveQueuedMessageEdit() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const auto editing = with_.composer->editingQueuedMessageID();
     if (!editing) return;
-    const std::string prompt = host_.queueDraftPrompt();
+    const std::string prompt = host_.draftPrompt();
     if (prompt.empty()) return;
-    if (auto error = host_.queuePromptLengthError(
+    if (auto error = host_.promptLengthError(
             prompt, TessalAppText::string("queueMessageTooLong", "This message is too long. Keep it under 12 KB."))) {
         host_.setErrorMessage(std::move(error));
         return;
     }
-    auto* found = host_.selectedConversationID() ? host_.conversation(*host_.selectedConversationID()) : nullptr;
+    auto* found = host_.selectedChatID() ? host_.conversation(*host_.selectedChatID()) : nullptr;
     const auto index = found && found->queuedMessages ? indexOf(*found->queuedMessages, *editing) : std::nullopt;
     if (!index) {
         with_.composer->cancelQueuedMessageEdit();
@@ -218,7 +218,7 @@ void TessalQueueModel::saveQueuedMessageEdit() {
 void TessalQueueModel::deleteQueuedMessage(const Uuid& id) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.composer->pendingSteeringIDs().contains(id)) return;
-    auto* found = host_.selectedConversationID() ? host_.conversation(*host_.selectedConversationID()) : nullptr;
+    auto* found = host_.selectedChatID() ? host_.conversation(*host_.selectedChatID()) : nullptr;
     if (!found) return;
     if (with_.composer->editingQueuedMessageID() == id) with_.composer->cancelQueuedMessageEdit();
     if (found->queuedMessages)
@@ -244,7 +244,7 @@ bool TessalQueueModel::canReorderQueuedMessage(const Uuid& id) const {
 
 bool TessalQueueModel::moveQueuedMessage(const Uuid& moved, const Uuid& target, const Uuid& conversationID) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
-    if (host_.selectedConversationID() != conversationID) return false;
+    if (host_.selectedChatID() != conversationID) return false;
     if (moved == target) return false;
     if (!canReorderQueuedMessage(moved) || !canReorderQueuedMessage(target)) return false;
     auto* found = host_.conversation(conversationID);
@@ -369,14 +369,14 @@ bool TessalQueueModel::moveQueuedMessage(const QString& moved, const QString& ta
 
 void TessalQueueModel::moveQueuedMessageOneStep(const QString& idText, int offset) {
     const auto id = parsedID(idText);
-    if (!id || !host_.selectedConversationID()) return;
+    if (!id || !host_.selectedChatID()) return;
     const auto& queue = queueOf(host_.selectedConversation());
     const auto index = indexOf(queue, *id);
     if (!index) return;
     const auto position = static_cast<std::ptrdiff_t>(*index) + offset;
     if (position < 0 || position >= static_cast<std::ptrdiff_t>(queue.size())) return;
     const Uuid target = queue[static_cast<std::size_t>(position)].id;
-    moveQueuedMessage(*id, target, *host_.selectedConversationID());
+    moveQueuedMessage(*id, target, *host_.selectedChatID());
 }
 
 QVariantMap TessalQueueModel::composerSuggestionState() const {

@@ -38,7 +38,7 @@ struct TessalQueueModel::SteeringJob {
 };
 
 void TessalQueueModel::synchronizePendingSteering(const TessalResponseIdentity& identity) {
-    if (host_.selectedConversationID() != identity.conversationID) return;
+    if (host_.selectedChatID() != identity.conversationID) return;
     if (with_.foregroundRun->activeResponse() != identity) return;
     const auto steering = with_.foregroundRun->steering(identity);
     with_.composer->setPendingSteeringIDs(steering ? steering->pendingMessageIDs : std::set<Uuid>{});
@@ -55,8 +55,8 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
     if (found == queue.end()) return;
     const TessalQueuedMessage message = *found;
     if (!canSteerQueuedMessage(message)) return;
-    if (!host_.selectedConversationID()) return;
-    const Uuid conversationID = *host_.selectedConversationID();
+    if (!host_.selectedChatID()) return;
+    const Uuid conversationID = *host_.selectedChatID();
     if (!with_.foregroundRun->activeResponse()) {
         sendQueuedMessage(message, conversationID);
         return;
@@ -70,7 +70,7 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
         synchronizePendingSteering(identity);
         host_.setStatusMessage(
             TessalShownText::key("queueUpdatePending", "Your update will be applied after the current step."));
-        auto request = host_.queueSkillContextRequest(message.content, with_.composer->mode());
+        auto request = host_.skillContextRequest(message.content, with_.composer->mode());
         SteeringJob job{QPointer<TessalQueueModel>(this),
                         with_.executor,
                         identity,
@@ -101,7 +101,7 @@ void TessalQueueModel::runSteeringOperation(const SteeringJob& job) {
             if (const auto steering = model->with_.foregroundRun->steering(job.identity))
                 steering->pendingMessageIDs.erase(job.message.id);
             model->synchronizePendingSteering(job.identity);
-            if (model->host_.selectedConversationID() == job.identity.conversationID &&
+            if (model->host_.selectedChatID() == job.identity.conversationID &&
                 model->with_.foregroundRun->activeResponse() == job.identity && !isCancellation(error))
                 model->host_.setErrorMessage(TessalScreenshotErrorPresentation::description(error));
         });

@@ -23,7 +23,7 @@ public:
     virtual ~TessalSideChatsHost() = default;
 
     virtual bool isQuitting() const = 0;
-    virtual const std::optional<Uuid>& selectedConversationID() const = 0;
+    virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual const std::vector<Conversation>& chats() const = 0;
     // The chat or message for writing (its next save copies it again), or null.
     virtual Conversation* conversation(const Uuid& id) = 0;
@@ -40,10 +40,10 @@ public:
 
     virtual void chatsChanged() = 0;
     virtual void conversationChanged(const Uuid& id) = 0;
-    virtual void sideChatsMessageChanged(const Uuid& conversationID, const Uuid& messageID) = 0;
+    virtual void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) = 0;
     // Streamed text of the selected chat's message, and the selected chat's live answers.
-    virtual void sideChatsSelectedContentChanged(const Uuid& messageID) = 0;
-    virtual void sideChatsSelectedLivenessChanged() = 0;
+    virtual void selectedContentChanged(const Uuid& messageID) = 0;
+    virtual void selectedLivenessChanged() = 0;
     // The chat menus' gates may have changed.
     virtual void sideChatsInputChanged() = 0;
 

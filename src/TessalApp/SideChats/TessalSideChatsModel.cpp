@@ -139,7 +139,7 @@ bool TessalSideChatsModel::canSendSideChat(const Uuid& id) const {
     if (!windows_->session(id)) return false;
     if (foregroundRun_->response(id)) return false;
     if (const auto& goal = computerWork_->pendingAgentGoal(); goal && goal->conversationID == id) return false;
-    if (host_.selectedConversationID() == id &&
+    if (host_.selectedChatID() == id &&
         (foregroundRun_->isGenerating() || computerWork_->isComputerWorkActive() ||
          foregroundRun_->isStoppingDevelopment() || composer_->isEditingQueuedMessage()))
         return false;
@@ -210,8 +210,7 @@ void TessalSideChatsModel::appendSideChatToken(std::string_view token, const Tes
     auto* found = host_.message(response.conversationID, response.messageID);
     if (!found) return;
     found->content.append(token);
-    if (host_.selectedConversationID() == response.conversationID)
-        host_.sideChatsSelectedContentChanged(response.messageID);
+    if (host_.selectedChatID() == response.conversationID) host_.selectedContentChanged(response.messageID);
     windows_->messageChanged(response.conversationID, response.messageID, true);
 }
 
@@ -244,7 +243,7 @@ bool TessalSideChatsModel::finishSideChatResponse(const TessalSideChatResponse& 
     const bool saved = host_.saveHistory();
     if (!saved)
         if (auto* restored = host_.conversation(response.conversationID)) *restored = kept;
-    host_.sideChatsMessageChanged(response.conversationID, response.messageID);
+    host_.tellMessageChanged(response.conversationID, response.messageID);
     host_.chatsChanged();
     return saved;
 }
@@ -261,7 +260,7 @@ std::vector<TessalRunHandle> TessalSideChatsModel::stopSideChatsForShutdown() {
 }
 
 void TessalSideChatsModel::sideChatGeneratingChanged(const Uuid& id) {
-    if (host_.selectedConversationID() == id) host_.sideChatsSelectedLivenessChanged();
+    if (host_.selectedChatID() == id) host_.selectedLivenessChanged();
     windows_->livenessChanged();
     windows_->inputChanged();
     host_.sideChatsInputChanged();

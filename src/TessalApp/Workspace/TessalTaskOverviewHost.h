@@ -15,7 +15,7 @@ struct Conversation;
 class TessalTaskOverviewHost {
 public:
     virtual ~TessalTaskOverviewHost() = default;
-    virtual const std::optional<Uuid>& selectedConversationID() const = 0;
+    virtual std::optional<Uuid> selectedChatID() const = 0;
     // The selected chat, or null.
     virtual const Conversation* overviewSelectedConversation() const = 0;
     // Shows the project file at `path` in the inspector's preview.

@@ -42,7 +42,7 @@ TessalTaskOverviewSnapshot TessalTaskOverviewModel::snapshot() const {
 
 void TessalTaskOverviewModel::openInspector(ProjectInspectorTab tab, const TessalTaskOverviewSnapshot& context) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (context.conversationID != host_.selectedConversationID()) return;
+    if (context.conversationID != host_.selectedChatID()) return;
     if (!context.project.path) return;
     const auto openFolder = openFolderPath(*workspace_);
     if (!openFolder || *openFolder != *context.project.path) return;
@@ -54,7 +54,7 @@ void TessalTaskOverviewModel::openInspector(ProjectInspectorTab tab, const Tessa
 
 void TessalTaskOverviewModel::openOutput(const std::string& path, const TessalTaskOverviewSnapshot& context) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (context.conversationID != host_.selectedConversationID() || !context.project.path) return;
+    if (context.conversationID != host_.selectedChatID() || !context.project.path) return;
     const auto openFolder = openFolderPath(*workspace_);
     if (!openFolder || *openFolder != *context.project.path || composer_->mode() == ComposerMode::chat) return;
     const auto& changes = inspector_->developmentChanges;
@@ -75,7 +75,7 @@ void TessalTaskOverviewModel::openOutput(const std::string& path, const TessalTa
 void TessalTaskOverviewModel::openActivity(const TessalTaskOverviewSnapshot& context,
                                            const std::optional<Uuid>& subagentID) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!context.conversationID || context.conversationID != host_.selectedConversationID()) return;
+    if (!context.conversationID || context.conversationID != host_.selectedChatID()) return;
     if (!context.response) return;
     host_.openOverviewActivityPanel(*context.conversationID, context.response->id, subagentID);
 }

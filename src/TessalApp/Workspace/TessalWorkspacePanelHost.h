@@ -14,7 +14,7 @@ class TessalWorkspacePanelHost {
 public:
     virtual ~TessalWorkspacePanelHost() = default;
     virtual bool isQuitting() const = 0;
-    virtual const std::optional<Uuid>& selectedConversationID() const = 0;
+    virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual bool canOpenPanelSideChat(const Uuid& conversationID) const = 0;
 };
 

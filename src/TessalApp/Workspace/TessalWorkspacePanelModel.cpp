@@ -49,7 +49,7 @@ void TessalWorkspacePanelModel::toggleInspector() {
 
 TessalWorkspaceToolAvailability TessalWorkspacePanelModel::toolAvailability() const {
     TessalWorkspaceToolAvailability availability;
-    const auto& selected = host_.selectedConversationID();
+    const auto& selected = host_.selectedChatID();
     if (selected && host_.canOpenPanelSideChat(*selected)) availability.sideChatConversationID = selected;
     availability.projectToolsEnabled = projectToolsEnabled();
     return availability;

@@ -30,11 +30,11 @@ public:
     std::optional<std::string> fallbackPath;
 
     bool isQuitting() const override { return shuttingDown; }
-    const std::optional<Uuid>& selectedConversationID() const override { return selected; }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
     bool isRunningScheduledTask() const override { return runningScheduled; }
     std::optional<ScheduledRun> agentRequestsScheduledRun() const override { return scheduled; }
-    void agentRequestsHideScheduledTasks() override { ++hiddenSchedules; }
-    std::optional<std::string> agentRequestsFallbackWorkspacePath() const override { return fallbackPath; }
+    void hideScheduledTasks() override { ++hiddenSchedules; }
+    std::optional<std::string> fallbackWorkspacePath() const override { return fallbackPath; }
     const std::vector<Conversation>& chats() const override { return saved; }
     Conversation* conversation(const Uuid& id) override {
         for (auto& chat : saved)
@@ -42,7 +42,10 @@ public:
         return nullptr;
     }
     void conversationChanged(const Uuid&) override { ++changes; }
-    void agentRequestsSaveHistory() override { ++saves; }
+    bool saveHistory() override {
+        ++saves;
+        return true;
+    }
     void setStatusMessage(std::optional<TessalShownText> message) override {
         statusMessage = message ? std::optional(message->text()) : std::nullopt;
     }

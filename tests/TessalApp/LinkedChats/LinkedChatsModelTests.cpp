@@ -19,7 +19,7 @@ public:
     std::optional<TessalResponseIdentity> owner;
 
     const std::vector<Conversation>& chats() const override { return saved; }
-    const std::optional<Uuid>& selectedConversationID() const override { return selected; }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
     bool isQuitting() const override { return shuttingDown; }
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override {
         return owner == response;

@@ -28,11 +28,10 @@ public:
 
     bool canManageModelSelection() const override { return mayChange && !(gate && gate->isBlocked()); }
     bool isQuitting() const override { return shuttingDown; }
-    TessalModelSelectionModel::KeyReader composerKeyReader() override {
+    TessalModelSelectionModel::KeyReader keyReader() override {
         return [this](Uuid, std::function<void(TessalKeyReadResult)> reply) { pendingReply = std::move(reply); };
     }
-    void composerRetainFeatureChecks(const TessalModelFeatureSelection&,
-                                     const ModelConnectionProfile& updated) override {
+    void retainFeatureChecks(const TessalModelFeatureSelection&, const ModelConnectionProfile& updated) override {
         retained.push_back(updated);
     }
     std::optional<std::string> composerDraftTaskFilename() const override { return taskFilename; }

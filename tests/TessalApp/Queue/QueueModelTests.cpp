@@ -32,9 +32,9 @@ public:
     std::function<void(const std::string&)> onSend;
     std::optional<std::string> errorMessage;
     std::optional<std::string> statusMessage;
-    std::string draftPrompt;
+    std::string draft;
 
-    const std::optional<Uuid>& selectedConversationID() const override { return selected; }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
     const Conversation* selectedConversation() const override { return selected ? &chat : nullptr; }
     Conversation* conversation(const Uuid& id) override { return id == chat.id ? &chat : nullptr; }
     void conversationChanged(const Uuid&) override {}
@@ -47,16 +47,16 @@ public:
     bool isQuitting() const override { return shuttingDown; }
     bool isRunningScheduledTask() const override { return false; }
     bool isScheduledTaskExecuting() const override { return scheduledExecuting; }
-    bool queueCanAcceptCompactionCommand() const override { return true; }
+    bool canAcceptCompactionCommand() const override { return true; }
     bool canAcceptConversationMessage(ComposerMode) const override { return acceptsMessages; }
     void queueSend(const std::string& prompt) override {
         sent.push_back(prompt);
         if (onSend) onSend(prompt);
     }
     void stopGeneration() override {}
-    std::string queueDraftPrompt() const override { return draftPrompt; }
-    std::optional<std::string> queuePromptLengthError(const std::string& prompt,
-                                                      const std::string& fallback) const override {
+    std::string draftPrompt() const override { return draft; }
+    std::optional<std::string> promptLengthError(const std::string& prompt,
+                                                 const std::string& fallback) const override {
         return prompt.size() > 20 ? std::optional<std::string>(fallback) : std::nullopt;
     }
     void setForceConversationNextSend(bool) override {}
@@ -67,7 +67,7 @@ public:
         statusMessage = message ? std::optional(message->text()) : std::nullopt;
     }
     std::optional<std::string> linkedChatContext(std::string_view, const Uuid&) const override { return std::nullopt; }
-    TessalSkillContextRequest queueSkillContextRequest(const std::string& prompt, ComposerMode mode) const override {
+    TessalSkillContextRequest skillContextRequest(const std::string& prompt, ComposerMode mode) const override {
         return {prompt, {}, std::nullopt, mode, {}};
     }
     SkillContextLoader skillLoader() const override { return nullptr; }
@@ -217,12 +217,12 @@ TEST_F(QueueModel, AnEditKeepsTheUsersDraftAndRefusesALongText) {
     ASSERT_TRUE(composer.isEditingQueuedMessage());
     EXPECT_EQ(composer.draft(), "queued");
 
-    host.draftPrompt = "a text far longer than twenty";
+    host.draft = "a text far longer than twenty";
     model.saveQueuedMessageEdit();
     EXPECT_EQ(host.errorMessage, "This message is too long. Keep it under 12 KB.");
     EXPECT_EQ(contents(), std::vector<std::string>{"queued"});
 
-    host.draftPrompt = "edited";
+    host.draft = "edited";
     model.saveQueuedMessageEdit();
     EXPECT_EQ(contents(), std::vector<std::string>{"edited"});
     EXPECT_FALSE(composer.isEditingQueuedMessage());

@@ -128,7 +128,6 @@ public:
     }
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return web; }
 
-    const std::optional<Uuid>& selectedConversationID() const override { return selected; }
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return false; }
 };
 

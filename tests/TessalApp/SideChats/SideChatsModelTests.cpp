@@ -49,7 +49,7 @@ public:
     std::optional<std::string> errorMessage;
 
     bool isQuitting() const override { return shuttingDown; }
-    const std::optional<Uuid>& selectedConversationID() const override { return selected; }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
     const std::vector<Conversation>& chats() const override { return saved; }
     Conversation* conversation(const Uuid& id) override {
         for (auto& chat : saved)
@@ -86,9 +86,9 @@ public:
     void sideChatsSetErrorMessage(const std::string& message) override { errorMessage = message; }
     void chatsChanged() override { ++chatsChanges; }
     void conversationChanged(const Uuid&) override {}
-    void sideChatsMessageChanged(const Uuid&, const Uuid&) override {}
-    void sideChatsSelectedContentChanged(const Uuid&) override {}
-    void sideChatsSelectedLivenessChanged() override {}
+    void tellMessageChanged(const Uuid&, const Uuid&) override {}
+    void selectedContentChanged(const Uuid&) override {}
+    void selectedLivenessChanged() override {}
     void sideChatsInputChanged() override { ++inputChanges; }
     std::optional<std::string> linkedChatContext(std::string_view, const Uuid&) const override { return std::nullopt; }
 

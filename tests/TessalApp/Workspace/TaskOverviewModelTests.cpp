@@ -20,7 +20,7 @@ namespace {
 
 class OverviewHost : public TessalTaskOverviewHost {
 public:
-    const std::optional<Uuid>& selectedConversationID() const override { return selectedID; }
+    std::optional<Uuid> selectedChatID() const override { return selectedID; }
     const Conversation* overviewSelectedConversation() const override { return selected ? &*selected : nullptr; }
     void openOverviewFilePreview(const std::string& path) override { previews.push_back(path); }
     void openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,

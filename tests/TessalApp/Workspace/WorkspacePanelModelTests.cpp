@@ -17,7 +17,7 @@ namespace {
 class PanelHost : public TessalWorkspacePanelHost {
 public:
     bool isQuitting() const override { return quitting; }
-    const std::optional<Uuid>& selectedConversationID() const override { return selected; }
+    std::optional<Uuid> selectedChatID() const override { return selected; }
     bool canOpenPanelSideChat(const Uuid& id) const override { return id == allowed; }
 
     bool quitting = false;
