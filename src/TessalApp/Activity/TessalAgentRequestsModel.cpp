@@ -362,11 +362,7 @@ QVariant TessalAgentRequestsModel::current(Value which) const {
 }
 
 const QVariant& TessalAgentRequestsModel::announced(Value which) const {
-    // All are read at the first look, so that each is announced from then on.
-    if (!announced_[which])
-        for (std::size_t index = 0; index < valueCount; ++index)
-            if (!announced_[index]) announced_[index] = current(static_cast<Value>(index));
-    return *announced_[which];
+    return announced_.get(which, [this](std::size_t index) { return current(static_cast<Value>(index)); });
 }
 
 void TessalAgentRequestsModel::refresh() {
@@ -374,14 +370,8 @@ void TessalAgentRequestsModel::refresh() {
     static constexpr std::array<Signal, valueCount> changes = {
         &TessalAgentRequestsModel::commandApprovalChanged, &TessalAgentRequestsModel::commandApprovalAlertChanged,
         &TessalAgentRequestsModel::userInputRequestChanged, &TessalAgentRequestsModel::waitingRequestsChanged};
-    for (std::size_t index = 0; index < valueCount; ++index) {
-        auto& value = announced_[index];
-        if (!value) continue;
-        QVariant now = current(static_cast<Value>(index));
-        if (now == *value) continue;
-        value = std::move(now);
-        emit(this->*changes[index])();
-    }
+    announced_.refresh([this](std::size_t index) { return current(static_cast<Value>(index)); },
+                       [this](std::size_t index) { emit(this->*changes[index])(); });
 }
 
 }  // namespace tessal

@@ -20,6 +20,7 @@
 #include "Platform/Uuid.h"
 #include "TessalApp/Activity/TessalAgentRequestsHost.h"
 #include "TessalApp/Basics/TessalAgentQuestionPort.h"
+#include "TessalApp/Basics/TessalAnnouncedValues.h"
 #include "TessalApp/Basics/TessalNotificationResponseID.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
@@ -125,7 +126,8 @@ private:
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     std::shared_ptr<Interactions> interactions_;
     TessalAgentRequestsHost& host_;
-    mutable std::array<std::optional<QVariant>, valueCount> announced_;
+    TessalAnnouncedValues<QVariant, valueCount> announced_{
+        TessalAnnouncedValues<QVariant, valueCount>::FirstLook::readsAll};
 };
 
 }  // namespace tessal

@@ -250,11 +250,7 @@ QVariant TessalConversationsModel::current(Value which) const {
 }
 
 const QVariant& TessalConversationsModel::announced(Value which) const {
-    // All are read at the first look, so that each is announced from then on.
-    if (!announced_[which])
-        for (std::size_t index = 0; index < valueCount; ++index)
-            if (!announced_[index]) announced_[index] = current(static_cast<Value>(index));
-    return *announced_[which];
+    return announced_.get(which, [this](std::size_t index) { return current(static_cast<Value>(index)); });
 }
 
 void TessalConversationsModel::refresh() {
@@ -262,14 +258,8 @@ void TessalConversationsModel::refresh() {
     static constexpr std::array<Signal, valueCount> changes = {
         &TessalConversationsModel::canSendChanged, &TessalConversationsModel::modeLockedChanged,
         &TessalConversationsModel::selectableModesChanged, &TessalConversationsModel::historyWritableChanged};
-    for (std::size_t index = 0; index < valueCount; ++index) {
-        auto& value = announced_[index];
-        if (!value) continue;
-        QVariant now = current(static_cast<Value>(index));
-        if (now == *value) continue;
-        value = std::move(now);
-        emit(this->*changes[index])();
-    }
+    announced_.refresh([this](std::size_t index) { return current(static_cast<Value>(index)); },
+                       [this](std::size_t index) { emit(this->*changes[index])(); });
 }
 
 }  // namespace tessal

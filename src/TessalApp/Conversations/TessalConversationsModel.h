@@ -14,6 +14,7 @@
 
 #include "Platform/Uuid.h"
 #include "TessalApp/Basics/ComposerMode.h"
+#include "TessalApp/Basics/TessalAnnouncedValues.h"
 #include "TessalApp/Conversations/TessalConversationsHost.h"
 
 namespace tessal {
@@ -120,7 +121,8 @@ private:
     // A new chat opened in Chat only because other work was still running in the
     // background: it returns to Work when that work ends, unless the user chose a mode.
     bool newChatHeldInChat_ = false;
-    mutable std::array<std::optional<QVariant>, valueCount> announced_;
+    TessalAnnouncedValues<QVariant, valueCount> announced_{
+        TessalAnnouncedValues<QVariant, valueCount>::FirstLook::readsAll};
 };
 
 }  // namespace tessal

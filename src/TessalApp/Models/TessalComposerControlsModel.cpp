@@ -271,9 +271,7 @@ QVariant TessalComposerControlsModel::current(Value which) const {
 }
 
 const QVariant& TessalComposerControlsModel::announced(Value which) const {
-    auto& value = announced_[which];
-    if (!value) value = current(which);
-    return *value;
+    return announced_.get(which, [this](std::size_t index) { return current(static_cast<Value>(index)); });
 }
 
 void TessalComposerControlsModel::refresh() {
@@ -282,14 +280,8 @@ void TessalComposerControlsModel::refresh() {
         &TessalComposerControlsModel::effortStateChanged, &TessalComposerControlsModel::responseSpeedStateChanged,
         &TessalComposerControlsModel::draftTaskFilenameChanged,
         &TessalComposerControlsModel::builtinConnectionActiveChanged};
-    for (std::size_t index = 0; index < valueCount; ++index) {
-        auto& value = announced_[index];
-        if (!value) continue;
-        QVariant now = current(static_cast<Value>(index));
-        if (now == *value) continue;
-        value = std::move(now);
-        emit(this->*changes[index])();
-    }
+    announced_.refresh([this](std::size_t index) { return current(static_cast<Value>(index)); },
+                       [this](std::size_t index) { emit(this->*changes[index])(); });
 }
 
 }  // namespace tessal

@@ -19,6 +19,7 @@
 #include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Providers/TessalResponseSpeed.h"
+#include "TessalApp/Basics/TessalAnnouncedValues.h"
 #include "TessalApp/Models/TessalComposerControlsHost.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
@@ -107,7 +108,7 @@ private:
 
     Collaborators with_;
     std::uint64_t responseSpeedRequest_ = 0;
-    mutable std::array<std::optional<QVariant>, valueCount> announced_;
+    TessalAnnouncedValues<QVariant, valueCount> announced_;
 };
 
 }  // namespace tessal

@@ -55,23 +55,15 @@ QVariantMap TessalQueueModel::current(Value which) const {
 }
 
 const QVariantMap& TessalQueueModel::announced(Value which) const {
-    auto& value = announced_[which];
-    if (!value) value = current(which);
-    return *value;
+    return announced_.get(which, [this](std::size_t index) { return current(static_cast<Value>(index)); });
 }
 
 void TessalQueueModel::refresh() {
     using Signal = void (TessalQueueModel::*)();
     static constexpr std::array<Signal, valueCount> changes = {&TessalQueueModel::rowsChanged,
                                                                &TessalQueueModel::suggestionChanged};
-    for (std::size_t index = 0; index < valueCount; ++index) {
-        auto& value = announced_[index];
-        if (!value) continue;
-        QVariantMap now = current(static_cast<Value>(index));
-        if (now == *value) continue;
-        value = std::move(now);
-        emit(this->*changes[index])();
-    }
+    announced_.refresh([this](std::size_t index) { return current(static_cast<Value>(index)); },
+                       [this](std::size_t index) { emit(this->*changes[index])(); });
 }
 
 void TessalQueueModel::followSelection() { messages_->synchronize(queueOf(host_.selectedConversation())); }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAnnouncedValues.h"
 #include "TessalApp/Queue/TessalQueueHost.h"
 #include "TessalApp/Queue/TessalQueueRecords.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
@@ -120,7 +121,7 @@ private:
     Collaborators with_;
     TessalQueueHost& host_;
     TessalQueuedMessagesModel* messages_ = nullptr;
-    mutable std::array<std::optional<QVariantMap>, valueCount> announced_;
+    TessalAnnouncedValues<QVariantMap, valueCount> announced_;
 };
 
 }  // namespace tessal
