@@ -412,6 +412,9 @@ private:
     // the views, the sidebar and the notifications now, or (a side chat) once it is saved.
     enum class ChatAnnouncement { now, afterSave };
     void insertChat(const Conversation& chat, ChatAnnouncement announcement);
+    // Every chat taken back out goes through here: out of the list and the next save's
+    // marks, and told to the views, the sidebar and the notifications.
+    void withdrawChat(const Uuid& id);
     void selectConversationProject(const Uuid& id, bool loadProject);
 
     void prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished);

@@ -39,6 +39,12 @@ void AppModel::insertChat(const Conversation& chat, ChatAnnouncement announcemen
     if (announcement == ChatAnnouncement::now) emit conversationsChanged();
 }
 
+void AppModel::withdrawChat(const Uuid& id) {
+    std::erase_if(conversations_, [&id](const Conversation& chat) { return chat.id == id; });
+    history_->forget(id);
+    emit conversationsChanged();
+}
+
 void AppModel::conversationChanged(const Uuid& conversationID) {
     if (selectedConversationID_ == conversationID) selectedMessages_->synchronize();
     emit conversationsChanged();

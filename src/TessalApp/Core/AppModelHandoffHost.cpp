@@ -10,10 +10,7 @@ namespace tessal {
 
 void AppModel::Hosts::insertChat(const Conversation& chat) { app_.insertChat(chat, ChatAnnouncement::now); }
 
-void AppModel::Hosts::removeChat(const Uuid& id) {
-    std::erase_if(app_.conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });
-    emit app_.conversationsChanged();
-}
+void AppModel::Hosts::withdrawChat(const Uuid& id) { app_.withdrawChat(id); }
 
 std::optional<TessalChatActionAvailability> AppModel::Hosts::chatActionAvailability(const Uuid& id) const {
     return app_.chatActions_->availability(id);

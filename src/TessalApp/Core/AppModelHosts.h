@@ -111,7 +111,6 @@ public:
     bool canMoveConversationToProject() const override;
     std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const override;
     void insertChat(const Conversation& chat) override;
-    void removeChat(const Uuid& id) override;
     std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override;
 
     // Core/AppModelIntegrationsHost.cpp.

@@ -1,14 +1,9 @@
 // What the scheduled runs ask of the application model besides what the hand-off asks
-// too (a new chat first in the list): a chat's withdrawal.
+// too (a new chat first in the list and its withdrawal).
 
 #include "TessalApp/Core/AppModelHosts.h"
 
 namespace tessal {
-
-void AppModel::Hosts::withdrawChat(const Uuid& id) {
-    std::erase_if(app_.conversations_, [&id](const Conversation& entry) { return entry.id == id; });
-    emit app_.conversationsChanged();
-}
 
 void AppModel::handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
                                       const Uuid& messageID) {

@@ -15,11 +15,7 @@ void AppModel::Hosts::sideChatsInsertConversation(const Conversation& conversati
     app_.insertChat(conversation, ChatAnnouncement::afterSave);
 }
 
-void AppModel::Hosts::sideChatsWithdrawConversation(const Uuid& id) {
-    std::erase_if(app_.conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });
-    app_.history_->forget(id);
-    emit app_.conversationsChanged();
-}
+void AppModel::Hosts::sideChatsWithdrawConversation(const Uuid& id) { app_.withdrawChat(id); }
 
 std::optional<std::string> AppModel::Hosts::sideChatsErrorMessage() const {
     return app_.workspaceError() ? std::optional(app_.workspaceError()->message) : std::nullopt;

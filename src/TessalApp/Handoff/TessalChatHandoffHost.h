@@ -29,7 +29,7 @@ public:
     virtual Conversation* conversation(const Uuid& id) = 0;
     // A new chat at the top of the list, and a chat taken out again, told to the views.
     virtual void insertChat(const Conversation& chat) = 0;
-    virtual void removeChat(const Uuid& id) = 0;
+    virtual void withdrawChat(const Uuid& id) = 0;
     virtual void conversationChanged(const Uuid& id) = 0;
     // Saves the chats; a failure goes to the error line. True when saved.
     virtual bool saveHistory() = 0;

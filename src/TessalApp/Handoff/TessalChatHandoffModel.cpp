@@ -221,7 +221,7 @@ std::optional<Uuid> TessalChatHandoffModel::continueChat(const Uuid& id, Compose
         host_.selectConversationID(copy->id, true);
         return copy->id;
     }
-    host_.removeChat(copy->id);
+    host_.withdrawChat(copy->id);
     const auto shown = lines->error() ? std::optional(lines->error()->message) : std::nullopt;
     if (rollBackSidebar()) lines->setErrorMessage(shown);
     removeCheckpoint();
@@ -374,7 +374,7 @@ void TessalChatHandoffModel::restorePreparedChatHandoff(const TessalChatHandoffT
     auto* chat = host_.conversation(transaction.destination.id);
     if (!chat || !transaction.matches(*chat)) return;
     if (!transaction.previousDestination) {
-        host_.removeChat(transaction.destination.id);
+        host_.withdrawChat(transaction.destination.id);
         host_.changeSidebarOrganization([&](SidebarOrganization& organization) {
             organization.removeItem(SidebarItem::conversation(transaction.destination.id));
         });

@@ -44,7 +44,7 @@ public:
         return nullptr;
     }
     void insertChat(const Conversation& chat) override { conversations.insert(conversations.begin(), chat); }
-    void removeChat(const Uuid& id) override {
+    void withdrawChat(const Uuid& id) override {
         std::erase_if(conversations, [&id](const Conversation& chat) { return chat.id == id; });
     }
     void conversationChanged(const Uuid&) override {}
