@@ -123,6 +123,7 @@ AutomationModel::AutomationModel(Ports ports, QObject* parent)
         if (status_) emit statusChanged();
         if (controlPreviewMessage_) emit controlPreviewMessageChanged();
         if (taskState_) emit taskStateChanged();
+        if (browserURLError_) emit browserURLErrorChanged();
     });
 }
 
@@ -196,10 +197,10 @@ void AutomationModel::setTextToType(std::string text) {
     assign(this, textToType_, std::move(text), &AutomationModel::textToTypeChanged);
 }
 void AutomationModel::setBrowserURL(std::string text) {
-    if (text != browserURL_) setBrowserURLError({});
+    if (text != browserURL_) setBrowserURLError(std::nullopt);
     assign(this, browserURL_, std::move(text), &AutomationModel::browserURLChanged);
 }
-void AutomationModel::setBrowserURLError(std::string text) {
+void AutomationModel::setBrowserURLError(std::optional<TessalShownText> text) {
     assign(this, browserURLError_, std::move(text), &AutomationModel::browserURLErrorChanged);
 }
 void AutomationModel::setSelectedKey(std::string key) {

@@ -228,8 +228,9 @@ public:
     void setElementID(std::string text);
     void setTextToType(std::string text);
     void setBrowserURL(std::string text);
-    void setBrowserURLError(std::string text);
-    const std::string& browserURLError() const { return browserURLError_; }
+    void setBrowserURLError(std::optional<TessalShownText> text);
+    // As it reads now (empty when none); kept as a shown text, so that it follows the language.
+    std::string browserURLError() const { return browserURLError_ ? browserURLError_->text() : std::string(); }
     void setSelectedKey(std::string key);
     const std::string& selectedKey() const { return selectedKey_; }
     void setSelectedBrowserID(std::string id);
@@ -402,7 +403,7 @@ private:
     QString textToTypeText() const { return QString::fromStdString(textToType_); }
     void setTextToTypeText(const QString& text) { setTextToType(text.toStdString()); }
     QString browserURLText() const { return QString::fromStdString(browserURL_); }
-    QString browserURLErrorText() const { return QString::fromStdString(browserURLError_); }
+    QString browserURLErrorText() const { return QString::fromStdString(browserURLError()); }
     void setBrowserURLText(const QString& text) { setBrowserURL(text.toStdString()); }
     QString selectedKeyText() const { return QString::fromStdString(selectedKey_); }
     void setSelectedKeyText(const QString& key) { setSelectedKey(key.toStdString()); }
@@ -448,7 +449,7 @@ private:
     std::string elementID_;
     std::string textToType_;
     std::string browserURL_;
-    std::string browserURLError_;
+    std::optional<TessalShownText> browserURLError_;
     std::string selectedKey_ = "return";
     bool isExecuting_ = false;
     bool isMonitoring_ = false;

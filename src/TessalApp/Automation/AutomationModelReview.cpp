@@ -98,7 +98,7 @@ void AutomationModel::reviewURL() {
     const auto address = TessalAutomationText::webAddress(browserURL_);
     // Said at the field, where the user typed it, not in the banner far above.
     if (!address)
-        return setBrowserURLError(TessalAppText::string(
+        return setBrowserURLError(TessalShownText::key(
             "controlValidWebsite", "Enter a valid website address beginning with https:// or http://."));
     if (!ports_.controller) return;
     const auto controller = ports_.controller;

@@ -36,7 +36,7 @@ constexpr std::size_t kReviewStartCharacters = 60;
 
 std::string localized(std::string_view key, std::string_view fallback) { return TessalAppText::string(key, fallback); }
 
-std::string disconnectedStatus() { return localized("controlDisconnected", "Disconnected"); }
+TessalShownText disconnectedStatus() { return TessalShownText::key("controlDisconnected", "Disconnected"); }
 
 DevelopmentAgentError changedError() {
     return DevelopmentAgentError::invalidTool(
@@ -130,6 +130,10 @@ MCPConnectionsModel::MCPConnectionsModel(Dependencies dependencies, QObject* par
     if (!credentials_) credentials_ = std::make_shared<MCPCredentialStore>();
     QObject::connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
         if (error_) emit errorChanged();
+        if (!statuses_.empty()) {
+            emit statusesChanged();
+            emit profilesChanged();
+        }
     });
     if (!clientFactory_)
         clientFactory_ = [](const MCPConnectionProfile& profile, const MCPConnectionSecrets& secrets) {
@@ -358,7 +362,7 @@ void MCPConnectionsModel::connect(const MCPConnectionProfile& profile) {
     const Uuid attempt = Uuid::random();
     revisions_[id] = attempt;
     busy_.insert(id);
-    statuses_[id] = localized("controlConnecting", "Connecting…");
+    statuses_.insert_or_assign(id, TessalShownText::key("controlConnecting", "Connecting…"));
     emit statusesChanged();
     emit profilesChanged();
     setError(std::nullopt);
@@ -409,12 +413,17 @@ void MCPConnectionsModel::finishAttempt(const Uuid& id, const Uuid& attempt, std
         leftOutTools_[id] = client->leftOutTools();
         clients_[id] = std::move(client);
         tools_[id] = std::move(tools);
-        statuses_[id] =
-            text::replacingAll(localized("controlConnectedTools", "Connected · %d tools"), "%d", std::to_string(count));
+        statuses_.insert_or_assign(id, TessalShownText::made([count] {
+                                       return text::replacingAll(
+                                           localized("controlConnectedTools", "Connected · %d tools"), "%d",
+                                           std::to_string(count));
+                                   }));
     } else {
         if (!current) return;
         cancelled = cancelled || isCancellation(failure);
-        statuses_[id] = cancelled ? disconnectedStatus() : localized("controlConnectionFailed", "Connection failed");
+        statuses_.insert_or_assign(id, cancelled
+                                           ? disconnectedStatus()
+                                           : TessalShownText::key("controlConnectionFailed", "Connection failed"));
         if (!cancelled) setError(TessalShownText::sentenceOf(failure));
     }
     busy_.erase(id);
@@ -437,7 +446,7 @@ void MCPConnectionsModel::disconnect(const Uuid& id) {
     tools_.erase(id);
     leftOutTools_.erase(id);
     busy_.erase(id);
-    statuses_[id] = disconnectedStatus();
+    statuses_.insert_or_assign(id, disconnectedStatus());
     emit toolsChanged();
     emit statusesChanged();
     emit profilesChanged();
@@ -683,6 +692,17 @@ std::string MCPConnectionsModel::displayArguments(const std::string& value) {
     return text::sanitizeUtf8(text::utf8Prefix(value, kMaximumShownArgumentBytes)) + "…";
 }
 
+std::map<Uuid, std::string> MCPConnectionsModel::statuses() const {
+    std::map<Uuid, std::string> made;
+    for (const auto& [id, status] : statuses_) made.emplace(id, status.text());
+    return made;
+}
+
+std::optional<std::string> MCPConnectionsModel::status(const Uuid& id) const {
+    const auto found = statuses_.find(id);
+    return found == statuses_.end() ? std::nullopt : std::optional(found->second.text());
+}
+
 QVariantList MCPConnectionsModel::profilesView() const {
     QVariantList rows;
     for (const auto& profile : profiles_) {
@@ -696,7 +716,7 @@ QVariantList MCPConnectionsModel::profilesView() const {
             {"command", QString::fromStdString(profile.command)},
             {"enabled", profile.enabled},
             {"permission", QString::fromUtf8(toRaw(profile.permission).data())},
-            {"status", status == statuses_.end() ? QString() : QString::fromStdString(status->second)},
+            {"status", status == statuses_.end() ? QString() : QString::fromStdString(status->second.text())},
             {"busy", busy_.count(profile.id) > 0},
             {"connected", clients_.count(profile.id) > 0},
             {"toolCount", tools == tools_.end() ? 0 : static_cast<int>(tools->second.size())},

@@ -91,7 +91,10 @@ public:
     // Published state.
     const std::vector<MCPConnectionProfile>& profiles() const { return profiles_; }
     const std::map<Uuid, std::vector<MCPTool>>& tools() const { return tools_; }
-    const std::map<Uuid, std::string>& statuses() const { return statuses_; }
+    // Each connection's status line as it reads now; kept as shown texts, so that they follow
+    // the interface language.
+    std::map<Uuid, std::string> statuses() const;
+    std::optional<std::string> status(const Uuid& id) const;
     const std::set<Uuid>& busy() const { return busy_; }
     // As it reads now; kept as a shown text, so that it follows the interface language.
     std::optional<std::string> error() const { return error_ ? std::optional(error_->text()) : std::nullopt; }
@@ -205,7 +208,7 @@ private:
     std::vector<MCPConnectionProfile> profiles_;
     std::map<Uuid, std::vector<MCPTool>> tools_;
     std::map<Uuid, std::vector<MCPLeftOutTool>> leftOutTools_;
-    std::map<Uuid, std::string> statuses_;
+    std::map<Uuid, TessalShownText> statuses_;
     std::set<Uuid> busy_;
     std::optional<TessalShownText> error_;
     std::optional<MCPActionReview> pendingReview_;

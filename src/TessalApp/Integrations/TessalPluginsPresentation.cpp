@@ -320,8 +320,7 @@ void TessalPluginsPresentation::updateRows() {
 
     auto status = [this](const MCPConnectionProfile& profile) {
         if (!profile.enabled) return pluginsText("pluginsDisabled", "Disabled");
-        const auto found = connections_->statuses().find(profile.id);
-        if (found != connections_->statuses().end()) return QString::fromStdString(found->second);
+        if (const auto shown = connections_->status(profile.id)) return QString::fromStdString(*shown);
         return pluginsText("pluginsReady", "Ready to connect");
     };
     auto row = [&](const MCPConnectionProfile& profile) {

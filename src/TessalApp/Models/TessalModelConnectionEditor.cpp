@@ -285,14 +285,15 @@ void TessalModelConnectionEditor::test() {
     perform([this](ModelConnectionProfile profile, std::string key, std::stop_token stop, OperationDone done) {
         QPointer<TessalModelConnectionEditor> weak(this);
         const Uuid generation = operationID_;
-        connections_->testConnection(std::move(profile), std::move(key), stop,
-                                     [weak, generation, stop, done](std::exception_ptr failure, std::string text) {
-                                         if (!weak) return;
-                                         if (failure) return done(failure);
-                                         if (!weak->isCurrent(generation, stop)) return done(cancellation());
-                                         weak->testResult_ = std::move(text);
-                                         done(nullptr);
-                                     });
+        connections_->testConnection(
+            std::move(profile), std::move(key), stop,
+            [weak, generation, stop, done](std::exception_ptr failure, std::optional<TessalShownText> text) {
+                if (!weak) return;
+                if (failure) return done(failure);
+                if (!weak->isCurrent(generation, stop)) return done(cancellation());
+                weak->testResult_ = std::move(text);
+                done(nullptr);
+            });
     });
 }
 

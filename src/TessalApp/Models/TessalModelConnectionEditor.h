@@ -125,7 +125,10 @@ public:
     const std::string& precision() const { return precision_; }
     // The form's error as it reads now; kept as a shown text, so that it follows the language.
     std::optional<std::string> error() const { return error_ ? std::optional(error_->text()) : std::nullopt; }
-    const std::optional<std::string>& testResult() const { return testResult_; }
+    // As it reads now; kept as a shown text, so that it follows the language.
+    std::optional<std::string> testResult() const {
+        return testResult_ ? std::optional(testResult_->text()) : std::nullopt;
+    }
     bool busy() const { return busy_; }
 
     Blocker blocker() const;
@@ -170,7 +173,7 @@ public:
 
     // What the form shows.
     QString errorText() const { return QString::fromStdString(error().value_or("")); }
-    QString testResultText() const { return QString::fromStdString(testResult_.value_or("")); }
+    QString testResultText() const { return QString::fromStdString(testResult().value_or("")); }
     bool canDiscover() const;
     bool canTest() const;
     bool canSave() const;
@@ -234,7 +237,7 @@ private:
     std::string precision_;
     bool busy_ = false;
     std::optional<TessalShownText> error_;
-    std::optional<std::string> testResult_;
+    std::optional<TessalShownText> testResult_;
     std::stop_source stop_;
     Uuid operationID_ = Uuid::random();
     // The fingerprint the last reaction saw: the reset runs when it changes.

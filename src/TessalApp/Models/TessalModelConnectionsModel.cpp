@@ -198,9 +198,9 @@ void TessalModelConnectionsModel::discoverConnectionModels(
     });
 }
 
-void TessalModelConnectionsModel::testConnection(ModelConnectionProfile profile, std::string apiKey,
-                                                 std::stop_token stop,
-                                                 std::function<void(std::exception_ptr, std::string)> done) {
+void TessalModelConnectionsModel::testConnection(
+    ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
+    std::function<void(std::exception_ptr, std::optional<TessalShownText>)> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (connectionsBusy()) return done(connectionBusyError(), {});
     auto& selection = *selection_;
@@ -216,7 +216,7 @@ void TessalModelConnectionsModel::testConnection(ModelConnectionProfile profile,
     const TessalModelFeatureSelection features{checked, checked.selectedModel, selection.connectionRevision()};
     QPointer<TessalModelConnectionsModel> weak(this);
     auto executor = executor_;
-    auto finish = [weak, done](std::exception_ptr failure, std::string text) {
+    auto finish = [weak, done](std::exception_ptr failure, std::optional<TessalShownText> text) {
         if (!weak) return;
         weak->selection_->setConnectionOperationInProgress(false);
         done(failure, std::move(text));
@@ -239,18 +239,18 @@ void TessalModelConnectionsModel::testConnection(ModelConnectionProfile profile,
                     if (!verdict || weak->host_.isQuitting() || stop.stop_requested())
                         return finish(connectionCancellation(), {});
                     if (*verdict == TessalNativeToolVerification::verified)
-                        return finish(nullptr, TessalAppText::string("statusAgentConnectionVerified",
-                                                                     "Response received. Native Agent tools are "
-                                                                     "supported."));
+                        return finish(nullptr, TessalShownText::key("statusAgentConnectionVerified",
+                                                                    "Response received. Native Agent tools are "
+                                                                    "supported."));
                     const auto agent = weak->host_.connectionFeatureReport(
                         checked, bareLocalModel(checked.selectedModel))[TessalModelFeature::agent];
-                    const std::string reason = TessalModelFeaturePresentation::reason(agent.reason)
-                                                   .value_or(TessalAppText::string(
-                                                       "appModelFeaturesCheckTools",
-                                                       "Tool support will be checked before project work starts."));
-                    finish(nullptr,
-                           TessalAppText::bundle().format("statusChatConnectionVerified",
-                                                          "Chat response received. Agent check: %@", {reason}));
+                    finish(nullptr, TessalShownText::made([why = agent.reason] {
+                               const std::string reason = TessalModelFeaturePresentation::reason(why).value_or(
+                                   TessalAppText::string("appModelFeaturesCheckTools",
+                                                         "Tool support will be checked before project work starts."));
+                               return TessalAppText::bundle().format(
+                                   "statusChatConnectionVerified", "Chat response received. Agent check: %@", {reason});
+                           }));
                 });
         });
     });

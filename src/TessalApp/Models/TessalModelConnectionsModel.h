@@ -20,6 +20,7 @@
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "ModelDomain/Providers/LocalModel.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalModelSelectionRecords.h"
 
 namespace tessal {
@@ -56,8 +57,9 @@ public:
     // its error. `stop` cancels the caller's interest; nothing is written after it.
     void discoverConnectionModels(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
                                   std::function<void(std::exception_ptr, std::vector<LocalModel>)> done);
+    // The test's verdict is kept as a shown text (none on failure), so that it follows the language.
     void testConnection(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop,
-                        std::function<void(std::exception_ptr, std::string)> done);
+                        std::function<void(std::exception_ptr, std::optional<TessalShownText>)> done);
     void saveConnection(ModelConnectionProfile profile, std::string apiKey, std::stop_token stop, ConnectionDone done);
     // Outcome in the selection's connection error or the status line.
     void activateConnection(std::optional<Uuid> id, std::function<void()> done);

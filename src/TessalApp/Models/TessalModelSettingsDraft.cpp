@@ -24,8 +24,10 @@ TessalModelThinkingChoice choiceOf(const ModelSettings& settings) {
     return {};
 }
 
-std::string labelled(std::string_view key, std::string_view fallback, const std::string& label) {
-    return TessalAppText::bundle().format(key, fallback, {label});
+TessalShownText labelled(std::string key, std::string fallback, const TessalShownText& label) {
+    return TessalShownText::made([key = std::move(key), fallback = std::move(fallback), label] {
+        return TessalAppText::bundle().format(key, fallback, {label.text()});
+    });
 }
 
 locale_t cLocale() {
@@ -48,18 +50,18 @@ ModelSettings TessalModelSettingsDraft::settings(const TessalModelThinkingSuppor
     if (support.kind() != TessalModelThinkingSupport::Kind::unverified) {
         const auto choices = TessalModelThinkingChoice::available(support);
         if (std::find(choices.begin(), choices.end(), thinking) == choices.end())
-            throw TessalModelSettingsInputError(TessalAppText::string(
+            throw TessalModelSettingsInputError(TessalShownText::key(
                 "appSettingsThinkingSelectionUnavailable", "Choose an available thinking option for this model."));
     }
     ModelSettings result;
     result.contextTokens =
-        integer(budget.contextTokens, TessalAppText::string("appSettingsContextTokens", "Context tokens"));
+        integer(budget.contextTokens, TessalShownText::key("appSettingsContextTokens", "Context tokens"));
     result.maxOutputTokens = integer(budget.maxOutputTokens,
-                                     TessalAppText::string("appSettingsMaxResponseTokens", "Maximum response tokens"));
+                                     TessalShownText::key("appSettingsMaxResponseTokens", "Maximum response tokens"));
     if (includesSampling) {
         result.temperature =
-            decimal(sampling.temperature, TessalAppText::string("appSettingsTemperature", "Temperature"));
-        result.topP = decimal(sampling.topP, TessalAppText::string("appSettingsTopP", "Top P"));
+            decimal(sampling.temperature, TessalShownText::key("appSettingsTemperature", "Temperature"));
+        result.topP = decimal(sampling.topP, TessalShownText::key("appSettingsTopP", "Top P"));
     }
     switch (thinking.kind) {
         case TessalModelThinkingChoice::Kind::automatic:
@@ -78,7 +80,7 @@ ModelSettings TessalModelSettingsDraft::settings(const TessalModelThinkingSuppor
     return result;
 }
 
-std::optional<std::int64_t> TessalModelSettingsDraft::integer(std::string_view text, const std::string& label) {
+std::optional<std::int64_t> TessalModelSettingsDraft::integer(std::string_view text, const TessalShownText& label) {
     const std::string value = text::trimmed(text);
     if (value.empty()) return std::nullopt;
     auto fail = [&]() -> std::optional<std::int64_t> {
@@ -107,7 +109,7 @@ std::optional<std::int64_t> TessalModelSettingsDraft::integer(std::string_view t
     return static_cast<std::int64_t>(magnitude);
 }
 
-std::optional<double> TessalModelSettingsDraft::decimal(std::string_view text, const std::string& label) {
+std::optional<double> TessalModelSettingsDraft::decimal(std::string_view text, const TessalShownText& label) {
     const std::string value = text::trimmed(text);
     if (value.empty()) return std::nullopt;
     char* end = nullptr;

@@ -13,18 +13,20 @@
 #include "ModelDomain/Providers/ModelSettings.h"
 #include "ModelDomain/Providers/TessalModelThinkingSupport.h"
 #include "Platform/Error.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
 
 namespace tessal {
 
-// A field that cannot be read; `message` is one sentence naming it.
+// A field that cannot be read; `message` is one sentence naming it, made when read, so
+// that a failure kept on screen follows the interface language.
 class TessalModelSettingsInputError : public Error {
 public:
-    explicit TessalModelSettingsInputError(std::string message) : message_(std::move(message)) {}
-    std::string message() const override { return message_; }
+    explicit TessalModelSettingsInputError(TessalShownText message) : message_(std::move(message)) {}
+    std::string message() const override { return message_.text(); }
 
 private:
-    std::string message_;
+    TessalShownText message_;
 };
 
 struct TessalModelBudgetDraft {
@@ -57,8 +59,8 @@ struct TessalModelSettingsDraft {
     // The parse rules, public for their tests: white space trimmed, empty is absent.
     // An integer is an optional sign and digits within int64; a decimal is what
     // strtod reads in the C locale, whole and finite (an underflow reads as 0).
-    static std::optional<std::int64_t> integer(std::string_view text, const std::string& label);
-    static std::optional<double> decimal(std::string_view text, const std::string& label);
+    static std::optional<std::int64_t> integer(std::string_view text, const TessalShownText& label);
+    static std::optional<double> decimal(std::string_view text, const TessalShownText& label);
     // The shortest text that reads back as `value`, with ".0" on a whole number.
     static std::string decimalText(double value);
 };

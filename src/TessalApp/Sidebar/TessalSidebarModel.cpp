@@ -32,17 +32,17 @@ std::string lastPathComponent(const std::string& path) {
 // The sentence for a saved sidebar that cannot be read: at start a new sidebar is shown
 // and the next change sets the file aside; on a save that could not set it aside, the
 // file stays as it was and nothing is written.
-std::string unreadableSidebarSentence(const SidebarOrganizationError& error, bool loading) {
+TessalShownText unreadableSidebarSentence(const SidebarOrganizationError& error, bool loading) {
     if (loading)
-        return TessalAppText::bundle().format("sidebarUnreadableStore",
-                                              "The saved sidebar could not be read, so a new one is shown. Your next "
-                                              "change keeps the unreadable file beside it as a recovery copy and "
-                                              "saves a new one. %@",
-                                              {error.detail()});
-    return TessalAppText::bundle().format("sidebarUnreadableStoreKept",
-                                          "The sidebar could not be saved: the unreadable saved file could not be "
-                                          "set aside, so it was left as it was. %@",
-                                          {error.detail()});
+        return TessalShownText::format("sidebarUnreadableStore",
+                                       "The saved sidebar could not be read, so a new one is shown. Your next "
+                                       "change keeps the unreadable file beside it as a recovery copy and "
+                                       "saves a new one. %@",
+                                       {error.detail()});
+    return TessalShownText::format("sidebarUnreadableStoreKept",
+                                   "The sidebar could not be saved: the unreadable saved file could not be "
+                                   "set aside, so it was left as it was. %@",
+                                   {error.detail()});
 }
 
 // A chat's project: its project path, else its workspace path.
@@ -77,14 +77,15 @@ const Conversation* TessalSidebarModel::chat(const Uuid& id) const {
     return found == chats.end() ? nullptr : &*found;
 }
 
-void TessalSidebarModel::reportSidebarError(const std::string& message) {
+void TessalSidebarModel::reportSidebarError(TessalShownText message) {
     lastSidebarError_ = message;
-    statusLines_->setError(TessalWorkspaceError{message, false});
+    statusLines_->setErrorMessage(std::move(message));
 }
 
 void TessalSidebarModel::clearSidebarError() {
-    if (lastSidebarError_ && statusLines_->error() && statusLines_->error()->message == *lastSidebarError_)
-        statusLines_->setError(std::nullopt);
+    // Both read in the language of now, so a switch since the failure still finds it.
+    const auto shown = statusLines_->shownError();
+    if (lastSidebarError_ && shown && shown->text() == lastSidebarError_->text()) statusLines_->setError(std::nullopt);
     lastSidebarError_.reset();
 }
 
@@ -97,7 +98,7 @@ SidebarOrganization TessalSidebarModel::migratedSidebarOrganization() {
         try {
             organization.registerProject(candidate);
         } catch (const std::exception&) {
-            reportSidebarError(errorSentence(std::current_exception()));
+            reportSidebarError(TessalShownText::sentenceOf(std::current_exception()));
         }
     }
     const auto selected = workspace_->defaults()->stringForKey("selectedSidebarProjectPath");
@@ -116,7 +117,7 @@ SidebarOrganization TessalSidebarModel::migratedSidebarOrganization() {
         try {
             organization.updateProject(project, organization.projectDisplayName(project), folders);
         } catch (const std::exception&) {
-            reportSidebarError(errorSentence(std::current_exception()));
+            reportSidebarError(TessalShownText::sentenceOf(std::current_exception()));
         }
     }
     if (open) {
@@ -130,7 +131,7 @@ SidebarOrganization TessalSidebarModel::migratedSidebarOrganization() {
             try {
                 organization.registerProject(root);
             } catch (const std::exception&) {
-                reportSidebarError(errorSentence(std::current_exception()));
+                reportSidebarError(TessalShownText::sentenceOf(std::current_exception()));
             }
         }
     }
@@ -153,7 +154,7 @@ void TessalSidebarModel::loadSidebarOrganization() {
         const auto* organisation = dynamic_cast<const SidebarOrganizationError*>(&error);
         reportSidebarError(organisation && organisation->kind() == SidebarOrganizationError::Kind::unreadableStore
                                ? unreadableSidebarSentence(*organisation, true)
-                               : errorSentence(std::current_exception()));
+                               : TessalShownText::sentenceOf(std::current_exception()));
     }
 }
 
@@ -165,19 +166,19 @@ bool TessalSidebarModel::changeSidebar(const std::function<void(SidebarOrganizat
         if (!(copy == state_->sidebarOrganization())) state_->sidebarStore.save(copy);
     } catch (const SidebarOrganizationError& error) {
         if (error.kind() == SidebarOrganizationError::Kind::invalidProjectName)
-            reportSidebarError(TessalAppText::string(
+            reportSidebarError(TessalShownText::key(
                 "sidebarInvalidProjectName",
                 "Use a project name between 1 and 80 characters without line breaks or control characters."));
         else if (error.kind() == SidebarOrganizationError::Kind::invalidSourceFolders)
-            reportSidebarError(TessalAppText::string("sidebarInvalidSourceFolders",
-                                                     "Choose between 1 and 16 distinct, existing project folders."));
+            reportSidebarError(TessalShownText::key("sidebarInvalidSourceFolders",
+                                                    "Choose between 1 and 16 distinct, existing project folders."));
         else if (error.kind() == SidebarOrganizationError::Kind::unreadableStore)
             reportSidebarError(unreadableSidebarSentence(error, false));
         else
             reportSidebarError(error.message());
         return false;
     } catch (const std::exception&) {
-        reportSidebarError(errorSentence(std::current_exception()));
+        reportSidebarError(TessalShownText::sentenceOf(std::current_exception()));
         return false;
     }
     state_->setSidebarOrganization(std::move(copy));
@@ -288,8 +289,8 @@ bool TessalSidebarModel::renameConversation(const Uuid& id, const std::string& t
     auto* found = host_.conversation(id);
     if (trimmed.empty() || text::graphemeCount(trimmed) > kChatNameCharacters ||
         text::containsControlCharacters(trimmed) || !found) {
-        reportSidebarError(TessalAppText::string("generalInvalidChatName",
-                                                 "Use a chat name between 1 and 120 characters without line breaks."));
+        reportSidebarError(TessalShownText::key("generalInvalidChatName",
+                                                "Use a chat name between 1 and 120 characters without line breaks."));
         return false;
     }
     const std::string previous = found->title;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Sidebar/TessalSidebarHost.h"
 #include "TessalCore/Organisation/SidebarOrganization.h"
 
@@ -125,7 +126,7 @@ signals:
     void workChanged();
 
 private:
-    void reportSidebarError(const std::string& message);
+    void reportSidebarError(TessalShownText message);
     void clearSidebarError();
     SidebarOrganization migratedSidebarOrganization();
     void placeSidebarConversation(const Uuid& id, SidebarOrganization& organization);
@@ -140,8 +141,8 @@ private:
     TessalScheduledTasksModel* scheduledTasks_;
     TessalProjectsModel* projects_;
     TessalSidebarHost& host_;
-    // The last sidebar failure this model put into the error line.
-    std::optional<std::string> lastSidebarError_;
+    // The last sidebar failure this model put into the error line, kept as shown.
+    std::optional<TessalShownText> lastSidebarError_;
     SidebarPorts ports_;
     std::uint64_t folderQuestion_ = 0;
 };

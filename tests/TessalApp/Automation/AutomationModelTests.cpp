@@ -368,6 +368,18 @@ TEST_F(Automation, ManualReviewsCheckTheirInputs) {
         EXPECT_NE(model->error(),
                   std::optional<std::string>("Enter a valid website address beginning with https:// or http://."));
     }
+    {
+        // Kept from the tables, the answer at the field follows a switch to Turkish.
+        auto language = UserDefaults::inMemory();
+        language->setString("TessalLanguage", "tr");
+        UserDefaults::setStandard(language);
+        QSignalSpy told(model.get(), &AutomationModel::browserURLErrorChanged);
+        TessalLanguageChanges::instance().announce();
+        EXPECT_EQ(told.count(), 1);
+        EXPECT_EQ(model->browserURLError(), TessalAppText::string("controlValidWebsite", "-"));
+        EXPECT_NE(model->browserURLError(), "Enter a valid website address beginning with https:// or http://.");
+        UserDefaults::setStandard(nullptr);
+    }
     model->setBrowserURL("example.com");
     EXPECT_EQ(model->browserURLError(), "");
     model->reviewURL();

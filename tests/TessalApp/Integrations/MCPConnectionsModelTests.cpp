@@ -6,6 +6,10 @@
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "Platform/Error.h"
+#include "Platform/Text.h"
+#include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/MCPPenpotImport.h"
 #include "TessalApp/Integrations/MCPTestServer.h"
@@ -73,6 +77,19 @@ TEST_F(MCPConnections, ConnectingListsTheToolsAndDisconnectEndsIt) {
     EXPECT_EQ(model->statuses().at(profile.id), "Connected · 4 tools");
     EXPECT_TRUE(model->isConnected(profile.id));
     EXPECT_EQ(model->tools().at(profile.id).size(), 4u);
+    {
+        // Kept from the tables, the status follows a switch to Turkish.
+        auto language = UserDefaults::inMemory();
+        language->setString("TessalLanguage", "tr");
+        UserDefaults::setStandard(language);
+        QSignalSpy told(model.get(), &MCPConnectionsModel::statusesChanged);
+        TessalLanguageChanges::instance().announce();
+        EXPECT_GE(told.count(), 1);
+        EXPECT_EQ(model->status(profile.id),
+                  text::replacingAll(TessalAppText::string("controlConnectedTools", "-"), "%d", "4"));
+        EXPECT_NE(model->status(profile.id), "Connected · 4 tools");
+        UserDefaults::setStandard(nullptr);
+    }
 
     model->disconnect(profile.id);
     EXPECT_EQ(model->statuses().at(profile.id), "Disconnected");

@@ -416,6 +416,29 @@ TEST_F(ConnectionEditor, DiscoveryFillsAnEmptyModelAndThePrecisionFilterPicksWit
     UserDefaults::setStandard(nullptr);
 }
 
+// The test's verdict on screen reads in the new language after a switch.
+TEST_F(ConnectionEditor, ATestResultFollowsASwitchOfLanguage) {
+    auto language = UserDefaults::inMemory();
+    language->setString("TessalLanguage", "en");
+    UserDefaults::setStandard(language);
+    editor->begin(server());
+    configured->listed = {named("small")};
+    editor->test();
+    settle();
+    ASSERT_TRUE(editor->testResult());
+    const std::string english = *editor->testResult();
+    EXPECT_NE(english.find("esponse received"), std::string::npos) << english;
+
+    QSignalSpy told(editor.get(), &TessalModelConnectionEditor::changed);
+    language->setString("TessalLanguage", "tr");
+    TessalLanguageChanges::instance().announce();
+    ASSERT_TRUE(editor->testResult());
+    EXPECT_NE(*editor->testResult(), english);
+    EXPECT_EQ(editor->testResultText().toStdString(), *editor->testResult());
+    EXPECT_GE(told.count(), 1);
+    UserDefaults::setStandard(nullptr);
+}
+
 TEST_F(ConnectionEditor, EditsResetWhatTheyInvalidateAndNothingElse) {
     auto profile = server();
     profile.settings.temperature = 0.5;

@@ -361,9 +361,10 @@ TEST_F(ConnectionOperations, DiscoveredModelsAreSortedByNumber) {
 
 TEST_F(ConnectionOperations, ATestAnswersWithTheAgentCheck) {
     std::optional<std::string> text;
-    model->modelConnections()->testConnection(profile(), "k", {}, [&](std::exception_ptr error, std::string answer) {
-        text = error ? "error: " + errorSentence(error) : answer;
-    });
+    model->modelConnections()->testConnection(
+        profile(), "k", {}, [&](std::exception_ptr error, std::optional<TessalShownText> answer) {
+            text = error ? "error: " + errorSentence(error) : answer.value_or("").text();
+        });
     runUntil([&] { return text.has_value(); });
     EXPECT_NE(text->find("esponse received"), std::string::npos) << *text;
     EXPECT_FALSE(selection().connectionOperationInProgress());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelSettingsDraft.h"
 
 namespace tessal::test {
@@ -54,6 +56,31 @@ TEST(ModelSettingsDraft, ReadsWholeNumbers) {
             EXPECT_EQ(value, row.value);
         }
     }
+}
+
+// A field's failure kept on screen names the field and reads in the language of now.
+TEST(ModelSettingsDraft, AFieldsFailureFollowsASwitchOfLanguage) {
+    auto defaults = UserDefaults::inMemory();
+    defaults->setString("TessalLanguage", "en");
+    UserDefaults::setStandard(defaults);
+    TessalModelSettingsDraft draft;
+    draft.budget.contextTokens = "many";
+    std::exception_ptr failure;
+    try {
+        draft.settings(TessalModelThinkingSupport::unverified(), false);
+    } catch (const TessalModelSettingsInputError&) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    const TessalShownText shown = TessalShownText::sentenceOf(failure);
+    EXPECT_EQ(shown.text(), "Context tokens must be a whole number.");
+    defaults->setString("TessalLanguage", "tr");
+    const std::string turkish =
+        TessalAppText::bundle().format("appSettingsIntegerRequired", "%@ must be a whole number.",
+                                       {TessalAppText::string("appSettingsContextTokens", "Context tokens")});
+    EXPECT_NE(turkish, "Context tokens must be a whole number.");
+    EXPECT_EQ(shown.text(), turkish);
+    UserDefaults::setStandard(nullptr);
 }
 
 TEST(ModelSettingsDraft, ReadsDecimals) {

@@ -10,6 +10,8 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
@@ -156,6 +158,30 @@ TEST_F(SidebarOrganisationModel, AFailedChangeChangesNothingAndSaysSoOnce) {
     EXPECT_TRUE(sidebar.renameSidebarFolder(state.sidebarOrganization().folders().front().id, "Home"));
     ASSERT_TRUE(statusLines.error());
     EXPECT_EQ(statusLines.error()->message, "Elsewhere");
+}
+
+// A sidebar failure on screen reads in the new language after a switch, and the next
+// saved change still takes it out of the error line.
+TEST_F(SidebarOrganisationModel, AFailureFollowsASwitchOfLanguageAndIsStillTakenBack) {
+    auto defaults = UserDefaults::inMemory();
+    defaults->setString("TessalLanguage", "en");
+    UserDefaults::setStandard(defaults);
+    sidebar.loadSidebarOrganization();
+    const std::string english = "Use a chat name between 1 and 120 characters without line breaks.";
+    EXPECT_FALSE(sidebar.renameConversation(Uuid::random(), "Name"));
+    EXPECT_EQ(statusLines.errorMessage().toStdString(), english);
+
+    QSignalSpy told(&statusLines, &TessalStatusLines::errorChanged);
+    defaults->setString("TessalLanguage", "tr");
+    TessalLanguageChanges::instance().announce();
+    const std::string turkish = TessalAppText::string("generalInvalidChatName", english);
+    EXPECT_NE(turkish, english);
+    EXPECT_EQ(statusLines.errorMessage().toStdString(), turkish);
+    EXPECT_GE(told.count(), 1);
+
+    EXPECT_TRUE(sidebar.createSidebarFolder("Work", std::nullopt));
+    EXPECT_FALSE(statusLines.error());
+    UserDefaults::setStandard(nullptr);
 }
 
 TEST_F(SidebarOrganisationModel, ARenameIsKeptOnlyWhenTheHistoryIsSaved) {
