@@ -114,6 +114,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     const auto clock = Clock::system();
 
     statusLines_ = new TessalStatusLines(this);
+    chats_ = new TessalChatList(this);
+    connect(chats_, &TessalChatList::changed, this, &AppModel::conversationsChanged);
+    connect(chats_, &TessalChatList::selectionChanged, this, &AppModel::selectedConversationIDChanged);
+    quitState_ = new TessalQuitState(this);
+    connect(quitState_, &TessalQuitState::quitStarted, this, &AppModel::shutdownStarted);
     appNavigation_ = new TessalAppNavigationState(this);
     inspector_ = new TessalWorkspaceInspectorState(this);
     composerAttachments_ = new TessalComposerAttachmentState(this);
@@ -172,6 +177,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
 
     history_ = std::make_unique<TessalHistorySaves>(
         *hosts_, TessalHistorySaves::Collaborators{executor_, sleeper_, conversation.historyStore});
+    chats_->setSaves({[history = history_.get()](const Uuid& id) { history->markChanged(id); },
+                      [history = history_.get()] { history->requestSave(); },
+                      [history = history_.get()] { return history->save(); }});
     selectedMessages_ = new TessalConversationMessagesModel(
         {[weak = QPointer<AppModel>(this)]() -> const std::vector<ChatMessage>* {
              if (!weak) return nullptr;
@@ -179,8 +187,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
              return selected ? &selected->messages : nullptr;
          },
          [weak = QPointer<AppModel>(this)](const ChatMessage& message) {
-             return weak && weak->selectedConversationID_ &&
-                    weak->isResponseActivityLive(*weak->selectedConversationID_, message.id);
+             return weak && weak->chats_->selectedID() &&
+                    weak->isResponseActivityLive(*weak->chats_->selectedID(), message.id);
          },
          [executor = executor_](std::function<void()> work) { executor->post(std::move(work)); },
          [weak = QPointer<AppModel>(this)](const ChatMessage& message) -> std::vector<std::string> {
@@ -191,6 +199,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
              return TessalComposerAttachmentsModel::attachedFolderNames(entry->second);
          }},
         this);
+    // The selected chat's rows follow its changes before anyone hears that the chats changed.
+    connect(chats_, &TessalChatList::chatChanged, selectedMessages_, [this](const Uuid& id) {
+        if (chats_->isSelected(id)) selectedMessages_->synchronize();
+    });
     activity_ = new TessalActivityModel(*hosts_, executor_, appNavigation_, selectedMessages_, this);
     queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, hosts_.get()}, this);
     linkedChats_ = new TessalLinkedChats(*hosts_, this);
@@ -263,7 +275,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     voice_->conversation = voiceTurns_;
 
     auto restoration = restoreConversationHistory(history_->store());
-    conversations_ = std::move(restoration.conversations);
+    chats_->items() = std::move(restoration.conversations);
     history_->setWritable(restoration.historyIsWritable);
     if (restoration.errorMessage) setErrorMessage(restoration.errorMessage);
     workspaceState_->restoreWorkspaceLocation();
@@ -445,7 +457,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, this, refreshOwnedGates);
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) history_->seed();
-    notifications_->commitResponses(conversations_);
+    notifications_->commitResponses(chats_->items());
     notifications_->reloadReadState();
     notificationCentre_ = new TessalNotificationCentre(
         *hosts_,
@@ -490,24 +502,19 @@ bool AppModel::isImportingAttachments() const { return composerAttachments_->isI
 
 void AppModel::setSelectedConversationID(std::optional<Uuid> id) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    const bool different = id != selectedConversationID_;
-    selectedConversationID_ = id;
+    const bool different = id != chats_->selectedID();
+    chats_->setSelectedID(id);
     if (different) selectedMessages_->reload();
     inspector_->setDisplayedConversationID(id);
-    emit selectedConversationIDChanged();
     if (different) appNavigation_->setTrackingSelection(std::nullopt);
 }
 
-QString AppModel::selectedConversationIDText() const {
-    return selectedConversationID_ ? QString::fromStdString(selectedConversationID_->text()) : QString();
-}
+QString AppModel::selectedConversationIDText() const { return chats_->selectedIDText(); }
 
 std::optional<ComposerMode> AppModel::restoredConversationMode() const {
-    if (!selectedConversationID_) return std::nullopt;
-    for (const auto& conversation : conversations_)
-        if (conversation.id == *selectedConversationID_)
-            return conversation.mode ? composerModeFromRaw(*conversation.mode) : std::nullopt;
-    return std::nullopt;
+    const auto* selected = chats_->selected();
+    if (!selected || !selected->mode) return std::nullopt;
+    return composerModeFromRaw(*selected->mode);
 }
 
 void AppModel::setWorkspaceError(std::optional<TessalWorkspaceError> error) {

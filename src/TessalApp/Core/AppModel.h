@@ -23,6 +23,8 @@
 #include "Platform/Uuid.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/Basics/ComposerMode.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Conversations/TessalHistorySaves.h"
@@ -211,9 +213,13 @@ public:
     void shutdownAsync(std::function<void()> done);
 
     // Chats.
-    const std::vector<Conversation>& conversations() const { return conversations_; }
-    int conversationCount() const { return static_cast<int>(conversations_.size()); }
-    const std::optional<Uuid>& selectedConversationID() const { return selectedConversationID_; }
+    const std::vector<Conversation>& conversations() const { return chats_->chats(); }
+    int conversationCount() const { return chats_->count(); }
+    const std::optional<Uuid>& selectedConversationID() const { return chats_->selectedID(); }
+    // The chats and the selection, shared with the features (Basics/TessalChatList.h).
+    TessalChatList* chatList() const { return chats_; }
+    // Whether Tessal quits (Basics/TessalQuitState.h).
+    TessalQuitState* quitState() const { return quitState_; }
     // A different value clears the activity panel's selection; the same value does not.
     void setSelectedConversationID(std::optional<Uuid> id);
     QString selectedConversationIDText() const;
@@ -346,7 +352,7 @@ public:
     void setWebAccess(std::shared_ptr<TessalWebAccessing> access) { webAccess_ = std::move(access); }
     const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const { return chromeBridge_; }
     bool historyIsWritable() const { return history_->isWritable(); }
-    bool isShuttingDown() const { return isShuttingDown_; }
+    bool isShuttingDown() const { return quitState_->isQuitting(); }
     // After a change of the interface language: the sub-models whose texts are looked up
     // when a view reads them announce a change, and every value derived from the whole
     // state (sidebar footer, composer buttons, gates) is built again in the new language.
@@ -434,8 +440,8 @@ private:
     std::shared_ptr<TessalAppSleeper> sleeper_;
     std::shared_ptr<UserDefaults> preferences_;
 
-    std::vector<Conversation> conversations_;
-    std::optional<Uuid> selectedConversationID_;
+    TessalChatList* chats_ = nullptr;
+    TessalQuitState* quitState_ = nullptr;
     TessalStatusLines* statusLines_ = nullptr;
 
     TessalAppNavigationState* appNavigation_ = nullptr;
@@ -492,9 +498,6 @@ private:
     qint64 physicalMemoryBytes_ = 0;
     std::shared_ptr<TessalWebAccessing> webAccess_;
     std::shared_ptr<TessalChromeBridgeClient> chromeBridge_;
-    bool isShuttingDown_ = false;
-    // Requested with `isShuttingDown_`: agent runs check it before each model request.
-    std::stop_source quitting_;
     bool shutdownTasksSettled_ = false;
     std::shared_ptr<TessalAppStartup> startup_;
     bool forceConversationNextSend_ = false;

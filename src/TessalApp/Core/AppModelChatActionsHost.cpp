@@ -7,11 +7,11 @@
 
 namespace tessal {
 
-bool AppModel::Hosts::isQuitting() const { return app_.isShuttingDown_; }
+bool AppModel::Hosts::isQuitting() const { return app_.quitState_->isQuitting(); }
 
-const std::vector<Conversation>& AppModel::Hosts::chats() const { return app_.conversations_; }
+const std::vector<Conversation>& AppModel::Hosts::chats() const { return app_.chats_->items(); }
 
-std::optional<Uuid> AppModel::Hosts::selectedChatID() const { return app_.selectedConversationID_; }
+std::optional<Uuid> AppModel::Hosts::selectedChatID() const { return app_.chats_->selectedID(); }
 
 bool AppModel::Hosts::hasWorkspaceError() const { return app_.workspaceError().has_value(); }
 
@@ -54,14 +54,14 @@ void AppModel::Hosts::startNewChat() { app_.conversationsModel_->newConversation
 void AppModel::Hosts::selectChatWithProject(const Uuid& id) { selectConversationID(id, true); }
 
 bool AppModel::Hosts::eraseChat(const Uuid& id) {
-    const auto kept = app_.conversations_;
-    std::erase_if(app_.conversations_, [&id](const Conversation& conversation) { return conversation.id == id; });
+    const auto kept = app_.chats_->items();
+    std::erase_if(app_.chats_->items(), [&id](const Conversation& conversation) { return conversation.id == id; });
     if (!saveHistory()) {
-        app_.conversations_ = kept;
+        app_.chats_->items() = kept;
         return false;
     }
     app_.history_->forget(id);
-    emit app_.conversationsChanged();
+    app_.chats_->announce();
     return true;
 }
 

@@ -9,55 +9,36 @@
 
 namespace tessal {
 
-const Conversation* AppModel::selectedConversation() const {
-    if (!selectedConversationID_) return nullptr;
-    for (const auto& conversation : conversations_)
-        if (conversation.id == *selectedConversationID_) return &conversation;
-    return nullptr;
-}
+const Conversation* AppModel::selectedConversation() const { return chats_->selected(); }
 
-Conversation* AppModel::conversation(const Uuid& id) {
-    for (auto& conversation : conversations_)
-        if (conversation.id == id) {
-            history_->markChanged(id);
-            return &conversation;
-        }
-    return nullptr;
-}
+Conversation* AppModel::conversation(const Uuid& id) { return chats_->edit(id); }
 
 ChatMessage* AppModel::message(const Uuid& conversationID, const Uuid& messageID) {
-    auto* found = conversation(conversationID);
-    if (!found) return nullptr;
-    for (auto& message : found->messages)
-        if (message.id == messageID) return &message;
-    return nullptr;
+    return chats_->editMessage(conversationID, messageID);
 }
 
 void AppModel::insertChat(const Conversation& chat, ChatAnnouncement announcement) {
-    conversations_.insert(conversations_.begin(), chat);
+    chats_->items().insert(chats_->items().begin(), chat);
     history_->markChanged(chat.id);
-    if (announcement == ChatAnnouncement::now) emit conversationsChanged();
+    if (announcement == ChatAnnouncement::now) chats_->announce();
 }
 
 void AppModel::withdrawChat(const Uuid& id) {
-    std::erase_if(conversations_, [&id](const Conversation& chat) { return chat.id == id; });
+    std::erase_if(chats_->items(), [&id](const Conversation& chat) { return chat.id == id; });
     history_->forget(id);
-    emit conversationsChanged();
+    chats_->announce();
 }
 
-void AppModel::conversationChanged(const Uuid& conversationID) {
-    if (selectedConversationID_ == conversationID) selectedMessages_->synchronize();
-    emit conversationsChanged();
-}
+void AppModel::conversationChanged(const Uuid& conversationID) { chats_->announce(conversationID); }
 
-std::vector<Conversation>& AppModel::Hosts::liveChats() { return app_.conversations_; }
+std::vector<Conversation>& AppModel::Hosts::liveChats() { return app_.chats_->items(); }
 
-void AppModel::Hosts::historyWritten() { app_.notifications_->commitResponses(app_.conversations_); }
+void AppModel::Hosts::historyWritten() { app_.notifications_->commitResponses(app_.chats_->items()); }
 
 void AppModel::Hosts::sortConversationsNewestFirst() {
-    std::stable_sort(app_.conversations_.begin(), app_.conversations_.end(),
+    std::stable_sort(app_.chats_->items().begin(), app_.chats_->items().end(),
                      [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
-    emit app_.conversationsChanged();
+    app_.chats_->announce();
 }
 
 // History.
@@ -70,7 +51,7 @@ void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     appNavigation_->setDestination(TessalAppDestination::workspace);
     if (!id || !conversationsModel_->setChatUnread(*id, false)) return;
-    if (id == selectedConversationID_) return;
+    if (id == chats_->selectedID()) return;
     sending_->leaveForegroundConversation();
     composer_->cancelQueuedMessageEdit();
     setSelectedConversationID(id);

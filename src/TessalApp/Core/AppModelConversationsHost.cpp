@@ -7,7 +7,7 @@ namespace tessal {
 
 void AppModel::Hosts::leaveForegroundChat() { app_.sending_->leaveForegroundConversation(); }
 
-void AppModel::Hosts::chatsChanged() { emit app_.conversationsChanged(); }
+void AppModel::Hosts::chatsChanged() { app_.chats_->announce(); }
 
 bool AppModel::Hosts::canQueueFollowUp() const { return app_.queue_->canAcceptFollowUp(); }
 

@@ -5,7 +5,7 @@
 namespace tessal {
 
 bool AppModel::Hosts::integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const {
-    return app_.selectedConversationID_ == response.conversationID &&
+    return app_.chats_->selectedID() == response.conversationID &&
            app_.isResponseActivityLive(response.conversationID, response.messageID);
 }
 

@@ -11,7 +11,7 @@ namespace tessal {
 
 bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const {
     const ChatMessage* found = nullptr;
-    for (const auto& conversation : conversations_)
+    for (const auto& conversation : chats_->items())
         if (conversation.id == conversationID) {
             for (const auto& message : conversation.messages)
                 if (message.id == messageID) {

@@ -20,7 +20,7 @@ void AppModel::Hosts::refreshInstalledModels(bool quiet, std::function<void()> d
 }
 
 bool AppModel::Hosts::periodicRefreshBlocked() const {
-    return app_.isShuttingDown_ || app_.foregroundRun_->isGenerating() || app_.computerWork_->isPlanningControls() ||
+    return app_.quitState_->isQuitting() || app_.foregroundRun_->isGenerating() || app_.computerWork_->isPlanningControls() ||
            app_.foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask();
 }
 

@@ -13,7 +13,7 @@ namespace tessal {
 
 void AppModel::Hosts::suggestedQuestionsChanged() { app_.queue_->refresh(); }
 
-std::stop_token AppModel::Hosts::quitToken() const { return app_.quitting_.get_token(); }
+std::stop_token AppModel::Hosts::quitToken() const { return app_.quitState_->token(); }
 
 void AppModel::Hosts::openNewChat(const Conversation& chat) {
     app_.insertChat(chat, ChatAnnouncement::now);
@@ -28,7 +28,7 @@ std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> AppMod
 void AppModel::Hosts::announceInstalledSkills() { emit app_.skillsInstalled(); }
 
 void AppModel::Hosts::tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
-    if (app_.selectedConversationID_ == conversationID) app_.selectedMessages_->messageChanged(messageID);
+    if (app_.chats_->selectedID() == conversationID) app_.selectedMessages_->messageChanged(messageID);
     app_.conversationWindows_->messageChanged(conversationID, messageID, false);
 }
 

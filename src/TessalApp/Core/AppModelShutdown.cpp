@@ -16,10 +16,8 @@ constexpr std::chrono::milliseconds kFinalPause{1200};
 
 void AppModel::shutdownAsync(std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (isShuttingDown_) return;
-    isShuttingDown_ = true;
-    quitting_.request_stop();
-    emit shutdownStarted();
+    if (quitState_->isQuitting()) return;
+    quitState_->beginQuit();
 
     std::vector<TessalRunHandle> awaited;
     auto remember = [&awaited](const std::optional<TessalRunHandle>& task) {

@@ -10,7 +10,7 @@ namespace tessal {
 
 void AppModel::start(std::optional<KeyReader> readKey, std::stop_token caller, std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (isShuttingDown_ || caller.stop_requested()) {
+    if (quitState_->isQuitting() || caller.stop_requested()) {
         done();
         return;
     }
@@ -53,7 +53,7 @@ AppModel::KeyReader AppModel::keyringReader() {
 // them the steps run and report their own failures.
 void AppModel::prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished) {
     QPointer<AppModel> weak(this);
-    auto stopped = [weak, token] { return !weak || weak->isShuttingDown_ || token.stop_requested(); };
+    auto stopped = [weak, token] { return !weak || weak->quitState_->isQuitting() || token.stop_requested(); };
     if (stopped()) {
         finished(false);
         return;
@@ -92,7 +92,7 @@ void AppModel::prepareStartup(KeyReader readKey, std::stop_token token, TessalAp
             engineOrRefresh();
     };
     modelSelection_->prepareActiveConnection(
-        std::move(readKey), [weak] { return weak && !weak->isShuttingDown_; }, afterConnection);
+        std::move(readKey), [weak] { return weak && !weak->quitState_->isQuitting(); }, afterConnection);
 }
 
 }  // namespace tessal
