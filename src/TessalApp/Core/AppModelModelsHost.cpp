@@ -20,8 +20,9 @@ void AppModel::Hosts::refreshInstalledModels(bool quiet, std::function<void()> d
 }
 
 bool AppModel::Hosts::periodicRefreshBlocked() const {
-    return app_.quitState_->isQuitting() || app_.foregroundRun_->isGenerating() || app_.computerWork_->isPlanningControls() ||
-           app_.foregroundRun_->isStoppingDevelopment() || isRunningScheduledTask();
+    return app_.quitState_->isQuitting() || app_.foregroundRun_->isGenerating() ||
+           app_.computerWork_->isPlanningControls() || app_.foregroundRun_->isStoppingDevelopment() ||
+           isRunningScheduledTask();
 }
 
 std::optional<std::string> AppModel::Hosts::modelStatus() const { return app_.statusMessage(); }
