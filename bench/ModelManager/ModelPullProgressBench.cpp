@@ -124,7 +124,7 @@ int main(int argc, char* argv[]) {
     AppModel& model = app.model;
     const std::vector<LocalModel> installed = generatedModels(300, 4'000'000'000, 1);
     app.listFromEngine(installed);
-    TessalModelDownloads* downloads = model.modelDownloads();
+    TessalModelDownloads* downloads = model.models()->downloads();
     QObject::connect(downloads, &TessalModelDownloads::changed, &application, [&] { application.applied = true; });
 
     BenchView view(model, 660, 690);
@@ -136,7 +136,7 @@ int main(int argc, char* argv[]) {
     }
     window.show();
 
-    const QVariantList cards = model.modelManager()->catalogueCards();
+    const QVariantList cards = model.models()->manager()->catalogueCards();
     if (cards.isEmpty()) {
         std::fprintf(stderr, "no catalogue card\n");
         return 1;
@@ -177,7 +177,7 @@ int main(int argc, char* argv[]) {
                 storedCompleted = found->second.completed.value_or(-1);
                 storedTotal = found->second.total.value_or(-1);
             }
-            const QVariantMap expected = model.modelDownloads()->downloadProgressOf(tag);
+            const QVariantMap expected = model.models()->downloads()->downloadProgressOf(tag);
             QObject* card = findNamed(window.contentItem(), QStringLiteral("catalogueCard_") + tag);
             auto* row = qobject_cast<QQuickItem*>(card ? findNamed(card, QStringLiteral("downloadProgress")) : nullptr);
             auto* bar = row ? findNamed(row, QStringLiteral("downloadBar")) : nullptr;

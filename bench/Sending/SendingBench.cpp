@@ -541,12 +541,12 @@ void BM_EffortDragLevelChange(benchmark::State& state) {
             const auto start = Clock::now();
             const auto level = TessalEffortPresentation::manualEffort(geometry.positionAt(x));
             if (level != model->composer()->effort()) {
-                model->composerControls()->selectDevelopmentEffort(level);
+                model->models()->composerControls()->selectDevelopmentEffort(level);
                 ++changes;
                 longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
             }
         }
-        model->composerControls()->selectDevelopmentEffort(AgentEffort::automatic);
+        model->models()->composerControls()->selectDevelopmentEffort(AgentEffort::automatic);
     }
     state.counters["longest_level_change_ms"] = longest;
     state.counters["level_changes"] = static_cast<double>(changes);

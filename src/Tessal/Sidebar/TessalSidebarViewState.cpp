@@ -33,7 +33,7 @@ void TessalSidebarViewState::setAppModel(AppModel* model) {
             connect(model_->computerWork(), &TessalComputerWorkState::changed, this, work),
             connect(model_->sidebar(), &TessalSidebarModel::workChanged, this, work),
             connect(model_->workspaceState(), &TessalWorkspaceState::changed, this, work),
-            connect(model_->modelSelection(), &TessalModelSelectionModel::changed, this,
+            connect(model_->models()->selection(), &TessalModelSelectionModel::changed, this,
                     &TessalSidebarViewState::followFooter),
         };
     }
@@ -67,7 +67,7 @@ void TessalSidebarViewState::followWork() {
 void TessalSidebarViewState::followFooter() {
     QString footer;
     if (model_) {
-        const auto* selection = model_->modelSelection();
+        const auto* selection = model_->models()->selection();
         footer = selection->isBuiltinConnection() ? QString::fromStdString(TessalAppText::string(
                                                         "sidebarLocalConnection", "No API keys · On your computer"))
                                                   : QString::fromStdString(selection->activeConnectionName() + " · " +

@@ -21,6 +21,7 @@
 #include "TessalApp/Balances/TessalBillingBrowserModel.h"
 #include "TessalApp/Balances/TessalConnectionBalanceState.h"
 #include "TessalApp/Balances/TessalEstimatedBalancesModel.h"
+#include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 
 namespace tessal {
 
@@ -31,6 +32,8 @@ class TessalConnectionBalancesModel : public QObject {
     // hasBilling. Read anew at each access, so a reader that re-reads it on a timer sees
     // a balance turn stale.
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    // The key backup's requests and status, which the billing page shows beside the cards.
+    Q_PROPERTY(tessal::TessalLocalAuthenticationModel* localAuthentication READ localAuthentication CONSTANT)
 public:
     static constexpr double pollSeconds = 60;
     static constexpr double responseDelaySeconds = 5;
@@ -43,6 +46,12 @@ public:
 
     // The services requests go through; without them no request is ever made.
     void attach(TessalConnectionBalanceDependencies dependencies);
+    // Both are made with the storage set-up, apart; the application joins them once,
+    // before any view reads this.
+    void setLocalAuthentication(TessalLocalAuthenticationModel* authentication) {
+        localAuthentication_ = authentication;
+    }
+    TessalLocalAuthenticationModel* localAuthentication() const { return localAuthentication_; }
 
     virtual void start();
     virtual void shutdown(bool waitForUsage);
@@ -75,6 +84,8 @@ signals:
 
 private:
     struct Outcome;
+
+    TessalLocalAuthenticationModel* localAuthentication_ = nullptr;
 
     Date now() const;
     void cancel(const Uuid& id);

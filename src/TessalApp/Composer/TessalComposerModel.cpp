@@ -7,7 +7,7 @@
 namespace tessal {
 
 TessalComposerModel::TessalComposerModel(std::shared_ptr<UserDefaults> defaults, QObject* parent)
-    : QObject(parent), defaults_(std::move(defaults)) {
+    : QObject(parent), defaults_(std::move(defaults)), view_(new TessalComposerViewState(this)) {
     if (defaults_) queueMessages_ = defaults_->boolForKey(queueMessagesKey).value_or(true);
 }
 

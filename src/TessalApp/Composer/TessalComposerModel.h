@@ -18,6 +18,7 @@
 #include "Platform/UserDefaults.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Basics/ComposerMode.h"
+#include "TessalApp/Composer/TessalComposerViewState.h"
 #include "TessalConversation/History/TessalQueuedMessage.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
 
@@ -33,11 +34,17 @@ class TessalComposerModel : public QObject {
     Q_PROPERTY(bool queueMessages READ queueMessages WRITE setQueueMessages NOTIFY changed)
     Q_PROPERTY(bool isEditingQueuedMessage READ isEditingQueuedMessage NOTIFY changed)
     Q_PROPERTY(QString editingQueuedMessageID READ editingQueuedMessageIDText NOTIFY changed)
+    // What the composer's controls show that is derived from the rest of the application
+    // (its project menu and model label), each value on its own signal.
+    Q_PROPERTY(tessal::TessalComposerViewState* view READ view CONSTANT)
 public:
     static constexpr const char* queueMessagesKey = "queueFollowUpMessages";
 
     // Reads "queueFollowUpMessages" (true unless a Boolean false is stored); writes nothing.
     explicit TessalComposerModel(std::shared_ptr<UserDefaults> defaults, QObject* parent = nullptr);
+
+    // Owned by the composer; its sources are the application's to set.
+    TessalComposerViewState* view() const { return view_; }
 
     const std::string& draft() const { return draft_; }
     void setDraft(std::string draft);
@@ -89,6 +96,7 @@ private:
     void assignMode(ComposerMode mode);
 
     std::shared_ptr<UserDefaults> defaults_;
+    TessalComposerViewState* view_ = nullptr;
     std::string draft_;
     bool queueMessages_ = true;
     std::optional<Uuid> editingQueuedMessageID_;

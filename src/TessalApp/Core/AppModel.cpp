@@ -25,6 +25,7 @@
 #include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelMenuModel.h"
+#include "TessalApp/Models/TessalModels.h"
 #include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Voice/TessalDesktopSpeechService.h"
@@ -152,7 +153,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     });
     modelFeatures_ = new TessalModelFeatureState(this);
     runtime_ = std::make_shared<LocalRuntimeManager>();
-    physicalMemoryBytes_ = installedMemoryBytes();
     webAccess_ = std::make_shared<TessalWebClient>();
     chromeBridge_ = std::make_shared<TessalChromeBridgeClient>();
     startup_ = TessalAppStartup::create(executor_);
@@ -228,12 +228,23 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         {executor_, foregroundRun_, appNavigation_, statusLines_, sidebarState_, composer_, composerAttachments_,
          workspaceState_, computerWork_, voice_, modelSelection_, modelDownloads_},
         this);
-    modelFeatureChecks_ = new TessalModelFeatureChecks(*hosts_, modelSelection_, modelFeatures_, executor_, this);
-    modelManager_ = new TessalModelManagerModel(
-        *hosts_, modelSelection_, modelDownloads_, modelFeatures_, composer_, appNavigation_, executor_,
-        {startRuntime_, engineExecutableFound_, static_cast<qint64>(physicalMemoryBytes_)}, this);
-    modelMenu_ = new TessalModelMenuModel(*hosts_, modelSelection_, modelDownloads_, modelFeatures_, composer_,
-                                          modelManager_, appNavigation_, executor_, this);
+    modelFeatureChecks_ = new TessalModelFeatureChecks(
+        *hosts_, {executor_, modelSelection_, modelFeatures_, composer_, quitState_, foregroundRun_}, this);
+    modelManager_ = new TessalModelManagerModel(*hosts_,
+                                                {executor_,
+                                                 modelSelection_,
+                                                 modelDownloads_,
+                                                 modelFeatures_,
+                                                 composer_,
+                                                 appNavigation_,
+                                                 quitState_,
+                                                 statusLines_,
+                                                 modelChangesGate_,
+                                                 {startRuntime_, engineExecutableFound_, installedMemoryBytes()}},
+                                                this);
+    modelMenu_ = new TessalModelMenuModel(
+        *hosts_,
+        {executor_, modelSelection_, modelDownloads_, modelFeatures_, composer_, modelManager_, appNavigation_}, this);
     // The manager's gates and its page follow what they read: the selection, the transfers,
     // the feature checks, the composer's effort and the model-change gate (below).
     connect(modelSelection_, &TessalModelSelectionModel::changed, modelManager_, &TessalModelManagerModel::refresh);
@@ -246,21 +257,28 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                 : std::make_shared<ModelCredentialStore>(kModelCredentialService);
     modelCredentialReader_ = std::make_shared<TessalModelCredentialReader>(*modelCredentialStore_);
     composerControls_ = new TessalComposerControlsModel(
-        {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, hosts_.get(), modelChangesGate_},
-        this);
+        *hosts_,
+        {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, modelChangesGate_, quitState_}, this);
     connect(workspaceState_, &TessalWorkspaceState::developmentWorkspaceChanged, composerControls_,
             &TessalComposerControlsModel::refresh);
     keyWorker_ = std::make_shared<TessalKeyWorker>();
     mcpConnections_->attach(executor_, keyWorker_, hosts_.get());
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
+    connectionBalances_->setLocalAuthentication(localAuthentication_);
     credentialBackup_ = std::move(models.credentialBackup);
     modelConnections_ = new TessalModelConnectionsModel(
-        *hosts_, modelSelection_, modelDownloads_, modelFeatures_, modelFeatureChecks_, modelManager_,
-        localAuthentication_, connectionBalances_, modelCredentialStore_, keyWorker_, executor_, this);
-    keyBackup_ = new TessalKeyBackupModel(*hosts_, modelSelection_, modelDownloads_, modelManager_, modelConnections_,
-                                          localAuthentication_, connectionBalances_, modelCredentialStore_, keyWorker_,
-                                          executor_, this);
-    keyBackup_->attachServices(credentialBackup_, std::move(models.balanceServices));
+        *hosts_,
+        {executor_, modelSelection_, modelDownloads_, modelFeatures_, modelFeatureChecks_, modelManager_,
+         localAuthentication_, connectionBalances_, modelCredentialStore_, keyWorker_, quitState_, statusLines_},
+        this);
+    keyBackup_ = new TessalKeyBackupModel(
+        {executor_, modelSelection_, modelDownloads_, modelManager_, modelConnections_, localAuthentication_,
+         connectionBalances_, modelCredentialStore_, keyWorker_, quitState_, foregroundRun_,
+         TessalKeyBackupModel::Services{credentialBackup_, std::move(models.balanceServices)}},
+        this);
+    models_ = new TessalModels({modelSelection_, modelDownloads_, modelManager_, modelMenu_, modelConnections_,
+                                modelFeatures_, composerControls_, keyBackup_, modelFeatureChecks_, modelChangesGate_},
+                               this);
 
     // The hooks hold the model weakly: a sub-model never keeps it alive.
     QPointer<AppModel> weak(this);
@@ -417,10 +435,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     followChatInputs(modelMenu_, &TessalModelMenuModel::refresh);
     // The composer's project menu (the sidebar, the open folder, whether its folders may
     // change while work runs) and its model label (the selection, the effort).
-    composerView_ = new TessalComposerViewState(this);
-    composerView_->setSources(
+    composer_->view()->setSources(
         {[this] { return projects_->composerProjectMenu(); }, [this] { return modelMenu_->inferenceSelection(); }});
-    followChatInputs(composerView_, &TessalComposerViewState::refresh);
+    followChatInputs(composer_->view(), &TessalComposerViewState::refresh);
     // The queue's rows and the suggestion: the selected chat's queue and last reply, the
     // composer, the run and the send gate (and the queue's own changes, from its host).
     followChatInputs(queue_, &TessalQueueModel::refresh);
@@ -495,8 +512,6 @@ void AppModel::interfaceLanguageChanged() {
 bool AppModel::isGenerating() const { return foregroundRun_->isGenerating(); }
 
 bool AppModel::isRunningScheduledTask() const { return scheduledRuns_->isRunningScheduledTask(); }
-
-AgentEffort AppModel::composerEffort() const { return composer_->effort(); }
 
 bool AppModel::isImportingAttachments() const { return composerAttachments_->isImporting(); }
 

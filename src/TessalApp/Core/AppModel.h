@@ -61,7 +61,6 @@ class TessalComposerAttachmentsModel;
 class TessalComposerControlsModel;
 class TessalComposerModel;
 class TessalComposerSkillsModel;
-class TessalComposerViewState;
 class TessalComputerWorkRuns;
 class TessalComputerWorkState;
 class TessalConversationFollowUpRequests;
@@ -81,6 +80,7 @@ class TessalModelFeatureState;
 class TessalModelManagerModel;
 class TessalModelChangesGate;
 class TessalModelMenuModel;
+class TessalModels;
 class TessalNotificationCentre;
 class TessalNotificationFeedModel;
 class TessalProjectsModel;
@@ -121,9 +121,8 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
     // The sidebar's organisation and every change to it (Sidebar/).
     Q_PROPERTY(tessal::TessalSidebarModel* sidebar READ sidebar CONSTANT)
+    // The composer's draft, mode and effort, and its derived values (`view`).
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
-    Q_PROPERTY(tessal::TessalComposerControlsModel* composerControls READ composerControls CONSTANT)
-    Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentsModel* attachments READ attachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerSkillsModel* composerSkills READ composerSkills CONSTANT)
@@ -137,22 +136,17 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkRuns* computerWorkRuns READ computerWorkRuns CONSTANT)
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
-    Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
-    Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
-    Q_PROPERTY(tessal::TessalModelManagerModel* modelManager READ modelManager CONSTANT)
-    Q_PROPERTY(tessal::TessalModelMenuModel* modelMenu READ modelMenu CONSTANT)
-    Q_PROPERTY(tessal::TessalModelConnectionsModel* modelConnections READ modelConnections CONSTANT)
-    Q_PROPERTY(tessal::TessalModelFeatureState* modelFeatures READ modelFeatures CONSTANT)
-    Q_PROPERTY(tessal::TessalConnectionBalancesModel* connectionBalances READ connectionBalances CONSTANT)
-    Q_PROPERTY(tessal::TessalLocalAuthenticationModel* localAuthentication READ localAuthentication CONSTANT)
-    Q_PROPERTY(tessal::TessalKeyBackupModel* keyBackup READ keyBackup CONSTANT)
+    // The selection, the transfers, the manager, the model menu, the connections, the
+    // feature checks, the effort and speed controls and the key backup (Models/).
+    Q_PROPERTY(tessal::TessalModels* models READ models CONSTANT)
+    // What each connection has left, with the key backup's status (Balances/).
+    Q_PROPERTY(tessal::TessalConnectionBalancesModel* balances READ balances CONSTANT)
     Q_PROPERTY(tessal::MCPConnectionsModel* mcpConnections READ mcpConnections CONSTANT)
     Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
     Q_PROPERTY(tessal::TessalScheduledRuns* scheduledRuns READ scheduledRuns CONSTANT)
     Q_PROPERTY(tessal::TessalChatSchedulingModel* schedules READ schedules CONSTANT)
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
     Q_PROPERTY(tessal::TessalLinkedChats* linkedChats READ linkedChats CONSTANT)
-    Q_PROPERTY(qint64 physicalMemoryBytes READ physicalMemoryBytes CONSTANT)
     // Which responses run, with a change signal of its own (never for a token).
     Q_PROPERTY(tessal::TessalForegroundRunState* foregroundRunState READ foregroundRunState CONSTANT)
     // The send pipeline (Sending/TessalSendingModel.h).
@@ -294,8 +288,6 @@ public:
     TessalSidebarState* sidebarState() const { return sidebarState_; }
     TessalSidebarModel* sidebar() const { return sidebar_; }
     TessalComposerModel* composer() const { return composer_; }
-    TessalComposerControlsModel* composerControls() const { return composerControls_; }
-    TessalComposerViewState* composerView() const { return composerView_; }
     TessalComposerAttachmentState* composerAttachments() const { return composerAttachments_; }
     TessalComposerAttachmentsModel* attachments() const { return attachments_; }
     TessalComposerSkillsModel* composerSkills() const { return composerSkills_; }
@@ -317,18 +309,9 @@ public:
     // Configures an automation model over the application's collaborators, as the centre
     // does with each model it opens.
     void bindAutomationModel(AutomationModel& model);
-    TessalModelSelectionModel* modelSelection() const { return modelSelection_; }
-    TessalModelDownloads* modelDownloads() const { return modelDownloads_; }
-    TessalModelManagerModel* modelManager() const { return modelManager_; }
-    TessalModelMenuModel* modelMenu() const { return modelMenu_; }
-    // Whether the model may change now (Basics/TessalModelChangesGate.h).
-    TessalModelChangesGate* modelChangesGate() const { return modelChangesGate_; }
-    TessalModelConnectionsModel* modelConnections() const { return modelConnections_; }
-    TessalModelFeatureChecks* modelFeatureChecks() const { return modelFeatureChecks_; }
-    TessalModelFeatureState* modelFeatures() const { return modelFeatures_; }
-    TessalConnectionBalancesModel* connectionBalances() const { return connectionBalances_; }
-    TessalLocalAuthenticationModel* localAuthentication() const { return localAuthentication_; }
-    TessalKeyBackupModel* keyBackup() const { return keyBackup_; }
+    // The models feature's objects (Models/TessalModels.h).
+    TessalModels* models() const { return models_; }
+    TessalConnectionBalancesModel* balances() const { return connectionBalances_; }
     MCPConnectionsModel* mcpConnections() const { return mcpConnections_; }
     TessalScheduledTasksModel* scheduledTasks() const { return scheduledTasks_; }
     // The runs of the scheduled tasks (Schedules/TessalScheduledRuns.h).
@@ -347,7 +330,6 @@ public:
     const std::shared_ptr<ModelCredentialStore>& modelCredentialStore() const { return modelCredentialStore_; }
     const std::shared_ptr<TessalModelCredentialReader>& modelCredentialReader() const { return modelCredentialReader_; }
     const std::shared_ptr<LocalRuntimeManager>& runtime() const { return runtime_; }
-    qint64 physicalMemoryBytes() const { return physicalMemoryBytes_; }
     const std::shared_ptr<TessalWebAccessing>& webAccess() const { return webAccess_; }
     void setWebAccess(std::shared_ptr<TessalWebAccessing> access) { webAccess_ = std::move(access); }
     const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const { return chromeBridge_; }
@@ -364,10 +346,6 @@ public:
     void setForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }
     const std::shared_ptr<MainExecutor>& executor() const { return executor_; }
     bool isGenerating() const;
-
-    // The composer's effort, and its mode by value (the model menu's Plan item): the
-    // same gates as the views' raw names.
-    virtual AgentEffort composerEffort() const;
 
 signals:
     void conversationsChanged();
@@ -459,7 +437,6 @@ private:
     TessalComposerAttachmentsModel* attachments_ = nullptr;
     TessalComposerSkillsModel* composerSkills_ = nullptr;
     TessalSkillsPresentation* skills_ = nullptr;
-    TessalComposerViewState* composerView_ = nullptr;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     TessalForegroundRunState* foregroundRunState_ = nullptr;
     TessalSendingModel* sending_ = nullptr;
@@ -484,6 +461,7 @@ private:
     TessalConnectionBalancesModel* connectionBalances_ = nullptr;
     TessalLocalAuthenticationModel* localAuthentication_ = nullptr;
     TessalKeyBackupModel* keyBackup_ = nullptr;
+    TessalModels* models_ = nullptr;
     MCPConnectionsModel* mcpConnections_ = nullptr;
     TessalScheduledTasksModel* scheduledTasks_ = nullptr;
     TessalScheduledRuns* scheduledRuns_ = nullptr;
@@ -495,7 +473,6 @@ private:
     std::shared_ptr<TessalKeyWorker> keyWorker_;
     std::shared_ptr<TessalLocalCredentialBackup> credentialBackup_;
     std::shared_ptr<LocalRuntimeManager> runtime_;
-    qint64 physicalMemoryBytes_ = 0;
     std::shared_ptr<TessalWebAccessing> webAccess_;
     std::shared_ptr<TessalChromeBridgeClient> chromeBridge_;
     bool shutdownTasksSettled_ = false;

@@ -11,7 +11,7 @@ void AppModel::Hosts::retainFeatureChecks(const TessalModelFeatureSelection& pre
     app_.modelFeatureChecks_->retainConnectionFeatureVerification(previous, updated);
 }
 
-std::optional<std::string> AppModel::Hosts::composerDraftTaskFilename() const {
+std::optional<std::string> AppModel::Hosts::draftTaskFilename() const {
     return app_.sending_->developmentTaskFilename(app_.sending_->conversationDraftPrompt());
 }
 

@@ -27,7 +27,6 @@ class AppModel::Hosts final : public TessalComposerControlsHost,
                               public TessalTaskOverviewHost,
                               public TessalWorkspacePanelHost,
                               public TessalModelsHost,
-                              public TessalKeyBackupHost,
                               public TessalChatHandoffHost,
                               public TessalProjectsHost,
                               public TessalSidebarHost,
@@ -93,7 +92,7 @@ public:
     TessalModelSelectionModel::KeyReader keyReader() override;
     void retainFeatureChecks(const TessalModelFeatureSelection& previous,
                              const ModelConnectionProfile& updated) override;
-    std::optional<std::string> composerDraftTaskFilename() const override;
+    std::optional<std::string> draftTaskFilename() const override;
 
     // Core/AppModelComputerWorkHost.cpp.
     void finishQueuedMessageRun(bool automaticallyContinue) override;
@@ -116,21 +115,15 @@ public:
     // Core/AppModelIntegrationsHost.cpp.
     bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const override;
 
-    // Core/AppModelKeyBackupHost.cpp.
-    bool isAnswering() const override;
-
     // Core/AppModelLinkedChatsHost.cpp.
 
     // Core/AppModelModelsHost.cpp.
-    bool modelChangesBlocked() const override;
     void startModelEngine(std::function<void()> done) override;
     void refreshInstalledModels(bool quiet, std::function<void()> done) override;
     bool periodicRefreshBlocked() const override;
-    std::optional<std::string> modelStatus() const override;
     void verifySelectedModelFeatures() override;
     void retrySelectedModelFeatures() override;
     TessalModelFeatureReport selectedModelFeatures() const override;
-    AgentEffort selectedEffort() const override;
     bool canChooseComposerMode(ComposerMode mode) const override;
     void chooseComposerMode(ComposerMode mode) override;
     void activateModelConnection(std::optional<Uuid> id, std::function<void()> done) override;

@@ -1,12 +1,10 @@
-// The application model's side of the key backup: one-line forwards to its own state
-// (whether the shut-down began is answered in AppModelModelsHost.cpp).
+// The key backup's synchronisation as start-up and the connection operations ask for it;
+// the key backup itself has no host.
 
-#include "TessalApp/Core/AppModelHosts.h"
+#include "TessalApp/Core/AppModel.h"
 #include "TessalApp/Models/TessalKeyBackupModel.h"
 
 namespace tessal {
-
-bool AppModel::Hosts::isAnswering() const { return app_.isGenerating(); }
 
 void AppModel::requestLocalCredentialSynchronization() { keyBackup_->synchronize(); }
 

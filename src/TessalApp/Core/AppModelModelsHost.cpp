@@ -1,8 +1,7 @@
-// The application model's side of the model sub-models (the manager, the model menu and
-// the connection operations): one-line forwards to its own state and operations. The
-// shut-down's question serves the key backup too.
+// The application model's side of the model sub-models (the manager, the model menu, the
+// connection operations and the feature checks): the engine and list seams, the feature
+// checks, and the operations of the features above them.
 
-#include "TessalApp/Basics/TessalModelChangesGate.h"
 #include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelFeatureChecks.h"
@@ -10,8 +9,6 @@
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {
-
-bool AppModel::Hosts::modelChangesBlocked() const { return app_.modelChangesGate_->isBlocked(); }
 
 void AppModel::Hosts::startModelEngine(std::function<void()> done) { app_.startEngine(std::move(done)); }
 
@@ -24,8 +21,6 @@ bool AppModel::Hosts::periodicRefreshBlocked() const {
            app_.computerWork_->isPlanningControls() || app_.foregroundRun_->isStoppingDevelopment() ||
            isRunningScheduledTask();
 }
-
-std::optional<std::string> AppModel::Hosts::modelStatus() const { return app_.statusMessage(); }
 
 void AppModel::startEngine(std::function<void()> done) { modelManager_->startEngine(std::move(done)); }
 
@@ -45,8 +40,6 @@ void AppModel::Hosts::retrySelectedModelFeatures() {
 TessalModelFeatureReport AppModel::Hosts::selectedModelFeatures() const {
     return app_.modelFeatureChecks_->selectedFeatureReport();
 }
-
-AgentEffort AppModel::Hosts::selectedEffort() const { return app_.composerEffort(); }
 
 bool AppModel::Hosts::canChooseComposerMode(ComposerMode mode) const {
     return app_.conversationsModel_->canSelectComposerMode(mode);

@@ -10,6 +10,7 @@
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalModelChangesGate.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalEffortPresentation.h"
 #include "TessalApp/Models/TessalInferenceSelectionPresentation.h"
@@ -25,8 +26,9 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-TessalComposerControlsModel::TessalComposerControlsModel(Collaborators collaborators, QObject* parent)
-    : QObject(parent), with_(std::move(collaborators)) {
+TessalComposerControlsModel::TessalComposerControlsModel(TessalComposerControlsHost& host, Collaborators collaborators,
+                                                         QObject* parent)
+    : QObject(parent), host_(host), with_(std::move(collaborators)) {
     connect(with_.composer, &TessalComposerModel::changed, this, &TessalComposerControlsModel::refresh);
     connect(with_.modelSelection, &TessalModelSelectionModel::changed, this, &TessalComposerControlsModel::refresh);
     connect(with_.modelDownloads, &TessalModelDownloads::activeChanged, this, &TessalComposerControlsModel::refresh);
@@ -38,7 +40,7 @@ TessalComposerControlsModel::TessalComposerControlsModel(Collaborators collabora
 // Effort.
 
 bool TessalComposerControlsModel::canChangeEffort() const {
-    return with_.host->canManageModelSelection() && !with_.modelDownloads->hasActiveTransfer();
+    return host_.canManageModelSelection() && !with_.modelDownloads->hasActiveTransfer();
 }
 
 bool TessalComposerControlsModel::selectDevelopmentEffort(AgentEffort effort) {
@@ -117,7 +119,7 @@ QVariantMap TessalComposerControlsModel::responseSpeedState() const {
 }
 
 bool TessalComposerControlsModel::canSelectResponseSpeed() const {
-    if (!with_.host->canManageModelSelection() || with_.modelDownloads->hasActiveTransfer()) return false;
+    if (!host_.canManageModelSelection() || with_.modelDownloads->hasActiveTransfer()) return false;
     const auto profile = with_.modelSelection->activeConnectionProfile();
     return profile && TessalConnectionBalancePolicy::support(*profile) == TessalConnectionBalanceSupport::dashboardOnly;
 }
@@ -179,13 +181,13 @@ void TessalComposerControlsModel::selectResponseSpeed(TessalResponseSpeed speed,
 
     // The keyring may wait on an unlock prompt: the read runs on a worker, and what it
     // finds applies only to the same connection, unchanged, in a model still running.
-    KeyReader reader = readKey ? std::move(*readKey) : with_.host->keyReader();
+    KeyReader reader = readKey ? std::move(*readKey) : host_.keyReader();
     QPointer<TessalComposerControlsModel> weak(this);
     reader(current.id, [weak, request, current, updated, previous](TessalKeyReadResult result) {
         if (!weak) return;
         auto& self = *weak;
         const auto& selection = *self.with_.modelSelection;
-        const bool stillCurrent = !self.with_.host->isQuitting() && request == self.responseSpeedRequest_ &&
+        const bool stillCurrent = !self.with_.quit->isQuitting() && request == self.responseSpeedRequest_ &&
                                   selection.connectionRevision() == previous.revision &&
                                   selection.activeConnectionProfile() == current;
         // A dismissed unlock prompt (no key, no error) and a selection built without a
@@ -236,7 +238,7 @@ bool TessalComposerControlsModel::saveResponseSpeed(const ModelConnectionProfile
     }
     with_.modelFeatures->cancelVerification();
     selection.replaceConfiguredProvider(std::move(provider), std::move(state.profiles));
-    with_.host->retainFeatureChecks(previous, updated);
+    host_.retainFeatureChecks(previous, updated);
     selection.setConnectionError(std::nullopt);
     return true;
 }
@@ -244,7 +246,7 @@ bool TessalComposerControlsModel::saveResponseSpeed(const ModelConnectionProfile
 // The composer's view.
 
 QString TessalComposerControlsModel::draftTaskFilename() const {
-    const auto filename = with_.host->composerDraftTaskFilename();
+    const auto filename = host_.draftTaskFilename();
     return filename ? QString::fromStdString(*filename) : QString();
 }
 

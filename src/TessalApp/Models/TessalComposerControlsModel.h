@@ -31,6 +31,7 @@ class ModelProvider;
 class TessalComposerModel;
 class TessalModelChangesGate;
 class TessalModelDownloads;
+class TessalQuitState;
 
 class TessalComposerControlsModel : public QObject {
     Q_OBJECT
@@ -50,13 +51,14 @@ public:
         TessalModelSelectionModel* modelSelection = nullptr;
         TessalModelDownloads* modelDownloads = nullptr;
         TessalModelFeatureState* modelFeatures = nullptr;
-        TessalComposerControlsHost* host = nullptr;
         // Followed with the composer, the selection and the transfers; the draft's file name
         // also needs `refresh` when the development workspace changes.
         TessalModelChangesGate* modelChanges = nullptr;
+        TessalQuitState* quit = nullptr;
     };
 
-    explicit TessalComposerControlsModel(Collaborators collaborators, QObject* parent = nullptr);
+    TessalComposerControlsModel(TessalComposerControlsHost& host, Collaborators collaborators,
+                                QObject* parent = nullptr);
 
     // Refused (false) while the model selection may not change or a transfer runs.
     bool canChangeEffort() const;
@@ -106,6 +108,7 @@ private:
     bool saveResponseSpeed(const ModelConnectionProfile& updated, const TessalModelFeatureSelection& previous,
                            std::shared_ptr<ModelProvider> provider, std::exception_ptr failure);
 
+    TessalComposerControlsHost& host_;
     Collaborators with_;
     std::uint64_t responseSpeedRequest_ = 0;
     TessalAnnouncedValues<QVariant, valueCount> announced_;

@@ -7,41 +7,37 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
-#include "TessalApp/Models/TessalKeyBackupHost.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 
 namespace tessal {
 
-TessalKeyBackupModel::TessalKeyBackupModel(TessalKeyBackupHost& host, TessalModelSelectionModel* selection,
-                                           TessalModelDownloads* downloads, TessalModelManagerModel* manager,
-                                           TessalModelConnectionsModel* connections,
-                                           TessalLocalAuthenticationModel* localAuthentication,
-                                           TessalConnectionBalancesModel* balances,
-                                           std::shared_ptr<ModelCredentialStore> credentialStore,
-                                           std::shared_ptr<TessalKeyWorker> keyWorker,
-                                           std::shared_ptr<MainExecutor> executor, QObject* parent)
+TessalKeyBackupModel::TessalKeyBackupModel(Collaborators collaborators, QObject* parent)
     : QObject(parent),
-      host_(host),
-      selection_(selection),
-      downloads_(downloads),
-      manager_(manager),
-      connections_(connections),
-      localAuthentication_(localAuthentication),
-      balances_(balances),
-      credentialStore_(std::move(credentialStore)),
-      keyWorker_(std::move(keyWorker)),
-      executor_(std::move(executor)) {}
+      selection_(collaborators.selection),
+      downloads_(collaborators.downloads),
+      manager_(collaborators.manager),
+      connections_(collaborators.connections),
+      localAuthentication_(collaborators.localAuthentication),
+      balances_(collaborators.balances),
+      credentialStore_(std::move(collaborators.credentialStore)),
+      keyWorker_(std::move(collaborators.keyWorker)),
+      quit_(collaborators.quit),
+      run_(std::move(collaborators.run)),
+      executor_(std::move(collaborators.executor)) {
+    if (collaborators.services) attachServices(std::move(*collaborators.services));
+}
 
-void TessalKeyBackupModel::attachServices(std::shared_ptr<TessalLocalCredentialBackup> backup,
-                                          std::optional<TessalConnectionBalanceDependencies> replacement) {
-    localAuthentication_->attach(TessalLocalCredentialBacking::over(std::move(backup)), executor_);
-    if (!replacement) return;
-    auto services = std::move(*replacement);
+void TessalKeyBackupModel::attachServices(Services given) {
+    localAuthentication_->attach(TessalLocalCredentialBacking::over(std::move(given.backup)), executor_);
+    if (!given.replacement) return;
+    auto services = std::move(*given.replacement);
     if (!services.credential)
         services.credential = [store = credentialStore_](const Uuid& id) { return store->key(id); };
     if (!services.onKeyWorker)
@@ -82,7 +78,7 @@ void TessalKeyBackupModel::observeConnectionList() {
 }
 
 void TessalKeyBackupModel::synchronize() {
-    if (host_.isQuitting()) return;
+    if (quit_->isQuitting()) return;
     std::vector<Uuid> ids;
     for (const auto& profile : selection_->connectionProfiles()) ids.push_back(profile.id);
     const TessalLocalCredentialRestoreContext context{selection_->activeConnectionID(),
@@ -106,7 +102,7 @@ void TessalKeyBackupModel::restoreLocalCredential(const TessalLocalCredentialRes
                                                   const TessalLocalCredentialRestoreContext& context,
                                                   TessalLocalCredentialRestoreActions::Answer answer) {
     const Uuid id = restoration.connectionID;
-    if (host_.isQuitting()) return answer(false, nullptr);
+    if (quit_->isQuitting()) return answer(false, nullptr);
     const auto& profiles = selection_->connectionProfiles();
     if (std::none_of(profiles.begin(), profiles.end(), [&](const auto& profile) { return profile.id == id; }))
         return answer(false, nullptr);
@@ -128,7 +124,7 @@ void TessalKeyBackupModel::restoreLocalCredential(const TessalLocalCredentialRes
             if (failed)
                 return answer(false, std::make_exception_ptr(
                                          TessalLocalAuthError(TessalLocalAuthError::Kind::credentialsUnavailable)));
-            if (!weak || !written || weak->host_.isQuitting() ||
+            if (!weak || !written || weak->quit_->isQuitting() ||
                 !weak->localAuthentication_->matchesMutation(id, token))
                 return answer(false, nullptr);
             weak->balances_->credentialChanged(id);
@@ -141,12 +137,12 @@ void TessalKeyBackupModel::refreshRestoredConnection(const std::vector<Uuid>& re
                                                      const TessalLocalCredentialRestoreContext& context,
                                                      std::function<void()> done) {
     const auto& active = context.activeConnectionID;
-    if (host_.isQuitting() || !active || std::find(restored.begin(), restored.end(), *active) == restored.end())
+    if (quit_->isQuitting() || !active || std::find(restored.begin(), restored.end(), *active) == restored.end())
         return done();
     if (selection_->activeConnectionID() != active || selection_->connectionRevision() != context.connectionRevision)
         return done();
     if (!manager_->canManageModelSelection() || selection_->connectionOperationInProgress() ||
-        downloads_->hasActiveTransfer() || host_.isAnswering())
+        downloads_->hasActiveTransfer() || run_->isGenerating())
         return done();
     connections_->activateConnection(active, std::move(done));
 }

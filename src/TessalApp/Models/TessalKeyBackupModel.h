@@ -21,30 +21,46 @@ namespace tessal {
 class MainExecutor;
 class ModelCredentialStore;
 class TessalConnectionBalancesModel;
-class TessalKeyBackupHost;
+class TessalForegroundRun;
 class TessalKeyWorker;
 class TessalLocalCredentialBackup;
 class TessalModelConnectionsModel;
 class TessalModelDownloads;
 class TessalModelManagerModel;
 class TessalModelSelectionModel;
+class TessalQuitState;
 
 class TessalKeyBackupModel : public QObject {
     Q_OBJECT
 public:
-    TessalKeyBackupModel(TessalKeyBackupHost& host, TessalModelSelectionModel* selection,
-                         TessalModelDownloads* downloads, TessalModelManagerModel* manager,
-                         TessalModelConnectionsModel* connections, TessalLocalAuthenticationModel* localAuthentication,
-                         TessalConnectionBalancesModel* balances, std::shared_ptr<ModelCredentialStore> credentialStore,
-                         std::shared_ptr<TessalKeyWorker> keyWorker, std::shared_ptr<MainExecutor> executor,
-                         QObject* parent = nullptr);
+    // The backup the local authentication talks to, and the balances' services. Services
+    // that the storage set-up or an override left out are the application's own: keys
+    // from the keyring on the key worker, requests on workers of their own, waits on the
+    // event loop. Without a replacement (as tests build the application) the balances get
+    // nothing.
+    struct Services {
+        std::shared_ptr<TessalLocalCredentialBackup> backup;
+        std::optional<TessalConnectionBalanceDependencies> replacement;
+    };
 
-    // Services that the storage set-up or an override left out are the application's own:
-    // keys from the keyring on the key worker, requests on workers of their own, waits on
-    // the event loop. Without a replacement (as tests build the application) the balances
-    // get nothing.
-    void attachServices(std::shared_ptr<TessalLocalCredentialBackup> backup,
-                        std::optional<TessalConnectionBalanceDependencies> replacement);
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        TessalModelSelectionModel* selection = nullptr;
+        TessalModelDownloads* downloads = nullptr;
+        TessalModelManagerModel* manager = nullptr;
+        TessalModelConnectionsModel* connections = nullptr;
+        TessalLocalAuthenticationModel* localAuthentication = nullptr;
+        TessalConnectionBalancesModel* balances = nullptr;
+        std::shared_ptr<ModelCredentialStore> credentialStore;
+        std::shared_ptr<TessalKeyWorker> keyWorker;
+        TessalQuitState* quit = nullptr;
+        // A restored key switches the active connection only while no reply runs.
+        std::shared_ptr<TessalForegroundRun> run;
+        // Given, they are attached to the local authentication and the balances at once.
+        std::optional<Services> services;
+    };
+
+    explicit TessalKeyBackupModel(Collaborators collaborators, QObject* parent = nullptr);
     // Once, with the current values at once, then at every change of the list or the
     // active connection.
     void observeConnectionList();
@@ -52,6 +68,7 @@ public:
     Q_INVOKABLE void synchronize();
 
 private:
+    void attachServices(Services services);
     // The checks on the main thread; the read and the add-only write together as one job
     // of the key worker, so no other key job comes between them; the answer on the main
     // thread.
@@ -61,7 +78,6 @@ private:
     void refreshRestoredConnection(const std::vector<Uuid>& restored,
                                    const TessalLocalCredentialRestoreContext& context, std::function<void()> done);
 
-    TessalKeyBackupHost& host_;
     TessalModelSelectionModel* selection_;
     TessalModelDownloads* downloads_;
     TessalModelManagerModel* manager_;
@@ -70,6 +86,8 @@ private:
     TessalConnectionBalancesModel* balances_;
     std::shared_ptr<ModelCredentialStore> credentialStore_;
     std::shared_ptr<TessalKeyWorker> keyWorker_;
+    TessalQuitState* quit_;
+    std::shared_ptr<TessalForegroundRun> run_;
     std::shared_ptr<MainExecutor> executor_;
 };
 

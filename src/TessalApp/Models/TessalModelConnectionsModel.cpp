@@ -17,6 +17,8 @@
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Models/TessalBuiltinModelSettingsSection.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Models/TessalModelConnectionEditor.h"
@@ -78,24 +80,22 @@ std::pair<ModelConnectionProfile, std::shared_ptr<ModelProvider>> checkedConnect
 
 }  // namespace
 
-TessalModelConnectionsModel::TessalModelConnectionsModel(
-    TessalModelsHost& host, TessalModelSelectionModel* selection, TessalModelDownloads* downloads,
-    TessalModelFeatureState* features, TessalModelFeatureChecks* featureChecks, TessalModelManagerModel* manager,
-    TessalLocalAuthenticationModel* localAuthentication, TessalConnectionBalancesModel* connectionBalances,
-    std::shared_ptr<ModelCredentialStore> credentialStore, std::shared_ptr<TessalKeyWorker> keyWorker,
-    std::shared_ptr<MainExecutor> executor, QObject* parent)
+TessalModelConnectionsModel::TessalModelConnectionsModel(TessalModelsHost& host, Collaborators collaborators,
+                                                         QObject* parent)
     : QObject(parent),
       host_(host),
-      selection_(selection),
-      downloads_(downloads),
-      features_(features),
-      featureChecks_(featureChecks),
-      manager_(manager),
-      localAuthentication_(localAuthentication),
-      connectionBalances_(connectionBalances),
-      modelCredentialStore_(std::move(credentialStore)),
-      keyWorker_(std::move(keyWorker)),
-      executor_(std::move(executor)) {}
+      selection_(collaborators.selection),
+      downloads_(collaborators.downloads),
+      features_(collaborators.features),
+      featureChecks_(collaborators.featureChecks),
+      manager_(collaborators.manager),
+      localAuthentication_(collaborators.localAuthentication),
+      connectionBalances_(collaborators.balances),
+      modelCredentialStore_(std::move(collaborators.credentialStore)),
+      keyWorker_(std::move(collaborators.keyWorker)),
+      quit_(collaborators.quit),
+      statusLines_(collaborators.statusLines),
+      executor_(std::move(collaborators.executor)) {}
 
 QObject* TessalModelConnectionsModel::makeBuiltinSettingsSection(QObject* owner) {
     auto* section =
@@ -131,8 +131,8 @@ void TessalModelConnectionsModel::switchInferenceConnection(TessalModelConnectio
                                                             std::function<void()> done) {
     features_->cancelVerification();
     selection_->activate(std::move(activation));
-    host_.setErrorMessage(std::nullopt);
-    host_.setStatusMessage(
+    statusLines_->setErrorMessage(std::nullopt);
+    statusLines_->setStatus(
         TessalShownText::format("statusUsingConnection", "Using %@ · %@",
                                 {selection_->activeConnectionName(), selection_->inferenceLocationLabel()}));
     if (selection_->isBuiltinConnection())
@@ -190,7 +190,7 @@ void TessalModelConnectionsModel::discoverConnectionModels(
         executor->post([weak, stop, failure, models = std::move(models), done]() mutable {
             if (!weak) return;
             weak->selection_->setConnectionOperationInProgress(false);
-            if (weak->host_.isQuitting() || stop.stop_requested()) return done(connectionCancellation(), {});
+            if (weak->quit_->isQuitting() || stop.stop_requested()) return done(connectionCancellation(), {});
             if (failure) return done(failure, {});
             sortModelsByName(models, interfaceLanguage());
             done(nullptr, std::move(models));
@@ -230,13 +230,13 @@ void TessalModelConnectionsModel::testConnection(
         }
         executor->post([weak, provider, stop, features, checked, failure, finish] {
             if (!weak) return;
-            if (weak->host_.isQuitting() || stop.stop_requested()) return finish(connectionCancellation(), {});
+            if (weak->quit_->isQuitting() || stop.stop_requested()) return finish(connectionCancellation(), {});
             if (failure) return finish(failure, {});
             weak->host_.checkConnectionFeatures(
                 provider, features, stop,
                 [weak, checked, stop, finish](std::optional<TessalNativeToolVerification> verdict) {
                     if (!weak) return;
-                    if (!verdict || weak->host_.isQuitting() || stop.stop_requested())
+                    if (!verdict || weak->quit_->isQuitting() || stop.stop_requested())
                         return finish(connectionCancellation(), {});
                     if (*verdict == TessalNativeToolVerification::verified)
                         return finish(nullptr, TessalShownText::key("statusAgentConnectionVerified",
@@ -285,7 +285,7 @@ void TessalModelConnectionsModel::saveConnection(ModelConnectionProfile profile,
         return finish(std::current_exception());
     }
     const TessalModelFeatureSelection features{checked, checked.selectedModel, selection.connectionRevision()};
-    auto live = [weak, stop] { return weak && !weak->host_.isQuitting() && !stop.stop_requested(); };
+    auto live = [weak, stop] { return weak && !weak->quit_->isQuitting() && !stop.stop_requested(); };
 
     // After the test: the keyring first (old key read, new key written), then the file.
     auto store = [weak, executor, live, finish, provider, features, checked, apiKey] {
@@ -400,7 +400,7 @@ void TessalModelConnectionsModel::activateConnection(std::optional<Uuid> id, std
         if (!weak) return done();
         auto& model = *weak;
         auto& selection = *model.selection_;
-        if (model.host_.isQuitting()) {
+        if (model.quit_->isQuitting()) {
             selection.setConnectionOperationInProgress(false);
             return done();
         }
@@ -512,7 +512,7 @@ void TessalModelConnectionsModel::deleteConnection(Uuid id, std::function<void()
                             TessalShownText::key("statusConnectionRemoved", "Removed model connection."));
                     finish(std::nullopt);
                 };
-                if (!wasActive || weak->host_.isQuitting()) return removed();
+                if (!wasActive || weak->quit_->isQuitting()) return removed();
                 weak->switchInferenceConnection(weak->builtinActivation(), removed);
             });
         });

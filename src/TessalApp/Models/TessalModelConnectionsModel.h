@@ -36,6 +36,8 @@ class TessalModelFeatureState;
 class TessalModelManagerModel;
 class TessalModelSelectionModel;
 class TessalModelsHost;
+class TessalQuitState;
+class TessalStatusLines;
 struct ModelSettings;
 
 class TessalModelConnectionsModel : public QObject {
@@ -43,14 +45,22 @@ class TessalModelConnectionsModel : public QObject {
 public:
     using ConnectionDone = std::function<void(std::exception_ptr)>;
 
-    TessalModelConnectionsModel(TessalModelsHost& host, TessalModelSelectionModel* selection,
-                                TessalModelDownloads* downloads, TessalModelFeatureState* features,
-                                TessalModelFeatureChecks* featureChecks, TessalModelManagerModel* manager,
-                                TessalLocalAuthenticationModel* localAuthentication,
-                                TessalConnectionBalancesModel* connectionBalances,
-                                std::shared_ptr<ModelCredentialStore> credentialStore,
-                                std::shared_ptr<TessalKeyWorker> keyWorker, std::shared_ptr<MainExecutor> executor,
-                                QObject* parent = nullptr);
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        TessalModelSelectionModel* selection = nullptr;
+        TessalModelDownloads* downloads = nullptr;
+        TessalModelFeatureState* features = nullptr;
+        TessalModelFeatureChecks* featureChecks = nullptr;
+        TessalModelManagerModel* manager = nullptr;
+        TessalLocalAuthenticationModel* localAuthentication = nullptr;
+        TessalConnectionBalancesModel* balances = nullptr;
+        std::shared_ptr<ModelCredentialStore> credentialStore;
+        std::shared_ptr<TessalKeyWorker> keyWorker;
+        TessalQuitState* quit = nullptr;
+        TessalStatusLines* statusLines = nullptr;
+    };
+
+    TessalModelConnectionsModel(TessalModelsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     // Each runs its busy guard on the main thread, works on workers (keys on the one key
     // worker) and answers on the main thread; a refused or failed operation answers with
@@ -94,6 +104,8 @@ private:
     TessalConnectionBalancesModel* connectionBalances_;
     std::shared_ptr<ModelCredentialStore> modelCredentialStore_;
     std::shared_ptr<TessalKeyWorker> keyWorker_;
+    TessalQuitState* quit_;
+    TessalStatusLines* statusLines_;
     std::shared_ptr<MainExecutor> executor_;
 };
 

@@ -9,9 +9,12 @@
 #include "ModelDomain/Providers/ModelProviderError.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalModelFeaturePresentation.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Models/TessalModelsHost.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Schedules/TessalScheduledTask.h"
 #include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
 #include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
@@ -44,16 +47,21 @@ TessalNativeToolVerification checkModelTools(ModelProvider& provider, const Tess
 
 }  // namespace
 
-TessalModelFeatureChecks::TessalModelFeatureChecks(TessalModelsHost& host, TessalModelSelectionModel* selection,
-                                                   TessalModelFeatureState* features,
-                                                   std::shared_ptr<MainExecutor> executor, QObject* parent)
-    : QObject(parent), host_(host), selection_(selection), features_(features), executor_(std::move(executor)) {}
+TessalModelFeatureChecks::TessalModelFeatureChecks(TessalModelsHost& host, Collaborators collaborators, QObject* parent)
+    : QObject(parent),
+      host_(host),
+      selection_(collaborators.selection),
+      features_(collaborators.features),
+      composer_(collaborators.composer),
+      quit_(collaborators.quit),
+      run_(std::move(collaborators.run)),
+      executor_(std::move(collaborators.executor)) {}
 
 LocalModel TessalModelFeatureChecks::featureSelectionModel() const {
     const auto& selection = *selection_;
     if (selection.isBuiltinConnection() && selection.automaticModelSelection()) {
         const AgentEffort effort =
-            host_.selectedEffort() == AgentEffort::automatic ? AgentEffort::balanced : host_.selectedEffort();
+            composer_->effort() == AgentEffort::automatic ? AgentEffort::balanced : composer_->effort();
         try {
             return AgentModelRouter::selectCodingModel(selection.models(), selection.selectedModel(), true, effort);
         } catch (const std::exception&) {
@@ -131,7 +139,7 @@ void TessalModelFeatureChecks::requestModelFeatureVerification() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     features_->cancelVerification();
     const auto& selection = *selection_;
-    if (host_.isQuitting() || !selection.isConnected() || host_.isAnswering() ||
+    if (quit_->isQuitting() || !selection.isConnected() || run_->isGenerating() ||
         selection.connectionOperationInProgress())
         return;
     const auto provider = selection.activeProvider();
@@ -162,7 +170,7 @@ void TessalModelFeatureChecks::requestModelFeatureVerification() {
                 *ended = true;
                 return false;
             }
-            return weak->selection_->connectionRevision() == wanted.revision && !weak->host_.isQuitting();
+            return weak->selection_->connectionRevision() == wanted.revision && !weak->quit_->isQuitting();
         };
         startDetachedWork(handle.token(), [=] {
             std::exception_ptr failure;
@@ -209,7 +217,7 @@ void TessalModelFeatureChecks::verifyConnectionFeatures(
     auto executor = executor_;
     // Records only while the selection's revision is current and the application runs.
     auto mayRecord = [weak, selection] {
-        return weak && weak->selection_->connectionRevision() == selection.revision && !weak->host_.isQuitting();
+        return weak && weak->selection_->connectionRevision() == selection.revision && !weak->quit_->isQuitting();
     };
     startDetachedWork(stop, [=] {
         std::optional<TessalNativeToolVerification> result;
@@ -247,7 +255,7 @@ void TessalModelFeatureChecks::verifyConnectionFeatures(
 void TessalModelFeatureChecks::retainConnectionFeatureVerification(
     const TessalModelFeatureSelection& source, const std::optional<ModelConnectionProfile>& profile) {
     const auto target = profile ? profile : source.connection;
-    if (!target || host_.isQuitting()) return;
+    if (!target || quit_->isQuitting()) return;
     const ModelConnectionProfile checked = validatedOrAsIs(*target);
     const TessalModelFeatureSelection next{checked, checked.selectedModel, selection_->connectionRevision()};
     const auto& tools = features_->toolChecks();

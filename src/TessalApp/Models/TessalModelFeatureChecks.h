@@ -24,16 +24,28 @@ namespace tessal {
 
 class MainExecutor;
 class ModelProvider;
+class TessalComposerModel;
+class TessalForegroundRun;
 class TessalModelSelectionModel;
 class TessalModelsHost;
+class TessalQuitState;
 struct TessalScheduledModelSelection;
 
 class TessalModelFeatureChecks : public QObject {
     Q_OBJECT
 public:
-    TessalModelFeatureChecks(TessalModelsHost& host, TessalModelSelectionModel* selection,
-                             TessalModelFeatureState* features, std::shared_ptr<MainExecutor> executor,
-                             QObject* parent = nullptr);
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        TessalModelSelectionModel* selection = nullptr;
+        TessalModelFeatureState* features = nullptr;
+        // Its effort picks Auto's model.
+        TessalComposerModel* composer = nullptr;
+        TessalQuitState* quit = nullptr;
+        // No check starts while a reply runs.
+        std::shared_ptr<TessalForegroundRun> run;
+    };
+
+    TessalModelFeatureChecks(TessalModelsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     // The model the selection's checks are about: Auto's pick on the built-in engine, else
     // the chosen model as listed.
@@ -67,6 +79,9 @@ private:
     TessalModelsHost& host_;
     TessalModelSelectionModel* selection_;
     TessalModelFeatureState* features_;
+    TessalComposerModel* composer_;
+    TessalQuitState* quit_;
+    std::shared_ptr<TessalForegroundRun> run_;
     std::shared_ptr<MainExecutor> executor_;
 };
 

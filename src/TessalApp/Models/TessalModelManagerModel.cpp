@@ -19,6 +19,9 @@
 #include "Platform/Text.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalModelChangesGate.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalCustomModelPresentation.h"
 #include "TessalApp/Models/TessalModelConnectionRows.h"
@@ -63,19 +66,19 @@ std::string gigabytes(double value, const std::string& language) {
 
 }  // namespace
 
-TessalModelManagerModel::TessalModelManagerModel(TessalModelsHost& host, TessalModelSelectionModel* selection,
-                                                 TessalModelDownloads* downloads, TessalModelFeatureState* features,
-                                                 TessalComposerModel* composer, TessalAppNavigationState* navigation,
-                                                 std::shared_ptr<MainExecutor> executor, Engine engine, QObject* parent)
+TessalModelManagerModel::TessalModelManagerModel(TessalModelsHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent),
       host_(host),
-      selection_(selection),
-      downloads_(downloads),
-      features_(features),
-      composer_(composer),
-      navigation_(navigation),
-      executor_(std::move(executor)),
-      engine_(std::move(engine)) {
+      selection_(collaborators.selection),
+      downloads_(collaborators.downloads),
+      features_(collaborators.features),
+      composer_(collaborators.composer),
+      navigation_(collaborators.navigation),
+      quit_(collaborators.quit),
+      statusLines_(collaborators.statusLines),
+      changesGate_(collaborators.changesGate),
+      executor_(std::move(collaborators.executor)),
+      engine_(std::move(collaborators.engine)) {
     // A recorded or forgotten check changes the feature notice.
     connect(features_, &TessalModelFeatureState::changed, this, [this] { featuresChanged_ = true; });
 }
@@ -83,7 +86,7 @@ TessalModelManagerModel::TessalModelManagerModel(TessalModelsHost& host, TessalM
 // --- the gates ---
 
 bool TessalModelManagerModel::canManageModelSelection() const {
-    return !host_.modelChangesBlocked() && !selection_->isStarting() && !selection_->connectionOperationInProgress();
+    return !changesGate_->isBlocked() && !selection_->isStarting() && !selection_->connectionOperationInProgress();
 }
 
 bool TessalModelManagerModel::canChangeConnection() const {
@@ -153,7 +156,7 @@ std::uint64_t TessalModelManagerModel::pageDigest() const {
     add(downloads.activeTag().toStdString());
     flag(downloads.activeIsImport());
     for (const auto& tag : downloads.pausedTags()) add(tag);
-    add(toRaw(host_.selectedEffort()));
+    add(toRaw(composer_->effort()));
     add(interfaceLanguage());
     return digest.value();
 }
@@ -163,7 +166,7 @@ std::uint64_t TessalModelManagerModel::pageDigest() const {
 void TessalModelManagerModel::startEngine(std::function<void()> done) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto& selection = *selection_;
-    if (host_.isQuitting()) {
+    if (quit_->isQuitting()) {
         done();
         return;
     }
@@ -196,7 +199,7 @@ void TessalModelManagerModel::startEngine(std::function<void()> done) {
             auto& model = *weak;
             auto& selection = *model.selection_;
             if (!failure) {
-                if (model.host_.isQuitting()) {
+                if (model.quit_->isQuitting()) {
                     selection.setIsStarting(false);
                     done();
                     return;
@@ -207,7 +210,7 @@ void TessalModelManagerModel::startEngine(std::function<void()> done) {
                 });
                 return;
             }
-            if (isCancellation(failure) || model.host_.isQuitting()) {
+            if (isCancellation(failure) || model.quit_->isQuitting()) {
                 selection.setIsStarting(false);
                 done();
                 return;
@@ -222,12 +225,12 @@ void TessalModelManagerModel::startEngine(std::function<void()> done) {
                 refused = true;
             } catch (...) {
             }
-            model.host_.setStatusMessage(refused
-                                             ? std::nullopt
-                                             : std::optional(TessalShownText::key(
-                                                   "statusStartOllama", "Start Ollama to connect your local models.")));
+            model.statusLines_->setStatus(
+                refused ? std::nullopt
+                        : std::optional(
+                              TessalShownText::key("statusStartOllama", "Start Ollama to connect your local models.")));
             if (refused || model.engine_.executableFound())
-                model.host_.setErrorMessage(TessalShownText::sentenceOf(failure));
+                model.statusLines_->setErrorMessage(TessalShownText::sentenceOf(failure));
             selection.setIsStarting(false);
             done();
         });
@@ -258,7 +261,7 @@ void TessalModelManagerModel::refreshModelList(bool quiet, TessalModelSelectionM
             }
             auto& model = *weak;
             auto& selection = *model.selection_;
-            if (selection.connectionRevision() != revision || model.host_.isQuitting()) {
+            if (selection.connectionRevision() != revision || model.quit_->isQuitting()) {
                 done();
                 return;
             }
@@ -276,10 +279,10 @@ void TessalModelManagerModel::refreshModelList(bool quiet, TessalModelSelectionM
                     }
                     if (!quiet) {
                         if (selection.models().empty())
-                            model.host_.setStatusMessage(
+                            model.statusLines_->setStatus(
                                 TessalShownText::key("statusDownloadToBegin", "Download a model to begin."));
                         else
-                            model.host_.setStatusMessage(std::nullopt);
+                            model.statusLines_->setStatus(std::nullopt);
                     } else {
                         model.clearEngineAbsenceStatus();
                     }
@@ -287,7 +290,7 @@ void TessalModelManagerModel::refreshModelList(bool quiet, TessalModelSelectionM
                     break;
                 case TessalModelCatalogRefresh::Kind::failed:
                     if (quiet) break;
-                    model.host_.setStatusMessage(TessalShownText::format(
+                    model.statusLines_->setStatus(TessalShownText::format(
                         "statusConnectionNotResponding", "%@ is not responding.", {selection.activeConnectionName()}));
                     if (!selection.isBuiltinConnection()) selection.setConnectionError(outcome.message);
                     break;
@@ -299,14 +302,14 @@ void TessalModelManagerModel::refreshModelList(bool quiet, TessalModelSelectionM
 
 // A status that only said the engine was away is stale once a refresh reached it.
 void TessalModelManagerModel::clearEngineAbsenceStatus() {
-    const auto status = host_.modelStatus();
+    const auto status = statusLines_->status();
     if (!status) return;
     const std::string absent[] = {
         TessalAppText::string("statusStartOllama", "Start Ollama to connect your local models."),
         TessalAppText::bundle().format("statusConnectionNotResponding", "%@ is not responding.",
                                        {selection_->activeConnectionName()})};
     if (std::find(std::begin(absent), std::end(absent), *status) != std::end(absent))
-        host_.setStatusMessage(std::nullopt);
+        statusLines_->setStatus(std::nullopt);
 }
 
 void TessalModelManagerModel::startPeriodicRefresh() {
@@ -342,12 +345,12 @@ void TessalModelManagerModel::refreshModelsFromView() {
 void TessalModelManagerModel::useLocalModel(const QString& name, bool forChat) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!canManageModelSelection()) {
-        host_.setErrorMessage(
+        statusLines_->setErrorMessage(
             TessalShownText::key("statusModelChangeBusy", "Finish or stop the current task before changing models."));
         return;
     }
     if (forChat && composer_->isModeCompatible && !composer_->isModeCompatible(ComposerMode::chat)) {
-        host_.setErrorMessage(TessalShownText::key(
+        statusLines_->setErrorMessage(TessalShownText::key(
             "workspaceModeLocked",
             "Chat and Work stay fixed after the first message. Start a new chat to choose another mode."));
         return;
@@ -356,12 +359,12 @@ void TessalModelManagerModel::useLocalModel(const QString& name, bool forChat) {
     try {
         chosen = selection_->selectInstalledModel(name.toStdString());
     } catch (...) {
-        host_.setErrorMessage(TessalShownText::sentenceOf(std::current_exception()));
+        statusLines_->setErrorMessage(TessalShownText::sentenceOf(std::current_exception()));
         return;
     }
-    host_.setErrorMessage(std::nullopt);
+    statusLines_->setErrorMessage(std::nullopt);
     if (forChat) composer_->setMode(ComposerMode::chat);
-    host_.setStatusMessage(
+    statusLines_->setStatus(
         forChat ? TessalShownText::format("statusUsingManualChatModel", "Using %@ for chat · Manual selection",
                                           {chosen.name})
                 : TessalShownText::format("statusUsingManualModel", "Using %@ · Manual selection", {chosen.name}));
@@ -375,12 +378,12 @@ void TessalModelManagerModel::useAutomaticModels() {
         selection_->useAutomaticSelection(composer_->mode() == ComposerMode::chat);
     } catch (...) {
         const std::string message = errorSentence(std::current_exception());
-        host_.setStatusMessage(message);
-        host_.setErrorMessage(message);
+        statusLines_->setStatus(message);
+        statusLines_->setErrorMessage(message);
         return;
     }
-    host_.setErrorMessage(std::nullopt);
-    host_.setStatusMessage(
+    statusLines_->setErrorMessage(std::nullopt);
+    statusLines_->setStatus(
         TessalShownText::key("statusAutomaticModelHint", "Auto can use compatible installed models."));
     host_.verifySelectedModelFeatures();
 }
@@ -390,7 +393,7 @@ TessalModelRankingPresentation TessalModelManagerModel::modelRanking() const {
     std::vector<TessalScoredModel> rankings;
     if (selection.isBuiltinConnection())
         rankings =
-            AgentModelRouter::rankedCodingModels(selection.models(), selection.selectedModel(), host_.selectedEffort());
+            AgentModelRouter::rankedCodingModels(selection.models(), selection.selectedModel(), composer_->effort());
     return TessalModelRankingPresentation(selection.models(), std::move(rankings), selection.isBuiltinConnection());
 }
 
@@ -411,7 +414,7 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
     const std::string tag = text::trimmed(typedTag.toStdString());
     auto& selection = *selection_;
     auto refuse = [this](std::string_view key, std::string_view fallback) {
-        host_.setErrorMessage(TessalShownText::key(std::string(key), std::string(fallback)));
+        statusLines_->setErrorMessage(TessalShownText::key(std::string(key), std::string(fallback)));
     };
     if (!selection.isBuiltinConnection())
         return refuse("statusSelectLocalForDownload",
@@ -425,12 +428,12 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
     try {
         OllamaClient::validateModelName(tag);
     } catch (...) {
-        host_.setErrorMessage(TessalShownText::sentenceOf(std::current_exception()));
+        statusLines_->setErrorMessage(TessalShownText::sentenceOf(std::current_exception()));
         return;
     }
-    host_.setErrorMessage(std::nullopt);
-    host_.setStatusMessage(TessalShownText::format("statusDownloadingModel",
-                                                   "Downloading %@ · Pause in Manage Models to run a task.", {tag}));
+    statusLines_->setErrorMessage(std::nullopt);
+    statusLines_->setStatus(TessalShownText::format("statusDownloadingModel",
+                                                    "Downloading %@ · Pause in Manage Models to run a task.", {tag}));
 
     TessalModelTransfer transfer{Uuid::random(), tag, TessalModelTransferKind::pull};
     QPointer<TessalModelManagerModel> weak(this);
@@ -449,11 +452,11 @@ void TessalModelManagerModel::downloadModel(const QString& typedTag) {
     operation.complete = [weak](const TessalModelTransferOperation::Outcome& outcome) {
         if (!weak) return;
         if (const auto* failure = std::get_if<std::exception_ptr>(&outcome)) {
-            weak->host_.setErrorMessage(TessalShownText::sentenceOf(*failure));
+            weak->statusLines_->setErrorMessage(TessalShownText::sentenceOf(*failure));
             return;
         }
-        weak->host_.setStatusMessage(TessalShownText::format("statusModelReady", "%@ is ready on this computer.",
-                                                             {std::get<std::string>(outcome)}));
+        weak->statusLines_->setStatus(TessalShownText::format("statusModelReady", "%@ is ready on this computer.",
+                                                              {std::get<std::string>(outcome)}));
     };
     downloads_->start(std::move(transfer), std::move(operation));
 }
@@ -524,7 +527,7 @@ void TessalModelManagerModel::importModelVariant(const TessalModelImportRequest&
         const auto text = TessalShownText::format("statusModelImported", "Imported %@. Select it in the model picker.",
                                                   {std::get<std::string>(outcome)});
         selection.setConnectionStatus(text);
-        weak->host_.setStatusMessage(text);
+        weak->statusLines_->setStatus(text);
     };
     downloads_->start(std::move(transfer), std::move(operation));
 }
@@ -534,13 +537,13 @@ void TessalModelManagerModel::cancelDownload() {
     const auto kind = downloads_->cancel();
     if (!kind) return;
     if (*kind == TessalModelTransferKind::pull) {
-        host_.setStatusMessage(
+        statusLines_->setStatus(
             TessalShownText::key("statusDownloadPaused", "Download paused. You can resume it at any time."));
         return;
     }
     const auto text =
         TessalShownText::key("statusImportCanceled", "Model import canceled. Choose the variant again to restart.");
-    host_.setStatusMessage(text);
+    statusLines_->setStatus(text);
     selection_->setConnectionStatus(text);
 }
 

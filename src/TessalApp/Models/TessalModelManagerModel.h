@@ -26,10 +26,13 @@ class MainExecutor;
 class TessalAppNavigationState;
 class TessalComposerModel;
 class TessalModelDownloads;
+class TessalModelChangesGate;
 class TessalModelFeatureState;
 struct TessalModelRankingPresentation;
 class TessalModelsHost;
 struct TessalModelImportRequest;
+class TessalQuitState;
+class TessalStatusLines;
 
 class TessalModelManagerModel : public QObject {
     Q_OBJECT
@@ -50,10 +53,22 @@ public:
         qint64 physicalMemoryBytes = 0;
     };
 
-    TessalModelManagerModel(TessalModelsHost& host, TessalModelSelectionModel* selection,
-                            TessalModelDownloads* downloads, TessalModelFeatureState* features,
-                            TessalComposerModel* composer, TessalAppNavigationState* navigation,
-                            std::shared_ptr<MainExecutor> executor, Engine engine, QObject* parent = nullptr);
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        TessalModelSelectionModel* selection = nullptr;
+        TessalModelDownloads* downloads = nullptr;
+        TessalModelFeatureState* features = nullptr;
+        // Its effort ranks the models.
+        TessalComposerModel* composer = nullptr;
+        TessalAppNavigationState* navigation = nullptr;
+        TessalQuitState* quit = nullptr;
+        TessalStatusLines* statusLines = nullptr;
+        // Whether the model may change now (a reply, a scheduled run, computer work, the quit).
+        TessalModelChangesGate* changesGate = nullptr;
+        Engine engine;
+    };
+
+    TessalModelManagerModel(TessalModelsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     // Re-reads the gates (each signal only on a change) and, while a view follows the
     // page, checks once per turn of the event loop whether what it lists changed.
@@ -153,6 +168,9 @@ private:
     TessalModelFeatureState* features_;
     TessalComposerModel* composer_;
     TessalAppNavigationState* navigation_;
+    TessalQuitState* quit_;
+    TessalStatusLines* statusLines_;
+    TessalModelChangesGate* changesGate_;
     std::shared_ptr<MainExecutor> executor_;
     Engine engine_;
     bool canManage_ = false;

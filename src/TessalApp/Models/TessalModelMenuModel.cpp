@@ -71,20 +71,16 @@ QVariantMap menuMap(const TessalComposerModelMenuPresentation& menu) {
 
 }  // namespace
 
-TessalModelMenuModel::TessalModelMenuModel(TessalModelsHost& host, TessalModelSelectionModel* selection,
-                                           TessalModelDownloads* downloads, TessalModelFeatureState* features,
-                                           TessalComposerModel* composer, TessalModelManagerModel* manager,
-                                           TessalAppNavigationState* navigation, std::shared_ptr<MainExecutor> executor,
-                                           QObject* parent)
+TessalModelMenuModel::TessalModelMenuModel(TessalModelsHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent),
       host_(host),
-      selection_(selection),
-      downloads_(downloads),
-      features_(features),
-      composer_(composer),
-      manager_(manager),
-      navigation_(navigation),
-      executor_(std::move(executor)) {
+      selection_(collaborators.selection),
+      downloads_(collaborators.downloads),
+      features_(collaborators.features),
+      composer_(collaborators.composer),
+      manager_(collaborators.manager),
+      navigation_(collaborators.navigation),
+      executor_(std::move(collaborators.executor)) {
     // The entries follow these; the Plan entry's gate also follows the chats, which the
     // application connects.
     connect(composer_, &TessalComposerModel::changed, this, &TessalModelMenuModel::refresh);
@@ -190,10 +186,10 @@ QVariantMap TessalModelMenuModel::inferenceSelection() const {
     const auto profile = selection.activeConnectionProfile();
     const auto speed =
         TessalResponseSpeedPolicy::effectiveSpeed(profile ? &*profile : nullptr, selection.selectedModel());
-    const std::string inUse = selection.modelInUse(composer_->mode() == ComposerMode::chat, host_.selectedEffort());
+    const std::string inUse = selection.modelInUse(composer_->mode() == ComposerMode::chat, composer_->effort());
     return {{"modelName", QString::fromStdString(TessalInferenceSelectionPresentation::modelName(
                               inUse, selection.automaticModelSelection()))},
-            {"effortTitle", QString::fromStdString(TessalEffortPresentation::title(host_.selectedEffort()))},
+            {"effortTitle", QString::fromStdString(TessalEffortPresentation::title(composer_->effort()))},
             {"fast", speed == TessalResponseSpeed::fast},
             {"fastTitle",
              QString::fromStdString(TessalInferenceSelectionPresentation::speedTitle(TessalResponseSpeed::fast))}};

@@ -25,10 +25,17 @@ class TessalModelsHost;
 class TessalModelMenuModel : public QObject {
     Q_OBJECT
 public:
-    TessalModelMenuModel(TessalModelsHost& host, TessalModelSelectionModel* selection, TessalModelDownloads* downloads,
-                         TessalModelFeatureState* features, TessalComposerModel* composer,
-                         TessalModelManagerModel* manager, TessalAppNavigationState* navigation,
-                         std::shared_ptr<MainExecutor> executor, QObject* parent = nullptr);
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        TessalModelSelectionModel* selection = nullptr;
+        TessalModelDownloads* downloads = nullptr;
+        TessalModelFeatureState* features = nullptr;
+        TessalComposerModel* composer = nullptr;
+        TessalModelManagerModel* manager = nullptr;
+        TessalAppNavigationState* navigation = nullptr;
+    };
+
+    TessalModelMenuModel(TessalModelsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     // While a view follows `menuChanged`: compares the entries and says when they changed.
     void refresh();

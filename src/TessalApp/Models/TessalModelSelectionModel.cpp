@@ -50,12 +50,33 @@ TessalModelSelectionModel::TessalModelSelectionModel(Dependencies dependencies, 
       providers_(std::move(dependencies.providers)) {
     selectedModel_ = preferences_.selectedModel().value_or(std::string(ModelCatalog::recommendedCodingTag));
     automaticModelSelection_ = preferences_.automaticallySelect();
+    // Before any other follower, so that one that reads a value sees it announced.
+    connect(this, &TessalModelSelectionModel::changed, this, &TessalModelSelectionModel::announceChangedValues);
     // The connection's name, status and error are read again in the new language.
     connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this,
             &TessalModelSelectionModel::changed);
 }
 
 TessalModelSelectionModel::~TessalModelSelectionModel() { workStop_.request_stop(); }
+
+TessalModelSelectionModel::Announced TessalModelSelectionModel::currentAnnounced() const {
+    return {connectionLabel(), isConnected(), isBuiltinConnection(), automaticModelProblemText(),
+            automaticChatModelProblemText()};
+}
+
+void TessalModelSelectionModel::announceChangedValues() {
+    const Announced now = currentAnnounced();
+    // Until the first change a view may have read anything: every value is announced once.
+    const bool first = !announced_;
+    const Announced before = first ? Announced{} : *announced_;
+    announced_ = now;
+    if (first || now.connectionLabel != before.connectionLabel) emit connectionLabelChanged();
+    if (first || now.connected != before.connected) emit connectedChanged();
+    if (first || now.builtinConnection != before.builtinConnection) emit builtinConnectionChanged();
+    if (first || now.automaticModelProblem != before.automaticModelProblem ||
+        now.automaticChatModelProblem != before.automaticChatModelProblem)
+        emit automaticModelProblemChanged();
+}
 
 void TessalModelSelectionModel::attach(std::shared_ptr<MainExecutor> executor,
                                        std::shared_ptr<TessalAppSleeper> sleeper) {

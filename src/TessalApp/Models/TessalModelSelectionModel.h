@@ -34,11 +34,15 @@ class TessalAppSleeper;
 
 class TessalModelSelectionModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString connectionLabel READ connectionLabel NOTIFY changed)
+    // What the window shows at all times (the rail, the sidebar's footer, the composer's
+    // follow-up row) has a signal of its own, sent only when its value changed, so that a
+    // connection check's or a refresh's progress re-reads none of it. The rest, which the
+    // model manager's page reads, follows `changed`.
+    Q_PROPERTY(QString connectionLabel READ connectionLabel NOTIFY connectionLabelChanged)
     Q_PROPERTY(QString selectedModel READ selectedModelText NOTIFY changed)
     Q_PROPERTY(bool automaticModelSelection READ automaticModelSelection NOTIFY changed)
-    Q_PROPERTY(bool isBuiltinConnection READ isBuiltinConnection NOTIFY changed)
-    Q_PROPERTY(bool isConnected READ isConnected NOTIFY changed)
+    Q_PROPERTY(bool isBuiltinConnection READ isBuiltinConnection NOTIFY builtinConnectionChanged)
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY connectedChanged)
     Q_PROPERTY(bool isRefreshing READ showsRefresh NOTIFY changed)
     Q_PROPERTY(bool isStarting READ isStarting NOTIFY changed)
     Q_PROPERTY(QString activeConnectionName READ activeConnectionNameText NOTIFY changed)
@@ -52,8 +56,8 @@ class TessalModelSelectionModel : public QObject {
     Q_PROPERTY(QString inferenceLocationLabel READ inferenceLocationLabelText NOTIFY changed)
     // Empty, or why nothing can be sent while Auto finds no installed model: for the
     // development agent (Work and Plan), and for a chat.
-    Q_PROPERTY(QString automaticModelProblem READ automaticModelProblemText NOTIFY changed)
-    Q_PROPERTY(QString automaticChatModelProblem READ automaticChatModelProblemText NOTIFY changed)
+    Q_PROPERTY(QString automaticModelProblem READ automaticModelProblemText NOTIFY automaticModelProblemChanged)
+    Q_PROPERTY(QString automaticChatModelProblem READ automaticChatModelProblemText NOTIFY automaticModelProblemChanged)
 public:
     // Reads the API key of a connection off the main thread; the reply comes back on it.
     using KeyReader = std::function<void(Uuid connectionID, std::function<void(TessalKeyReadResult)> reply)>;
@@ -194,9 +198,27 @@ public:
     virtual void stop();
 
 signals:
+    // Any value changed; the C++ followers hang on it.
     void changed();
+    // Each sent after `changed`, only when its value differs from the one last announced.
+    void connectionLabelChanged();
+    void connectedChanged();
+    void builtinConnectionChanged();
+    // Either problem text.
+    void automaticModelProblemChanged();
 
 private:
+    // The values with a signal of their own, as last announced.
+    struct Announced {
+        QString connectionLabel;
+        bool connected = false;
+        bool builtinConnection = true;
+        QString automaticModelProblem;
+        QString automaticChatModelProblem;
+    };
+    Announced currentAnnounced() const;
+    void announceChangedValues();
+
     void persistSelection(bool modelChanged);
     void applyListing(const Uuid& revision, std::vector<LocalModel> listed);
     void armPeriodicRefresh(int generation);
@@ -233,6 +255,7 @@ private:
     std::vector<LocalModel> lastSorted_;
     int periodicGeneration_ = 0;
     PeriodicBody periodicBody_;
+    std::optional<Announced> announced_;
 
 protected:
     // Stand-ins of views' tests fill the list without a provider.

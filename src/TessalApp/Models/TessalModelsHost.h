@@ -1,10 +1,13 @@
 #pragma once
 
 // What the model sub-models (the manager, the composer's model menu, the connection
-// operations, the feature checks) need of the rest of the application: the task gate, the engine and list
-// operations, the status and error lines, the feature checks, the composer's modes, the
-// connection switches, the key backup and voice. The application model implements it;
-// the sub-models never see more of it.
+// operations, the feature checks) need of the rest of the application: the engine and
+// list operations (seams the application's tests replace), what holds the periodic
+// refresh, the feature checks (probes on workers, which the sub-models' tests answer at
+// once), the composer's modes, the connection switches, the key backup, voice and the
+// open project. The quit, the status lines, the model-change gate, the composer's effort
+// and the run are collaborators instead. The application model implements it; the
+// sub-models never see more of it.
 
 #include <functional>
 #include <memory>
@@ -12,11 +15,9 @@
 #include <stop_token>
 #include <string>
 
-#include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Providers/LocalModel.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Basics/ComposerMode.h"
-#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelFeatureState.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 
@@ -28,8 +29,6 @@ class TessalModelsHost {
 public:
     virtual ~TessalModelsHost() = default;
 
-    // Quitting, a reply or a stopping development run, a scheduled task, or computer work.
-    virtual bool modelChangesBlocked() const = 0;
     // Starts the local engine (or refreshes another connection's list); `done` always runs.
     virtual void startModelEngine(std::function<void()> done) = 0;
     // Refreshes the model list with its progress shown.
@@ -37,16 +36,11 @@ public:
     // Quitting, a reply or a stopping development run, a scheduled task, or controls being
     // planned: the ten-second refresh waits.
     virtual bool periodicRefreshBlocked() const = 0;
-    // The status line's text, if any.
-    virtual std::optional<std::string> modelStatus() const = 0;
-    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
-    virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
     // Checks the selected model's features again.
     virtual void verifySelectedModelFeatures() = 0;
     // Forgets the selected model's checks, then checks again.
     virtual void retrySelectedModelFeatures() = 0;
     virtual TessalModelFeatureReport selectedModelFeatures() const = 0;
-    virtual AgentEffort selectedEffort() const = 0;
     virtual bool canChooseComposerMode(ComposerMode mode) const = 0;
     virtual void chooseComposerMode(ComposerMode mode) = 0;
     // An empty id is the built-in engine.
@@ -54,10 +48,6 @@ public:
     virtual void deleteModelConnection(Uuid id, std::function<void()> done) = 0;
     // Ends voice mode and its answer.
     virtual void endVoiceMode() = 0;
-    // The shut-down has begun.
-    virtual bool isQuitting() const = 0;
-    // A reply runs.
-    virtual bool isAnswering() const = 0;
     // A project folder is open.
     virtual bool hasProjectFolder() const = 0;
     // Hands the saved keys to the key backup again.

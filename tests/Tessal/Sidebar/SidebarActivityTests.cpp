@@ -40,7 +40,7 @@ TEST(SidebarActivity, FollowsTheRunsAndNothingElse) {
         EXPECT_EQ(state.workReads(), reads) << what;
     };
     unrelated("a keystroke of the draft", [&] { model.composer()->setDraftText("Stream"); });
-    unrelated("a download's progress", [&] { emit model.modelDownloads()->changed(); });
+    unrelated("a download's progress", [&] { emit model.models()->downloads()->changed(); });
 
     // A reply under way marks its chat, and its tokens read nothing.
     ASSERT_TRUE(model.composer()->setMode(ComposerMode::chat));

@@ -38,7 +38,7 @@ public:
     ShellModel shell;
     ScopedLocalization localization;
     // Outlives the views that show it.
-    std::unique_ptr<QObject> ownedEditor{shell.model->modelConnections()->makeConnectionEditor(nullptr)};
+    std::unique_ptr<QObject> ownedEditor{shell.model->models()->connections()->makeConnectionEditor(nullptr)};
     TessalModelConnectionEditor& editor = *static_cast<TessalModelConnectionEditor*>(ownedEditor.get());
     ViewHarness views{*shell.model, localization.get()};
 };

@@ -1033,7 +1033,7 @@ TEST_F(HostileEditorText, TheConnectionEditorShowsServerTextsWithoutARequest) {
     provider->chatError = "<b>Server</b> said no: " + image.toStdString();
     *shell.connectionProvider = provider;
     ScopedLocalization localization;
-    std::unique_ptr<QObject> ownedEditor{shell.model->modelConnections()->makeConnectionEditor(nullptr)};
+    std::unique_ptr<QObject> ownedEditor{shell.model->models()->connections()->makeConnectionEditor(nullptr)};
     auto& editor = *static_cast<TessalModelConnectionEditor*>(ownedEditor.get());
     ViewHarness views(*shell.model, localization.get());
     ASSERT_TRUE(editor.beginNew(QStringLiteral("server")));

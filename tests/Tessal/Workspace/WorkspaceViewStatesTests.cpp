@@ -49,7 +49,7 @@ protected:
     void unrelatedChanges() {
         model().composer()->setDraftText("typing");
         write(b, "Elsewhere.");
-        emit model().modelDownloads()->changed();
+        emit model().models()->downloads()->changed();
         processEventsFor(10);
     }
 

@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         credentialStore = std::make_shared<ModelCredentialStore>("tests.tessal.connections", secrets);
         model = makeAppModel();
-        model->localAuthentication()->attach(backing, executor);
+        model->balances()->localAuthentication()->attach(backing, executor);
         deep.id = Uuid::random();
         deep.name = "Deep";
         deep.endpoint = "http://127.0.0.1:9/v1";
@@ -42,18 +42,20 @@ protected:
         other = deep;
         other.id = Uuid::random();
         other.name = "Other";
-        model->modelSelection()->setConnectionProfiles({deep, other});
+        model->models()->selection()->setConnectionProfiles({deep, other});
     }
     void activate(std::optional<Uuid> id) {
         bool done = false;
-        model->modelConnections()->activateConnection(id, [&] { done = true; });
+        model->models()->connections()->activateConnection(id, [&] { done = true; });
         runUntil([&] { return done; });
     }
     // One synchronisation to its end.
     void synchronize() {
         const int before = backing->synchronizations;
         model->synchronizeKeys();
-        runUntil([&] { return backing->synchronizations > before && !model->localAuthentication()->connecting(); });
+        runUntil([&] {
+            return backing->synchronizations > before && !model->balances()->localAuthentication()->connecting();
+        });
         executor->runUntilIdle();
     }
 
@@ -73,7 +75,7 @@ TEST_F(KeyBackup, AMissingKeyComesBackAndTheActiveConnectionTakesIt) {
     synchronize();
     EXPECT_EQ(credentialStore->key(deep.id), "sk-test");
     EXPECT_EQ(credentialStore->key(other.id), "sk-kept");
-    EXPECT_EQ(model->localAuthentication()->statusText(), "Connected");
+    EXPECT_EQ(model->balances()->localAuthentication()->statusText(), "Connected");
     runUntil([&] { return !keysUsed.empty(); });
     EXPECT_EQ(keysUsed.back(), "sk-test");
 }
@@ -96,14 +98,14 @@ TEST_F(KeyBackup, ALockedKeyringStopsTheRestorationsAndShowsWhy) {
     secrets->locked = false;
     EXPECT_EQ(credentialStore->key(deep.id), "");
     EXPECT_EQ(credentialStore->key(other.id), "");
-    EXPECT_EQ(model->localAuthentication()->statusText(), "Unavailable");
-    EXPECT_EQ(model->localAuthentication()->failure(), TessalLocalAuthError::Kind::credentialsUnavailable);
+    EXPECT_EQ(model->balances()->localAuthentication()->statusText(), "Unavailable");
+    EXPECT_EQ(model->balances()->localAuthentication()->failure(), TessalLocalAuthError::Kind::credentialsUnavailable);
 }
 
 TEST_F(KeyBackup, ASaveDuringTheSynchronisationKeepsTheSavedKey) {
     backing->keys = {{deep.id, "sk-backup"}};
     model->synchronizeKeys();
-    model->localAuthentication()->renewMutationToken(deep.id);
+    model->balances()->localAuthentication()->renewMutationToken(deep.id);
     executor->runUntilIdle();
     credentialStore->setKey("sk-saved", deep.id);
     synchronize();

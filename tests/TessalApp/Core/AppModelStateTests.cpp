@@ -77,7 +77,7 @@ TEST_F(AppModelState, NoCoarseTickIsLeftAndUnchangedValuesAreNotAnnounced) {
         std::make_unique<QSignalSpy>(model.foregroundRunState(), &TessalForegroundRunState::generatingChanged);
     model.appNavigation()->setShowSetup(true);
     model.workspaceState()->setSearchText("x");
-    emit model.modelDownloads()->activeChanged();
+    emit model.models()->downloads()->activeChanged();
     for (const auto& [name, spy] : changes) EXPECT_EQ(spy->count(), 0) << name;
 }
 

@@ -107,7 +107,7 @@ TEST_F(BuiltinSettingsSection, TheButtonsWaitWhileModelsCannotChange) {
     models->manager->refresh();
     ASSERT_TRUE(section_->canApply());
     QSignalSpy changed(section_, &TessalBuiltinModelSettingsSection::changed);
-    models->modelsHost.blocked = true;
+    models->modelsHost.block(true);
     models->manager->refresh();
     EXPECT_GE(changed.count(), 1);
     EXPECT_FALSE(section_->canApply());

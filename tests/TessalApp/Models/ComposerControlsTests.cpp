@@ -6,6 +6,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Basics/TessalModelChangesGate.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalComposerControlsModel.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
@@ -21,20 +22,18 @@ public:
     // The application's model-selection gate also reads the shared one.
     TessalModelChangesGate* gate = nullptr;
     bool mayChange = true;
-    bool shuttingDown = false;
     std::optional<std::string> taskFilename;
     std::vector<ModelConnectionProfile> retained;
     std::function<void(TessalKeyReadResult)> pendingReply;
 
     bool canManageModelSelection() const override { return mayChange && !(gate && gate->isBlocked()); }
-    bool isQuitting() const override { return shuttingDown; }
     TessalModelSelectionModel::KeyReader keyReader() override {
         return [this](Uuid, std::function<void(TessalKeyReadResult)> reply) { pendingReply = std::move(reply); };
     }
     void retainFeatureChecks(const TessalModelFeatureSelection&, const ModelConnectionProfile& updated) override {
         retained.push_back(updated);
     }
-    std::optional<std::string> composerDraftTaskFilename() const override { return taskFilename; }
+    std::optional<std::string> draftTaskFilename() const override { return taskFilename; }
 };
 
 class Downloads : public TessalModelDownloads {
@@ -59,8 +58,9 @@ public:
             UserDefaults::inMemory(), ModelConnectionStore(folder / "model-connections.json"), nullptr, {}});
         selection->load();
         host.gate = &gate;
-        controls = std::make_unique<TessalComposerControlsModel>(TessalComposerControlsModel::Collaborators{
-            executor, &composer, selection.get(), &downloads, &features, &host, &gate});
+        controls = std::make_unique<TessalComposerControlsModel>(
+            host, TessalComposerControlsModel::Collaborators{executor, &composer, selection.get(), &downloads,
+                                                             &features, &gate, &quit});
         QObject::connect(controls.get(), &TessalComposerControlsModel::responseSpeedSelected,
                          [this](bool accepted) { answers.push_back(accepted); });
     }
@@ -74,6 +74,7 @@ public:
     Downloads downloads;
     TessalModelFeatureState features;
     TessalModelChangesGate gate;
+    TessalQuitState quit;
     FakeHost host;
     std::unique_ptr<TessalModelSelectionModel> selection;
     std::unique_ptr<TessalComposerControlsModel> controls;
@@ -191,7 +192,7 @@ TEST_F(ComposerControls, TheSpeedIsRefusedWhileLockedOrQuitting) {
     host.mayChange = true;
     controls->selectResponseSpeed(QStringLiteral("fast"));
     ASSERT_TRUE(host.pendingReply);
-    host.shuttingDown = true;
+    quit.beginQuit();
     std::exchange(host.pendingReply, nullptr)(TessalKeyReadResult(std::string("sk-openai")));
     EXPECT_EQ(answers, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(savedSpeed(), std::nullopt);

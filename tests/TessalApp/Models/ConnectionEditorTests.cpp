@@ -75,14 +75,21 @@ struct EditorModels {
         selection->load();
         downloads.attach(fixture.executor);
         fixture.downloads = &downloads;
+        // The models are ranked for a balanced effort.
+        composer.setEffort(AgentEffort::balanced);
         manager = std::make_unique<TessalModelManagerModel>(
-            host, selection.get(), &downloads, &features, &composer, &navigation, fixture.executor,
-            TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, 0});
-        featureChecks = std::make_unique<TessalModelFeatureChecks>(host, selection.get(), &features, fixture.executor);
+            host,
+            TessalModelManagerModel::Collaborators{
+                fixture.executor, selection.get(), &downloads, &features, &composer, &navigation, &host.quit,
+                &host.lines, &host.gate, TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, 0}});
+        featureChecks = std::make_unique<TessalModelFeatureChecks>(
+            host, TessalModelFeatureChecks::Collaborators{fixture.executor, selection.get(), &features, &composer,
+                                                          &host.quit, fixture.run});
         host.checks = featureChecks.get();
         connections = std::make_unique<TessalModelConnectionsModel>(
-            host, selection.get(), &downloads, &features, featureChecks.get(), manager.get(), &authentication,
-            &balances, fixture.credentialStore, keyWorker, fixture.executor);
+            host, TessalModelConnectionsModel::Collaborators{
+                      fixture.executor, selection.get(), &downloads, &features, featureChecks.get(), manager.get(),
+                      &authentication, &balances, fixture.credentialStore, keyWorker, &host.quit, &host.lines});
     }
 
     EditorHost host;
@@ -185,7 +192,7 @@ TEST_F(ConnectionEditor, CanOperateStopsAtTheFirstFailingCheck) {
         editor->begin(row.profile());
         editor->setApiKey(QString::fromUtf8(row.key));
         if (row.busy) editor->perform([](auto, auto, auto, auto) {});
-        models->host.blocked = row.reply;
+        models->host.block(row.reply);
         downloads->active = row.transfer;
         selection().setConnectionOperationInProgress(row.connectionOperation);
         EXPECT_EQ(editor->blocker(), row.expected);
@@ -198,7 +205,7 @@ TEST_F(ConnectionEditor, AClosingTaskGateIsShownAtOnce) {
     models->manager->refresh();
     ASSERT_TRUE(editor->canOperate());
     QSignalSpy changed(editor.get(), &TessalModelConnectionEditor::changed);
-    models->host.blocked = true;
+    models->host.block(true);
     models->manager->refresh();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(editor->blocker(), Blocker::modelSelection);

@@ -44,7 +44,7 @@ public:
         credentialStore = std::make_shared<ModelCredentialStore>("tests.tessal.connections", secrets);
         model = makeAppModel();
     }
-    TessalModelSelectionModel& selection() { return *model->modelSelection(); }
+    TessalModelSelectionModel& selection() { return *model->models()->selection(); }
     std::filesystem::path file() {
         return connectionsFile.empty() ? folder / "model-connections.json" : connectionsFile;
     }
@@ -72,7 +72,7 @@ public:
     }
     std::string save(const ModelConnectionProfile& saved, const std::string& key) {
         std::optional<std::string> outcome;
-        model->modelConnections()->saveConnection(
+        model->models()->connections()->saveConnection(
             saved, key, {}, [&](std::exception_ptr error) { outcome = error ? errorSentence(error) : ""; });
         runUntil([&] { return outcome.has_value(); });
         executor->runUntilIdle();
@@ -80,18 +80,18 @@ public:
     }
     void activate(std::optional<Uuid> id) {
         bool done = false;
-        model->modelConnections()->activateConnection(id, [&] { done = true; });
+        model->models()->connections()->activateConnection(id, [&] { done = true; });
         runUntil([&] { return done; });
         settleVerification();
     }
     void remove(const Uuid& id) {
         bool done = false;
-        model->modelConnections()->deleteConnection(id, [&] { done = true; });
+        model->models()->connections()->deleteConnection(id, [&] { done = true; });
         runUntil([&] { return done; });
         settleVerification();
     }
     void settleVerification() {
-        runUntil([&] { return !model->modelFeatures()->isVerifying(); });
+        runUntil([&] { return !model->models()->features()->isVerifying(); });
         executor->runUntilIdle();
     }
     std::string error() { return selection().connectionError().value_or(""); }
@@ -127,14 +127,14 @@ TEST_F(ConnectionOperations, EveryOperationRefusesWhileBusy) {
                 break;
         }
         std::vector<std::string> thrown;
-        model->modelConnections()->discoverConnectionModels(
+        model->models()->connections()->discoverConnectionModels(
             saved, "k", {}, [&](std::exception_ptr e, auto) { thrown.push_back(errorSentence(e)); });
-        model->modelConnections()->testConnection(
+        model->models()->connections()->testConnection(
             saved, "k", {}, [&](std::exception_ptr e, auto) { thrown.push_back(errorSentence(e)); });
-        model->modelConnections()->saveConnection(saved, "k", {},
-                                                  [&](std::exception_ptr e) { thrown.push_back(errorSentence(e)); });
+        model->models()->connections()->saveConnection(
+            saved, "k", {}, [&](std::exception_ptr e) { thrown.push_back(errorSentence(e)); });
         try {
-            model->modelConnections()->saveBuiltinModelSettings({});
+            model->models()->connections()->saveBuiltinModelSettings({});
         } catch (...) {
             thrown.push_back(errorSentence(std::current_exception()));
         }
@@ -143,9 +143,9 @@ TEST_F(ConnectionOperations, EveryOperationRefusesWhileBusy) {
             selection().setConnectionError(std::nullopt);
             bool done = false;
             if (deleting)
-                model->modelConnections()->deleteConnection(saved.id, [&] { done = true; });
+                model->models()->connections()->deleteConnection(saved.id, [&] { done = true; });
             else
-                model->modelConnections()->activateConnection(saved.id, [&] { done = true; });
+                model->models()->connections()->activateConnection(saved.id, [&] { done = true; });
             EXPECT_TRUE(done);
             EXPECT_EQ(error(), busyText);
         }
@@ -312,7 +312,7 @@ TEST_F(ConnectionOperations, DeleteWritesTheFileThenTheKeyring) {
             // The first save succeeds; the undo finds a folder where the file goes.
             secrets->failRemove = true;
             bool done = false;
-            model->modelConnections()->deleteConnection(saved.id, [&] { done = true; });
+            model->models()->connections()->deleteConnection(saved.id, [&] { done = true; });
             breakSaves();
             runUntil([&] { return done; });
         } else {
@@ -346,13 +346,12 @@ TEST_F(ConnectionOperations, DiscoveredModelsAreSortedByNumber) {
     configured->listed = {named("m70"), named("m8"), named("M9")};
     std::vector<std::string> names;
     bool done = false;
-    model->modelConnections()->discoverConnectionModels(profile(), "k", {},
-                                                        [&](std::exception_ptr error, std::vector<LocalModel> models) {
-                                                            EXPECT_FALSE(error);
-                                                            for (const auto& entry : models)
-                                                                names.push_back(entry.name);
-                                                            done = true;
-                                                        });
+    model->models()->connections()->discoverConnectionModels(
+        profile(), "k", {}, [&](std::exception_ptr error, std::vector<LocalModel> models) {
+            EXPECT_FALSE(error);
+            for (const auto& entry : models) names.push_back(entry.name);
+            done = true;
+        });
     EXPECT_TRUE(selection().connectionOperationInProgress());
     runUntil([&] { return done; });
     EXPECT_EQ(names, (std::vector<std::string>{"m8", "M9", "m70"}));
@@ -361,7 +360,7 @@ TEST_F(ConnectionOperations, DiscoveredModelsAreSortedByNumber) {
 
 TEST_F(ConnectionOperations, ATestAnswersWithTheAgentCheck) {
     std::optional<std::string> text;
-    model->modelConnections()->testConnection(
+    model->models()->connections()->testConnection(
         profile(), "k", {}, [&](std::exception_ptr error, std::optional<TessalShownText> answer) {
             text = error ? "error: " + errorSentence(error) : answer.value_or("").text();
         });

@@ -1,7 +1,8 @@
 #pragma once
 
-// The application as the model sub-models see it, for their tests: switches for the
-// task gate and the shut-down, and a record of every call.
+// The application as the model sub-models see it, for their tests: its host calls with
+// a record of each, and the shared objects the sub-models take beside it (the quit, the
+// status lines, the model-change gate), with switches for the gates.
 
 #include <functional>
 #include <optional>
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "TessalApp/Basics/TessalModelChangesGate.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Models/TessalModelsHost.h"
 
 namespace tessal::test {
@@ -16,14 +20,27 @@ namespace tessal::test {
 class FakeModelsHost : public TessalModelsHost {
 public:
     bool blocked = false;
-    bool quitting = false;
     bool planAllowed = true;
     std::vector<std::string> calls;
-    std::optional<std::string> error, status;
     std::optional<Uuid> activated, deleted;
     std::optional<ComposerMode> chosenMode;
+    TessalQuitState quit;
+    TessalStatusLines lines;
+    TessalModelChangesGate gate;
 
-    bool modelChangesBlocked() const override { return blocked; }
+    // Holds the model changes and the periodic refresh alike.
+    void block(bool value) {
+        blocked = value;
+        gate.setResponding(value);
+    }
+    void beginQuit() { quit.beginQuit(); }
+    std::optional<std::string> error() const {
+        const auto shown = lines.shownError();
+        return shown ? std::optional(shown->text()) : std::nullopt;
+    }
+    std::optional<std::string> status() const { return lines.status(); }
+    void clearError() { lines.setErrorMessage(std::nullopt); }
+
     void startModelEngine(std::function<void()> done) override {
         calls.push_back("startEngine");
         done();
@@ -33,17 +50,9 @@ public:
         done();
     }
     bool periodicRefreshBlocked() const override { return blocked; }
-    std::optional<std::string> modelStatus() const override { return status; }
-    void setErrorMessage(std::optional<TessalShownText> message) override {
-        error = message ? std::optional(message->text()) : std::nullopt;
-    }
-    void setStatusMessage(std::optional<TessalShownText> message) override {
-        status = message ? std::optional(message->text()) : std::nullopt;
-    }
     void verifySelectedModelFeatures() override { calls.push_back("verify"); }
     void retrySelectedModelFeatures() override { calls.push_back("retry"); }
     TessalModelFeatureReport selectedModelFeatures() const override { return {}; }
-    AgentEffort selectedEffort() const override { return AgentEffort::balanced; }
     bool canChooseComposerMode(ComposerMode) const override { return planAllowed; }
     void chooseComposerMode(ComposerMode mode) override { chosenMode = mode; }
     void activateModelConnection(std::optional<Uuid> id, std::function<void()> done) override {
@@ -57,8 +66,6 @@ public:
         done();
     }
     void endVoiceMode() override { calls.push_back("endVoice"); }
-    bool isQuitting() const override { return quitting; }
-    bool isAnswering() const override { return false; }
     bool hasProjectFolder() const override { return false; }
     void synchronizeLocalCredentials() override { calls.push_back("synchronize"); }
     void checkConnectionFeatures(std::shared_ptr<ModelProvider>, TessalModelFeatureSelection, std::stop_token,

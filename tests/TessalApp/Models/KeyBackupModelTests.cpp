@@ -1,20 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Models/ModelConnectionsFixture.h"
-#include "TessalApp/Models/TessalKeyBackupHost.h"
 #include "TessalApp/Models/TessalKeyBackupModel.h"
 
 namespace tessal::test {
 namespace {
-
-class FakeKeyBackupHost : public TessalKeyBackupHost {
-public:
-    bool quitting = false;
-    bool answering = false;
-    bool isQuitting() const override { return quitting; }
-    bool isAnswering() const override { return answering; }
-};
 
 // The backup's requests, kept for the test to answer.
 class RecordingAuthentication : public TessalLocalAuthenticationModel {
@@ -30,9 +22,9 @@ public:
 class KeyBackupModel : public ::testing::Test, public ModelConnectionsFixture<RecordingAuthentication> {
 public:
     KeyBackupModel() : ModelConnectionsFixture("tests.tessal.keybackup.alone") {
-        backup =
-            std::make_unique<TessalKeyBackupModel>(host, selection.get(), &downloads, manager.get(), connections.get(),
-                                                   &authentication, &balances, credentialStore, keyWorker, executor);
+        backup = std::make_unique<TessalKeyBackupModel>(
+            TessalKeyBackupModel::Collaborators{executor, selection.get(), &downloads, manager.get(), connections.get(),
+                                                &authentication, &balances, credentialStore, keyWorker, &quit, run});
         saved = connectionProfile("Server", ModelProviderKind::openAICompatible, "small");
         selection->setConnectionProfiles({saved});
     }
@@ -46,7 +38,7 @@ public:
         return *answer;
     }
 
-    FakeKeyBackupHost host;
+    TessalQuitState quit;
     std::unique_ptr<TessalKeyBackupModel> backup;
     ModelConnectionProfile saved;
 };
@@ -55,7 +47,7 @@ TEST_F(KeyBackupModel, ASynchronisationCoversEverySavedConnectionButNotAtQuit) {
     backup->synchronize();
     ASSERT_EQ(authentication.requests.size(), 1u);
     EXPECT_EQ(authentication.requests.front(), std::vector<Uuid>{saved.id});
-    host.quitting = true;
+    quit.beginQuit();
     backup->synchronize();
     EXPECT_EQ(authentication.requests.size(), 1u);
 }

@@ -36,13 +36,21 @@ struct ModelConnectionsFixture : ModelsFixture {
         selection->attach(executor, sleeper);
         selection->load();
         downloads.attach(executor);
+        // The models are ranked for a balanced effort.
+        composer.setEffort(AgentEffort::balanced);
         manager = std::make_unique<TessalModelManagerModel>(
-            modelsHost, selection.get(), &downloads, &features, &composer, &navigation, executor,
-            TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, 0});
-        featureChecks = std::make_unique<TessalModelFeatureChecks>(modelsHost, selection.get(), &features, executor);
-        connections = std::make_unique<TessalModelConnectionsModel>(modelsHost, selection.get(), &downloads, &features,
-                                                                    featureChecks.get(), manager.get(), &authentication,
-                                                                    &balances, credentialStore, keyWorker, executor);
+            modelsHost, TessalModelManagerModel::Collaborators{
+                            executor, selection.get(), &downloads, &features, &composer, &navigation, &modelsHost.quit,
+                            &modelsHost.lines, &modelsHost.gate,
+                            TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, 0}});
+        featureChecks = std::make_unique<TessalModelFeatureChecks>(
+            modelsHost, TessalModelFeatureChecks::Collaborators{executor, selection.get(), &features, &composer,
+                                                                &modelsHost.quit, run});
+        connections = std::make_unique<TessalModelConnectionsModel>(
+            modelsHost, TessalModelConnectionsModel::Collaborators{executor, selection.get(), &downloads, &features,
+                                                                   featureChecks.get(), manager.get(), &authentication,
+                                                                   &balances, credentialStore, keyWorker,
+                                                                   &modelsHost.quit, &modelsHost.lines});
     }
 
     FakeModelsHost modelsHost;

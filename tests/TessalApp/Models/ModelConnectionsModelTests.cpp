@@ -21,7 +21,7 @@ public:
 
 TEST_F(ModelConnectionsModel, EveryOperationRefusesWhileATaskOrATransferRuns) {
     for (const bool transfer : {false, true}) {
-        host.blocked = !transfer;
+        host.block(!transfer);
         downloads.active = transfer;
         EXPECT_TRUE(connections->connectionsBusy());
         const auto saved = connectionProfile("Server", ModelProviderKind::openAICompatible, "small");
@@ -58,7 +58,7 @@ TEST_F(ModelConnectionsModel, TheBuiltInEngineIsSavedThenStarted) {
     EXPECT_TRUE(done);
     EXPECT_TRUE(std::filesystem::exists(folder / "model-connections.json"));
     EXPECT_EQ(host.calls, (std::vector<std::string>{"startEngine", "verify"}));
-    EXPECT_TRUE(host.status && host.status->starts_with("Using ")) << host.status.value_or("");
+    EXPECT_TRUE(host.status() && host.status()->starts_with("Using ")) << host.status().value_or("");
     EXPECT_FALSE(selection->connectionOperationInProgress());
 }
 

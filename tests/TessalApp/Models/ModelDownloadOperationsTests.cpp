@@ -15,8 +15,8 @@ public:
         model = makeAppModel();
         selection().setIsConnected(true);
     }
-    TessalModelSelectionModel& selection() { return *model->modelSelection(); }
-    TessalModelDownloads& transfers() { return *model->modelDownloads(); }
+    TessalModelSelectionModel& selection() { return *model->models()->selection(); }
+    TessalModelDownloads& transfers() { return *model->models()->downloads(); }
     std::string status() const { return model->statusMessage().value_or(""); }
     std::string banner() const { return model->workspaceError() ? model->workspaceError()->message : ""; }
     std::string sectionError() { return selection().connectionError().value_or(""); }
@@ -63,7 +63,7 @@ TEST_F(DownloadOperations, AGuardRefusesADownloadInItsOrder) {
             model->foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
         downloads->active = row.transferActive;
         selection().setIsConnected(row.connected);
-        model->modelManager()->downloadModel(row.tag);
+        model->models()->manager()->downloadModel(row.tag);
         EXPECT_EQ(banner(), row.banner);
         EXPECT_EQ(status(), "before");
         EXPECT_FALSE(transfers().active().has_value());
@@ -72,7 +72,7 @@ TEST_F(DownloadOperations, AGuardRefusesADownloadInItsOrder) {
 
 TEST_F(DownloadOperations, AnInvalidTagShowsTheValidationSentence) {
     make();
-    model->modelManager()->downloadModel("  ");
+    model->models()->manager()->downloadModel("  ");
     EXPECT_FALSE(banner().empty());
     EXPECT_FALSE(transfers().active().has_value());
 }
@@ -90,7 +90,7 @@ TEST_F(DownloadOperations, ATrimmedTagIsPulledAndReported) {
     builtinClient = std::make_shared<OllamaClient>(engine.baseURL());
     make();
     transfers().cancel();
-    model->modelManager()->downloadModel(" qwen3:8b\n");
+    model->models()->manager()->downloadModel(" qwen3:8b\n");
     EXPECT_EQ(status(), "Downloading qwen3:8b · Pause in Manage Models to run a task.");
     ASSERT_TRUE(transfers().active().has_value());
     EXPECT_EQ(transfers().active()->tag, "qwen3:8b");
@@ -112,16 +112,16 @@ TEST_F(DownloadOperations, APullFailingMidStreamStaysPausedAndResumesWithANewAtt
     engine.answer("GET", "/api/tags", 200, R"({"models":[]})");
     builtinClient = std::make_shared<OllamaClient>(engine.baseURL());
     make();
-    model->modelManager()->downloadModel("qwen3:8b");
+    model->models()->manager()->downloadModel("qwen3:8b");
     const Uuid first = transfers().active()->id;
     settle();
     EXPECT_EQ(banner(), "Could not read the local Ollama response. connection reset");
     EXPECT_TRUE(transfers().pausedTags().contains("qwen3:8b"));
-    model->modelManager()->downloadModel("qwen3:8b");
+    model->models()->manager()->downloadModel("qwen3:8b");
     ASSERT_TRUE(transfers().active().has_value()) << banner();
     EXPECT_NE(transfers().active()->id, first);
     EXPECT_FALSE(transfers().pausedTags().contains("qwen3:8b"));
-    model->modelManager()->cancelDownload();
+    model->models()->manager()->cancelDownload();
     EXPECT_EQ(status(), "Download paused. You can resume it at any time.");
     EXPECT_TRUE(transfers().pausedTags().contains("qwen3:8b"));
     settle();
@@ -130,7 +130,7 @@ TEST_F(DownloadOperations, APullFailingMidStreamStaysPausedAndResumesWithANewAtt
 TEST_F(DownloadOperations, CancelWithNothingActiveSaysNothing) {
     make();
     model->setStatusMessage("before");
-    model->modelManager()->cancelDownload();
+    model->models()->manager()->cancelDownload();
     EXPECT_EQ(status(), "before");
 }
 
@@ -181,7 +181,7 @@ TEST_F(DownloadOperations, AnImportIsRefusedInItsOrder) {
         if (row.generating)
             model->foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
         downloads->active = row.transferActive;
-        model->modelManager()->importModelVariant({fileVariant(), row.localName});
+        model->models()->manager()->importModelVariant({fileVariant(), row.localName});
         if (row.error)
             EXPECT_EQ(sectionError(), row.error);
         else
@@ -197,7 +197,7 @@ TEST_F(DownloadOperations, ALibraryTagVariantBecomesAPull) {
     selection().setIsConnected(false);
     ModelSourceVariant variant = fileVariant();
     variant.ollamaTag = "qwen3:8b";
-    model->modelManager()->importModelVariant({variant, "ignored"});
+    model->models()->manager()->importModelVariant({variant, "ignored"});
     EXPECT_EQ(sectionError(), "");
     EXPECT_EQ(sectionStatus(), "");
     // The download's own refusal, in the banner.
@@ -208,7 +208,7 @@ TEST_F(DownloadOperations, AnEngineThatCannotStartFailsTheImport) {
     make();
     selection().setIsConnected(false);
     runtimeError = std::make_exception_ptr(ModelProviderError::invalidResponse("engine did not start"));
-    model->modelManager()->importModelVariant({fileVariant(), " m "});
+    model->models()->manager()->importModelVariant({fileVariant(), " m "});
     EXPECT_EQ(sectionStatus(), "Downloading m.gguf…");
     ASSERT_TRUE(transfers().active().has_value());
     EXPECT_EQ(transfers().active()->tag, "m");
@@ -223,10 +223,10 @@ TEST_F(DownloadOperations, AnEngineThatCannotStartFailsTheImport) {
 TEST_F(DownloadOperations, ImportsGoToTheEngineOfTheInjectedClient) {
     builtinClient = std::make_shared<OllamaClient>("http://localhost:40123");
     make();
-    EXPECT_EQ(model->modelManager()->builtinEngineEndpoint(), "http://127.0.0.1:40123");
+    EXPECT_EQ(model->models()->manager()->builtinEngineEndpoint(), "http://127.0.0.1:40123");
     builtinClient = nullptr;
     make();
-    EXPECT_EQ(model->modelManager()->builtinEngineEndpoint(), "http://127.0.0.1:11434");
+    EXPECT_EQ(model->models()->manager()->builtinEngineEndpoint(), "http://127.0.0.1:11434");
 }
 
 }  // namespace

@@ -17,7 +17,11 @@ public:
         selection->load();
         selection->setAutomaticModelSelection(false);
         selection->setSelectedModel("my-coder:7b");
-        checks = std::make_unique<TessalModelFeatureChecks>(host, selection.get(), &features, executor);
+        // Auto picks for a balanced effort.
+        composer.setEffort(AgentEffort::balanced);
+        checks = std::make_unique<TessalModelFeatureChecks>(
+            host,
+            TessalModelFeatureChecks::Collaborators{executor, selection.get(), &features, &composer, &host.quit, run});
     }
     void settle() {
         runUntil([&] { return !features.isVerifying(); });
@@ -27,6 +31,7 @@ public:
     FakeModelsHost host;
     std::unique_ptr<TessalModelSelectionModel> selection;
     TessalModelFeatureState features;
+    TessalComposerModel composer{UserDefaults::inMemory()};
     std::unique_ptr<TessalModelFeatureChecks> checks;
 };
 
@@ -34,7 +39,7 @@ TEST_F(ModelFeatureChecks, NothingIsCheckedWithoutAConnectionOrAtQuit) {
     checks->requestModelFeatureVerification();
     EXPECT_FALSE(features.isVerifying()) << "not connected";
     selection->setIsConnected(true);
-    host.quitting = true;
+    host.beginQuit();
     checks->requestModelFeatureVerification();
     EXPECT_FALSE(features.isVerifying());
     EXPECT_EQ(builtin->toolCalls, 0);

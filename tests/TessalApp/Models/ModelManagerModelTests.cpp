@@ -20,9 +20,14 @@ public:
         selection = std::make_unique<TessalModelSelectionModel>(selectionDependencies());
         selection->attach(executor, sleeper);
         downloads.attach(executor);
+        // The models are ranked for a balanced effort.
+        composer.setEffort(AgentEffort::balanced);
         manager = std::make_unique<TessalModelManagerModel>(
-            host, selection.get(), &downloads, &features, &composer, &navigation, executor,
-            TessalModelManagerModel::Engine{[] { return true; }, [this] { return executableFound; }, qint64(16) << 30});
+            host, TessalModelManagerModel::Collaborators{
+                      executor, selection.get(), &downloads, &features, &composer, &navigation, &host.quit, &host.lines,
+                      &host.gate,
+                      TessalModelManagerModel::Engine{[] { return true; }, [this] { return executableFound; },
+                                                      qint64(16) << 30}});
     }
     // Runs the queued page checks.
     void settle() {
@@ -61,14 +66,14 @@ TEST_F(ModelManagerModel, TheGatesFollowTheTaskTheEngineAndTheTransfer) {
         {"nothing", false, false, false, false, true, true},
     };
     for (const auto& row : rows) {
-        host.blocked = row.blocked;
+        host.block(row.blocked);
         selection->setIsStarting(row.starting);
         selection->setConnectionOperationInProgress(row.operation);
         downloads.active = row.transfer;
         EXPECT_EQ(manager->canManageModelSelection(), row.canManage) << row.name;
         EXPECT_EQ(manager->canChangeConnection(), row.canChange) << row.name;
     }
-    host.blocked = true;
+    host.block(true);
     manager->refresh();
     EXPECT_EQ(manage.count(), 2);
     EXPECT_EQ(change.count(), 2);
@@ -85,16 +90,16 @@ TEST_F(ModelManagerModel, EngineAndListOperationsGoToTheApplication) {
 }
 
 TEST_F(ModelManagerModel, ModelChoicesAreRefusedWhileATaskRuns) {
-    host.blocked = true;
+    host.block(true);
     manager->useLocalModel("qwen3:4b", false);
-    EXPECT_EQ(host.error, "Finish or stop the current task before changing models.");
-    host.error.reset();
+    EXPECT_EQ(host.error(), "Finish or stop the current task before changing models.");
+    host.clearError();
     manager->useAutomaticModels();
-    EXPECT_FALSE(host.error.has_value());
+    EXPECT_FALSE(host.error().has_value());
     EXPECT_TRUE(host.calls.empty()) << "Auto is not chosen while blocked";
-    host.blocked = false;
+    host.block(false);
     manager->useLocalModel("absent:1b", false);
-    EXPECT_TRUE(host.error.has_value()) << "a model that is not installed is refused";
+    EXPECT_TRUE(host.error().has_value()) << "a model that is not installed is refused";
     EXPECT_TRUE(host.calls.empty());
 }
 
@@ -109,21 +114,21 @@ TEST_F(ModelManagerModel, DownloadsAreRefusedWithTheirReason) {
         {"no engine", false, false, false, "Start the local engine before downloading a model."},
     };
     for (const auto& row : rows) {
-        host.blocked = row.blocked;
+        host.block(row.blocked);
         downloads.active = row.transfer;
         selection->setIsConnected(row.connected);
-        host.error.reset();
+        host.clearError();
         manager->downloadModel("qwen3:8b");
-        EXPECT_EQ(host.error, std::optional<std::string>(row.error)) << row.name;
+        EXPECT_EQ(host.error(), std::optional<std::string>(row.error)) << row.name;
         EXPECT_FALSE(downloads.TessalModelDownloads::hasActiveTransfer()) << row.name;
     }
     downloads.active = false;
-    host.blocked = false;
+    host.block(false);
     selection->setIsConnected(true);
     manager->downloadModel("  ");
-    EXPECT_TRUE(host.error.has_value()) << "an empty tag is refused";
+    EXPECT_TRUE(host.error().has_value()) << "an empty tag is refused";
     manager->cancelDownload();
-    EXPECT_FALSE(host.status.has_value()) << "nothing to cancel";
+    EXPECT_FALSE(host.status().has_value()) << "nothing to cancel";
 }
 
 TEST_F(ModelManagerModel, EachPageRefreshHasItsOwnTicketAndLists) {
@@ -140,7 +145,7 @@ TEST_F(ModelManagerModel, EachPageRefreshHasItsOwnTicketAndLists) {
 
 TEST_F(ModelManagerModel, ThePeriodicRefreshWaitsForItsBlockers) {
     for (const int blocker : {0, 1, 2}) {
-        host.blocked = blocker == 0;
+        host.block(blocker == 0);
         selection->setConnectionOperationInProgress(blocker == 1);
         downloads.active = blocker == 2;
         bool done = false;
@@ -152,7 +157,7 @@ TEST_F(ModelManagerModel, ThePeriodicRefreshWaitsForItsBlockers) {
 }
 
 TEST_F(ModelManagerModel, NothingStartsOnceTheShutDownBegan) {
-    host.quitting = true;
+    host.beginQuit();
     bool done = false;
     manager->startEngine([&] { done = true; });
     EXPECT_TRUE(done);

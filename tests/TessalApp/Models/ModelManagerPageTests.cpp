@@ -133,9 +133,9 @@ class ManagerPageNotices : public ::testing::Test, public ModelsFixture {
 public:
     ManagerPageNotices() {
         model = makeAppModel();
-        model->modelSelection()->setIsConnected(true);
+        model->models()->selection()->setIsConnected(true);
     }
-    QVariantMap page() const { return model->modelManager()->managerPage(); }
+    QVariantMap page() const { return model->models()->manager()->managerPage(); }
     QString activity() const { return page().value("activityNotice").toMap().value("text").toString(); }
     std::unique_ptr<ModelsAppModel> model;
 };
@@ -145,16 +145,16 @@ TEST_F(ManagerPageNotices, TheTaskNoticeWinsOverTheTransferNotices) {
     downloads->active = true;
     EXPECT_TRUE(activity().startsWith("Downloading ")) << activity().toStdString();
     // While the engine starts, model management is blocked: the task notice shows.
-    model->modelSelection()->setIsStarting(true);
+    model->models()->selection()->setIsStarting(true);
     EXPECT_EQ(activity(), "Finish or stop the current task to change models or start a download.");
     EXPECT_EQ(page().value("activityNotice").toMap().value("symbol").toString(), "pause.circle");
-    model->modelSelection()->setIsStarting(false);
+    model->models()->selection()->setIsStarting(false);
     downloads->active = false;
     EXPECT_TRUE(activity().isEmpty());
 }
 
 TEST_F(ManagerPageNotices, TheUnavailableNoticeOnlyForAManualChoiceTheConnectionLacks) {
-    auto& selection = *model->modelSelection();
+    auto& selection = *model->models()->selection();
     const struct {
         const char* name;
         bool connected;
@@ -184,7 +184,7 @@ TEST_F(ManagerPageNotices, TheFooterNamesTheBuiltInEngine) {
 // The catalogue cards by their tag.
 std::map<std::string, QVariantMap> cardsByTag(const AppModel& model) {
     std::map<std::string, QVariantMap> cards;
-    for (const auto& card : model.modelManager()->catalogueCards()) {
+    for (const auto& card : model.models()->manager()->catalogueCards()) {
         const auto map = card.toMap();
         cards[map.value("tag").toString().toStdString()] = map;
     }
@@ -192,7 +192,7 @@ std::map<std::string, QVariantMap> cardsByTag(const AppModel& model) {
 }
 
 TEST_F(ManagerPageNotices, CardsShowTheirStateBadgeAndSizes) {
-    auto& selection = *model->modelSelection();
+    auto& selection = *model->models()->selection();
     const std::vector<LocalModel> installed{
         LocalModel{"qwen3-coder:30b", 18'000'000'000, "30B", "Q4_K_M", std::nullopt},
         LocalModel{"library/qwen3.8:27b", 17'000'000'000, "27B", std::nullopt, std::nullopt}, named("qwen3:4b")};
@@ -257,26 +257,26 @@ TEST_F(ManagerPageNotices, CardsShowTheirStateBadgeAndSizes) {
     EXPECT_EQ(cards.at("qwen3:4b").value("sizeText").toString(), "1 byte on disk");
     EXPECT_FALSE(next.contains("quantization"));
     // The details line of an installed model: size, then what is published of it.
-    EXPECT_EQ(model->modelManager()->installedModelDetails("qwen3-coder:30b"), "18 GB · 30B · Q4_K_M");
-    EXPECT_EQ(model->modelManager()->installedModelDetails("library/qwen3.8:27b"), "17 GB · 27B");
-    EXPECT_EQ(model->modelManager()->installedModelDetails("qwen3:4b"), "1 byte");
-    EXPECT_EQ(model->modelManager()->installedModelDetails("absent"), "");
+    EXPECT_EQ(model->models()->manager()->installedModelDetails("qwen3-coder:30b"), "18 GB · 30B · Q4_K_M");
+    EXPECT_EQ(model->models()->manager()->installedModelDetails("library/qwen3.8:27b"), "17 GB · 27B");
+    EXPECT_EQ(model->models()->manager()->installedModelDetails("qwen3:4b"), "1 byte");
+    EXPECT_EQ(model->models()->manager()->installedModelDetails("absent"), "");
     // Coding cards first, in catalogue order, then the helper.
-    const auto list = model->modelManager()->catalogueCards();
+    const auto list = model->models()->manager()->catalogueCards();
     EXPECT_EQ(list.back().toMap().value("tag").toString(), "qwen3:4b");
     EXPECT_TRUE(list.back().toMap().value("forChat").toBool());
 }
 
 TEST_F(ManagerPageNotices, APageRefreshEndsWithThePageThatStartedIt) {
-    auto& selection = *model->modelSelection();
+    auto& selection = *model->models()->selection();
     builtin->listed = {named("mine:7b")};
     builtin->hold();
-    const int ticket = model->modelManager()->startPageRefresh();
+    const int ticket = model->models()->manager()->startPageRefresh();
     EXPECT_TRUE(selection.isRefreshing());
-    EXPECT_EQ(model->modelManager()->startPageRefresh(), ticket + 1) << "a second page asks on its own";
+    EXPECT_EQ(model->models()->manager()->startPageRefresh(), ticket + 1) << "a second page asks on its own";
     // The page goes before the engine answers: the answer changes nothing.
-    model->modelManager()->cancelPageRefresh(ticket);
-    model->modelManager()->cancelPageRefresh(ticket + 1);
+    model->models()->manager()->cancelPageRefresh(ticket);
+    model->models()->manager()->cancelPageRefresh(ticket + 1);
     builtin->release();
     runUntil([&] { return !selection.isRefreshing(); });
     executor->runUntilIdle();
@@ -284,7 +284,7 @@ TEST_F(ManagerPageNotices, APageRefreshEndsWithThePageThatStartedIt) {
 
     // A page that stays gets its list, quietly: the status line is left alone.
     model->setStatusMessage("before");
-    model->modelManager()->startPageRefresh();
+    model->models()->manager()->startPageRefresh();
     runUntil([&] { return selection.models().size() == 1; });
     EXPECT_EQ(model->statusMessage().value_or(""), "before");
 }
@@ -292,7 +292,7 @@ TEST_F(ManagerPageNotices, APageRefreshEndsWithThePageThatStartedIt) {
 TEST_F(ManagerPageNotices, BillingClosesTheSheetAndOpensTheBillingPage) {
     auto& navigation = *model->appNavigation();
     navigation.setShowSetup(true);
-    model->modelManager()->openBilling();
+    model->models()->manager()->openBilling();
     EXPECT_FALSE(navigation.showSetup());
     EXPECT_EQ(navigation.settingsSection(), TessalAppNavigationState::SettingsSection::billing);
     EXPECT_EQ(navigation.destination(), TessalAppNavigationState::Destination::settings);

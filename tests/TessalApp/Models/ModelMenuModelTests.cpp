@@ -20,11 +20,15 @@ public:
         selection = std::make_unique<TessalModelSelectionModel>(selectionDependencies());
         selection->attach(executor, sleeper);
         downloads.attach(executor);
+        // The models are ranked for a balanced effort.
+        composer.setEffort(AgentEffort::balanced);
         manager = std::make_unique<TessalModelManagerModel>(
-            host, selection.get(), &downloads, &features, &composer, &navigation, executor,
-            TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, 0});
-        menu = std::make_unique<TessalModelMenuModel>(host, selection.get(), &downloads, &features, &composer,
-                                                      manager.get(), &navigation, executor);
+            host, TessalModelManagerModel::Collaborators{
+                      executor, selection.get(), &downloads, &features, &composer, &navigation, &host.quit, &host.lines,
+                      &host.gate, TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, 0}});
+        menu = std::make_unique<TessalModelMenuModel>(
+            host, TessalModelMenuModel::Collaborators{executor, selection.get(), &downloads, &features, &composer,
+                                                      manager.get(), &navigation});
     }
 
     FakeModelsHost host;
@@ -41,7 +45,7 @@ TEST_F(ModelMenuModel, TheVersionChangesOnlyWithTheEntries) {
     const int first = menu->modelMenuVersion();
     EXPECT_EQ(menu->modelMenuVersion(), first);
     EXPECT_EQ(menu->modelMenuSince(first), (QVariantMap{{"version", first}})) << "no entries when unchanged";
-    host.blocked = true;
+    host.block(true);
     const QVariantMap locked = menu->modelMenuSince(first);
     EXPECT_EQ(locked.value("version").toInt(), first + 1);
     EXPECT_TRUE(locked.value("locked").toBool()) << "a running task locks the menu";
@@ -109,7 +113,7 @@ TEST_F(ModelMenuModel, ChoicesGoThroughTheirOwners) {
     menu->chooseModelMenuEntry("plan", "");
     EXPECT_FALSE(host.chosenMode.has_value()) << "a disabled entry does nothing";
 
-    host.blocked = true;
+    host.block(true);
     menu->chooseModelMenuEntry("manage", "");
     EXPECT_FALSE(navigation.showSetup()) << "the locked menu opens nothing";
     menu->chooseModelMenuEntry("nothing", "");

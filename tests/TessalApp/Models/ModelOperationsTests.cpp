@@ -21,7 +21,7 @@ namespace {
 class ModelOperations : public ::testing::Test, public ModelsFixture {
 public:
     void SetUp() override { model = makeAppModel(); }
-    TessalModelSelectionModel& selection() { return *model->modelSelection(); }
+    TessalModelSelectionModel& selection() { return *model->models()->selection(); }
     void startEngine() {
         bool done = false;
         model->startEngine([&] { done = true; });
@@ -45,7 +45,7 @@ public:
     std::string status() const { return model->statusMessage().value_or(""); }
     std::string banner() const { return model->workspaceError() ? model->workspaceError()->message : ""; }
     void settle() {
-        runUntil([&] { return !model->modelFeatures()->isVerifying(); });
+        runUntil([&] { return !model->models()->features()->isVerifying(); });
     }
 
     std::unique_ptr<ModelsAppModel> model;
@@ -184,13 +184,13 @@ TEST_F(ModelOperations, ThePeriodicBodyStaysAwayFromLongWork) {
         SetUp();
         block(*this);
         bool done = false;
-        model->modelManager()->runPeriodicModelRefresh([&] { done = true; });
+        model->models()->manager()->runPeriodicModelRefresh([&] { done = true; });
         EXPECT_TRUE(done);
         EXPECT_EQ(builtin->listCalls, 0);
     }
     SetUp();
     bool done = false;
-    model->modelManager()->runPeriodicModelRefresh([&] { done = true; });
+    model->models()->manager()->runPeriodicModelRefresh([&] { done = true; });
     runUntil([&] { return done; });
     EXPECT_EQ(builtin->listCalls, 1);
     settle();
@@ -201,9 +201,9 @@ TEST_F(ModelOperations, ThePeriodicRefreshOfAnUnchangedListAnnouncesNothing) {
     refresh(true);
     settle();
     int bumps = 0;
-    QObject::connect(model->modelSelection(), &TessalModelSelectionModel::changed, [&] { ++bumps; });
+    QObject::connect(model->models()->selection(), &TessalModelSelectionModel::changed, [&] { ++bumps; });
     bool done = false;
-    model->modelManager()->runPeriodicModelRefresh([&] { done = true; });
+    model->models()->manager()->runPeriodicModelRefresh([&] { done = true; });
     runUntil([&] { return done; });
     settle();
     EXPECT_EQ(builtin->listCalls, 2);
@@ -223,22 +223,22 @@ TEST_F(ModelOperations, TheModelChangesGateFollowsEachInputAndTheManagerFollowsI
     };
     for (const auto& input : inputs) {
         SetUp();
-        ASSERT_FALSE(model->modelChangesGate()->isBlocked());
-        QSignalSpy gate(model->modelChangesGate(), &TessalModelChangesGate::blockedChanged);
-        QSignalSpy manager(model->modelManager(), &TessalModelManagerModel::canManageModelSelectionChanged);
+        ASSERT_FALSE(model->models()->changesGate()->isBlocked());
+        QSignalSpy gate(model->models()->changesGate(), &TessalModelChangesGate::blockedChanged);
+        QSignalSpy manager(model->models()->manager(), &TessalModelManagerModel::canManageModelSelectionChanged);
         input(*this);
-        EXPECT_TRUE(model->modelChangesGate()->isBlocked());
+        EXPECT_TRUE(model->models()->changesGate()->isBlocked());
         EXPECT_EQ(gate.count(), 1);
         EXPECT_EQ(manager.count(), 1);
-        EXPECT_FALSE(model->modelManager()->canManageModelSelection());
+        EXPECT_FALSE(model->models()->manager()->canManageModelSelection());
     }
 }
 
 // The manager's gates follow the selection and the transfers as they announce a change.
 TEST_F(ModelOperations, TheManagersGatesFollowTheSelectionAndTheTransfers) {
-    model->modelManager()->refresh();
-    QSignalSpy manage(model->modelManager(), &TessalModelManagerModel::canManageModelSelectionChanged);
-    QSignalSpy change(model->modelManager(), &TessalModelManagerModel::canChangeConnectionChanged);
+    model->models()->manager()->refresh();
+    QSignalSpy manage(model->models()->manager(), &TessalModelManagerModel::canManageModelSelectionChanged);
+    QSignalSpy change(model->models()->manager(), &TessalModelManagerModel::canChangeConnectionChanged);
     struct Row {
         const char* what;
         std::function<void()> input;
@@ -262,8 +262,8 @@ TEST_F(ModelOperations, TheManagersGatesFollowTheSelectionAndTheTransfers) {
         row.input();
         manages += row.canManage != std::exchange(canManage, row.canManage);
         changes += row.canChange != std::exchange(canChange, row.canChange);
-        EXPECT_EQ(model->modelManager()->canManageModelSelection(), row.canManage) << row.what;
-        EXPECT_EQ(model->modelManager()->canChangeConnection(), row.canChange) << row.what;
+        EXPECT_EQ(model->models()->manager()->canManageModelSelection(), row.canManage) << row.what;
+        EXPECT_EQ(model->models()->manager()->canChangeConnection(), row.canChange) << row.what;
         EXPECT_EQ(manage.count(), manages) << row.what;
         EXPECT_EQ(change.count(), changes) << row.what;
     }
@@ -280,15 +280,15 @@ TEST_F(ModelOperations, CanManageModelSelection) {
         [](ModelOperations& t) { t.model->computerWork()->setPlanningControls(true); },
         [](ModelOperations& t) { t.model->computerWork()->setComputerWorkActive(true); },
     };
-    EXPECT_TRUE(model->modelManager()->canManageModelSelection());
+    EXPECT_TRUE(model->models()->manager()->canManageModelSelection());
     for (const auto& input : inputs) {
         SetUp();
         input(*this);
-        EXPECT_FALSE(model->modelManager()->canManageModelSelection());
+        EXPECT_FALSE(model->models()->manager()->canManageModelSelection());
     }
     SetUp();
     downloads->active = true;
-    EXPECT_TRUE(model->modelManager()->canManageModelSelection()) << "a download does not lock the choice";
+    EXPECT_TRUE(model->models()->manager()->canManageModelSelection()) << "a download does not lock the choice";
 }
 
 TEST_F(ModelOperations, ManualChoiceWhileBusyShowsTheBanner) {
@@ -296,10 +296,10 @@ TEST_F(ModelOperations, ManualChoiceWhileBusyShowsTheBanner) {
     refresh(true);
     settle();
     selection().setConnectionOperationInProgress(true);
-    model->modelManager()->useLocalModel("qwen3:4b", false);
+    model->models()->manager()->useLocalModel("qwen3:4b", false);
     EXPECT_EQ(banner(), "Finish or stop the current task before changing models.");
     selection().setConnectionOperationInProgress(false);
-    model->modelManager()->useLocalModel("library/qwen3:4b", false);
+    model->models()->manager()->useLocalModel("library/qwen3:4b", false);
     EXPECT_EQ(banner(), "");
     EXPECT_EQ(status(), "Using qwen3:4b · Manual selection");
     EXPECT_EQ(selection().selectedModel(), "qwen3:4b");
@@ -313,7 +313,7 @@ TEST_F(ModelOperations, AutoWithNothingEligibleKeepsTheChoice) {
     selection().setSelectedModel("qwen3:4b");
     refresh(true);
     settle();
-    model->modelManager()->useAutomaticModels();
+    model->models()->manager()->useAutomaticModels();
     EXPECT_TRUE(selection().automaticModelSelection());
     EXPECT_EQ(selection().selectedModel(), "qwen3:4b");
     EXPECT_EQ(banner(),
@@ -370,11 +370,12 @@ TEST_F(ModelOperations, AutoNamesOnlyAnInstalledModel) {
         if (row.reachable) refresh(true);
         settle();
         EXPECT_TRUE(selection().automaticModelSelection());
-        EXPECT_EQ(model->modelMenu()->inferenceSelection().value("modelName").toString().toStdString(), row.modelName);
+        EXPECT_EQ(model->models()->menu()->inferenceSelection().value("modelName").toString().toStdString(),
+                  row.modelName);
         const QString problem =
             row.mode == chat ? selection().automaticChatModelProblemText() : selection().automaticModelProblemText();
         EXPECT_EQ(problem.toStdString(), row.problem);
-        EXPECT_NE(model->composerControls()->effortState().value("summary").toString().toStdString().find(
+        EXPECT_NE(model->models()->composerControls()->effortState().value("summary").toString().toStdString().find(
                       "Model: " + row.modelName + "."),
                   std::string::npos);
         // Plan without a project answers as a chat does, but keeps the stricter rule.
@@ -441,11 +442,11 @@ TEST_F(ModelOperations, TheAutoEntryAlwaysChoosesAgain) {
         refresh(true);
         settle();
         ASSERT_TRUE(selection().automaticModelSelection());
-        const auto menu = model->modelMenu()->modelMenu().value("choices").toList();
+        const auto menu = model->models()->menu()->modelMenu().value("choices").toList();
         ASSERT_FALSE(menu.isEmpty());
         ASSERT_EQ(menu.front().toMap().value("kind").toString(), "automatic");
         ASSERT_TRUE(menu.front().toMap().value("checked").toBool());
-        model->modelMenu()->chooseModelMenuEntry("automatic", "");
+        model->models()->menu()->chooseModelMenuEntry("automatic", "");
         EXPECT_TRUE(selection().automaticModelSelection());
         EXPECT_EQ(selection().selectedModel(), row.selected);
         EXPECT_EQ(status(), row.status);
@@ -463,24 +464,24 @@ protected:
         // The refresh asks for the check; its tool probe waits here.
         builtin->probeGate->close();
         refresh(true);
-        ASSERT_TRUE(model->modelFeatures()->isVerifying());
+        ASSERT_TRUE(model->models()->features()->isVerifying());
     }
     std::optional<TessalNativeToolVerification> toolResult() {
-        const auto& checks = model->modelFeatures()->toolChecks();
+        const auto& checks = model->models()->features()->toolChecks();
         if (checks.empty()) return std::nullopt;
         return checks.back().result;
     }
 };
 
 TEST_F(Verification, ANewRequestCancelsTheRunningOne) {
-    const auto first = model->modelFeatures()->verificationTask();
+    const auto first = model->models()->features()->verificationTask();
     ASSERT_TRUE(first);
-    model->modelFeatureChecks()->requestModelFeatureVerification();
+    model->models()->featureChecks()->requestModelFeatureVerification();
     EXPECT_TRUE(first->isCancelled());
     builtin->probeGate->open();
     settle();
     EXPECT_EQ(toolResult(), TessalNativeToolVerification::verified);
-    EXPECT_EQ(model->modelFeatures()->toolChecks().size(), 1u);
+    EXPECT_EQ(model->models()->features()->toolChecks().size(), 1u);
 }
 
 TEST_F(Verification, AResultIsRecordedOnlyWhileTheSelectionStillMatches) {
@@ -489,7 +490,7 @@ TEST_F(Verification, AResultIsRecordedOnlyWhileTheSelectionStillMatches) {
     builtin->probeGate->open();
     settle();
     EXPECT_FALSE(toolResult());
-    EXPECT_TRUE(model->modelFeatures()->thinkingChecks().empty());
+    EXPECT_TRUE(model->models()->features()->thinkingChecks().empty());
 }
 
 TEST_F(Verification, AFailedToolProbeRecordsFailedAndThinkingUnverified) {
@@ -498,9 +499,9 @@ TEST_F(Verification, AFailedToolProbeRecordsFailedAndThinkingUnverified) {
     builtin->probeGate->open();
     settle();
     EXPECT_EQ(toolResult(), TessalNativeToolVerification::failed);
-    ASSERT_EQ(model->modelFeatures()->thinkingChecks().size(), 1u);
-    EXPECT_EQ(model->modelFeatures()->thinkingChecks().back().support, TessalModelThinkingSupport::unverified());
-    EXPECT_TRUE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::agent))
+    ASSERT_EQ(model->models()->features()->thinkingChecks().size(), 1u);
+    EXPECT_EQ(model->models()->features()->thinkingChecks().back().support, TessalModelThinkingSupport::unverified());
+    EXPECT_TRUE(model->models()->featureChecks()->isComposerModeAvailable(ComposerMode::agent))
         << "a failed check keeps the mode";
 }
 
@@ -517,13 +518,13 @@ TEST_F(Verification, AModelWithoutToolsLosesAgentAndPlan) {
     settle();
     EXPECT_EQ(toolResult(), TessalNativeToolVerification::unsupported);
     const std::string reason = "Native tool calling could not be verified for this model. Chat remains available.";
-    EXPECT_FALSE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::agent));
-    EXPECT_EQ(model->modelFeatureChecks()->composerModeAvailabilityDescription(ComposerMode::agent), reason);
-    EXPECT_TRUE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::plan)) << "no project is open";
+    EXPECT_FALSE(model->models()->featureChecks()->isComposerModeAvailable(ComposerMode::agent));
+    EXPECT_EQ(model->models()->featureChecks()->composerModeAvailabilityDescription(ComposerMode::agent), reason);
+    EXPECT_TRUE(model->models()->featureChecks()->isComposerModeAvailable(ComposerMode::plan)) << "no project is open";
     model->workspaceState()->setWorkspaceURL(folder.path());
-    EXPECT_FALSE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::plan));
-    EXPECT_EQ(model->modelFeatureChecks()->composerModeAvailabilityDescription(ComposerMode::plan), reason);
-    EXPECT_TRUE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::chat));
+    EXPECT_FALSE(model->models()->featureChecks()->isComposerModeAvailable(ComposerMode::plan));
+    EXPECT_EQ(model->models()->featureChecks()->composerModeAvailabilityDescription(ComposerMode::plan), reason);
+    EXPECT_TRUE(model->models()->featureChecks()->isComposerModeAvailable(ComposerMode::chat));
 }
 
 // A connection that is tested or saved: its own checks, carried results and reports.
@@ -543,10 +544,11 @@ protected:
                                                        std::stop_source stop = {}) {
         bool done = false;
         std::optional<TessalNativeToolVerification> result;
-        model->modelFeatureChecks()->verifyConnectionFeatures(provider, wanted, stop.get_token(), [&](auto answer) {
-            result = answer;
-            done = true;
-        });
+        model->models()->featureChecks()->verifyConnectionFeatures(provider, wanted, stop.get_token(),
+                                                                   [&](auto answer) {
+                                                                       result = answer;
+                                                                       done = true;
+                                                                   });
         runUntil([&] { return done; });
         return result;
     }
@@ -585,9 +587,9 @@ TEST_F(ConnectionFeatures, VerifyingAConnectionRecordsToolsAndThinking) {
                                                  row.sameRevision ? selection().connectionRevision() : Uuid::random()};
         EXPECT_EQ(verify(provider, wanted), row.result) << row.what;
         runUntil([] { return true; });
-        const auto& tools = model->modelFeatures()->toolChecks();
+        const auto& tools = model->models()->features()->toolChecks();
         EXPECT_EQ(tools.size(), row.toolRecords) << row.what;
-        const auto& thinking = model->modelFeatures()->thinkingChecks();
+        const auto& thinking = model->models()->features()->thinkingChecks();
         if (row.thinking) {
             ASSERT_EQ(thinking.size(), 1u) << row.what;
             EXPECT_EQ(thinking.back().support, *row.thinking) << row.what;
@@ -600,53 +602,56 @@ TEST_F(ConnectionFeatures, VerifyingAConnectionRecordsToolsAndThinking) {
 TEST_F(ConnectionFeatures, ResultsAreCarriedToTheSavedConnection) {
     auto connection = profile(ModelProviderKind::ollama, "coder:7b");
     const TessalModelFeatureSelection source{connection, "coder:7b", Uuid::random()};
-    model->modelFeatures()->record(TessalNativeToolVerification::verified, source);
-    model->modelFeatures()->record(TessalModelThinkingSupport::boolean(), source);
+    model->models()->features()->record(TessalNativeToolVerification::verified, source);
+    model->models()->features()->record(TessalModelThinkingSupport::boolean(), source);
     auto saved = connection;
     saved.name = "Lab (saved)";
-    model->modelFeatureChecks()->retainConnectionFeatureVerification(source, saved);
-    const auto& tools = model->modelFeatures()->toolChecks();
+    model->models()->featureChecks()->retainConnectionFeatureVerification(source, saved);
+    const auto& tools = model->models()->features()->toolChecks();
     ASSERT_EQ(tools.size(), 2u);
     EXPECT_EQ(tools.back().selection.revision, selection().connectionRevision());
     EXPECT_EQ(tools.back().selection.modelName, "coder:7b");
     EXPECT_EQ(tools.back().result, TessalNativeToolVerification::verified);
     EXPECT_EQ(tools.back().selection.connection->name, "Lab (saved)");
-    EXPECT_EQ(model->modelFeatureChecks()->modelThinkingSupport(saved, std::nullopt),
+    EXPECT_EQ(model->models()->featureChecks()->modelThinkingSupport(saved, std::nullopt),
               TessalModelThinkingSupport::boolean());
     // Nothing to carry without a connection.
-    model->modelFeatureChecks()->retainConnectionFeatureVerification({std::nullopt, "x", Uuid::random()}, std::nullopt);
-    EXPECT_EQ(model->modelFeatures()->toolChecks().size(), 2u);
+    model->models()->featureChecks()->retainConnectionFeatureVerification({std::nullopt, "x", Uuid::random()},
+                                                                          std::nullopt);
+    EXPECT_EQ(model->models()->features()->toolChecks().size(), 2u);
 }
 
 TEST_F(ConnectionFeatures, EditorReportsUseTheDiscoveredModel) {
     const auto remote = profile(ModelProviderKind::openAICompatible, "gpt-5");
-    EXPECT_EQ(model->modelFeatureChecks()->modelThinkingSupport(remote, std::nullopt),
+    EXPECT_EQ(model->models()->featureChecks()->modelThinkingSupport(remote, std::nullopt),
               TessalModelThinkingSupport::unsupported());
     auto withoutTools = named("local:7b");
     withoutTools.capabilities = std::vector<std::string>{"completion"};
     const auto local = profile(ModelProviderKind::ollama, "local:7b");
-    EXPECT_EQ(model->modelFeatureChecks()->modelFeatureReport(local, withoutTools)[TessalModelFeature::agent].status,
-              TessalModelFeatureStatus::unavailable);
-    EXPECT_NE(model->modelFeatureChecks()->modelFeatureReport(local, std::nullopt)[TessalModelFeature::agent].status,
-              TessalModelFeatureStatus::unavailable)
+    EXPECT_EQ(
+        model->models()->featureChecks()->modelFeatureReport(local, withoutTools)[TessalModelFeature::agent].status,
+        TessalModelFeatureStatus::unavailable);
+    EXPECT_NE(
+        model->models()->featureChecks()->modelFeatureReport(local, std::nullopt)[TessalModelFeature::agent].status,
+        TessalModelFeatureStatus::unavailable)
         << "a bare model advertises nothing";
 }
 
 TEST_F(ConnectionFeatures, AScheduledTaskIsAssessedWithoutRecordedChecks) {
     const auto remote = profile(ModelProviderKind::ollama, "coder:7b");
     selection().replaceConfiguredProvider(nullptr, {remote});
-    model->modelFeatures()->record(TessalNativeToolVerification::unsupported,
-                                   {remote, "coder:7b", selection().connectionRevision()});
-    const auto named_ = model->modelFeatureChecks()->scheduledModelFeatureReport(
+    model->models()->features()->record(TessalNativeToolVerification::unsupported,
+                                        {remote, "coder:7b", selection().connectionRevision()});
+    const auto named_ = model->models()->featureChecks()->scheduledModelFeatureReport(
         {remote.id, "coder:7b", false, AgentEffort::automatic});
     EXPECT_NE(named_[TessalModelFeature::agent].status, TessalModelFeatureStatus::unavailable)
         << "recorded results are not consulted";
-    const auto automatic = model->modelFeatureChecks()->scheduledModelFeatureReport(
+    const auto automatic = model->models()->featureChecks()->scheduledModelFeatureReport(
         {std::nullopt, "coder:7b", true, AgentEffort::automatic});
     const auto empty = TessalModelFeaturePolicy::assess(
         {std::nullopt, named(""), TessalNativeToolVerification::unverified, TessalModelThinkingSupport::unverified()});
     EXPECT_EQ(automatic, empty) << "automatic selection on the built-in engine has no model name";
-    const auto gone = model->modelFeatureChecks()->scheduledModelFeatureReport(
+    const auto gone = model->models()->featureChecks()->scheduledModelFeatureReport(
         {Uuid::random(), "coder:7b", false, AgentEffort::automatic});
     EXPECT_EQ(gone, TessalModelFeaturePolicy::assess({std::nullopt, named("coder:7b"),
                                                       TessalNativeToolVerification::unverified,

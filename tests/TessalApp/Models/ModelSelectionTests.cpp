@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <fstream>
+#include <functional>
 
 #include "ModelDomain/Connections/ModelConnectionState.h"
 #include "TessalApp/Models/ModelTestSupport.h"
@@ -171,6 +173,47 @@ TEST_F(ModelSelection, OnlyAShownRefreshOfAnUnchangedListTellsTheViews) {
         EXPECT_EQ(notifications, row.notifications);
         EXPECT_FALSE(model->isRefreshing());
     }
+}
+
+// What the window shows at all times is announced on its own signals, only when its value
+// changed: a connection check's or an operation's progress leaves them quiet.
+TEST_F(ModelSelection, TheAlwaysShownValuesAreAnnouncedOnlyWhenTheyChange) {
+    builtin->listed = {named("qwen3:4b")};
+    auto model = make();
+    refresh(*model);
+    ASSERT_TRUE(model->isConnected());
+    QSignalSpy changes(model.get(), &TessalModelSelectionModel::changed);
+    QSignalSpy label(model.get(), &TessalModelSelectionModel::connectionLabelChanged);
+    QSignalSpy connected(model.get(), &TessalModelSelectionModel::connectedChanged);
+    QSignalSpy builtinConnection(model.get(), &TessalModelSelectionModel::builtinConnectionChanged);
+    QSignalSpy problem(model.get(), &TessalModelSelectionModel::automaticModelProblemChanged);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int changes, label, connected, problem;
+    } rows[] = {
+        {"an operation begins", [&] { model->setConnectionOperationInProgress(true); }, 1, 0, 0, 0},
+        {"its status", [&] { model->setConnectionStatus(TessalShownText("Testing")); }, 1, 0, 0, 0},
+        {"its error", [&] { model->setConnectionError(TessalShownText("Refused")); }, 1, 0, 0, 0},
+        {"the operation ends", [&] { model->setConnectionOperationInProgress(false); }, 1, 0, 0, 0},
+        {"the engine starts", [&] { model->setIsStarting(true); }, 1, 1, 0, 0},
+        {"the engine runs", [&] { model->setIsStarting(false); }, 1, 1, 0, 0},
+        // Auto's problem is told only once the engine answered.
+        {"the connection is lost", [&] { model->setIsConnected(false); }, 1, 1, 1, 1},
+        {"it is lost again", [&] { model->setIsConnected(false); }, 0, 0, 0, 0},
+    };
+    for (const auto& row : rows) {
+        changes.clear();
+        label.clear();
+        connected.clear();
+        problem.clear();
+        row.change();
+        EXPECT_EQ(changes.count(), row.changes) << row.what;
+        EXPECT_EQ(label.count(), row.label) << row.what;
+        EXPECT_EQ(connected.count(), row.connected) << row.what;
+        EXPECT_EQ(problem.count(), row.problem) << row.what;
+    }
+    EXPECT_EQ(builtinConnection.count(), 0);
 }
 
 TEST_F(ModelSelection, AHiddenRefreshThatFailsStillTellsTheViews) {

@@ -90,9 +90,13 @@ public:
         return made;
     }
     std::unique_ptr<TessalModelManagerModel> makeManager() {
+        // The models are ranked for a balanced effort.
+        composer.setEffort(AgentEffort::balanced);
         return std::make_unique<TessalModelManagerModel>(
-            host, selection.get(), &switchable, &features, &composer, &navigation, executor,
-            TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, memory});
+            host,
+            TessalModelManagerModel::Collaborators{
+                executor, selection.get(), &switchable, &features, &composer, &navigation, &host.quit, &host.lines,
+                &host.gate, TessalModelManagerModel::Engine{[] { return true; }, [] { return true; }, memory}});
     }
     // Runs the main thread until `answers` discoveries have answered.
     void settle(int answers) { counting->runUntilWorkerPosts(answers); }
@@ -280,11 +284,11 @@ TEST_F(ModelSourceSection, AClosedTaskGateIsShownAtOnce) {
     section.editLink("https://example.com/x.gguf");
     manager->refresh();
     QSignalSpy changed(&section, &TessalModelSourceSection::changed);
-    host.blocked = true;
+    host.block(true);
     manager->refresh();
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(section.canDiscover());
-    host.blocked = false;
+    host.block(false);
     manager->refresh();
     EXPECT_TRUE(section.canDiscover());
 }

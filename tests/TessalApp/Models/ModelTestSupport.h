@@ -20,6 +20,7 @@
 #include "TessalApp/Models/TessalModelManagerModel.h"
 #include "TessalApp/Models/TessalModelMenuModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -218,6 +219,8 @@ struct ModelsFixture {
     std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+    // The foreground run the model sub-models ask whether a reply runs; none does.
+    std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
     std::shared_ptr<ScriptedProvider> builtin = std::make_shared<ScriptedProvider>();
     std::shared_ptr<ScriptedProvider> configured = std::make_shared<ScriptedProvider>();
     // Where the connections are saved; empty: model-connections.json in `folder`.

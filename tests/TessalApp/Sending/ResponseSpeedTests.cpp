@@ -30,7 +30,7 @@ public:
     void makeWith(const ModelConnectionProfile& active) {
         ModelConnectionStore(connectionsFile()).save({{active}, active.id, {}});
         model = makeAppModel();
-        QObject::connect(model->composerControls(), &TessalComposerControlsModel::responseSpeedSelected,
+        QObject::connect(model->models()->composerControls(), &TessalComposerControlsModel::responseSpeedSelected,
                          [this](bool accepted) { answers.push_back(accepted); });
     }
     // A key reader that keeps the reply until the test gives it.
@@ -46,7 +46,7 @@ public:
             reply(result);
         };
     }
-    TessalModelSelectionModel& selection() { return *model->modelSelection(); }
+    TessalModelSelectionModel& selection() { return *model->models()->selection(); }
     std::optional<TessalResponseSpeed> savedSpeed() {
         return ModelConnectionStore(connectionsFile()).load().profiles.front().settings.responseSpeed;
     }
@@ -60,13 +60,13 @@ public:
 TEST_F(ResponseSpeed, FastIsSavedInstalledAndKeepsTheFeatureChecks) {
     const auto active = openAIProfile("gpt-5.3-codex");
     makeWith(active);
-    ASSERT_TRUE(model->composerControls()->canSelectResponseSpeed());
+    ASSERT_TRUE(model->models()->composerControls()->canSelectResponseSpeed());
     const Uuid revision = selection().connectionRevision();
     const TessalModelFeatureSelection before{active, active.selectedModel, revision};
-    model->modelFeatures()->record(TessalNativeToolVerification::verified, before);
+    model->models()->features()->record(TessalNativeToolVerification::verified, before);
 
-    model->composerControls()->selectResponseSpeed(TessalResponseSpeed::fast, nullptr,
-                                                   answeringReader(TessalKeyReadResult(std::string("sk-openai"))));
+    model->models()->composerControls()->selectResponseSpeed(
+        TessalResponseSpeed::fast, nullptr, answeringReader(TessalKeyReadResult(std::string("sk-openai"))));
     EXPECT_EQ(answers, std::vector<bool>{true});
     EXPECT_EQ(readIDs, std::vector<Uuid>{active.id});
     EXPECT_EQ(keysUsed, std::vector<std::string>{"sk-openai"});
@@ -79,7 +79,7 @@ TEST_F(ResponseSpeed, FastIsSavedInstalledAndKeepsTheFeatureChecks) {
     auto after = active;
     after.settings.responseSpeed = TessalResponseSpeed::fast;
     const TessalModelFeatureSelection carried{after, after.selectedModel, selection().connectionRevision()};
-    const auto& checks = model->modelFeatures()->toolChecks();
+    const auto& checks = model->models()->features()->toolChecks();
     EXPECT_TRUE(std::any_of(checks.begin(), checks.end(), [&](const auto& check) {
         return check.selection == carried && check.result == TessalNativeToolVerification::verified;
     }));
@@ -113,7 +113,7 @@ TEST_F(ResponseSpeed, RefusalsAndFailuresSaveNothing) {
         makeWith(row.active);
         const std::string saved = fileText(connectionsFile());
         const auto revision = selection().connectionRevision();
-        model->composerControls()->selectResponseSpeed(
+        model->models()->composerControls()->selectResponseSpeed(
             row.wanted, nullptr, row.key ? answeringReader(*row.key) : answeringReader(TessalKeyReadResult()));
         EXPECT_EQ(answers, std::vector<bool>{row.accepted}) << row.what;
         EXPECT_EQ(readIDs.size(), row.key ? 1u : 0u) << row.what;
@@ -130,15 +130,15 @@ TEST_F(ResponseSpeed, ConnectionsThatNeedRecoveryAreNotRewritten) {
         file << "{not json";
     }
     model = makeAppModel();
-    QObject::connect(model->composerControls(), &TessalComposerControlsModel::responseSpeedSelected,
+    QObject::connect(model->models()->composerControls(), &TessalComposerControlsModel::responseSpeedSelected,
                      [this](bool accepted) { answers.push_back(accepted); });
     ASSERT_FALSE(selection().modelConnectionsWritable());
     const auto active = openAIProfile("gpt-5.3-codex");
     selection().replaceConfiguredProvider(nullptr, {active});
     selection().activate({active.id, configured, active.selectedModel, false});
 
-    model->composerControls()->selectResponseSpeed(TessalResponseSpeed::fast, nullptr,
-                                                   answeringReader(TessalKeyReadResult(std::string("sk-openai"))));
+    model->models()->composerControls()->selectResponseSpeed(
+        TessalResponseSpeed::fast, nullptr, answeringReader(TessalKeyReadResult(std::string("sk-openai"))));
     EXPECT_EQ(answers, std::vector<bool>{false});
     ASSERT_TRUE(selection().connectionError());
     EXPECT_EQ(*selection().connectionError(),
@@ -152,16 +152,16 @@ TEST_F(ResponseSpeed, OnlyTheOpenAIConnectionOffersTheChoice) {
     auto other = openAIProfile("gpt-5.3-codex");
     other.endpoint = "https://api.example.com/v1";
     makeWith(other);
-    EXPECT_FALSE(model->composerControls()->canSelectResponseSpeed());
-    model->composerControls()->selectResponseSpeed(TessalResponseSpeed::standard, nullptr, heldReader());
+    EXPECT_FALSE(model->models()->composerControls()->canSelectResponseSpeed());
+    model->models()->composerControls()->selectResponseSpeed(TessalResponseSpeed::standard, nullptr, heldReader());
     EXPECT_EQ(answers, std::vector<bool>{false});
 
     answers.clear();
     makeWith(openAIProfile("gpt-5.3-codex"));
     downloads->active = true;
-    EXPECT_FALSE(model->composerControls()->canSelectResponseSpeed());
+    EXPECT_FALSE(model->models()->composerControls()->canSelectResponseSpeed());
     downloads->active = false;
-    EXPECT_TRUE(model->composerControls()->canSelectResponseSpeed());
+    EXPECT_TRUE(model->models()->composerControls()->canSelectResponseSpeed());
 }
 
 TEST_F(ResponseSpeed, ASwitchDuringTheKeyReadSavesNothing) {
@@ -180,8 +180,8 @@ TEST_F(ResponseSpeed, ASwitchDuringTheKeyReadSavesNothing) {
          }},
         {"a later choice",
          [](ResponseSpeed& test) {
-             test.model->composerControls()->selectResponseSpeed(TessalResponseSpeed::standard, nullptr,
-                                                                 test.heldReader());
+             test.model->models()->composerControls()->selectResponseSpeed(TessalResponseSpeed::standard, nullptr,
+                                                                           test.heldReader());
          }},
         {"the shut-down", [](ResponseSpeed& test) { test.model->shutdownAsync([] {}); }},
     };
@@ -189,7 +189,7 @@ TEST_F(ResponseSpeed, ASwitchDuringTheKeyReadSavesNothing) {
         answers.clear();
         makeWith(openAIProfile("gpt-5.3-codex"));
         const std::string saved = fileText(connectionsFile());
-        model->composerControls()->selectResponseSpeed(TessalResponseSpeed::fast, nullptr, heldReader());
+        model->models()->composerControls()->selectResponseSpeed(TessalResponseSpeed::fast, nullptr, heldReader());
         ASSERT_TRUE(pendingReply) << row.what;
         auto reply = std::move(pendingReply);
         row.during(*this);
@@ -205,7 +205,7 @@ TEST_F(ResponseSpeed, ASwitchDuringTheKeyReadSavesNothing) {
 
 TEST_F(ResponseSpeed, AGivenBuilderSkipsTheKeyAndItsFailureIsShown) {
     makeWith(openAIProfile("gpt-5.3-codex"));
-    model->composerControls()->selectResponseSpeed(
+    model->models()->composerControls()->selectResponseSpeed(
         TessalResponseSpeed::fast,
         [](const ModelConnectionProfile&) -> std::shared_ptr<ModelProvider> {
             throw ModelProviderError::invalidSettings("Broken settings.");
@@ -216,7 +216,7 @@ TEST_F(ResponseSpeed, AGivenBuilderSkipsTheKeyAndItsFailureIsShown) {
     EXPECT_EQ(selection().connectionError(), std::optional<std::string>("Broken settings."));
     EXPECT_FALSE(savedSpeed());
 
-    model->composerControls()->selectResponseSpeed(
+    model->models()->composerControls()->selectResponseSpeed(
         TessalResponseSpeed::fast, [this](const ModelConnectionProfile& profile) -> std::shared_ptr<ModelProvider> {
             EXPECT_EQ(profile.settings.responseSpeed, TessalResponseSpeed::fast);
             return configured;
@@ -251,7 +251,7 @@ TEST_F(ResponseSpeed, TheChoiceShowsTheSpeedInEffect) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         makeWith(row.profile);
-        const auto state = model->composerControls()->responseSpeedState();
+        const auto state = model->models()->composerControls()->responseSpeedState();
         EXPECT_EQ(state["standardEnabled"].toBool(), row.standardEnabled);
         EXPECT_EQ(state["fastEnabled"].toBool(), row.fastEnabled);
         EXPECT_EQ(state["effective"].toString().toStdString(), row.effective);
@@ -259,30 +259,31 @@ TEST_F(ResponseSpeed, TheChoiceShowsTheSpeedInEffect) {
     }
     // A model change changes the key the view resets its failure on.
     makeWith(openAIProfile("gpt-5.3-codex"));
-    const auto before = model->composerControls()->responseSpeedState()["selectionKey"];
+    const auto before = model->models()->composerControls()->responseSpeedState()["selectionKey"];
     selection().setSelectedModel("gpt-5");
-    EXPECT_NE(model->composerControls()->responseSpeedState()["selectionKey"], before);
+    EXPECT_NE(model->models()->composerControls()->responseSpeedState()["selectionKey"], before);
 }
 
 TEST_F(ResponseSpeed, TheEffortCannotChangeWhileTheSelectionIsLocked) {
     makeWith(openAIProfile("gpt-5.3-codex"));
-    ASSERT_TRUE(model->composerControls()->effortState()["canChange"].toBool());
-    EXPECT_TRUE(model->composerControls()->stepEffort(1));
-    EXPECT_EQ(model->composerControls()->effortState()["title"].toString(), "High");
-    EXPECT_TRUE(model->composerControls()->selectEffort("ultra"));
-    EXPECT_EQ(model->composerControls()->effortState()["position"].toDouble(), 5);
-    EXPECT_TRUE(model->composerControls()->selectEffortAt(model->composerControls()->effortPositionAt(228, 34, 5)));
+    ASSERT_TRUE(model->models()->composerControls()->effortState()["canChange"].toBool());
+    EXPECT_TRUE(model->models()->composerControls()->stepEffort(1));
+    EXPECT_EQ(model->models()->composerControls()->effortState()["title"].toString(), "High");
+    EXPECT_TRUE(model->models()->composerControls()->selectEffort("ultra"));
+    EXPECT_EQ(model->models()->composerControls()->effortState()["position"].toDouble(), 5);
+    EXPECT_TRUE(model->models()->composerControls()->selectEffortAt(
+        model->models()->composerControls()->effortPositionAt(228, 34, 5)));
     EXPECT_EQ(model->composer()->effort(), AgentEffort::balanced);
-    EXPECT_TRUE(model->composerControls()->selectEffort("auto"));
-    const auto state = model->composerControls()->effortState();
+    EXPECT_TRUE(model->models()->composerControls()->selectEffort("auto"));
+    const auto state = model->models()->composerControls()->effortState();
     EXPECT_EQ(state["title"].toString(), "Auto");
     EXPECT_EQ(state["position"].toDouble(), 1);
     EXPECT_EQ(state["summary"].toString(), "Model: gpt-5.3-codex. Effort: Auto. Speed: Standard.");
     EXPECT_EQ(state["toolTip"].toString(),
               "Model: gpt-5.3-codex. Effort: Auto. Speed: Standard.\nChoose the effort for each task automatically.");
     downloads->active = true;
-    EXPECT_FALSE(model->composerControls()->effortState()["canChange"].toBool());
-    EXPECT_FALSE(model->composerControls()->stepEffort(1));
+    EXPECT_FALSE(model->models()->composerControls()->effortState()["canChange"].toBool());
+    EXPECT_FALSE(model->models()->composerControls()->stepEffort(1));
     EXPECT_EQ(model->composer()->effort(), AgentEffort::automatic);
 }
 

@@ -385,10 +385,10 @@ TEST_F(SendGates, CompactionRequestsAndSummaries) {
 }
 
 TEST_F(SendGates, EffortWaitsForDownloads) {
-    model->composerControls()->selectDevelopmentEffort(AgentEffort::deep);
+    model->models()->composerControls()->selectDevelopmentEffort(AgentEffort::deep);
     EXPECT_EQ(model->composer()->effort(), AgentEffort::deep);
     model->downloads()->transfer = TessalRunHandle();
-    model->composerControls()->selectDevelopmentEffort(AgentEffort::quick);
+    model->models()->composerControls()->selectDevelopmentEffort(AgentEffort::quick);
     EXPECT_EQ(model->composer()->effort(), AgentEffort::deep);
 }
 

@@ -344,17 +344,17 @@ TEST_F(Sending, TheModelMenusPlanItemSwitchesToPlanAndBack) {
     makeModel();
     model->conversationsModel()->selectComposerMode("Agent");
     const auto planEntry = [&]() -> std::optional<TessalModelMenuEntry> {
-        for (const auto& entry : model->modelMenu()->modelMenuPresentation().choices)
+        for (const auto& entry : model->models()->menu()->modelMenuPresentation().choices)
             if (entry.kind == TessalModelMenuEntry::Kind::plan) return entry;
         return std::nullopt;
     };
     ASSERT_TRUE(planEntry());
     EXPECT_TRUE(planEntry()->enabled);
     EXPECT_FALSE(planEntry()->checked);
-    model->modelMenu()->chooseModelMenuEntry("plan", "");
+    model->models()->menu()->chooseModelMenuEntry("plan", "");
     EXPECT_EQ(model->composer()->mode(), ComposerMode::plan);
     EXPECT_TRUE(planEntry()->checked);
-    model->modelMenu()->chooseModelMenuEntry("plan", "");
+    model->models()->menu()->chooseModelMenuEntry("plan", "");
     EXPECT_EQ(model->composer()->mode(), ComposerMode::agent);
     model->conversationsModel()->selectComposerMode("Chat");
     EXPECT_FALSE(planEntry()) << "no Plan in Chat";

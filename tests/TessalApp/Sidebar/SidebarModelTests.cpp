@@ -261,7 +261,7 @@ TEST_F(SidebarModel, TheComposerMenuListsTheActiveProjectsFolders) {
 TEST_F(SidebarModel, TheComposerViewAnnouncesTheMenuOnlyWhenItChanges) {
     const auto first = directory("one/app"), second = directory("two/app");
     start({});
-    TessalComposerViewState* view = model->composerView();
+    TessalComposerViewState* view = model->composer()->view();
     EXPECT_EQ(view->projectMenu()["label"].toString(), "Open project");
     QSignalSpy menuChanges(view, &TessalComposerViewState::projectMenuChanged);
     for (int event = 0; event < 3; ++event) emit model->inspector()->changed();
@@ -283,16 +283,16 @@ TEST_F(SidebarModel, TheComposerViewAnnouncesTheMenuOnlyWhenItChanges) {
 // The composer's model label follows the effort and the selection as they change.
 TEST_F(SidebarModel, TheComposerViewsModelLabelFollowsTheEffortAndTheSelection) {
     start({});
-    TessalComposerViewState* view = model->composerView();
+    TessalComposerViewState* view = model->composer()->view();
     const QString effort = view->inferenceSelection()["effortTitle"].toString();
     QSignalSpy labelChanges(view, &TessalComposerViewState::inferenceSelectionChanged);
     model->composer()->setEffort(AgentEffort::deep);
     EXPECT_EQ(labelChanges.size(), 1);
     EXPECT_NE(view->inferenceSelection()["effortTitle"].toString(), effort);
-    EXPECT_EQ(view->inferenceSelection(), model->modelMenu()->inferenceSelection());
-    model->modelSelection()->setAutomaticModelSelection(false);
-    model->modelSelection()->setSelectedModel("qwen3:4b");
-    EXPECT_EQ(view->inferenceSelection(), model->modelMenu()->inferenceSelection());
+    EXPECT_EQ(view->inferenceSelection(), model->models()->menu()->inferenceSelection());
+    model->models()->selection()->setAutomaticModelSelection(false);
+    model->models()->selection()->setSelectedModel("qwen3:4b");
+    EXPECT_EQ(view->inferenceSelection(), model->models()->menu()->inferenceSelection());
     EXPECT_GE(labelChanges.size(), 2);
 }
 
@@ -303,17 +303,17 @@ TEST_F(SidebarModel, TheComposerAndTheConnectionTextsFollowALanguageChange) {
     language->setString("TessalLanguage", "en");
     UserDefaults::setStandard(language);
     start({});
-    TessalComposerViewState* view = model->composerView();
+    TessalComposerViewState* view = model->composer()->view();
     EXPECT_EQ(view->projectMenu()["label"].toString(), "Open project");
-    EXPECT_EQ(model->modelSelection()->connectionLabel().toStdString(), "On this computer connected");
+    EXPECT_EQ(model->models()->selection()->connectionLabel().toStdString(), "On this computer connected");
     QSignalSpy menuChanges(view, &TessalComposerViewState::projectMenuChanged);
-    QSignalSpy selectionChanges(model->modelSelection(), &TessalModelSelectionModel::changed);
+    QSignalSpy selectionChanges(model->models()->selection(), &TessalModelSelectionModel::changed);
     language->setString("TessalLanguage", "tr");
     model->interfaceLanguageChanged();
     EXPECT_EQ(menuChanges.size(), 1);
     EXPECT_GE(selectionChanges.size(), 1);
     EXPECT_EQ(view->projectMenu()["label"].toString(), "Proje aç");
-    EXPECT_EQ(model->modelSelection()->connectionLabel().toStdString(), "Bu bilgisayarda: bağlı");
+    EXPECT_EQ(model->models()->selection()->connectionLabel().toStdString(), "Bu bilgisayarda: bağlı");
     UserDefaults::setStandard(nullptr);
 }
 

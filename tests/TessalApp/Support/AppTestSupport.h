@@ -197,8 +197,8 @@ public:
                    std::shared_ptr<ManualSleeper> sleeper, std::shared_ptr<UserDefaults> defaults = nullptr,
                    std::unique_ptr<TessalScheduledTasksModel> scheduledTasks = nullptr);
 
-    TracedModelSelection* selection() const { return static_cast<TracedModelSelection*>(modelSelection()); }
-    TracedDownloads* downloads() const { return static_cast<TracedDownloads*>(modelDownloads()); }
+    TracedModelSelection* selection() const { return static_cast<TracedModelSelection*>(models()->selection()); }
+    TracedDownloads* downloads() const { return static_cast<TracedDownloads*>(models()->downloads()); }
     TracedNotifications* tracedNotifications() const { return static_cast<TracedNotifications*>(notifications()); }
     TracedVoice* tracedVoice() const { return static_cast<TracedVoice*>(voice()); }
     // Only when the model was made without a scheduler of its own.

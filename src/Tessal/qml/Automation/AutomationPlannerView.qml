@@ -21,8 +21,8 @@ ColumnLayout {
 
     readonly property int languageRevision: App.localization ? App.localization.languageRevision : 0
     readonly property string language: App.localization ? App.localization.localeName + "" : "en"
-    readonly property var selection: appModel ? appModel.modelSelection : null
-    readonly property var downloads: appModel ? appModel.modelDownloads : null
+    readonly property var selection: appModel ? appModel.models.selection : null
+    readonly property var downloads: appModel ? appModel.models.downloads : null
     readonly property string mode: automation ? automation.plannerMode : "agent"
     readonly property var selectedApplication: {
         if (!automation)

@@ -13,7 +13,7 @@ import Tessal
 Item {
     id: page
 
-    readonly property var balances: App.model ? App.model.connectionBalances : null
+    readonly property var balances: App.model ? App.model.balances : null
     property int tick: 0
     readonly property var cards: balances ? (tick, App.localization ? App.localization.languageRevision : 0, balances.cards)
                                           : []

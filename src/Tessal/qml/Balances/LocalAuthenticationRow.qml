@@ -10,7 +10,7 @@ Rectangle {
     id: row
 
     readonly property var model: App.model
-    readonly property var auth: model ? model.localAuthentication : null
+    readonly property var auth: model ? model.balances.localAuthentication : null
 
     objectName: "localAuthenticationRow"
     implicitHeight: settingsRow.implicitHeight
@@ -44,7 +44,7 @@ Rectangle {
                 text: Texts.get("localAuthRetry", "Retry")
                 foreground: AppPalette.muted
                 enabled: row.auth !== null && !row.auth.connecting
-                onClicked: row.model.keyBackup.synchronize()
+                onClicked: row.model.models.keyBackup.synchronize()
             }
         }
     }

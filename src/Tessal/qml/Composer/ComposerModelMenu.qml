@@ -15,7 +15,7 @@ SafeButton {
     property bool compact: false
     readonly property var model: App.model
     readonly property bool isChat: model !== null && model.composer.mode === "Chat"
-    readonly property var selection: model ? model.composerView.inferenceSelection : ({})
+    readonly property var selection: model ? model.composer.view.inferenceSelection : ({})
     property var menuData: ({choices: [], features: [], manage: {}, locked: true})
     // The menu itself, for tests and for the owner's keyboard handling.
     readonly property alias menu: menu
@@ -34,7 +34,7 @@ SafeButton {
     function refreshEntries() {
         if (!control.model)
             return
-        const answer = control.model.modelMenu.modelMenuSince(control.builtVersion)
+        const answer = control.model.models.menu.modelMenuSince(control.builtVersion)
         if (answer.version === control.builtVersion)
             return
         control.builtVersion = answer.version
@@ -90,14 +90,14 @@ SafeButton {
         menu.close()
         Qt.callLater(function() {
             if (control.model)
-                control.model.modelMenu.chooseModelMenuEntry(kind, value)
+                control.model.models.menu.chooseModelMenuEntry(kind, value)
         })
     }
 
     objectName: "composerModelMenuButton"
     text: selection.modelName || ""
     // Locked while the selection cannot change, or while a transfer runs.
-    enabled: model !== null && model.modelManager.canManageModelSelection && !model.modelDownloads.hasActiveTransfer
+    enabled: model !== null && model.models.manager.canManageModelSelection && !model.models.downloads.hasActiveTransfer
     foreground: compact || isChat ? AppPalette.muted : AppPalette.text
     font.pixelSize: compact ? 12 : 13
     padding: compact ? 4 : 6
@@ -152,7 +152,7 @@ SafeButton {
     }
 
     Connections {
-        target: control.model ? control.model.modelMenu : null
+        target: control.model ? control.model.models.menu : null
         enabled: menu.visible
         function onMenuChanged() { control.refreshEntries() }
     }

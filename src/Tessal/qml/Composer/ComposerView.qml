@@ -18,7 +18,7 @@ ColumnLayout {
     readonly property bool projectOpen: model !== null && model.workspaceState !== null
                                         && model.workspaceState.workspacePath.length > 0
     readonly property var placeholderRule: ComposerRules.placeholder(composerModel ? composerModel.mode : "Chat", projectOpen)
-    readonly property string taskFilename: model !== null ? model.composerControls.draftTaskFilename : ""
+    readonly property string taskFilename: model !== null ? model.models.composerControls.draftTaskFilename : ""
     readonly property var voice: model ? model.voice : null
     // An empty composer offers the live conversation in place of the send button.
     readonly property bool showsLiveVoiceAction: ComposerRules.showsLiveVoiceAction({
@@ -278,7 +278,7 @@ ColumnLayout {
         viewFile: Qt.resolvedUrl("ComposerContextStrip.qml")
         // Changes only when the menu's entries change, so that agent events rebuild none
         // of its items.
-        readonly property var projectMenuState: composer.model !== null ? composer.model.composerView.projectMenu
+        readonly property var projectMenuState: composer.model !== null ? composer.model.composer.view.projectMenu
                                                                         : ({label: "", toolTip: "", projectPath: "", folders: []})
         properties: function () {
             return { projectMenuState: contextStrip.projectMenuState }

@@ -10,7 +10,7 @@ ColumnLayout {
     id: popover
 
     readonly property var model: App.model
-    readonly property var effort: model ? model.composerControls.effort : ({})
+    readonly property var effort: model ? model.models.composerControls.effort : ({})
     readonly property bool canChange: effort.canChange === true
     readonly property alias modelMenu: modelMenu
     readonly property alias slider: slider
@@ -112,7 +112,7 @@ ColumnLayout {
                     toolTipText: Texts.get("workspaceResetEffort", "Reset to Auto")
                     Accessible.description: Texts.get("workspaceAutomaticEffortDescription",
                                                       "Choose the effort for each task automatically.")
-                    onClicked: popover.model.composerControls.selectEffort("auto")
+                    onClicked: popover.model.models.composerControls.selectEffort("auto")
                 }
             }
         }

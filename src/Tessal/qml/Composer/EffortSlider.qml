@@ -11,7 +11,7 @@ T.Slider {
     id: control
 
     readonly property var model: App.model
-    readonly property var effort: model ? model.composerControls.effort : ({position: 1, canChange: false})
+    readonly property var effort: model ? model.models.composerControls.effort : ({position: 1, canChange: false})
     readonly property real shownPosition: effort.position !== undefined ? effort.position : 1
     readonly property bool canAdjust: enabled && effort.canChange === true
     readonly property var colors: App.colors
@@ -39,14 +39,14 @@ T.Slider {
     }
     function step(count) {
         if (control.canAdjust)
-            control.model.composerControls.stepEffort(count)
+            control.model.models.composerControls.stepEffort(count)
         restoreValue()
     }
     function selectAt(x) {
         if (!control.canAdjust)
             return
         control.forceActiveFocus(Qt.MouseFocusReason)
-        const controls = control.model.composerControls
+        const controls = control.model.models.composerControls
         controls.selectEffortAt(controls.effortPositionAt(control.availableWidth, x, control.shownPosition))
         restoreValue()
     }
@@ -56,7 +56,7 @@ T.Slider {
         if (Math.round(value) === Math.round(shownPosition))
             return
         if (control.canAdjust)
-            control.model.composerControls.selectEffortAt(Math.round(value))
+            control.model.models.composerControls.selectEffortAt(Math.round(value))
         restoreValue()
     }
 
@@ -74,11 +74,11 @@ T.Slider {
             control.step(1)
             break
         case Qt.Key_Home:
-            control.model.composerControls.selectEffort("quick")
+            control.model.models.composerControls.selectEffort("quick")
             control.restoreValue()
             break
         case Qt.Key_End:
-            control.model.composerControls.selectEffort("ultra")
+            control.model.models.composerControls.selectEffort("ultra")
             control.restoreValue()
             break
         default:

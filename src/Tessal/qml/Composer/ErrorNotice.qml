@@ -12,7 +12,7 @@ Rectangle {
     readonly property var model: App.model
     readonly property string message: model ? model.statusLines.errorMessage : ""
     readonly property bool showsBudgetHelp: model !== null && model.statusLines.showsLocalContextBudgetHelp
-                                            && model.composerControls.builtinConnectionActive
+                                            && model.models.composerControls.builtinConnectionActive
 
     implicitHeight: row.implicitHeight + 28
     radius: 10

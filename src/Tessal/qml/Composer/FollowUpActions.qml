@@ -24,10 +24,10 @@ Row {
     })
 
     // While Auto finds no installed model for the mode, the disabled send button says why.
-    readonly property string automaticModelProblem: model && model.modelSelection
+    readonly property string automaticModelProblem: model && model.models.selection
                                                     ? (composer !== null && composer.mode === "Chat"
-                                                       ? model.modelSelection.automaticChatModelProblem
-                                                       : model.modelSelection.automaticModelProblem) : ""
+                                                       ? model.models.selection.automaticChatModelProblem
+                                                       : model.models.selection.automaticModelProblem) : ""
 
     spacing: 9
 

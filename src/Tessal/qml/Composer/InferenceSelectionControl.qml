@@ -10,8 +10,8 @@ AbstractButton {
     id: control
 
     readonly property var model: App.model
-    readonly property var selection: model ? model.composerView.inferenceSelection : ({})
-    readonly property var effort: model ? model.composerControls.effort : ({})
+    readonly property var selection: model ? model.composer.view.inferenceSelection : ({})
+    readonly property var effort: model ? model.models.composerControls.effort : ({})
     property real widthLimit: Number.POSITIVE_INFINITY
     readonly property alias popover: popover
 

@@ -11,7 +11,7 @@ ColumnLayout {
     id: control
 
     readonly property var model: App.model
-    readonly property var speed: model ? model.composerControls.responseSpeed : ({})
+    readonly property var speed: model ? model.models.composerControls.responseSpeed : ({})
     readonly property string effective: speed.effective || "standard"
     property bool selectionFailed: false
     property int press: 0
@@ -33,10 +33,10 @@ ColumnLayout {
 
     function choose(value) {
         control.press += 1
-        control.model.composerControls.selectResponseSpeed(value)
+        control.model.models.composerControls.selectResponseSpeed(value)
     }
     Connections {
-        target: control.model ? control.model.composerControls : null
+        target: control.model ? control.model.models.composerControls : null
         // Answers to presses of other views, or to none, change nothing here.
         function onResponseSpeedSelected(accepted) {
             if (!control.changing)

@@ -9,7 +9,7 @@ import Tessal
 Item {
     id: status
 
-    readonly property var selection: App.model ? App.model.modelSelection : null
+    readonly property var selection: App.model ? App.model.models.selection : null
     readonly property bool isChat: App.model !== null && App.model.composer.mode === "Chat"
     readonly property string automaticModelProblem: selection
                                                     ? (isChat ? selection.automaticChatModelProblem

@@ -8,7 +8,7 @@ Rectangle {
     id: block
 
     readonly property var model: App.model
-    readonly property bool automatic: model !== null && model.modelSelection.automaticModelSelection
+    readonly property bool automatic: model !== null && model.models.selection.automaticModelSelection
 
     objectName: "automaticSelectionBlock"
     implicitHeight: row.implicitHeight + 30
@@ -73,12 +73,12 @@ Rectangle {
             Layout.alignment: Qt.AlignTop
             visible: !block.automatic
             Accessible.ignored: !visible
-            enabled: block.model !== null && block.model.modelManager.canManageModelSelection
+            enabled: block.model !== null && block.model.models.manager.canManageModelSelection
             text: Texts.get("appSettingsUseAuto", "Use Auto")
             font.pixelSize: 11
             font.weight: Font.Medium
             foreground: AppPalette.accent
-            onClicked: block.model.modelManager.useAutomaticModels()
+            onClicked: block.model.models.manager.useAutomaticModels()
         }
     }
 }

@@ -11,7 +11,7 @@ import Tessal
 Rectangle {
     id: section
 
-    readonly property QtObject controller: App.model ? App.model.modelConnections.makeBuiltinSettingsSection(section)
+    readonly property QtObject controller: App.model ? App.model.models.connections.makeBuiltinSettingsSection(section)
                                                      : null
 
     objectName: "builtinModelSettings"

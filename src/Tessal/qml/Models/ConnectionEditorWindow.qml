@@ -39,7 +39,7 @@ ApplicationWindow {
     palette.placeholderText: AppPalette.muted
 
     // Made by the connection operations and owned by this window.
-    readonly property QtObject editorState: App.model ? App.model.modelConnections.makeConnectionEditor(window) : null
+    readonly property QtObject editorState: App.model ? App.model.models.connections.makeConnectionEditor(window) : null
 
     Connections {
         target: window.editorState

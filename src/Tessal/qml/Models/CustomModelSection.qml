@@ -12,7 +12,7 @@ ColumnLayout {
     property string tag
     readonly property var model: App.model
     readonly property var state_: model ? (App.localization ? App.localization.languageRevision : 0,
-                                           model.modelManager.customModels)
+                                           model.models.manager.customModels)
                                         : ({activeTag: "", paused: [], canDownload: false})
 
     objectName: "customModelSection"
@@ -57,7 +57,7 @@ ColumnLayout {
             objectName: "customModelDownload"
             text: Texts.get("appSettingsDownload", "Download")
             enabled: section.tag.trim().length > 0 && section.state_.canDownload === true
-            onClicked: section.model.modelManager.downloadModel(section.tag)
+            onClicked: section.model.models.manager.downloadModel(section.tag)
         }
     }
     // Built only while a transfer of a custom tag runs.
@@ -78,9 +78,9 @@ ColumnLayout {
             }
             DownloadProgress {
                 Layout.fillWidth: true
-                progress: section.model ? section.model.modelDownloads.latestProgress
+                progress: section.model ? section.model.models.downloads.latestProgress
                                         : ({status: "", hasFraction: false, fraction: 0, isImport: false})
-                onCancel: section.model.modelManager.cancelDownload()
+                onCancel: section.model.models.manager.cancelDownload()
             }
         }
     }
@@ -105,7 +105,7 @@ ColumnLayout {
                 font.pixelSize: 10
                 foreground: AppPalette.accent
                 Accessible.description: pausedRow.modelData
-                onClicked: section.model.modelManager.downloadModel(pausedRow.modelData)
+                onClicked: section.model.models.manager.downloadModel(pausedRow.modelData)
             }
         }
     }

@@ -11,7 +11,7 @@ Rectangle {
     id: card
 
     readonly property var model: App.model
-    readonly property var selection: model ? model.modelSelection : null
+    readonly property var selection: model ? model.models.selection : null
     readonly property bool starting: selection !== null && selection.isStarting
     readonly property bool refreshing: selection !== null && selection.isRefreshing
     readonly property bool connected: selection !== null && selection.isConnected
@@ -21,7 +21,7 @@ Rectangle {
                                      : installed ? "stopped" : "notInstalled"
 
     function checkInstalled() {
-        card.installed = card.model ? card.model.modelManager.engineInstalled() : false
+        card.installed = card.model ? card.model.models.manager.engineInstalled() : false
     }
 
     objectName: "localEngineCard"
@@ -103,7 +103,7 @@ Rectangle {
                 text: Texts.get("appSettingsRefresh", "Refresh")
                 font.pixelSize: 11
                 foreground: AppPalette.muted
-                onClicked: card.model.modelManager.refreshModelsFromView()
+                onClicked: card.model.models.manager.refreshModelsFromView()
             }
             QuietButton {
                 objectName: "engineGetOllama"
@@ -112,14 +112,14 @@ Rectangle {
                 text: Texts.get("appSettingsGetOllama", "Get Ollama ↗")
                 font.pixelSize: 11
                 foreground: AppPalette.accent
-                onClicked: card.model.modelManager.openEngineDownloadPage()
+                onClicked: card.model.models.manager.openEngineDownloadPage()
             }
             AccentButton {
                 objectName: "engineStart"
                 visible: card.state_ === "stopped"
                 Accessible.ignored: !visible
                 text: Texts.get("appSettingsStartEngine", "Start engine")
-                onClicked: card.model.modelManager.startEngineFromView()
+                onClicked: card.model.models.manager.startEngineFromView()
             }
         }
 
@@ -135,7 +135,7 @@ Rectangle {
                 SafeLabel {
                     objectName: "engineMemory"
                     text: card.model ? (App.localization ? App.localization.languageRevision : 0,
-                                        card.model.modelManager.physicalMemoryText()) : ""
+                                        card.model.models.manager.physicalMemoryText()) : ""
                     font.pixelSize: 9
                     color: AppPalette.muted
                 }
@@ -171,7 +171,7 @@ Rectangle {
                 leftPadding: 0
                 onClicked: {
                     card.checkInstalled()
-                    card.model.modelManager.startEngineFromView()
+                    card.model.models.manager.startEngineFromView()
                 }
             }
         }

@@ -133,9 +133,9 @@ Rectangle {
                 }
             }
             sourceComponent: DownloadProgress {
-                progress: cardView.model ? cardView.model.modelDownloads.latestProgress
+                progress: cardView.model ? cardView.model.models.downloads.latestProgress
                                          : ({status: "", hasFraction: false, fraction: 0, isImport: false})
-                onCancel: cardView.model.modelManager.cancelDownload()
+                onCancel: cardView.model.models.manager.cancelDownload()
             }
         }
         RowLayout {
@@ -150,7 +150,7 @@ Rectangle {
                 leftPadding: 0
                 Accessible.ignored: !visible
                 Accessible.description: cardView.card.title || ""
-                onClicked: cardView.model.modelManager.openModelDetails(cardView.card.tag)
+                onClicked: cardView.model.models.manager.openModelDetails(cardView.card.tag)
             }
             Item {
                 Layout.fillWidth: true
@@ -190,10 +190,10 @@ Rectangle {
                       : Texts.get("appSettingsUseModel", "Use model")
                 onClicked: {
                     if (cardView.card.state === "use")
-                        cardView.model.modelManager.useLocalModel(cardView.card.installedName, cardView.card.forChat)
+                        cardView.model.models.manager.useLocalModel(cardView.card.installedName, cardView.card.forChat)
                     else {
                         cardView.downloadRequested(cardView.card.tag)
-                        cardView.model.modelManager.downloadModel(cardView.card.tag)
+                        cardView.model.models.manager.downloadModel(cardView.card.tag)
                     }
                 }
             }

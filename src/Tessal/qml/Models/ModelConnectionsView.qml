@@ -13,8 +13,8 @@ ColumnLayout {
     id: view
 
     readonly property var model: App.model
-    readonly property var selection: model ? model.modelSelection : null
-    readonly property var manager: model ? model.modelManager : null
+    readonly property var selection: model ? model.models.selection : null
+    readonly property var manager: model ? model.models.manager : null
     readonly property bool canChange: manager !== null && manager.canChangeConnection
     // A question is open (Escape belongs to it).
     readonly property bool asking: removeDialog.visible

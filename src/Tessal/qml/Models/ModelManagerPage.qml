@@ -16,12 +16,12 @@ ColumnLayout {
     property bool showsHeader: true
     property string customModelTag
     readonly property var model: App.model
-    readonly property var selection: model ? model.modelSelection : null
+    readonly property var selection: model ? model.models.selection : null
     readonly property bool builtin: selection !== null && selection.isBuiltinConnection
     readonly property int languageRevision: App.localization ? App.localization.languageRevision : 0
     // Read again when what the page lists may have changed (a transfer's start and end,
     // the choice, the connections), never for a reply's or a transfer's progress.
-    readonly property var pageState: model ? (languageRevision, model.modelManager.page)
+    readonly property var pageState: model ? (languageRevision, model.models.manager.page)
                                            : ({activityNotice: {}, unavailableNotice: "", footerLabel: "",
                                                footerSymbol: "", footerName: ""})
     readonly property var cards: builtin && pageState.cards ? pageState.cards : []
@@ -37,11 +37,11 @@ ColumnLayout {
 
     Component.onCompleted: {
         if (page.model)
-            page.refreshTicket = page.model.modelManager.startPageRefresh()
+            page.refreshTicket = page.model.models.manager.startPageRefresh()
     }
     Component.onDestruction: {
         if (page.model)
-            page.model.modelManager.cancelPageRefresh(page.refreshTicket)
+            page.model.models.manager.cancelPageRefresh(page.refreshTicket)
     }
 
     ModelManagerHeader {

@@ -12,7 +12,7 @@ SafeLabel {
 
     objectName: "modelScoreLabel"
     Accessible.ignored: !visible
-    text: App.model ? (App.localization ? App.localization.languageRevision : 0, App.model.modelManager.modelScoreLabel(label.score)) : ""
+    text: App.model ? (App.localization ? App.localization.languageRevision : 0, App.model.models.manager.modelScoreLabel(label.score)) : ""
     font.pixelSize: 11
     color: AppPalette.muted
 

@@ -10,7 +10,7 @@ import Tessal
 Rectangle {
     id: section
 
-    readonly property QtObject controller: App.model ? App.model.modelManager.makeModelSourceSection(section) : null
+    readonly property QtObject controller: App.model ? App.model.models.manager.makeModelSourceSection(section) : null
 
     objectName: "modelSourceSection"
     implicitHeight: column.implicitHeight + 32

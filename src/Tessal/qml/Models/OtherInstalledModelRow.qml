@@ -39,7 +39,7 @@ RowLayout {
             // Asked for only while the row exists, that is while it is in view.
             text: item.row.details !== undefined ? item.row.details
                   : item.model ? (App.localization ? App.localization.languageRevision : 0,
-                                  item.model.modelManager.installedModelDetails(item.row.name || "")) : ""
+                                  item.model.models.manager.installedModelDetails(item.row.name || "")) : ""
             elide: Text.ElideRight
             font.pixelSize: 9
             color: AppPalette.muted
@@ -55,13 +55,13 @@ RowLayout {
     }
     QuietButton {
         visible: item.row.selected !== true
-        enabled: item.model !== null && item.model.modelManager.canManageModelSelection
+        enabled: item.model !== null && item.model.models.manager.canManageModelSelection
         text: Texts.get("appSettingsUseModel", "Use model")
         font.pixelSize: 11
         font.weight: Font.Medium
         foreground: AppPalette.accent
         Accessible.ignored: !visible
         Accessible.description: item.row.name || ""
-        onClicked: item.model.modelManager.useLocalModel(item.row.name, false)
+        onClicked: item.model.models.manager.useLocalModel(item.row.name, false)
     }
 }

@@ -101,7 +101,7 @@ Rectangle {
         // Only while a transfer runs; absent otherwise, also to accessibility.
         Loader {
             id: transfer
-            readonly property var downloads: rail.model ? rail.model.modelDownloads : null
+            readonly property var downloads: rail.model ? rail.model.models.downloads : null
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 36
             Layout.preferredHeight: 36
@@ -139,7 +139,7 @@ Rectangle {
             text: Texts.get("sidebarSettings", "Settings")
             symbol: "gearshape"
             selected: rail.navigation !== null && rail.navigation.destination === Navigation.settings
-            Accessible.description: rail.model ? rail.model.modelSelection.connectionLabel : ""
+            Accessible.description: rail.model ? rail.model.models.selection.connectionLabel : ""
             onClicked: {
                 rail.endVoice()
                 rail.navigation.settingsSection = Navigation.sectionGeneral

@@ -16,7 +16,7 @@ Rectangle {
     readonly property alias viewState: sidebarViewState
     readonly property alias entries: entryModel
     readonly property alias list: list
-    readonly property var modelSelection: appModel ? appModel.modelSelection : null
+    readonly property var modelSelection: appModel ? appModel.models.selection : null
 
     implicitWidth: 300
     color: AppPalette.surface
