@@ -367,7 +367,7 @@ protected:
     virtual void refreshModels(bool quiet, std::function<void()> done);
     virtual void startRefreshingModels();
     // The key backup's synchronisation, as start-up and the connection operations ask for
-    // it (Core/AppModelKeyBackupHost.cpp).
+    // it (Core/AppModelModelsHost.cpp).
     virtual void requestLocalCredentialSynchronization();
     // Side chats stopped at quit, with the tasks to wait for.
     virtual std::vector<TessalRunHandle> stopSideChatsForShutdown();

@@ -1,8 +1,10 @@
 // The application model's side of the model sub-models (the manager, the model menu, the
 // connection operations and the feature checks): the engine and list seams, the feature
-// checks, and the operations of the features above them.
+// checks, and the operations of the features above them; and the start-up's model steps
+// with the key backup's synchronisation, the seams tests replace.
 
 #include "TessalApp/Core/AppModelHosts.h"
+#include "TessalApp/Models/TessalKeyBackupModel.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"
 #include "TessalApp/Models/TessalModelFeatureChecks.h"
 #include "TessalApp/Models/TessalModelManagerModel.h"
@@ -29,6 +31,8 @@ void AppModel::refreshModels(bool quiet, std::function<void()> done) {
 }
 
 void AppModel::startRefreshingModels() { modelManager_->startPeriodicRefresh(); }
+
+void AppModel::requestLocalCredentialSynchronization() { keyBackup_->synchronize(); }
 
 void AppModel::Hosts::verifySelectedModelFeatures() { app_.modelFeatureChecks_->requestModelFeatureVerification(); }
 

@@ -9,7 +9,7 @@
 
 namespace tessal {
 
-TessalBuiltinModelSettingsSection::TessalBuiltinModelSettingsSection(With with, QObject* parent)
+TessalBuiltinModelSettingsSection::TessalBuiltinModelSettingsSection(Collaborators with, QObject* parent)
     : QObject(parent),
       selection_(with.selection),
       featureChecks_(with.featureChecks),

@@ -29,7 +29,7 @@ class TessalBuiltinModelSettingsSection : public QObject {
     // The buttons' rule: the connection may change; the fields stay editable anyway.
     Q_PROPERTY(bool canApply READ canApply NOTIFY changed)
 public:
-    struct With {
+    struct Collaborators {
         TessalModelSelectionModel* selection;
         TessalModelFeatureState* features;
         TessalModelFeatureChecks* featureChecks;
@@ -37,7 +37,7 @@ public:
         TessalModelConnectionsModel* connections;
     };
 
-    explicit TessalBuiltinModelSettingsSection(With with, QObject* parent = nullptr);
+    explicit TessalBuiltinModelSettingsSection(Collaborators with, QObject* parent = nullptr);
     TessalModelSettingsFieldsController* fields() { return &fields_; }
     const QString& error() const { return error_; }
     bool expanded() const { return expanded_; }

@@ -38,7 +38,7 @@ std::exception_ptr cancellation() { return std::make_exception_ptr(CancellationE
 
 }  // namespace
 
-TessalModelConnectionEditor::TessalModelConnectionEditor(With with, QObject* parent)
+TessalModelConnectionEditor::TessalModelConnectionEditor(Collaborators with, QObject* parent)
     : QObject(parent),
       selection_(with.selection),
       downloads_(with.downloads),

@@ -95,7 +95,7 @@ public:
                                          OperationDone done)>;
 
     // The model sub-models the gate, the checks and the operations read.
-    struct With {
+    struct Collaborators {
         TessalModelSelectionModel* selection;
         TessalModelDownloads* downloads;
         TessalModelFeatureState* features;
@@ -104,7 +104,7 @@ public:
         TessalModelConnectionsModel* connections;
     };
 
-    explicit TessalModelConnectionEditor(With with, QObject* parent = nullptr);
+    explicit TessalModelConnectionEditor(Collaborators with, QObject* parent = nullptr);
     ~TessalModelConnectionEditor() override;
 
     // Starts editing `profile` with its first values (no reaction runs for them), then

@@ -786,7 +786,7 @@ void TessalModelManagerModel::openModelDetails(const QString& tag) {
 }
 
 QObject* TessalModelManagerModel::makeModelSourceSection(QObject* owner) {
-    auto* section = new TessalModelSourceSection(this, selection_, executor_, engine_.physicalMemoryBytes, owner);
+    auto* section = new TessalModelSourceSection({this, selection_, executor_, engine_.physicalMemoryBytes}, owner);
     QQmlEngine::setObjectOwnership(section, QQmlEngine::CppOwnership);
     return section;
 }

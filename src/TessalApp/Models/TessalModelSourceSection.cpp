@@ -18,15 +18,12 @@
 
 namespace tessal {
 
-TessalModelSourceSection::TessalModelSourceSection(TessalModelManagerModel* manager,
-                                                   TessalModelSelectionModel* selection,
-                                                   std::shared_ptr<MainExecutor> executor, qint64 physicalMemoryBytes,
-                                                   QObject* parent)
+TessalModelSourceSection::TessalModelSourceSection(Collaborators collaborators, QObject* parent)
     : QObject(parent),
-      manager_(manager),
-      selection_(selection),
-      executor_(std::move(executor)),
-      physicalMemoryBytes_(physicalMemoryBytes),
+      manager_(collaborators.manager),
+      selection_(collaborators.selection),
+      executor_(std::move(collaborators.executor)),
+      physicalMemoryBytes_(collaborators.physicalMemoryBytes),
       discover_([](const std::string& endpoint, const std::string& url) {
           // Every discovery asks a client of its own.
           ModelSourceClient client(endpoint);

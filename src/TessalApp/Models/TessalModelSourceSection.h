@@ -57,11 +57,16 @@ public:
     using Discover =
         std::function<std::vector<ModelSourceVariant>(const std::string& endpoint, const std::string& url)>;
 
-    // The guard and the engine's state follow `manager` and `selection`; a variant larger
-    // than `physicalMemoryBytes` is warned about.
-    TessalModelSourceSection(TessalModelManagerModel* manager, TessalModelSelectionModel* selection,
-                             std::shared_ptr<MainExecutor> executor, qint64 physicalMemoryBytes,
-                             QObject* parent = nullptr);
+    struct Collaborators {
+        // The guard and the engine's state follow these.
+        TessalModelManagerModel* manager = nullptr;
+        TessalModelSelectionModel* selection = nullptr;
+        std::shared_ptr<MainExecutor> executor;
+        // A variant larger than this is warned about.
+        qint64 physicalMemoryBytes = 0;
+    };
+
+    explicit TessalModelSourceSection(Collaborators collaborators, QObject* parent = nullptr);
     // Going away cancels the running discovery.
     ~TessalModelSourceSection() override;
 
