@@ -118,7 +118,7 @@ public:
     // Core/AppModelLinkedChatsHost.cpp.
 
     // Core/AppModelModelsHost.cpp.
-    void startModelEngine(std::function<void()> done) override;
+    void startEngine(std::function<void()> done) override;
     void refreshInstalledModels(bool quiet, std::function<void()> done) override;
     bool periodicRefreshBlocked() const override;
     void verifySelectedModelFeatures() override;
@@ -126,8 +126,8 @@ public:
     TessalModelFeatureReport selectedModelFeatures() const override;
     bool canChooseComposerMode(ComposerMode mode) const override;
     void chooseComposerMode(ComposerMode mode) override;
-    void activateModelConnection(std::optional<Uuid> id, std::function<void()> done) override;
-    void deleteModelConnection(Uuid id, std::function<void()> done) override;
+    void activateConnection(std::optional<Uuid> id, std::function<void()> done) override;
+    void deleteConnection(Uuid id, std::function<void()> done) override;
     void endVoiceMode() override;
     bool hasProjectFolder() const override;
     void synchronizeLocalCredentials() override;

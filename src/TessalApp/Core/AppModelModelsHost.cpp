@@ -12,7 +12,7 @@
 
 namespace tessal {
 
-void AppModel::Hosts::startModelEngine(std::function<void()> done) { app_.startEngine(std::move(done)); }
+void AppModel::Hosts::startEngine(std::function<void()> done) { app_.startEngine(std::move(done)); }
 
 void AppModel::Hosts::refreshInstalledModels(bool quiet, std::function<void()> done) {
     app_.refreshModels(quiet, std::move(done));
@@ -51,11 +51,11 @@ bool AppModel::Hosts::canChooseComposerMode(ComposerMode mode) const {
 
 void AppModel::Hosts::chooseComposerMode(ComposerMode mode) { app_.conversationsModel_->selectComposerMode(mode); }
 
-void AppModel::Hosts::activateModelConnection(std::optional<Uuid> id, std::function<void()> done) {
+void AppModel::Hosts::activateConnection(std::optional<Uuid> id, std::function<void()> done) {
     app_.modelConnections_->activateConnection(id, std::move(done));
 }
 
-void AppModel::Hosts::deleteModelConnection(Uuid id, std::function<void()> done) {
+void AppModel::Hosts::deleteConnection(Uuid id, std::function<void()> done) {
     app_.modelConnections_->deleteConnection(id, std::move(done));
 }
 

@@ -136,7 +136,7 @@ void TessalModelConnectionsModel::switchInferenceConnection(TessalModelConnectio
         TessalShownText::format("statusUsingConnection", "Using %@ · %@",
                                 {selection_->activeConnectionName(), selection_->inferenceLocationLabel()}));
     if (selection_->isBuiltinConnection())
-        host_.startModelEngine(std::move(done));
+        host_.startEngine(std::move(done));
     else
         host_.refreshInstalledModels(false, std::move(done));
 }

@@ -335,7 +335,7 @@ void TessalModelManagerModel::runPeriodicModelRefresh(std::function<void()> done
 }
 
 void TessalModelManagerModel::startEngineFromView() {
-    host_.startModelEngine([] {});
+    host_.startEngine([] {});
 }
 
 void TessalModelManagerModel::refreshModelsFromView() {
@@ -758,11 +758,11 @@ void TessalModelManagerModel::activateConnectionFromView(const QString& id) {
         parsed = Uuid::parse(id.toStdString());
         if (!parsed) return;
     }
-    host_.activateModelConnection(parsed, [] {});
+    host_.activateConnection(parsed, [] {});
 }
 
 void TessalModelManagerModel::deleteConnectionFromView(const QString& id) {
-    if (const auto parsed = Uuid::parse(id.toStdString())) host_.deleteModelConnection(*parsed, [] {});
+    if (const auto parsed = Uuid::parse(id.toStdString())) host_.deleteConnection(*parsed, [] {});
 }
 
 void TessalModelManagerModel::openBilling() {

@@ -30,7 +30,7 @@ public:
     virtual ~TessalModelsHost() = default;
 
     // Starts the local engine (or refreshes another connection's list); `done` always runs.
-    virtual void startModelEngine(std::function<void()> done) = 0;
+    virtual void startEngine(std::function<void()> done) = 0;
     // Refreshes the model list with its progress shown.
     virtual void refreshInstalledModels(bool quiet, std::function<void()> done) = 0;
     // Quitting, a reply or a stopping development run, a scheduled task, or controls being
@@ -44,8 +44,8 @@ public:
     virtual bool canChooseComposerMode(ComposerMode mode) const = 0;
     virtual void chooseComposerMode(ComposerMode mode) = 0;
     // An empty id is the built-in engine.
-    virtual void activateModelConnection(std::optional<Uuid> id, std::function<void()> done) = 0;
-    virtual void deleteModelConnection(Uuid id, std::function<void()> done) = 0;
+    virtual void activateConnection(std::optional<Uuid> id, std::function<void()> done) = 0;
+    virtual void deleteConnection(Uuid id, std::function<void()> done) = 0;
     // Ends voice mode and its answer.
     virtual void endVoiceMode() = 0;
     // A project folder is open.

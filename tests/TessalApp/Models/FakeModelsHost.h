@@ -41,7 +41,7 @@ public:
     std::optional<std::string> status() const { return lines.status(); }
     void clearError() { lines.setErrorMessage(std::nullopt); }
 
-    void startModelEngine(std::function<void()> done) override {
+    void startEngine(std::function<void()> done) override {
         calls.push_back("startEngine");
         done();
     }
@@ -55,12 +55,12 @@ public:
     TessalModelFeatureReport selectedModelFeatures() const override { return {}; }
     bool canChooseComposerMode(ComposerMode) const override { return planAllowed; }
     void chooseComposerMode(ComposerMode mode) override { chosenMode = mode; }
-    void activateModelConnection(std::optional<Uuid> id, std::function<void()> done) override {
+    void activateConnection(std::optional<Uuid> id, std::function<void()> done) override {
         calls.push_back("activate");
         activated = id;
         done();
     }
-    void deleteModelConnection(Uuid id, std::function<void()> done) override {
+    void deleteConnection(Uuid id, std::function<void()> done) override {
         calls.push_back("delete");
         deleted = id;
         done();
