@@ -70,6 +70,7 @@ class TessalConversationWindowsModel;
 class TessalConversationsModel;
 class TessalForegroundRun;
 class TessalForegroundRunState;
+class TessalIntegrations;
 class TessalKeyBackupModel;
 class TessalKeyWorker;
 class TessalLinkedChats;
@@ -82,7 +83,6 @@ class TessalModelManagerModel;
 class TessalModelChangesGate;
 class TessalModelMenuModel;
 class TessalNotificationCentre;
-class TessalNotificationFeedModel;
 class TessalProjectsModel;
 class TessalQueueModel;
 struct TessalResponseIdentity;
@@ -126,16 +126,12 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalComposerViewState* composerView READ composerView CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentsModel* attachments READ attachments CONSTANT)
-    Q_PROPERTY(tessal::TessalComposerSkillsModel* composerSkills READ composerSkills CONSTANT)
-    Q_PROPERTY(tessal::TessalSkillsPresentation* skills READ skills CONSTANT)
-    Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
-    Q_PROPERTY(tessal::TessalNotificationFeedModel* notificationFeed READ notificationFeed CONSTANT)
-    Q_PROPERTY(tessal::TessalNotificationCentre* notificationCentre READ notificationCentre CONSTANT)
+    Q_PROPERTY(tessal::TessalIntegrations* integrations READ integrations CONSTANT)
+    Q_PROPERTY(tessal::TessalNotificationCentre* notifications READ notifications CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
     // Handing a chat off to a project: the sheet and its operations (Handoff/).
     Q_PROPERTY(tessal::TessalChatHandoffModel* chatHandoff READ chatHandoff CONSTANT)
-    Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
-    Q_PROPERTY(tessal::TessalComputerWorkRuns* computerWorkRuns READ computerWorkRuns CONSTANT)
+    Q_PROPERTY(tessal::TessalComputerWorkState* agentTools READ agentTools CONSTANT)
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
     Q_PROPERTY(tessal::TessalModelSelectionModel* modelSelection READ modelSelection CONSTANT)
     Q_PROPERTY(tessal::TessalModelDownloads* modelDownloads READ modelDownloads CONSTANT)
@@ -146,7 +142,6 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalConnectionBalancesModel* connectionBalances READ connectionBalances CONSTANT)
     Q_PROPERTY(tessal::TessalLocalAuthenticationModel* localAuthentication READ localAuthentication CONSTANT)
     Q_PROPERTY(tessal::TessalKeyBackupModel* keyBackup READ keyBackup CONSTANT)
-    Q_PROPERTY(tessal::MCPConnectionsModel* mcpConnections READ mcpConnections CONSTANT)
     Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
     Q_PROPERTY(tessal::TessalScheduledRuns* scheduledRuns READ scheduledRuns CONSTANT)
     Q_PROPERTY(tessal::TessalChatSchedulingModel* schedules READ schedules CONSTANT)
@@ -161,12 +156,9 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     // The send and mode gates and whether the history is writable are read from
     // `conversations`; the inspector's gates from `workspacePanel`; the project tools and the approval mode
-    // from `inspector`; whether MCP connections may change from `mcpConnections`.
+    // from `inspector`; whether MCP connections may change from `integrations.mcpConnections`.
     // Queue (Queue/): the selected chat's queued follow-ups, steering and the suggestion.
     Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
-    // The agent's approvals and questions (Activity/TessalAgentRequestsModel.cpp), with
-    // what is on screen.
-    Q_PROPERTY(tessal::TessalAgentRequestsModel* agentRequests READ agentRequests CONSTANT)
     // The activity log of agent responses and the activity panel's target (Activity/).
     Q_PROPERTY(tessal::TessalActivityModel* activity READ activity CONSTANT)
     // Chat menus and the actions on one chat (Conversations/TessalChatActions*.cpp).
@@ -279,9 +271,7 @@ public:
     TessalConversationWindowsModel* conversationWindows() const { return conversationWindows_; }
     // Queued follow-ups, steering and the composer's suggestion (Queue/).
     TessalQueueModel* queue() const { return queue_; }
-    // The agent's approvals and questions (Activity/).
-    TessalAgentRequestsModel* agentRequests() const { return agentRequests_; }
-    // The activity log and the activity panel's target (Activity/).
+    // The activity log, the activity panel's target and the agent's requests (Activity/).
     TessalActivityModel* activity() const { return activity_; }
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
@@ -298,17 +288,12 @@ public:
     TessalComposerViewState* composerView() const { return composerView_; }
     TessalComposerAttachmentState* composerAttachments() const { return composerAttachments_; }
     TessalComposerAttachmentsModel* attachments() const { return attachments_; }
-    TessalComposerSkillsModel* composerSkills() const { return composerSkills_; }
-    TessalSkillsPresentation* skills() const { return skills_; }
-    TessalNotificationsModel* notifications() const { return notifications_; }
-    TessalNotificationFeedModel* notificationFeed() const { return notificationFeed_; }
-    // The feed's inputs, reading it and going to an entry (Notifications/TessalNotificationCentre.h).
-    TessalNotificationCentre* notificationCentre() const { return notificationCentre_; }
+    TessalIntegrations* integrations() const { return integrations_; }
+    // The feed, its panel's list and the read set (Notifications/TessalNotificationCentre.h).
+    TessalNotificationCentre* notifications() const { return notificationCentre_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalChatHandoffModel* chatHandoff() const { return chatHandoff_; }
-    TessalComputerWorkState* computerWork() const { return computerWork_; }
-    // The agent's desktop tools and computer work (AgentTools/TessalComputerWorkRuns.h).
-    TessalComputerWorkRuns* computerWorkRuns() const { return computerWorkRuns_; }
+    TessalComputerWorkState* agentTools() const { return computerWork_; }
     TessalForegroundRunState* foregroundRunState() const { return foregroundRunState_; }
     // The send pipeline: a response's writes, its routes and the stop.
     TessalSendingModel* sending() const { return sending_; }
@@ -329,7 +314,6 @@ public:
     TessalConnectionBalancesModel* connectionBalances() const { return connectionBalances_; }
     TessalLocalAuthenticationModel* localAuthentication() const { return localAuthentication_; }
     TessalKeyBackupModel* keyBackup() const { return keyBackup_; }
-    MCPConnectionsModel* mcpConnections() const { return mcpConnections_; }
     TessalScheduledTasksModel* scheduledTasks() const { return scheduledTasks_; }
     // The runs of the scheduled tasks (Schedules/TessalScheduledRuns.h).
     TessalScheduledRuns* scheduledRuns() const { return scheduledRuns_; }
@@ -459,6 +443,7 @@ private:
     TessalComposerAttachmentsModel* attachments_ = nullptr;
     TessalComposerSkillsModel* composerSkills_ = nullptr;
     TessalSkillsPresentation* skills_ = nullptr;
+    TessalIntegrations* integrations_ = nullptr;
     TessalComposerViewState* composerView_ = nullptr;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     TessalForegroundRunState* foregroundRunState_ = nullptr;
@@ -466,7 +451,6 @@ private:
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
     std::shared_ptr<Interactions> interactions_;
     TessalNotificationsModel* notifications_ = nullptr;
-    TessalNotificationFeedModel* notificationFeed_ = nullptr;
     TessalNotificationCentre* notificationCentre_ = nullptr;
     TessalChatHandoffFlow* handoff_ = nullptr;
     TessalChatHandoffModel* chatHandoff_ = nullptr;

@@ -13,8 +13,8 @@ bool AppModel::Hosts::ownsInteractiveWorkResponse(const TessalResponseIdentity& 
     return app_.agentRequests_->ownsInteractiveWorkResponse(response);
 }
 
-std::optional<TessalNotificationResponseID> AppModel::Hosts::notificationCommandOwner() const {
-    return app_.agentRequests_->notificationCommandOwner();
+std::optional<TessalNotificationResponseID> AppModel::Hosts::commandApprovalOwner() const {
+    return app_.agentRequests_->commandApprovalOwner();
 }
 
 void AppModel::Hosts::openActivityPanel(const Uuid& conversationID, const Uuid& messageID) {
