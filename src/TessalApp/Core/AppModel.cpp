@@ -463,11 +463,12 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) history_->seed();
     notifications_->commitResponses(chats_->items());
     notifications_->reloadReadState();
-    notificationCentre_ = new TessalNotificationCentre(
-        *hosts_,
-        {executor_, foregroundRun_, interactions_, chats_, quitState_, notifications_, sidebarState_, mcpConnections_,
-         scheduledTasks_, appNavigation_, voice_, composer_, composerAttachments_, workspaceState_, computerWork_},
-        this);
+    notificationCentre_ =
+        new TessalNotificationCentre(*hosts_,
+                                     {executor_, foregroundRun_, interactions_, chats_, quitState_, agentRequests_,
+                                      notifications_, sidebarState_, mcpConnections_, scheduledTasks_, appNavigation_,
+                                      voice_, composer_, composerAttachments_, workspaceState_, computerWork_},
+                                     this);
     auto* feed = notificationCentre_->feed();
     connect(this, &AppModel::conversationsChanged, feed, &TessalNotificationFeedModel::invalidate);
     connect(this, &AppModel::selectedConversationIDChanged, feed, &TessalNotificationFeedModel::invalidate);

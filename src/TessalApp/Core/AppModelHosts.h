@@ -147,7 +147,6 @@ public:
     // Core/AppModelNotificationsHost.cpp.
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override;
     bool isLiveResponse(const TessalNotificationResponseID& id) const override;
-    std::optional<TessalNotificationResponseID> commandApprovalOwner() const override;
     void openActivityPanel(const Uuid& conversationID, const Uuid& messageID) override;
     bool canOpenSideChatInMain(const Uuid& id) const override;
 

@@ -102,7 +102,7 @@ TessalNotificationRuntime TessalNotificationCentre::runtime() const {
     const auto& questionGeneration = interactions.userInputGeneration();
     if (question && questionSeen && questionChat && questionGeneration) {
         const auto owner = with_.foregroundRun->responseForGeneration(*questionGeneration);
-        if (owner && owner->conversationID == *questionChat && host_.ownsInteractiveWorkResponse(*owner) &&
+        if (owner && owner->conversationID == *questionChat && with_.requests->ownsInteractiveWorkResponse(*owner) &&
             live({owner->conversationID, owner->messageID}))
             if (const auto* chat = shownChat(owner->conversationID))
                 runtime.attentions.push_back(
@@ -115,7 +115,7 @@ TessalNotificationRuntime TessalNotificationCentre::runtime() const {
     const auto& approval = interactions.pendingCommandApproval();
     const auto& approvalSeen = interactions.commandObservedAt();
     if (approval && approvalSeen)
-        if (const auto owner = host_.commandApprovalOwner(); owner && live(*owner))
+        if (const auto owner = with_.requests->commandApprovalOwner(); owner && live(*owner))
             if (const auto* chat = shownChat(owner->conversationID))
                 runtime.attentions.push_back(
                     {TessalNotificationTarget::response(*owner), approval->id,

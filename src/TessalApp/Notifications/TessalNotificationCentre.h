@@ -15,6 +15,7 @@
 
 #include "Platform/Date.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Basics/TessalAgentQuestionPort.h"
 #include "TessalApp/Basics/TessalNotificationResponseID.h"
 #include "TessalApp/Notifications/TessalNotificationFeed.h"
@@ -54,6 +55,8 @@ public:
         std::shared_ptr<Interactions> interactions;
         TessalChatList* chats = nullptr;
         TessalQuitState* quitState = nullptr;
+        // Whose reply a pending question or approval is.
+        TessalAgentRequestsModel* requests = nullptr;
         TessalNotificationsModel* store = nullptr;
         TessalSidebarState* sidebar = nullptr;
         MCPConnectionsModel* mcpConnections = nullptr;

@@ -5,12 +5,14 @@
 #include "Platform/Clock.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
+#include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Notifications/TessalNotificationCentre.h"
@@ -23,8 +25,9 @@
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
-// The notification centre over saved chats with finished replies and a stand-in of the
-// application whose selection follows the centre's requests, with a gate on switching chats.
+// The notification centre over saved chats with finished replies, the agent's requests with
+// nothing pending, and a stand-in of the application whose selection follows the centre's
+// requests, with a gate on switching chats.
 
 namespace tessal::test {
 namespace {
@@ -40,8 +43,6 @@ public:
     bool isRunningScheduledTask() const override { return false; }
     bool isImportingAttachments() const override { return false; }
     bool isLiveResponse(const TessalNotificationResponseID& id) const override { return live.contains(id); }
-    bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return false; }
-    std::optional<TessalNotificationResponseID> commandApprovalOwner() const override { return std::nullopt; }
     bool canOpenSideChatInMain(const Uuid& id) const override { return chats_.isSelected(id) || mayOpenInMain; }
     void selectChatWithProject(const Uuid& id) override {
         chats_.setSelectedID(id);
@@ -53,6 +54,15 @@ public:
 
 private:
     TessalChatList& chats_;
+};
+
+// No scheduled run asks for anything.
+class QuietRequestsHost : public TessalAgentRequestsHost {
+public:
+    bool isRunningScheduledTask() const override { return false; }
+    std::optional<ScheduledRun> reviewableScheduledRun() const override { return std::nullopt; }
+    void hideScheduledTasks() override {}
+    std::optional<std::string> fallbackWorkspacePath() const override { return std::nullopt; }
 };
 
 class NotificationCentre : public ::testing::Test {
@@ -73,7 +83,7 @@ protected:
         }
         notifications.commitResponses(chats.chats());
         centre = std::make_unique<TessalNotificationCentre>(
-            host, TessalNotificationCentre::Collaborators{executor, run, interactions, &chats, &quitState,
+            host, TessalNotificationCentre::Collaborators{executor, run, interactions, &chats, &quitState, &requests,
                                                           &notifications, &sidebar, &mcp, &scheduledTasks, &navigation,
                                                           &voice, &composer, &attachments, &workspace, &computerWork});
     }
@@ -95,6 +105,9 @@ protected:
     TessalChatList chats;
     TessalQuitState quitState;
     FakeNotificationsHost host{chats};
+    TessalStatusLines statusLines;
+    QuietRequestsHost requestsHost;
+    TessalAgentRequestsModel requests{requestsHost, {executor, run, interactions, &chats, &quitState, &statusLines}};
     TessalNotificationsModel notifications;
     TessalSidebarState sidebar;
     MCPConnectionsModel mcp;
