@@ -123,14 +123,15 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     appNavigation_ = new TessalAppNavigationState(this);
     inspector_ = new TessalWorkspaceInspectorState(this);
     composerAttachments_ = new TessalComposerAttachmentState(this);
-    composerSkills_ = new TessalComposerSkillsModel(executor_, StoragePaths::homeDirectory(), this);
+    composerSkills_ = new TessalComposerSkillsModel({executor_, StoragePaths::homeDirectory()}, this);
     QObject::connect(this, &AppModel::skillsInstalled, composerSkills_, &TessalComposerSkillsModel::refresh);
-    skills_ = new TessalSkillsPresentation(
-        executor_, StoragePaths::homeDirectory(), {},
-        [this](const std::vector<std::string>& items) {
-            if (sidebar_) sidebar_->revealFolders(items);
-        },
-        this);
+    skills_ = new TessalSkillsPresentation({executor_,
+                                            StoragePaths::homeDirectory(),
+                                            {},
+                                            [this](const std::vector<std::string>& items) {
+                                                if (sidebar_) sidebar_->revealFolders(items);
+                                            }},
+                                           this);
     QObject::connect(this, &AppModel::skillsInstalled, skills_, &TessalSkillsPresentation::refresh);
     skillContextLoader = &TessalSkillContextLoader::load;
     foregroundRun_ = TessalForegroundRun::create(executor_);
