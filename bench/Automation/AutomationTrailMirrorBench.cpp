@@ -175,14 +175,14 @@ int main(int argc, char* argv[]) {
         model.composer()->setMode(ComposerMode::chat);
         model.composer()->setDraft("Press the button in Target");
         model.sending()->send();
-        for (int waited = 0; !model.computerWork()->agentConversation && waited < 100; ++waited) runFor(50);
-        if (!model.computerWork()->agentConversation) {
+        for (int waited = 0; !model.agentTools()->agentConversation && waited < 100; ++waited) runFor(50);
+        if (!model.agentTools()->agentConversation) {
             std::fprintf(stderr, "the request was not handed to the centre (can send %d, status %s)\n",
                          int(model.conversationsModel()->canSend()), model.statusMessage().value_or("").c_str());
             return false;
         }
-        const Uuid request = model.computerWork()->agentConversation->id;
-        const Uuid chat = model.computerWork()->agentConversation->conversationID;
+        const Uuid request = model.agentTools()->agentConversation->id;
+        const Uuid chat = model.agentTools()->agentConversation->conversationID;
         settle();
 
         Figures figures;
@@ -193,7 +193,7 @@ int main(int argc, char* argv[]) {
             if (!finished) trail.push_back(trailEvent(index));
             // The report and the main-thread work it queued.
             const double start = threadMilliseconds();
-            model.computerWorkRuns()->reportAgentProgress(request, finished ? "Done" : "Working", trail, finished);
+            model.automation()->runs()->reportAgentProgress(request, finished ? "Done" : "Working", trail, finished);
             QCoreApplication::processEvents();
             figures.values.push_back(threadMilliseconds() - start);
             if (spacing > 0) runFor(spacing);

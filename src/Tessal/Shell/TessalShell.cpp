@@ -163,7 +163,7 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
          },
          std::make_shared<TessalScreenshotCapture>(model.executor(), ownWindowsForCapture())});
     // The agent's native actions show on the screen through windows of this engine.
-    model.computerWork()->setMacWorkOverlay(std::make_shared<TessalComputerActionOverlayWindows>(*engine_));
+    model.agentTools()->setMacWorkOverlay(std::make_shared<TessalComputerActionOverlayWindows>(*engine_));
     context_.setWindows(windows_.get());
     QObject::connect(windows_.get(), &TessalWindowManager::quitRequested, &delegate, &TessalAppDelegate::requestQuit);
     QObject::connect(windows_.get(), &TessalWindowManager::mainWindowShown, windows_.get(), [this, appModel] {
@@ -209,7 +209,7 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
 
 TessalShell::~TessalShell() {
     // The overlay's windows come from this engine.
-    if (auto* model = qobject_cast<AppModel*>(context_.model())) model->computerWork()->setMacWorkOverlay(nullptr);
+    if (auto* model = qobject_cast<AppModel*>(context_.model())) model->agentTools()->setMacWorkOverlay(nullptr);
     // The reading tabs end their reads; each reader's worker ends its browser.
     context_.setWorkspaceTabs(nullptr);
     tabs_.reset();

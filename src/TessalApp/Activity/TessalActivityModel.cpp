@@ -7,6 +7,7 @@
 #include "TessalApp/Activity/TessalDevelopmentEventText.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 
 namespace tessal {
@@ -19,17 +20,16 @@ std::optional<Uuid> optionalActivityID(const QString& text) {
 
 }  // namespace
 
-TessalActivityModel::TessalActivityModel(TessalActivityHost& host, std::shared_ptr<MainExecutor> executor,
-                                         TessalAppNavigationState* navigation,
-                                         TessalConversationMessagesModel* selectedMessages, QObject* parent)
+TessalActivityModel::TessalActivityModel(Collaborators collaborators, QObject* parent)
     : QObject(parent),
-      host_(host),
-      executor_(std::move(executor)),
-      navigation_(navigation),
-      selectedMessages_(selectedMessages) {}
+      executor_(std::move(collaborators.executor)),
+      chats_(collaborators.chats),
+      navigation_(collaborators.navigation),
+      selectedMessages_(collaborators.selectedMessages),
+      requests_(collaborators.requests) {}
 
 const ChatMessage* TessalActivityModel::findMessage(const Uuid& conversationID, const Uuid& messageID) const {
-    for (const auto& conversation : host_.chats()) {
+    for (const auto& conversation : chats_->chats()) {
         if (conversation.id != conversationID) continue;
         for (const auto& message : conversation.messages)
             if (message.id == messageID) return &message;
@@ -54,12 +54,12 @@ void TessalActivityModel::recordDevelopmentActivity(const DevelopmentEvent& even
     const auto content = localizedActivityContent(event);
     if (!content) return;
     if (!findMessage(conversationID, messageID)) return;
-    auto* found = host_.message(conversationID, messageID);
+    auto* found = chats_->editMessage(conversationID, messageID);
     if (found->activity) {
         found->activity->record(*content, Date::now());
-        if (host_.selectedChatID() == conversationID) selectedMessages_->activityChanged(messageID);
+        if (chats_->isSelected(conversationID)) selectedMessages_->activityChanged(messageID);
     }
-    host_.requestHistorySave();
+    chats_->requestSave();
 }
 
 void TessalActivityModel::recordSubagentEvent(const TessalSubagentEvent& event, const Uuid& conversationID,
@@ -69,15 +69,15 @@ void TessalActivityModel::recordSubagentEvent(const TessalSubagentEvent& event, 
     if (!existing || !existing->activity || existing->activity->state() != ResponseActivity::State::working) return;
     std::optional<TessalActivityContent> content;
     if (const auto* carried = event.update.event()) content = localizedActivityContent(*carried);
-    auto* found = host_.message(conversationID, messageID);
+    auto* found = chats_->editMessage(conversationID, messageID);
     found->activity->recordSubagent(event, content);
-    if (host_.selectedChatID() == conversationID) selectedMessages_->messageChanged(messageID);
-    host_.requestHistorySave();
+    if (chats_->isSelected(conversationID)) selectedMessages_->messageChanged(messageID);
+    chats_->requestSave();
 }
 
 std::optional<ChatMessage> TessalActivityModel::trackedMessage() const {
     const auto& selection = navigation_->trackingSelection();
-    if (!selection || host_.selectedChatID() != selection->conversationID) return std::nullopt;
+    if (!selection || !chats_->isSelected(selection->conversationID)) return std::nullopt;
     const auto* found = findMessage(selection->conversationID, selection->messageID);
     return found ? std::optional(*found) : std::nullopt;
 }
@@ -105,7 +105,7 @@ std::optional<ResponseActivity> TessalActivityModel::trackedActivity() const {
 void TessalActivityModel::openActivity(const Uuid& conversationID, const Uuid& messageID,
                                        const std::optional<Uuid>& subagentID, const std::optional<Uuid>& entryID) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (host_.selectedChatID() != conversationID) return;
+    if (!chats_->isSelected(conversationID)) return;
     const auto* found = findMessage(conversationID, messageID);
     if (!found || !found->activity) return;
     const ResponseActivity* target = &*found->activity;

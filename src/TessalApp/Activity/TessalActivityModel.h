@@ -2,7 +2,8 @@
 
 // The activity log of agent responses and the activity panel's target: development and
 // sub-agent events become entries of the right assistant message, and the panel follows
-// one target in the selected chat. Main thread only.
+// one target in the selected chat. The agent's approvals and questions are reached through
+// it (`requests`). Main thread only.
 
 #include <QObject>
 #include <QString>
@@ -15,20 +16,31 @@
 #include "ModelDomain/Chat/TessalSubagentActivity.h"
 #include "ModelDomain/Chat/TessalSubagentEvent.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Activity/TessalActivityHost.h"
+#include "TessalApp/Activity/TessalAgentRequestsModel.h"
+#include "TessalConversation/History/Conversation.h"
 
 namespace tessal {
 
 class MainExecutor;
 class TessalAppNavigationState;
+class TessalChatList;
 class TessalConversationMessagesModel;
 
 class TessalActivityModel : public QObject {
     Q_OBJECT
+    // The agent's approvals and questions, with what is on screen.
+    Q_PROPERTY(tessal::TessalAgentRequestsModel* requests READ requests CONSTANT)
 public:
-    TessalActivityModel(TessalActivityHost& host, std::shared_ptr<MainExecutor> executor,
-                        TessalAppNavigationState* navigation, TessalConversationMessagesModel* selectedMessages,
-                        QObject* parent = nullptr);
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        TessalChatList* chats = nullptr;
+        TessalAppNavigationState* navigation = nullptr;
+        TessalConversationMessagesModel* selectedMessages = nullptr;
+        TessalAgentRequestsModel* requests = nullptr;
+    };
+    explicit TessalActivityModel(Collaborators collaborators, QObject* parent = nullptr);
+
+    TessalAgentRequestsModel* requests() const { return requests_; }
 
     // Events into the response's activity log; a sub-agent's only while the log works.
     void recordDevelopmentActivity(const DevelopmentEvent& event, const Uuid& conversationID, const Uuid& messageID);
@@ -49,10 +61,11 @@ private:
     std::optional<TessalActivityContent> localizedActivityContent(const DevelopmentEvent& event) const;
     const ChatMessage* findMessage(const Uuid& conversationID, const Uuid& messageID) const;
 
-    TessalActivityHost& host_;
     std::shared_ptr<MainExecutor> executor_;
+    TessalChatList* chats_;
     TessalAppNavigationState* navigation_;
     TessalConversationMessagesModel* selectedMessages_;
+    TessalAgentRequestsModel* requests_;
 };
 
 }  // namespace tessal

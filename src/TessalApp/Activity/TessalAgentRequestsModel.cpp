@@ -9,6 +9,9 @@
 #include "Platform/Task.h"
 #include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {
@@ -67,36 +70,40 @@ void fail(const OneShotReply<TessalUserInputResponse>& reply) {
 
 }  // namespace
 
-TessalAgentRequestsModel::TessalAgentRequestsModel(Collaborators collaborators, QObject* parent)
+TessalAgentRequestsModel::TessalAgentRequestsModel(TessalAgentRequestsHost& host, Collaborators collaborators,
+                                                   QObject* parent)
     : QObject(parent),
       executor_(std::move(collaborators.executor)),
       foregroundRun_(std::move(collaborators.foregroundRun)),
       interactions_(std::move(collaborators.interactions)),
-      host_(*collaborators.host) {}
+      chats_(collaborators.chats),
+      quitState_(collaborators.quitState),
+      statusLines_(collaborators.statusLines),
+      host_(host) {}
 
 bool TessalAgentRequestsModel::isSelected(const Uuid& conversationID) const {
-    return host_.selectedChatID() == conversationID;
+    return chats_->isSelected(conversationID);
 }
 
 bool TessalAgentRequestsModel::ownsInteractiveWorkResponse(const TessalResponseIdentity& identity) const {
-    if (host_.isQuitting() || task::currentStopToken().stop_requested()) return false;
+    if (quitState_->isQuitting() || task::currentStopToken().stop_requested()) return false;
     if (foregroundRun_->activeResponse() == identity) return isSelected(identity.conversationID);
     return foregroundRun_->steering(identity) != nullptr;
 }
 
 bool TessalAgentRequestsModel::canManageMCPConnections() const {
-    return !host_.isQuitting() && !foregroundRun_->isGenerating() && !foregroundRun_->isStoppingDevelopment() &&
+    return !quitState_->isQuitting() && !foregroundRun_->isGenerating() && !foregroundRun_->isStoppingDevelopment() &&
            !foregroundRun_->developmentResponse();
 }
 
 // Approvals.
 
 bool TessalAgentRequestsModel::canReviewCommand(const Uuid& generationID) const {
-    if (host_.isQuitting()) return false;
+    if (quitState_->isQuitting()) return false;
     if (const auto response = foregroundRun_->responseForGeneration(generationID))
         return ownsInteractiveWorkResponse(*response);
     if (!host_.isRunningScheduledTask()) return false;
-    const auto scheduled = host_.agentRequestsScheduledRun();
+    const auto scheduled = host_.reviewableScheduledRun();
     return scheduled && scheduled->id == generationID;
 }
 
@@ -120,7 +127,7 @@ void TessalAgentRequestsModel::reviewDevelopmentCommand(const CommandApproval& a
             approval, generationID, [weak, generationID] { return weak && weak->canReviewCommand(generationID); },
             [weak, generationID] {
                 if (!weak || !weak->host_.isRunningScheduledTask()) return;
-                const auto scheduled = weak->host_.agentRequestsScheduledRun();
+                const auto scheduled = weak->host_.reviewableScheduledRun();
                 if (scheduled && scheduled->id == generationID) weak->host_.hideScheduledTasks();
             },
             cancel, reply);
@@ -134,16 +141,16 @@ std::optional<CommandApproval> TessalAgentRequestsModel::selectedCommandApproval
     return interactions_->pendingCommandApproval();
 }
 
-std::optional<TessalNotificationResponseID> TessalAgentRequestsModel::notificationCommandOwner() const {
+std::optional<TessalNotificationResponseID> TessalAgentRequestsModel::commandApprovalOwner() const {
     const auto& generation = interactions_->approvalGeneration();
     if (!interactions_->pendingCommandApproval() || !generation) return std::nullopt;
     if (const auto response = foregroundRun_->responseForGeneration(*generation);
         response && ownsInteractiveWorkResponse(*response))
         return TessalNotificationResponseID{response->conversationID, response->messageID};
     if (!host_.isRunningScheduledTask()) return std::nullopt;
-    const auto scheduled = host_.agentRequestsScheduledRun();
+    const auto scheduled = host_.reviewableScheduledRun();
     if (!scheduled || scheduled->id != *generation || !scheduled->conversationID) return std::nullopt;
-    for (const auto& conversation : host_.chats()) {
+    for (const auto& conversation : chats_->chats()) {
         if (conversation.id != *scheduled->conversationID) continue;
         if (conversation.messages.empty()) return std::nullopt;
         return TessalNotificationResponseID{conversation.id, conversation.messages.back().id};
@@ -152,9 +159,9 @@ std::optional<TessalNotificationResponseID> TessalAgentRequestsModel::notificati
 }
 
 const Conversation* TessalAgentRequestsModel::commandApprovalConversation() const {
-    const auto owner = notificationCommandOwner();
+    const auto owner = commandApprovalOwner();
     if (!owner) return nullptr;
-    for (const auto& conversation : host_.chats())
+    for (const auto& conversation : chats_->chats())
         if (conversation.id == owner->conversationID) return &conversation;
     return nullptr;
 }
@@ -212,8 +219,8 @@ QVariantMap TessalAgentRequestsModel::commandApprovalView() const {
 }
 
 std::optional<std::string> TessalAgentRequestsModel::commandApprovalWorkspacePath() const {
-    if (const auto owner = notificationCommandOwner()) {
-        for (const auto& conversation : host_.chats())
+    if (const auto owner = commandApprovalOwner()) {
+        for (const auto& conversation : chats_->chats())
             if (conversation.id == owner->conversationID && conversation.workspacePath)
                 return conversation.workspacePath;
     }
@@ -255,7 +262,7 @@ void TessalAgentRequestsModel::requestDevelopmentUserInput(const TessalUserInput
             },
             [weak, owner] {
                 if (weak && weak->isSelected(owner->conversationID))
-                    weak->host_.setStatusMessage(
+                    weak->statusLines_->setStatus(
                         TessalShownText::key("questionWaitingForAnswer", "Waiting for your answer"));
             },
             withdrawn, reply);
@@ -287,7 +294,7 @@ void TessalAgentRequestsModel::respondToUserInput(const TessalUserInputResponse&
         [this, &response, owner](const TessalUserInputRequest& request) {
             recordUserInputResponse(response, request, *owner);
         });
-    if (accepted) host_.setStatusMessage(std::nullopt);
+    if (accepted) statusLines_->setStatus(std::nullopt);
 }
 
 void TessalAgentRequestsModel::respondToUserInput(const QString& requestID, const QVariantList& answers) {
@@ -305,7 +312,7 @@ void TessalAgentRequestsModel::respondToUserInput(const QString& requestID, cons
 void TessalAgentRequestsModel::recordUserInputResponse(const TessalUserInputResponse& response,
                                                        const TessalUserInputRequest& request,
                                                        const TessalResponseIdentity& owner) {
-    auto* chat = host_.conversation(owner.conversationID);
+    auto* chat = chats_->edit(owner.conversationID);
     if (!chat) return;
     const auto position = std::find_if(chat->messages.begin(), chat->messages.end(),
                                        [&owner](const ChatMessage& message) { return message.id == owner.messageID; });
@@ -316,8 +323,8 @@ void TessalAgentRequestsModel::recordUserInputResponse(const TessalUserInputResp
     answers.parentResponseID = owner.messageID;
     chat->messages.insert(position, {std::move(questions), std::move(answers)});
     chat->updatedAt = Date::now();
-    host_.conversationChanged(owner.conversationID);
-    host_.saveHistory();
+    chats_->announce(owner.conversationID);
+    chats_->save();
 }
 
 void TessalAgentRequestsModel::cancelPendingUserInput(const std::optional<Uuid>& generationID) {

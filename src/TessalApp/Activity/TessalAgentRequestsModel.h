@@ -22,13 +22,17 @@
 #include "TessalApp/Basics/TessalAgentQuestionPort.h"
 #include "TessalApp/Basics/TessalAnnouncedValues.h"
 #include "TessalApp/Basics/TessalNotificationResponseID.h"
+#include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 
 namespace tessal {
 
 class MainExecutor;
+class TessalChatList;
 class TessalForegroundRun;
+class TessalQuitState;
+class TessalStatusLines;
 
 class TessalAgentRequestsModel : public QObject {
     Q_OBJECT
@@ -46,10 +50,12 @@ public:
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         std::shared_ptr<Interactions> interactions;
-        TessalAgentRequestsHost* host = nullptr;
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
+        TessalStatusLines* statusLines = nullptr;
     };
 
-    explicit TessalAgentRequestsModel(Collaborators collaborators, QObject* parent = nullptr);
+    TessalAgentRequestsModel(TessalAgentRequestsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     // Whether a response may use the user's attention: the selected chat's foreground
     // response, or an agent run in the background.
@@ -63,7 +69,8 @@ public:
                                   OneShotReply<bool> reply);
     std::optional<CommandApproval> selectedCommandApproval() const;
     std::optional<std::string> selectedCommandApprovalConversationTitle() const;
-    std::optional<TessalNotificationResponseID> notificationCommandOwner() const;
+    // The reply the waiting command approval belongs to.
+    std::optional<TessalNotificationResponseID> commandApprovalOwner() const;
     void respondToCommandApproval(bool decision, const std::optional<Uuid>& approvalID);
     // The alert's buttons; an empty identifier answers whatever waits.
     Q_INVOKABLE void respondToCommandApproval(bool allow, const QString& approvalID);
@@ -125,6 +132,9 @@ private:
     std::shared_ptr<MainExecutor> executor_;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     std::shared_ptr<Interactions> interactions_;
+    TessalChatList* chats_;
+    TessalQuitState* quitState_;
+    TessalStatusLines* statusLines_;
     TessalAgentRequestsHost& host_;
     TessalAnnouncedValues<QVariant, valueCount> announced_{
         TessalAnnouncedValues<QVariant, valueCount>::FirstLook::readsAll};

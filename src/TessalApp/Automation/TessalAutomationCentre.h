@@ -3,7 +3,8 @@
 // The automation centre's lifetime: one model while the centre is open, over the
 // desktop controller behind the user's consent, made when a view opens the centre and
 // let go when it closes. A goal that a chat hands over while the centre is open is passed
-// on once, when its identifier changes.
+// on once, when its identifier changes. The runs of the agent's desktop tools and computer
+// work are reached through it (`runs`).
 
 #include <QObject>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "TessalApp/Automation/TessalAutomationCentreHost.h"
+#include "TessalApp/Automation/TessalComputerWorkRuns.h"
 
 namespace tessal {
 
@@ -23,16 +25,20 @@ class TessalAutomationCentre : public QObject {
     Q_OBJECT
     // The centre's model while the centre is open, else null.
     Q_PROPERTY(tessal::AutomationModel* model READ model NOTIFY modelChanged)
+    Q_PROPERTY(tessal::TessalComputerWorkRuns* runs READ runs CONSTANT)
     Q_MOC_INCLUDE("TessalApp/Automation/AutomationModel.h")
 public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalAppSleeper> sleeper;
         TessalComputerWorkState* computerWork = nullptr;
+        TessalComputerWorkRuns* runs = nullptr;
     };
     TessalAutomationCentre(TessalAutomationCentreHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     AutomationModel* model() const;
+    // The agent's desktop tools and the computer work handed to the centre.
+    TessalComputerWorkRuns* runs() const { return with_.runs; }
     // Makes the centre's model (configured, taking a waiting goal) or returns the open one.
     Q_INVOKABLE tessal::AutomationModel* openAutomation();
     // Closes the centre's model and lets it go; nothing of it runs afterwards.

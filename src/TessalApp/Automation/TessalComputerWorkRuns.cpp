@@ -12,6 +12,9 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
@@ -109,7 +112,7 @@ void TessalComputerWorkRuns::recordMacWorkScreenshot(const TessalImageAttachment
                                                      const TessalResponseIdentity& response) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!isMacWorkResponseLive(response)) throw CancellationError();
-    auto* found = host_.conversation(response.conversationID);
+    auto* found = with_.chats->edit(response.conversationID);
     ChatMessage* message = nullptr;
     if (found)
         for (auto& candidate : found->messages)
@@ -129,8 +132,8 @@ void TessalComputerWorkRuns::recordMacWorkScreenshot(const TessalImageAttachment
     };
     while (!images.empty() && total() > maximumCapturedBytes) images.erase(images.begin());
     message->capturedImages = std::move(images);
-    host_.conversationChanged(response.conversationID);
-    host_.requestHistorySave();
+    with_.chats->announce(response.conversationID);
+    with_.chats->requestSave();
 }
 
 void TessalComputerWorkRuns::startComputerWork(const std::string& prompt, AgentEffort effort,
@@ -161,19 +164,19 @@ void TessalComputerWorkRuns::startComputerWork(const std::string& prompt, AgentE
     with_.voice->clearGenerationID();
     with_.computerWork->setPendingAgentGoal(goal);
     const auto starting = TessalAppText::string("controlStartingComputerTask", "Starting computer controls");
-    host_.setStatusMessage(TessalShownText::key("controlStartingComputerTask", "Starting computer controls"));
+    with_.statusLines->setStatus(TessalShownText::key("controlStartingComputerTask", "Starting computer controls"));
     host_.recordActivity(starting, std::nullopt, response.conversationID, response.messageID);
     with_.navigation->setShowAutomation(true);
 }
 
 bool TessalComputerWorkRuns::canStartAgentGoal(const Uuid& id) const {
     const auto& work = *with_.computerWork;
-    return !host_.isQuitting() && work.isComputerWorkActive() && work.agentConversation &&
+    return !with_.quitState->isQuitting() && work.isComputerWorkActive() && work.agentConversation &&
            work.agentConversation->id == id;
 }
 
 void TessalComputerWorkRuns::agentGoalStarted(const Uuid& id) {
-    if (host_.isQuitting()) return;
+    if (with_.quitState->isQuitting()) return;
     auto& work = *with_.computerWork;
     if (!work.agentConversation || work.agentConversation->id != id) return;
     const auto& pending = work.pendingAgentGoal();
@@ -207,7 +210,7 @@ void TessalComputerWorkRuns::reportAgentProgress(const Uuid& requestID, const st
     const auto goal = work.agentConversation;
     if (!goal || goal->id != requestID) return;
     // The activity first, so that the row, told once by updateMessage, reads both settled.
-    auto* reply = host_.message(goal->conversationID, goal->messageID);
+    auto* reply = with_.chats->editMessage(goal->conversationID, goal->messageID);
     const bool recorded = reply && reply->activity && reply->activity->state() == ResponseActivity::State::working;
     if (recorded)
         reply->activity->record(
@@ -215,8 +218,8 @@ void TessalComputerWorkRuns::reportAgentProgress(const Uuid& requestID, const st
                                   trace.empty() ? std::nullopt : std::optional(trace.back()), std::nullopt),
             Date::now());
     host_.updateMessage(goal->conversationID, goal->messageID, computerWorkText(state, trace));
-    if (recorded) host_.conversationChanged(goal->conversationID);
-    host_.setStatusMessage(state);
+    if (recorded) with_.chats->announce(goal->conversationID);
+    with_.statusLines->setStatus(state);
     if (finished) {
         finishComputerActivity(requestID, ResponseActivity::State::completed);
         work.setPendingAgentGoal(std::nullopt);
@@ -225,7 +228,7 @@ void TessalComputerWorkRuns::reportAgentProgress(const Uuid& requestID, const st
         work.setPlanningControls(false);
         host_.finishQueuedMessageRun(true);
     }
-    host_.requestHistorySave();
+    with_.chats->requestSave();
 }
 
 void TessalComputerWorkRuns::reportAgentProgress(const PendingAgentGoal& goal, const std::string& state) {
@@ -235,15 +238,15 @@ void TessalComputerWorkRuns::reportAgentProgress(const PendingAgentGoal& goal, c
 void TessalComputerWorkRuns::finishComputerActivity(const Uuid& requestID, ResponseActivity::State state) {
     const auto goal = with_.computerWork->agentConversation;
     if (!goal || goal->id != requestID) return;
-    auto* found = host_.conversation(goal->conversationID);
+    auto* found = with_.chats->edit(goal->conversationID);
     if (!found) return;
     for (auto& message : found->messages)
         if (message.id == goal->messageID) {
             if (!message.activity || message.activity->state() != ResponseActivity::State::working) return;
             message.activity->finish(state, Date::now());
-            host_.conversationChanged(goal->conversationID);
+            with_.chats->announce(goal->conversationID);
             host_.tellMessageChanged(goal->conversationID, goal->messageID);
-            host_.requestHistorySave();
+            with_.chats->requestSave();
             return;
         }
 }

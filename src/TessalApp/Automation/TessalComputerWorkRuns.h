@@ -24,9 +24,12 @@ class MainExecutor;
 class MCPConnectionsModel;
 class TessalAgentRequestsModel;
 class TessalAppNavigationState;
+class TessalChatList;
 class TessalComposerAttachmentsModel;
 class TessalForegroundRun;
 class TessalModelSelectionModel;
+class TessalQuitState;
+class TessalStatusLines;
 class TessalVoiceModel;
 struct TessalImageAttachment;
 struct TessalMacWorkContext;
@@ -37,6 +40,9 @@ class TessalComputerWorkRuns : public QObject {
 public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
+        TessalStatusLines* statusLines = nullptr;
         TessalComputerWorkState* computerWork = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         TessalModelSelectionModel* modelSelection = nullptr;

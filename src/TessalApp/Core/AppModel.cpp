@@ -17,6 +17,7 @@
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
+#include "TessalApp/Integrations/TessalIntegrations.h"
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
 #include "TessalApp/Models/TessalKeyBackupModel.h"
@@ -123,14 +124,15 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     appNavigation_ = new TessalAppNavigationState(this);
     inspector_ = new TessalWorkspaceInspectorState(this);
     composerAttachments_ = new TessalComposerAttachmentState(this);
-    composerSkills_ = new TessalComposerSkillsModel(executor_, StoragePaths::homeDirectory(), this);
+    composerSkills_ = new TessalComposerSkillsModel({executor_, StoragePaths::homeDirectory()}, this);
     QObject::connect(this, &AppModel::skillsInstalled, composerSkills_, &TessalComposerSkillsModel::refresh);
-    skills_ = new TessalSkillsPresentation(
-        executor_, StoragePaths::homeDirectory(), {},
-        [this](const std::vector<std::string>& items) {
-            if (sidebar_) sidebar_->revealFolders(items);
-        },
-        this);
+    skills_ = new TessalSkillsPresentation({executor_,
+                                            StoragePaths::homeDirectory(),
+                                            {},
+                                            [this](const std::vector<std::string>& items) {
+                                                if (sidebar_) sidebar_->revealFolders(items);
+                                            }},
+                                           this);
     QObject::connect(this, &AppModel::skillsInstalled, skills_, &TessalSkillsPresentation::refresh);
     skillContextLoader = &TessalSkillContextLoader::load;
     foregroundRun_ = TessalForegroundRun::create(executor_);
@@ -173,7 +175,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         new TessalTaskOverviewModel(*hosts_, executor_, appNavigation_, workspaceState_, inspector_, composer_, this);
     workspacePanel_ = new TessalWorkspacePanelModel(*hosts_, executor_, appNavigation_, composer_, this);
     interactions_ = Interactions::create(executor_, preferences_, clock);
-    agentRequests_ = new TessalAgentRequestsModel({executor_, foregroundRun_, interactions_, hosts_.get()}, this);
+    agentRequests_ = new TessalAgentRequestsModel(
+        *hosts_, {executor_, foregroundRun_, interactions_, chats_, quitState_, statusLines_}, this);
 
     history_ = std::make_unique<TessalHistorySaves>(
         *hosts_, TessalHistorySaves::Collaborators{executor_, sleeper_, conversation.historyStore});
@@ -203,7 +206,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(chats_, &TessalChatList::chatChanged, selectedMessages_, [this](const Uuid& id) {
         if (chats_->isSelected(id)) selectedMessages_->synchronize();
     });
-    activity_ = new TessalActivityModel(*hosts_, executor_, appNavigation_, selectedMessages_, this);
+    activity_ = new TessalActivityModel({executor_, chats_, appNavigation_, selectedMessages_, agentRequests_}, this);
     queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, hosts_.get()}, this);
     linkedChats_ = new TessalLinkedChats(*hosts_, this);
     notifications_ = adopt(std::move(conversation.notifications), this);
@@ -215,6 +218,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          composerAttachments_, interactions_, agentRequests_, sidebarState_, hosts_.get()},
         this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
+    integrations_ = new TessalIntegrations({skills_, composerSkills_, mcpConnections_}, this);
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
     sidebar_ = new TessalSidebarModel({executor_, sidebarState_, workspaceState_, statusLines_, foregroundRun_,
                                        computerWork_, scheduledTasks_, projects_, hosts_.get()},
@@ -262,7 +266,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(workspaceState_, &TessalWorkspaceState::developmentWorkspaceChanged, composerControls_,
             &TessalComposerControlsModel::refresh);
     keyWorker_ = std::make_shared<TessalKeyWorker>();
-    mcpConnections_->attach(executor_, keyWorker_, hosts_.get());
+    mcpConnections_->attach(executor_, keyWorker_, quitState_, hosts_.get());
     localAuthentication_ = adopt(std::move(models.localAuthentication), this);
     connectionBalances_->setLocalAuthentication(localAuthentication_);
     credentialBackup_ = std::move(models.credentialBackup);
@@ -355,10 +359,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, attachments_,
             &TessalComposerAttachmentsModel::refreshGates);
     attachments_->refreshGates();
-    computerWorkRuns_ = new TessalComputerWorkRuns(*hosts_,
-                                                   {executor_, computerWork_, foregroundRun_, modelSelection_, voice_,
-                                                    appNavigation_, agentRequests_, mcpConnections_, attachments_},
-                                                   this);
+    computerWorkRuns_ = new TessalComputerWorkRuns(
+        *hosts_,
+        {executor_, chats_, quitState_, statusLines_, computerWork_, foregroundRun_, modelSelection_, voice_,
+         appNavigation_, agentRequests_, mcpConnections_, attachments_},
+        this);
     chatActions_ = new TessalChatActionsState(
         *hosts_,
         {executor_, foregroundRun_, preferences_, sidebarState_, composer_, composerAttachments_, workspaceState_,
@@ -368,7 +373,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::selectedConversationIDChanged, chatActions_, &TessalChatActionsState::inputChanged);
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, chatActions_,
             &TessalChatActionsState::inputChanged);
-    automation_ = new TessalAutomationCentre(*hosts_, {executor_, sleeper_, computerWork_}, this);
+    automation_ = new TessalAutomationCentre(*hosts_, {executor_, sleeper_, computerWork_, computerWorkRuns_}, this);
     schedules_ = new TessalChatSchedulingModel(*hosts_,
                                                {executor_, scheduledTasks_, chatActions_, appNavigation_, sidebarState_,
                                                 composer_, workspaceState_, modelSelection_, modelDownloads_, voice_},
@@ -476,16 +481,16 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) history_->seed();
     notifications_->commitResponses(chats_->items());
     notifications_->reloadReadState();
-    notificationCentre_ = new TessalNotificationCentre(
-        *hosts_,
-        {executor_, foregroundRun_, interactions_, notifications_, sidebarState_, mcpConnections_, scheduledTasks_,
-         appNavigation_, voice_, composer_, composerAttachments_, workspaceState_, computerWork_},
-        this);
-    notificationFeed_ = notificationCentre_->feed();
-    connect(this, &AppModel::conversationsChanged, notificationFeed_, &TessalNotificationFeedModel::invalidate);
-    connect(this, &AppModel::selectedConversationIDChanged, notificationFeed_,
-            &TessalNotificationFeedModel::invalidate);
-    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, notificationFeed_,
+    notificationCentre_ =
+        new TessalNotificationCentre(*hosts_,
+                                     {executor_, foregroundRun_, interactions_, chats_, quitState_, agentRequests_,
+                                      notifications_, sidebarState_, mcpConnections_, scheduledTasks_, appNavigation_,
+                                      voice_, composer_, composerAttachments_, workspaceState_, computerWork_},
+                                     this);
+    auto* feed = notificationCentre_->feed();
+    connect(this, &AppModel::conversationsChanged, feed, &TessalNotificationFeedModel::invalidate);
+    connect(this, &AppModel::selectedConversationIDChanged, feed, &TessalNotificationFeedModel::invalidate);
+    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, feed,
             &TessalNotificationFeedModel::invalidate);
 }
 

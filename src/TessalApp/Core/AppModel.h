@@ -69,6 +69,7 @@ class TessalConversationWindowsModel;
 class TessalConversationsModel;
 class TessalForegroundRun;
 class TessalForegroundRunState;
+class TessalIntegrations;
 class TessalKeyBackupModel;
 class TessalKeyWorker;
 class TessalLinkedChats;
@@ -82,7 +83,6 @@ class TessalModelChangesGate;
 class TessalModelMenuModel;
 class TessalModels;
 class TessalNotificationCentre;
-class TessalNotificationFeedModel;
 class TessalProjectsModel;
 class TessalQueueModel;
 struct TessalResponseIdentity;
@@ -125,23 +125,18 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
     Q_PROPERTY(tessal::TessalComposerAttachmentsModel* attachments READ attachments CONSTANT)
-    Q_PROPERTY(tessal::TessalComposerSkillsModel* composerSkills READ composerSkills CONSTANT)
-    Q_PROPERTY(tessal::TessalSkillsPresentation* skills READ skills CONSTANT)
-    Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
-    Q_PROPERTY(tessal::TessalNotificationFeedModel* notificationFeed READ notificationFeed CONSTANT)
-    Q_PROPERTY(tessal::TessalNotificationCentre* notificationCentre READ notificationCentre CONSTANT)
+    Q_PROPERTY(tessal::TessalIntegrations* integrations READ integrations CONSTANT)
+    Q_PROPERTY(tessal::TessalNotificationCentre* notifications READ notifications CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
     // Handing a chat off to a project: the sheet and its operations (Handoff/).
     Q_PROPERTY(tessal::TessalChatHandoffModel* chatHandoff READ chatHandoff CONSTANT)
-    Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
-    Q_PROPERTY(tessal::TessalComputerWorkRuns* computerWorkRuns READ computerWorkRuns CONSTANT)
+    Q_PROPERTY(tessal::TessalComputerWorkState* agentTools READ agentTools CONSTANT)
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
     // The selection, the transfers, the manager, the model menu, the connections, the
     // feature checks, the effort and speed controls and the key backup (Models/).
     Q_PROPERTY(tessal::TessalModels* models READ models CONSTANT)
     // What each connection has left, with the key backup's status (Balances/).
     Q_PROPERTY(tessal::TessalConnectionBalancesModel* balances READ balances CONSTANT)
-    Q_PROPERTY(tessal::MCPConnectionsModel* mcpConnections READ mcpConnections CONSTANT)
     Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
     Q_PROPERTY(tessal::TessalScheduledRuns* scheduledRuns READ scheduledRuns CONSTANT)
     Q_PROPERTY(tessal::TessalChatSchedulingModel* schedules READ schedules CONSTANT)
@@ -155,12 +150,9 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     // The send and mode gates and whether the history is writable are read from
     // `conversations`; the inspector's gates from `workspacePanel`; the project tools and the approval mode
-    // from `inspector`; whether MCP connections may change from `mcpConnections`.
+    // from `inspector`; whether MCP connections may change from `integrations.mcpConnections`.
     // Queue (Queue/): the selected chat's queued follow-ups, steering and the suggestion.
     Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
-    // The agent's approvals and questions (Activity/TessalAgentRequestsModel.cpp), with
-    // what is on screen.
-    Q_PROPERTY(tessal::TessalAgentRequestsModel* agentRequests READ agentRequests CONSTANT)
     // The activity log of agent responses and the activity panel's target (Activity/).
     Q_PROPERTY(tessal::TessalActivityModel* activity READ activity CONSTANT)
     // Chat menus and the actions on one chat (Conversations/TessalChatActions*.cpp).
@@ -273,9 +265,7 @@ public:
     TessalConversationWindowsModel* conversationWindows() const { return conversationWindows_; }
     // Queued follow-ups, steering and the composer's suggestion (Queue/).
     TessalQueueModel* queue() const { return queue_; }
-    // The agent's approvals and questions (Activity/).
-    TessalAgentRequestsModel* agentRequests() const { return agentRequests_; }
-    // The activity log and the activity panel's target (Activity/).
+    // The activity log, the activity panel's target and the agent's requests (Activity/).
     TessalActivityModel* activity() const { return activity_; }
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
@@ -290,17 +280,12 @@ public:
     TessalComposerModel* composer() const { return composer_; }
     TessalComposerAttachmentState* composerAttachments() const { return composerAttachments_; }
     TessalComposerAttachmentsModel* attachments() const { return attachments_; }
-    TessalComposerSkillsModel* composerSkills() const { return composerSkills_; }
-    TessalSkillsPresentation* skills() const { return skills_; }
-    TessalNotificationsModel* notifications() const { return notifications_; }
-    TessalNotificationFeedModel* notificationFeed() const { return notificationFeed_; }
-    // The feed's inputs, reading it and going to an entry (Notifications/TessalNotificationCentre.h).
-    TessalNotificationCentre* notificationCentre() const { return notificationCentre_; }
+    TessalIntegrations* integrations() const { return integrations_; }
+    // The feed, its panel's list and the read set (Notifications/TessalNotificationCentre.h).
+    TessalNotificationCentre* notifications() const { return notificationCentre_; }
     TessalChatHandoffFlow* handoff() const { return handoff_; }
     TessalChatHandoffModel* chatHandoff() const { return chatHandoff_; }
-    TessalComputerWorkState* computerWork() const { return computerWork_; }
-    // The agent's desktop tools and computer work (AgentTools/TessalComputerWorkRuns.h).
-    TessalComputerWorkRuns* computerWorkRuns() const { return computerWorkRuns_; }
+    TessalComputerWorkState* agentTools() const { return computerWork_; }
     TessalForegroundRunState* foregroundRunState() const { return foregroundRunState_; }
     // The send pipeline: a response's writes, its routes and the stop.
     TessalSendingModel* sending() const { return sending_; }
@@ -312,7 +297,6 @@ public:
     // The models feature's objects (Models/TessalModels.h).
     TessalModels* models() const { return models_; }
     TessalConnectionBalancesModel* balances() const { return connectionBalances_; }
-    MCPConnectionsModel* mcpConnections() const { return mcpConnections_; }
     TessalScheduledTasksModel* scheduledTasks() const { return scheduledTasks_; }
     // The runs of the scheduled tasks (Schedules/TessalScheduledRuns.h).
     TessalScheduledRuns* scheduledRuns() const { return scheduledRuns_; }
@@ -437,13 +421,13 @@ private:
     TessalComposerAttachmentsModel* attachments_ = nullptr;
     TessalComposerSkillsModel* composerSkills_ = nullptr;
     TessalSkillsPresentation* skills_ = nullptr;
+    TessalIntegrations* integrations_ = nullptr;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     TessalForegroundRunState* foregroundRunState_ = nullptr;
     TessalSendingModel* sending_ = nullptr;
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
     std::shared_ptr<Interactions> interactions_;
     TessalNotificationsModel* notifications_ = nullptr;
-    TessalNotificationFeedModel* notificationFeed_ = nullptr;
     TessalNotificationCentre* notificationCentre_ = nullptr;
     TessalChatHandoffFlow* handoff_ = nullptr;
     TessalChatHandoffModel* chatHandoff_ = nullptr;

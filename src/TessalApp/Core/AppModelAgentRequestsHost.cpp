@@ -5,7 +5,7 @@
 
 namespace tessal {
 
-std::optional<TessalAgentRequestsHost::ScheduledRun> AppModel::Hosts::agentRequestsScheduledRun() const {
+std::optional<TessalAgentRequestsHost::ScheduledRun> AppModel::Hosts::reviewableScheduledRun() const {
     const auto run = app_.scheduledRuns_->reviewableRun();
     if (!run) return std::nullopt;
     return TessalAgentRequestsHost::ScheduledRun{run->id, run->conversationID};

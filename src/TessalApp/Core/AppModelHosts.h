@@ -17,7 +17,6 @@ class AppModel::Hosts final : public TessalComposerControlsHost,
                               public TessalLinkedChatsHost,
                               public TessalQueueHost,
                               public TessalAgentRequestsHost,
-                              public TessalActivityHost,
                               public TessalSideChatsHost,
                               public TessalChatActionsHost,
                               public TessalChatSchedulingHost,
@@ -40,7 +39,7 @@ public:
     explicit Hosts(AppModel& app) : app_(app) {}
 
     // Core/AppModelAgentRequestsHost.cpp.
-    std::optional<TessalAgentRequestsHost::ScheduledRun> agentRequestsScheduledRun() const override;
+    std::optional<TessalAgentRequestsHost::ScheduledRun> reviewableScheduledRun() const override;
     void hideScheduledTasks() override;
     std::optional<std::string> fallbackWorkspacePath() const override;
 
@@ -113,7 +112,7 @@ public:
     std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override;
 
     // Core/AppModelIntegrationsHost.cpp.
-    bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const override;
+    bool responseIsOnScreen(const TessalResponseIdentity& response) const override;
 
     // Core/AppModelLinkedChatsHost.cpp.
 
@@ -141,7 +140,6 @@ public:
     // Core/AppModelNotificationsHost.cpp.
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override;
     bool isLiveResponse(const TessalNotificationResponseID& id) const override;
-    std::optional<TessalNotificationResponseID> notificationCommandOwner() const override;
     void openActivityPanel(const Uuid& conversationID, const Uuid& messageID) override;
     bool canOpenSideChatInMain(const Uuid& id) const override;
 

@@ -4,7 +4,7 @@
 
 namespace tessal {
 
-bool AppModel::Hosts::integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const {
+bool AppModel::Hosts::responseIsOnScreen(const TessalResponseIdentity& response) const {
     return app_.chats_->selectedID() == response.conversationID &&
            app_.isResponseActivityLive(response.conversationID, response.messageID);
 }

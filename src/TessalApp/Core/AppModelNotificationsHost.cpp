@@ -1,5 +1,6 @@
-// The application's side of the notification feed: forwards to the runs, the agent's
-// requests and the activity panel.
+// The application's side of the notification feed: forwards to the runs, the chats'
+// gate and the activity panel; and whether a response may use the user's attention, the
+// agent's requests' answer, which the hand-off and the linked chats ask.
 
 #include "TessalApp/Core/AppModelHosts.h"
 
@@ -11,10 +12,6 @@ bool AppModel::Hosts::isLiveResponse(const TessalNotificationResponseID& id) con
 
 bool AppModel::Hosts::ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const {
     return app_.agentRequests_->ownsInteractiveWorkResponse(response);
-}
-
-std::optional<TessalNotificationResponseID> AppModel::Hosts::notificationCommandOwner() const {
-    return app_.agentRequests_->notificationCommandOwner();
 }
 
 void AppModel::Hosts::openActivityPanel(const Uuid& conversationID, const Uuid& messageID) {

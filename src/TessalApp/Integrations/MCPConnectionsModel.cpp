@@ -16,6 +16,7 @@
 #include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Integrations/MCPPenpotImport.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalCore/MCP/MCPCredentialStore.h"
@@ -160,17 +161,18 @@ MCPConnectionsModel::~MCPConnectionsModel() {
 }
 
 void MCPConnectionsModel::attach(std::shared_ptr<MainExecutor> executor, std::shared_ptr<TessalKeyWorker> keyWorker,
-                                 TessalIntegrationsHost* host) {
+                                 TessalQuitState* quitState, TessalIntegrationsHost* host) {
     if (!executor_) executor_ = executor ? std::move(executor) : std::make_shared<QtMainExecutor>(this);
     if (!keyWorker_) keyWorker_ = keyWorker ? std::move(keyWorker) : std::make_shared<TessalKeyWorker>();
+    if (quitState) quitState_ = quitState;
     if (host) host_ = host;
 }
 
 bool MCPConnectionsModel::canPresentReview() const {
-    if ((host_ && host_->isQuitting()) || !pendingReview_) return false;
+    if ((quitState_ && quitState_->isQuitting()) || !pendingReview_) return false;
     // A review of the plug-ins screen has no response behind it.
     if (!pendingReview_->owner) return true;
-    return host_ && host_->integrationsResponseIsOnScreen(*pendingReview_->owner);
+    return host_ && host_->responseIsOnScreen(*pendingReview_->owner);
 }
 
 void MCPConnectionsModel::post(std::function<void(MCPConnectionsModel&)> work) {

@@ -42,6 +42,7 @@ namespace tessal {
 
 class MainExecutor;
 class TessalKeyWorker;
+class TessalQuitState;
 
 class MCPConnectionsModel : public QObject {
     Q_OBJECT
@@ -84,9 +85,10 @@ public:
     explicit MCPConnectionsModel(Dependencies dependencies, QObject* parent = nullptr);
     ~MCPConnectionsModel() override;
 
-    // Fills the ports that were not given and sets the host; called once by the application model.
+    // Fills the ports that were not given and sets the quit state and the host; called once by
+    // the application model, which adopts this model from its dependencies.
     void attach(std::shared_ptr<MainExecutor> executor, std::shared_ptr<TessalKeyWorker> keyWorker,
-                TessalIntegrationsHost* host = nullptr);
+                TessalQuitState* quitState = nullptr, TessalIntegrationsHost* host = nullptr);
 
     // Published state.
     const std::vector<MCPConnectionProfile>& profiles() const { return profiles_; }
@@ -212,6 +214,7 @@ private:
     std::set<Uuid> busy_;
     std::optional<TessalShownText> error_;
     std::optional<MCPActionReview> pendingReview_;
+    TessalQuitState* quitState_ = nullptr;
     TessalIntegrationsHost* host_ = nullptr;
     std::map<Uuid, std::shared_ptr<MCPClient>> clients_;
     std::map<Uuid, Uuid> revisions_;

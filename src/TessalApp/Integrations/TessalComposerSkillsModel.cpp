@@ -40,9 +40,10 @@ QString scopeLabel(TessalSkillScope scope) {
 
 TessalComposerSkillsModel::TessalComposerSkillsModel(QObject* parent) : QObject(parent) {}
 
-TessalComposerSkillsModel::TessalComposerSkillsModel(std::shared_ptr<MainExecutor> executor,
-                                                     std::filesystem::path homeDirectory, QObject* parent)
-    : QObject(parent), executor_(std::move(executor)), homeDirectory_(std::move(homeDirectory)) {}
+TessalComposerSkillsModel::TessalComposerSkillsModel(Collaborators collaborators, QObject* parent)
+    : QObject(parent),
+      executor_(std::move(collaborators.executor)),
+      homeDirectory_(std::move(collaborators.homeDirectory)) {}
 
 TessalComposerSkillsModel::~TessalComposerSkillsModel() {
     if (loadStop_) loadStop_->request_stop();

@@ -44,10 +44,14 @@ class TessalComposerSkillsModel : public QObject {
     Q_PROPERTY(QString warningText READ warningText NOTIFY changed)
 
 public:
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        // Where the user's skill folders are.
+        std::filesystem::path homeDirectory;
+    };
     // Absent executor: the model only holds what it is given (tests of other features).
     explicit TessalComposerSkillsModel(QObject* parent = nullptr);
-    TessalComposerSkillsModel(std::shared_ptr<MainExecutor> executor, std::filesystem::path homeDirectory,
-                              QObject* parent = nullptr);
+    explicit TessalComposerSkillsModel(Collaborators collaborators, QObject* parent = nullptr);
     ~TessalComposerSkillsModel() override;
 
     // The text after the "/" when the draft is leading white space, "/" and a command

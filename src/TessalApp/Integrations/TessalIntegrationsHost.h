@@ -1,7 +1,7 @@
 #pragma once
 
-// What the integrations need of the rest of the application: the quit flag, and whether
-// the chat of a response is the one on screen while that response is still live.
+// What the integrations need of the rest of the application besides the quit: whether the
+// chat of a response is the one on screen while that response is still live.
 
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 
@@ -10,8 +10,7 @@ namespace tessal {
 class TessalIntegrationsHost {
 public:
     virtual ~TessalIntegrationsHost() = default;
-    virtual bool isQuitting() const = 0;
-    virtual bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const = 0;
+    virtual bool responseIsOnScreen(const TessalResponseIdentity& response) const = 0;
 };
 
 }  // namespace tessal

@@ -13,16 +13,14 @@
 namespace tessal {
 
 TessalSkillsPresentation::TessalSkillsPresentation(QObject* parent)
-    : TessalSkillsPresentation(nullptr, {}, {}, {}, parent) {}
+    : TessalSkillsPresentation(Collaborators{}, parent) {}
 
-TessalSkillsPresentation::TessalSkillsPresentation(std::shared_ptr<MainExecutor> executor,
-                                                   std::filesystem::path homeDirectory, Loader loader, Reveal reveal,
-                                                   QObject* parent)
+TessalSkillsPresentation::TessalSkillsPresentation(Collaborators collaborators, QObject* parent)
     : QObject(parent),
-      executor_(std::move(executor)),
-      homeDirectory_(std::move(homeDirectory)),
-      loader_(loader ? std::move(loader) : Loader(&TessalSkillsPresentation::discover)),
-      reveal_(std::move(reveal)),
+      executor_(std::move(collaborators.executor)),
+      homeDirectory_(std::move(collaborators.homeDirectory)),
+      loader_(collaborators.loader ? std::move(collaborators.loader) : Loader(&TessalSkillsPresentation::discover)),
+      reveal_(std::move(collaborators.reveal)),
       rows_(new TessalSkillRows(this)) {}
 
 TessalSkillsPresentation::~TessalSkillsPresentation() {

@@ -56,9 +56,16 @@ public:
     // Shows files or folders in the file manager.
     using Reveal = std::function<void(const std::vector<std::string>&)>;
 
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        // Where the user's skill folders are.
+        std::filesystem::path homeDirectory;
+        // Empty: the discovery with the standard limits.
+        Loader loader;
+        Reveal reveal;
+    };
     explicit TessalSkillsPresentation(QObject* parent = nullptr);
-    TessalSkillsPresentation(std::shared_ptr<MainExecutor> executor, std::filesystem::path homeDirectory,
-                             Loader loader = {}, Reveal reveal = {}, QObject* parent = nullptr);
+    explicit TessalSkillsPresentation(Collaborators collaborators, QObject* parent = nullptr);
     ~TessalSkillsPresentation() override;
 
     // The discovery with the standard limits.

@@ -9,6 +9,8 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
@@ -44,22 +46,22 @@ TessalNotificationCentre::TessalNotificationCentre(TessalNotificationsHost& host
 }
 
 const Conversation* TessalNotificationCentre::selectedChat() const {
-    const auto selected = host_.selectedChatID();
-    return selected ? findNotifiedChat(host_.chats(), *selected) : nullptr;
+    const auto selected = with_.chats->selectedID();
+    return selected ? findNotifiedChat(with_.chats->chats(), *selected) : nullptr;
 }
 
 std::vector<TessalNotificationGroup> TessalNotificationCentre::groups(Date now) const {
-    const auto& chats = host_.chats();
+    const auto& chats = with_.chats->chats();
     const auto& organization = with_.sidebar->sidebarOrganization();
     const bool anyArchived = std::any_of(chats.begin(), chats.end(), [&](const Conversation& chat) {
         return organization.isConversationArchived(chat.id);
     });
     const TessalNotificationCalendarContext calendar{now, {}};
-    if (!anyArchived) return with_.notifications->groups(chats, runtime(), calendar);
+    if (!anyArchived) return with_.store->groups(chats, runtime(), calendar);
     std::vector<Conversation> shown;
     for (const auto& chat : chats)
         if (!organization.isConversationArchived(chat.id)) shown.push_back(chat);
-    return with_.notifications->groups(shown, runtime(), calendar);
+    return with_.store->groups(shown, runtime(), calendar);
 }
 
 std::vector<TessalNotificationItem> TessalNotificationCentre::items() const {
@@ -77,7 +79,7 @@ int TessalNotificationCentre::unreadCount() const {
 
 TessalNotificationRuntime TessalNotificationCentre::runtime() const {
     TessalNotificationRuntime runtime;
-    const auto& chats = host_.chats();
+    const auto& chats = with_.chats->chats();
     for (const auto& chat : chats)
         for (const auto& message : chat.messages)
             if (message.role == "assistant" && message.activity &&
@@ -100,7 +102,7 @@ TessalNotificationRuntime TessalNotificationCentre::runtime() const {
     const auto& questionGeneration = interactions.userInputGeneration();
     if (question && questionSeen && questionChat && questionGeneration) {
         const auto owner = with_.foregroundRun->responseForGeneration(*questionGeneration);
-        if (owner && owner->conversationID == *questionChat && host_.ownsInteractiveWorkResponse(*owner) &&
+        if (owner && owner->conversationID == *questionChat && with_.requests->ownsInteractiveWorkResponse(*owner) &&
             live({owner->conversationID, owner->messageID}))
             if (const auto* chat = shownChat(owner->conversationID))
                 runtime.attentions.push_back(
@@ -113,7 +115,7 @@ TessalNotificationRuntime TessalNotificationCentre::runtime() const {
     const auto& approval = interactions.pendingCommandApproval();
     const auto& approvalSeen = interactions.commandObservedAt();
     if (approval && approvalSeen)
-        if (const auto owner = host_.notificationCommandOwner(); owner && live(*owner))
+        if (const auto owner = with_.requests->commandApprovalOwner(); owner && live(*owner))
             if (const auto* chat = shownChat(owner->conversationID))
                 runtime.attentions.push_back(
                     {TessalNotificationTarget::response(*owner), approval->id,
@@ -122,7 +124,7 @@ TessalNotificationRuntime TessalNotificationCentre::runtime() const {
                      *approvalSeen});
     // The plug-in review, as first seen.
     const auto& review = with_.mcpConnections->pendingReview();
-    const auto& observation = with_.notifications->reviewObservation();
+    const auto& observation = with_.store->reviewObservation();
     if (review && observation && observation->requestID == review->id) {
         const std::string preview =
             TessalAppText::string("notificationPluginApprovalRequested", "A plugin action needs your review.");
@@ -174,7 +176,7 @@ std::unordered_set<TessalNotificationResponseID> TessalNotificationCentre::devel
                 if (task.id != *active || task.definition.context.mode == TessalScheduledTaskMode::chat || !last ||
                     last->state != TessalScheduledTaskRunState::running || !last->output.conversationID)
                     continue;
-                if (const auto* chat = findNotifiedChat(host_.chats(), *last->output.conversationID);
+                if (const auto* chat = findNotifiedChat(with_.chats->chats(), *last->output.conversationID);
                     chat && !chat->messages.empty())
                     candidates.push_back({chat->id, chat->messages.back().id});
             }
@@ -185,9 +187,9 @@ std::unordered_set<TessalNotificationResponseID> TessalNotificationCentre::devel
 }
 
 void TessalNotificationCentre::recordReview() {
-    if (host_.isQuitting()) return;
+    if (with_.quitState->isQuitting()) return;
     const auto& review = with_.mcpConnections->pendingReview();
-    with_.notifications->recordReview(
+    with_.store->recordReview(
         review ? std::optional<Uuid>(review->id) : std::nullopt,
         [this, &review] {
             // The review names the reply it belongs to; without one, the one running
@@ -204,7 +206,7 @@ void TessalNotificationCentre::recordReview() {
 void TessalNotificationCentre::observeInputs() {
     QPointer<TessalNotificationCentre> weak(this);
     // What the read set may keep besides the saved replies.
-    with_.notifications->showableExtras = [weak] {
+    with_.store->showableExtras = [weak] {
         std::vector<std::pair<TessalNotificationID, Date>> extras;
         if (!weak) return extras;
         const auto runtime = weak->runtime();
@@ -222,7 +224,7 @@ void TessalNotificationCentre::observeInputs() {
     // Every input marks the list dirty; it is built again once per turn of the loop.
     auto* feed = feed_;
     const auto invalidate = [feed] { feed->invalidate(); };
-    connect(with_.notifications, &TessalNotificationsModel::changed, feed, invalidate);
+    connect(with_.store, &TessalNotificationsModel::changed, feed, invalidate);
     connect(with_.scheduledTasks, &TessalScheduledTasksModel::changed, feed, invalidate);
     connect(with_.mcpConnections, &MCPConnectionsModel::pendingReviewChanged, feed, invalidate);
     connect(with_.sidebar, &TessalSidebarState::changed, feed, invalidate);
@@ -247,16 +249,16 @@ TessalNotificationFeedModel* TessalNotificationCentre::makeFeed() {
     sources.windowTarget = [this](const TessalNotificationItem& item) { return windowTarget(item); };
     sources.markRead = [this](const TessalNotificationID& id) { return markRead(id); };
     sources.markAllRead = [this] {
-        if (!host_.isQuitting()) with_.notifications->markAllRead(items());
+        if (!with_.quitState->isQuitting()) with_.store->markAllRead(items());
     };
-    sources.canMark = [this] { return with_.notifications->storageWritable(); };
+    sources.canMark = [this] { return with_.store->storageWritable(); };
     sources.voiceBusy = [this] { return with_.voice->phase() != TessalVoicePhase::idle; };
     return new TessalNotificationFeedModel(std::move(sources), this);
 }
 
 bool TessalNotificationCentre::isSelected(const TessalNotificationItem& item) const {
     const auto* response = item.id.target.responseID();
-    if (!response || host_.selectedChatID() != response->conversationID) return false;
+    if (!response || !with_.chats->isSelected(response->conversationID)) return false;
     if (const auto& tracking = with_.navigation->trackingSelection();
         tracking && tracking->conversationID == response->conversationID)
         return tracking->messageID == response->responseID;
@@ -280,13 +282,13 @@ bool TessalNotificationCentre::markRead(const TessalNotificationID& id) {
     if (found == all.end()) return false;
     // A running reply is never stored as read: its finished notification is a new one.
     if (found->isRead || found->isLive()) return true;
-    if (host_.isQuitting()) return false;
-    return with_.notifications->markRead({id});
+    if (with_.quitState->isQuitting()) return false;
+    return with_.store->markRead({id});
 }
 
 bool TessalNotificationCentre::open(const TessalNotificationItem& item) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
-    if (host_.isQuitting()) return false;
+    if (with_.quitState->isQuitting()) return false;
     // The panel may show an entry that has gone since it was drawn.
     if (!isInFeed(item.id)) return false;
     const auto& target = item.id.target;
@@ -306,8 +308,8 @@ bool TessalNotificationCentre::open(const TessalNotificationItem& item) {
         const bool attention = item.id.kind.attentionID() != nullptr;
         if (!host_.canOpenSideChatInMain(response->conversationID) && !(attention && canOpenWorkAttention(*response)))
             return false;
-        if (host_.selectedChatID() != response->conversationID) host_.selectChatWithProject(response->conversationID);
-        if (host_.selectedChatID() != response->conversationID) return false;
+        if (!with_.chats->isSelected(response->conversationID)) host_.selectChatWithProject(response->conversationID);
+        if (!with_.chats->isSelected(response->conversationID)) return false;
         with_.navigation->setDestination(TessalAppDestination::workspace);
         // A question or an approval shows in the chat itself, not in the activity panel.
         if (!attention) host_.openActivityPanel(response->conversationID, response->responseID);
@@ -318,9 +320,9 @@ bool TessalNotificationCentre::open(const TessalNotificationItem& item) {
 
 std::optional<Uuid> TessalNotificationCentre::windowTarget(const TessalNotificationItem& item) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
-    if (host_.isQuitting() || !isInFeed(item.id)) return std::nullopt;
+    if (with_.quitState->isQuitting() || !isInFeed(item.id)) return std::nullopt;
     const auto* response = item.id.target.responseID();
-    if (!response || !findNotifiedChat(host_.chats(), response->conversationID)) return std::nullopt;
+    if (!response || !findNotifiedChat(with_.chats->chats(), response->conversationID)) return std::nullopt;
     markRead(item.id);
     return response->conversationID;
 }

@@ -4,7 +4,8 @@
 // archived, what runs now, finished scheduled runs, the agent's and the plug-ins'
 // pending requests), reading it, marking entries read, and going to what an entry is
 // about. It builds the panel's list (`feed`) and marks it dirty whenever an input it
-// watches changes. Main thread only.
+// watches changes; the read set and the storage warning are its `store`'s. Main thread
+// only.
 
 #include <QObject>
 #include <memory>
@@ -14,11 +15,14 @@
 
 #include "Platform/Date.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Basics/TessalAgentQuestionPort.h"
 #include "TessalApp/Basics/TessalNotificationResponseID.h"
 #include "TessalApp/Notifications/TessalNotificationFeed.h"
+#include "TessalApp/Notifications/TessalNotificationFeedModel.h"
 #include "TessalApp/Notifications/TessalNotificationID.h"
 #include "TessalApp/Notifications/TessalNotificationsHost.h"
+#include "TessalApp/Notifications/TessalNotificationsModel.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 
 namespace tessal {
@@ -26,12 +30,12 @@ namespace tessal {
 class MCPConnectionsModel;
 class MainExecutor;
 class TessalAppNavigationState;
+class TessalChatList;
 class TessalComposerAttachmentState;
 class TessalComposerModel;
 class TessalComputerWorkState;
 class TessalForegroundRun;
-class TessalNotificationFeedModel;
-class TessalNotificationsModel;
+class TessalQuitState;
 class TessalScheduledTasksModel;
 class TessalSidebarState;
 class TessalVoiceModel;
@@ -39,13 +43,21 @@ class TessalWorkspaceState;
 
 class TessalNotificationCentre : public QObject {
     Q_OBJECT
+    // The panel's list and the bell's count.
+    Q_PROPERTY(tessal::TessalNotificationFeedModel* feed READ feed CONSTANT)
+    // The read set, its storage warning and the panel's Retry.
+    Q_PROPERTY(tessal::TessalNotificationsModel* store READ store CONSTANT)
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         std::shared_ptr<Interactions> interactions;
-        TessalNotificationsModel* notifications = nullptr;
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
+        // Whose reply a pending question or approval is.
+        TessalAgentRequestsModel* requests = nullptr;
+        TessalNotificationsModel* store = nullptr;
         TessalSidebarState* sidebar = nullptr;
         MCPConnectionsModel* mcpConnections = nullptr;
         TessalScheduledTasksModel* scheduledTasks = nullptr;
@@ -62,6 +74,7 @@ public:
 
     // The panel's list and the bell's count.
     TessalNotificationFeedModel* feed() const { return feed_; }
+    TessalNotificationsModel* store() const { return with_.store; }
 
     // The feed as it is now, all groups' entries in order; an entry is found again by its
     // identity only.

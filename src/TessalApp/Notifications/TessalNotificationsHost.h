@@ -1,16 +1,13 @@
 #pragma once
 
-// What the notification feed needs of the rest of the application: the chats and the
-// selection, whether a reply still runs, the agent's pending requests, and going to a
-// chat and its activity. The application model implements it.
+// What the notification feed needs of the rest of the application besides the chats, the
+// quit and the agent's requests: whether a reply still runs, and going to a chat and its
+// activity. The application model implements it.
 
 #include <optional>
-#include <vector>
 
 #include "Platform/Uuid.h"
 #include "TessalApp/Basics/TessalNotificationResponseID.h"
-#include "TessalConversation/History/Conversation.h"
-#include "TessalConversation/Runs/TessalResponseIdentity.h"
 
 namespace tessal {
 
@@ -18,17 +15,10 @@ class TessalNotificationsHost {
 public:
     virtual ~TessalNotificationsHost() = default;
 
-    virtual bool isQuitting() const = 0;
-    virtual const std::vector<Conversation>& chats() const = 0;
-    virtual std::optional<Uuid> selectedChatID() const = 0;
     virtual bool isRunningScheduledTask() const = 0;
     virtual bool isImportingAttachments() const = 0;
     // Whether the reply's working activity belongs to a run that is still going.
     virtual bool isLiveResponse(const TessalNotificationResponseID& id) const = 0;
-    // The agent's requests: whether the question's reply is an interactive agent task,
-    // and the reply the pending command approval belongs to.
-    virtual bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const = 0;
-    virtual std::optional<TessalNotificationResponseID> notificationCommandOwner() const = 0;
 
     // Going to a chat: whether the main window may show it now, selecting it with its
     // project, and the activity panel of one of its replies.

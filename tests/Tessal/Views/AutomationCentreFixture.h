@@ -44,7 +44,7 @@ class AutomationCentreHarness {
 public:
     explicit AutomationCentreHarness(bool refuseNetwork = true, const std::vector<Conversation>& chats = {})
         : shell(chats), views(*shell.model, localization.get(), refuseNetwork) {
-        desktop = std::make_shared<ConsentingDesktop>(clock, shell.model->computerWork()->consent());
+        desktop = std::make_shared<ConsentingDesktop>(clock, shell.model->agentTools()->consent());
         shell.model->automation()->makeAutomationModel = [this](QObject* parent) {
             AutomationModel::Ports ports;
             ports.executor = shell.model->executor();
@@ -61,7 +61,7 @@ public:
     }
 
     // Allows computer control, as "Allow computer control…" would.
-    void allowControl() { shell.model->computerWork()->consent()->setControlAllowed(true); }
+    void allowControl() { shell.model->agentTools()->consent()->setControlAllowed(true); }
     AutomationModel* model() const { return shell.model->automation()->model(); }
 
     // The centre's content over the model that `openAutomation` makes, drawn once.

@@ -56,7 +56,7 @@ TEST_F(AutomationCentreView, ThePermissionRowFollowsConsentAndThePrivacyPanel) {
     // "Allow computer control…" gives the consent and asks the desktop; the row turns.
     QMetaObject::invokeMethod(named("automationAllowControl"), "clicked");
     ASSERT_TRUE(processEventsUntil([this] { return harness.model()->accessibilityGranted(); }));
-    EXPECT_TRUE(harness.shell.model->computerWork()->consent()->controlAllowed());
+    EXPECT_TRUE(harness.shell.model->agentTools()->consent()->controlAllowed());
     EXPECT_EQ(harness.desktop->actions, std::vector<std::string>{"requestAccessibility"});
     EXPECT_FALSE(shown("automationAllowControl"));
     EXPECT_FALSE(shown("automationControlPath"));
@@ -74,7 +74,7 @@ TEST_F(AutomationCentreView, ThePermissionRowFollowsConsentAndThePrivacyPanel) {
     // "Turn off" takes back Tessal's consent only.
     QMetaObject::invokeMethod(named("automationTurnOffControl"), "clicked");
     ASSERT_TRUE(processEventsUntil([this] { return !harness.model()->accessibilityGranted(); }));
-    EXPECT_FALSE(harness.shell.model->computerWork()->consent()->controlAllowed());
+    EXPECT_FALSE(harness.shell.model->agentTools()->consent()->controlAllowed());
     EXPECT_TRUE(shown("automationAllowControl"));
 
     // A desktop with a settings panel offers it.
@@ -195,7 +195,7 @@ TEST_F(AutomationCentreView, TheLastPictureStaysUpWhileTheNextOneDecodes) {
     };
     harness.desktop->previewImage = encoded(Qt::darkCyan);
     harness.desktop->granted = {true, true};
-    harness.shell.model->computerWork()->consent()->setCaptureAllowed(true);
+    harness.shell.model->agentTools()->consent()->setCaptureAllowed(true);
     load();
     harness.model()->setSelectedApplicationID("org.example.Target");
     // The picture shown is the card's visible image.
@@ -312,7 +312,7 @@ protected:
     }
     PendingAgentGoal handOver() {
         PendingAgentGoal goal{Uuid::random(), "Press the button in Target", "balanced", conversationID, messageID};
-        auto* work = harness.shell.model->computerWork();
+        auto* work = harness.shell.model->agentTools();
         work->agentConversation = goal;
         work->setComputerWorkActive(true);
         work->setPendingAgentGoal(goal);
@@ -374,7 +374,7 @@ TEST_F(AutomationCentreWindow, AGoalHandedOverWhileOpenIsTakenOnceAndClosingRepo
     EXPECT_TRUE(processEventsUntil([&window] { return window.isNull(); }));
     const std::string notStarted = "Computer work was not started. The control panel closed before the goal began.";
     EXPECT_EQ(reply(), notStarted);
-    EXPECT_TRUE(harness.shell.model->computerWork()->isIdle());
+    EXPECT_TRUE(harness.shell.model->agentTools()->isIdle());
     EXPECT_FALSE(harness.shell.model->appNavigation()->showAutomation());
     EXPECT_EQ(harness.model(), nullptr);
 }

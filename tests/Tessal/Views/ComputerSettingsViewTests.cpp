@@ -25,7 +25,7 @@ protected:
     ComputerSettingsView() {
         runs.insert("isRunningScheduledTask", false);
         model.insert("scheduledRuns", QVariant::fromValue<QObject*>(&runs));
-        model.insert("computerWork", QVariant::fromValue<QObject*>(&workState));
+        model.insert("agentTools", QVariant::fromValue<QObject*>(&workState));
         model.insert("appNavigation", QVariant::fromValue<QObject*>(&navigation));
     }
 

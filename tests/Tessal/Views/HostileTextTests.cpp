@@ -123,7 +123,7 @@ void fillDesktopToolsState(AppModel& model, const QString& hostile) {
     review.toolName = call.name();
     review.arguments =
         TessalMacWorkSessionText::reviewDocument(call, DesktopApplication{"x", name, "x", 4242}, name, element);
-    model.mcpConnections()->review(review, OneShotReply<bool>(std::make_shared<OneShotGate<bool>>()));
+    model.integrations()->mcpConnections()->review(review, OneShotReply<bool>(std::make_shared<OneShotGate<bool>>()));
 }
 
 // The views that join this test, each with the properties it is loaded with. A later

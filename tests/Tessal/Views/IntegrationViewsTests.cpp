@@ -41,7 +41,7 @@ TEST_F(IntegrationViews, ThePickerShowsItsStatesAndStaysClosedAfterEscape) {
     QQuickItem* composer = views.load(QStringLiteral("qrc:/Tessal/qml/Composer/ComposerView.qml"), {{"width", 640}});
     ASSERT_NE(composer, nullptr);
     ASSERT_TRUE(ViewHarness::render(*composer->window()));
-    auto* skills = shell.model->composerSkills();
+    auto* skills = shell.model->integrations()->composerSkills();
     auto* picker = qobject_cast<QQuickItem*>(findNamed(composer, QStringLiteral("skillPicker")));
     ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(picker->isVisible());
@@ -78,7 +78,7 @@ TEST_F(IntegrationViews, ThePickerShowsItsStatesAndStaysClosedAfterEscape) {
 }
 
 TEST_F(IntegrationViews, TheReviewSheetIgnoresEscapeAndAnswersOnlyWhenItMay) {
-    auto* connections = shell.model->mcpConnections();
+    auto* connections = shell.model->integrations()->mcpConnections();
     auto gate = std::make_shared<OneShotGate<bool>>();
     connections->review(
         MCPActionReview{Uuid::random(), "<b>x</b>\u202E", "update_record", std::string(1 << 20, 'a'), std::nullopt},
@@ -124,7 +124,7 @@ TEST_F(IntegrationViews, TheReviewSheetIgnoresEscapeAndAnswersOnlyWhenItMay) {
 }
 
 TEST_F(IntegrationViews, EveryArgumentOfTheReviewSheetIsInSightAndALongValueOpensWhole) {
-    auto* connections = shell.model->mcpConnections();
+    auto* connections = shell.model->integrations()->mcpConnections();
     const DevelopmentJSONObject arguments = {
         {"body", DevelopmentJSONValue::string(std::string(20'000, 'y') + "\n" + std::string(20'000, 'z'))},
         {"options", DevelopmentJSONValue::object({{"cc", DevelopmentJSONValue::string("bob")}})},

@@ -6,61 +6,44 @@
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Activity/TessalActivityModel.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 
-// The activity log and the activity panel's target over a stand-in of the application:
-// two chats with a working reply each, a selection and a count of saves.
+// The activity log and the activity panel's target over two chats with a working reply
+// each, a selection and a count of saves.
 
 namespace tessal::test {
 namespace {
 
 using EventKind = DevelopmentEvent::Kind;
 
-class FakeActivityHost : public TessalActivityHost {
-public:
-    std::vector<Conversation> conversations;
-    std::optional<Uuid> selected;
-    int saves = 0;
-    int writes = 0;
-
-    const std::vector<Conversation>& chats() const override { return conversations; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
-    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override {
-        ++writes;
-        for (auto& chat : conversations)
-            if (chat.id == conversationID)
-                for (auto& message : chat.messages)
-                    if (message.id == messageID) return &message;
-        return nullptr;
-    }
-    void requestHistorySave() override { ++saves; }
-};
-
 class ActivityModel : public ::testing::Test {
 public:
     void SetUp() override {
         ensureQtApplication();
-        host.conversations = chatsWithARunningReply({"Chat A", "Chat B"});
-        host.selected = host.conversations[0].id;
+        chats.items() = chatsWithARunningReply({"Chat A", "Chat B"});
+        chats.setSelectedID(chats.items()[0].id);
+        chats.setSaves({[this](const Uuid&) { ++edits; }, [this] { ++requestedSaves; }, {}});
     }
 
-    const Conversation& chat(int index) const { return host.conversations[static_cast<std::size_t>(index)]; }
+    const Conversation& chat(int index) const { return chats.chats()[static_cast<std::size_t>(index)]; }
     const Uuid& reply(int index) const { return chat(index).messages.back().id; }
     const ResponseActivity& log(int index) const { return *chat(index).messages.back().activity; }
 
-    FakeActivityHost host;
+    TessalChatList chats;
+    int requestedSaves = 0;
+    int edits = 0;
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     TessalAppNavigationState navigation;
     TessalConversationMessagesModel messages{{[this]() -> const std::vector<ChatMessage>* {
-                                                  for (const auto& chat : host.conversations)
-                                                      if (chat.id == host.selected) return &chat.messages;
-                                                  return nullptr;
+                                                  const auto* selected = chats.selected();
+                                                  return selected ? &selected->messages : nullptr;
                                               },
                                               [](const ChatMessage&) { return true; },
                                               [this](std::function<void()> work) { executor->post(std::move(work)); },
                                               [](const ChatMessage&) { return std::vector<std::string>{}; }}};
-    TessalActivityModel model{host, executor, &navigation, &messages};
+    TessalActivityModel model{{executor, &chats, &navigation, &messages, nullptr}};
 };
 
 // A reply's first piece reaches the views in the turn that brings it, with the activity
@@ -100,7 +83,7 @@ TEST_F(ActivityModel, AppendedMessagesAreInsertedAtTheEndOneRowAtATime) {
     const int before = messages.rowCount();
     QSignalSpy inserted(&messages, &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(&messages, &QAbstractItemModel::modelReset);
-    auto& chat = host.conversations[0];
+    auto& chat = chats.items()[0];
     chat.messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "Next"));
     chat.messages.push_back(ChatMessage::make(TessalChatMessageRole::assistant, ""));
     messages.synchronize();
@@ -128,16 +111,16 @@ TEST_F(ActivityModel, EventsWithContentBecomeEntriesOfTheirReplyAndAreSaved) {
     };
     for (const auto& row : rows) {
         const auto before = log(row.chat).entries().size();
-        const int saves = host.saves;
+        const int saves = requestedSaves;
         model.recordDevelopmentActivity(row.event, chat(row.chat).id, reply(row.chat));
         ASSERT_EQ(log(row.chat).entries().size(), before + (row.title ? 1 : 0)) << row.event.message;
         if (row.title) EXPECT_EQ(log(row.chat).entries().back().title(), *row.title);
-        EXPECT_EQ(host.saves, saves + (row.title ? 1 : 0)) << row.event.message;
+        EXPECT_EQ(requestedSaves, saves + (row.title ? 1 : 0)) << row.event.message;
     }
     // An unknown reply is neither written nor saved.
-    const int writes = host.writes;
+    const int writes = edits;
     model.recordDevelopmentActivity(DevelopmentEvent(EventKind::status, "Lost"), chat(0).id, Uuid::random());
-    EXPECT_EQ(host.writes, writes);
+    EXPECT_EQ(edits, writes);
 }
 
 TEST_F(ActivityModel, SubagentEventsNeedAWorkingLog) {
@@ -146,15 +129,15 @@ TEST_F(ActivityModel, SubagentEventsNeedAWorkingLog) {
                               reply(0));
     ASSERT_TRUE(log(0).subagents());
     EXPECT_EQ(log(0).subagents()->size(), 1u);
-    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(requestedSaves, 1);
     // The user message has no log, a finished log takes nothing: nothing saved.
     model.recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()), chat(0).id,
                               chat(0).messages.front().id);
-    host.conversations[1].messages.back().activity->finish(ResponseActivity::State::completed, Date::now());
+    chats.items()[1].messages.back().activity->finish(ResponseActivity::State::completed, Date::now());
     model.recordSubagentEvent(TessalSubagentEvent(helper, TessalSubagentUpdate::started(), Date::now()), chat(1).id,
                               reply(1));
     EXPECT_FALSE(log(1).subagents());
-    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(requestedSaves, 1);
 }
 
 TEST_F(ActivityModel, OpeningRefusesWhatTheSelectedChatDoesNotHold) {
@@ -194,7 +177,7 @@ TEST_F(ActivityModel, TheTrackedTargetIsReadInTheSelectedChatOnly) {
     ASSERT_TRUE(model.trackedActivity());
     EXPECT_EQ(*model.trackedActivity(), model.trackedSubagent()->activity);
 
-    host.selected = chat(1).id;
+    chats.setSelectedID(chat(1).id);
     EXPECT_FALSE(model.trackedMessage());
     EXPECT_FALSE(model.trackedSubagent());
     EXPECT_FALSE(model.trackedActivity());

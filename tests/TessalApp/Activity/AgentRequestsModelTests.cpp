@@ -7,48 +7,29 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
-// The agent's approvals and questions over a stand-in of the application: two chats,
-// a selection, a scheduled run that may ask, and a status line.
+// The agent's approvals and questions over two chats with a selection, a status line and
+// a stand-in of the application with a scheduled run that may ask.
 
 namespace tessal::test {
 namespace {
 
 class FakeHost : public TessalAgentRequestsHost {
 public:
-    std::vector<Conversation> saved;
-    std::optional<Uuid> selected;
-    bool shuttingDown = false;
     bool runningScheduled = false;
     std::optional<ScheduledRun> scheduled;
     int hiddenSchedules = 0;
-    int changes = 0;
-    int saves = 0;
-    std::optional<std::string> statusMessage;
     std::optional<std::string> fallbackPath;
 
-    bool isQuitting() const override { return shuttingDown; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
     bool isRunningScheduledTask() const override { return runningScheduled; }
-    std::optional<ScheduledRun> agentRequestsScheduledRun() const override { return scheduled; }
+    std::optional<ScheduledRun> reviewableScheduledRun() const override { return scheduled; }
     void hideScheduledTasks() override { ++hiddenSchedules; }
     std::optional<std::string> fallbackWorkspacePath() const override { return fallbackPath; }
-    const std::vector<Conversation>& chats() const override { return saved; }
-    Conversation* conversation(const Uuid& id) override {
-        for (auto& chat : saved)
-            if (chat.id == id) return &chat;
-        return nullptr;
-    }
-    void conversationChanged(const Uuid&) override { ++changes; }
-    bool saveHistory() override {
-        ++saves;
-        return true;
-    }
-    void setStatusMessage(std::optional<TessalShownText> message) override {
-        statusMessage = message ? std::optional(message->text()) : std::nullopt;
-    }
 };
 
 class AgentRequestsModel : public ::testing::Test {
@@ -61,9 +42,14 @@ public:
             chat.title = title;
             chat.messages.emplace_back(Uuid::random(), "user", "Do it");
             chat.messages.emplace_back(Uuid::random(), "assistant", "");
-            host.saved.push_back(std::move(chat));
+            chats.items().push_back(std::move(chat));
         }
-        host.selected = host.saved[0].id;
+        chats.setSelectedID(chats.items()[0].id);
+        chats.setSaves({{}, {}, [this] {
+                            ++saves;
+                            return true;
+                        }});
+        QObject::connect(&chats, &TessalChatList::chatChanged, &chats, [this] { ++changes; });
     }
     void TearDown() override {
         if (run->activeResponse()) run->complete(run->activeResponse()->generationID);
@@ -72,7 +58,7 @@ public:
 
     // Chat A's reply runs in the foreground.
     TessalResponseIdentity beginInA() {
-        const TessalResponseIdentity identity{Uuid::random(), host.saved[0].id, host.saved[0].messages.back().id};
+        const TessalResponseIdentity identity{Uuid::random(), chats.items()[0].id, chats.items()[0].messages.back().id};
         run->begin(identity, std::nullopt);
         return identity;
     }
@@ -112,7 +98,12 @@ public:
         TessalAgentRequestsModel::Interactions::create(executor, UserDefaults::inMemory(),
                                                        std::make_shared<ManualClock>(Date::fromReferenceSeconds(100)));
     FakeHost host;
-    TessalAgentRequestsModel model{{executor, run, interactions, &host}};
+    TessalChatList chats;
+    TessalQuitState quitState;
+    TessalStatusLines statusLines;
+    int changes = 0;
+    int saves = 0;
+    TessalAgentRequestsModel model{host, {executor, run, interactions, &chats, &quitState, &statusLines}};
 };
 
 TEST_F(AgentRequestsModel, AnApprovalIsShownAndAnsweredOnlyOverTheChatThatAsks) {
@@ -124,17 +115,17 @@ TEST_F(AgentRequestsModel, AnApprovalIsShownAndAnsweredOnlyOverTheChatThatAsks) 
     EXPECT_EQ(view.value("command").toString(), "make test");
     EXPECT_EQ(view.value("action").toString(), "command");
     EXPECT_EQ(view.value("conversationTitle").toString(), "Chat A");
-    EXPECT_EQ(model.notificationCommandOwner(),
+    EXPECT_EQ(model.commandApprovalOwner(),
               (TessalNotificationResponseID{identity.conversationID, identity.messageID}));
     EXPECT_FALSE(model.canManageMCPConnections()) << "a reply runs";
 
     // Another chat selected: hidden, and the foreground reply may not use the attention.
-    host.selected = host.saved[1].id;
+    chats.setSelectedID(chats.items()[1].id);
     EXPECT_FALSE(model.ownsInteractiveWorkResponse(identity));
     EXPECT_TRUE(model.commandApprovalView().isEmpty());
     model.respondToCommandApproval(true, QString());
     EXPECT_FALSE(asked->answer()) << "an allow without an identifier needs the approval on screen";
-    host.selected = host.saved[0].id;
+    chats.setSelectedID(chats.items()[0].id);
     model.respondToCommandApproval(true, QString::fromStdString(Uuid::random().text()));
     EXPECT_FALSE(asked->answer()) << "a stale identifier";
     model.respondToCommandApproval(true, QString("not an id"));
@@ -147,7 +138,7 @@ TEST_F(AgentRequestsModel, AnApprovalIsShownAndAnsweredOnlyOverTheChatThatAsks) 
     auto waiting = ask(identity.generationID);
     EXPECT_EQ(ask(Uuid::random())->answer(), std::optional(false));
     EXPECT_FALSE(waiting->answer());
-    host.selected = host.saved[1].id;
+    chats.setSelectedID(chats.items()[1].id);
     model.respondToCommandApproval(true, std::optional(waiting->approval.id));
     EXPECT_EQ(waiting->answer(), std::optional(false));
 }
@@ -162,11 +153,11 @@ TEST_F(AgentRequestsModel, TheAlertNamesTheAskingChatsProjectElseTheHostsElseNon
     EXPECT_TRUE(endsWith(details(), "Project: No project")) << details();
     host.fallbackPath = "/home/me/open";
     EXPECT_TRUE(endsWith(details(), "Project: /home/me/open")) << details();
-    host.saved[0].workspacePath = "/home/me/demo";
+    chats.items()[0].workspacePath = "/home/me/demo";
     EXPECT_TRUE(endsWith(details(), "Project: /home/me/demo")) << details();
     EXPECT_EQ(model.commandApprovalAlert().value("id").toString().toStdString(), asked->approval.id.text());
     EXPECT_EQ(model.commandApprovalAlert().value("destructive").toBool(), false);
-    host.selected = host.saved[1].id;
+    chats.setSelectedID(chats.items()[1].id);
     EXPECT_TRUE(model.commandApprovalAlert().isEmpty()) << "not on screen";
 }
 
@@ -183,27 +174,29 @@ TEST_F(AgentRequestsModel, QuittingTheRunsTokenAndTheEndOfTheReplyDeclineApprova
     model.dismissCommandApproval(identity.generationID);
     EXPECT_EQ(ended->answer(), std::optional(false));
 
-    host.shuttingDown = true;
+    quitState.beginQuit();
     EXPECT_EQ(ask(identity.generationID)->answer(), std::optional(false));
     EXPECT_FALSE(model.canManageMCPConnections());
     run->complete(identity.generationID);
     EXPECT_FALSE(model.canManageMCPConnections()) << "quitting";
-    host.shuttingDown = false;
-    EXPECT_TRUE(model.canManageMCPConnections());
+    // The same model state without the quit.
+    TessalQuitState staying;
+    TessalAgentRequestsModel notQuitting{host, {executor, run, interactions, &chats, &staying, &statusLines}};
+    EXPECT_TRUE(notQuitting.canManageMCPConnections());
 }
 
 TEST_F(AgentRequestsModel, TheScheduledRunsApprovalPointsToItsOutputChatAndClosesTheSchedules) {
     const Uuid generation = Uuid::random();
     EXPECT_EQ(ask(generation)->answer(), std::optional(false)) << "no scheduled run";
     host.runningScheduled = true;
-    host.scheduled = TessalAgentRequestsHost::ScheduledRun{generation, host.saved[1].id};
+    host.scheduled = TessalAgentRequestsHost::ScheduledRun{generation, chats.items()[1].id};
     auto asked = ask(generation);
     EXPECT_FALSE(asked->answer());
     EXPECT_EQ(host.hiddenSchedules, 1);
     ASSERT_TRUE(model.selectedCommandApproval()) << "shown over any chat";
     EXPECT_EQ(model.selectedCommandApprovalConversationTitle(), std::optional<std::string>("Chat B"));
-    EXPECT_EQ(model.notificationCommandOwner(),
-              (TessalNotificationResponseID{host.saved[1].id, host.saved[1].messages.back().id}));
+    EXPECT_EQ(model.commandApprovalOwner(),
+              (TessalNotificationResponseID{chats.items()[1].id, chats.items()[1].messages.back().id}));
     model.respondToCommandApproval(false, std::optional(asked->approval.id));
     EXPECT_EQ(asked->answer(), std::optional(false));
 }
@@ -218,7 +211,7 @@ TEST_F(AgentRequestsModel, AnsweredQuestionsGoIntoTheTranscriptBeforeTheReply) {
     model.requestDevelopmentUserInput(request, identity.generationID, reply.withdrawn(), reply);
     executor->runUntilIdle();
     ASSERT_TRUE(model.selectedUserInputRequest());
-    EXPECT_EQ(host.statusMessage, std::optional<std::string>("Waiting for your answer"));
+    EXPECT_EQ(statusLines.status(), std::optional<std::string>("Waiting for your answer"));
     const auto view = model.userInputRequestView();
     ASSERT_EQ(view.value("questions").toList().size(), 2);
     EXPECT_EQ(view.value("questions").toList().front().toMap().value("options").toList().size(), 2);
@@ -231,24 +224,24 @@ TEST_F(AgentRequestsModel, AnsweredQuestionsGoIntoTheTranscriptBeforeTheReply) {
                              {answer("q1", "todo.md"), answer("q2", "tidy")});
     model.respondToUserInput(id, {answer("q1", "todo.md")});
     EXPECT_FALSE(asked.gate->isResolved()) << "a wrong id and a missing answer leave it waiting";
-    host.selected = host.saved[1].id;
+    chats.setSelectedID(chats.items()[1].id);
     EXPECT_TRUE(model.userInputRequestView().isEmpty()) << "hidden in another chat";
     model.respondToUserInput(id, {answer("q1", "todo.md"), answer("q2", "tidy")});
     EXPECT_FALSE(asked.gate->isResolved()) << "not on screen";
-    host.selected = host.saved[0].id;
+    chats.setSelectedID(chats.items()[0].id);
 
     model.respondToUserInput(id, {answer("q1", "todo.md"), answer("q2", "tidy")});
     ASSERT_TRUE(asked.gate->isResolved());
     EXPECT_EQ(asked.gate->wait({}).answers.back().value, "tidy");
-    EXPECT_FALSE(host.statusMessage);
-    const auto& messages = host.saved[0].messages;
+    EXPECT_FALSE(statusLines.status());
+    const auto& messages = chats.items()[0].messages;
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[1].content, "Which file?\n- notes.md: The notes\n- todo.md\n\nWhy?");
     EXPECT_EQ(messages[2].content, "Which file?\ntodo.md\n\nWhy?\ntidy");
     EXPECT_EQ(messages[1].parentResponseID, identity.messageID);
     EXPECT_EQ(messages.back().id, identity.messageID);
-    EXPECT_EQ(host.changes, 1);
-    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(saves, 1);
 }
 
 TEST_F(AgentRequestsModel, QuestionsAreWithdrawnByTheirGenerationAndRefusedWithoutAnOwner) {

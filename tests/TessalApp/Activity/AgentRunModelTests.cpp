@@ -93,8 +93,8 @@ protected:
     };
     std::shared_ptr<Asked> ask(const Uuid& generation) {
         auto asked = std::make_shared<Asked>();
-        model->agentRequests()->reviewDevelopmentCommand(asked->approval, generation, asked->run.get_token(),
-                                                         OneShotReply<bool>(asked->gate));
+        model->activity()->requests()->reviewDevelopmentCommand(asked->approval, generation, asked->run.get_token(),
+                                                                OneShotReply<bool>(asked->gate));
         executor->runUntilIdle();
         return asked;
     }
@@ -314,28 +314,31 @@ TEST_F(AgentRunModel, ApprovalsByIdentity) {
     // Foreground and selected: installed, shown, owned.
     const auto identity = startAgent(a);
     auto asked = ask(identity.generationID);
-    ASSERT_TRUE(model->agentRequests()->selectedCommandApproval());
-    EXPECT_EQ(model->agentRequests()->selectedCommandApproval()->id, asked->approval.id);
-    EXPECT_EQ(model->agentRequests()->selectedCommandApprovalConversationTitle(), std::optional<std::string>("Chat A"));
-    EXPECT_EQ(model->agentRequests()->notificationCommandOwner(), (TessalNotificationResponseID{a.id, responseOf(a)}));
-    EXPECT_FALSE(model->agentRequests()->canManageMCPConnections());
-    EXPECT_FALSE(model->mcpConnections()->canManage());
+    ASSERT_TRUE(model->activity()->requests()->selectedCommandApproval());
+    EXPECT_EQ(model->activity()->requests()->selectedCommandApproval()->id, asked->approval.id);
+    EXPECT_EQ(model->activity()->requests()->selectedCommandApprovalConversationTitle(),
+              std::optional<std::string>("Chat A"));
+    EXPECT_EQ(model->activity()->requests()->commandApprovalOwner(),
+              (TessalNotificationResponseID{a.id, responseOf(a)}));
+    EXPECT_FALSE(model->activity()->requests()->canManageMCPConnections());
+    EXPECT_FALSE(model->integrations()->mcpConnections()->canManage());
 
     // Moved to the background: it waits unseen and its owner stays.
     model->selectConversationID(b.id, false);
     ASSERT_TRUE(model->foregroundRun()->steering(identity));
-    EXPECT_FALSE(model->agentRequests()->selectedCommandApproval());
-    EXPECT_EQ(model->agentRequests()->notificationCommandOwner(), (TessalNotificationResponseID{a.id, responseOf(a)}));
-    model->agentRequests()->respondToCommandApproval(true, std::optional(asked->approval.id));
+    EXPECT_FALSE(model->activity()->requests()->selectedCommandApproval());
+    EXPECT_EQ(model->activity()->requests()->commandApprovalOwner(),
+              (TessalNotificationResponseID{a.id, responseOf(a)}));
+    model->activity()->requests()->respondToCommandApproval(true, std::optional(asked->approval.id));
     EXPECT_FALSE(answer(*asked)) << "not presented: still waiting";
-    model->agentRequests()->respondToCommandApproval(true, std::nullopt);
+    model->activity()->requests()->respondToCommandApproval(true, std::nullopt);
     EXPECT_FALSE(answer(*asked)) << "an allow without an identifier needs presentability";
     // Back: shown again, and allowed.
     model->selectConversationID(a.id, false);
-    ASSERT_TRUE(model->agentRequests()->selectedCommandApproval());
-    model->agentRequests()->respondToCommandApproval(false, std::optional(Uuid::random()));
+    ASSERT_TRUE(model->activity()->requests()->selectedCommandApproval());
+    model->activity()->requests()->respondToCommandApproval(false, std::optional(Uuid::random()));
     EXPECT_FALSE(answer(*asked)) << "a stale identifier";
-    model->agentRequests()->respondToCommandApproval(true, std::optional(asked->approval.id));
+    model->activity()->requests()->respondToCommandApproval(true, std::optional(asked->approval.id));
     EXPECT_EQ(answer(*asked), std::optional(true));
 
     // An unknown generation is declined at once and leaves a waiting approval alone.
@@ -345,7 +348,7 @@ TEST_F(AgentRunModel, ApprovalsByIdentity) {
     EXPECT_FALSE(answer(*waiting));
     // A decline without an identifier clears whatever waits.
     model->setSelectedConversationID(b.id);
-    model->agentRequests()->respondToCommandApproval(false, std::nullopt);
+    model->activity()->requests()->respondToCommandApproval(false, std::nullopt);
     EXPECT_EQ(answer(*waiting), std::optional(false));
 }
 
@@ -354,10 +357,10 @@ TEST_F(AgentRunModel, AForegroundResponseOfAnUnselectedChatMayNotAsk) {
     auto waiting = ask(identity.generationID);
     // The selection moves without the run leaving the foreground.
     model->setSelectedConversationID(b.id);
-    EXPECT_FALSE(model->agentRequests()->ownsInteractiveWorkResponse(identity));
-    EXPECT_FALSE(model->agentRequests()->notificationCommandOwner());
+    EXPECT_FALSE(model->activity()->requests()->ownsInteractiveWorkResponse(identity));
+    EXPECT_FALSE(model->activity()->requests()->commandApprovalOwner());
     // Pressing allow for an approval whose response lost ownership declines it.
-    model->agentRequests()->respondToCommandApproval(true, std::optional(waiting->approval.id));
+    model->activity()->requests()->respondToCommandApproval(true, std::optional(waiting->approval.id));
     EXPECT_EQ(answer(*waiting), std::optional(false));
     auto refused = ask(identity.generationID);
     EXPECT_EQ(answer(*refused), std::optional(false));
@@ -372,7 +375,7 @@ TEST_F(AgentRunModel, TheRunsTokenFinishingAndQuittingDeclineApprovals) {
     EXPECT_FALSE(model->interactions()->pendingCommandApproval());
 
     auto other = ask(identity.generationID);
-    model->agentRequests()->dismissCommandApproval(Uuid::random());
+    model->activity()->requests()->dismissCommandApproval(Uuid::random());
     EXPECT_FALSE(answer(*other)) << "another generation";
     model->sending()->stopGeneration();
     EXPECT_EQ(answer(*other), std::optional(false));
@@ -383,7 +386,7 @@ TEST_F(AgentRunModel, TheRunsTokenFinishingAndQuittingDeclineApprovals) {
 TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
     const auto identity = startAgent(a);
     model->inspector()->beginDevelopmentOutput(a.id, a.id);
-    auto* requests = model->agentRequests();
+    auto* requests = model->activity()->requests();
     auto* run = model->foregroundRunState();
     EXPECT_TRUE(run->generating());
     EXPECT_EQ(requests->announcedWaitingRequests(), "|");
@@ -419,7 +422,7 @@ TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
 
 TEST_F(AgentRunModel, TheApprovalAndQuestionViewsFollowEachOfTheirInputs) {
     const auto identity = startAgent(a);
-    auto* requests = model->agentRequests();
+    auto* requests = model->activity()->requests();
     (void)requests->announcedCommandApproval();
     (void)requests->announcedCommandApprovalAlert();
     (void)requests->announcedUserInputRequest();
@@ -437,7 +440,7 @@ TEST_F(AgentRunModel, TheApprovalAndQuestionViewsFollowEachOfTheirInputs) {
         EXPECT_EQ(requests->announcedUserInputRequest(), requests->userInputRequestView()) << name;
     }
     // Shutting down: nobody owns anything, and nothing new is installed.
-    EXPECT_FALSE(model->agentRequests()->ownsInteractiveWorkResponse(identity));
+    EXPECT_FALSE(model->activity()->requests()->ownsInteractiveWorkResponse(identity));
     auto late = ask(identity.generationID);
     EXPECT_EQ(answer(*late), std::optional(false));
     while (sleeper->fireNext()) executor->runUntilIdle();
@@ -489,15 +492,16 @@ TEST_F(AgentRunModel, AnsweredQuestionsAreRecordedBeforeTheResponse) {
         AskedQuestions asked;
         const TessalUserInputRequest request(Uuid::random(), row.questions);
         OneShotReply<TessalUserInputResponse> reply(asked.gate);
-        model->agentRequests()->requestDevelopmentUserInput(request, identity.generationID, reply.withdrawn(), reply);
+        model->activity()->requests()->requestDevelopmentUserInput(request, identity.generationID, reply.withdrawn(),
+                                                                   reply);
         executor->runUntilIdle();
-        ASSERT_TRUE(model->agentRequests()->selectedUserInputRequest()) << row.name;
+        ASSERT_TRUE(model->activity()->requests()->selectedUserInputRequest()) << row.name;
         EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Waiting for your answer"));
         std::vector<TessalUserInputAnswer> answers;
         for (std::size_t index = 0; index < row.questions.size(); ++index)
             answers.emplace_back(row.questions[index].id, row.answers[index]);
         const auto countBefore = stored(a.id).messages.size();
-        model->agentRequests()->respondToUserInput(TessalUserInputResponse(request.id, answers));
+        model->activity()->requests()->respondToUserInput(TessalUserInputResponse(request.id, answers));
         ASSERT_TRUE(asked.gate->isResolved()) << row.name;
         EXPECT_EQ(asked.gate->wait({}).answers.front().value, row.answers.front());
         EXPECT_FALSE(model->statusMessage());
@@ -521,7 +525,8 @@ TEST_F(AgentRunModel, RefusedAnswersLeaveTheQuestionsWaiting) {
     const TessalUserInputRequest request(
         Uuid::random(), {TessalUserInputQuestion("q1", "First?"), TessalUserInputQuestion("q2", "Second?")});
     OneShotReply<TessalUserInputResponse> reply(asked.gate);
-    model->agentRequests()->requestDevelopmentUserInput(request, identity.generationID, reply.withdrawn(), reply);
+    model->activity()->requests()->requestDevelopmentUserInput(request, identity.generationID, reply.withdrawn(),
+                                                               reply);
     executor->runUntilIdle();
     const std::pair<const char*, TessalUserInputResponse> refusals[] = {
         {"wrong id", TessalUserInputResponse(Uuid::random(), {{"q1", "a"}, {"q2", "b"}})},
@@ -530,20 +535,20 @@ TEST_F(AgentRunModel, RefusedAnswersLeaveTheQuestionsWaiting) {
         {"one missing", TessalUserInputResponse(request.id, {{"q1", "a"}})},
     };
     for (const auto& [name, response] : refusals) {
-        model->agentRequests()->respondToUserInput(response);
+        model->activity()->requests()->respondToUserInput(response);
         EXPECT_FALSE(asked.gate->isResolved()) << name;
-        EXPECT_TRUE(model->agentRequests()->selectedUserInputRequest()) << name;
+        EXPECT_TRUE(model->activity()->requests()->selectedUserInputRequest()) << name;
     }
     EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Waiting for your answer"));
     // Hidden in another chat; the background run keeps it waiting.
     model->selectConversationID(b.id, false);
-    EXPECT_FALSE(model->agentRequests()->selectedUserInputRequest());
+    EXPECT_FALSE(model->activity()->requests()->selectedUserInputRequest());
     model->selectConversationID(a.id, false);
-    EXPECT_TRUE(model->agentRequests()->selectedUserInputRequest());
+    EXPECT_TRUE(model->activity()->requests()->selectedUserInputRequest());
     // Withdrawal by generation: another one leaves it, its own withdraws it.
-    model->agentRequests()->cancelPendingUserInput(std::optional(Uuid::random()));
+    model->activity()->requests()->cancelPendingUserInput(std::optional(Uuid::random()));
     EXPECT_FALSE(asked.gate->isResolved());
-    model->agentRequests()->cancelPendingUserInput(std::optional(identity.generationID));
+    model->activity()->requests()->cancelPendingUserInput(std::optional(identity.generationID));
     EXPECT_TRUE(asked.refused());
 }
 
@@ -551,7 +556,7 @@ TEST_F(AgentRunModel, QuestionsOfUnknownGenerationsOrStoppedRunsFail) {
     const auto identity = startAgent(a);
     AskedQuestions unknown;
     OneShotReply<TessalUserInputResponse> first(unknown.gate);
-    model->agentRequests()->requestDevelopmentUserInput(
+    model->activity()->requests()->requestDevelopmentUserInput(
         TessalUserInputRequest(Uuid::random(), {TessalUserInputQuestion("q", "?")}), Uuid::random(), first.withdrawn(),
         first);
     executor->runUntilIdle();
@@ -559,11 +564,11 @@ TEST_F(AgentRunModel, QuestionsOfUnknownGenerationsOrStoppedRunsFail) {
 
     AskedQuestions waiting;
     OneShotReply<TessalUserInputResponse> second(waiting.gate);
-    model->agentRequests()->requestDevelopmentUserInput(
+    model->activity()->requests()->requestDevelopmentUserInput(
         TessalUserInputRequest(Uuid::random(), {TessalUserInputQuestion("q", "?")}), identity.generationID,
         second.withdrawn(), second);
     executor->runUntilIdle();
-    ASSERT_TRUE(model->agentRequests()->selectedUserInputRequest());
+    ASSERT_TRUE(model->activity()->requests()->selectedUserInputRequest());
     model->sending()->stopGeneration();
     EXPECT_TRUE(waiting.refused());
     EXPECT_FALSE(model->interactions()->pendingUserInput());

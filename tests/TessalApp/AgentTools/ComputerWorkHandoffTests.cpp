@@ -29,9 +29,9 @@ protected:
     }
     PendingAgentGoal handOver() {
         PendingAgentGoal goal{Uuid::random(), "open the calculator", "balanced", conversationID, messageID};
-        model->computerWork()->agentConversation = goal;
-        model->computerWork()->setComputerWorkActive(true);
-        model->computerWork()->setPendingAgentGoal(goal);
+        model->agentTools()->agentConversation = goal;
+        model->agentTools()->setComputerWorkActive(true);
+        model->agentTools()->setPendingAgentGoal(goal);
         return goal;
     }
     const ChatMessage& reply() const {
@@ -55,7 +55,7 @@ TEST_F(ComputerWorkHandoff, MirrorsTheLastEightTraceLinesCutTo650Characters) {
     std::vector<std::string> trace;
     for (int line = 1; line <= 11; ++line) trace.push_back("step " + std::to_string(line));
     trace.push_back(std::string(1000, 'x'));
-    model->computerWorkRuns()->reportAgentProgress(goal.id, "Working", trace, false);
+    model->automation()->runs()->reportAgentProgress(goal.id, "Working", trace, false);
     const auto& text = reply().content;
     EXPECT_EQ(text.rfind("Working\n\n**Agent trace**\n- step 5\n", 0), 0u) << text;
     EXPECT_EQ(text.find("step 4"), std::string::npos);
@@ -67,12 +67,12 @@ TEST_F(ComputerWorkHandoff, MirrorsTheLastEightTraceLinesCutTo650Characters) {
     EXPECT_EQ(entries.back().content.detail, std::string(1000, 'x'));
     EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Working"));
 
-    model->computerWorkRuns()->reportAgentProgress(goal.id, "Only state", {}, false);
+    model->automation()->runs()->reportAgentProgress(goal.id, "Only state", {}, false);
     EXPECT_EQ(reply().content, "Only state");
 
     // An action and what was observed after it stay one item of the list.
-    model->computerWorkRuns()->reportAgentProgress(goal.id, "Checked", {"Approved action 1: click\nObserved: a change"},
-                                                   false);
+    model->automation()->runs()->reportAgentProgress(goal.id, "Checked",
+                                                     {"Approved action 1: click\nObserved: a change"}, false);
     EXPECT_EQ(reply().content, "Checked\n\n**Agent trace**\n- Approved action 1: click\n  Observed: a change");
 }
 
@@ -84,11 +84,11 @@ TEST_F(ComputerWorkHandoff, TheShownReplyStopsWorkingWhenTheWorkFinishes) {
         return rows->data(rows->index(1), TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool();
     };
     const auto goal = handOver();
-    model->computerWorkRuns()->agentGoalStarted(goal.id);
-    model->computerWorkRuns()->reportAgentProgress(goal.id, "Working", {"step 1"}, false);
+    model->automation()->runs()->agentGoalStarted(goal.id);
+    model->automation()->runs()->reportAgentProgress(goal.id, "Working", {"step 1"}, false);
     EXPECT_TRUE(live());
     QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
-    model->computerWorkRuns()->reportAgentProgress(goal.id, "Done", {"step 1", "done"}, true);
+    model->automation()->runs()->reportAgentProgress(goal.id, "Done", {"step 1", "done"}, true);
     EXPECT_FALSE(live());
     // The row is told after the activity has finished, so that the view reads it settled.
     ASSERT_FALSE(changed.isEmpty());
@@ -107,20 +107,20 @@ TEST_F(ComputerWorkHandoff, TheFirstFinishWinsAndReportsOfAnOlderGoalAreIgnored)
         SetUp();
         const auto older = handOver();
         const auto goal = handOver();
-        model->computerWorkRuns()->reportAgentProgress(older.id, "Old", {"old"}, true);
+        model->automation()->runs()->reportAgentProgress(older.id, "Old", {"old"}, true);
         EXPECT_EQ(reply().content, "") << "an older goal writes nothing";
-        EXPECT_TRUE(model->computerWork()->isComputerWorkActive());
-        EXPECT_TRUE(model->computerWorkRuns()->canStartAgentGoal(goal.id));
-        EXPECT_FALSE(model->computerWorkRuns()->canStartAgentGoal(older.id));
-        model->computerWorkRuns()->agentGoalStarted(goal.id);
-        EXPECT_FALSE(model->computerWork()->pendingAgentGoal());
+        EXPECT_TRUE(model->agentTools()->isComputerWorkActive());
+        EXPECT_TRUE(model->automation()->runs()->canStartAgentGoal(goal.id));
+        EXPECT_FALSE(model->automation()->runs()->canStartAgentGoal(older.id));
+        model->automation()->runs()->agentGoalStarted(goal.id);
+        EXPECT_FALSE(model->agentTools()->pendingAgentGoal());
         if (row.finishFirst)
-            model->computerWorkRuns()->finishComputerActivity(goal.id, ResponseActivity::State::stopped);
-        model->computerWorkRuns()->reportAgentProgress(goal.id, "Done", {}, true);
+            model->automation()->runs()->finishComputerActivity(goal.id, ResponseActivity::State::stopped);
+        model->automation()->runs()->reportAgentProgress(goal.id, "Done", {}, true);
         EXPECT_EQ(reply().activity->state(), row.expected);
-        EXPECT_TRUE(model->computerWork()->isIdle());
-        EXPECT_FALSE(model->computerWork()->agentConversation);
-        EXPECT_FALSE(model->computerWorkRuns()->canStartAgentGoal(goal.id));
+        EXPECT_TRUE(model->agentTools()->isIdle());
+        EXPECT_FALSE(model->agentTools()->agentConversation);
+        EXPECT_FALSE(model->automation()->runs()->canStartAgentGoal(goal.id));
     }
 }
 
@@ -129,9 +129,9 @@ TEST_F(ComputerWorkHandoff, AReportedTrailIsSavedOnceAfterItsBurstWithItsFinalSt
     std::vector<std::string> trace;
     for (int step = 1; step <= 32; ++step) {
         trace.push_back("step " + std::to_string(step));
-        model->computerWorkRuns()->reportAgentProgress(goal.id, "Working", trace, false);
+        model->automation()->runs()->reportAgentProgress(goal.id, "Working", trace, false);
     }
-    model->computerWorkRuns()->reportAgentProgress(goal.id, "Done", trace, true);
+    model->automation()->runs()->reportAgentProgress(goal.id, "Done", trace, true);
     ASSERT_EQ(sleeper->pending.size(), 1u) << "one coalesced save for the whole burst";
     sleeper->fireNext();
     const auto saved = [this]() -> std::optional<ChatMessage> {
@@ -154,12 +154,12 @@ TEST_F(ComputerWorkHandoff, AReportedTrailIsSavedOnceAfterItsBurstWithItsFinalSt
 TEST_F(ComputerWorkHandoff, TheUsersStopEndsTheWorkAsStopped) {
     const auto goal = handOver();
     int stops = 0;
-    model->computerWork()->stopAutomation = [&] { ++stops; };
+    model->agentTools()->stopAutomation = [&] { ++stops; };
     model->sending()->stopGeneration();
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(reply().activity->state(), ResponseActivity::State::stopped);
     EXPECT_EQ(reply().content, "Computer work stopped by you.");
-    EXPECT_TRUE(model->computerWork()->isIdle());
+    EXPECT_TRUE(model->agentTools()->isIdle());
     (void)goal;
 }
 

@@ -86,9 +86,9 @@ protected:
     }
     PendingAgentGoal handOver(const std::string& text = "Press the button in Target") {
         PendingAgentGoal goal{Uuid::random(), text, "balanced", conversationID, messageID};
-        app->computerWork()->agentConversation = goal;
-        app->computerWork()->setComputerWorkActive(true);
-        app->computerWork()->setPendingAgentGoal(goal);
+        app->agentTools()->agentConversation = goal;
+        app->agentTools()->setComputerWorkActive(true);
+        app->agentTools()->setPendingAgentGoal(goal);
         return goal;
     }
     const ChatMessage& reply() const {
@@ -263,7 +263,7 @@ TEST_F(Automation, ClosingReportsANotStartedGoalOnceAndStopsEverything) {
     model->close();
     EXPECT_EQ(reply().content, "Computer work was not started. The control panel closed before the goal began.");
     EXPECT_EQ(reply().activity->state(), ResponseActivity::State::stopped);
-    EXPECT_TRUE(app->computerWork()->isIdle());
+    EXPECT_TRUE(app->agentTools()->isIdle());
     EXPECT_FALSE(model->chatRequestID());
     const auto samples = sampler->samples;
     while (sleeper->fireNext()) settle();
@@ -273,10 +273,10 @@ TEST_F(Automation, ClosingReportsANotStartedGoalOnceAndStopsEverything) {
 TEST_F(Automation, TheChatsStopClosesTheModel) {
     open();
     planner->decisions.push_back([] { return decision(proposal(ControlProposal::Kind::wait, "org.example.Target")); });
-    ASSERT_TRUE(app->computerWork()->stopAutomation);
+    ASSERT_TRUE(app->agentTools()->stopAutomation);
     startAgent();
     ASSERT_TRUE(model->isFollowingTask());
-    app->computerWork()->stopAutomation();
+    app->agentTools()->stopAutomation();
     EXPECT_FALSE(model->isFollowingTask());
     EXPECT_EQ(model->taskState(), "Task stopped when the panel closed.");
 }
@@ -303,7 +303,7 @@ TEST_F(Automation, TurningControlOffStopsTheRunAndTheMonitor) {
     model->turnOffControl();
     settle();
     EXPECT_FALSE(model->isMonitoring());
-    EXPECT_FALSE(app->computerWork()->consent()->controlAllowed());
+    EXPECT_FALSE(app->agentTools()->consent()->controlAllowed());
 }
 
 // --- manual reviews -----------------------------------------------------------------------
@@ -581,7 +581,7 @@ TEST_F(Automation, AnAgentGoalFromTheChatWaitsForReviewThenActsAndCompletes) {
     keepSampling = true;
     open();
     ASSERT_EQ(model->chatRequestID(), std::optional<Uuid>(goal.id));
-    EXPECT_FALSE(app->computerWork()->pendingAgentGoal()) << "the chat's goal started";
+    EXPECT_FALSE(app->agentTools()->pendingAgentGoal()) << "the chat's goal started";
     model->setRoutineAutonomy(false);
     planner->decisions.push_back([] {
         auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
@@ -606,7 +606,7 @@ TEST_F(Automation, AnAgentGoalFromTheChatWaitsForReviewThenActsAndCompletes) {
     EXPECT_TRUE(contains(reply().content, "**Agent trace**"));
     EXPECT_EQ(reply().activity->state(), ResponseActivity::State::completed);
     EXPECT_FALSE(model->chatRequestID());
-    EXPECT_TRUE(app->computerWork()->isIdle());
+    EXPECT_TRUE(app->agentTools()->isIdle());
     model->close();
     EXPECT_TRUE(contains(reply().content, "AI reports task complete")) << "the chat hears the end once";
 }

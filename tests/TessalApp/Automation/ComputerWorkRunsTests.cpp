@@ -7,6 +7,9 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Automation/TessalComputerWorkRuns.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -15,45 +18,35 @@
 namespace tessal::test {
 namespace {
 
-// One chat with the reply the work is mirrored into, and what the work asked for.
+// The reply the work is mirrored into is the list's, and what the work asked for.
 class FakeComputerWorkHost : public TessalComputerWorkHost {
 public:
-    bool isQuitting() const override { return quitting; }
+    explicit FakeComputerWorkHost(TessalChatList& chats) : chats_(chats) {}
+
     bool isRunningScheduledTask() const override { return false; }
-    Conversation* conversation(const Uuid& id) override { return chat.id == id ? &chat : nullptr; }
-    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override {
-        if (chat.id != conversationID) return nullptr;
-        for (auto& message : chat.messages)
-            if (message.id == messageID) return &message;
-        return nullptr;
-    }
-    void conversationChanged(const Uuid&) override {}
     void tellMessageChanged(const Uuid&, const Uuid&) override {}
-    void requestHistorySave() override { ++saves; }
     void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) override {
-        if (auto* found = message(conversationID, messageID)) found->content = content;
+        if (auto* found = chats_.editMessage(conversationID, messageID)) found->content = content;
     }
     void recordActivity(const std::string&, const std::optional<std::string>&, const Uuid&, const Uuid&) override {}
     void finishGeneration(const Uuid&, ResponseActivity::State, const std::optional<std::string>&) override {}
-    void setStatusMessage(std::optional<TessalShownText> message) override {
-        status = message ? std::optional(message->text()) : std::nullopt;
-    }
     void finishQueuedMessageRun(bool automaticallyContinue) override { queueRuns.push_back(automaticallyContinue); }
 
-    bool quitting = false;
-    int saves = 0;
-    std::optional<std::string> status;
     std::vector<bool> queueRuns;
-    Conversation chat;
+
+private:
+    TessalChatList& chats_;
 };
 
 class ComputerWorkRuns : public ::testing::Test {
 protected:
     ComputerWorkRuns() {
         ensureQtApplication();
-        host.chat.id = conversationID;
-        host.chat.messages = {ChatMessage(Uuid::random(), "user", "open the calculator"),
-                              ChatMessage(messageID, "assistant", "", ResponseActivity(Date::now()))};
+        Conversation chat;
+        chat.id = conversationID;
+        chat.messages = {ChatMessage(Uuid::random(), "user", "open the calculator"),
+                         ChatMessage(messageID, "assistant", "", ResponseActivity(Date::now()))};
+        chats.items().push_back(std::move(chat));
     }
     PendingAgentGoal handOver() {
         PendingAgentGoal goal{Uuid::random(), "open the calculator", "balanced", conversationID, messageID};
@@ -62,7 +55,7 @@ protected:
         work.setPendingAgentGoal(goal);
         return goal;
     }
-    const ChatMessage& reply() const { return host.chat.messages[1]; }
+    const ChatMessage& reply() const { return chats.chats().front().messages[1]; }
 
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<TessalForegroundRun> foregroundRun = TessalForegroundRun::create(executor);
@@ -70,8 +63,12 @@ protected:
     TessalModelSelectionModel modelSelection;
     TessalVoiceModel voice;
     TessalAppNavigationState navigation;
-    FakeComputerWorkHost host;
-    TessalComputerWorkRuns runs{host, {executor, &work, foregroundRun, &modelSelection, &voice, &navigation}};
+    TessalChatList chats;
+    TessalQuitState quitState;
+    TessalStatusLines statusLines;
+    FakeComputerWorkHost host{chats};
+    TessalComputerWorkRuns runs{
+        host, {executor, &chats, &quitState, &statusLines, &work, foregroundRun, &modelSelection, &voice, &navigation}};
     Uuid conversationID = Uuid::random();
     Uuid messageID = Uuid::random();
 };
@@ -84,7 +81,7 @@ TEST_F(ComputerWorkRuns, TheCentresProgressIsMirroredInTheReplyUntilTheWorkFinis
 
     runs.reportAgentProgress(goal.id, "Working", {"step 1"}, false);
     EXPECT_EQ(reply().content, "Working\n\n**Agent trace**\n- step 1");
-    EXPECT_EQ(host.status, "Working");
+    EXPECT_EQ(statusLines.status(), "Working");
     EXPECT_EQ(reply().activity->state(), ResponseActivity::State::working);
     EXPECT_TRUE(host.queueRuns.empty());
 
@@ -126,7 +123,7 @@ TEST_F(ComputerWorkRuns, AnotherGoalsReportsAndStartsAreRefused) {
     runs.reportAgentProgress(older, "Old", {"old"}, true);
     EXPECT_EQ(reply().content, "");
     EXPECT_TRUE(work.isComputerWorkActive());
-    host.quitting = true;
+    quitState.beginQuit();
     EXPECT_FALSE(runs.canStartAgentGoal(goal.id));
 }
 

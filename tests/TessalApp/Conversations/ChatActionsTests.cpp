@@ -72,7 +72,7 @@ TEST_F(ChatActions, EachNavigationCheckAloneKeepsTheChat) {
     queued.queuedMessages = std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
     start({a, queued});
     const std::function<void()> breaks[] = {
-        [&] { model->computerWork()->setComputerWorkActive(true); },
+        [&] { model->agentTools()->setComputerWorkActive(true); },
         [&] { model->sideChats.insert(a.id); },
         [&] {
             model->composer()->beginQueuedMessageEdit({Uuid::random(), "edit"});
@@ -90,7 +90,7 @@ TEST_F(ChatActions, EachNavigationCheckAloneKeepsTheChat) {
         breaks[i]();
         EXPECT_FALSE(model->chatActions()->canNavigateFromChat(a.id)) << i;
         if (i == 4) EXPECT_FALSE(model->chatActions()->canNavigateFromChat(queued.id));
-        model->computerWork()->setComputerWorkActive(false);
+        model->agentTools()->setComputerWorkActive(false);
         model->sideChats.clear();
         model->composer()->cancelQueuedMessageEdit();
         model->composer()->setPendingSteeringIDs({});

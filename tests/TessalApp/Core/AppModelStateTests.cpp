@@ -64,7 +64,7 @@ TEST_F(AppModelState, NoCoarseTickIsLeftAndUnchangedValuesAreNotAnnounced) {
     EXPECT_EQ(model.metaObject()->indexOfSignal("revisionChanged()"), -1);
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
     for (QObject* owner :
-         {static_cast<QObject*>(model.conversationsModel()), static_cast<QObject*>(model.agentRequests()),
+         {static_cast<QObject*>(model.conversationsModel()), static_cast<QObject*>(model.activity()->requests()),
           static_cast<QObject*>(model.workspacePanel())}) {
         const QMetaObject& meta = *owner->metaObject();
         for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index) {
@@ -87,14 +87,14 @@ TEST_F(AppModelState, TheInspectorsAndTheConnectionsGatesFollowTheModeAndTheRun)
     TracedAppModel model(folder.path(), trace, executor, sleeper);
     model.composer()->setMode(ComposerMode::agent);
     ASSERT_TRUE(model.inspector()->projectToolsEnabled());
-    ASSERT_TRUE(model.mcpConnections()->canManage());
+    ASSERT_TRUE(model.integrations()->mcpConnections()->canManage());
     QSignalSpy tools(model.inspector(), &TessalWorkspaceInspectorState::projectToolsEnabledChanged);
-    QSignalSpy manage(model.mcpConnections(), &MCPConnectionsModel::canManageChanged);
+    QSignalSpy manage(model.integrations()->mcpConnections(), &MCPConnectionsModel::canManageChanged);
     model.composer()->setMode(ComposerMode::chat);
     EXPECT_FALSE(model.inspector()->projectToolsEnabled());
     EXPECT_EQ(tools.count(), 1);
     model.foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
-    EXPECT_FALSE(model.mcpConnections()->canManage());
+    EXPECT_FALSE(model.integrations()->mcpConnections()->canManage());
     EXPECT_EQ(manage.count(), 1);
 }
 

@@ -245,7 +245,7 @@ TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
     const std::function<void()> breaks[] = {
         [&] { model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({source.id}); }); },
         [&] { model->composer()->setDraft("unsent"); },
-        [&] { model->computerWork()->setComputerWorkActive(true); },
+        [&] { model->agentTools()->setComputerWorkActive(true); },
         [&] { model->composer()->setPendingSteeringIDs({Uuid::random()}); },
         [&] { model->selectConversationID(queued.id, false); },
         [&] { model->composerAttachments()->attachedFiles.push_back({}); },
@@ -258,7 +258,7 @@ TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
         EXPECT_FALSE(model->chatHandoff()->canPrepareChatHandoff(presentation)) << i;
         model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
         model->composer()->setDraft({});
-        model->computerWork()->setComputerWorkActive(false);
+        model->agentTools()->setComputerWorkActive(false);
         model->composer()->setPendingSteeringIDs({});
         model->composerAttachments()->attachedFiles.clear();
         model->workspaceState()->setLoadingWorkspace(false);
@@ -491,7 +491,7 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
             model->composer()->beginQueuedMessageEdit({Uuid::random(), "edit"});
         },
         [&] { model->composerAttachments()->attachedFiles.push_back({}); },
-        [&] { model->computerWork()->setComputerWorkActive(true); },
+        [&] { model->agentTools()->setComputerWorkActive(true); },
         [&] { model->selectConversationID(queued.id, false); },
         [&] { model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({source.id}); }); },
         [&] {
@@ -506,7 +506,7 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
         model->workspaceState()->setLoadingWorkspace(false);
         model->composer()->cancelQueuedMessageEdit();
         model->composerAttachments()->attachedFiles.clear();
-        model->computerWork()->setComputerWorkActive(false);
+        model->agentTools()->setComputerWorkActive(false);
         model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
         model->handoff()->preparedChatHandoffDraft.reset();
     }
@@ -533,7 +533,7 @@ TEST_F(Handoff, AQueuedRequestOpensTheSheetWhenTheReplyEnds) {
     ASSERT_NE(after, nullptr);
     EXPECT_TRUE(!after->queuedMessages || after->queuedMessages->empty());
     EXPECT_FALSE(model->foregroundRun()->isGenerating());
-    EXPECT_FALSE(model->computerWork()->pendingAgentGoal());
+    EXPECT_FALSE(model->agentTools()->pendingAgentGoal());
 }
 
 TEST_F(Handoff, TheAgentToolsListProjectsAndParkTheChooserUntilTheReplyCompletes) {

@@ -2,31 +2,28 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/OneShotGate.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 
-// When a pending integration review may be on screen, over a stand-in of the application
-// that says whether it quits and which response's chat is on screen.
+// When a pending integration review may be on screen, over the quit state and a stand-in
+// of the application that says which response's chat is on screen.
 
 namespace tessal::test {
 namespace {
 
 class FakeIntegrationsHost : public TessalIntegrationsHost {
 public:
-    bool shuttingDown = false;
     std::optional<TessalResponseIdentity> onScreen;
 
-    bool isQuitting() const override { return shuttingDown; }
-    bool integrationsResponseIsOnScreen(const TessalResponseIdentity& response) const override {
-        return onScreen == response;
-    }
+    bool responseIsOnScreen(const TessalResponseIdentity& response) const override { return onScreen == response; }
 };
 
 class MCPReviewPresentation : public ::testing::Test {
 public:
     void SetUp() override {
         ensureQtApplication();
-        model.attach(executor, nullptr, &host);
+        model.attach(executor, nullptr, &quitState, &host);
     }
     void ask(std::optional<TessalResponseIdentity> owner) {
         model.review(MCPActionReview{Uuid::random(), "Records", "update_record", "{}", std::move(owner)},
@@ -34,6 +31,7 @@ public:
     }
 
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    TessalQuitState quitState;
     FakeIntegrationsHost host;
     MCPConnectionsModel model;
 };
@@ -42,9 +40,6 @@ TEST_F(MCPReviewPresentation, AReviewShowsOnlyOverTheLiveResponseThatAsksAndNeve
     EXPECT_FALSE(model.canPresentReview()) << "nothing pending";
     ask(std::nullopt);
     EXPECT_TRUE(model.canPresentReview()) << "the plug-ins screen's review has no response behind it";
-    host.shuttingDown = true;
-    EXPECT_FALSE(model.canPresentReview());
-    host.shuttingDown = false;
 
     const TessalResponseIdentity owner{Uuid::random(), Uuid::random(), Uuid::random()};
     ask(owner);
@@ -54,6 +49,11 @@ TEST_F(MCPReviewPresentation, AReviewShowsOnlyOverTheLiveResponseThatAsksAndNeve
     host.onScreen = owner;
     EXPECT_TRUE(model.canPresentReview());
     model.respondToReview(false);
+    EXPECT_FALSE(model.canPresentReview());
+
+    // The quit is for good, so it comes last.
+    ask(std::nullopt);
+    quitState.beginQuit();
     EXPECT_FALSE(model.canPresentReview());
 }
 

@@ -114,7 +114,7 @@ TEST_F(ComposerSkills, LoadsTheInventoryOnAWorker) {
     writeFile(home / ".agents/skills/notes/SKILL.md",
               "---\nname: notes\ndescription: Takes notes.\n---\nWrite notes.\n");
     auto executor = std::make_shared<ManualExecutor>();
-    TessalComposerSkillsModel loading(executor, home.path());
+    TessalComposerSkillsModel loading({executor, home.path()});
     loading.setProjectDirectory("");
     EXPECT_TRUE(loading.isLoading());
     executor->runUntil([&] { return !loading.isLoading(); });

@@ -42,7 +42,7 @@ public:
     };
 
     std::unique_ptr<TessalSkillsPresentation> make() {
-        return std::make_unique<TessalSkillsPresentation>(
+        return std::make_unique<TessalSkillsPresentation>(TessalSkillsPresentation::Collaborators{
             executor, "/home/u",
             [script = script](const std::vector<TessalSkillRoot>&) {
                 std::shared_ptr<Answer> answer;
@@ -54,7 +54,7 @@ public:
                 if (!value) throw Error("unreadable");
                 return *value;
             },
-            [this](const std::vector<std::string>& items) { revealed = items; });
+            [this](const std::vector<std::string>& items) { revealed = items; }});
     }
     std::shared_ptr<Answer> expectLoad() {
         std::lock_guard lock(script->mutex);

@@ -177,7 +177,7 @@ TEST_F(ModelOperations, ThePeriodicBodyStaysAwayFromLongWork) {
             t.model->foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
         },
         [](ModelOperations& t) { t.selection().setConnectionOperationInProgress(true); },
-        [](ModelOperations& t) { t.model->computerWork()->setPlanningControls(true); },
+        [](ModelOperations& t) { t.model->agentTools()->setPlanningControls(true); },
         [](ModelOperations& t) { t.downloads->active = true; },
     };
     for (const auto& block : blockers) {
@@ -218,8 +218,8 @@ TEST_F(ModelOperations, TheModelChangesGateFollowsEachInputAndTheManagerFollowsI
         [](ModelOperations& t) {
             t.model->foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
         },
-        [](ModelOperations& t) { t.model->computerWork()->setPlanningControls(true); },
-        [](ModelOperations& t) { t.model->computerWork()->setComputerWorkActive(true); },
+        [](ModelOperations& t) { t.model->agentTools()->setPlanningControls(true); },
+        [](ModelOperations& t) { t.model->agentTools()->setComputerWorkActive(true); },
     };
     for (const auto& input : inputs) {
         SetUp();
@@ -277,8 +277,8 @@ TEST_F(ModelOperations, CanManageModelSelection) {
         [](ModelOperations& t) {
             t.model->foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
         },
-        [](ModelOperations& t) { t.model->computerWork()->setPlanningControls(true); },
-        [](ModelOperations& t) { t.model->computerWork()->setComputerWorkActive(true); },
+        [](ModelOperations& t) { t.model->agentTools()->setPlanningControls(true); },
+        [](ModelOperations& t) { t.model->agentTools()->setComputerWorkActive(true); },
     };
     EXPECT_TRUE(model->models()->manager()->canManageModelSelection());
     for (const auto& input : inputs) {

@@ -5,10 +5,14 @@
 #include "Platform/Clock.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
+#include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Notifications/TessalNotificationCentre.h"
@@ -21,37 +25,44 @@
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
-// The notification centre over a stand-in of the application: saved chats with finished
-// replies, a selection that follows the centre's requests, and a gate on switching chats.
+// The notification centre over saved chats with finished replies, the agent's requests with
+// nothing pending, and a stand-in of the application whose selection follows the centre's
+// requests, with a gate on switching chats.
 
 namespace tessal::test {
 namespace {
 
 class FakeNotificationsHost : public TessalNotificationsHost {
 public:
-    std::vector<Conversation> conversations;
-    std::optional<Uuid> selected;
-    bool quitting = false;
+    explicit FakeNotificationsHost(TessalChatList& chats) : chats_(chats) {}
+
     bool mayOpenInMain = true;
     std::unordered_set<TessalNotificationResponseID> live;
     std::vector<std::string> calls;
 
-    bool isQuitting() const override { return quitting; }
-    const std::vector<Conversation>& chats() const override { return conversations; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
     bool isRunningScheduledTask() const override { return false; }
     bool isImportingAttachments() const override { return false; }
     bool isLiveResponse(const TessalNotificationResponseID& id) const override { return live.contains(id); }
-    bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return false; }
-    std::optional<TessalNotificationResponseID> notificationCommandOwner() const override { return std::nullopt; }
-    bool canOpenSideChatInMain(const Uuid& id) const override { return selected == id || mayOpenInMain; }
+    bool canOpenSideChatInMain(const Uuid& id) const override { return chats_.isSelected(id) || mayOpenInMain; }
     void selectChatWithProject(const Uuid& id) override {
-        selected = id;
+        chats_.setSelectedID(id);
         calls.push_back("select " + id.text());
     }
     void openActivityPanel(const Uuid&, const Uuid& messageID) override {
         calls.push_back("activity " + messageID.text());
     }
+
+private:
+    TessalChatList& chats_;
+};
+
+// No scheduled run asks for anything.
+class QuietRequestsHost : public TessalAgentRequestsHost {
+public:
+    bool isRunningScheduledTask() const override { return false; }
+    std::optional<ScheduledRun> reviewableScheduledRun() const override { return std::nullopt; }
+    void hideScheduledTasks() override {}
+    std::optional<std::string> fallbackWorkspacePath() const override { return std::nullopt; }
 };
 
 class NotificationCentre : public ::testing::Test {
@@ -68,17 +79,17 @@ protected:
             activity.finish(ResponseActivity::State::completed, Date::now());
             chat.messages = {ChatMessage::make("user", "Hello"),
                              ChatMessage(Uuid::random(), "assistant", "Hi.", std::move(activity))};
-            host.conversations.push_back(std::move(chat));
+            chats.items().push_back(std::move(chat));
         }
-        notifications.commitResponses(host.conversations);
+        notifications.commitResponses(chats.chats());
         centre = std::make_unique<TessalNotificationCentre>(
-            host, TessalNotificationCentre::Collaborators{executor, run, interactions, &notifications, &sidebar, &mcp,
-                                                          &scheduledTasks, &navigation, &voice, &composer, &attachments,
-                                                          &workspace, &computerWork});
+            host, TessalNotificationCentre::Collaborators{executor, run, interactions, &chats, &quitState, &requests,
+                                                          &notifications, &sidebar, &mcp, &scheduledTasks, &navigation,
+                                                          &voice, &composer, &attachments, &workspace, &computerWork});
     }
 
     const TessalNotificationItem& entryOf(const std::vector<TessalNotificationItem>& items, std::size_t chat) {
-        const auto& id = host.conversations[chat].id;
+        const auto& id = chats.items()[chat].id;
         for (const auto& item : items)
             if (const auto* response = item.id.target.responseID(); response && response->conversationID == id)
                 return item;
@@ -91,7 +102,12 @@ protected:
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
     std::shared_ptr<TessalNotificationCentre::Interactions> interactions =
         TessalNotificationCentre::Interactions::create(executor, defaults, std::make_shared<ManualClock>());
-    FakeNotificationsHost host;
+    TessalChatList chats;
+    TessalQuitState quitState;
+    FakeNotificationsHost host{chats};
+    TessalStatusLines statusLines;
+    QuietRequestsHost requestsHost;
+    TessalAgentRequestsModel requests{requestsHost, {executor, run, interactions, &chats, &quitState, &statusLines}};
     TessalNotificationsModel notifications;
     TessalSidebarState sidebar;
     MCPConnectionsModel mcp;
@@ -113,10 +129,10 @@ TEST_F(NotificationCentre, OpeningAReplyEntrySelectsItsChatShowsItsActivityAndMa
 
     EXPECT_TRUE(centre->open(item));
 
-    EXPECT_EQ(host.selected, host.conversations[1].id);
+    EXPECT_EQ(chats.selectedID(), chats.items()[1].id);
     EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"select " + host.conversations[1].id.text(),
-                                                    "activity " + host.conversations[1].messages[1].id.text()}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"select " + chats.items()[1].id.text(),
+                                                    "activity " + chats.items()[1].messages[1].id.text()}));
     EXPECT_EQ(centre->unreadCount(), 1);
     EXPECT_TRUE(entryOf(centre->items(), 1).isRead);
 }
@@ -126,16 +142,16 @@ TEST_F(NotificationCentre, RefusesWhatItCannotOpen) {
     // The main window may not switch chats now.
     host.mayOpenInMain = false;
     EXPECT_FALSE(centre->open(item));
-    EXPECT_EQ(host.selected, std::nullopt);
+    EXPECT_EQ(chats.selectedID(), std::nullopt);
     EXPECT_EQ(centre->unreadCount(), 2);
     // A window of its own still opens it.
-    EXPECT_EQ(centre->windowTarget(item), host.conversations[0].id);
+    EXPECT_EQ(centre->windowTarget(item), chats.items()[0].id);
     EXPECT_EQ(centre->unreadCount(), 1);
 
     // An entry whose chat has gone has left the feed.
     const auto other = entryOf(centre->items(), 1);
     host.mayOpenInMain = true;
-    host.conversations.erase(host.conversations.begin() + 1);
+    chats.items().erase(chats.items().begin() + 1);
     EXPECT_FALSE(centre->open(other));
     EXPECT_EQ(centre->windowTarget(other), std::nullopt);
     EXPECT_FALSE(centre->markRead(other.id));
@@ -143,7 +159,7 @@ TEST_F(NotificationCentre, RefusesWhatItCannotOpen) {
 
 TEST_F(NotificationCentre, NothingOpensOrIsStoredWhileQuitting) {
     const auto item = entryOf(centre->items(), 0);
-    host.quitting = true;
+    quitState.beginQuit();
     EXPECT_FALSE(centre->open(item));
     EXPECT_EQ(centre->windowTarget(item), std::nullopt);
     EXPECT_FALSE(centre->markRead(item.id));
@@ -151,18 +167,18 @@ TEST_F(NotificationCentre, NothingOpensOrIsStoredWhileQuitting) {
 }
 
 TEST_F(NotificationCentre, LeavesArchivedChatsOutAndRebuildsTheFeedWhenTheSidebarChanges) {
-    for (const auto& chat : host.conversations) sidebar.registerConversation(chat.id);
+    for (const auto& chat : chats.items()) sidebar.registerConversation(chat.id);
     centre->feed()->rebuild();
     EXPECT_EQ(centre->feed()->unreadCount(), 2);
     auto organization = sidebar.sidebarOrganization();
-    organization.archiveConversations({host.conversations[0].id});
+    organization.archiveConversations({chats.items()[0].id});
     sidebar.setSidebarOrganization(std::move(organization));
 
     EXPECT_TRUE(centre->feed()->isDirty());
     centre->feed()->rebuild();
     EXPECT_EQ(centre->feed()->unreadCount(), 1);
     ASSERT_EQ(centre->items().size(), 1u);
-    EXPECT_EQ(centre->items().front().id.target.responseID()->conversationID, host.conversations[1].id);
+    EXPECT_EQ(centre->items().front().id.target.responseID()->conversationID, chats.items()[1].id);
 }
 
 }  // namespace

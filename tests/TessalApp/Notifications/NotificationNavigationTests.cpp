@@ -140,7 +140,7 @@ TEST_F(NotificationNavigation, AReplyOpensItsChatAndActivityAndIsMarkedReadUnles
         const auto item = finished(row.kind, row.isRead);
         showFeed({item});
 
-        EXPECT_TRUE(model->notificationCentre()->open(item));
+        EXPECT_TRUE(model->notifications()->open(item));
         EXPECT_EQ(model->selectedConversationID(), finishedChat);
         EXPECT_EQ(model->appNavigation()->destination(), Destination::workspace);
         EXPECT_EQ(trackedMessage(), row.opensActivity ? std::optional(finishedReply) : std::nullopt);
@@ -175,11 +175,11 @@ TEST_F(NotificationNavigation, OnlyTheRunningAgentTasksRequestOpensWhileTheWindo
              return entry(Target::response({t.agentChat, Uuid::random()}), attention());
          }},
         {"a reply that may only run in the foreground", nothing, false, {}, TessalForegroundRunRoute::foregroundOnly()},
-        {"computer work handed over", [](auto& t) { t.model->computerWork()->setComputerWorkActive(true); }, false},
-        {"controls being planned", [](auto& t) { t.model->computerWork()->setPlanningControls(true); }, false},
+        {"computer work handed over", [](auto& t) { t.model->agentTools()->setComputerWorkActive(true); }, false},
+        {"controls being planned", [](auto& t) { t.model->agentTools()->setPlanningControls(true); }, false},
         {"a goal waiting for the automation centre",
          [](auto& t) {
-             t.model->computerWork()->setPendingAgentGoal(
+             t.model->agentTools()->setPendingAgentGoal(
                  PendingAgentGoal{Uuid::random(), "Open the editor", "auto", t.openChat, Uuid::random()});
          },
          false},
@@ -216,7 +216,7 @@ TEST_F(NotificationNavigation, OnlyTheRunningAgentTasksRequestOpensWhileTheWindo
         showFeed({item});
         model->appNavigation()->setDestination(Destination::settings);
 
-        EXPECT_EQ(model->notificationCentre()->open(item), row.opens);
+        EXPECT_EQ(model->notifications()->open(item), row.opens);
         if (row.opens) {
             EXPECT_EQ(model->selectedConversationID(), agentChat);
             EXPECT_EQ(model->appNavigation()->destination(), Destination::workspace);
@@ -257,7 +257,7 @@ TEST_F(NotificationNavigation, AScheduledRunOpensTheTasksOnlyWhileItIsTheTasksLa
         model->appNavigation()->setShowScheduledTasks(false);
         model->tracedNotifications()->marked.clear();
         showFeed({row.item});
-        EXPECT_EQ(model->notificationCentre()->open(row.item), row.opens);
+        EXPECT_EQ(model->notifications()->open(row.item), row.opens);
         EXPECT_EQ(model->appNavigation()->showScheduledTasks(), row.opens);
         EXPECT_EQ(marked().size(), row.opens ? 1u : 0u) << "an entry that did not open stays unread";
         EXPECT_EQ(model->selectedConversationID(), openChat);
@@ -275,7 +275,7 @@ TEST_F(NotificationNavigation, ThePluginsPageOpensOnlyWhileVoiceIsIdle) {
         model->appNavigation()->setDestination(Destination::settings);
         trace->clear();
         showFeed({item});
-        EXPECT_EQ(model->notificationCentre()->open(item), idle);
+        EXPECT_EQ(model->notifications()->open(item), idle);
         EXPECT_EQ(model->appNavigation()->destination(), idle ? Destination::plugins : Destination::settings);
         EXPECT_EQ(*trace, idle ? std::vector<std::string>{"voice.end(cancel)"} : std::vector<std::string>{});
         EXPECT_EQ(marked().size(), idle ? 1u : 0u);
@@ -307,12 +307,12 @@ TEST_F(NotificationNavigation, AnEntryIsFoundAgainByItsIdentityOnly) {
         SCOPED_TRACE(row.name);
         model->selectConversationID(openChat, false);
         model->tracedNotifications()->marked.clear();
-        EXPECT_EQ(model->notificationCentre()->windowTarget(row.item).has_value(), row.found);
-        EXPECT_EQ(model->notificationCentre()->open(row.item), row.found);
+        EXPECT_EQ(model->notifications()->windowTarget(row.item).has_value(), row.found);
+        EXPECT_EQ(model->notifications()->open(row.item), row.found);
         EXPECT_EQ(model->selectedConversationID(), row.found ? finishedChat : openChat);
         // The feed's own entry decides: it is unread, so both calls store it.
         EXPECT_EQ(marked().size(), row.found ? 2u : 0u);
-        EXPECT_EQ(model->notificationCentre()->markRead(row.item.id), row.found);
+        EXPECT_EQ(model->notifications()->markRead(row.item.id), row.found);
     }
 }
 
@@ -335,7 +335,7 @@ TEST_F(NotificationNavigation, AWindowOpensOnlyForAReplyWhoseChatStillExists) {
         SCOPED_TRACE(row.name);
         model->tracedNotifications()->marked.clear();
         showFeed({row.item});
-        EXPECT_EQ(model->notificationCentre()->windowTarget(row.item), row.chat);
+        EXPECT_EQ(model->notifications()->windowTarget(row.item), row.chat);
         EXPECT_EQ(marked().size(), row.chat ? 1u : 0u);
         EXPECT_EQ(model->selectedConversationID(), openChat) << "the window opens beside the main one";
     }
@@ -348,7 +348,7 @@ TEST_F(NotificationNavigation, ARefusedSelectionAnswersFalseAndMarksNothing) {
     // Selecting the unread chat must save it as read first, and the save fails.
     std::filesystem::remove(folder / "storage" / "conversations.json");
     std::filesystem::create_directory(folder / "storage" / "conversations.json");
-    EXPECT_FALSE(model->notificationCentre()->open(item));
+    EXPECT_FALSE(model->notifications()->open(item));
     EXPECT_EQ(model->selectedConversationID(), openChat);
     EXPECT_EQ(trackedMessage(), std::nullopt);
     EXPECT_TRUE(marked().empty());
@@ -362,9 +362,9 @@ TEST_F(NotificationNavigation, NothingOpensOrIsMarkedDuringTheShutDown) {
     bool finishedShutdown = false;
     model->shutdownAsync([&finishedShutdown] { finishedShutdown = true; });
     for (const auto& item : items) {
-        EXPECT_FALSE(model->notificationCentre()->open(item));
-        EXPECT_EQ(model->notificationCentre()->windowTarget(item), std::nullopt);
-        EXPECT_FALSE(model->notificationCentre()->markRead(item.id));
+        EXPECT_FALSE(model->notifications()->open(item));
+        EXPECT_EQ(model->notifications()->windowTarget(item), std::nullopt);
+        EXPECT_FALSE(model->notifications()->markRead(item.id));
     }
     EXPECT_EQ(model->selectedConversationID(), openChat);
     EXPECT_NE(model->appNavigation()->destination(), Destination::plugins);

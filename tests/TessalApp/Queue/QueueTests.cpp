@@ -254,9 +254,9 @@ TEST_F(Queue, TheFollowUpGateRefusesOneCheckAtATime) {
         << "nothing running";
     const auto identity = begin("hello");
     EXPECT_TRUE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat));
-    model->computerWork()->setComputerWorkActive(true);
+    model->agentTools()->setComputerWorkActive(true);
     EXPECT_FALSE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat)) << "computer work";
-    model->computerWork()->setComputerWorkActive(false);
+    model->agentTools()->setComputerWorkActive(false);
     model->composer()->setDraft("elsewhere");
     model->setSelectedConversationID(std::nullopt);
     EXPECT_FALSE(model->conversationsModel()->canSend()) << "the response runs in another chat";
@@ -744,8 +744,8 @@ TEST_F(Queue, TheSuggestionNeedsAnEmptyIdleComposerAndACompletedLastReply) {
     const Row rows[] = {
         {"a space in the draft", [this] { model->composer()->setDraft(" "); },
          [this] { model->composer()->setDraft(""); }},
-        {"computer work", [this] { model->computerWork()->setComputerWorkActive(true); },
-         [this] { model->computerWork()->setComputerWorkActive(false); }},
+        {"computer work", [this] { model->agentTools()->setComputerWorkActive(true); },
+         [this] { model->agentTools()->setComputerWorkActive(false); }},
         {"editing",
          [this] {
              model->composer()->beginQueuedMessageEdit({Uuid::random(), ""});

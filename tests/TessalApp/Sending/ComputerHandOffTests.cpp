@@ -82,13 +82,13 @@ protected:
 };
 
 TEST_F(ComputerHandOff, AChatRequestToWorkOnTheDesktopGoesToTheCentre) {
-    EXPECT_TRUE(model->computerWork()->automaticRequestRouting()) << "on from the start";
+    EXPECT_TRUE(model->agentTools()->automaticRequestRouting()) << "on from the start";
     const auto& reply = send("Press the button in Target");
-    const auto& goal = model->computerWork()->pendingAgentGoal();
+    const auto& goal = model->agentTools()->pendingAgentGoal();
     ASSERT_TRUE(goal.has_value());
     EXPECT_EQ(goal->goal, "Press the button in Target");
     EXPECT_EQ(goal->messageID, reply.id);
-    EXPECT_TRUE(model->computerWork()->isComputerWorkActive());
+    EXPECT_TRUE(model->agentTools()->isComputerWorkActive());
     EXPECT_TRUE(model->appNavigation()->showAutomation());
     EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Starting computer controls"));
     ASSERT_TRUE(reply.activity.has_value());
@@ -110,7 +110,7 @@ TEST_F(ComputerHandOff, OtherRequestsStayChatReplies) {
         {"a question", "What does the button in Target do?", ComposerMode::chat, {}},
         {"a Plan request", "Press the button in Target", ComposerMode::plan, {}},
         {"routing off", "Press the button in Target", ComposerMode::chat,
-         [](TracedAppModel& app) { app.computerWork()->setAutomaticRequestRouting(false); }},
+         [](TracedAppModel& app) { app.agentTools()->setAutomaticRequestRouting(false); }},
         {"a skill command", "Press the button in Target with $tidy", ComposerMode::chat, {}},
         {"about a snapshot", "", ComposerMode::chat,
          [snapshot](TracedAppModel& app) { app.chatActions()->discussSnapshot(snapshot); }},
@@ -118,7 +118,7 @@ TEST_F(ComputerHandOff, OtherRequestsStayChatReplies) {
     int expected = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        model->computerWork()->setAutomaticRequestRouting(true);
+        model->agentTools()->setAutomaticRequestRouting(true);
         model->conversationsModel()->newConversation();
         std::string prompt = row.prompt;
         if (row.before) row.before(*model);
@@ -126,7 +126,7 @@ TEST_F(ComputerHandOff, OtherRequestsStayChatReplies) {
         const auto& reply = send(prompt, row.mode);
         EXPECT_EQ(reply.content, "A chat reply.");
         EXPECT_EQ(chatRequests(), ++expected);
-        EXPECT_FALSE(model->computerWork()->pendingAgentGoal().has_value());
+        EXPECT_FALSE(model->agentTools()->pendingAgentGoal().has_value());
         EXPECT_FALSE(model->appNavigation()->showAutomation());
     }
 }
@@ -221,8 +221,8 @@ protected:
         throw std::runtime_error("no selected chat");
     }
     void expectNothingHandedOff() {
-        EXPECT_FALSE(model->computerWork()->pendingAgentGoal().has_value());
-        EXPECT_FALSE(model->computerWork()->isComputerWorkActive());
+        EXPECT_FALSE(model->agentTools()->pendingAgentGoal().has_value());
+        EXPECT_FALSE(model->agentTools()->isComputerWorkActive());
         EXPECT_FALSE(model->appNavigation()->showAutomation());
     }
     int agentRequestCount() {
@@ -248,7 +248,7 @@ TEST_F(ScheduledHandOff, WhileAScheduledTaskRunsAProjectRequestGoesToTheCentre) 
     ASSERT_EQ(TessalAssistantRequestPolicy::classify(prompt, true), TessalAssistantRequestKind::computerTask);
     startScheduledTask();
     const auto& reply = send(ComposerMode::agent);
-    const auto& goal = model->computerWork()->pendingAgentGoal();
+    const auto& goal = model->agentTools()->pendingAgentGoal();
     ASSERT_TRUE(goal.has_value());
     EXPECT_EQ(goal->goal, prompt);
     EXPECT_EQ(goal->messageID, reply.id);

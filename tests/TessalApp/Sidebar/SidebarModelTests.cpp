@@ -106,7 +106,7 @@ TEST_F(SidebarModel, RunningWorkRulesAreReadInOrder) {
     model->sideChats.clear();
     PendingAgentGoal goal;
     goal.conversationID = b.id;
-    model->computerWork()->setPendingAgentGoal(goal);
+    model->agentTools()->setPendingAgentGoal(goal);
     EXPECT_TRUE(model->sidebar()->isSidebarConversationActive(b.id));
     EXPECT_FALSE(model->sidebar()->canRemoveSidebarProject("/work/app"));
     EXPECT_FALSE(model->sidebar()->removeSidebarProject("/work/app"));

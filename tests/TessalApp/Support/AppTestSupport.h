@@ -199,7 +199,9 @@ public:
 
     TracedModelSelection* selection() const { return static_cast<TracedModelSelection*>(models()->selection()); }
     TracedDownloads* downloads() const { return static_cast<TracedDownloads*>(models()->downloads()); }
-    TracedNotifications* tracedNotifications() const { return static_cast<TracedNotifications*>(notifications()); }
+    TracedNotifications* tracedNotifications() const {
+        return static_cast<TracedNotifications*>(notifications()->store());
+    }
     TracedVoice* tracedVoice() const { return static_cast<TracedVoice*>(voice()); }
     // Only when the model was made without a scheduler of its own.
     TracedScheduledTasks* tracedScheduledTasks() const { return static_cast<TracedScheduledTasks*>(scheduledTasks()); }

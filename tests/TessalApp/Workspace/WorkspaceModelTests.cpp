@@ -14,6 +14,7 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -35,9 +36,12 @@ namespace {
 
 using EventKind = DevelopmentEvent::Kind;
 
-class FakeWorkspaceHost : public TessalWorkspaceHost, public TessalActivityHost {
+class FakeWorkspaceHost : public TessalWorkspaceHost {
 public:
-    std::vector<Conversation> conversations;
+    // The chats are the list's, which the activity model writes.
+    explicit FakeWorkspaceHost(TessalChatList& list) : conversations(list.items()) {}
+
+    std::vector<Conversation>& conversations;
     std::optional<Uuid> selected;
     bool quitting = false;
     bool runningScheduled = false;
@@ -75,14 +79,6 @@ public:
         return nullptr;
     }
     void stopGeneration() override { ++stops; }
-    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override {
-        for (auto& chat : conversations)
-            if (chat.id == conversationID)
-                for (auto& message : chat.messages)
-                    if (message.id == messageID) return &message;
-        return nullptr;
-    }
-    void requestHistorySave() override {}
     Conversation* conversation(const Uuid& id) override {
         for (auto& chat : conversations)
             if (chat.id == id) return &chat;
@@ -99,6 +95,7 @@ public:
         ensureQtApplication();
         host.conversations = chatsWithARunningReply({"Chat A", "Chat B"});
         host.selected = host.conversations[0].id;
+        chats.setSelectedID(host.selected);
         host.attachments = &attachments;
     }
     void TearDown() override {
@@ -127,7 +124,8 @@ public:
     }
 
     TemporaryDirectory folder;
-    FakeWorkspaceHost host;
+    TessalChatList chats;
+    FakeWorkspaceHost host{chats};
     std::shared_ptr<CountingExecutor> executor = std::make_shared<CountingExecutor>();
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
     TessalAppNavigationState navigation;
@@ -135,7 +133,7 @@ public:
                                               [](const ChatMessage&) { return true; },
                                               [this](std::function<void()> work) { executor->post(std::move(work)); },
                                               [](const ChatMessage&) { return std::vector<std::string>{}; }}};
-    TessalActivityModel activity{host, executor, &navigation, &messages};
+    TessalActivityModel activity{{executor, &chats, &navigation, &messages, nullptr}};
     TessalWorkspaceState workspace{UserDefaults::inMemory()};
     TessalWorkspaceInspectorState inspector;
     TessalStatusLines statusLines;

@@ -19,7 +19,7 @@ Item {
     // selectedCommand, replacement, moveSelection, isDismissed).
     property var skills: null
     readonly property bool inputDisabled: model !== null
-                                          && ((model.computerWork && model.computerWork.isComputerWorkActive)
+                                          && ((model.agentTools && model.agentTools.isComputerWorkActive)
                                               || (model.scheduledRuns ? model.scheduledRuns.isRunningScheduledTask : false)
                                               || model.shuttingDown
                                               || (model.voice ? model.voice.phase !== "idle" : false))

@@ -58,14 +58,14 @@ ColumnLayout {
         objectName: "skillPicker"
         Layout.fillWidth: true
         Layout.preferredHeight: implicitHeight
-        skills: composer.model ? composer.model.composerSkills : null
+        skills: composer.model ? composer.model.integrations.composerSkills : null
         composerModel: composer.composerModel
         projectDirectory: composer.projectOpen ? composer.model.workspaceState.workspacePath : ""
     }
 
     // The agent's pending question: one card per request id, so a new request starts
     // with an empty draft. Focus moves into it only from the composer's input.
-    readonly property var userInputRequest: model !== null ? model.agentRequests.userInputRequest : ({})
+    readonly property var userInputRequest: model !== null ? model.activity.requests.userInputRequest : ({})
     readonly property string userInputRequestID: userInputRequest && userInputRequest.id ? userInputRequest.id : ""
     Repeater {
         model: composer.userInputRequestID.length > 0 ? [composer.userInputRequestID] : []
@@ -84,7 +84,7 @@ ColumnLayout {
             }
             Connections {
                 target: questionCard.item
-                function onRespond(requestID, answers) { composer.model.agentRequests.respondToUserInput(requestID, answers) }
+                function onRespond(requestID, answers) { composer.model.activity.requests.respondToUserInput(requestID, answers) }
                 function onStopTask() { composer.model.sending.stopGeneration() }
             }
         }
@@ -171,7 +171,7 @@ ColumnLayout {
                 ComposerTextInput {
                     id: textInput
                     objectName: "composerInput"
-                    skills: composer.model ? composer.model.composerSkills : null
+                    skills: composer.model ? composer.model.integrations.composerSkills : null
                     Layout.row: 0
                     Layout.column: 0
                     Layout.columnSpan: composer.isChat ? 1 : 2
@@ -249,7 +249,7 @@ ColumnLayout {
                         showsLiveConversation: composer.showsLiveVoiceAction
                         canStart: ComposerRules.canStartVoice({
                             busy: composer.model !== null && (composer.model.foregroundRunState.generating
-                                  || (composer.model.computerWork !== null && composer.model.computerWork.isComputerWorkActive)),
+                                  || (composer.model.agentTools !== null && composer.model.agentTools.isComputerWorkActive)),
                             runningScheduledTask: composer.model !== null && !!composer.model.scheduledRuns
                                                   && composer.model.scheduledRuns.isRunningScheduledTask,
                             shuttingDown: composer.model !== null && composer.model.shuttingDown,

@@ -15,8 +15,8 @@ Row {
     readonly property var row: ComposerRules.followUpRow({
         editingQueuedMessage: composer !== null && composer.isEditingQueuedMessage,
         generating: model !== null && model.foregroundRunState.generating,
-        computerWorkActive: model !== null && model.computerWork !== null && model.computerWork !== undefined
-                            && model.computerWork.isComputerWorkActive,
+        computerWorkActive: model !== null && model.agentTools !== null && model.agentTools !== undefined
+                            && model.agentTools.isComputerWorkActive,
         queueMessages: composer === null || composer.queueMessages,
         canSend: model !== null && model.conversations.canSend,
         questionPending: false,

@@ -12,8 +12,8 @@ Rectangle {
     objectName: "notificationsPanel"
 
     property var appModel: App.model
-    readonly property var feed: appModel ? appModel.notificationFeed : null
-    readonly property var store: appModel ? appModel.notifications : null
+    readonly property var feed: appModel ? appModel.notifications.feed : null
+    readonly property var store: appModel ? appModel.notifications.store : null
     readonly property bool canMarkAll: store !== null && store.storageWritable && feed !== null && feed.unreadCount > 0
 
     color: AppPalette.surface

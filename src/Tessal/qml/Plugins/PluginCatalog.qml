@@ -11,7 +11,7 @@ ColumnLayout {
     id: catalog
 
     required property PluginsPresentation presentation
-    readonly property bool isLocked: App.model ? !App.model.mcpConnections.canManage : false
+    readonly property bool isLocked: App.model ? !App.model.integrations.mcpConnections.canManage : false
     readonly property var matches: presentation.catalogMatches
     readonly property bool hasInstalled: installedRepeater.count > 0
 

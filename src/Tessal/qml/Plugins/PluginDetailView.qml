@@ -12,7 +12,7 @@ ColumnLayout {
 
     required property PluginsPresentation presentation
     readonly property var profile: presentation.selectedProfile
-    readonly property bool canManage: App.model ? App.model.mcpConnections.canManage : true
+    readonly property bool canManage: App.model ? App.model.integrations.mcpConnections.canManage : true
     readonly property bool working: profile.busy === true
 
     spacing: 28

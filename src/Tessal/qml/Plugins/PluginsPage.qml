@@ -12,7 +12,7 @@ Rectangle {
     id: page
 
     required property PluginsPresentation presentation
-    readonly property bool canManage: App.model ? App.model.mcpConnections.canManage : true
+    readonly property bool canManage: App.model ? App.model.integrations.mcpConnections.canManage : true
     readonly property bool showsDetail: presentation.selectedProfile.id !== undefined
 
     color: AppPalette.canvas

@@ -20,7 +20,7 @@ RevealingFlickable {
 
     ComputerControlSettings {
         id: ownDesktop
-        workState: page.model ? page.model.computerWork : null
+        workState: page.model ? page.model.agentTools : null
     }
 
     Component.onCompleted: if (desktop === ownDesktop) ownDesktop.refresh()

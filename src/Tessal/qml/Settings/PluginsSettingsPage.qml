@@ -12,7 +12,7 @@ RevealingFlickable {
     scrolledContent: column
 
     readonly property var model: App.model
-    readonly property var connections: model ? model.mcpConnections : null
+    readonly property var connections: model ? model.integrations.mcpConnections : null
 
     AutomaticSkillSetupSetting {
         id: skillSetup

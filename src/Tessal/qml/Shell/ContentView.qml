@@ -163,11 +163,11 @@ Item {
     LazyViewLoader {
         id: reviewPresenter
         objectName: "mcpReviewPresenter"
-        readonly property var connections: root.model ? root.model.mcpConnections : null
+        readonly property var connections: root.model ? root.model.integrations.mcpConnections : null
         readonly property bool otherSheetShown: root.navigation !== null
             && (root.navigation.showSetup || root.navigation.showAutomation || root.navigation.showScheduledTasks)
         function canPresent() {
-            return root.model !== null && !reviewPresenter.otherSheetShown && root.model.mcpConnections.canPresentReview()
+            return root.model !== null && !reviewPresenter.otherSheetShown && root.model.integrations.mcpConnections.canPresentReview()
         }
         active: connections !== null && connections.pendingReview.id !== undefined
                 && root.model.selectedConversationID !== undefined && canPresent()
@@ -199,7 +199,7 @@ Item {
     // in front of it. It is loaded with the first approval and kept.
     LazyViewLoader {
         id: approvalAlert
-        readonly property var approval: root.model !== null ? root.model.agentRequests.commandApprovalAlert : ({})
+        readonly property var approval: root.model !== null ? root.model.activity.requests.commandApprovalAlert : ({})
         anchors.fill: parent
         active: false
         function keepWhenAsked() {
@@ -219,12 +219,12 @@ Item {
         }
         Connections {
             target: approvalAlert.item
-            function onRespond(allow, approvalID) { root.model.agentRequests.respondToCommandApproval(allow, approvalID) }
+            function onRespond(allow, approvalID) { root.model.activity.requests.respondToCommandApproval(allow, approvalID) }
         }
     }
     // When an approval or a question arrives while the window is inactive, the window asks
     // for attention (the desktop's urgency hint).
-    readonly property string waitingRequests: model !== null ? model.agentRequests.waitingRequests : "|"
+    readonly property string waitingRequests: model !== null ? model.activity.requests.waitingRequests : "|"
     onWaitingRequestsChanged: {
         const window = Window.window
         if (waitingRequests !== "|" && window && !window.active) window.alert(0)

@@ -279,7 +279,7 @@ Rectangle {
                 }
             }
             NotificationBell {
-                feed: sidebar.appModel ? sidebar.appModel.notificationFeed : null
+                feed: sidebar.appModel ? sidebar.appModel.notifications.feed : null
                 isPresented: sidebarViewState.showsNotifications
                 onToggled: sidebarViewState.showsNotifications = !sidebarViewState.showsNotifications
             }

@@ -12,7 +12,7 @@ import Tessal
 Rectangle {
     id: browser
 
-    readonly property var presentation: App.model ? App.model.skills : null
+    readonly property var presentation: App.model ? App.model.integrations.skills : null
     readonly property string projectDirectory: App.model && App.model.workspaceState
                                                ? App.model.workspaceState.workspacePath : ""
     readonly property var selected: presentation ? presentation.selectedSkill : ({})

@@ -16,7 +16,7 @@ Loader {
     // The one plug-ins state of the window: filter, search and selection survive a
     // departure from the destination and a return to it.
     readonly property PluginsPresentation pluginsPresentation: PluginsPresentation {
-        connections: App.model ? App.model.mcpConnections : null
+        connections: App.model ? App.model.integrations.mcpConnections : null
         workspace: App.model ? App.model.workspaceState : null
     }
 
