@@ -520,7 +520,7 @@ TEST_F(Verification, AModelWithoutToolsLosesAgentAndPlan) {
     EXPECT_FALSE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::agent));
     EXPECT_EQ(model->modelFeatureChecks()->composerModeAvailabilityDescription(ComposerMode::agent), reason);
     EXPECT_TRUE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::plan)) << "no project is open";
-    model->workspaceState()->setWorkspaceURL(folder.path());
+    model->workspace()->state()->setWorkspaceURL(folder.path());
     EXPECT_FALSE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::plan));
     EXPECT_EQ(model->modelFeatureChecks()->composerModeAvailabilityDescription(ComposerMode::plan), reason);
     EXPECT_TRUE(model->modelFeatureChecks()->isComposerModeAvailable(ComposerMode::chat));

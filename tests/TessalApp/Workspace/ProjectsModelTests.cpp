@@ -8,6 +8,7 @@
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Workspace/TessalProjectsModel.h"
@@ -27,17 +28,15 @@ using Mode = TessalProjectApprovalModeSetting::Mode;
 
 class ProjectsHost : public TessalProjectsHost {
 public:
-    bool isQuitting() const override { return quitting; }
     void openChosenProjectFolder(const std::filesystem::path& folder) override { chosen.push_back(folder); }
     void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override {
         loaded.emplace_back(folder, projectPath);
     }
     std::optional<std::string> sidebarActiveProjectPath() const override { return active; }
     bool canEditProjectSourceFolders(const std::string&) const override { return editable; }
-    bool canChangeProjectsApprovalMode() const override { return approvalModeChangeable; }
+    bool canChangeProjectApprovalMode() const override { return approvalModeChangeable; }
     void applyProjectApprovalMode(Mode mode) override { modes.push_back(mode); }
 
-    bool quitting = false;
     std::optional<std::string> active;
     bool editable = true;
     bool approvalModeChangeable = true;
@@ -67,8 +66,9 @@ protected:
     TessalWorkspaceState workspace{UserDefaults::inMemory()};
     TessalWorkspaceInspectorState inspector;
     TessalSidebarState sidebar{folder / "sidebar.json"};
+    TessalQuitState quitState;
     ProjectsHost host;
-    TessalProjectsModel projects{host, executor, &workspace, &inspector, &sidebar};
+    TessalProjectsModel projects{host, {executor, &workspace, &inspector, &sidebar, &quitState}};
 };
 
 TEST_F(ProjectsModel, OnlyTheLatestChooserQuestionIsAnsweredAndOnlyOnce) {
@@ -89,7 +89,7 @@ TEST_F(ProjectsModel, OnlyTheLatestChooserQuestionIsAnsweredAndOnlyOnce) {
     projects.answerFolderChooser(asked.at(2).front().toString(), QUrl());
     EXPECT_EQ(host.chosen.size(), 1u) << "cancelled";
     projects.chooseWorkspace();
-    host.quitting = true;
+    quitState.beginQuit();
     projects.answerFolderChooser(asked.at(3).front().toString(), demo);
     projects.chooseWorkspace();
     EXPECT_EQ(asked.count(), 4) << "no question while quitting";
@@ -117,7 +117,7 @@ TEST_F(ProjectsModel, ARecentProjectOpensItsOpenFolderElseItsFirstAndOnlyItsOwnF
     projects.openSidebarProjectSourceFolder(second, "/p");
     EXPECT_EQ(host.loaded.size(), 2u);
 
-    host.quitting = true;
+    quitState.beginQuit();
     projects.openSidebarProjectSourceFolder(first, "/p");
     EXPECT_EQ(host.loaded.size(), 2u);
 }

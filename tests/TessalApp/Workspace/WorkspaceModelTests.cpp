@@ -14,7 +14,9 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -37,25 +39,22 @@ using EventKind = DevelopmentEvent::Kind;
 
 class FakeWorkspaceHost : public TessalWorkspaceHost, public TessalActivityHost {
 public:
-    std::vector<Conversation> conversations;
-    std::optional<Uuid> selected;
-    bool quitting = false;
+    // The chats and the selection that the workspace model and the activity share.
+    TessalChatList list;
+    std::vector<Conversation>& conversations = list.items();
     bool runningScheduled = false;
     bool scheduledExecuting = false;
     bool managesModels = true;
-    bool importing = false;
     int newChats = 0;
     int stops = 0;
     std::vector<std::filesystem::path> selections;
     std::vector<std::filesystem::path> loads;
     TessalComposerAttachmentState* attachments = nullptr;
 
-    bool isQuitting() const override { return quitting; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
+    std::optional<Uuid> selectedChatID() const override { return list.selectedID(); }
     bool isRunningScheduledTask() const override { return runningScheduled; }
     bool isScheduledTaskExecuting() const override { return scheduledExecuting; }
     bool canManageModelSelection() const override { return managesModels; }
-    bool isImportingAttachments() const override { return importing; }
     void startNewChat() override { ++newChats; }
     Uuid prepareWorkspaceSelection(const std::filesystem::path& folder, const std::optional<std::string>&) override {
         selections.push_back(folder);
@@ -69,11 +68,6 @@ public:
     }
 
     const std::vector<Conversation>& chats() const override { return conversations; }
-    const Conversation* selectedConversation() const override {
-        for (const auto& chat : conversations)
-            if (chat.id == selected) return &chat;
-        return nullptr;
-    }
     void stopGeneration() override { ++stops; }
     ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override {
         for (auto& chat : conversations)
@@ -83,13 +77,6 @@ public:
         return nullptr;
     }
     void requestHistorySave() override {}
-    Conversation* conversation(const Uuid& id) override {
-        for (auto& chat : conversations)
-            if (chat.id == id) return &chat;
-        return nullptr;
-    }
-    void conversationChanged(const Uuid&) override {}
-    bool saveHistory() override { return true; }
     bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>&) override { return true; }
 };
 
@@ -98,7 +85,8 @@ public:
     void SetUp() override {
         ensureQtApplication();
         host.conversations = chatsWithARunningReply({"Chat A", "Chat B"});
-        host.selected = host.conversations[0].id;
+        host.list.setSelectedID(host.conversations[0].id);
+        host.list.setSaves({[](const Uuid&) {}, [] {}, [] { return true; }});
         host.attachments = &attachments;
     }
     void TearDown() override {
@@ -143,16 +131,19 @@ public:
     TessalComposerAttachmentState attachments;
     std::shared_ptr<TessalWorkspaceModel::Interactions> interactions = TessalWorkspaceModel::Interactions::create(
         executor, UserDefaults::inMemory(), std::make_shared<ManualClock>(Date::fromReferenceSeconds(100)));
-    TessalWorkspaceModel model{{.executor = executor,
+    TessalQuitState quitState;
+    TessalWorkspaceModel model{host,
+                               {.executor = executor,
                                 .foregroundRun = run,
-                                .workspace = &workspace,
+                                .state = &workspace,
                                 .inspector = &inspector,
                                 .activity = &activity,
                                 .statusLines = &statusLines,
+                                .chats = &host.list,
+                                .quitState = &quitState,
                                 .composer = &composer,
                                 .attachments = &attachments,
-                                .interactions = interactions,
-                                .host = &host}};
+                                .interactions = interactions}};
 };
 
 TEST_F(WorkspaceModel, EventsReachTheInspectorTheSelectedChatsStatusAndTheActivity) {
@@ -238,13 +229,14 @@ TEST_F(WorkspaceModel, ARevertIsRefusedWithoutAProjectOrWhileWorkRuns) {
         EXPECT_EQ(notes(), "changed by the agent") << row.what;
         row.undo();
     }
-    // Work that starts, or a quit, before the file is touched refuses too.
-    model.revertChange(std::string("notes.md"));
-    host.quitting = true;
-    executor->runUntilIdle();
-    host.quitting = false;
+    // Work that starts, or a quit, before the file is touched refuses too (the quit last:
+    // it is for good).
     model.revertChange(std::string("notes.md"));
     host.runningScheduled = true;
+    executor->runUntilIdle();
+    host.runningScheduled = false;
+    model.revertChange(std::string("notes.md"));
+    quitState.beginQuit();
     executor->runUntilIdle();
     EXPECT_EQ(notes(), "changed by the agent");
     EXPECT_FALSE(statusLines.status());
@@ -315,9 +307,9 @@ TEST_F(WorkspaceModel, TheApprovalModeChangesOnlyWhileNothingHoldsIt) {
     host.managesModels = false;
     EXPECT_FALSE(model.canChangeProjectApprovalMode());
     host.managesModels = true;
-    host.importing = true;
+    attachments.setImagesLoading(true);
     EXPECT_FALSE(model.canChangeProjectApprovalMode());
-    host.importing = false;
+    attachments.setImagesLoading(false);
     workspace.setLoadingWorkspace(true);
     EXPECT_FALSE(model.canChangeProjectApprovalMode());
 }
