@@ -169,7 +169,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
 
     workspaceState_ = new TessalWorkspaceState(preferences_, this);
     composer_ = new TessalComposerModel(preferences_, this);
-    taskOverview_ = new TessalTaskOverviewModel(
+    // Reached only through the workspace model, which is built further down.
+    auto* taskOverview = new TessalTaskOverviewModel(
         *hosts_, {executor_, appNavigation_, workspaceState_, inspector_, composer_, chats_}, this);
     workspacePanel_ =
         new TessalWorkspacePanelModel(*hosts_, {executor_, appNavigation_, composer_, chats_, quitState_}, this);
@@ -214,8 +215,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         new TessalProjectsModel(*hosts_, {executor_, workspaceState_, inspector_, sidebarState_, quitState_}, this);
     workspace_ =
         new TessalWorkspaceModel(*hosts_,
-                                 {executor_, foregroundRun_, workspaceState_, inspector_, workspacePanel_,
-                                  taskOverview_, projects_, activity_, statusLines_, chats_, quitState_, composer_,
+                                 {executor_, foregroundRun_, workspaceState_, inspector_, workspacePanel_, taskOverview,
+                                  projects_, activity_, statusLines_, chats_, quitState_, composer_,
                                   composerAttachments_, interactions_, agentRequests_, sidebarState_},
                                  this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
@@ -332,9 +333,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                                       {executor_, composerAttachments_, composer_, foregroundRun_,
                                                        computerWork_, modelSelection_, statusLines_, quitState_},
                                                       this);
-    // The attach gates follow their collaborators themselves; the foreground run's changes
-    // and what they ask the host (the selected chat's mode lock, the quit, a scheduled
-    // run), from here.
+    // The attach gates follow their collaborators themselves; the foreground run's changes,
+    // the quit and what they ask the host (the selected chat's mode lock, a scheduled run),
+    // from here.
     connect(foregroundRunState_, &TessalForegroundRunState::changed, attachments_,
             &TessalComposerAttachmentsModel::refreshGates);
     for (const auto signal :

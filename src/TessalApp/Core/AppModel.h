@@ -91,7 +91,6 @@ class TessalSendingModel;
 class TessalSideChatsModel;
 class TessalSidebarModel;
 class TessalSkillsPresentation;
-class TessalTaskOverviewModel;
 class TessalVoiceTurns;
 class TessalWebAccessing;
 class TessalWorkspaceInspectorState;
@@ -432,7 +431,6 @@ private:
     TessalAppNavigationState* appNavigation_ = nullptr;
     TessalWorkspaceState* workspaceState_ = nullptr;
     TessalWorkspaceInspectorState* inspector_ = nullptr;
-    TessalTaskOverviewModel* taskOverview_ = nullptr;
     TessalWorkspacePanelModel* workspacePanel_ = nullptr;
     TessalProjectsModel* projects_ = nullptr;
     TessalWorkspaceModel* workspace_ = nullptr;
