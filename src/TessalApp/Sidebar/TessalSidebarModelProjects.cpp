@@ -147,7 +147,7 @@ bool TessalSidebarModel::canRemoveSidebarProject(const std::string& path) const 
     if (quitState_->isQuitting()) return false;
     for (const auto* conversation : sidebarProjectConversations(path))
         if (isSidebarConversationActive(conversation->id)) return false;
-    const auto active = host_.sidebarActiveProjectPath();
+    const auto active = workspace_->activeProjectPath();
     if (active && *active == sidebar_text::standardizedPath(path)) {
         if (foregroundRun_->isGenerating() || computerWork_->isComputerWorkActive() ||
             foregroundRun_->isStoppingDevelopment() || host_.isRunningScheduledTask())
@@ -164,7 +164,7 @@ bool TessalSidebarModel::removeSidebarProject(const std::string& path) {
         return false;
     }
     const auto standardized = sidebar_text::standardizedPath(path);
-    const auto active = host_.sidebarActiveProjectPath();
+    const auto active = workspace_->activeProjectPath();
     const bool wasActive = active && *active == standardized;
     if (!changeSidebar(
             [&](SidebarOrganization& organization) { organization.removeItem(SidebarItem::project(standardized)); }))

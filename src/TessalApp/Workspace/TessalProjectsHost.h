@@ -1,8 +1,8 @@
 #pragma once
 
 // What the projects' view operations need of the rest of the application: opening a folder
-// in a new chat, the active sidebar project, whether its source folders may change, and the
-// approval mode's gate and choice.
+// in a new chat, whether a project's source folders may change, and the approval mode's
+// gate and choice.
 
 #include <filesystem>
 #include <optional>
@@ -23,7 +23,6 @@ public:
     virtual void openChosenProjectFolder(const std::filesystem::path& folder) = 0;
     // Starts a new chat and loads `folder` (standardized) as a source folder of `projectPath`.
     virtual void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) = 0;
-    virtual std::optional<std::string> sidebarActiveProjectPath() const = 0;
     virtual bool canEditProjectSourceFolders(const std::string& projectPath) const = 0;
     virtual bool canChangeProjectApprovalMode() const = 0;
     virtual void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) = 0;

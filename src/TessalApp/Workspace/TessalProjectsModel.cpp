@@ -96,7 +96,7 @@ void TessalProjectsModel::openProjectFile(const std::string& path) {
 void TessalProjectsModel::openRecentProject(const std::string& path) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto folders = sidebar_->sidebarOrganization().projectSourceFolders(path);
-    const auto active = host_.sidebarActiveProjectPath();
+    const auto active = workspace_->activeProjectPath();
     const auto& url = workspace_->workspaceURL();
     const std::string current = url ? url->string() : std::string();
     if (active && *active == path && listsSourceFolder(folders, current)) {
@@ -111,7 +111,7 @@ void TessalProjectsModel::openSidebarProjectSourceFolder(const std::string& fold
     if (quitState_->isQuitting() || folder.empty() || folder.front() != '/') return;
     const auto standardized = sidebar_text::standardizedPath(folder);
     if (!listsSourceFolder(sidebar_->sidebarOrganization().projectSourceFolders(projectPath), standardized)) return;
-    const auto active = host_.sidebarActiveProjectPath();
+    const auto active = workspace_->activeProjectPath();
     const auto& url = workspace_->workspaceURL();
     if (active && *active == projectPath && url && sidebar_text::standardizedPath(url->string()) == standardized &&
         workspace_->developmentWorkspace)
@@ -122,7 +122,7 @@ void TessalProjectsModel::openSidebarProjectSourceFolder(const std::string& fold
 QVariantMap TessalProjectsModel::composerProjectMenu() const {
     namespace presentation = TessalComposerProjectMenuPresentation;
     presentation::Input input;
-    input.projectPath = host_.sidebarActiveProjectPath();
+    input.projectPath = workspace_->activeProjectPath();
     const auto& organization = sidebar_->sidebarOrganization();
     if (input.projectPath) {
         input.projectDisplayName = organization.projectDisplayName(*input.projectPath);

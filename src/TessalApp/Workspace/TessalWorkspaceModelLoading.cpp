@@ -223,9 +223,7 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
 }
 
 std::optional<std::string> TessalWorkspaceModel::sidebarActiveProjectPath() const {
-    if (workspace_->selectedProjectPath()) return workspace_->selectedProjectPath();
-    if (workspace_->workspaceURL()) return standardized(*workspace_->workspaceURL());
-    return std::nullopt;
+    return workspace_->activeProjectPath();
 }
 
 bool TessalWorkspaceModel::selectedProjectSourceFolderIsAttached() const {

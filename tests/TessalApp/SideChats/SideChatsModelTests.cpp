@@ -119,7 +119,6 @@ public:
     bool historyIsWritable() const override { return true; }
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats_.isSideChatGenerating(id); }
     bool isRunningScheduledTask() const override { return false; }
-    std::optional<std::string> sidebarActiveProjectPath() const override { return std::nullopt; }
     void startNewChat() override {}
     void clearWorkspace() override {}
     void initializeAddedProjectFolders(const std::vector<std::filesystem::path>&) override {}

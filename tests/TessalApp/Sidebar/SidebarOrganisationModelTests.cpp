@@ -49,7 +49,6 @@ public:
     bool historyIsWritable() const override { return writable; }
     bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
     bool isRunningScheduledTask() const override { return scheduledRunning; }
-    std::optional<std::string> sidebarActiveProjectPath() const override { return active; }
     void startNewChat() override { ++newChats; }
     void clearWorkspace() override { ++cleared; }
     void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override {
@@ -59,7 +58,6 @@ public:
     // The chats and the selection; a save counts and may fail, a change of the list counts.
     TessalChatList list;
     std::vector<Conversation>& conversations = list.items();
-    std::optional<std::string> active;
     std::set<Uuid> answering;
     bool writable = true;
     bool savesSucceed = true;
@@ -261,7 +259,7 @@ TEST_F(SidebarOrganisationModel, AProjectWithRunningWorkIsNeitherRemovedNorArchi
     EXPECT_EQ(sidebar.archivedSidebarConversations().size(), 2u);
     EXPECT_FALSE(sidebar.canArchiveSidebarProject("/work/app")) << "nothing left to archive";
 
-    host.active = "/work/app";
+    workspace.setSelectedProjectPath("/work/app");
     ASSERT_TRUE(sidebar.removeSidebarProject("/work/app"));
     EXPECT_EQ(host.newChats, 2);
     EXPECT_EQ(host.cleared, 1) << "the active project closes";

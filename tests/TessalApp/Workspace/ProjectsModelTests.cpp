@@ -32,12 +32,10 @@ public:
     void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override {
         loaded.emplace_back(folder, projectPath);
     }
-    std::optional<std::string> sidebarActiveProjectPath() const override { return active; }
     bool canEditProjectSourceFolders(const std::string&) const override { return editable; }
     bool canChangeProjectApprovalMode() const override { return approvalModeChangeable; }
     void applyProjectApprovalMode(Mode mode) override { modes.push_back(mode); }
 
-    std::optional<std::string> active;
     bool editable = true;
     bool approvalModeChangeable = true;
     std::vector<std::filesystem::path> chosen;
@@ -108,7 +106,7 @@ TEST_F(ProjectsModel, ARecentProjectOpensItsOpenFolderElseItsFirstAndOnlyItsOwnF
     EXPECT_EQ(host.loaded.back(), std::make_pair(first, std::string("/p")));
 
     // The active project reopens its open folder, and a loaded one is left as it is.
-    host.active = "/p";
+    workspace.setSelectedProjectPath("/p");
     workspace.setWorkspaceURL(std::filesystem::path(second));
     projects.openRecentProject(std::string("/p"));
     ASSERT_EQ(host.loaded.size(), 2u);
@@ -126,7 +124,7 @@ TEST_F(ProjectsModel, TheComposerMenuMarksTheOpenFolderAndFollowsTheEditGate) {
     const auto first = directory("one").string(), second = directory("two").string();
     EXPECT_TRUE(projects.composerProjectMenu()["folders"].toList().isEmpty());
     withProject({first, second});
-    host.active = "/p";
+    workspace.setSelectedProjectPath("/p");
     workspace.setWorkspaceURL(std::filesystem::path(second));
     auto folders = projects.composerProjectMenu()["folders"].toList();
     ASSERT_EQ(folders.size(), 2);
