@@ -5,8 +5,6 @@
 // removing a project brings, and the setup of folders added to a project.
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "Platform/Uuid.h"

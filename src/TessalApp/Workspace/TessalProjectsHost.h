@@ -5,7 +5,6 @@
 // gate and choice.
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "Platform/Uuid.h"
