@@ -172,7 +172,7 @@ int searchInView(int passes) {
         measuring = true;
         clock.start();
         cpuStart = threadClock();
-        app.model.sidebarState()->setSidebarSearchText(texts[step % texts.size()]);
+        app.model.sidebar()->state()->setSidebarSearchText(texts[step % texts.size()]);
     };
     QObject::connect(entries, &TessalSidebarEntriesModel::built, &window, [&] { built = true; });
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {

@@ -175,7 +175,7 @@ int main(int argc, char* argv[]) {
     // a reply that runs in the foreground only: the run's reply begins once it is done.
     const std::string project = (home.path() + QStringLiteral("/project")).toStdString();
     std::filesystem::create_directories(project);
-    model.workspaceState()->setWorkspaceURL(std::filesystem::path(project));
+    model.workspace()->state()->setWorkspaceURL(std::filesystem::path(project));
     if (!model.composer()->setMode(ComposerMode::agent)) std::fprintf(stderr, "Agent mode is not available\n");
     bool startedUp = false;
     QEventLoop startUp;
@@ -197,7 +197,7 @@ int main(int argc, char* argv[]) {
     qint64 finalAnswerAt = 0;
     double finalAnswerHandled = 0;
     const Uuid messageID = started->identity.messageID;
-    model.inspector()->beginDevelopmentOutput(conversationID, model.selectedConversationID());
+    model.workspace()->inspector()->beginDevelopmentOutput(conversationID, model.selectedConversationID());
 
     QElapsedTimer clock;
     clock.start();

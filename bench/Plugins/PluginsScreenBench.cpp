@@ -82,7 +82,7 @@ int main(int argc, char* argv[]) {
     BenchView view(app.model, 1100, 900);
     TessalPluginsPresentationElement presentation;
     presentation.setConnections(&connections);
-    presentation.setWorkspace(app.model.workspaceState());
+    presentation.setWorkspace(app.model.workspace()->state());
     view.engine.rootContext()->setContextProperty("benchPresentation", &presentation);
     auto* page =
         view.load("PluginsPage { width: 1100; height: 900; presentation: benchPresentation }\n", "PluginsScreen");

@@ -275,7 +275,7 @@ ProjectChangesView {}
 void terminalBench() {
     Stage stage;
     auto& model = stage.model();
-    auto* inspector = model.inspector();
+    auto* inspector = model.workspace()->inspector();
     const Uuid chat = Uuid::random();
     inspector->beginDevelopmentOutput(chat, chat);
     inspector->setDisplayedConversationID(chat);

@@ -82,7 +82,7 @@ void TessalSidebarEntriesModel::connectInputs() {
     connections_.clear();
     model_ = viewState_ ? viewState_->appModel() : nullptr;
     if (!model_) return;
-    auto* sidebar = model_->sidebarState();
+    auto* sidebar = model_->sidebar()->state();
     connections_.push_back(
         connect(sidebar, &TessalSidebarState::changed, this, &TessalSidebarEntriesModel::scheduleBuild));
     connections_.push_back(connect(sidebar, &TessalSidebarState::sidebarSearchTextChanged, this,
@@ -160,7 +160,7 @@ void TessalSidebarEntriesModel::build() {
     }
     ++builds_;
     const auto language = language_.toStdString();
-    TessalSidebarSnapshot snapshot{model_->sidebarState()->sidebarOrganization(),
+    TessalSidebarSnapshot snapshot{model_->sidebar()->state()->sidebarOrganization(),
                                    records_,
                                    model_->selectedConversationID(),
                                    viewState_->queryText(),

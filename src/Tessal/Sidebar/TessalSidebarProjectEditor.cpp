@@ -18,9 +18,9 @@ void TessalSidebarProjectEditor::setAppModel(AppModel* model) {
     disconnect(actionsConnection_);
     model_ = model;
     if (model_) {
-        sidebarConnection_ = connect(model_->sidebarState(), &TessalSidebarState::changed, this,
+        sidebarConnection_ = connect(model_->sidebar()->state(), &TessalSidebarState::changed, this,
                                      &TessalSidebarProjectEditor::gatesChanged);
-        workspaceConnection_ = connect(model_->workspaceState(), &TessalWorkspaceState::changed, this,
+        workspaceConnection_ = connect(model_->workspace()->state(), &TessalWorkspaceState::changed, this,
                                        &TessalSidebarProjectEditor::gatesChanged);
         // Running work, the shut-down and the chats.
         actionsConnection_ = connect(model_->chatActions(), &TessalChatActionsState::menuChanged, this,
@@ -63,7 +63,7 @@ bool TessalSidebarProjectEditor::foldersAvailable() const {
 bool TessalSidebarProjectEditor::canEditFolders() const {
     if (!model_ || isSaving_ || !model_->sidebar()->canRemoveSidebarProject(projectPath_.toStdString())) return false;
     const auto active = model_->sidebarActiveProjectPath();
-    return !(active && *active == projectPath_.toStdString() && model_->workspaceState()->isLoadingWorkspace());
+    return !(active && *active == projectPath_.toStdString() && model_->workspace()->state()->isLoadingWorkspace());
 }
 
 bool TessalSidebarProjectEditor::canSave() const {
@@ -88,7 +88,7 @@ QStringList TessalSidebarProjectEditor::uniqueFolders(const QStringList& folders
 
 void TessalSidebarProjectEditor::load() {
     if (hasLoadedProject_ || !model_) return;
-    const auto& organization = model_->sidebarState()->sidebarOrganization();
+    const auto& organization = model_->sidebar()->state()->sidebarOrganization();
     const std::string path = projectPath_.toStdString();
     QStringList folders;
     for (const auto& folder : organization.projectSourceFolders(path)) folders.append(QString::fromStdString(folder));

@@ -19,7 +19,7 @@ void TessalSidebarViewState::setAppModel(AppModel* model) {
     stateConnections_.clear();
     model_ = model;
     if (model_) {
-        searchConnection_ = connect(model_->sidebarState(), &TessalSidebarState::sidebarSearchTextChanged, this,
+        searchConnection_ = connect(model_->sidebar()->state(), &TessalSidebarState::sidebarSearchTextChanged, this,
                                     &TessalSidebarViewState::queryChanged);
         // The runs that make a chat work: the foreground and background responses, side
         // chats (which answer outside the application model's state), scheduled runs and
@@ -32,7 +32,7 @@ void TessalSidebarViewState::setAppModel(AppModel* model) {
             connect(model_->scheduledTasks(), &TessalScheduledTasksModel::changed, this, work),
             connect(model_->agentTools(), &TessalComputerWorkState::changed, this, work),
             connect(model_->sidebar(), &TessalSidebarModel::workChanged, this, work),
-            connect(model_->workspaceState(), &TessalWorkspaceState::changed, this, work),
+            connect(model_->workspace()->state(), &TessalWorkspaceState::changed, this, work),
             connect(model_->models()->selection(), &TessalModelSelectionModel::changed, this,
                     &TessalSidebarViewState::followFooter),
         };
@@ -126,7 +126,7 @@ void TessalSidebarViewState::setSearchFocused(bool focused) {
 }
 
 std::string TessalSidebarViewState::queryText() const {
-    return model_ ? text::trimmed(model_->sidebarState()->sidebarSearchText()) : std::string();
+    return model_ ? text::trimmed(model_->sidebar()->state()->sidebarSearchText()) : std::string();
 }
 
 QString TessalSidebarViewState::query() const { return QString::fromStdString(queryText()); }
@@ -138,7 +138,7 @@ void TessalSidebarViewState::openSearch() {
 }
 
 void TessalSidebarViewState::clearSearch() {
-    if (model_) model_->sidebarState()->setSidebarSearchText({});
+    if (model_) model_->sidebar()->state()->setSidebarSearchText({});
     setShowsSearch(false);
 }
 
@@ -147,15 +147,15 @@ void TessalSidebarViewState::newTask() {
 }
 
 void TessalSidebarViewState::openProject(const QString& path) {
-    if (model_) model_->projects()->openRecentProject(path.toStdString());
+    if (model_) model_->workspace()->projects()->openRecentProject(path.toStdString());
 }
 
 void TessalSidebarViewState::newChatInProject(const QString& path) {
     if (!model_ || model_->isShuttingDown()) return;
     const auto project = path.toStdString();
     model_->conversationsModel()->newConversation();
-    model_->sidebarState()->setSidebarSearchText({});
-    model_->projects()->openRecentProject(project);
+    model_->sidebar()->state()->setSidebarSearchText({});
+    model_->workspace()->projects()->openRecentProject(project);
     model_->sidebar()->setSidebarProjectExpanded(project, true);
 }
 
@@ -170,7 +170,7 @@ void TessalSidebarViewState::toggleFolder(const QString& id) {
     const auto parsed = Uuid::parse(id.toStdString());
     if (!parsed) return;
     model_->sidebar()->setSidebarFolderExpanded(
-        *parsed, !model_->sidebarState()->sidebarOrganization().isFolderExpanded(*parsed));
+        *parsed, !model_->sidebar()->state()->sidebarOrganization().isFolderExpanded(*parsed));
 }
 
 void TessalSidebarViewState::setProjectExpanded(const QString& path, bool expanded) {

@@ -61,7 +61,7 @@ void TessalSidebarViewState::requestNewFolder(const QString& parentID) {
 void TessalSidebarViewState::requestRenameFolder(const QString& folderID) {
     const auto id = uuid(folderID);
     if (!model_ || !id) return;
-    const auto* folder = findFolder(model_->sidebarState()->sidebarOrganization(), *id);
+    const auto* folder = findFolder(model_->sidebar()->state()->sidebarOrganization(), *id);
     setNameRequest(makeNameRequest(QStringLiteral("renameFolder"), folderID,
                                    TessalAppText::string("sidebarRenameFolderTitle", "Rename folder"),
                                    folder ? qt(folder->name) : QString()));
@@ -88,7 +88,7 @@ QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap
     const std::string typed = name.toStdString();
     if (operation == QLatin1String("newFolder")) {
         if (!model_->sidebar()->createSidebarFolder(typed, target)) return failure();
-        model_->sidebarState()->setSidebarSearchText({});
+        model_->sidebar()->state()->setSidebarSearchText({});
         if (target) model_->sidebar()->setSidebarFolderExpanded(*target, true);
         return {};
     }
@@ -107,7 +107,7 @@ QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap
 QVariantMap TessalSidebarViewState::folderMenu(const QString& folderID) const {
     const auto id = uuid(folderID);
     if (!model_ || !id) return {};
-    const auto& organization = model_->sidebarState()->sidebarOrganization();
+    const auto& organization = model_->sidebar()->state()->sidebarOrganization();
     const auto* folder = findFolder(organization, *id);
     if (!folder) return {};
     QVariantList targets;
@@ -130,7 +130,7 @@ void TessalSidebarViewState::removeFolder(const QString& folderID) {
 
 QVariantMap TessalSidebarViewState::projectMenu(const QString& path) const {
     if (!model_) return {};
-    const auto& organization = model_->sidebarState()->sidebarOrganization();
+    const auto& organization = model_->sidebar()->state()->sidebarOrganization();
     const auto item = SidebarItem::project(path.toStdString());
     const auto current = organization.folderID(item);
     QVariantList sections;
@@ -178,7 +178,7 @@ QString TessalSidebarViewState::homeAbbreviated(const QString& path) const {
 QVariantMap TessalSidebarViewState::projectInfo(const QString& path) const {
     if (!model_) return {};
     const std::string project = path.toStdString();
-    const auto& organization = model_->sidebarState()->sidebarOrganization();
+    const auto& organization = model_->sidebar()->state()->sidebarOrganization();
     bool pinned = false;
     try {
         pinned = organization.isPinned(SidebarItem::project(project));
@@ -209,7 +209,7 @@ QVariantList TessalSidebarViewState::archivedChats(const QString& search) const 
     const locale::Collation collation(language, locale::Collation::Strength::secondary);
     const auto needle = collation.caseFolded(query);
     const locale::DateLabels labels(language);
-    const auto& organization = model_->sidebarState()->sidebarOrganization();
+    const auto& organization = model_->sidebar()->state()->sidebarOrganization();
     QVariantList result;
     for (const auto* conversation : model_->sidebar()->archivedSidebarConversations()) {
         const auto path = archivedChatPath(*conversation);

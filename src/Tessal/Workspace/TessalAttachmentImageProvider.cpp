@@ -43,7 +43,7 @@ TessalAttachmentImageProvider::Lookup TessalAttachmentImageProvider::chatImages(
         const auto id = Uuid::parse(text.toStdString());
         if (!model || !id) return std::nullopt;
         // The composer's images first, then the chats'.
-        for (const auto& image : model->composerAttachments()->screenshotDraft().images)
+        for (const auto& image : model->attachments()->state()->screenshotDraft().images)
             if (image.id == *id) return QByteArray(image.data.data(), static_cast<qsizetype>(image.data.size()));
         const Conversation* selected = model->selectedConversation();
         if (selected)

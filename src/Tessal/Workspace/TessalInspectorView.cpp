@@ -31,10 +31,10 @@ void TessalInspectorView::setAppModel(AppModel* model) {
     connections_.clear();
     model_ = model;
     if (model_) {
-        auto* inspector = model_->inspector();
+        auto* inspector = model_->workspace()->inspector();
         connections_ = {
             connect(inspector, &TessalWorkspaceInspectorState::changed, this, &TessalInspectorView::inspectorChanged),
-            connect(model_->workspaceState(), &TessalWorkspaceState::changed, this,
+            connect(model_->workspace()->state(), &TessalWorkspaceState::changed, this,
                     &TessalInspectorView::inspectorChanged),
             connect(model_->foregroundRunState(), &TessalForegroundRunState::changed, this,
                     [this] {
@@ -66,7 +66,7 @@ void TessalInspectorView::setAppModel(AppModel* model) {
 void TessalInspectorView::inspectorChanged() {
     if (!model_) return;
     // The change list is rebuilt only when it changed: it holds whole file texts.
-    const auto& changes = model_->inspector()->developmentChanges;
+    const auto& changes = model_->workspace()->inspector()->developmentChanges;
     if (changes != shownChanges_ || (changes.empty() && !changes_.isEmpty())) {
         shownChanges_ = changes;
         changes_.clear();
@@ -83,35 +83,37 @@ void TessalInspectorView::inspectorChanged() {
 }
 
 void TessalInspectorView::refilter() {
-    const std::string query = model_->workspaceState()->searchText().toStdString();
-    files_.setFiles(model_->inspector()->filteredDevelopmentFiles(query));
+    const std::string query = model_->workspace()->state()->searchText().toStdString();
+    files_.setFiles(model_->workspace()->inspector()->filteredDevelopmentFiles(query));
 }
 
-QString TessalInspectorView::tab() const { return model_ ? tabName(model_->inspector()->inspectorTab()) : "Files"; }
+QString TessalInspectorView::tab() const {
+    return model_ ? tabName(model_->workspace()->inspector()->inspectorTab()) : "Files";
+}
 
 void TessalInspectorView::setTab(const QString& tab) {
     if (!model_) return;
     if (tab == QLatin1String("Files"))
-        model_->inspector()->setInspectorTab(Tab::files);
+        model_->workspace()->inspector()->setInspectorTab(Tab::files);
     else if (tab == QLatin1String("Changes"))
-        model_->inspector()->setInspectorTab(Tab::changes);
+        model_->workspace()->inspector()->setInspectorTab(Tab::changes);
     else if (tab == QLatin1String("Activity"))
-        model_->inspector()->setInspectorTab(Tab::activity);
+        model_->workspace()->inspector()->setInspectorTab(Tab::activity);
 }
 
 int TessalInspectorView::changeCount() const {
-    return model_ ? static_cast<int>(model_->inspector()->developmentChanges.size()) : 0;
+    return model_ ? static_cast<int>(model_->workspace()->inspector()->developmentChanges.size()) : 0;
 }
 
 QString TessalInspectorView::selectedChangePath() const {
-    if (!model_ || !model_->inspector()->selectedChangePath) return {};
-    return QString::fromStdString(*model_->inspector()->selectedChangePath);
+    if (!model_ || !model_->workspace()->inspector()->selectedChangePath) return {};
+    return QString::fromStdString(*model_->workspace()->inspector()->selectedChangePath);
 }
 
 void TessalInspectorView::setSelectedChangePath(const QString& path) {
     if (!model_) return;
-    model_->inspector()->selectedChangePath = path.toStdString();
-    model_->inspector()->publish();
+    model_->workspace()->inspector()->selectedChangePath = path.toStdString();
+    model_->workspace()->inspector()->publish();
 }
 
 bool TessalInspectorView::canRevert() const {
@@ -119,34 +121,34 @@ bool TessalInspectorView::canRevert() const {
 }
 
 int TessalInspectorView::fileCount() const {
-    return model_ ? static_cast<int>(model_->inspector()->developmentFiles.size()) : 0;
+    return model_ ? static_cast<int>(model_->workspace()->inspector()->developmentFiles.size()) : 0;
 }
 
 QString TessalInspectorView::folderName() const {
     if (!model_) return {};
-    const std::string path = model_->workspaceState()->workspacePath().toStdString();
+    const std::string path = model_->workspace()->state()->workspacePath().toStdString();
     if (path.empty()) return {};
     const std::filesystem::path folder(path);
     return QString::fromStdString((folder.has_filename() ? folder : folder.parent_path()).filename().string());
 }
 
 QString TessalInspectorView::previewPath() const {
-    if (!model_ || !model_->inspector()->selectedProjectFilePath) return {};
-    return QString::fromStdString(*model_->inspector()->selectedProjectFilePath);
+    if (!model_ || !model_->workspace()->inspector()->selectedProjectFilePath) return {};
+    return QString::fromStdString(*model_->workspace()->inspector()->selectedProjectFilePath);
 }
 
 QString TessalInspectorView::previewText() const {
-    return model_ ? QString::fromStdString(model_->inspector()->projectFilePreview) : QString();
+    return model_ ? QString::fromStdString(model_->workspace()->inspector()->projectFilePreview) : QString();
 }
 
-bool TessalInspectorView::showTerminal() const { return model_ && model_->inspector()->showTerminal(); }
+bool TessalInspectorView::showTerminal() const { return model_ && model_->workspace()->inspector()->showTerminal(); }
 
 void TessalInspectorView::setShowTerminal(bool show) {
-    if (model_) model_->inspector()->setShowTerminal(show);
+    if (model_) model_->workspace()->inspector()->setShowTerminal(show);
 }
 
 bool TessalInspectorView::showsDevelopmentOutput() const {
-    return model_ && model_->inspector()->showsDevelopmentOutput();
+    return model_ && model_->workspace()->inspector()->showsDevelopmentOutput();
 }
 
 void TessalInspectorView::revert(const QString& path) {
@@ -158,26 +160,31 @@ void TessalInspectorView::refresh() {
 }
 
 void TessalInspectorView::openFile(const QString& path) {
-    if (model_) model_->projects()->openProjectFile(path.toStdString());
+    if (model_) model_->workspace()->projects()->openProjectFile(path.toStdString());
 }
 
 void TessalInspectorView::closePreview() {
     if (!model_) return;
-    model_->inspector()->selectedProjectFilePath.reset();
-    model_->inspector()->projectFilePreview.clear();
-    model_->inspector()->publish();
+    model_->workspace()->inspector()->selectedProjectFilePath.reset();
+    model_->workspace()->inspector()->projectFilePreview.clear();
+    model_->workspace()->inspector()->publish();
 }
 
-QString TessalInspectorView::terminalText() const { return model_ ? model_->inspector()->terminalText() : QString(); }
+QString TessalInspectorView::terminalText() const {
+    return model_ ? model_->workspace()->inspector()->terminalText() : QString();
+}
 
 void TessalInspectorView::clearTerminal() {
-    if (model_ && model_->inspector()->showsDevelopmentOutput()) model_->inspector()->clearTerminal();
+    if (model_ && model_->workspace()->inspector()->showsDevelopmentOutput())
+        model_->workspace()->inspector()->clearTerminal();
 }
 
-int TessalInspectorView::eventCount() const { return model_ ? model_->inspector()->developmentEventCount() : 0; }
+int TessalInspectorView::eventCount() const {
+    return model_ ? model_->workspace()->inspector()->developmentEventCount() : 0;
+}
 
 QVariantMap TessalInspectorView::eventAt(int index) const {
-    return model_ ? model_->inspector()->developmentEventAt(index) : QVariantMap();
+    return model_ ? model_->workspace()->inspector()->developmentEventAt(index) : QVariantMap();
 }
 
 }  // namespace tessal::workspace

@@ -23,10 +23,10 @@ void TessalTaskOverviewState::setAppModel(AppModel* model) {
             connect(rows, &QAbstractItemModel::rowsRemoved, this, reread),
             connect(rows, &QAbstractItemModel::dataChanged, this,
                     [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) { rowsChanged(roles); }),
-            connect(model_->workspaceState(), &TessalWorkspaceState::changed, this, reread),
+            connect(model_->workspace()->state(), &TessalWorkspaceState::changed, this, reread),
             connect(model_->composer(), &TessalComposerModel::changed, this,
                     &TessalTaskOverviewState::modeMayHaveChanged),
-            connect(model_->inspector(), &TessalWorkspaceInspectorState::changed, this,
+            connect(model_->workspace()->inspector(), &TessalWorkspaceInspectorState::changed, this,
                     &TessalTaskOverviewState::inspectorChanged),
         };
     }
@@ -36,7 +36,7 @@ void TessalTaskOverviewState::setAppModel(AppModel* model) {
 
 void TessalTaskOverviewState::refresh() {
     if (model_) mode_ = model_->composer()->mode();
-    snapshot_ = model_ ? model_->taskOverview()->snapshot() : TessalTaskOverviewSnapshot();
+    snapshot_ = model_ ? model_->workspace()->taskOverview()->snapshot() : TessalTaskOverviewSnapshot();
     emit changed();
 }
 
@@ -47,7 +47,8 @@ void TessalTaskOverviewState::modeMayHaveChanged() {
 
 void TessalTaskOverviewState::inspectorChanged() {
     // The inspector changes with every event of an agent run; only its changes show here.
-    if (model_ && snapshot_.project.path && model_->inspector()->developmentChanges != snapshot_.project.changes)
+    if (model_ && snapshot_.project.path &&
+        model_->workspace()->inspector()->developmentChanges != snapshot_.project.changes)
         refresh();
 }
 
@@ -116,21 +117,21 @@ QVariantList TessalTaskOverviewState::sources() const {
 }
 
 void TessalTaskOverviewState::openChanges() {
-    if (model_) model_->taskOverview()->openInspector(ProjectInspectorTab::changes, snapshot_);
+    if (model_) model_->workspace()->taskOverview()->openInspector(ProjectInspectorTab::changes, snapshot_);
 }
 
 void TessalTaskOverviewState::openFiles() {
-    if (model_) model_->taskOverview()->openInspector(ProjectInspectorTab::files, snapshot_);
+    if (model_) model_->workspace()->taskOverview()->openInspector(ProjectInspectorTab::files, snapshot_);
 }
 
 void TessalTaskOverviewState::openOutput(const QString& path) {
-    if (model_) model_->taskOverview()->openOutput(path.toStdString(), snapshot_);
+    if (model_) model_->workspace()->taskOverview()->openOutput(path.toStdString(), snapshot_);
 }
 
 void TessalTaskOverviewState::openActivity(const QString& subagentID) {
     if (!model_) return;
-    model_->taskOverview()->openActivity(snapshot_,
-                                         subagentID.isEmpty() ? std::nullopt : Uuid::parse(subagentID.toStdString()));
+    model_->workspace()->taskOverview()->openActivity(
+        snapshot_, subagentID.isEmpty() ? std::nullopt : Uuid::parse(subagentID.toStdString()));
 }
 
 }  // namespace tessal::workspace

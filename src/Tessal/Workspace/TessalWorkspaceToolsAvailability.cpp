@@ -7,7 +7,7 @@ namespace tessal {
 QVariantMap TessalWorkspaceToolsAvailability::read(QObject* model) const {
     auto* app = qobject_cast<AppModel*>(model);
     if (!app) return {{"projectToolsEnabled", false}, {"sideChatConversationID", QString()}};
-    const auto availability = app->workspacePanel()->toolAvailability();
+    const auto availability = app->workspace()->panel()->toolAvailability();
     return {{"projectToolsEnabled", availability.projectToolsEnabled},
             {"sideChatConversationID", availability.sideChatConversationID
                                            ? QString::fromStdString(availability.sideChatConversationID->text())

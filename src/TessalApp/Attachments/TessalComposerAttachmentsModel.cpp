@@ -18,7 +18,9 @@
 #include "TessalApp/Attachments/TessalFolderAttachmentScan.h"
 #include "TessalApp/Attachments/TessalScreenshotPickerState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -91,8 +93,9 @@ private:
 
 }  // namespace
 
-TessalComposerAttachmentsModel::TessalComposerAttachmentsModel(Collaborators collaborators, QObject* parent)
-    : QObject(parent), with_(std::move(collaborators)), host_(*with_.host), state_(*with_.state) {
+TessalComposerAttachmentsModel::TessalComposerAttachmentsModel(TessalComposerAttachmentsHost& host,
+                                                               Collaborators collaborators, QObject* parent)
+    : QObject(parent), with_(std::move(collaborators)), host_(host), state_(*with_.state) {
     // The gates follow these; what only the host knows, the host's owner connects.
     const auto refresh = &TessalComposerAttachmentsModel::refreshGates;
     connect(&state_, &TessalComposerAttachmentState::foldersChanged, this, refresh);
@@ -104,7 +107,7 @@ TessalComposerAttachmentsModel::TessalComposerAttachmentsModel(Collaborators col
 }
 
 bool TessalComposerAttachmentsModel::isOpen() const {
-    return host_.isConversationModeCompatible(with_.composer->mode()) && !host_.isQuitting() &&
+    return host_.isConversationModeCompatible(with_.composer->mode()) && !with_.quitState->isQuitting() &&
            !with_.foregroundRun->isGenerating() && !with_.computerWork->isComputerWorkActive() &&
            !host_.isRunningScheduledTask() && !with_.foregroundRun->isStoppingDevelopment() &&
            !with_.composer->isEditingQueuedMessage() && !state_.isImporting();
@@ -154,12 +157,12 @@ std::string TessalComposerAttachmentsModel::screenshotAnalysisHint() const {
 
 void TessalComposerAttachmentsModel::clearAttachmentReadyStatus() {
     // An earlier import's "ready" line would contradict the refusal above it.
-    const auto& status = host_.statusMessage();
+    const auto& status = with_.statusLines->status();
     if (status && (*status == TessalAppText::string("folderAttachmentReady", "Folder ready to analyze") ||
                    *status == TessalAppText::string("screenshotReadyToAnalyze",
                                                     "Image attached. Describe what to inspect, compare, explain, or "
                                                     "build, then send.")))
-        host_.setStatusMessage(std::nullopt);
+        with_.statusLines->setStatus(std::nullopt);
 }
 
 void TessalComposerAttachmentsModel::refreshGates() {
@@ -204,7 +207,7 @@ void TessalComposerAttachmentsModel::importFolderAttachments(const std::vector<s
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachFolders() || folders.empty()) return;
     if (state_.folderAttachmentDraft().folders.size() + folders.size() > kMaximumFolders) {
-        host_.setErrorMessage(
+        with_.statusLines->setErrorMessage(
             TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::tooMany).message());
         return;
     }
@@ -219,7 +222,8 @@ void TessalComposerAttachmentsModel::importScreenshotImages(const std::vector<st
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots() || files.empty()) return;
     if (state_.screenshotDraft().images.size() + files.size() > TessalImageAttachment::maximumCount) {
-        host_.setErrorMessage(TessalShownText::key("screenshotAttachmentLimit", "Attach up to four images at a time."));
+        with_.statusLines->setErrorMessage(
+            TessalShownText::key("screenshotAttachmentLimit", "Attach up to four images at a time."));
         clearAttachmentReadyStatus();
         return;
     }
@@ -235,7 +239,7 @@ void TessalComposerAttachmentsModel::loadComposerAttachments(ComposerAttachmentL
     if (!canAttachFolders() && !canAttachScreenshots()) return;
     const Uuid token = state_.folderAttachmentDraft().folderDraftToken;
     state_.setFoldersLoading(true);
-    host_.attachmentsClearError();
+    with_.statusLines->setError(std::nullopt);
     std::stop_source stop;
     state_.folderAttachmentImportTask = stop;
     QPointer<TessalComposerAttachmentsModel> weak(this);
@@ -250,7 +254,8 @@ void TessalComposerAttachmentsModel::finishComposerAttachments(const Uuid& token
                                                                std::exception_ptr failure) {
     auto* state = &state_;
     const auto current = [&] { return state->folderAttachmentDraft().folderDraftToken == token; };
-    if (!failure && current() && !host_.isQuitting() && host_.isConversationModeCompatible(with_.composer->mode())) {
+    if (!failure && current() && !with_.quitState->isQuitting() &&
+        host_.isConversationModeCompatible(with_.composer->mode())) {
         auto folders = state->folderAttachmentDraft().folders;
         folders.insert(folders.end(), result.folders.begin(), result.folders.end());
         auto images = state->screenshotDraft().images;
@@ -273,17 +278,17 @@ void TessalComposerAttachmentsModel::finishComposerAttachments(const Uuid& token
             const bool hasFolders = !folders.empty();
             state->setFolders(std::move(folders));
             state->setImages(std::move(images));
-            host_.setStatusMessage(hasFolders
-                                       ? TessalShownText::key("folderAttachmentReady", "Folder ready to analyze")
-                                       : TessalShownText::key("screenshotReadyToAnalyze",
-                                                              "Image attached. Describe what to inspect, compare, "
-                                                              "explain, or build, then send."));
+            with_.statusLines->setStatus(
+                hasFolders ? TessalShownText::key("folderAttachmentReady", "Folder ready to analyze")
+                           : TessalShownText::key("screenshotReadyToAnalyze",
+                                                  "Image attached. Describe what to inspect, compare, "
+                                                  "explain, or build, then send."));
         } catch (...) {
             failure = std::current_exception();
         }
     }
-    if (failure && !isCancellation(failure) && current() && !host_.isQuitting()) {
-        host_.setErrorMessage(TessalScreenshotErrorPresentation::description(failure));
+    if (failure && !isCancellation(failure) && current() && !with_.quitState->isQuitting()) {
+        with_.statusLines->setErrorMessage(TessalScreenshotErrorPresentation::description(failure));
         clearAttachmentReadyStatus();
     }
     if (current()) {
@@ -296,7 +301,7 @@ void TessalComposerAttachmentsModel::loadScreenshotImages(ScreenshotImageLoader 
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const Uuid token = state_.screenshotDraft().imageDraftToken;
     state_.setImagesLoading(true);
-    host_.attachmentsClearError();
+    with_.statusLines->setError(std::nullopt);
     std::stop_source stop;
     state_.screenshotImportTask = stop;
     QPointer<TessalComposerAttachmentsModel> weak(this);
@@ -312,7 +317,8 @@ void TessalComposerAttachmentsModel::finishScreenshotImages(const Uuid& token,
                                                             std::exception_ptr failure) {
     auto* state = &state_;
     const auto current = [&] { return state->screenshotDraft().imageDraftToken == token; };
-    if (!failure && current() && !host_.isQuitting() && host_.isConversationModeCompatible(with_.composer->mode())) {
+    if (!failure && current() && !with_.quitState->isQuitting() &&
+        host_.isConversationModeCompatible(with_.composer->mode())) {
         auto images = state->screenshotDraft().images;
         images.insert(images.end(), loaded.begin(), loaded.end());
         if (images.size() > TessalImageAttachment::maximumCount ||
@@ -323,13 +329,13 @@ void TessalComposerAttachmentsModel::finishScreenshotImages(const Uuid& token,
                 TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::imageBesideFolders));
         } else {
             state->setImages(std::move(images));
-            host_.setStatusMessage(TessalShownText::key(
+            with_.statusLines->setStatus(TessalShownText::key(
                 "screenshotReadyToAnalyze",
                 "Image attached. Describe what to inspect, compare, explain, or build, then send."));
         }
     }
-    if (failure && !isCancellation(failure) && current() && !host_.isQuitting()) {
-        host_.setErrorMessage(TessalScreenshotErrorPresentation::description(failure));
+    if (failure && !isCancellation(failure) && current() && !with_.quitState->isQuitting()) {
+        with_.statusLines->setErrorMessage(TessalScreenshotErrorPresentation::description(failure));
         clearAttachmentReadyStatus();
     }
     if (current()) {
@@ -351,7 +357,7 @@ void TessalComposerAttachmentsModel::pasteScreenshotImage() {
     if (!canAttachScreenshots()) return;
     auto bytes = ports_.clipboardImage ? ports_.clipboardImage() : std::nullopt;
     if (!bytes) {
-        host_.setErrorMessage(TessalShownText::key(
+        with_.statusLines->setErrorMessage(TessalShownText::key(
             "screenshotClipboardEmpty", "The clipboard does not contain an image. Copy an image, then try again."));
         return;
     }

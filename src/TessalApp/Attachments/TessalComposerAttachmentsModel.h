@@ -4,7 +4,7 @@
 // choosers, paste, capture and drops, the imports into the image and folder drafts (one
 // at a time, each on a worker, merged in one main-thread slice while its draft token
 // still holds), and the text of attached folders. The drafts themselves are kept by
-// TessalComposerAttachmentState. Main thread only.
+// TessalComposerAttachmentState, which views reach through it (`state`). Main thread only.
 
 #include <QObject>
 #include <QString>
@@ -35,10 +35,15 @@ class TessalComposerModel;
 class TessalComputerWorkState;
 class TessalForegroundRun;
 class TessalModelSelectionModel;
+class TessalQuitState;
 class TessalScreenshotCapturing;
+class TessalStatusLines;
 
 class TessalComposerAttachmentsModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("TessalApp/Attachments/TessalComposerAttachmentState.h")
+    // The image and folder drafts with their gates.
+    Q_PROPERTY(tessal::TessalComposerAttachmentState* state READ state CONSTANT)
 public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
@@ -47,7 +52,8 @@ public:
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         TessalComputerWorkState* computerWork = nullptr;
         TessalModelSelectionModel* modelSelection = nullptr;
-        TessalComposerAttachmentsHost* host = nullptr;
+        TessalStatusLines* statusLines = nullptr;
+        TessalQuitState* quitState = nullptr;
     };
     // The desktop's side: a folder chooser with a title, and the clipboard's image bytes
     // (PNG, else TIFF).
@@ -59,7 +65,10 @@ public:
         std::shared_ptr<TessalScreenshotCapturing> screenshotCapture;
     };
 
-    explicit TessalComposerAttachmentsModel(Collaborators collaborators, QObject* parent = nullptr);
+    TessalComposerAttachmentsModel(TessalComposerAttachmentsHost& host, Collaborators collaborators,
+                                   QObject* parent = nullptr);
+
+    TessalComposerAttachmentState* state() const { return with_.state; }
 
     void setPorts(Ports ports) { ports_ = std::move(ports); }
     const std::shared_ptr<TessalScreenshotCapturing>& screenshotCapture() const { return ports_.screenshotCapture; }

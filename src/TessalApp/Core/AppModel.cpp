@@ -171,9 +171,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
 
     workspaceState_ = new TessalWorkspaceState(preferences_, this);
     composer_ = new TessalComposerModel(preferences_, this);
-    taskOverview_ =
-        new TessalTaskOverviewModel(*hosts_, executor_, appNavigation_, workspaceState_, inspector_, composer_, this);
-    workspacePanel_ = new TessalWorkspacePanelModel(*hosts_, executor_, appNavigation_, composer_, this);
+    // Reached only through the workspace model, which is built further down.
+    auto* taskOverview = new TessalTaskOverviewModel(
+        *hosts_, {executor_, appNavigation_, workspaceState_, inspector_, composer_, chats_}, this);
+    workspacePanel_ =
+        new TessalWorkspacePanelModel(*hosts_, {executor_, appNavigation_, composer_, chats_, quitState_}, this);
     interactions_ = Interactions::create(executor_, preferences_, clock);
     agentRequests_ = new TessalAgentRequestsModel(
         *hosts_, {executor_, foregroundRun_, interactions_, chats_, quitState_, statusLines_}, this);
@@ -212,16 +214,20 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
-    projects_ = new TessalProjectsModel(*hosts_, executor_, workspaceState_, inspector_, sidebarState_, this);
-    workspace_ = new TessalWorkspaceModel(
-        {executor_, foregroundRun_, workspaceState_, inspector_, activity_, statusLines_, composer_,
-         composerAttachments_, interactions_, agentRequests_, sidebarState_, hosts_.get()},
-        this);
+    projects_ =
+        new TessalProjectsModel(*hosts_, {executor_, workspaceState_, inspector_, sidebarState_, quitState_}, this);
+    workspace_ =
+        new TessalWorkspaceModel(*hosts_,
+                                 {executor_, foregroundRun_, workspaceState_, inspector_, workspacePanel_, taskOverview,
+                                  projects_, activity_, statusLines_, chats_, quitState_, composer_,
+                                  composerAttachments_, interactions_, agentRequests_, sidebarState_},
+                                 this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
     integrations_ = new TessalIntegrations({skills_, composerSkills_, mcpConnections_}, this);
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
-    sidebar_ = new TessalSidebarModel({executor_, sidebarState_, workspaceState_, statusLines_, foregroundRun_,
-                                       computerWork_, scheduledTasks_, projects_, hosts_.get()},
+    sidebar_ = new TessalSidebarModel(*hosts_,
+                                      {executor_, sidebarState_, workspaceState_, statusLines_, foregroundRun_,
+                                       computerWork_, scheduledTasks_, projects_, chats_, quitState_},
                                       this);
     connect(this, &AppModel::conversationsChanged, sidebar_, &TessalSidebarModel::workChanged);
     connect(this, &AppModel::selectedConversationIDChanged, sidebar_, &TessalSidebarModel::workChanged);
@@ -345,12 +351,13 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
             [this] { modelChangesGate_->setScheduledRunning(scheduledRuns_->isRunningScheduledTask()); });
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, sidebar_,
             &TessalSidebarModel::workChanged);
-    attachments_ = new TessalComposerAttachmentsModel(
-        {executor_, composerAttachments_, composer_, foregroundRun_, computerWork_, modelSelection_, hosts_.get()},
-        this);
-    // The attach gates follow their collaborators themselves; the foreground run's changes
-    // and what they ask the host (the selected chat's mode lock, the quit, a scheduled
-    // run), from here.
+    attachments_ = new TessalComposerAttachmentsModel(*hosts_,
+                                                      {executor_, composerAttachments_, composer_, foregroundRun_,
+                                                       computerWork_, modelSelection_, statusLines_, quitState_},
+                                                      this);
+    // The attach gates follow their collaborators themselves; the foreground run's changes,
+    // the quit and what they ask the host (the selected chat's mode lock, a scheduled run),
+    // from here.
     connect(foregroundRunState_, &TessalForegroundRunState::changed, attachments_,
             &TessalComposerAttachmentsModel::refreshGates);
     for (const auto signal :

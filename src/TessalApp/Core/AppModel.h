@@ -91,7 +91,6 @@ class TessalSendingModel;
 class TessalSideChatsModel;
 class TessalSidebarModel;
 class TessalSkillsPresentation;
-class TessalTaskOverviewModel;
 class TessalVoiceTurns;
 class TessalWebAccessing;
 class TessalWorkspaceInspectorState;
@@ -112,18 +111,14 @@ class AppModel : public QObject {
     // The error and status lines, which every feature writes.
     Q_PROPERTY(tessal::TessalStatusLines* statusLines READ statusLines CONSTANT)
     Q_PROPERTY(tessal::TessalAppNavigationState* appNavigation READ appNavigation CONSTANT)
-    Q_PROPERTY(tessal::TessalWorkspaceState* workspaceState READ workspaceState CONSTANT)
-    Q_PROPERTY(tessal::TessalWorkspaceInspectorState* inspector READ inspector CONSTANT)
-    Q_PROPERTY(tessal::TessalTaskOverviewModel* taskOverview READ taskOverview CONSTANT)
-    Q_PROPERTY(tessal::TessalWorkspacePanelModel* workspacePanel READ workspacePanel CONSTANT)
-    Q_PROPERTY(tessal::TessalProjectsModel* projects READ projects CONSTANT)
+    // The open project and, through it, its state, the inspector, the side panel, the task
+    // overview and the projects' operations (Workspace/).
     Q_PROPERTY(tessal::TessalWorkspaceModel* workspace READ workspace CONSTANT)
-    Q_PROPERTY(tessal::TessalSidebarState* sidebarState READ sidebarState CONSTANT)
-    // The sidebar's organisation and every change to it (Sidebar/).
+    // The sidebar's organisation and every change to it, with its state (Sidebar/).
     Q_PROPERTY(tessal::TessalSidebarModel* sidebar READ sidebar CONSTANT)
     // The composer's draft, mode and effort, and its derived values (`view`).
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
-    Q_PROPERTY(tessal::TessalComposerAttachmentState* composerAttachments READ composerAttachments CONSTANT)
+    // The composer's attachments, with their drafts as `state` (Attachments/).
     Q_PROPERTY(tessal::TessalComposerAttachmentsModel* attachments READ attachments CONSTANT)
     Q_PROPERTY(tessal::TessalIntegrations* integrations READ integrations CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationCentre* notifications READ notifications CONSTANT)
@@ -149,8 +144,8 @@ class AppModel : public QObject {
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     // The send and mode gates and whether the history is writable are read from
-    // `conversations`; the inspector's gates from `workspacePanel`; the project tools and the approval mode
-    // from `inspector`; whether MCP connections may change from `integrations.mcpConnections`.
+    // `conversations`; the inspector's gates from `workspace.panel`; the project tools and the approval mode
+    // from `workspace.inspector`; whether MCP connections may change from `integrations.mcpConnections`.
     // Queue (Queue/): the selected chat's queued follow-ups, steering and the suggestion.
     Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
     // The activity log of agent responses and the activity panel's target (Activity/).
@@ -247,15 +242,8 @@ public:
     // The chats linked from a prompt (LinkedChats/TessalLinkedChats.h).
     TessalLinkedChats* linkedChats() const { return linkedChats_; }
 
-    // The side panel and the workspace tools (Workspace/TessalWorkspacePanelModel).
-    TessalWorkspacePanelModel* workspacePanel() const { return workspacePanel_; }
-    // The task overview's snapshot and shortcuts (Workspace/TessalTaskOverviewModel).
-    TessalTaskOverviewModel* taskOverview() const { return taskOverview_; }
-    // The projects' view operations: the folder chooser, opening projects and their
-    // folders, the composer's project menu, the approval mode, the file preview
-    // (Workspace/TessalProjectsModel).
-    TessalProjectsModel* projects() const { return projects_; }
-    // The open project's development events and the revert of a change (Workspace/TessalWorkspaceModel).
+    // The open project's development events and the revert of a change, and the workspace's
+    // other objects (Workspace/TessalWorkspaceModel).
     TessalWorkspaceModel* workspace() const { return workspace_; }
     // Side chats and conversation windows (SideChats/): the operations are the side chats'
     // model's; whether one may be opened from chat `id` now is its gate, here as the seam
@@ -273,12 +261,8 @@ public:
 
     // Sub-models.
     TessalAppNavigationState* appNavigation() const { return appNavigation_; }
-    TessalWorkspaceState* workspaceState() const { return workspaceState_; }
-    TessalWorkspaceInspectorState* inspector() const { return inspector_; }
-    TessalSidebarState* sidebarState() const { return sidebarState_; }
     TessalSidebarModel* sidebar() const { return sidebar_; }
     TessalComposerModel* composer() const { return composer_; }
-    TessalComposerAttachmentState* composerAttachments() const { return composerAttachments_; }
     TessalComposerAttachmentsModel* attachments() const { return attachments_; }
     TessalIntegrations* integrations() const { return integrations_; }
     // The feed, its panel's list and the read set (Notifications/TessalNotificationCentre.h).
@@ -409,7 +393,6 @@ private:
     TessalAppNavigationState* appNavigation_ = nullptr;
     TessalWorkspaceState* workspaceState_ = nullptr;
     TessalWorkspaceInspectorState* inspector_ = nullptr;
-    TessalTaskOverviewModel* taskOverview_ = nullptr;
     TessalWorkspacePanelModel* workspacePanel_ = nullptr;
     TessalProjectsModel* projects_ = nullptr;
     TessalWorkspaceModel* workspace_ = nullptr;

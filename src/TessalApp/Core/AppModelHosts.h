@@ -43,10 +43,6 @@ public:
     void hideScheduledTasks() override;
     std::optional<std::string> fallbackWorkspacePath() const override;
 
-    // Core/AppModelAttachmentsHost.cpp.
-    std::optional<std::string> statusMessage() const override;
-    void attachmentsClearError() override;
-
     // Core/AppModelAutomationHost.cpp.
     bool canStartAgentGoal(const Uuid& id) const override;
     void agentGoalStarted(const Uuid& id) override;
@@ -147,7 +143,7 @@ public:
     void openChosenProjectFolder(const std::filesystem::path& folder) override;
     void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override;
     bool canEditProjectSourceFolders(const std::string& projectPath) const override;
-    bool canChangeProjectsApprovalMode() const override;
+    bool canChangeProjectApprovalMode() const override;
     void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) override;
 
     // Core/AppModelQueueHost.cpp.
@@ -212,13 +208,10 @@ public:
     void selectedLivenessChanged() override;
     void sideChatsInputChanged() override;
 
-    // Core/AppModelSidebarHost.cpp.
-
     // Core/AppModelTaskOverviewHost.cpp.
-    const Conversation* overviewSelectedConversation() const override;
-    void openOverviewFilePreview(const std::string& path) override;
-    void openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,
-                                   const std::optional<Uuid>& subagentID) override;
+    void openProjectFile(const std::string& path) override;
+    void openActivityPanel(const Uuid& conversationID, const Uuid& messageID,
+                           const std::optional<Uuid>& subagentID) override;
 
     // Core/AppModelVoiceHost.cpp.
     bool voiceScheduledTaskActive() const override;
@@ -237,9 +230,6 @@ public:
     void refreshProject() override;
     bool isScheduledTaskExecuting() const override;
     bool canManageModelSelection() const override;
-
-    // Core/AppModelWorkspacePanelHost.cpp.
-    bool canOpenPanelSideChat(const Uuid& conversationID) const override;
 
     // The application model's own operations, as every host names them (Core/AppModelHosts.cpp).
     void setSelectedConversationID(std::optional<Uuid> id) override;

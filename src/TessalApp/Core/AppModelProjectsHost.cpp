@@ -16,7 +16,7 @@ bool AppModel::Hosts::canEditProjectSourceFolders(const std::string& projectPath
     return app_.sidebar_->canEditSidebarProjectFolders(projectPath);
 }
 
-bool AppModel::Hosts::canChangeProjectsApprovalMode() const { return app_.workspace_->canChangeProjectApprovalMode(); }
+bool AppModel::Hosts::canChangeProjectApprovalMode() const { return app_.workspace_->canChangeProjectApprovalMode(); }
 
 void AppModel::Hosts::applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) {
     app_.interactions_->selectProjectApprovalMode(mode);

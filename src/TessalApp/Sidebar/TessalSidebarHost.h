@@ -1,35 +1,22 @@
 #pragma once
 
-// What the sidebar needs of the rest of the application: the chats and the selection,
-// the history they are saved in, whether a side chat or a scheduled task runs, the open
-// project, and the chat and workspace changes that removing a project brings.
+// What the sidebar needs of the rest of the application: whether the history may be
+// written, whether a side chat or a scheduled task runs, the chat and workspace changes that
+// removing a project brings, and the setup of folders added to a project.
 
 #include <filesystem>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "Platform/Uuid.h"
 
 namespace tessal {
 
-struct Conversation;
-
 class TessalSidebarHost {
 public:
     virtual ~TessalSidebarHost() = default;
-    virtual bool isQuitting() const = 0;
-    virtual const std::vector<Conversation>& chats() const = 0;
-    virtual std::optional<Uuid> selectedChatID() const = 0;
-    // The chat to change in place; it is written with the next save of the history.
-    virtual Conversation* conversation(const Uuid& id) = 0;
     virtual bool historyIsWritable() const = 0;
-    virtual bool saveHistory() = 0;
-    // A chat's title changed in place.
-    virtual void chatsChanged() = 0;
     virtual bool isSideChatAnswering(const Uuid& id) const = 0;
     virtual bool isRunningScheduledTask() const = 0;
-    virtual std::optional<std::string> sidebarActiveProjectPath() const = 0;
     virtual void startNewChat() = 0;
     virtual void clearWorkspace() = 0;
     // Writes the starter files into folders just added to a project, on a worker.

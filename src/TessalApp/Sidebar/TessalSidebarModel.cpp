@@ -10,6 +10,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
@@ -59,7 +60,7 @@ std::vector<Uuid> idsOf(const std::vector<Conversation>& conversations) {
 
 }  // namespace
 
-TessalSidebarModel::TessalSidebarModel(Collaborators collaborators, QObject* parent)
+TessalSidebarModel::TessalSidebarModel(TessalSidebarHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent),
       executor_(std::move(collaborators.executor)),
       state_(collaborators.state),
@@ -69,10 +70,12 @@ TessalSidebarModel::TessalSidebarModel(Collaborators collaborators, QObject* par
       computerWork_(collaborators.computerWork),
       scheduledTasks_(collaborators.scheduledTasks),
       projects_(collaborators.projects),
-      host_(*collaborators.host) {}
+      chats_(collaborators.chats),
+      quitState_(collaborators.quitState),
+      host_(host) {}
 
 const Conversation* TessalSidebarModel::chat(const Uuid& id) const {
-    const auto& chats = host_.chats();
+    const auto& chats = chats_->chats();
     const auto found = std::find_if(chats.begin(), chats.end(), [&](const Conversation& c) { return c.id == id; });
     return found == chats.end() ? nullptr : &*found;
 }
@@ -92,7 +95,7 @@ void TessalSidebarModel::clearSidebarError() {
 SidebarOrganization TessalSidebarModel::migratedSidebarOrganization() {
     SidebarOrganization organization;
     std::vector<std::string> candidates = workspace_->recentWorkspacePaths();
-    for (const auto& conversation : host_.chats())
+    for (const auto& conversation : chats_->chats())
         if (auto path = chatProjectPath(conversation)) candidates.push_back(*path);
     for (const auto& candidate : candidates) {
         try {
@@ -106,7 +109,7 @@ SidebarOrganization TessalSidebarModel::migratedSidebarOrganization() {
     for (const auto& project : organization.allProjects()) {
         std::vector<std::string> folders;
         if (selected && *selected == project && open) folders.push_back(sidebar_text::standardizedPath(open->string()));
-        for (const auto& conversation : host_.chats()) {
+        for (const auto& conversation : chats_->chats()) {
             const auto path = chatProjectPath(conversation);
             if (!path || !conversation.workspacePath || sidebar_text::standardizedPath(*path) != project) continue;
             const auto folder = sidebar_text::standardizedPath(*conversation.workspacePath);
@@ -135,7 +138,7 @@ SidebarOrganization TessalSidebarModel::migratedSidebarOrganization() {
             }
         }
     }
-    organization.registerConversations(idsOf(host_.chats()));
+    organization.registerConversations(idsOf(chats_->chats()));
     return organization;
 }
 
@@ -145,7 +148,7 @@ void TessalSidebarModel::loadSidebarOrganization() {
         SidebarOrganization working = loaded ? *loaded : migratedSidebarOrganization();
         // Every start registers the chats the history holds, so a stored sidebar that only
         // lacks some of them is not written again before the window shows.
-        working.registerConversations(idsOf(host_.chats()));
+        working.registerConversations(idsOf(chats_->chats()));
         if (!loaded) state_->sidebarStore.save(working);
         state_->setSidebarOrganization(std::move(working));
     } catch (const std::exception& error) {
@@ -286,7 +289,7 @@ void TessalSidebarModel::removeSidebarConversation(const Uuid& id) {
 bool TessalSidebarModel::renameConversation(const Uuid& id, const std::string& title) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const std::string trimmed = text::trimmed(title);
-    auto* found = host_.conversation(id);
+    auto* found = chats_->edit(id);
     if (trimmed.empty() || text::graphemeCount(trimmed) > kChatNameCharacters ||
         text::containsControlCharacters(trimmed) || !found) {
         reportSidebarError(TessalShownText::key("generalInvalidChatName",
@@ -303,13 +306,13 @@ bool TessalSidebarModel::renameConversation(const Uuid& id, const std::string& t
         found->title = previous;
         return false;
     }
-    host_.chatsChanged();
-    if (host_.saveHistory()) {
+    chats_->announce();
+    if (chats_->save()) {
         clearSidebarError();
         return true;
     }
-    if (auto* again = host_.conversation(id)) again->title = previous;
-    host_.chatsChanged();
+    if (auto* again = chats_->edit(id)) again->title = previous;
+    chats_->announce();
     return false;
 }
 

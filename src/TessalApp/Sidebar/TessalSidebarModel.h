@@ -4,7 +4,8 @@
 // loads (or migrates) the organisation at start, applies each change to a copy that is
 // saved before it is published, and reports a failure once in the error line; and the
 // listings, the archive and the operations on whole projects and their source folders
-// that the sidebar's views call. Main thread only.
+// that the sidebar's views call. The sidebar's organisation with its store is reached
+// through it (`state`). Main thread only.
 
 #include <QObject>
 #include <cstdint>
@@ -23,9 +24,11 @@ namespace tessal {
 
 struct Conversation;
 class MainExecutor;
+class TessalChatList;
 class TessalComputerWorkState;
 class TessalForegroundRun;
 class TessalProjectsModel;
+class TessalQuitState;
 class TessalScheduledTasksModel;
 class TessalSidebarState;
 class TessalStatusLines;
@@ -33,6 +36,9 @@ class TessalWorkspaceState;
 
 class TessalSidebarModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("TessalApp/Basics/TessalSidebarState.h")
+    // The organisation and its store.
+    Q_PROPERTY(tessal::TessalSidebarState* state READ state CONSTANT)
 public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
@@ -43,7 +49,8 @@ public:
         TessalComputerWorkState* computerWork = nullptr;
         TessalScheduledTasksModel* scheduledTasks = nullptr;
         TessalProjectsModel* projects = nullptr;
-        TessalSidebarHost* host = nullptr;
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
     };
 
     // The desktop's side of the sidebar: showing folders in the file manager and the
@@ -61,7 +68,9 @@ public:
             openInEditor;
     };
 
-    explicit TessalSidebarModel(Collaborators collaborators, QObject* parent = nullptr);
+    TessalSidebarModel(TessalSidebarHost& host, Collaborators collaborators, QObject* parent = nullptr);
+
+    TessalSidebarState* state() const { return state_; }
 
     // Reads the saved organisation, or migrates one from the recent projects and the
     // chats when there is none; a store that cannot be read shows a migrated one unsaved.
@@ -84,7 +93,7 @@ public:
     // Expands every folder above `folderID`.
     static void expandSidebarAncestors(const std::optional<Uuid>& folderID, SidebarOrganization& organization);
 
-    // The listings. Listed chats point into the host's chats and last until their next change.
+    // The listings. Listed chats point into the chat list and last until their next change.
     std::vector<std::string> sidebarProjects(const std::optional<Uuid>& folderID) const;
     std::vector<const Conversation*> sidebarChats(const std::optional<Uuid>& folderID) const;
     std::vector<const Conversation*> sidebarProjectChats(const std::string& path) const;
@@ -140,6 +149,8 @@ private:
     TessalComputerWorkState* computerWork_;
     TessalScheduledTasksModel* scheduledTasks_;
     TessalProjectsModel* projects_;
+    TessalChatList* chats_;
+    TessalQuitState* quitState_;
     TessalSidebarHost& host_;
     // The last sidebar failure this model put into the error line, kept as shown.
     std::optional<TessalShownText> lastSidebarError_;

@@ -7,6 +7,8 @@
 #include "Platform/MainExecutor.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
@@ -46,7 +48,7 @@ std::vector<const Conversation*> TessalSidebarModel::sidebarChats(const std::opt
     if (!folderID)
         for (const auto& path : organization.allProjects()) registered.insert(path);
     std::vector<const Conversation*> result;
-    for (const auto& conversation : host_.chats()) {
+    for (const auto& conversation : chats_->chats()) {
         if (organization.isConversationArchived(conversation.id)) continue;
         const auto item = SidebarItem::conversation(conversation.id);
         if (organization.isPinned(item) || organization.folderID(item) != folderID) continue;
@@ -63,7 +65,7 @@ std::vector<const Conversation*> TessalSidebarModel::sidebarProjectChats(const s
     const auto& organization = state_->sidebarOrganization();
     const auto wanted = sidebar_text::standardizedPath(path);
     std::vector<const Conversation*> result;
-    for (const auto& conversation : host_.chats()) {
+    for (const auto& conversation : chats_->chats()) {
         if (organization.isConversationArchived(conversation.id)) continue;
         const auto project = sidebarChatProjectOf(conversation);
         if (!project || !sidebar_text::canonicallyEqual(*project, wanted)) continue;
@@ -90,7 +92,7 @@ std::vector<SidebarFolder> TessalSidebarModel::sidebarFolderMoveTargets(const Uu
 std::vector<const Conversation*> TessalSidebarModel::archivedSidebarConversations() const {
     const auto& organization = state_->sidebarOrganization();
     std::vector<const Conversation*> result;
-    for (const auto& conversation : host_.chats())
+    for (const auto& conversation : chats_->chats())
         if (organization.isConversationArchived(conversation.id)) result.push_back(&conversation);
     std::stable_sort(result.begin(), result.end(),
                      [](const Conversation* a, const Conversation* b) { return a->updatedAt > b->updatedAt; });
@@ -116,7 +118,7 @@ bool TessalSidebarModel::restoreSidebarConversation(const Uuid& id) {
 std::vector<const Conversation*> TessalSidebarModel::sidebarProjectConversations(const std::string& path) const {
     const auto wanted = sidebar_text::standardizedPath(path);
     std::vector<const Conversation*> result;
-    for (const auto& conversation : host_.chats()) {
+    for (const auto& conversation : chats_->chats()) {
         const auto project = sidebarChatProjectOf(conversation);
         if (project && sidebar_text::canonicallyEqual(*project, wanted)) result.push_back(&conversation);
     }
@@ -135,17 +137,17 @@ bool TessalSidebarModel::isSidebarConversationActive(const Uuid& id) const {
     if (foregroundRun_->response(id)) return true;
     const auto& goal = computerWork_->pendingAgentGoal();
     if (goal && goal->conversationID == id) return true;
-    if (host_.selectedChatID() == id && computerWork_->isComputerWorkActive()) return true;
+    if (chats_->selectedID() == id && computerWork_->isComputerWorkActive()) return true;
     if (foregroundRun_->isStoppingDevelopment() && foregroundRun_->stoppingDevelopmentConversationID() == id)
         return true;
     return scheduledTasks_->activeRunConversationID() == id;
 }
 
 bool TessalSidebarModel::canRemoveSidebarProject(const std::string& path) const {
-    if (host_.isQuitting()) return false;
+    if (quitState_->isQuitting()) return false;
     for (const auto* conversation : sidebarProjectConversations(path))
         if (isSidebarConversationActive(conversation->id)) return false;
-    const auto active = host_.sidebarActiveProjectPath();
+    const auto active = workspace_->activeProjectPath();
     if (active && *active == sidebar_text::standardizedPath(path)) {
         if (foregroundRun_->isGenerating() || computerWork_->isComputerWorkActive() ||
             foregroundRun_->isStoppingDevelopment() || host_.isRunningScheduledTask())
@@ -162,7 +164,7 @@ bool TessalSidebarModel::removeSidebarProject(const std::string& path) {
         return false;
     }
     const auto standardized = sidebar_text::standardizedPath(path);
-    const auto active = host_.sidebarActiveProjectPath();
+    const auto active = workspace_->activeProjectPath();
     const bool wasActive = active && *active == standardized;
     if (!changeSidebar(
             [&](SidebarOrganization& organization) { organization.removeItem(SidebarItem::project(standardized)); }))
@@ -203,7 +205,7 @@ bool TessalSidebarModel::archiveSidebarProject(const std::string& path) {
     for (const auto* conversation : sidebarProjectConversations(path)) ids.push_back(conversation->id);
     if (!changeSidebar([&](SidebarOrganization& organization) { organization.archiveConversations(ids); }))
         return false;
-    if (const auto selected = host_.selectedChatID();
+    if (const auto selected = chats_->selectedID();
         selected && std::find(ids.begin(), ids.end(), *selected) != ids.end())
         host_.startNewChat();
     return true;

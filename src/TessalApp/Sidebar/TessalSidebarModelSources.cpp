@@ -43,7 +43,7 @@ void TessalSidebarModel::restoreSidebarProjectSelection() {
 
 bool TessalSidebarModel::canEditSidebarProjectFolders(const std::string& path) const {
     if (!canRemoveSidebarProject(path)) return false;
-    const auto active = host_.sidebarActiveProjectPath();
+    const auto active = workspace_->activeProjectPath();
     if (!active || *active != path) return true;
     return !workspace_->isLoadingWorkspace();
 }
@@ -72,7 +72,7 @@ bool TessalSidebarModel::saveSidebarProject(const std::string& path, const std::
     std::vector<std::filesystem::path> added;
     for (const auto& folder : folders)
         if (!holdsFolder(existing, folder)) added.emplace_back(folder);
-    const auto active = host_.sidebarActiveProjectPath();
+    const auto active = workspace_->activeProjectPath();
     const auto& url = workspace_->workspaceURL();
     if (active && *active == path && url) {
         const auto root = sidebar_text::standardizedPath(url->string());

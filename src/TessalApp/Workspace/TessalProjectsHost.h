@@ -1,11 +1,10 @@
 #pragma once
 
-// What the projects' view operations need of the rest of the application: whether it is
-// quitting, opening a folder in a new chat, the active sidebar project, the approval
-// mode's gate, and the waiting command approval with its chat or scheduled task.
+// What the projects' view operations need of the rest of the application: opening a folder
+// in a new chat, whether a project's source folders may change, and the approval mode's
+// gate and choice.
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "Platform/Uuid.h"
@@ -19,14 +18,12 @@ struct Conversation;
 class TessalProjectsHost {
 public:
     virtual ~TessalProjectsHost() = default;
-    virtual bool isQuitting() const = 0;
     // Opens a chosen folder as its own project in a new chat, unless it is loaded already.
     virtual void openChosenProjectFolder(const std::filesystem::path& folder) = 0;
     // Starts a new chat and loads `folder` (standardized) as a source folder of `projectPath`.
     virtual void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) = 0;
-    virtual std::optional<std::string> sidebarActiveProjectPath() const = 0;
     virtual bool canEditProjectSourceFolders(const std::string& projectPath) const = 0;
-    virtual bool canChangeProjectsApprovalMode() const = 0;
+    virtual bool canChangeProjectApprovalMode() const = 0;
     virtual void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "Platform/StoragePaths.h"
 #include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Workspace/TessalComposerProjectMenuPresentation.h"
 #include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
@@ -28,19 +29,18 @@ bool listsSourceFolder(const std::vector<std::string>& folders, const std::strin
 
 }  // namespace
 
-TessalProjectsModel::TessalProjectsModel(TessalProjectsHost& host, std::shared_ptr<MainExecutor> executor,
-                                         TessalWorkspaceState* workspace, TessalWorkspaceInspectorState* inspector,
-                                         TessalSidebarState* sidebar, QObject* parent)
+TessalProjectsModel::TessalProjectsModel(TessalProjectsHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent),
       host_(host),
-      executor_(std::move(executor)),
-      workspace_(workspace),
-      inspector_(inspector),
-      sidebar_(sidebar) {}
+      executor_(std::move(collaborators.executor)),
+      workspace_(collaborators.workspace),
+      inspector_(collaborators.inspector),
+      sidebar_(collaborators.sidebar),
+      quitState_(collaborators.quitState) {}
 
 void TessalProjectsModel::chooseWorkspace() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (host_.isQuitting()) return;
+    if (quitState_->isQuitting()) return;
     folderChooserToken_ = Uuid::random();
     emit folderChooserRequested(QString::fromStdString(folderChooserToken_->text()));
 }
@@ -49,7 +49,7 @@ void TessalProjectsModel::answerFolderChooser(const QString& token, const QUrl& 
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!folderChooserToken_ || token.toStdString() != folderChooserToken_->text()) return;
     folderChooserToken_.reset();
-    if (host_.isQuitting() || !folder.isValid() || !folder.isLocalFile()) return;
+    if (quitState_->isQuitting() || !folder.isValid() || !folder.isLocalFile()) return;
     host_.openChosenProjectFolder(folder.toLocalFile().toStdString());
 }
 
@@ -57,7 +57,7 @@ QUrl TessalProjectsModel::folderChooserStart() const { return QUrl::fromLocalFil
 
 void TessalProjectsModel::selectProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (host_.canChangeProjectsApprovalMode()) host_.applyProjectApprovalMode(mode);
+    if (host_.canChangeProjectApprovalMode()) host_.applyProjectApprovalMode(mode);
 }
 
 void TessalProjectsModel::selectProjectApprovalMode(const QString& mode) {
@@ -96,7 +96,7 @@ void TessalProjectsModel::openProjectFile(const std::string& path) {
 void TessalProjectsModel::openRecentProject(const std::string& path) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto folders = sidebar_->sidebarOrganization().projectSourceFolders(path);
-    const auto active = host_.sidebarActiveProjectPath();
+    const auto active = workspace_->activeProjectPath();
     const auto& url = workspace_->workspaceURL();
     const std::string current = url ? url->string() : std::string();
     if (active && *active == path && listsSourceFolder(folders, current)) {
@@ -108,10 +108,10 @@ void TessalProjectsModel::openRecentProject(const std::string& path) {
 
 void TessalProjectsModel::openSidebarProjectSourceFolder(const std::string& folder, const std::string& projectPath) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (host_.isQuitting() || folder.empty() || folder.front() != '/') return;
+    if (quitState_->isQuitting() || folder.empty() || folder.front() != '/') return;
     const auto standardized = sidebar_text::standardizedPath(folder);
     if (!listsSourceFolder(sidebar_->sidebarOrganization().projectSourceFolders(projectPath), standardized)) return;
-    const auto active = host_.sidebarActiveProjectPath();
+    const auto active = workspace_->activeProjectPath();
     const auto& url = workspace_->workspaceURL();
     if (active && *active == projectPath && url && sidebar_text::standardizedPath(url->string()) == standardized &&
         workspace_->developmentWorkspace)
@@ -122,7 +122,7 @@ void TessalProjectsModel::openSidebarProjectSourceFolder(const std::string& fold
 QVariantMap TessalProjectsModel::composerProjectMenu() const {
     namespace presentation = TessalComposerProjectMenuPresentation;
     presentation::Input input;
-    input.projectPath = host_.sidebarActiveProjectPath();
+    input.projectPath = workspace_->activeProjectPath();
     const auto& organization = sidebar_->sidebarOrganization();
     if (input.projectPath) {
         input.projectDisplayName = organization.projectDisplayName(*input.projectPath);

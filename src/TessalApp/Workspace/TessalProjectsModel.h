@@ -19,6 +19,7 @@
 
 namespace tessal {
 
+class TessalQuitState;
 class TessalSidebarState;
 class TessalWorkspaceInspectorState;
 class TessalWorkspaceState;
@@ -26,9 +27,15 @@ class TessalWorkspaceState;
 class TessalProjectsModel : public QObject {
     Q_OBJECT
 public:
-    TessalProjectsModel(TessalProjectsHost& host, std::shared_ptr<MainExecutor> executor,
-                        TessalWorkspaceState* workspace, TessalWorkspaceInspectorState* inspector,
-                        TessalSidebarState* sidebar, QObject* parent = nullptr);
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        TessalWorkspaceState* workspace = nullptr;
+        TessalWorkspaceInspectorState* inspector = nullptr;
+        TessalSidebarState* sidebar = nullptr;
+        TessalQuitState* quitState = nullptr;
+    };
+
+    TessalProjectsModel(TessalProjectsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     // The folder chooser is a port: this asks the window with a token
     // (folderChooserRequested), and the window answers with the token and the folder, or
@@ -69,6 +76,7 @@ private:
     TessalWorkspaceState* workspace_;
     TessalWorkspaceInspectorState* inspector_;
     TessalSidebarState* sidebar_;
+    TessalQuitState* quitState_;
     // The folder chooser's question that an answer must name.
     std::optional<Uuid> folderChooserToken_;
 };

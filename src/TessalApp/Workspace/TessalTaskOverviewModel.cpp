@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/History/Conversation.h"
@@ -18,20 +19,19 @@ std::optional<std::string> openFolderPath(const TessalWorkspaceState& state) {
 
 }  // namespace
 
-TessalTaskOverviewModel::TessalTaskOverviewModel(TessalTaskOverviewHost& host, std::shared_ptr<MainExecutor> executor,
-                                                 TessalAppNavigationState* navigation, TessalWorkspaceState* workspace,
-                                                 TessalWorkspaceInspectorState* inspector,
-                                                 TessalComposerModel* composer, QObject* parent)
+TessalTaskOverviewModel::TessalTaskOverviewModel(TessalTaskOverviewHost& host, Collaborators collaborators,
+                                                 QObject* parent)
     : QObject(parent),
       host_(host),
-      executor_(std::move(executor)),
-      navigation_(navigation),
-      workspace_(workspace),
-      inspector_(inspector),
-      composer_(composer) {}
+      executor_(std::move(collaborators.executor)),
+      navigation_(collaborators.navigation),
+      workspace_(collaborators.workspace),
+      inspector_(collaborators.inspector),
+      composer_(collaborators.composer),
+      chats_(collaborators.chats) {}
 
 TessalTaskOverviewSnapshot TessalTaskOverviewModel::snapshot() const {
-    const Conversation* chat = host_.overviewSelectedConversation();
+    const Conversation* chat = chats_->selected();
     const auto openFolder = openFolderPath(*workspace_);
     const std::optional<std::string> chatFolder = chat ? chat->workspacePath : openFolder;
     TessalTaskOverviewProject project;
@@ -42,7 +42,7 @@ TessalTaskOverviewSnapshot TessalTaskOverviewModel::snapshot() const {
 
 void TessalTaskOverviewModel::openInspector(ProjectInspectorTab tab, const TessalTaskOverviewSnapshot& context) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (context.conversationID != host_.selectedChatID()) return;
+    if (context.conversationID != chats_->selectedID()) return;
     if (!context.project.path) return;
     const auto openFolder = openFolderPath(*workspace_);
     if (!openFolder || *openFolder != *context.project.path) return;
@@ -54,7 +54,7 @@ void TessalTaskOverviewModel::openInspector(ProjectInspectorTab tab, const Tessa
 
 void TessalTaskOverviewModel::openOutput(const std::string& path, const TessalTaskOverviewSnapshot& context) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (context.conversationID != host_.selectedChatID() || !context.project.path) return;
+    if (context.conversationID != chats_->selectedID() || !context.project.path) return;
     const auto openFolder = openFolderPath(*workspace_);
     if (!openFolder || *openFolder != *context.project.path || composer_->mode() == ComposerMode::chat) return;
     const auto& changes = inspector_->developmentChanges;
@@ -64,7 +64,7 @@ void TessalTaskOverviewModel::openOutput(const std::string& path, const TessalTa
     if (file != files.end()) {
         const std::string listed = file->path;
         openInspector(ProjectInspectorTab::files, context);
-        host_.openOverviewFilePreview(listed);
+        host_.openProjectFile(listed);
         return;
     }
     openInspector(ProjectInspectorTab::changes, context);
@@ -75,9 +75,9 @@ void TessalTaskOverviewModel::openOutput(const std::string& path, const TessalTa
 void TessalTaskOverviewModel::openActivity(const TessalTaskOverviewSnapshot& context,
                                            const std::optional<Uuid>& subagentID) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (!context.conversationID || context.conversationID != host_.selectedChatID()) return;
+    if (!context.conversationID || context.conversationID != chats_->selectedID()) return;
     if (!context.response) return;
-    host_.openOverviewActivityPanel(*context.conversationID, context.response->id, subagentID);
+    host_.openActivityPanel(*context.conversationID, context.response->id, subagentID);
 }
 
 }  // namespace tessal

@@ -20,16 +20,23 @@
 namespace tessal {
 
 class TessalAppNavigationState;
+class TessalChatList;
 class TessalComposerModel;
 class TessalWorkspaceState;
 
 class TessalTaskOverviewModel : public QObject {
     Q_OBJECT
 public:
-    TessalTaskOverviewModel(TessalTaskOverviewHost& host, std::shared_ptr<MainExecutor> executor,
-                            TessalAppNavigationState* navigation, TessalWorkspaceState* workspace,
-                            TessalWorkspaceInspectorState* inspector, TessalComposerModel* composer,
-                            QObject* parent = nullptr);
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        TessalAppNavigationState* navigation = nullptr;
+        TessalWorkspaceState* workspace = nullptr;
+        TessalWorkspaceInspectorState* inspector = nullptr;
+        TessalComposerModel* composer = nullptr;
+        TessalChatList* chats = nullptr;
+    };
+
+    TessalTaskOverviewModel(TessalTaskOverviewHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     TessalTaskOverviewSnapshot snapshot() const;
     void openInspector(ProjectInspectorTab tab, const TessalTaskOverviewSnapshot& context);
@@ -44,6 +51,7 @@ private:
     TessalWorkspaceState* workspace_;
     TessalWorkspaceInspectorState* inspector_;
     TessalComposerModel* composer_;
+    TessalChatList* chats_;
 };
 
 }  // namespace tessal

@@ -1,10 +1,9 @@
 #pragma once
 
 // What the open project's events, its revert, the opening of chosen folders and the
-// adoption of the agent's folder need of the rest of the application: whether it quits,
-// the chats and the selection with their saving, the sidebar's organisation, whether
-// scheduled work or an attachment import runs, the model selection's gate, a new chat,
-// and the selection and loading of a project folder.
+// adoption of the agent's folder need of the rest of the application: stopping the reply,
+// the sidebar's organisation, whether scheduled work runs, the model selection's gate,
+// a new chat, and the selection and loading of a project folder.
 
 #include <filesystem>
 #include <functional>
@@ -13,7 +12,6 @@
 #include <string>
 
 #include "Platform/Uuid.h"
-#include "TessalConversation/History/Conversation.h"
 #include "TessalCore/Organisation/SidebarOrganization.h"
 
 namespace tessal {
@@ -24,17 +22,8 @@ class ProjectWorkspace;
 class TessalWorkspaceHost {
 public:
     virtual ~TessalWorkspaceHost() = default;
-    virtual bool isQuitting() const = 0;
-    virtual std::optional<Uuid> selectedChatID() const = 0;
-    virtual const std::vector<Conversation>& chats() const = 0;
-    // The chat for writing (its next save copies it again), or null.
-    virtual Conversation* conversation(const Uuid& id) = 0;
-    virtual const Conversation* selectedConversation() const = 0;
     // Stops the reply that runs in the foreground only, when the open folder changes.
     virtual void stopGeneration() = 0;
-    virtual void conversationChanged(const Uuid& id) = 0;
-    // Saves the chats now; a failure goes to the error line. True when saved.
-    virtual bool saveHistory() = 0;
     // Applies `change` to a copy of the organisation, saves and publishes it; false
     // when that failed and nothing changed.
     virtual bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) = 0;
@@ -42,7 +31,6 @@ public:
     // Whether a scheduled task's run executes now.
     virtual bool isScheduledTaskExecuting() const = 0;
     virtual bool canManageModelSelection() const = 0;
-    virtual bool isImportingAttachments() const = 0;
     virtual void startNewChat() = 0;
     // Shows `folder` as loading and returns the selection's token.
     virtual Uuid prepareWorkspaceSelection(const std::filesystem::path& folder,

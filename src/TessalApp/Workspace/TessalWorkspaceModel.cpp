@@ -15,6 +15,8 @@
 #include "TessalApp/Activity/TessalDevelopmentEventText.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -76,20 +78,25 @@ struct AdoptedListing {
 
 }  // namespace
 
-TessalWorkspaceModel::TessalWorkspaceModel(Collaborators collaborators, QObject* parent)
+TessalWorkspaceModel::TessalWorkspaceModel(TessalWorkspaceHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent),
       executor_(std::move(collaborators.executor)),
       foregroundRun_(std::move(collaborators.foregroundRun)),
-      workspace_(collaborators.workspace),
+      workspace_(collaborators.state),
       inspector_(collaborators.inspector),
+      panel_(collaborators.panel),
+      taskOverview_(collaborators.taskOverview),
+      projects_(collaborators.projects),
       activity_(collaborators.activity),
       statusLines_(collaborators.statusLines),
+      chats_(collaborators.chats),
+      quitState_(collaborators.quitState),
       composer_(collaborators.composer),
       attachments_(collaborators.attachments),
       interactions_(std::move(collaborators.interactions)),
       agentRequests_(collaborators.agentRequests),
       sidebar_(collaborators.sidebar),
-      host_(*collaborators.host) {}
+      host_(host) {}
 
 void TessalWorkspaceModel::openChosenWorkspace(const std::filesystem::path& folder) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
@@ -112,7 +119,8 @@ void TessalWorkspaceModel::loadAddedWorkspace(const std::filesystem::path& folde
         const auto failure = prepareProjectFolder(folder);
         executor->post([weak, folder, expectedSelectionID, failure] {
             // A newer selection: the starter files stay, nothing is reported or loaded.
-            if (!weak || weak->host_.isQuitting() || weak->attachments_->selectionToken != expectedSelectionID) return;
+            if (!weak || weak->quitState_->isQuitting() || weak->attachments_->selectionToken != expectedSelectionID)
+                return;
             weak->reportProjectSetupFailures(failure ? std::vector<std::string>{*failure} : std::vector<std::string>{});
             weak->host_.loadWorkspaceFolder(folder, std::nullopt, expectedSelectionID, std::nullopt, nullptr);
         });
@@ -129,7 +137,7 @@ void TessalWorkspaceModel::initializeAddedProjectFolders(const std::vector<std::
         for (const auto& folder : folders)
             if (auto failure = prepareProjectFolder(folder)) failures.push_back(std::move(*failure));
         executor->post([weak, failures] {
-            if (weak && !weak->host_.isQuitting()) weak->reportProjectSetupFailures(failures);
+            if (weak && !weak->quitState_->isQuitting()) weak->reportProjectSetupFailures(failures);
         });
     });
 }
@@ -152,7 +160,7 @@ void TessalWorkspaceModel::reportProjectSetupFailures(const std::vector<std::str
 
 bool TessalWorkspaceModel::canChangeProjectApprovalMode() const {
     return host_.canManageModelSelection() && !composer_->isEditingQueuedMessage() &&
-           !workspace_->isLoadingWorkspace() && !host_.isImportingAttachments();
+           !workspace_->isLoadingWorkspace() && !attachments_->isImporting();
 }
 
 void TessalWorkspaceModel::adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace,
@@ -208,7 +216,7 @@ void TessalWorkspaceModel::publishAdoptedProject(const std::shared_ptr<Developme
                                                  const std::vector<DevelopmentChange>& changes) {
     if (!agentRequests_->ownsInteractiveWorkResponse(owner) || host_.isRunningScheduledTask())
         throw CancellationError();
-    const auto& chats = host_.chats();
+    const auto& chats = chats_->chats();
     const auto index = std::find_if(chats.begin(), chats.end(),
                                     [&owner](const Conversation& chat) { return chat.id == owner.conversationID; });
     if (index == chats.end()) throw CancellationError();
@@ -230,17 +238,17 @@ void TessalWorkspaceModel::publishAdoptedProject(const std::shared_ptr<Developme
             }
         }))
         throw adoptedProjectSaveFailed();
-    auto* chat = host_.conversation(owner.conversationID);
+    auto* chat = chats_->edit(owner.conversationID);
     chat->workspacePath = path;
     chat->projectPath = projectPath;
-    if (!host_.saveHistory()) {
-        *host_.conversation(owner.conversationID) = saved;
+    if (!chats_->save()) {
+        *chats_->edit(owner.conversationID) = saved;
         host_.changeSidebarOrganization([&organization](SidebarOrganization& changed) { changed = organization; });
         throw adoptedProjectSaveFailed();
     }
-    host_.conversationChanged(owner.conversationID);
+    chats_->announce(owner.conversationID);
     workspace_->developmentWorkspaces[workspace->rootURL().string()] = workspace;
-    if (host_.selectedChatID() != owner.conversationID) return;
+    if (chats_->selectedID() != owner.conversationID) return;
     setCreatedProjectWorkspace(listed, workspace);
     workspace_->setWorkspaceURL(folder);
     workspace_->setSelectedProjectPath(projectPath);
@@ -267,7 +275,7 @@ void TessalWorkspaceModel::handleDevelopmentEvent(const DevelopmentEvent& event,
     inspector_->record(event);
     inspector_->trimTerminalOutput();
     if (event.kind == DevelopmentEvent::Kind::commandOutput) return;
-    if (host_.selectedChatID() == conversationID) {
+    if (chats_->selectedID() == conversationID) {
         if (event.kind == DevelopmentEvent::Kind::fileChanged) refreshProject();
         statusLines_->setStatus(text::graphemePrefix(localizedMessage(event), kStatusGraphemes));
     }
@@ -407,7 +415,7 @@ void TessalWorkspaceModel::revertChange(const std::string& path) {
     };
     // The checks again in a later main-thread turn, right before the file is touched.
     executor_->post([weak, development, url, path, stillCaptured] {
-        if (!weak || weak->host_.isQuitting() || weak->workRuns() || !stillCaptured()) return;
+        if (!weak || weak->quitState_->isQuitting() || weak->workRuns() || !stillCaptured()) return;
         auto executor = weak->executor_;
         startDetachedWork({}, [weak, executor, development, url, path, stillCaptured] {
             std::exception_ptr failure;

@@ -6,6 +6,8 @@
 // inspector, the status line of the selected chat, the activity log, in that order) and
 // reverting one recorded change, the refresh of the open project's development
 // listing (one per workspace at a time, latest wins), and loading and clearing a folder.
+// The workspace feature's other objects are reached through it: the open folder's state,
+// the inspector's data, the side panel, the task overview and the projects' operations.
 // Main thread only.
 
 #include <QObject>
@@ -36,35 +38,64 @@ namespace tessal {
 class MainExecutor;
 class TessalActivityModel;
 class TessalAgentRequestsModel;
+class TessalChatList;
 class TessalComposerAttachmentState;
 class TessalComposerModel;
 class TessalForegroundRun;
+class TessalProjectsModel;
+class TessalQuitState;
 class TessalSidebarState;
 class TessalStatusLines;
+class TessalTaskOverviewModel;
 class TessalWorkspaceInspectorState;
+class TessalWorkspacePanelModel;
 class TessalWorkspaceState;
 
 class TessalWorkspaceModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("TessalApp/Workspace/TessalProjectsModel.h")
+    Q_MOC_INCLUDE("TessalApp/Workspace/TessalTaskOverviewModel.h")
+    Q_MOC_INCLUDE("TessalApp/Workspace/TessalWorkspaceInspectorState.h")
+    Q_MOC_INCLUDE("TessalApp/Workspace/TessalWorkspacePanelModel.h")
+    Q_MOC_INCLUDE("TessalApp/Workspace/TessalWorkspaceState.h")
+    // The open folder, the selected project, the recents and the project services.
+    Q_PROPERTY(tessal::TessalWorkspaceState* state READ state CONSTANT)
+    // The inspector's data and its recording of agent runs.
+    Q_PROPERTY(tessal::TessalWorkspaceInspectorState* inspector READ inspector CONSTANT)
+    // The side panel's visibility and toggle, and the workspace tools' offers.
+    Q_PROPERTY(tessal::TessalWorkspacePanelModel* panel READ panel CONSTANT)
+    Q_PROPERTY(tessal::TessalTaskOverviewModel* taskOverview READ taskOverview CONSTANT)
+    // The folder chooser, opening projects and their folders, the approval mode, the preview.
+    Q_PROPERTY(tessal::TessalProjectsModel* projects READ projects CONSTANT)
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
 
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
-        TessalWorkspaceState* workspace = nullptr;
+        TessalWorkspaceState* state = nullptr;
         TessalWorkspaceInspectorState* inspector = nullptr;
+        TessalWorkspacePanelModel* panel = nullptr;
+        TessalTaskOverviewModel* taskOverview = nullptr;
+        TessalProjectsModel* projects = nullptr;
         TessalActivityModel* activity = nullptr;
         TessalStatusLines* statusLines = nullptr;
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
         TessalComposerModel* composer = nullptr;
         TessalComposerAttachmentState* attachments = nullptr;
         std::shared_ptr<Interactions> interactions;
         TessalAgentRequestsModel* agentRequests = nullptr;
         TessalSidebarState* sidebar = nullptr;
-        TessalWorkspaceHost* host = nullptr;
     };
 
-    explicit TessalWorkspaceModel(Collaborators collaborators, QObject* parent = nullptr);
+    TessalWorkspaceModel(TessalWorkspaceHost& host, Collaborators collaborators, QObject* parent = nullptr);
+
+    TessalWorkspaceState* state() const { return workspace_; }
+    TessalWorkspaceInspectorState* inspector() const { return inspector_; }
+    TessalWorkspacePanelModel* panel() const { return panel_; }
+    TessalTaskOverviewModel* taskOverview() const { return taskOverview_; }
+    TessalProjectsModel* projects() const { return projects_; }
 
     // Opens a chosen folder as its own project in a new chat, unless it is loaded already.
     void openChosenWorkspace(const std::filesystem::path& folder);
@@ -150,8 +181,13 @@ private:
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     TessalWorkspaceState* workspace_;
     TessalWorkspaceInspectorState* inspector_;
+    TessalWorkspacePanelModel* panel_;
+    TessalTaskOverviewModel* taskOverview_;
+    TessalProjectsModel* projects_;
     TessalActivityModel* activity_;
     TessalStatusLines* statusLines_;
+    TessalChatList* chats_;
+    TessalQuitState* quitState_;
     TessalComposerModel* composer_;
     TessalComposerAttachmentState* attachments_;
     std::shared_ptr<Interactions> interactions_;

@@ -9,6 +9,8 @@
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -86,7 +88,7 @@ void TessalWorkspaceModel::loadWorkspaceFolder(const std::filesystem::path& fold
     auto finish = [done = std::move(done)] {
         if (done) done();
     };
-    if (host_.isQuitting() || (expectedConversationID && host_.selectedChatID() != expectedConversationID) ||
+    if (quitState_->isQuitting() || (expectedConversationID && chats_->selectedID() != expectedConversationID) ||
         (expectedSelectionID && attachments_->selectionToken != *expectedSelectionID)) {
         finish();
         return;
@@ -111,7 +113,7 @@ void TessalWorkspaceModel::loadWorkspaceFolder(const std::filesystem::path& fold
         auto current = [&] {
             try {
                 return callOnMain<bool>(*executor, {}, [weak, token] {
-                    return weak && !weak->host_.isQuitting() && weak->attachments_->selectionToken == token;
+                    return weak && !weak->quitState_->isQuitting() && weak->attachments_->selectionToken == token;
                 });
             } catch (const CancellationError&) {
                 return false;
@@ -154,7 +156,7 @@ void TessalWorkspaceModel::loadWorkspaceFolder(const std::filesystem::path& fold
 
 void TessalWorkspaceModel::failWorkspaceLoad(const Uuid& token, const std::string& description) {
     if (attachments_->selectionToken != token) return;
-    if (!host_.isQuitting()) {
+    if (!quitState_->isQuitting()) {
         const std::string message = TessalAppText::bundle().format("statusWorkspaceOpenFailure",
                                                                    "Workspace could not be opened. %@", {description});
         workspace_->workspaceOpeningError = message;
@@ -172,7 +174,7 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
                                                const std::optional<Uuid>& expectedConversationID) {
     if (attachments_->selectionToken != token)
         return;  // stale: the newer selection owns every field, the loading flag too
-    if (host_.isQuitting() || (expectedConversationID && host_.selectedChatID() != expectedConversationID)) {
+    if (quitState_->isQuitting() || (expectedConversationID && chats_->selectedID() != expectedConversationID)) {
         workspace_->setLoadingWorkspace(false);
         return;
     }
@@ -208,12 +210,12 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
                 {rootPath});
     });
     if (expectedConversationID) {
-        if (auto* chat = host_.conversation(*expectedConversationID)) {
+        if (auto* chat = chats_->edit(*expectedConversationID)) {
             const auto effective = chat->projectPath ? chat->projectPath : chat->workspacePath;
             if (chat->workspacePath != rootPath || effective != selectedPath) {
                 chat->workspacePath = rootPath;
                 chat->projectPath = selectedPath;
-                host_.saveHistory();
+                chats_->save();
             }
         }
     }
@@ -221,9 +223,7 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
 }
 
 std::optional<std::string> TessalWorkspaceModel::sidebarActiveProjectPath() const {
-    if (workspace_->selectedProjectPath()) return workspace_->selectedProjectPath();
-    if (workspace_->workspaceURL()) return standardized(*workspace_->workspaceURL());
-    return std::nullopt;
+    return workspace_->activeProjectPath();
 }
 
 bool TessalWorkspaceModel::selectedProjectSourceFolderIsAttached() const {
@@ -241,7 +241,7 @@ bool TessalWorkspaceModel::selectedProjectBindingMatches() const {
     const auto& development = workspace_->developmentWorkspace;
     const auto& url = workspace_->workspaceURL();
     if (!development || !url || development->rootURL() != *url) return false;
-    const auto* selected = host_.selectedConversation();
+    const auto* selected = chats_->selected();
     if (!selected) return true;
     if (!selected->workspacePath || standardized(*selected->workspacePath) != standardized(*url)) return false;
     const auto effective = selected->projectPath ? selected->projectPath : selected->workspacePath;
@@ -251,7 +251,7 @@ bool TessalWorkspaceModel::selectedProjectBindingMatches() const {
 }
 
 void TessalWorkspaceModel::selectConversationProject(const Uuid& id, bool loadProject) {
-    const auto* selected = host_.selectedConversation();
+    const auto* selected = chats_->selected();
     if (!selected || selected->id != id) return;
     const auto workspacePath = selected->workspacePath;
     const auto projectPath = selected->projectPath ? selected->projectPath : workspacePath;

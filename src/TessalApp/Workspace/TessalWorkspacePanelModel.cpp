@@ -3,16 +3,22 @@
 #include <utility>
 
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceText.h"
 
 namespace tessal {
 
-TessalWorkspacePanelModel::TessalWorkspacePanelModel(TessalWorkspacePanelHost& host,
-                                                     std::shared_ptr<MainExecutor> executor,
-                                                     TessalAppNavigationState* navigation,
-                                                     TessalComposerModel* composer, QObject* parent)
-    : QObject(parent), host_(host), executor_(std::move(executor)), navigation_(navigation), composer_(composer) {
+TessalWorkspacePanelModel::TessalWorkspacePanelModel(TessalWorkspacePanelHost& host, Collaborators collaborators,
+                                                     QObject* parent)
+    : QObject(parent),
+      host_(host),
+      executor_(std::move(collaborators.executor)),
+      navigation_(collaborators.navigation),
+      composer_(collaborators.composer),
+      chats_(collaborators.chats),
+      quitState_(collaborators.quitState) {
     inspectorVisible_ = isInspectorVisible();
     canToggleInspector_ = canToggleInspector();
     connect(navigation_, &TessalAppNavigationState::changed, this, &TessalWorkspacePanelModel::refreshInspectorGates);
@@ -49,14 +55,14 @@ void TessalWorkspacePanelModel::toggleInspector() {
 
 TessalWorkspaceToolAvailability TessalWorkspacePanelModel::toolAvailability() const {
     TessalWorkspaceToolAvailability availability;
-    const auto& selected = host_.selectedChatID();
-    if (selected && host_.canOpenPanelSideChat(*selected)) availability.sideChatConversationID = selected;
+    const auto& selected = chats_->selectedID();
+    if (selected && host_.canOpenSideChatFrom(*selected)) availability.sideChatConversationID = selected;
     availability.projectToolsEnabled = projectToolsEnabled();
     return availability;
 }
 
 bool TessalWorkspacePanelModel::projectToolsEnabled() const {
-    return composer_->mode() != ComposerMode::chat && !host_.isQuitting();
+    return composer_->mode() != ComposerMode::chat && !quitState_->isQuitting();
 }
 
 QString TessalWorkspacePanelModel::inferenceSelection(const QString& modelLabel, const QString& effortTitle,

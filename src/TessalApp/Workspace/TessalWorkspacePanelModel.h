@@ -16,7 +16,9 @@
 namespace tessal {
 
 class TessalAppNavigationState;
+class TessalChatList;
 class TessalComposerModel;
+class TessalQuitState;
 
 class TessalWorkspacePanelModel : public QObject {
     Q_OBJECT
@@ -24,9 +26,15 @@ class TessalWorkspacePanelModel : public QObject {
     Q_PROPERTY(bool inspectorVisible READ isInspectorVisible NOTIFY inspectorVisibleChanged)
     Q_PROPERTY(bool canToggleInspector READ canToggleInspector NOTIFY canToggleInspectorChanged)
 public:
-    TessalWorkspacePanelModel(TessalWorkspacePanelHost& host, std::shared_ptr<MainExecutor> executor,
-                              TessalAppNavigationState* navigation, TessalComposerModel* composer,
-                              QObject* parent = nullptr);
+    struct Collaborators {
+        std::shared_ptr<MainExecutor> executor;
+        TessalAppNavigationState* navigation = nullptr;
+        TessalComposerModel* composer = nullptr;
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
+    };
+
+    TessalWorkspacePanelModel(TessalWorkspacePanelHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     bool isInspectorVisible() const;
     bool canToggleInspector() const;
@@ -50,6 +58,8 @@ private:
     std::shared_ptr<MainExecutor> executor_;
     TessalAppNavigationState* navigation_;
     TessalComposerModel* composer_;
+    TessalChatList* chats_;
+    TessalQuitState* quitState_;
     bool inspectorVisible_ = false;
     bool canToggleInspector_ = false;
 };

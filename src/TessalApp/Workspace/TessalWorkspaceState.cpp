@@ -9,6 +9,7 @@
 #include "Platform/Json.h"
 #include "Platform/Text.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
+#include "TessalCore/Organisation/SidebarText.h"
 
 namespace tessal {
 namespace {
@@ -102,6 +103,12 @@ void TessalWorkspaceState::saveRecentWorkspacePaths() {
 
 QString TessalWorkspaceState::workspacePath() const {
     return workspaceURL_ ? QString::fromStdString(workspaceURL_->string()) : QString();
+}
+
+std::optional<std::string> TessalWorkspaceState::activeProjectPath() const {
+    if (selectedProjectPath_) return selectedProjectPath_;
+    if (workspaceURL_) return sidebar_text::standardizedPath(workspaceURL_->string());
+    return std::nullopt;
 }
 
 QString TessalWorkspaceState::selectedProjectPathText() const {

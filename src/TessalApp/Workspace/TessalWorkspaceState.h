@@ -46,6 +46,9 @@ public:
     // Stores the value under "selectedSidebarProjectPath" (none removes it) on every
     // assignment, also of the value already held.
     void setSelectedProjectPath(std::optional<std::string> path);
+    // The project the sidebar shows as open: the selected project, else the open folder
+    // (standardized), else none.
+    std::optional<std::string> activeProjectPath() const;
     const std::vector<WorkspaceFile>& workspaceFiles() const { return workspaceFiles_; }
     void setWorkspaceFiles(std::vector<WorkspaceFile> files);
     bool isLoadingWorkspace() const { return isLoadingWorkspace_; }

@@ -51,15 +51,15 @@ TEST_F(SidebarSheets, SaveNameCarriesOutEachRequestOrSaysWhyNot) {
         "Use a folder name between 1 and 80 characters without line breaks or control characters.";
 
     // New folders: a refusal, a success that clears the search, a nested one.
-    model.sidebarState()->setSidebarSearchText("query");
+    model.sidebar()->state()->setSidebarSearchText("query");
     EXPECT_EQ(state.saveName(" ", request("newFolder", "")), QVariant(invalidFolder));
     EXPECT_EQ(state.saveName("Work", request("newFolder", "")), saved);
-    EXPECT_EQ(model.sidebarState()->sidebarSearchText(), "");
-    const auto work = model.sidebarState()->sidebarOrganization().folders().front().id;
+    EXPECT_EQ(model.sidebar()->state()->sidebarSearchText(), "");
+    const auto work = model.sidebar()->state()->sidebarOrganization().folders().front().id;
     const QString workID = QString::fromStdString(work.text());
     ASSERT_TRUE(model.sidebar()->changeSidebar([&](SidebarOrganization& o) { o.setFolderExpanded(work, false); }));
     EXPECT_EQ(state.saveName("Clients", request("newFolder", workID)), saved);
-    EXPECT_TRUE(model.sidebarState()->sidebarOrganization().isFolderExpanded(work));
+    EXPECT_TRUE(model.sidebar()->state()->sidebarOrganization().isFolderExpanded(work));
 
     // Renaming a folder, a clash, and a request without a target.
     EXPECT_EQ(state.saveName("Office", request("renameFolder", workID)), saved);
@@ -152,19 +152,19 @@ TEST_F(SidebarSheets, ProjectEditorFollowsItsGates) {
     auto running = namedChat("Running", a.string());
     model.sidebar()->setSidebarPorts({nullptr, choose});
     editor.addFolders();
-    model.workspaceState()->setWorkspaceURL(a);
-    model.workspaceState()->setSelectedProjectPath(a.string());
-    model.workspaceState()->setLoadingWorkspace(true);
+    model.workspace()->state()->setWorkspaceURL(a);
+    model.workspace()->state()->setSelectedProjectPath(a.string());
+    model.workspace()->state()->setLoadingWorkspace(true);
     EXPECT_FALSE(editor.canEditFolders());
     ASSERT_EQ(answers.size(), 2u);
     answers[1]({c.string()});
     EXPECT_EQ(editor.sourceFolders().size(), 2);
     // Changed folders cannot be saved while busy; the loaded ones can be renamed.
     EXPECT_FALSE(editor.canSave());
-    model.workspaceState()->setLoadingWorkspace(false);
+    model.workspace()->state()->setLoadingWorkspace(false);
     EXPECT_TRUE(editor.canSave());
     ASSERT_TRUE(editor.save());
-    EXPECT_EQ(model.sidebarState()->sidebarOrganization().projectDisplayName(a.string()), "Demo 2");
+    EXPECT_EQ(model.sidebar()->state()->sidebarOrganization().projectDisplayName(a.string()), "Demo 2");
 }
 
 TEST_F(SidebarSheets, ARefusedSaveShowsTheModelsReasonUntilTheNextEdit) {

@@ -106,7 +106,7 @@ TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
     QQuickItem* workItem = nullptr;
     QMetaObject::invokeMethod(sectionMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, workItem), Q_ARG(int, 2));
     QMetaObject::invokeMethod(workItem, "triggered");
-    EXPECT_EQ(shell->model->sidebarState()->sidebarOrganization().folderID(SidebarItem::conversation(chats[0].id)),
+    EXPECT_EQ(shell->model->sidebar()->state()->sidebarOrganization().folderID(SidebarItem::conversation(chats[0].id)),
               shell->model->chatActions()->chatSectionFolders().front().id);
 
     // Ctrl+Alt+R renames only from the header.
@@ -256,7 +256,7 @@ TEST_F(ChatMenuViews, TheHeaderMenuCarriesShortcutsThatFollowTheirEntries) {
     QTest::keyClick(header->window(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(header->window(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(processEventsUntil([&] {
-        return shell->model->sidebarState()->sidebarOrganization().isPinned(SidebarItem::conversation(chats[1].id));
+        return shell->model->sidebar()->state()->sidebarOrganization().isPinned(SidebarItem::conversation(chats[1].id));
     }));
     QTest::keyClick(header->window(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(processEventsUntil([] { return topWindow("sidebarNameEditor") != nullptr; }));

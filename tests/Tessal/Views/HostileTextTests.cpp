@@ -553,7 +553,7 @@ std::string pngImage() {
 // change of the first and a created file "R&D<b>.txt", and the run's recorded steps.
 void fillInspectorState(AppModel& model, const QString& hostile, const Uuid& conversationID) {
     const std::string text = hostile.toStdString();
-    auto* inspector = model.inspector();
+    auto* inspector = model.workspace()->inspector();
     inspector->developmentFiles = {{text + ".md", 3}, {"docs/" + text, 5}};
     inspector->developmentChanges = {
         {Uuid::random(), text + ".md", "<b>" + text, text,
@@ -574,7 +574,7 @@ void fillInspectorState(AppModel& model, const QString& hostile, const Uuid& con
 void fillSendingState(AppModel& model, const QString& hostile) {
     const std::string text = hostile.toStdString();
     model.composer()->setMode(ComposerMode::chat);
-    model.workspaceState()->setWorkspaceURL(std::filesystem::path("/work/" + hostile.left(200).toStdString()));
+    model.workspace()->state()->setWorkspaceURL(std::filesystem::path("/work/" + hostile.left(200).toStdString()));
     TessalConversationSubmission submission;
     submission.draft.enteredPrompt = text;
     submission.draft.prompt = text;
@@ -624,7 +624,7 @@ void fillSidebarState(AppModel& model, const QString& hostile) {
     });
     for (const auto& chat : model.conversations())
         if (chat.projectPath == "/work/R&D") model.sidebar()->toggleSidebarPin(SidebarItem::conversation(chat.id));
-    model.sidebarState()->setSidebarSearchText({});
+    model.sidebar()->state()->setSidebarSearchText({});
 }
 
 // Chats titled `hostile`: one loose, its project folder holding a direction override,
@@ -686,7 +686,7 @@ void discoverHostileModels(QQuickItem* item, StandInDownloads& downloads, const 
 
 // The inspector's file preview: a file named `hostile`.md holding `hostile`; then back.
 void showFilePreview(AppModel& model, QQuickItem* item, const QString& hostile) {
-    auto* inspector = model.inspector();
+    auto* inspector = model.workspace()->inspector();
     inspector->selectedProjectFilePath = hostile.toStdString() + ".md";
     inspector->projectFilePreview = (hostile + QStringLiteral("\n<img src=x>\x1b[31m\u202E")).toStdString();
     inspector->publish();
@@ -752,10 +752,10 @@ void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel
     ASSERT_NE(state, nullptr);
     QQuickWindow* window = sidebar->window();
     ASSERT_FALSE(model.conversations().empty());
-    ASSERT_FALSE(model.sidebarState()->sidebarOrganization().folders().empty());
+    ASSERT_FALSE(model.sidebar()->state()->sidebarOrganization().folders().empty());
     const auto chatID = QString::fromStdString(model.conversations().front().id.text());
     const auto folderID =
-        QString::fromStdString(model.sidebarState()->sidebarOrganization().folders().front().id.text());
+        QString::fromStdString(model.sidebar()->state()->sidebarOrganization().folders().front().id.text());
     const std::pair<const char*, QVariant> menus[] = {
         {"openChatMenu", chatID}, {"openFolderMenu", folderID}, {"openProjectMenu", QStringLiteral("/work/R&D")}};
     const char* submenus[][2] = {
@@ -1011,7 +1011,7 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
         };
         show(false);
         // The sidebar's rows again while searching for the hostile text.
-        shell.model->sidebarState()->setSidebarSearchText(hostile.toStdString());
+        shell.model->sidebar()->state()->setSidebarSearchText(hostile.toStdString());
         show(true);
         // A request the views made would arrive within this time; there is no event to
         // wait on for one that must not come.

@@ -41,7 +41,7 @@ protected:
         dependencies.keyWorker = std::make_shared<TessalKeyWorker>();
         connections = std::make_unique<MCPConnectionsModel>(std::move(dependencies));
         presentation.setConnections(connections.get());
-        presentation.setWorkspace(shell.model->workspaceState());
+        presentation.setWorkspace(shell.model->workspace()->state());
     }
     QQuickItem* page() {
         QQuickItem* item = views.load(QStringLiteral("qrc:/Tessal/qml/Plugins/PluginsPage.qml"),

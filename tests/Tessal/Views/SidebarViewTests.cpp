@@ -233,11 +233,11 @@ TEST_F(SidebarView, ChatAndFolderRowsAnswerClicksAndAChatRowItsPressActionAndRig
     // A folder row the same way: a click folds or unfolds it.
     QQuickItem* folder = delegate(folderRow(9));
     ASSERT_NE(folder, nullptr);
-    const bool expanded = shell->model->sidebarState()->sidebarOrganization().isFolderExpanded(folders[9]);
+    const bool expanded = shell->model->sidebar()->state()->sidebarOrganization().isFolderExpanded(folders[9]);
     QTest::mouseClick(root->window(), Qt::LeftButton, {},
                       folder->mapToScene({folder->width() / 2, folder->height() / 2}).toPoint());
     settle();
-    EXPECT_NE(shell->model->sidebarState()->sidebarOrganization().isFolderExpanded(folders[9]), expanded);
+    EXPECT_NE(shell->model->sidebar()->state()->sidebarOrganization().isFolderExpanded(folders[9]), expanded);
 }
 
 // A click makes its row the list's current row: it is outlined, reads as focused, and the
@@ -307,7 +307,7 @@ TEST_F(SidebarView, TheScheduledTasksRowSitsAboveTheFooterOpensTheSheetAndShowsI
 
 TEST_F(SidebarView, TheSearchFieldShowsWhileAskedOrSearchingAndEscapeEndsIt) {
     EXPECT_EQ(findNamed(root, QStringLiteral("sidebarSearchField")), nullptr);
-    shell->model->sidebarState()->setSidebarSearchText(" \n ");
+    shell->model->sidebar()->state()->setSidebarSearchText(" \n ");
     settle();
     EXPECT_EQ(findNamed(root, QStringLiteral("sidebarSearchField")), nullptr);
     state->openSearch();
@@ -317,13 +317,13 @@ TEST_F(SidebarView, TheSearchFieldShowsWhileAskedOrSearchingAndEscapeEndsIt) {
     EXPECT_TRUE(field->hasActiveFocus());
     for (const char key : std::string("level 9")) QTest::keyClick(root->window(), key);
     settle();
-    EXPECT_EQ(shell->model->sidebarState()->sidebarSearchText(), " \n level 9");
+    EXPECT_EQ(shell->model->sidebar()->state()->sidebarSearchText(), " \n level 9");
     EXPECT_GE(entries->indexOf(folderRow(9)), 0);
     EXPECT_LT(entries->indexOf(chatRow(0)), 0);
     QTest::keyClick(root->window(), Qt::Key_Escape);
     settle();
     EXPECT_EQ(findNamed(root, QStringLiteral("sidebarSearchField")), nullptr);
-    EXPECT_EQ(shell->model->sidebarState()->sidebarSearchText(), "");
+    EXPECT_EQ(shell->model->sidebar()->state()->sidebarSearchText(), "");
     EXPECT_GE(entries->indexOf(chatRow(0)), 0);
 }
 
@@ -425,14 +425,14 @@ TEST_F(SidebarView, AChatOpenedFromALinkComesIntoViewAsTheCurrentRow) {
 }
 
 TEST_F(SidebarView, AFolderClickWhileSearchingChangesNothing) {
-    shell->model->sidebarState()->setSidebarSearchText("Level 2");
+    shell->model->sidebar()->state()->setSidebarSearchText("Level 2");
     settle();
     QQuickItem* row = delegate(folderRow(2));
     ASSERT_NE(row, nullptr);
-    const bool before = shell->model->sidebarState()->sidebarOrganization().isFolderExpanded(folders[2]);
+    const bool before = shell->model->sidebar()->state()->sidebarOrganization().isFolderExpanded(folders[2]);
     QMetaObject::invokeMethod(row, "activate");
     settle();
-    EXPECT_EQ(shell->model->sidebarState()->sidebarOrganization().isFolderExpanded(folders[2]), before);
+    EXPECT_EQ(shell->model->sidebar()->state()->sidebarOrganization().isFolderExpanded(folders[2]), before);
     EXPECT_EQ(entries->data(entries->index(entries->indexOf(folderRow(2))), TessalSidebarEntriesModel::ToolTipRole),
               QStringLiteral("Clear search to change expansion."));
 }
@@ -520,7 +520,7 @@ std::vector<std::string> SidebarView::freshBuild(const std::string& query) const
     std::vector<TessalSidebarChatRecord> records;
     for (const auto& chat : shell->model->conversations()) records.push_back(sidebarChatRecord(chat));
     TessalSidebarEntriesBuilder builder;
-    TessalSidebarSnapshot snapshot{shell->model->sidebarState()->sidebarOrganization(),
+    TessalSidebarSnapshot snapshot{shell->model->sidebar()->state()->sidebarOrganization(),
                                    records,
                                    shell->model->selectedConversationID(),
                                    query,
@@ -536,7 +536,7 @@ TEST_F(SidebarView, SearchKeystrokesLeaveTheRowsOfAFreshBuild) {
     // Few changes each: the rows are kept and moved, never all made anew.
     QSignalSpy resets(entries, &QAbstractItemModel::modelReset);
     for (const std::string query : {"a", "ap", "app 3", "app", "level 4", "pinned", "nothing like it", "", "b", ""}) {
-        shell->model->sidebarState()->setSidebarSearchText(query);
+        shell->model->sidebar()->state()->setSidebarSearchText(query);
         settle();
         EXPECT_EQ(shownIDs(), freshBuild(query)) << query;
         // Each row in view shows its own entry and marks, whether the diff kept, moved or made it.
@@ -565,7 +565,7 @@ TEST_F(SidebarView, SearchKeystrokesLeaveTheRowsOfAFreshBuild) {
 TEST_F(SidebarView, AChatRetitledDuringASearchChangesItsRowAlone) {
     QAbstractItemModelTester tester(entries, QAbstractItemModelTester::FailureReportingMode::Fatal);
     // "App 3", the only match (the project's name holds no "p 3").
-    shell->model->sidebarState()->setSidebarSearchText("p 3");
+    shell->model->sidebar()->state()->setSidebarSearchText("p 3");
     settle();
     const int row = entries->indexOf(chatRow(2));
     ASSERT_GE(row, 0);
@@ -730,7 +730,7 @@ TEST_F(SidebarViewManyChats, AScatteredSearchKeepsItsRowsAndAnUnchangedOneSendsN
     ASSERT_TRUE(shownBefore);
     resets.clear();
     removed.clear();
-    shell->model->sidebarState()->setSidebarSearchText("alpha");
+    shell->model->sidebar()->state()->setSidebarSearchText("alpha");
     settle();
     EXPECT_EQ(shownIDs(), freshBuild("alpha"));
     EXPECT_EQ(resets.count(), 0);
@@ -740,13 +740,13 @@ TEST_F(SidebarViewManyChats, AScatteredSearchKeepsItsRowsAndAnUnchangedOneSendsN
     removed.clear();
     changed.clear();
     // Every "alpha" chat also matches "alph".
-    shell->model->sidebarState()->setSidebarSearchText("alph");
+    shell->model->sidebar()->state()->setSidebarSearchText("alph");
     settle();
     EXPECT_EQ(shownIDs(), freshBuild("alph"));
     EXPECT_EQ(resets.count(), 0);
     EXPECT_EQ(removed.count(), 0);
     EXPECT_EQ(changed.count(), 0);
-    shell->model->sidebarState()->setSidebarSearchText("");
+    shell->model->sidebar()->state()->setSidebarSearchText("");
     settle();
     EXPECT_EQ(shownIDs(), freshBuild(""));
 }

@@ -71,8 +71,8 @@ TEST_F(Windows, TheFolderChooserIsMadeOnTheFirstRequest) {
     ASSERT_NE(maker, nullptr);
     EXPECT_EQ(maker->property("made").value<QObject*>(), nullptr);
 
-    QSignalSpy asked(shell.model->projects(), &TessalProjectsModel::folderChooserRequested);
-    shell.model->projects()->chooseWorkspace();
+    QSignalSpy asked(shell.model->workspace()->projects(), &TessalProjectsModel::folderChooserRequested);
+    shell.model->workspace()->projects()->chooseWorkspace();
     ASSERT_EQ(asked.count(), 1);
     QObject* chooser = maker->property("made").value<QObject*>();
     ASSERT_NE(chooser, nullptr);
@@ -81,7 +81,7 @@ TEST_F(Windows, TheFolderChooserIsMadeOnTheFirstRequest) {
     QMetaObject::invokeMethod(chooser, "reject");
     EXPECT_FALSE(chooser->property("visible").toBool());
 
-    shell.model->projects()->chooseWorkspace();
+    shell.model->workspace()->projects()->chooseWorkspace();
     ASSERT_EQ(asked.count(), 2);
     EXPECT_EQ(maker->property("made").value<QObject*>(), chooser);
     EXPECT_EQ(chooser->property("token").toString(), asked.at(1).at(0).toString());

@@ -386,7 +386,7 @@ TEST_F(WorkspacePanelViews, TheFilePreviewCopiesWhatItShowsAndClearKeepsAnotherC
     QQuickItem* root = views.load(fixture("InspectorTabsFixture.qml"));
     ASSERT_NE(root, nullptr);
     ASSERT_TRUE(ViewHarness::render(*root->window()));
-    auto* inspector = shell.model->inspector();
+    auto* inspector = shell.model->workspace()->inspector();
     inspector->selectedProjectFilePath = "notes.md";
     inspector->projectFilePreview = "Loading…";
     inspector->publish();
@@ -456,12 +456,12 @@ protected:
         for (const auto& chat : shell.model->conversations()) (chat.title == "A" ? a : b) = chat.id;
         shell.model->selectConversationID(a, false);
         ASSERT_TRUE(shell.model->composer()->setMode(ComposerMode::agent));
-        shell.model->workspaceState()->setWorkspaceURL(std::filesystem::path("/srv/demo"));
-        shell.model->inspector()->developmentChanges = {
+        shell.model->workspace()->state()->setWorkspaceURL(std::filesystem::path("/srv/demo"));
+        shell.model->workspace()->inspector()->developmentChanges = {
             {Uuid::random(), "notes.md", "old", "new", "@@ -1 +1 @@\n-old\n+new\n"},
             {Uuid::random(), "out.txt", std::nullopt, "hello", "@@ -0,0 +1 @@\n+hello\n"}};
-        shell.model->inspector()->developmentFiles = {{"notes.md", 3}, {"out.txt", 5}};
-        shell.model->inspector()->publish();
+        shell.model->workspace()->inspector()->developmentFiles = {{"notes.md", 3}, {"out.txt", 5}};
+        shell.model->workspace()->inspector()->publish();
         root = views.load(fixture("TaskOverviewFixture.qml"));
         ASSERT_NE(root, nullptr);
         ASSERT_TRUE(ViewHarness::render(*root->window()));
@@ -562,7 +562,7 @@ TEST_F(TaskOverviewView, ListsTheChatsImagesNewestFirstWithTheirPreviews) {
 
 TEST_F(TaskOverviewView, EachShortcutCallsOnceThenCloses) {
     auto& navigation = *shell.model->appNavigation();
-    auto& inspector = *shell.model->inspector();
+    auto& inspector = *shell.model->workspace()->inspector();
     EXPECT_EQ(named(root, "overviewChanges")->property("text").toString(), QStringLiteral("Changes"));
     EXPECT_EQ(accessibleText(named(root, "overviewChanges"), QAccessible::Description), QStringLiteral("2"));
     EXPECT_FALSE(named(root, "overviewAddSource")->isEnabled()) << "until images can be attached";

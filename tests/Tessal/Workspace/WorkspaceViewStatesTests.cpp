@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         model().selectConversationID(a.id, false);
         ASSERT_TRUE(model().composer()->setMode(ComposerMode::agent));
-        model().workspaceState()->setWorkspaceURL(std::filesystem::path("/srv/demo"));
+        model().workspace()->state()->setWorkspaceURL(std::filesystem::path("/srv/demo"));
     }
     AppModel& model() { return *shell.model; }
     static const Uuid& replyOf(const Conversation& chat) { return chat.messages[1].id; }
@@ -86,15 +86,16 @@ TEST_F(WorkspaceViewStates, TheTaskOverviewFollowsTheSelectedChatTheProjectAndIt
     QSignalSpy changes(&overview, &workspace::TessalTaskOverviewState::changed);
     unrelatedChanges();
     // An inspector event that leaves the changes as they were.
-    model().inspector()->publish();
+    model().workspace()->inspector()->publish();
     EXPECT_EQ(changes.count(), 0);
 
-    model().inspector()->developmentChanges = {{Uuid::random(), "notes.md", "old", "new", "@@ -1 +1 @@\n-old\n+new\n"}};
-    model().inspector()->publish();
+    model().workspace()->inspector()->developmentChanges = {
+        {Uuid::random(), "notes.md", "old", "new", "@@ -1 +1 @@\n-old\n+new\n"}};
+    model().workspace()->inspector()->publish();
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(overview.changeCount(), 1);
 
-    model().workspaceState()->setWorkspaceURL(std::filesystem::path("/srv/other"));
+    model().workspace()->state()->setWorkspaceURL(std::filesystem::path("/srv/other"));
     EXPECT_FALSE(overview.hasProject()) << "the chat's folder is not open";
     model().selectConversationID(b.id, false);
     processEventsFor(10);

@@ -179,7 +179,7 @@ TEST_F(AgentRunModel, TheActivityPanelTracksOnlyTheSelectedChat) {
 
 TEST_F(AgentRunModel, EventsReachTheInspectorStatusAndActivity) {
     model->selectConversationID(a.id, false);
-    model->inspector()->beginDevelopmentOutput(a.id, a.id);
+    model->workspace()->inspector()->beginDevelopmentOutput(a.id, a.id);
     struct Row {
         DevelopmentEvent event;
         bool selected;
@@ -203,13 +203,13 @@ TEST_F(AgentRunModel, EventsReachTheInspectorStatusAndActivity) {
         EXPECT_EQ(model->statusMessage(), row.status) << row.event.message;
         EXPECT_EQ(response(chat).activity->entries().size(), before + (row.entries ? 1 : 0)) << row.event.message;
     }
-    EXPECT_EQ(model->inspector()->terminalOutput(), "ok\n");
-    EXPECT_EQ(model->inspector()->developmentEvents().size(), 3u);
+    EXPECT_EQ(model->workspace()->inspector()->terminalOutput(), "ok\n");
+    EXPECT_EQ(model->workspace()->inspector()->developmentEvents().size(), 3u);
 }
 
 TEST_F(AgentRunModel, AdjacentCommandOutputIsOneTerminalAppend) {
-    model->inspector()->beginDevelopmentOutput(a.id, model->selectedConversationID());
-    QSignalSpy appended(model->inspector(), &TessalWorkspaceInspectorState::terminalOutputAppended);
+    model->workspace()->inspector()->beginDevelopmentOutput(a.id, model->selectedConversationID());
+    QSignalSpy appended(model->workspace()->inspector(), &TessalWorkspaceInspectorState::terminalOutputAppended);
     const auto output = [](std::string text) {
         return TessalTrackedRunEvent(
             DevelopmentEvent(EventKind::commandOutput, "", std::nullopt, std::nullopt, std::nullopt, std::move(text)));
@@ -220,7 +220,7 @@ TEST_F(AgentRunModel, AdjacentCommandOutputIsOneTerminalAppend) {
         a.id, responseOf(a));
     ASSERT_EQ(appended.count(), 3);
     EXPECT_EQ(appended.at(0).front().toString(), "ab");
-    EXPECT_EQ(model->inspector()->terminalOutput(), "ab\n[passed]\nc");
+    EXPECT_EQ(model->workspace()->inspector()->terminalOutput(), "ab\n[passed]\nc");
 }
 
 class ProjectEvents : public AgentRunModel {
@@ -235,14 +235,14 @@ protected:
         model->workspace()->loadWorkspaceFolder(root, std::nullopt, std::nullopt, std::nullopt,
                                                 [&done] { done = true; });
         executor->runUntil([&done] { return done; });
-        ASSERT_TRUE(model->workspaceState()->developmentWorkspace);
+        ASSERT_TRUE(model->workspace()->state()->developmentWorkspace);
     }
     std::filesystem::path root;
 };
 
 TEST_F(ProjectEvents, FiftyFileChangesListTheProjectAtMostTwiceAndTheNewestWins) {
     model->selectConversationID(a.id, false);
-    QSignalSpy changed(model->inspector(), &TessalWorkspaceInspectorState::changed);
+    QSignalSpy changed(model->workspace()->inspector(), &TessalWorkspaceInspectorState::changed);
     for (int index = 0; index < 50; ++index)
         model->workspace()->handleDevelopmentEvent(
             DevelopmentEvent(EventKind::fileChanged, "Edited notes.md", "write_file", "notes.md"), a.id, responseOf(a));
@@ -250,7 +250,7 @@ TEST_F(ProjectEvents, FiftyFileChangesListTheProjectAtMostTwiceAndTheNewestWins)
     std::ofstream(root / "late.txt") << "late";
     executor->runUntilIdle();
     executor->runUntil([this] {
-        for (const auto& file : model->inspector()->developmentFiles)
+        for (const auto& file : model->workspace()->inspector()->developmentFiles)
             if (file.path == "late.txt") return true;
         return false;
     });
@@ -259,7 +259,7 @@ TEST_F(ProjectEvents, FiftyFileChangesListTheProjectAtMostTwiceAndTheNewestWins)
 }
 
 TEST_F(ProjectEvents, RevertRefusesWhileWorkRunsAndPublishesItsResult) {
-    auto development = model->workspaceState()->developmentWorkspace;
+    auto development = model->workspace()->state()->developmentWorkspace;
     development->readFile("notes.md", 40'000, true);
     development->writeFile("notes.md", "changed by the agent");
     // Work runs: nothing happens.
@@ -275,7 +275,7 @@ TEST_F(ProjectEvents, RevertRefusesWhileWorkRunsAndPublishesItsResult) {
 }
 
 TEST_F(ProjectEvents, ARevertShowsItsPathOrTheWorkspacesRefusal) {
-    auto development = model->workspaceState()->developmentWorkspace;
+    auto development = model->workspace()->state()->developmentWorkspace;
     development->readFile("notes.md", 40'000, true);
     development->writeFile("notes.md", "changed by the agent");
     development->writeFile("other.md", "new");
@@ -283,7 +283,7 @@ TEST_F(ProjectEvents, ARevertShowsItsPathOrTheWorkspacesRefusal) {
     executor->runUntil([this] { return model->statusMessage() == std::optional<std::string>("Reverted notes.md."); });
     std::ifstream reverted(root / "notes.md");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reverted), {}), "hello");
-    for (const auto& change : model->inspector()->developmentChanges) EXPECT_NE(change.path, "notes.md");
+    for (const auto& change : model->workspace()->inspector()->developmentChanges) EXPECT_NE(change.path, "notes.md");
 
     // The user edited the file after the agent: the workspace refuses.
     std::ofstream(root / "other.md") << "edited by the user";
@@ -294,7 +294,7 @@ TEST_F(ProjectEvents, ARevertShowsItsPathOrTheWorkspacesRefusal) {
 }
 
 TEST_F(ProjectEvents, ARevertAcrossAWorkspaceSwitchPublishesNothing) {
-    auto development = model->workspaceState()->developmentWorkspace;
+    auto development = model->workspace()->state()->developmentWorkspace;
     development->readFile("notes.md", 40'000, true);
     development->writeFile("notes.md", "changed by the agent");
     model->workspace()->revertChange(std::string("notes.md"));
@@ -385,7 +385,7 @@ TEST_F(AgentRunModel, TheRunsTokenFinishingAndQuittingDeclineApprovals) {
 // the two that show it, once each.
 TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
     const auto identity = startAgent(a);
-    model->inspector()->beginDevelopmentOutput(a.id, a.id);
+    model->workspace()->inspector()->beginDevelopmentOutput(a.id, a.id);
     auto* requests = model->activity()->requests();
     auto* run = model->foregroundRunState();
     EXPECT_TRUE(run->generating());

@@ -52,7 +52,7 @@ protected:
         model.reset();
         StoragePaths::overrideStorageRoot({});
     }
-    TessalComposerAttachmentState& state() { return *model->composerAttachments(); }
+    TessalComposerAttachmentState& state() { return *model->attachments()->state(); }
     // Loads `result` through the drop path and waits for its main-thread slice.
     void load(TessalComposerAttachments result) {
         model->attachments()->loadComposerAttachments([result](std::stop_token) { return result; });

@@ -8,6 +8,8 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -24,25 +26,25 @@ namespace {
 class FakeAttachmentsHost : public TessalComposerAttachmentsHost {
 public:
     bool modeFits = true;
-    bool shuttingDown = false;
     bool scheduledRun = false;
-    std::optional<std::string> status;
-    std::optional<std::string> error;
-    int errorClears = 0;
 
     bool isConversationModeCompatible(ComposerMode) const override { return modeFits; }
-    bool isQuitting() const override { return shuttingDown; }
     bool isRunningScheduledTask() const override { return scheduledRun; }
-    std::optional<std::string> statusMessage() const override { return status; }
-    void setStatusMessage(std::optional<TessalShownText> message) override {
-        status = message ? std::optional(message->text()) : std::nullopt;
+};
+
+// The composer's lines as the model leaves them, and how often the error line was cleared.
+struct ComposerLines {
+    TessalStatusLines lines;
+    int errorClears = 0;
+
+    ComposerLines() {
+        QObject::connect(&lines, &TessalStatusLines::errorChanged, [this] {
+            if (!lines.error()) ++errorClears;
+        });
     }
-    void setErrorMessage(std::optional<TessalShownText> message) override {
-        error = message ? std::optional(message->text()) : std::nullopt;
-    }
-    void attachmentsClearError() override {
-        ++errorClears;
-        error.reset();
+    std::optional<std::string> status() const { return lines.status(); }
+    std::optional<std::string> error() const {
+        return lines.error() ? std::optional(lines.error()->message) : std::nullopt;
     }
 };
 
@@ -57,8 +59,15 @@ public:
         selection = std::make_unique<TessalModelSelectionModel>(TessalModelSelectionModel::Dependencies{
             UserDefaults::inMemory(), ModelConnectionStore(folder / "model-connections.json"), nullptr, {}});
         composer.setMode(ComposerMode::chat);
-        model = std::make_unique<TessalComposerAttachmentsModel>(TessalComposerAttachmentsModel::Collaborators{
-            executor, &state, &composer, run, &computerWork, selection.get(), &host});
+        quitting.beginQuit();
+        build(&quitState);
+    }
+    // The model over the given quit state (a quit is for good, so a quitting model is one of its own).
+    void build(TessalQuitState* quit) {
+        model.reset();
+        model = std::make_unique<TessalComposerAttachmentsModel>(
+            host, TessalComposerAttachmentsModel::Collaborators{executor, &state, &composer, run, &computerWork,
+                                                                selection.get(), &composerLines.lines, quit});
     }
     void TearDown() override {
         if (run->activeResponse()) run->complete(run->activeResponse()->generationID);
@@ -77,6 +86,9 @@ public:
     TessalComputerWorkState computerWork;
     std::unique_ptr<TessalModelSelectionModel> selection;
     FakeAttachmentsHost host;
+    ComposerLines composerLines;
+    TessalQuitState quitState;
+    TessalQuitState quitting;
     std::unique_ptr<TessalComposerAttachmentsModel> model;
 };
 
@@ -92,7 +104,7 @@ TEST_F(AttachmentsModel, TheGatesCloseForEachOfTheirInputsAndAreAnnouncedOnlyOnA
 
     for (auto close : std::vector<std::function<void(bool)>>{
              [this](bool on) { host.modeFits = !on; },
-             [this](bool on) { host.shuttingDown = on; },
+             [this](bool on) { build(on ? &quitting : &quitState); },
              [this](bool on) { host.scheduledRun = on; },
              [this](bool on) { state.setFoldersLoading(on); },
              [this](bool on) {
@@ -147,12 +159,12 @@ TEST_F(AttachmentsModel, TheAnnouncedGatesFollowTheirCollaboratorsSignals) {
 TEST_F(AttachmentsModel, AnImportMergesInOneSliceAndARefusalClearsTheReadyLine) {
     load({{}, {contextFolder(10)}});
     ASSERT_EQ(state.folderAttachmentDraft().folders.size(), 1u);
-    EXPECT_EQ(host.status, "Folder ready to analyze");
-    EXPECT_EQ(host.errorClears, 1);
+    EXPECT_EQ(composerLines.status(), "Folder ready to analyze");
+    EXPECT_EQ(composerLines.errorClears, 1);
     load({{}, {contextFolder(10), contextFolder(10), contextFolder(10), contextFolder(10)}});
     EXPECT_EQ(state.folderAttachmentDraft().folders.size(), 1u);
-    EXPECT_EQ(host.error, "Attach up to four folders at a time.");
-    EXPECT_FALSE(host.status);
+    EXPECT_EQ(composerLines.error(), "Attach up to four folders at a time.");
+    EXPECT_FALSE(composerLines.status());
 
     model->importFolderAttachments(std::vector<std::filesystem::path>(4, folder / "a"));
     EXPECT_FALSE(state.isImporting()) << "refused before any work starts";
@@ -163,10 +175,10 @@ TEST_F(AttachmentsModel, AnImportEndingAfterAResetOrAQuitIsDropped) {
     state.resetFolderAttachmentDraft();
     executor->runUntilIdle();
     EXPECT_TRUE(state.folderAttachmentDraft().folders.empty());
-    EXPECT_FALSE(host.status);
+    EXPECT_FALSE(composerLines.status());
 
     model->loadComposerAttachments([](std::stop_token) { return TessalComposerAttachments{{}, {contextFolder(10)}}; });
-    host.shuttingDown = true;
+    quitState.beginQuit();
     executor->runUntil([this] { return !state.isImporting(); });
     EXPECT_TRUE(state.folderAttachmentDraft().folders.empty());
 }
@@ -193,14 +205,14 @@ TEST_F(AttachmentsModel, TheChoosersAnswerOnlyForTheDraftTheyWereAskedFor) {
     EXPECT_EQ(asked.at(0).at(0).toString().toStdString(), state.screenshotDraft().imageDraftToken.text());
     model->answerScreenshotImagesChooser(QString::fromStdString(Uuid::random().text()), {"/tmp/a.png"});
     EXPECT_FALSE(state.isImporting());
-    host.shuttingDown = true;
+    quitState.beginQuit();
     model->chooseScreenshotImages();
     EXPECT_EQ(asked.count(), 1) << "a closed gate asks nothing";
 }
 
 TEST_F(AttachmentsModel, PasteCaptureAndRemovalGoThroughTheImageDraft) {
     model->pasteScreenshotImage();
-    EXPECT_EQ(host.error, "The clipboard does not contain an image. Copy an image, then try again.");
+    EXPECT_EQ(composerLines.error(), "The clipboard does not contain an image. Copy an image, then try again.");
     const std::string png = ImageCodec::encodePng({2, 2, std::vector<std::uint8_t>(12, 200)});
     model->setPorts({{}, [png] { return std::optional<std::string>(png); }, nullptr});
     model->pasteScreenshotImage();

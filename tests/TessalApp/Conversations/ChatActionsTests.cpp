@@ -80,9 +80,9 @@ TEST_F(ChatActions, EachNavigationCheckAloneKeepsTheChat) {
         [&] { model->composer()->setPendingSteeringIDs({Uuid::random()}); },
         [&] { model->selectConversationID(queued.id, false); },
         [&] { model->composer()->setDraft(" x "); },
-        [&] { model->composerAttachments()->attachedFiles.push_back({}); },
+        [&] { model->attachments()->state()->attachedFiles.push_back({}); },
         [&] { model->importingAttachments = true; },
-        [&] { model->workspaceState()->setLoadingWorkspace(true); },
+        [&] { model->workspace()->state()->setLoadingWorkspace(true); },
     };
     for (std::size_t i = 0; i < std::size(breaks); ++i) {
         model->selectConversationID(a.id, false);
@@ -95,9 +95,9 @@ TEST_F(ChatActions, EachNavigationCheckAloneKeepsTheChat) {
         model->composer()->cancelQueuedMessageEdit();
         model->composer()->setPendingSteeringIDs({});
         model->composer()->setDraft({});
-        model->composerAttachments()->attachedFiles.clear();
+        model->attachments()->state()->attachedFiles.clear();
         model->importingAttachments = false;
-        model->workspaceState()->setLoadingWorkspace(false);
+        model->workspace()->state()->setLoadingWorkspace(false);
     }
 }
 
@@ -157,11 +157,11 @@ TEST_F(ChatActions, SectionsSortNumericallyAndAMoveShowsTheChat) {
     }
     EXPECT_EQ(model->chatActions()->chatSectionName(Uuid::random()), "");
     ASSERT_TRUE(model->chatActions()->moveChatToSection(a.id, clients));
-    const auto& organization = model->sidebarState()->sidebarOrganization();
+    const auto& organization = model->sidebar()->state()->sidebarOrganization();
     EXPECT_EQ(organization.folderID(SidebarItem::conversation(a.id)), clients);
     for (const auto& folder : organization.breadcrumb(clients)) EXPECT_TRUE(organization.isFolderExpanded(folder.id));
     ASSERT_TRUE(model->chatActions()->moveChatToSection(a.id, std::nullopt));
-    EXPECT_FALSE(model->sidebarState()->sidebarOrganization().folderID(SidebarItem::conversation(a.id)));
+    EXPECT_FALSE(model->sidebar()->state()->sidebarOrganization().folderID(SidebarItem::conversation(a.id)));
     EXPECT_FALSE(model->chatActions()->moveChatToSection(a.id, Uuid::random()));
 }
 
@@ -205,7 +205,7 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
     model->setErrorMessage(std::nullopt);
     model->chatActions()->deleteConversation(b.id);
     EXPECT_EQ(count(), 3u);
-    EXPECT_FALSE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::conversation(b.id)));
+    EXPECT_FALSE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::conversation(b.id)));
     EXPECT_EQ(model->selectedConversationID(), a.id);
 
     // The selected chat: a fresh chat follows. An unknown id still saves.

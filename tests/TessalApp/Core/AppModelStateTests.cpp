@@ -65,7 +65,7 @@ TEST_F(AppModelState, NoCoarseTickIsLeftAndUnchangedValuesAreNotAnnounced) {
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
     for (QObject* owner :
          {static_cast<QObject*>(model.conversationsModel()), static_cast<QObject*>(model.activity()->requests()),
-          static_cast<QObject*>(model.workspacePanel())}) {
+          static_cast<QObject*>(model.workspace()->panel())}) {
         const QMetaObject& meta = *owner->metaObject();
         for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index) {
             (void)meta.property(index).read(owner);
@@ -76,7 +76,7 @@ TEST_F(AppModelState, NoCoarseTickIsLeftAndUnchangedValuesAreNotAnnounced) {
     changes["generating"] =
         std::make_unique<QSignalSpy>(model.foregroundRunState(), &TessalForegroundRunState::generatingChanged);
     model.appNavigation()->setShowSetup(true);
-    model.workspaceState()->setSearchText("x");
+    model.workspace()->state()->setSearchText("x");
     emit model.models()->downloads()->activeChanged();
     for (const auto& [name, spy] : changes) EXPECT_EQ(spy->count(), 0) << name;
 }
@@ -86,12 +86,12 @@ TEST_F(AppModelState, NoCoarseTickIsLeftAndUnchangedValuesAreNotAnnounced) {
 TEST_F(AppModelState, TheInspectorsAndTheConnectionsGatesFollowTheModeAndTheRun) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
     model.composer()->setMode(ComposerMode::agent);
-    ASSERT_TRUE(model.inspector()->projectToolsEnabled());
+    ASSERT_TRUE(model.workspace()->inspector()->projectToolsEnabled());
     ASSERT_TRUE(model.integrations()->mcpConnections()->canManage());
-    QSignalSpy tools(model.inspector(), &TessalWorkspaceInspectorState::projectToolsEnabledChanged);
+    QSignalSpy tools(model.workspace()->inspector(), &TessalWorkspaceInspectorState::projectToolsEnabledChanged);
     QSignalSpy manage(model.integrations()->mcpConnections(), &MCPConnectionsModel::canManageChanged);
     model.composer()->setMode(ComposerMode::chat);
-    EXPECT_FALSE(model.inspector()->projectToolsEnabled());
+    EXPECT_FALSE(model.workspace()->inspector()->projectToolsEnabled());
     EXPECT_EQ(tools.count(), 1);
     model.foregroundRun()->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
     EXPECT_FALSE(model.integrations()->mcpConnections()->canManage());

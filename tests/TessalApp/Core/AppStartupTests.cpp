@@ -57,7 +57,7 @@ TEST_F(AppStartup, ACloudConnectionRefreshesInsteadOfStartingTheEngine) {
 }
 
 TEST_F(AppStartup, ARememberedWorkspaceIsLoadedBeforeTheEngine) {
-    model->workspaceState()->setWorkspaceURL(folder.path());
+    model->workspace()->state()->setWorkspaceURL(folder.path());
     start();
     executor->runUntilIdle();
     auto at = [this](const std::string& step) {
@@ -130,7 +130,7 @@ TEST_F(AppStartup, QuittingStopsItAtEachCheckPoint) {
         {"after the workspace",
          [this](TracedAppModel& m) {
              m.holdWorkspace = true;
-             m.workspaceState()->setWorkspaceURL(folder.path());
+             m.workspace()->state()->setWorkspaceURL(folder.path());
          },
          [](TracedAppModel& m) { m.heldWorkspace(); }, "startEngine"},
         {"after the engine", [](TracedAppModel& m) { m.holdEngine = true; }, [](TracedAppModel& m) { m.heldEngine(); },

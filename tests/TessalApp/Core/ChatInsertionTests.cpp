@@ -116,7 +116,7 @@ TEST_F(ChatInsertion, EveryPathAnnouncesTheNewChatTheSameWay) {
         EXPECT_EQ(model->conversations().size(), 2u);
         EXPECT_GE(listed.count(), 1) << "the views and the notifications follow the list";
         EXPECT_GE(sidebarWork.count(), 1);
-        EXPECT_TRUE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::conversation(*created)));
+        EXPECT_TRUE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::conversation(*created)));
         EXPECT_EQ(model->selectedConversationID() == created, path.selects);
         stop();
     }

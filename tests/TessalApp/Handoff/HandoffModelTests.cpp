@@ -125,7 +125,7 @@ TEST_F(Handoff, ContinuingCopiesThePlainChatWithNewIdentities) {
     EXPECT_EQ(copy.messages[1].parentResponseID, copy.messages[0].id);
     EXPECT_EQ(copy.contextByMessageID, (std::map<std::string, std::string>{{copy.messages[0].id.text(), "ctx"}}));
     EXPECT_FALSE(copy.compaction) << "its summary named no message of the chat";
-    EXPECT_EQ(model->sidebarState()->sidebarOrganization().folderID(SidebarItem::conversation(copy.id)), folderID);
+    EXPECT_EQ(model->sidebar()->state()->sidebarOrganization().folderID(SidebarItem::conversation(copy.id)), folderID);
     EXPECT_EQ(*find(source.id), source);
     EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load().size(), 2u);
 }
@@ -144,11 +144,11 @@ TEST_F(Handoff, AProjectChatContinuesOnlyOnceItsProjectIsOpen) {
 TEST_F(Handoff, AFailedHistorySaveLeavesNoCopyBehind) {
     auto source = chat("A");
     start({source});
-    const auto sidebar = model->sidebarState()->sidebarOrganization();
+    const auto sidebar = model->sidebar()->state()->sidebarOrganization();
     breakHistory();
     EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::chat));
     EXPECT_EQ(model->conversations().size(), 1u);
-    EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
+    EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
     EXPECT_FALSE(model->selectedConversationID());
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
 }
@@ -172,18 +172,18 @@ TEST_F(Handoff, AnAgentChatContinuesWithItsTaskForked) {
     source.messages = {question, answer};
     start({source});
     auto workspace = std::make_shared<DevelopmentWorkspace>(web);
-    model->workspaceState()->developmentWorkspaces[web] = workspace;
+    model->workspace()->state()->developmentWorkspaces[web] = workspace;
     auto task = TessalDevelopmentTaskState(TessalDevelopmentTaskIdentity{answer.id, web, "Fix the build", Date::now()});
     TessalDevelopmentTaskStore(workspace->taskStateDirectoryURL() / source.id.text(), web).save(task);
     addProject(web);
     ASSERT_TRUE(model->chatHandoff()->canContinueChat(source.id));
 
     // The history cannot be saved: the forked checkpoint is taken back with the sidebar.
-    const auto sidebar = model->sidebarState()->sidebarOrganization();
+    const auto sidebar = model->sidebar()->state()->sidebarOrganization();
     breakHistory();
     EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::agent));
     EXPECT_EQ(model->conversations().size(), 1u);
-    EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
+    EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u) << error();
     std::size_t chatsWithCheckpoints = 0;
     for (const auto& entry : std::filesystem::directory_iterator(workspace->taskStateDirectoryURL()))
@@ -213,16 +213,16 @@ TEST_F(Handoff, AFailedCheckpointLeavesNoCopyBehind) {
     source.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Fix the build"), answer};
     start({source});
     auto workspace = std::make_shared<DevelopmentWorkspace>(web);
-    model->workspaceState()->developmentWorkspaces[web] = workspace;
+    model->workspace()->state()->developmentWorkspaces[web] = workspace;
     TessalDevelopmentTaskStore(workspace->taskStateDirectoryURL() / source.id.text(), web)
         .save(TessalDevelopmentTaskState(TessalDevelopmentTaskIdentity{answer.id, web, "Fix the build", Date::now()}));
     addProject(web);
-    const auto sidebar = model->sidebarState()->sidebarOrganization();
+    const auto sidebar = model->sidebar()->state()->sidebarOrganization();
     const auto history = TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load();
     // A file where the checkpoints go, put there as the sidebar changes.
     const auto states = workspace->taskStateDirectoryURL();
     bool blocked = false;
-    const auto blocking = QObject::connect(model->sidebarState(), &TessalSidebarState::changed, [&] {
+    const auto blocking = QObject::connect(model->sidebar()->state(), &TessalSidebarState::changed, [&] {
         if (std::exchange(blocked, true)) return;
         std::filesystem::rename(states, folder / "moved");
         std::ofstream(states) << "not a folder";
@@ -230,7 +230,7 @@ TEST_F(Handoff, AFailedCheckpointLeavesNoCopyBehind) {
     EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::agent));
     QObject::disconnect(blocking);
     EXPECT_EQ(model->conversations().size(), 1u);
-    EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
+    EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
     EXPECT_TRUE(blocked);
     EXPECT_FALSE(error().empty());
     EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load(), history);
@@ -248,8 +248,8 @@ TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
         [&] { model->agentTools()->setComputerWorkActive(true); },
         [&] { model->composer()->setPendingSteeringIDs({Uuid::random()}); },
         [&] { model->selectConversationID(queued.id, false); },
-        [&] { model->composerAttachments()->attachedFiles.push_back({}); },
-        [&] { model->workspaceState()->setLoadingWorkspace(true); },
+        [&] { model->attachments()->state()->attachedFiles.push_back({}); },
+        [&] { model->workspace()->state()->setLoadingWorkspace(true); },
     };
     for (std::size_t i = 0; i < std::size(breaks); ++i) {
         model->selectConversationID(source.id, false);
@@ -260,8 +260,8 @@ TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
         model->composer()->setDraft({});
         model->agentTools()->setComputerWorkActive(false);
         model->composer()->setPendingSteeringIDs({});
-        model->composerAttachments()->attachedFiles.clear();
-        model->workspaceState()->setLoadingWorkspace(false);
+        model->attachments()->state()->attachedFiles.clear();
+        model->workspace()->state()->setLoadingWorkspace(false);
     }
     // A typed request the sheet was opened with is not an unsent draft.
     model->selectConversationID(source.id, false);
@@ -303,7 +303,7 @@ TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
     model->chatHandoff()->restorePreparedChatHandoff(*created);
     EXPECT_FALSE(find(created->destination.id));
     EXPECT_FALSE(
-        model->sidebarState()->sidebarOrganization().contains(SidebarItem::conversation(created->destination.id)));
+        model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::conversation(created->destination.id)));
 
     // An existing destination keeps its title and gains exactly one message.
     auto choice = request(source, billing);
@@ -367,12 +367,12 @@ TEST_F(Handoff, AFailedSaveUndoesThePreparation) {
     auto source = chat("Source");
     start({source});
     addProject(billing);
-    const auto sidebar = model->sidebarState()->sidebarOrganization();
+    const auto sidebar = model->sidebar()->state()->sidebarOrganization();
     breakHistory();
     EXPECT_FALSE(model->chatHandoff()->prepareChatHandoff(request(source, billing)));
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
     EXPECT_EQ(model->conversations().size(), 1u);
-    EXPECT_EQ(model->sidebarState()->sidebarOrganization(), sidebar);
+    EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
 }
 
 TEST_F(Handoff, HandingOffOpensTheDestinationWithTheRequestAsItsDraft) {
@@ -386,8 +386,8 @@ TEST_F(Handoff, HandingOffOpensTheDestinationWithTheRequestAsItsDraft) {
     ASSERT_TRUE(destination);
     EXPECT_NE(*destination, source.id);
     EXPECT_EQ(model->composer()->draft(), "Add invoices");
-    EXPECT_EQ(model->workspaceState()->workspaceURL()->string(), billing);
-    EXPECT_EQ(model->workspaceState()->selectedProjectPath(), billing);
+    EXPECT_EQ(model->workspace()->state()->workspaceURL()->string(), billing);
+    EXPECT_EQ(model->workspace()->state()->selectedProjectPath(), billing);
     ASSERT_TRUE(model->handoff()->preparedChatHandoffDraft);
     EXPECT_EQ(model->handoff()->preparedChatHandoffDraft->request, "Add invoices");
     // The handed-off request is sent as it stands, not diverted again.
@@ -427,12 +427,12 @@ TEST_F(Handoff, AFailedActivationPutsTheUserBack) {
 
     // Refused before the switch (an attachment is still being added): nothing stays.
     model->selectConversationID(source.id, false);
-    model->composerAttachments()->pendingAttachments.insert(Uuid::random());
+    model->attachments()->state()->pendingAttachments.insert(Uuid::random());
     EXPECT_FALSE(handOff(request(source, billing)));
     EXPECT_EQ(model->selectedConversationID(), source.id);
     EXPECT_EQ(model->conversations().size(), 1u);
     EXPECT_EQ(error(), unavailable);
-    model->composerAttachments()->pendingAttachments.clear();
+    model->attachments()->state()->pendingAttachments.clear();
 
     // No chat selected and Web open: an error shown during the load is the one that stays,
     // and the user is back on a new chat with Web, its project and the mode.
@@ -449,9 +449,9 @@ TEST_F(Handoff, AFailedActivationPutsTheUserBack) {
     EXPECT_EQ(error(), "The folder could not be read.");
     EXPECT_FALSE(model->selectedConversationID());
     EXPECT_EQ(model->conversations().size(), 1u);
-    ASSERT_TRUE(model->workspaceState()->workspaceURL());
-    EXPECT_EQ(model->workspaceState()->workspaceURL()->string(), web);
-    EXPECT_EQ(model->workspaceState()->selectedProjectPath(), web);
+    ASSERT_TRUE(model->workspace()->state()->workspaceURL());
+    EXPECT_EQ(model->workspace()->state()->workspaceURL()->string(), web);
+    EXPECT_EQ(model->workspace()->state()->selectedProjectPath(), web);
     EXPECT_EQ(model->composer()->mode(), ComposerMode::chat);
 }
 
@@ -486,11 +486,11 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
     EXPECT_TRUE(presentation()->requiresDestinationSelection);
     // Each gate alone lets the message go through the ordinary send.
     const std::function<void()> gates[] = {
-        [&] { model->workspaceState()->setLoadingWorkspace(true); },
+        [&] { model->workspace()->state()->setLoadingWorkspace(true); },
         [&] {
             model->composer()->beginQueuedMessageEdit({Uuid::random(), "edit"});
         },
-        [&] { model->composerAttachments()->attachedFiles.push_back({}); },
+        [&] { model->attachments()->state()->attachedFiles.push_back({}); },
         [&] { model->agentTools()->setComputerWorkActive(true); },
         [&] { model->selectConversationID(queued.id, false); },
         [&] { model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({source.id}); }); },
@@ -503,9 +503,9 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
         model->composer()->setMode(ComposerMode::chat);
         gates[i]();
         EXPECT_FALSE(type("Move this chat to Billing.")) << i;
-        model->workspaceState()->setLoadingWorkspace(false);
+        model->workspace()->state()->setLoadingWorkspace(false);
         model->composer()->cancelQueuedMessageEdit();
-        model->composerAttachments()->attachedFiles.clear();
+        model->attachments()->state()->attachedFiles.clear();
         model->agentTools()->setComputerWorkActive(false);
         model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
         model->handoff()->preparedChatHandoffDraft.reset();

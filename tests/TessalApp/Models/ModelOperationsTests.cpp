@@ -521,7 +521,7 @@ TEST_F(Verification, AModelWithoutToolsLosesAgentAndPlan) {
     EXPECT_FALSE(model->models()->featureChecks()->isComposerModeAvailable(ComposerMode::agent));
     EXPECT_EQ(model->models()->featureChecks()->composerModeAvailabilityDescription(ComposerMode::agent), reason);
     EXPECT_TRUE(model->models()->featureChecks()->isComposerModeAvailable(ComposerMode::plan)) << "no project is open";
-    model->workspaceState()->setWorkspaceURL(folder.path());
+    model->workspace()->state()->setWorkspaceURL(folder.path());
     EXPECT_FALSE(model->models()->featureChecks()->isComposerModeAvailable(ComposerMode::plan));
     EXPECT_EQ(model->models()->featureChecks()->composerModeAvailabilityDescription(ComposerMode::plan), reason);
     EXPECT_TRUE(model->models()->featureChecks()->isComposerModeAvailable(ComposerMode::chat));

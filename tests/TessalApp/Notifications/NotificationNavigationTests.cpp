@@ -199,13 +199,13 @@ TEST_F(NotificationNavigation, OnlyTheRunningAgentTasksRequestOpensWhileTheWindo
         {"an unsent draft", [](auto& t) { t.model->composer()->setDraft("Half a thought"); }, false},
         {"an attached file",
          [](auto& t) {
-             t.model->composerAttachments()->attachedFiles.push_back({"a.txt", "A"});
+             t.model->attachments()->state()->attachedFiles.push_back({"a.txt", "A"});
          },
          false},
         {"an attachment loading",
-         [](auto& t) { t.model->composerAttachments()->pendingAttachments.insert(Uuid::random()); }, false},
+         [](auto& t) { t.model->attachments()->state()->pendingAttachments.insert(Uuid::random()); }, false},
         {"attachments importing", [](auto& t) { t.model->importingAttachments = true; }, false},
-        {"a workspace loading", [](auto& t) { t.model->workspaceState()->setLoadingWorkspace(true); }, false},
+        {"a workspace loading", [](auto& t) { t.model->workspace()->state()->setLoadingWorkspace(true); }, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -423,8 +423,8 @@ TEST_F(Queue, EditsReplaceTheTextOrKeepEditing) {
 TEST_F(Queue, ALongAgentTaskTextIsHeldToTheTaskLimitWhenEdited) {
     makeModel();
     const auto root = std::filesystem::canonical(folder.path());
-    model->workspaceState()->setWorkspaceURL(root);
-    model->workspaceState()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(root);
+    model->workspace()->state()->setWorkspaceURL(root);
+    model->workspace()->state()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(root);
     model->composer()->setMode(ComposerMode::plan);
     begin("hello");
     model->composer()->setDraft("task");

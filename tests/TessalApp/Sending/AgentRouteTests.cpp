@@ -112,8 +112,8 @@ protected:
         std::filesystem::create_directories(root);
         std::ofstream(root / "notes.md") << "Buy milk.\n";
         const auto canonical = std::filesystem::canonical(root);
-        model->workspaceState()->setWorkspaceURL(canonical);
-        model->workspaceState()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(canonical);
+        model->workspace()->state()->setWorkspaceURL(canonical);
+        model->workspace()->state()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(canonical);
     }
     void TearDown() override {
         script.release();
@@ -171,7 +171,7 @@ TEST_F(AgentRoute, ATaskReadsAFileAndFinishesWithTheSummary) {
         send(mode, "What do the notes say?");
         const Uuid chat = *model->selectedConversationID();
         waitUntilFinished();
-        EXPECT_EQ(model->inspector()->inspectorTab(), ProjectInspectorTab::activity) << "no changes";
+        EXPECT_EQ(model->workspace()->inspector()->inspectorTab(), ProjectInspectorTab::activity) << "no changes";
 
         const auto& message = reply(chat);
         EXPECT_EQ(message.content, "The notes say: buy milk.");
@@ -182,7 +182,7 @@ TEST_F(AgentRoute, ATaskReadsAFileAndFinishesWithTheSummary) {
         EXPECT_NE(std::find(titles.begin(), titles.end(), "Inspecting the project"), titles.end());
         EXPECT_EQ(model->statusMessage(), TessalDevelopmentCompletionStatus::summary(developmentMode, 0, {}));
         EXPECT_FALSE(model->isGenerating());
-        EXPECT_FALSE(model->inspector()->developmentEvents().empty()) << "the inspector recorded the run";
+        EXPECT_FALSE(model->workspace()->inspector()->developmentEvents().empty()) << "the inspector recorded the run";
     }
     // The tools offered: the engine's own, then the web, skill, Office and Chrome groups, in that order.
     ASSERT_FALSE(script.bodies.empty());
@@ -270,13 +270,13 @@ TEST_F(AgentRoute, AStoppedRunEndsStoppedAndAskForNothing) {
     const Uuid chat = *model->selectedConversationID();
     executor->runUntil([this] { return script.heldCount() == 1; });
     executor->runUntilIdle();
-    model->inspector()->setShowTerminal(true);
+    model->workspace()->inspector()->setShowTerminal(true);
     model->sending()->stopGeneration();
     script.release();
     waitUntilFinished();
     const auto& message = reply(chat);
     EXPECT_EQ(message.activity->state(), ResponseActivity::State::stopped);
-    EXPECT_EQ(model->inspector()->terminalOutput(), "\n[Task stopped.]\n");
+    EXPECT_EQ(model->workspace()->inspector()->terminalOutput(), "\n[Task stopped.]\n");
     EXPECT_FALSE(message.suggestedQuestions);
 }
 
@@ -353,8 +353,8 @@ TEST_F(AgentRoute, AnAttachedFolderReachesTheAgentAsOneWholeBlock) {
     std::ofstream(demo / "b.txt") << "beta\n";
     model->composer()->setMode(ComposerMode::agent);
     model->attachments()->importFolderAttachments({demo});
-    executor->runUntil([this] { return !model->composerAttachments()->isImporting(); });
-    ASSERT_EQ(model->composerAttachments()->folderAttachmentDraft().folders.size(), 1u)
+    executor->runUntil([this] { return !model->attachments()->state()->isImporting(); });
+    ASSERT_EQ(model->attachments()->state()->folderAttachmentDraft().folders.size(), 1u)
         << (model->workspaceError() ? model->workspaceError()->message : "");
     script.add(finalReply("Read."));
     send(ComposerMode::agent, "What is in the folder?");

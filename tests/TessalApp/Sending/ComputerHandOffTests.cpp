@@ -182,8 +182,8 @@ protected:
         model->selection()->useModel("qwen3");
         std::filesystem::create_directories(folder / "project");
         const auto root = std::filesystem::canonical(folder / "project");
-        model->workspaceState()->setWorkspaceURL(root);
-        model->workspaceState()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(root);
+        model->workspace()->state()->setWorkspaceURL(root);
+        model->workspace()->state()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(root);
     }
     void TearDown() override {
         {

@@ -47,8 +47,8 @@ protected:
         const auto root = folder / "project";
         std::filesystem::create_directories(root);
         const auto canonical = std::filesystem::canonical(root);
-        model->workspaceState()->setWorkspaceURL(canonical);
-        model->workspaceState()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(canonical);
+        model->workspace()->state()->setWorkspaceURL(canonical);
+        model->workspace()->state()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(canonical);
     }
 
     const ChatMessage& reply() const { return model->selectedConversation()->messages.back(); }
@@ -75,14 +75,14 @@ TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse) {
         {"not connected", [](TracedAppModel& m) { m.selection()->setIsConnected(false); }, ComposerMode::chat},
         {"model unavailable", [](TracedAppModel& m) { m.selection()->removeModels(); }, ComposerMode::chat},
         {"pending attachment",
-         [](TracedAppModel& m) { m.composerAttachments()->pendingAttachments.insert(Uuid::random()); },
+         [](TracedAppModel& m) { m.attachments()->state()->pendingAttachments.insert(Uuid::random()); },
          ComposerMode::chat},
-        {"workspace loading", [](TracedAppModel& m) { m.workspaceState()->setLoadingWorkspace(true); },
+        {"workspace loading", [](TracedAppModel& m) { m.workspace()->state()->setLoadingWorkspace(true); },
          ComposerMode::chat},
         {"plan with a foreign source folder",
          [](TracedAppModel& m) {
-             m.workspaceState()->setWorkspaceURL(std::filesystem::path("/nowhere/else"));
-             m.workspaceState()->setSelectedProjectPath("/a/project");
+             m.workspace()->state()->setWorkspaceURL(std::filesystem::path("/nowhere/else"));
+             m.workspace()->state()->setSelectedProjectPath("/a/project");
              m.sidebar()->changeSidebar(
                  [](SidebarOrganization& organization) { organization.registerProject("/a/project"); });
          },

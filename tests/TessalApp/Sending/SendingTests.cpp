@@ -260,8 +260,8 @@ TEST_F(Sending, AStopDuringTheProjectListingShowsNothingOfTheReply) {
     std::filesystem::create_directories(root);
     std::ofstream(root / "notes.txt") << "notes";
     const auto canonical = std::filesystem::canonical(root);
-    model->workspaceState()->setWorkspaceURL(canonical);
-    model->workspaceState()->workspace = std::make_shared<ProjectWorkspace>(canonical);
+    model->workspace()->state()->setWorkspaceURL(canonical);
+    model->workspace()->state()->workspace = std::make_shared<ProjectWorkspace>(canonical);
     // The stop comes with the first redraw that shows the context being prepared: the
     // listing is under way, still to come, or done with the request gone.
     bool stopSent = false;

@@ -197,7 +197,7 @@ TEST_F(SideChats, CreationCopiesTheSourceAndPlacesItInTheSourcesFolder) {
     EXPECT_EQ(side->workspacePath, "/work/site");
     EXPECT_EQ(side->projectPath, "/work/site");
     EXPECT_TRUE(side->messages.empty());
-    EXPECT_EQ(model->sidebarState()->sidebarOrganization().folderID(SidebarItem::conversation(*created)), folderID);
+    EXPECT_EQ(model->sidebar()->state()->sidebarOrganization().folderID(SidebarItem::conversation(*created)), folderID);
     EXPECT_EQ(model->sideChats()->sessionCount(), 1);
     EXPECT_EQ(model->selectedConversationID(), std::nullopt);
 
@@ -238,11 +238,11 @@ TEST_F(SideChats, AutoChoosesWithBalancedEffortAndKeepsAutomatic) {
 TEST_F(SideChats, AFailedSaveRollsBackTheHistoryAndTheSidebar) {
     auto source = chat("Source");
     start({source});
-    const auto sidebarBefore = model->sidebarState()->sidebarOrganization();
+    const auto sidebarBefore = model->sidebar()->state()->sidebarOrganization();
     breakHistory();
     EXPECT_FALSE(model->sideChats()->newSideChat(source.id));
     EXPECT_EQ(model->conversations().size(), 1u);
-    EXPECT_TRUE(model->sidebarState()->sidebarOrganization() == sidebarBefore);
+    EXPECT_TRUE(model->sidebar()->state()->sidebarOrganization() == sidebarBefore);
     EXPECT_EQ(model->sideChats()->sessionCount(), 0);
     EXPECT_EQ(model->workspaceErrorMessage().toStdString().rfind("Conversation could not be saved.", 0), 0u);
 

@@ -11,6 +11,8 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/FakeChatActionsHost.h"
@@ -113,24 +115,15 @@ private:
 // The sidebar asks the side chats' model whether a chat answers, as the application does.
 class AnsweringSidebarHost : public TessalSidebarHost {
 public:
-    AnsweringSidebarHost(FakeHost& chats, const TessalSideChatsModel& sideChats)
-        : chats_(chats), sideChats_(sideChats) {}
-    bool isQuitting() const override { return false; }
-    const std::vector<Conversation>& chats() const override { return chats_.saved; }
-    std::optional<Uuid> selectedChatID() const override { return chats_.selected; }
-    Conversation* conversation(const Uuid& id) override { return chats_.conversation(id); }
+    explicit AnsweringSidebarHost(const TessalSideChatsModel& sideChats) : sideChats_(sideChats) {}
     bool historyIsWritable() const override { return true; }
-    bool saveHistory() override { return true; }
-    void chatsChanged() override {}
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats_.isSideChatGenerating(id); }
     bool isRunningScheduledTask() const override { return false; }
-    std::optional<std::string> sidebarActiveProjectPath() const override { return std::nullopt; }
     void startNewChat() override {}
     void clearWorkspace() override {}
     void initializeAddedProjectFolders(const std::vector<std::filesystem::path>&) override {}
 
 private:
-    FakeHost& chats_;
     const TessalSideChatsModel& sideChats_;
 };
 
@@ -259,9 +252,13 @@ public:
     NoWindowsHost windowsHost{host};
     TessalConversationWindowsModel windows{windowsHost, {executor, &actions, &selection}};
     TessalSideChatsModel model{{executor, run, &selection, &sidebarState, &composer, &computerWork, &windows, &host}};
-    AnsweringSidebarHost sidebarHost{host, model};
-    TessalSidebarModel sidebar{
-        {executor, &sidebarState, nullptr, nullptr, run, &computerWork, &scheduledTasks, nullptr, &sidebarHost}};
+    AnsweringSidebarHost sidebarHost{model};
+    // The sidebar reads only whether a chat works; none of its chats is selected.
+    TessalChatList sidebarChats;
+    TessalQuitState quitState;
+    TessalSidebarModel sidebar{sidebarHost,
+                               {executor, &sidebarState, nullptr, nullptr, run, &computerWork, &scheduledTasks, nullptr,
+                                &sidebarChats, &quitState}};
     std::optional<Uuid> sideChat;
     // What the sidebar read at each of the windows' generating changes.
     std::vector<bool> working;

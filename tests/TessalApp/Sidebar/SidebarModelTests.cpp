@@ -119,13 +119,13 @@ TEST_F(SidebarModel, RunningWorkRulesAreReadInOrder) {
 TEST_F(SidebarModel, RemovingTheActiveProjectClosesItAndDropsItsRecents) {
     const auto app = directory("app");
     start({chat("A", app.string())});
-    model->workspaceState()->setRecentWorkspacePaths({app.string() + "/.", "/other"});
-    model->workspaceState()->setWorkspaceURL(app);
-    model->workspaceState()->setSelectedProjectPath(app.string());
+    model->workspace()->state()->setRecentWorkspacePaths({app.string() + "/.", "/other"});
+    model->workspace()->state()->setWorkspaceURL(app);
+    model->workspace()->state()->setSelectedProjectPath(app.string());
     ASSERT_TRUE(model->sidebar()->removeSidebarProject(app.string()));
-    EXPECT_EQ(model->workspaceState()->recentWorkspacePaths(), (std::vector<std::string>{"/other"}));
-    EXPECT_FALSE(model->workspaceState()->workspaceURL());
-    EXPECT_FALSE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::project(app.string())));
+    EXPECT_EQ(model->workspace()->state()->recentWorkspacePaths(), (std::vector<std::string>{"/other"}));
+    EXPECT_FALSE(model->workspace()->state()->workspaceURL());
+    EXPECT_FALSE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::project(app.string())));
     EXPECT_EQ(titles(model->sidebar()->sidebarChats(std::nullopt)), (std::vector<std::string>{"A"}));
 }
 
@@ -149,7 +149,7 @@ TEST_F(SidebarModel, TheArchiveListsNewestFirstAndRestoresWithoutTheProject) {
     ASSERT_TRUE(
         model->sidebar()->changeSidebar([](SidebarOrganization& o) { o.removeItem(SidebarItem::project("/gone")); }));
     ASSERT_TRUE(model->sidebar()->restoreSidebarConversation(a.id));
-    EXPECT_FALSE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::project("/gone")));
+    EXPECT_FALSE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::project("/gone")));
     EXPECT_EQ(titles(model->sidebar()->sidebarChats(std::nullopt)), (std::vector<std::string>{"A"}));
 }
 
@@ -182,7 +182,7 @@ TEST_F(SidebarModel, TheSelectedProjectIsRestoredOnlyWhileItOwnsTheFolder) {
         organization.registerProject(a.string());
         SidebarOrganizationStore{folder / "storage" / "sidebar.json"}.save(organization);
         start({});
-        EXPECT_EQ(model->workspaceState()->selectedProjectPath(), row.expected);
+        EXPECT_EQ(model->workspace()->state()->selectedProjectPath(), row.expected);
         executor->runUntilIdle();
         model.reset();
     }
@@ -206,7 +206,7 @@ TEST_F(SidebarModel, SavingAProjectValidatesChangedFoldersAndSetsUpOnlyTheAddedO
     ASSERT_TRUE(model->sidebar()->saveSidebarProject("/p", "Renamed", {a.string(), b.string(), c.string()}));
     ASSERT_EQ(model->setups.size(), 1u);
     EXPECT_EQ(model->setups[0], (std::vector<std::filesystem::path>{b, c}));
-    EXPECT_EQ(model->sidebarState()->sidebarOrganization().projectDisplayName("/p"), "Renamed");
+    EXPECT_EQ(model->sidebar()->state()->sidebarOrganization().projectDisplayName("/p"), "Renamed");
 }
 
 TEST_F(SidebarModel, AStaleChooserAnswerIsDropped) {
@@ -227,7 +227,7 @@ TEST_F(SidebarModel, TheComposerMenuListsTheActiveProjectsFolders) {
     const auto first = directory("one/app"), second = directory("two/app"), docs = directory("docs");
     auto running = chat("R", "/p");
     start({running});
-    QVariantMap menu = model->projects()->composerProjectMenu();
+    QVariantMap menu = model->workspace()->projects()->composerProjectMenu();
     EXPECT_EQ(menu["label"].toString(), "Open project");
     EXPECT_EQ(menu["toolTip"].toString(), "Select source folder");
     EXPECT_TRUE(menu["folders"].toList().isEmpty());
@@ -235,9 +235,9 @@ TEST_F(SidebarModel, TheComposerMenuListsTheActiveProjectsFolders) {
     ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
         o.updateProject("/p", "P", {first.string(), second.string(), docs.string()});
     }));
-    model->workspaceState()->setWorkspaceURL(second);
-    model->workspaceState()->setSelectedProjectPath(std::string("/p"));
-    menu = model->projects()->composerProjectMenu();
+    model->workspace()->state()->setWorkspaceURL(second);
+    model->workspace()->state()->setSelectedProjectPath(std::string("/p"));
+    menu = model->workspace()->projects()->composerProjectMenu();
     EXPECT_EQ(menu["label"].toString(), "P · app");
     EXPECT_EQ(menu["toolTip"].toString().toStdString(), second.string());
     EXPECT_EQ(menu["projectPath"].toString(), "/p");
@@ -252,7 +252,7 @@ TEST_F(SidebarModel, TheComposerMenuListsTheActiveProjectsFolders) {
     EXPECT_TRUE(folders[1].toMap()["enabled"].toBool());
 
     model->sideChats.insert(running.id);
-    for (const auto& folder : model->projects()->composerProjectMenu()["folders"].toList())
+    for (const auto& folder : model->workspace()->projects()->composerProjectMenu()["folders"].toList())
         EXPECT_FALSE(folder.toMap()["enabled"].toBool());
 }
 
@@ -264,19 +264,19 @@ TEST_F(SidebarModel, TheComposerViewAnnouncesTheMenuOnlyWhenItChanges) {
     TessalComposerViewState* view = model->composer()->view();
     EXPECT_EQ(view->projectMenu()["label"].toString(), "Open project");
     QSignalSpy menuChanges(view, &TessalComposerViewState::projectMenuChanged);
-    for (int event = 0; event < 3; ++event) emit model->inspector()->changed();
+    for (int event = 0; event < 3; ++event) emit model->workspace()->inspector()->changed();
     EXPECT_EQ(menuChanges.size(), 0);
 
     ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
         o.updateProject("/p", "P", {first.string(), second.string()});
     }));
-    model->workspaceState()->setWorkspaceURL(second);
-    model->workspaceState()->setSelectedProjectPath(std::string("/p"));
+    model->workspace()->state()->setWorkspaceURL(second);
+    model->workspace()->state()->setSelectedProjectPath(std::string("/p"));
     EXPECT_GE(menuChanges.size(), 1);
-    EXPECT_EQ(view->projectMenu(), model->projects()->composerProjectMenu());
+    EXPECT_EQ(view->projectMenu(), model->workspace()->projects()->composerProjectMenu());
     EXPECT_EQ(view->projectMenu()["label"].toString(), "P · app");
     menuChanges.clear();
-    emit model->inspector()->changed();
+    emit model->workspace()->inspector()->changed();
     EXPECT_EQ(menuChanges.size(), 0);
 }
 
@@ -384,7 +384,7 @@ TEST_F(SidebarModel, RegisteringANewChatWritesNothingUntilTheNextChange) {
     ASSERT_TRUE(std::filesystem::remove(file));  // written by the first start
     const Uuid added = Uuid::random();
     model->sidebar()->registerSidebarConversation(added);
-    EXPECT_TRUE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::conversation(added)));
+    EXPECT_TRUE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::conversation(added)));
     EXPECT_FALSE(std::filesystem::exists(file));
     ASSERT_TRUE(model->sidebar()->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
     const auto stored = SidebarOrganizationStore{file}.load();
@@ -398,7 +398,7 @@ TEST_F(SidebarModel, RegisteringANewChatWritesNothingUntilTheNextChange) {
     const auto b = chat("B", std::nullopt);
     start({a, b});
     for (const auto& id : {a.id, b.id})
-        EXPECT_TRUE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::conversation(id)));
+        EXPECT_TRUE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::conversation(id)));
     EXPECT_EQ(readFile(file), before);
 }
 

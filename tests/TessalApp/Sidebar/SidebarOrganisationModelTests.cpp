@@ -11,7 +11,9 @@
 #include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
@@ -31,34 +33,32 @@ namespace {
 
 class SidebarHost : public TessalSidebarHost {
 public:
-    bool isQuitting() const override { return quitting; }
-    const std::vector<Conversation>& chats() const override { return conversations; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
-    Conversation* conversation(const Uuid& id) override {
+    SidebarHost() {
+        list.setSaves({[](const Uuid&) {}, [] {},
+                       [this] {
+                           ++saves;
+                           return savesSucceed;
+                       }});
+        QObject::connect(&list, &TessalChatList::changed, [this] { ++changes; });
+    }
+    Conversation* conversation(const Uuid& id) {
         for (auto& chat : conversations)
             if (chat.id == id) return &chat;
         return nullptr;
     }
     bool historyIsWritable() const override { return writable; }
-    bool saveHistory() override {
-        ++saves;
-        return savesSucceed;
-    }
-    void chatsChanged() override { ++changes; }
     bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
     bool isRunningScheduledTask() const override { return scheduledRunning; }
-    std::optional<std::string> sidebarActiveProjectPath() const override { return active; }
     void startNewChat() override { ++newChats; }
     void clearWorkspace() override { ++cleared; }
     void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override {
         setups.push_back(folders);
     }
 
-    std::vector<Conversation> conversations;
-    std::optional<Uuid> selected;
-    std::optional<std::string> active;
+    // The chats and the selection; a save counts and may fail, a change of the list counts.
+    TessalChatList list;
+    std::vector<Conversation>& conversations = list.items();
     std::set<Uuid> answering;
-    bool quitting = false;
     bool writable = true;
     bool savesSucceed = true;
     bool scheduledRunning = false;
@@ -101,9 +101,11 @@ protected:
     TessalComputerWorkState computerWork;
     TessalScheduledTasksModel tasks{TessalScheduledTaskStore(folder / "scheduled-tasks.json"),
                                     std::make_shared<ManualClock>(Date::now())};
+    TessalQuitState quitState;
     SidebarHost host;
     TessalSidebarModel sidebar{
-        {executor, &state, &workspace, &statusLines, run, &computerWork, &tasks, nullptr, &host}};
+        host,
+        {executor, &state, &workspace, &statusLines, run, &computerWork, &tasks, nullptr, &host.list, &quitState}};
 };
 
 TEST_F(SidebarOrganisationModel, AChangeIsSavedBeforeItIsPublished) {
@@ -235,7 +237,7 @@ TEST_F(SidebarOrganisationModel, AProjectWithRunningWorkIsNeitherRemovedNorArchi
     const auto a = chat("A", "/work/app");
     chat("B", "/work/app");
     sidebar.loadSidebarOrganization();
-    host.selected = a.id;
+    host.list.setSelectedID(a.id);
     host.answering.insert(a.id);
     EXPECT_TRUE(sidebar.isSidebarConversationActive(a.id));
     EXPECT_EQ(sidebar.sidebarProjectActiveChatCount("/work/app"), 1);
@@ -246,15 +248,18 @@ TEST_F(SidebarOrganisationModel, AProjectWithRunningWorkIsNeitherRemovedNorArchi
     EXPECT_TRUE(state.sidebarOrganization().contains(SidebarItem::project("/work/app")));
 
     host.answering.clear();
-    host.quitting = true;
-    EXPECT_FALSE(sidebar.canRemoveSidebarProject("/work/app")) << "nothing is removed while quitting";
-    host.quitting = false;
+    // A quit is for good: the quitting sidebar is one of its own over the same state.
+    TessalQuitState quitting;
+    quitting.beginQuit();
+    TessalSidebarModel quittingSidebar{
+        host, {executor, &state, &workspace, &statusLines, run, &computerWork, &tasks, nullptr, &host.list, &quitting}};
+    EXPECT_FALSE(quittingSidebar.canRemoveSidebarProject("/work/app")) << "nothing is removed while quitting";
     ASSERT_TRUE(sidebar.archiveSidebarProject("/work/app"));
     EXPECT_EQ(host.newChats, 1) << "the selected chat was archived";
     EXPECT_EQ(sidebar.archivedSidebarConversations().size(), 2u);
     EXPECT_FALSE(sidebar.canArchiveSidebarProject("/work/app")) << "nothing left to archive";
 
-    host.active = "/work/app";
+    workspace.setSelectedProjectPath("/work/app");
     ASSERT_TRUE(sidebar.removeSidebarProject("/work/app"));
     EXPECT_EQ(host.newChats, 2);
     EXPECT_EQ(host.cleared, 1) << "the active project closes";

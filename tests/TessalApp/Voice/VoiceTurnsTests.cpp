@@ -30,8 +30,8 @@ protected:
             const auto root = folder / "project";
             std::filesystem::create_directories(root);
             const auto canonical = std::filesystem::canonical(root);
-            model->workspaceState()->setWorkspaceURL(canonical);
-            model->workspaceState()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(canonical);
+            model->workspace()->state()->setWorkspaceURL(canonical);
+            model->workspace()->state()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(canonical);
         }
         model->composer()->setMode(mode);
         model->composer()->setDraft("a question");

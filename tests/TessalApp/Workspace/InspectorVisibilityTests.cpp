@@ -56,12 +56,12 @@ TEST_P(InspectorVisibility, FollowsTheActivityTheModeAndTheChoice) {
     if (c.tracking)
         model.appNavigation()->setTrackingSelection(
             TessalTrackingSelection{Uuid::random(), Uuid::random(), Uuid::random(), {}, {}});
-    EXPECT_EQ(model.workspacePanel()->isInspectorVisible(), c.visible);
-    EXPECT_EQ(model.workspacePanel()->canToggleInspector(), c.canToggle);
-    model.workspacePanel()->toggleInspector();
+    EXPECT_EQ(model.workspace()->panel()->isInspectorVisible(), c.visible);
+    EXPECT_EQ(model.workspace()->panel()->canToggleInspector(), c.canToggle);
+    model.workspace()->panel()->toggleInspector();
     EXPECT_EQ(model.appNavigation()->hasTrackingSelection(), c.trackingAfter);
     EXPECT_EQ(model.appNavigation()->showWorkspace(), c.showWorkspaceAfter);
-    EXPECT_EQ(model.workspacePanel()->isInspectorVisible(), c.visibleAfter);
+    EXPECT_EQ(model.workspace()->panel()->isInspectorVisible(), c.visibleAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,7 +84,7 @@ TEST_F(WorkspacePanels, TheInspectorGatesFollowTheInputsOfTheSidePanel) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
     model.composer()->setMode(ComposerMode::agent);
     model.appNavigation()->setShowWorkspace(false);
-    auto* gates = model.workspacePanel();
+    auto* gates = model.workspace()->panel();
     ASSERT_FALSE(gates->isInspectorVisible());
     ASSERT_TRUE(gates->canToggleInspector());
     QSignalSpy visible(gates, &TessalWorkspacePanelModel::inspectorVisibleChanged);
@@ -102,13 +102,13 @@ TEST_F(WorkspacePanels, TheInspectorGatesFollowTheInputsOfTheSidePanel) {
 
 TEST_F(WorkspacePanels, ProjectToolsNeedAWorkModeAndEndWithTheQuit) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
-    auto* inspector = model.inspector();
+    auto* inspector = model.workspace()->inspector();
     QSignalSpy changes(inspector, &TessalWorkspaceInspectorState::projectToolsEnabledChanged);
     int expected = 0;
     for (const auto mode : allComposerModes) {
         const bool before = inspector->projectToolsEnabled();
         model.composer()->setMode(mode);
-        EXPECT_EQ(model.workspacePanel()->toolAvailability().projectToolsEnabled, mode != ComposerMode::chat)
+        EXPECT_EQ(model.workspace()->panel()->toolAvailability().projectToolsEnabled, mode != ComposerMode::chat)
             << toRaw(mode);
         EXPECT_EQ(inspector->projectToolsEnabled(), mode != ComposerMode::chat) << toRaw(mode);
         expected += before != inspector->projectToolsEnabled();
@@ -117,18 +117,18 @@ TEST_F(WorkspacePanels, ProjectToolsNeedAWorkModeAndEndWithTheQuit) {
     model.shutdownAsync([] {});
     for (const auto mode : allComposerModes) {
         model.composer()->setMode(mode);
-        EXPECT_FALSE(model.workspacePanel()->toolAvailability().projectToolsEnabled) << toRaw(mode);
+        EXPECT_FALSE(model.workspace()->panel()->toolAvailability().projectToolsEnabled) << toRaw(mode);
         EXPECT_FALSE(inspector->projectToolsEnabled()) << toRaw(mode);
     }
 }
 
 TEST_F(WorkspacePanels, ASideChatIsOfferedOnlyFromASelectedChatThatAllowsOne) {
     SideChatModel model(folder.path(), trace, executor, sleeper);
-    EXPECT_FALSE(model.workspacePanel()->toolAvailability().sideChatConversationID) << "no chat selected";
+    EXPECT_FALSE(model.workspace()->panel()->toolAvailability().sideChatConversationID) << "no chat selected";
     model.setSelectedConversationID(Uuid::random());
-    EXPECT_FALSE(model.workspacePanel()->toolAvailability().sideChatConversationID) << "a chat that allows none";
+    EXPECT_FALSE(model.workspace()->panel()->toolAvailability().sideChatConversationID) << "a chat that allows none";
     model.setSelectedConversationID(model.allowed);
-    EXPECT_EQ(model.workspacePanel()->toolAvailability().sideChatConversationID, model.allowed);
+    EXPECT_EQ(model.workspace()->panel()->toolAvailability().sideChatConversationID, model.allowed);
 }
 
 TEST(WorkspaceNavigation, AnActionIsItsCaseAndAContextItsFields) {

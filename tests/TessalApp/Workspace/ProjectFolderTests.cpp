@@ -40,14 +40,14 @@ protected:
     }
     // Asks for a folder and answers with `chosen`, as the window does.
     void choose(const std::filesystem::path& chosen) {
-        QSignalSpy asked(model->projects(), &TessalProjectsModel::folderChooserRequested);
-        model->projects()->chooseWorkspace();
+        QSignalSpy asked(model->workspace()->projects(), &TessalProjectsModel::folderChooserRequested);
+        model->workspace()->projects()->chooseWorkspace();
         ASSERT_EQ(asked.count(), 1);
-        model->projects()->answerFolderChooser(asked.front().front().toString(),
-                                               QUrl::fromLocalFile(QString::fromStdString(chosen)));
+        model->workspace()->projects()->answerFolderChooser(asked.front().front().toString(),
+                                                            QUrl::fromLocalFile(QString::fromStdString(chosen)));
     }
     void waitUntilLoaded() {
-        executor->runUntil([this] { return !model->workspaceState()->isLoadingWorkspace(); });
+        executor->runUntil([this] { return !model->workspace()->state()->isLoadingWorkspace(); });
         executor->runUntilIdle();
     }
     static std::size_t entries(const std::filesystem::path& path) {
@@ -64,35 +64,35 @@ protected:
 TEST_F(ProjectFolders, AChosenFolderGetsItsStarterFilesAndOpens) {
     const auto demo = project("demo");
     choose(demo);
-    EXPECT_TRUE(model->workspaceState()->isLoadingWorkspace());
+    EXPECT_TRUE(model->workspace()->state()->isLoadingWorkspace());
     EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Opening project…"));
     waitUntilLoaded();
-    EXPECT_EQ(model->workspaceState()->workspaceURL(), demo);
-    ASSERT_TRUE(model->workspaceState()->developmentWorkspace);
+    EXPECT_EQ(model->workspace()->state()->workspaceURL(), demo);
+    ASSERT_TRUE(model->workspace()->state()->developmentWorkspace);
     EXPECT_GT(entries(demo), 1u) << "starter files";
     EXPECT_FALSE(model->workspaceError());
 
     // The same folder again: no new chat, no reload.
-    const auto loaded = model->workspaceState()->developmentWorkspace;
+    const auto loaded = model->workspace()->state()->developmentWorkspace;
     choose(demo);
-    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
-    EXPECT_EQ(model->workspaceState()->developmentWorkspace, loaded);
+    EXPECT_FALSE(model->workspace()->state()->isLoadingWorkspace());
+    EXPECT_EQ(model->workspace()->state()->developmentWorkspace, loaded);
 }
 
 TEST_F(ProjectFolders, StaleAndCancelledAnswersChangeNothing) {
     const auto demo = project("demo");
-    QSignalSpy asked(model->projects(), &TessalProjectsModel::folderChooserRequested);
-    model->projects()->chooseWorkspace();
-    model->projects()->chooseWorkspace();
+    QSignalSpy asked(model->workspace()->projects(), &TessalProjectsModel::folderChooserRequested);
+    model->workspace()->projects()->chooseWorkspace();
+    model->workspace()->projects()->chooseWorkspace();
     ASSERT_EQ(asked.count(), 2);
-    model->projects()->answerFolderChooser(asked.at(0).front().toString(),
-                                           QUrl::fromLocalFile(QString::fromStdString(demo)));
-    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace()) << "an earlier question";
-    model->projects()->answerFolderChooser(asked.at(1).front().toString(), QUrl());
-    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace()) << "cancelled";
-    model->projects()->answerFolderChooser(asked.at(1).front().toString(),
-                                           QUrl::fromLocalFile(QString::fromStdString(demo)));
-    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace()) << "answered once already";
+    model->workspace()->projects()->answerFolderChooser(asked.at(0).front().toString(),
+                                                        QUrl::fromLocalFile(QString::fromStdString(demo)));
+    EXPECT_FALSE(model->workspace()->state()->isLoadingWorkspace()) << "an earlier question";
+    model->workspace()->projects()->answerFolderChooser(asked.at(1).front().toString(), QUrl());
+    EXPECT_FALSE(model->workspace()->state()->isLoadingWorkspace()) << "cancelled";
+    model->workspace()->projects()->answerFolderChooser(asked.at(1).front().toString(),
+                                                        QUrl::fromLocalFile(QString::fromStdString(demo)));
+    EXPECT_FALSE(model->workspace()->state()->isLoadingWorkspace()) << "answered once already";
 }
 
 TEST_F(ProjectFolders, TheFirstOfTwoRacingChoicesGetsStarterFilesButNoLoad) {
@@ -103,8 +103,8 @@ TEST_F(ProjectFolders, TheFirstOfTwoRacingChoicesGetsStarterFilesButNoLoad) {
     waitUntilLoaded();
     executor->runUntil([&] { return entries(first) > 1; });
     executor->runUntilIdle();
-    EXPECT_EQ(model->workspaceState()->workspaceURL(), second);
-    EXPECT_EQ(model->workspaceState()->developmentWorkspace->rootURL(), second);
+    EXPECT_EQ(model->workspace()->state()->workspaceURL(), second);
+    EXPECT_EQ(model->workspace()->state()->developmentWorkspace->rootURL(), second);
 }
 
 TEST_F(ProjectFolders, ASetupFailureIsReportedAndTheProjectOpensAnyway) {
@@ -118,8 +118,8 @@ TEST_F(ProjectFolders, ASetupFailureIsReportedAndTheProjectOpensAnyway) {
     ASSERT_TRUE(model->workspaceError());
     const std::string prefix = "Project added, but some setup files could not be created: demo: ";
     EXPECT_EQ(model->workspaceError()->message.substr(0, prefix.size()), prefix);
-    EXPECT_EQ(model->workspaceState()->workspaceURL(), demo);
-    ASSERT_TRUE(model->workspaceState()->developmentWorkspace);
+    EXPECT_EQ(model->workspace()->state()->workspaceURL(), demo);
+    ASSERT_TRUE(model->workspace()->state()->developmentWorkspace);
 
     // A later setup that succeeds clears that banner, and only that one.
     TessalProjectSetup::setWriteCallForTesting(nullptr);
@@ -127,7 +127,7 @@ TEST_F(ProjectFolders, ASetupFailureIsReportedAndTheProjectOpensAnyway) {
     executor->runUntil([this] { return !model->workspaceError(); });
     model->setErrorMessage(std::string("Another problem"));
     model->workspace()->initializeAddedProjectFolders({project("third")});
-    executor->runUntil([this] { return !model->workspaceState()->projectSetupError.has_value(); });
+    executor->runUntil([this] { return !model->workspace()->state()->projectSetupError.has_value(); });
     executor->runUntilIdle();
     EXPECT_EQ(model->workspaceErrorMessage(), "Another problem");
 }
@@ -135,17 +135,17 @@ TEST_F(ProjectFolders, ASetupFailureIsReportedAndTheProjectOpensAnyway) {
 TEST_F(ProjectFolders, TheApprovalModeWaitsWhileAWorkspaceLoads) {
     using Mode = TessalProjectApprovalModeSetting::Mode;
     ASSERT_TRUE(model->workspace()->canChangeProjectApprovalMode());
-    EXPECT_TRUE(model->inspector()->canChangeProjectApprovalMode());
-    model->projects()->selectProjectApprovalMode(Mode::fullAccess);
+    EXPECT_TRUE(model->workspace()->inspector()->canChangeProjectApprovalMode());
+    model->workspace()->projects()->selectProjectApprovalMode(Mode::fullAccess);
     EXPECT_EQ(model->interactions()->projectApprovalMode(), Mode::fullAccess);
-    EXPECT_EQ(model->inspector()->projectApprovalMode(), "fullAccess");
+    EXPECT_EQ(model->workspace()->inspector()->projectApprovalMode(), "fullAccess");
     model->workspace()->prepareWorkspaceSelection(project("demo"), std::nullopt);
-    ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
+    ASSERT_TRUE(model->workspace()->state()->isLoadingWorkspace());
     EXPECT_FALSE(model->workspace()->canChangeProjectApprovalMode());
-    EXPECT_FALSE(model->inspector()->canChangeProjectApprovalMode());
-    model->projects()->selectProjectApprovalMode(Mode::askForApproval);
+    EXPECT_FALSE(model->workspace()->inspector()->canChangeProjectApprovalMode());
+    model->workspace()->projects()->selectProjectApprovalMode(Mode::askForApproval);
     EXPECT_EQ(model->interactions()->projectApprovalMode(), Mode::fullAccess);
-    EXPECT_EQ(model->inspector()->projectApprovalMode(), "fullAccess");
+    EXPECT_EQ(model->workspace()->inspector()->projectApprovalMode(), "fullAccess");
 }
 
 TEST_F(ProjectFolders, ThePreviewShowsTheLatestFile) {
@@ -153,16 +153,17 @@ TEST_F(ProjectFolders, ThePreviewShowsTheLatestFile) {
     std::ofstream(demo / "second.md") << "second file";
     choose(demo);
     waitUntilLoaded();
-    model->projects()->openProjectFile(std::string("notes.md"));
-    EXPECT_EQ(model->inspector()->projectFilePreview, "Loading…");
-    model->projects()->openProjectFile(std::string("second.md"));
-    executor->runUntil([this] { return model->inspector()->projectFilePreview != "Loading…"; });
+    model->workspace()->projects()->openProjectFile(std::string("notes.md"));
+    EXPECT_EQ(model->workspace()->inspector()->projectFilePreview, "Loading…");
+    model->workspace()->projects()->openProjectFile(std::string("second.md"));
+    executor->runUntil([this] { return model->workspace()->inspector()->projectFilePreview != "Loading…"; });
     executor->runUntilIdle();
-    EXPECT_EQ(model->inspector()->selectedProjectFilePath, std::optional<std::string>("second.md"));
-    EXPECT_NE(model->inspector()->projectFilePreview.find("second file"), std::string::npos);
-    model->projects()->openProjectFile(std::string("missing.md"));
-    executor->runUntil([this] { return model->inspector()->projectFilePreview != "Loading…"; });
-    EXPECT_EQ(model->inspector()->projectFilePreview.find("second file"), std::string::npos) << "the read error";
+    EXPECT_EQ(model->workspace()->inspector()->selectedProjectFilePath, std::optional<std::string>("second.md"));
+    EXPECT_NE(model->workspace()->inspector()->projectFilePreview.find("second file"), std::string::npos);
+    model->workspace()->projects()->openProjectFile(std::string("missing.md"));
+    executor->runUntil([this] { return model->workspace()->inspector()->projectFilePreview != "Loading…"; });
+    EXPECT_EQ(model->workspace()->inspector()->projectFilePreview.find("second file"), std::string::npos)
+        << "the read error";
 }
 
 // Adoption of a folder the agent opened.
@@ -201,19 +202,19 @@ protected:
 TEST_F(ProjectAdoption, TheSelectedChatMovesToTheFolderAndALoadInFlightEnds) {
     const auto created = project("created");
     model->workspace()->prepareWorkspaceSelection(project("loading"), std::nullopt);
-    ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
+    ASSERT_TRUE(model->workspace()->state()->isLoadingWorkspace());
     EXPECT_EQ(adopt(created), std::nullopt);
-    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
+    EXPECT_FALSE(model->workspace()->state()->isLoadingWorkspace());
     EXPECT_NE(model->statusMessage(), std::optional<std::string>("Opening project…"));
-    EXPECT_EQ(model->workspaceState()->workspaceURL(), created);
-    EXPECT_EQ(model->workspaceState()->developmentWorkspace->rootURL(), created);
+    EXPECT_EQ(model->workspace()->state()->workspaceURL(), created);
+    EXPECT_EQ(model->workspace()->state()->developmentWorkspace->rootURL(), created);
     const auto* chat = model->selectedConversation();
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->workspacePath, std::optional<std::string>(created.string()));
     EXPECT_EQ(chat->projectPath, std::optional<std::string>(created.string()));
-    EXPECT_TRUE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::project(created.string())));
-    EXPECT_TRUE(model->workspaceState()->developmentWorkspaces.contains(created.string()));
-    EXPECT_TRUE(model->inspector()->selectedChangePath == std::nullopt) << "no recorded changes";
+    EXPECT_TRUE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::project(created.string())));
+    EXPECT_TRUE(model->workspace()->state()->developmentWorkspaces.contains(created.string()));
+    EXPECT_TRUE(model->workspace()->inspector()->selectedChangePath == std::nullopt) << "no recorded changes";
 }
 
 TEST_F(ProjectAdoption, AnotherChatsResponseOrAStaleGenerationIsRefused) {
@@ -223,7 +224,7 @@ TEST_F(ProjectAdoption, AnotherChatsResponseOrAStaleGenerationIsRefused) {
     model->setSelectedConversationID(identity.conversationID);
     identity.generationID = Uuid::random();
     EXPECT_EQ(adopt(created), std::optional<std::string>("cancelled"));
-    EXPECT_NE(model->workspaceState()->workspaceURL(), created);
+    EXPECT_NE(model->workspace()->state()->workspaceURL(), created);
 }
 
 TEST_F(ProjectAdoption, AFolderThatMayNotBeAProjectIsRefusedBeforeRegistration) {
@@ -238,7 +239,7 @@ TEST_F(ProjectAdoption, AFolderThatMayNotBeAProjectIsRefusedBeforeRegistration) 
     executor->runUntilIdle();
     ASSERT_TRUE(gate->isResolved());
     EXPECT_THROW(gate->wait({}), Error);
-    EXPECT_FALSE(model->sidebarState()->sidebarOrganization().contains(SidebarItem::project(created.string())));
+    EXPECT_FALSE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::project(created.string())));
     EXPECT_NE(model->selectedConversation()->workspacePath, std::optional<std::string>(created.string()));
 }
 

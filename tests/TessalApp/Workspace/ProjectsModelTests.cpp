@@ -8,6 +8,7 @@
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Workspace/TessalProjectsModel.h"
@@ -27,18 +28,14 @@ using Mode = TessalProjectApprovalModeSetting::Mode;
 
 class ProjectsHost : public TessalProjectsHost {
 public:
-    bool isQuitting() const override { return quitting; }
     void openChosenProjectFolder(const std::filesystem::path& folder) override { chosen.push_back(folder); }
     void loadProjectSourceFolder(const std::string& folder, const std::string& projectPath) override {
         loaded.emplace_back(folder, projectPath);
     }
-    std::optional<std::string> sidebarActiveProjectPath() const override { return active; }
     bool canEditProjectSourceFolders(const std::string&) const override { return editable; }
-    bool canChangeProjectsApprovalMode() const override { return approvalModeChangeable; }
+    bool canChangeProjectApprovalMode() const override { return approvalModeChangeable; }
     void applyProjectApprovalMode(Mode mode) override { modes.push_back(mode); }
 
-    bool quitting = false;
-    std::optional<std::string> active;
     bool editable = true;
     bool approvalModeChangeable = true;
     std::vector<std::filesystem::path> chosen;
@@ -67,8 +64,9 @@ protected:
     TessalWorkspaceState workspace{UserDefaults::inMemory()};
     TessalWorkspaceInspectorState inspector;
     TessalSidebarState sidebar{folder / "sidebar.json"};
+    TessalQuitState quitState;
     ProjectsHost host;
-    TessalProjectsModel projects{host, executor, &workspace, &inspector, &sidebar};
+    TessalProjectsModel projects{host, {executor, &workspace, &inspector, &sidebar, &quitState}};
 };
 
 TEST_F(ProjectsModel, OnlyTheLatestChooserQuestionIsAnsweredAndOnlyOnce) {
@@ -89,7 +87,7 @@ TEST_F(ProjectsModel, OnlyTheLatestChooserQuestionIsAnsweredAndOnlyOnce) {
     projects.answerFolderChooser(asked.at(2).front().toString(), QUrl());
     EXPECT_EQ(host.chosen.size(), 1u) << "cancelled";
     projects.chooseWorkspace();
-    host.quitting = true;
+    quitState.beginQuit();
     projects.answerFolderChooser(asked.at(3).front().toString(), demo);
     projects.chooseWorkspace();
     EXPECT_EQ(asked.count(), 4) << "no question while quitting";
@@ -108,7 +106,7 @@ TEST_F(ProjectsModel, ARecentProjectOpensItsOpenFolderElseItsFirstAndOnlyItsOwnF
     EXPECT_EQ(host.loaded.back(), std::make_pair(first, std::string("/p")));
 
     // The active project reopens its open folder, and a loaded one is left as it is.
-    host.active = "/p";
+    workspace.setSelectedProjectPath("/p");
     workspace.setWorkspaceURL(std::filesystem::path(second));
     projects.openRecentProject(std::string("/p"));
     ASSERT_EQ(host.loaded.size(), 2u);
@@ -117,7 +115,7 @@ TEST_F(ProjectsModel, ARecentProjectOpensItsOpenFolderElseItsFirstAndOnlyItsOwnF
     projects.openSidebarProjectSourceFolder(second, "/p");
     EXPECT_EQ(host.loaded.size(), 2u);
 
-    host.quitting = true;
+    quitState.beginQuit();
     projects.openSidebarProjectSourceFolder(first, "/p");
     EXPECT_EQ(host.loaded.size(), 2u);
 }
@@ -126,7 +124,7 @@ TEST_F(ProjectsModel, TheComposerMenuMarksTheOpenFolderAndFollowsTheEditGate) {
     const auto first = directory("one").string(), second = directory("two").string();
     EXPECT_TRUE(projects.composerProjectMenu()["folders"].toList().isEmpty());
     withProject({first, second});
-    host.active = "/p";
+    workspace.setSelectedProjectPath("/p");
     workspace.setWorkspaceURL(std::filesystem::path(second));
     auto folders = projects.composerProjectMenu()["folders"].toList();
     ASSERT_EQ(folders.size(), 2);

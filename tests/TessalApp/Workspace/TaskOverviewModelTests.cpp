@@ -6,6 +6,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Workspace/TessalTaskOverviewModel.h"
@@ -20,22 +21,23 @@ namespace {
 
 class OverviewHost : public TessalTaskOverviewHost {
 public:
-    std::optional<Uuid> selectedChatID() const override { return selectedID; }
-    const Conversation* overviewSelectedConversation() const override { return selected ? &*selected : nullptr; }
-    void openOverviewFilePreview(const std::string& path) override { previews.push_back(path); }
-    void openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,
-                                   const std::optional<Uuid>& subagentID) override {
+    explicit OverviewHost(TessalChatList& chats) : chats_(chats) {}
+    void openProjectFile(const std::string& path) override { previews.push_back(path); }
+    void openActivityPanel(const Uuid& conversationID, const Uuid& messageID,
+                           const std::optional<Uuid>& subagentID) override {
         activities.emplace_back(conversationID, messageID, subagentID);
     }
+    // The only chat, and the selected one.
     void select(const Conversation& chat) {
-        selected = chat;
-        selectedID = chat.id;
+        chats_.items() = {chat};
+        chats_.setSelectedID(chat.id);
     }
 
-    std::optional<Uuid> selectedID;
-    std::optional<Conversation> selected;
     std::vector<std::string> previews;
     std::vector<std::tuple<Uuid, Uuid, std::optional<Uuid>>> activities;
+
+private:
+    TessalChatList& chats_;
 };
 
 DevelopmentChange overviewChange(const char* path, std::optional<std::string> before) {
@@ -65,8 +67,9 @@ protected:
     TessalWorkspaceState workspace{defaults};
     TessalWorkspaceInspectorState inspector;
     TessalComposerModel composer{defaults};
-    OverviewHost host;
-    TessalTaskOverviewModel model{host, executor, &navigation, &workspace, &inspector, &composer};
+    TessalChatList chats;
+    OverviewHost host{chats};
+    TessalTaskOverviewModel model{host, {executor, &navigation, &workspace, &inspector, &composer, &chats}};
     Conversation chat;
     ChatMessage reply = ChatMessage::make("assistant", "");
 };

@@ -87,10 +87,10 @@ protected:
         model = std::make_unique<OverviewModel>(folder / "storage", trace, executor, sleeper);
         model->selectConversationID(a.id, false);
         model->composer()->setMode(ComposerMode::agent);
-        model->workspaceState()->setWorkspaceURL(std::filesystem::path(project));
-        model->inspector()->developmentChanges = {change("notes.md", "old"), change("out.txt", std::nullopt),
-                                                  change("gone.txt", std::nullopt)};
-        model->inspector()->developmentFiles = {{"notes.md", 3}, {"out.txt", 5}};
+        model->workspace()->state()->setWorkspaceURL(std::filesystem::path(project));
+        model->workspace()->inspector()->developmentChanges = {
+            change("notes.md", "old"), change("out.txt", std::nullopt), change("gone.txt", std::nullopt)};
+        model->workspace()->inspector()->developmentFiles = {{"notes.md", 3}, {"out.txt", 5}};
     }
     void TearDown() override {
         model.reset();
@@ -110,66 +110,66 @@ protected:
 };
 
 TEST_F(TaskOverview, TheProjectPartNeedsWorkModeAndTheChatsFolderOpen) {
-    EXPECT_EQ(model->taskOverview()->snapshot().project.path, project);
-    EXPECT_EQ(model->taskOverview()->snapshot().project.changes.size(), 3u);
-    EXPECT_EQ(model->taskOverview()->snapshot().response->id, response.id);
-    model->workspaceState()->setWorkspaceURL(std::filesystem::path(project + "/"));
-    EXPECT_FALSE(model->taskOverview()->snapshot().project.path) << "paths compare as text";
+    EXPECT_EQ(model->workspace()->taskOverview()->snapshot().project.path, project);
+    EXPECT_EQ(model->workspace()->taskOverview()->snapshot().project.changes.size(), 3u);
+    EXPECT_EQ(model->workspace()->taskOverview()->snapshot().response->id, response.id);
+    model->workspace()->state()->setWorkspaceURL(std::filesystem::path(project + "/"));
+    EXPECT_FALSE(model->workspace()->taskOverview()->snapshot().project.path) << "paths compare as text";
     model->setSelectedConversationID(std::nullopt);
-    model->workspaceState()->setWorkspaceURL(std::filesystem::path(project + "/"));
-    EXPECT_EQ(model->taskOverview()->snapshot().project.path, project + "/") << "no chat: the open folder";
-    EXPECT_FALSE(model->taskOverview()->snapshot().conversationID);
+    model->workspace()->state()->setWorkspaceURL(std::filesystem::path(project + "/"));
+    EXPECT_EQ(model->workspace()->taskOverview()->snapshot().project.path, project + "/") << "no chat: the open folder";
+    EXPECT_FALSE(model->workspace()->taskOverview()->snapshot().conversationID);
     ASSERT_TRUE(model->composer()->setMode(ComposerMode::chat));
-    EXPECT_FALSE(model->taskOverview()->snapshot().project.path) << "Chat mode";
-    EXPECT_TRUE(model->taskOverview()->snapshot().project.changes.empty());
+    EXPECT_FALSE(model->workspace()->taskOverview()->snapshot().project.path) << "Chat mode";
+    EXPECT_TRUE(model->workspace()->taskOverview()->snapshot().project.changes.empty());
 }
 
 TEST_F(TaskOverview, AnOutputOpensItsPreviewOrItsChangeElseNothing) {
-    const auto snapshot = model->taskOverview()->snapshot();
-    model->taskOverview()->openOutput("out.txt", snapshot);
-    EXPECT_EQ(model->inspector()->inspectorTab(), ProjectInspectorTab::files);
+    const auto snapshot = model->workspace()->taskOverview()->snapshot();
+    model->workspace()->taskOverview()->openOutput("out.txt", snapshot);
+    EXPECT_EQ(model->workspace()->inspector()->inspectorTab(), ProjectInspectorTab::files);
     EXPECT_TRUE(navigation().showWorkspace());
 
-    model->taskOverview()->openOutput("gone.txt", snapshot);
-    EXPECT_EQ(model->inspector()->inspectorTab(), ProjectInspectorTab::changes);
-    EXPECT_EQ(model->inspector()->selectedChangePath, "gone.txt");
+    model->workspace()->taskOverview()->openOutput("gone.txt", snapshot);
+    EXPECT_EQ(model->workspace()->inspector()->inspectorTab(), ProjectInspectorTab::changes);
+    EXPECT_EQ(model->workspace()->inspector()->selectedChangePath, "gone.txt");
 
-    model->inspector()->setInspectorTab(ProjectInspectorTab::activity);
-    model->taskOverview()->openOutput("unknown.txt", snapshot);
-    EXPECT_EQ(model->inspector()->inspectorTab(), ProjectInspectorTab::activity) << "not a change";
+    model->workspace()->inspector()->setInspectorTab(ProjectInspectorTab::activity);
+    model->workspace()->taskOverview()->openOutput("unknown.txt", snapshot);
+    EXPECT_EQ(model->workspace()->inspector()->inspectorTab(), ProjectInspectorTab::activity) << "not a change";
 }
 
 TEST_F(TaskOverview, AStaleOrChatModeSnapshotDoesNothing) {
-    const auto snapshot = model->taskOverview()->snapshot();
+    const auto snapshot = model->workspace()->taskOverview()->snapshot();
     model->selectConversationID(b.id, false);
-    model->workspaceState()->setWorkspaceURL(std::filesystem::path(project));
-    model->taskOverview()->openInspector(ProjectInspectorTab::changes, snapshot);
-    model->taskOverview()->openOutput("out.txt", snapshot);
-    model->taskOverview()->openActivity(snapshot, std::nullopt);
+    model->workspace()->state()->setWorkspaceURL(std::filesystem::path(project));
+    model->workspace()->taskOverview()->openInspector(ProjectInspectorTab::changes, snapshot);
+    model->workspace()->taskOverview()->openOutput("out.txt", snapshot);
+    model->workspace()->taskOverview()->openActivity(snapshot, std::nullopt);
     EXPECT_FALSE(navigation().showWorkspace());
     EXPECT_FALSE(navigation().hasTrackingSelection());
 
     // Without a chat, a snapshot of the open folder acts only outside Chat mode.
     model->setSelectedConversationID(std::nullopt);
-    model->workspaceState()->setWorkspaceURL(std::filesystem::path(project));
-    const auto folderOnly = model->taskOverview()->snapshot();
+    model->workspace()->state()->setWorkspaceURL(std::filesystem::path(project));
+    const auto folderOnly = model->workspace()->taskOverview()->snapshot();
     ASSERT_TRUE(model->composer()->setMode(ComposerMode::chat));
-    model->taskOverview()->openInspector(ProjectInspectorTab::changes, folderOnly);
+    model->workspace()->taskOverview()->openInspector(ProjectInspectorTab::changes, folderOnly);
     EXPECT_FALSE(navigation().showWorkspace());
     ASSERT_TRUE(model->composer()->setMode(ComposerMode::agent));
-    model->taskOverview()->openInspector(ProjectInspectorTab::changes, folderOnly);
+    model->workspace()->taskOverview()->openInspector(ProjectInspectorTab::changes, folderOnly);
     EXPECT_TRUE(navigation().showWorkspace()) << "both identifiers absent count as equal";
 }
 
 TEST_F(TaskOverview, TheActivityOpensOnTheResponseOrOneHelper) {
-    model->taskOverview()->openActivity(model->taskOverview()->snapshot(), std::nullopt);
+    model->workspace()->taskOverview()->openActivity(model->workspace()->taskOverview()->snapshot(), std::nullopt);
     ASSERT_TRUE(navigation().hasTrackingSelection());
     EXPECT_EQ(navigation().trackingSelection()->messageID, response.id);
     EXPECT_FALSE(navigation().trackingSelection()->subagentID);
 
     navigation().setTrackingSelection(std::nullopt);
     model->selectConversationID(b.id, false);
-    model->taskOverview()->openActivity(model->taskOverview()->snapshot(), std::nullopt);
+    model->workspace()->taskOverview()->openActivity(model->workspace()->taskOverview()->snapshot(), std::nullopt);
     EXPECT_FALSE(navigation().hasTrackingSelection()) << "no response with an activity";
 }
 

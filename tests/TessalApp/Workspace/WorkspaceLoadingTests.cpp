@@ -61,12 +61,12 @@ TEST_F(WorkspaceLoading, ALaterSelectionMakesTheEarlierLoadPublishNothing) {
     // B's selection replaces A's token while A's listing runs.
     model->workspace()->loadWorkspaceFolder(b, std::nullopt, std::nullopt, std::nullopt, [&ended] { ++ended; });
     executor->runUntil([&ended] { return ended == 2; });
-    EXPECT_EQ(model->workspaceState()->workspaceURL(), b);
-    ASSERT_TRUE(model->workspaceState()->developmentWorkspace);
-    EXPECT_EQ(model->workspaceState()->developmentWorkspace->rootURL(), b);
-    EXPECT_FALSE(model->workspaceState()->developmentWorkspaces.contains(a.string()));
-    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
-    EXPECT_EQ(model->workspaceState()->recentWorkspacePaths(), (std::vector<std::string>{b.string()}));
+    EXPECT_EQ(model->workspace()->state()->workspaceURL(), b);
+    ASSERT_TRUE(model->workspace()->state()->developmentWorkspace);
+    EXPECT_EQ(model->workspace()->state()->developmentWorkspace->rootURL(), b);
+    EXPECT_FALSE(model->workspace()->state()->developmentWorkspaces.contains(a.string()));
+    EXPECT_FALSE(model->workspace()->state()->isLoadingWorkspace());
+    EXPECT_EQ(model->workspace()->state()->recentWorkspacePaths(), (std::vector<std::string>{b.string()}));
 }
 
 TEST_F(WorkspaceLoading, ASuccessClearsOnlyTheBannerOfTheFailedOpen) {
@@ -74,7 +74,7 @@ TEST_F(WorkspaceLoading, ASuccessClearsOnlyTheBannerOfTheFailedOpen) {
     ASSERT_TRUE(model->workspaceError());
     EXPECT_EQ(model->workspaceError()->message.rfind("Workspace could not be opened. ", 0), 0u);
     EXPECT_EQ(model->statusMessage(), "Project unavailable · Open it again or choose another project.");
-    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
+    EXPECT_FALSE(model->workspace()->state()->isLoadingWorkspace());
     load(project("p"));
     EXPECT_FALSE(model->workspaceError());
     EXPECT_FALSE(model->statusMessage());
@@ -88,12 +88,12 @@ TEST_F(WorkspaceLoading, ASuccessClearsOnlyTheBannerOfTheFailedOpen) {
 TEST_F(WorkspaceLoading, TheSameFolderKeepsItsDevelopmentWorkspaceAndEightRecentsStay) {
     const auto p = project("p");
     load(p);
-    const auto first = model->workspaceState()->developmentWorkspace;
+    const auto first = model->workspace()->state()->developmentWorkspace;
     load(project("other"));
     load(p);
-    EXPECT_EQ(model->workspaceState()->developmentWorkspace, first);
+    EXPECT_EQ(model->workspace()->state()->developmentWorkspace, first);
     for (int index = 0; index < 9; ++index) load(project("n" + std::to_string(index)));
-    const auto& recents = model->workspaceState()->recentWorkspacePaths();
+    const auto& recents = model->workspace()->state()->recentWorkspacePaths();
     ASSERT_EQ(recents.size(), 8u);
     EXPECT_EQ(recents.front(), (folder / "n8").string());
 }
@@ -101,51 +101,51 @@ TEST_F(WorkspaceLoading, TheSameFolderKeepsItsDevelopmentWorkspaceAndEightRecent
 TEST_F(WorkspaceLoading, ARefreshKeepsAChangedSelectionAndLatestWins) {
     const auto p = project("p");
     load(p);
-    auto development = model->workspaceState()->developmentWorkspace;
+    auto development = model->workspace()->state()->developmentWorkspace;
     ASSERT_TRUE(development);
     development->writeFile("a.txt", "a");
     development->writeFile("b.txt", "b");
     bool done = false;
-    model->workspace()->refreshDevelopmentState(development, model->workspaceState()->workspaceURL(),
+    model->workspace()->refreshDevelopmentState(development, model->workspace()->state()->workspaceURL(),
                                                 [&done] { done = true; });
     executor->runUntil([&done] { return done; });
-    ASSERT_EQ(model->inspector()->developmentChanges.size(), 2u);
-    const auto first = model->inspector()->selectedChangePath;
+    ASSERT_EQ(model->workspace()->inspector()->developmentChanges.size(), 2u);
+    const auto first = model->workspace()->inspector()->selectedChangePath;
     ASSERT_TRUE(first);
-    model->inspector()->selectedChangePath = "b.txt";
+    model->workspace()->inspector()->selectedChangePath = "b.txt";
     const auto changes = development->changes();
     // Two refreshes that end out of order: the older one publishes nothing.
-    model->workspace()->publishDevelopmentState(11, development, model->workspaceState()->workspaceURL(), {}, changes,
+    model->workspace()->publishDevelopmentState(11, development, model->workspace()->state()->workspaceURL(), {},
+                                                changes, nullptr);
+    EXPECT_EQ(model->workspace()->inspector()->selectedChangePath, "b.txt");
+    model->workspace()->publishDevelopmentState(10, development, model->workspace()->state()->workspaceURL(), {}, {},
                                                 nullptr);
-    EXPECT_EQ(model->inspector()->selectedChangePath, "b.txt");
-    model->workspace()->publishDevelopmentState(10, development, model->workspaceState()->workspaceURL(), {}, {},
+    EXPECT_EQ(model->workspace()->inspector()->developmentChanges.size(), 2u);
+    model->workspace()->publishDevelopmentState(12, development, model->workspace()->state()->workspaceURL(), {}, {},
                                                 nullptr);
-    EXPECT_EQ(model->inspector()->developmentChanges.size(), 2u);
-    model->workspace()->publishDevelopmentState(12, development, model->workspaceState()->workspaceURL(), {}, {},
-                                                nullptr);
-    EXPECT_TRUE(model->inspector()->developmentChanges.empty());
-    EXPECT_FALSE(model->inspector()->selectedChangePath);
+    EXPECT_TRUE(model->workspace()->inspector()->developmentChanges.empty());
+    EXPECT_FALSE(model->workspace()->inspector()->selectedChangePath);
 }
 
 TEST_F(WorkspaceLoading, AnAdoptedFolderDuringALoadReopensTheSendGate) {
     const auto p = project("p");
     bool done = false;
     model->workspace()->loadWorkspaceFolder(p, std::nullopt, std::nullopt, std::nullopt, [&done] { done = true; });
-    ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
+    ASSERT_TRUE(model->workspace()->state()->isLoadingWorkspace());
     ASSERT_EQ(model->statusMessage(), "Opening project…");
     model->workspace()->setCreatedProjectWorkspace(std::make_shared<ProjectWorkspace>(p),
                                                    std::make_shared<DevelopmentWorkspace>(p));
-    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
+    EXPECT_FALSE(model->workspace()->state()->isLoadingWorkspace());
     EXPECT_FALSE(model->statusMessage());
     executor->runUntil([&done] { return done; });
-    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace()) << "the stale load leaves the flag alone";
+    EXPECT_FALSE(model->workspace()->state()->isLoadingWorkspace()) << "the stale load leaves the flag alone";
 }
 
 TEST_F(WorkspaceLoading, BindingAndAttachmentChecks) {
     EXPECT_TRUE(model->workspace()->selectedProjectSourceFolderIsAttached()) << "no project, no folder";
-    model->workspaceState()->setSelectedProjectPath("/somewhere");
+    model->workspace()->state()->setSelectedProjectPath("/somewhere");
     EXPECT_FALSE(model->workspace()->selectedProjectSourceFolderIsAttached()) << "a project but no open folder";
-    model->workspaceState()->setSelectedProjectPath(std::nullopt);
+    model->workspace()->state()->setSelectedProjectPath(std::nullopt);
     load(project("p"));
     EXPECT_TRUE(model->workspace()->selectedProjectBindingMatches()) << "no selected chat";
     EXPECT_TRUE(model->workspace()->selectedProjectSourceFolderIsAttached());
@@ -170,24 +170,24 @@ TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
 
     model->selectConversationID(stale.id, true);
     EXPECT_EQ(model->selectedConversationID(), stale.id);
-    EXPECT_FALSE(model->workspaceState()->workspaceURL());
-    EXPECT_EQ(model->workspaceState()->selectedProjectPath(), root);
+    EXPECT_FALSE(model->workspace()->state()->workspaceURL());
+    EXPECT_EQ(model->workspace()->state()->selectedProjectPath(), root);
     EXPECT_EQ(model->statusMessage(),
               "This chat’s source folder is no longer attached. Select a source folder to start a new chat.");
-    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
+    EXPECT_FALSE(model->workspace()->state()->isLoadingWorkspace());
 
     model->selectConversationID(current.id, true);
-    ASSERT_TRUE(model->workspaceState()->isLoadingWorkspace());
-    executor->runUntil([this] { return !model->workspaceState()->isLoadingWorkspace(); });
-    ASSERT_TRUE(model->workspaceState()->developmentWorkspace);
+    ASSERT_TRUE(model->workspace()->state()->isLoadingWorkspace());
+    executor->runUntil([this] { return !model->workspace()->state()->isLoadingWorkspace(); });
+    ASSERT_TRUE(model->workspace()->state()->developmentWorkspace);
     EXPECT_TRUE(model->workspace()->selectedProjectBindingMatches());
     // Back to the first chat and again to this one: its folder is loaded, nothing reloads.
     model->conversationsModel()->newConversation();
-    model->workspaceState()->setSelectedProjectPath(root);
-    const auto loaded = model->workspaceState()->developmentWorkspace;
+    model->workspace()->state()->setSelectedProjectPath(root);
+    const auto loaded = model->workspace()->state()->developmentWorkspace;
     model->selectConversationID(current.id, true);
-    EXPECT_FALSE(model->workspaceState()->isLoadingWorkspace());
-    EXPECT_EQ(model->workspaceState()->developmentWorkspace, loaded);
+    EXPECT_FALSE(model->workspace()->state()->isLoadingWorkspace());
+    EXPECT_EQ(model->workspace()->state()->developmentWorkspace, loaded);
 }
 
 class SidebarChanges : public WorkspaceLoading {};
@@ -201,7 +201,7 @@ TEST_F(SidebarChanges, AnEqualChangeWritesNothingAndClearsOnlyTheSidebarsBanner)
     ASSERT_TRUE(model->workspaceError());
     std::filesystem::remove(file);
     model->sidebar()->setSidebarFolderExpanded(
-        *folderID, model->sidebarState()->sidebarOrganization().isFolderExpanded(*folderID));
+        *folderID, model->sidebar()->state()->sidebarOrganization().isFolderExpanded(*folderID));
     EXPECT_FALSE(std::filesystem::exists(file)) << "an equal organisation is not written";
     EXPECT_FALSE(model->workspaceError()) << "the sidebar's own banner is cleared";
 
@@ -217,7 +217,7 @@ TEST_F(SidebarChanges, NewItemsOpenTheirFolderChain) {
     const auto inner = *model->sidebar()->createSidebarFolder("Inner", middle);
     for (const auto& id : {top, middle, inner}) model->sidebar()->setSidebarFolderExpanded(id, false);
     ASSERT_TRUE(model->sidebar()->createSidebarFolder("New", inner));
-    const auto& organization = model->sidebarState()->sidebarOrganization();
+    const auto& organization = model->sidebar()->state()->sidebarOrganization();
     for (const auto& id : {top, middle, inner}) EXPECT_TRUE(organization.isFolderExpanded(id));
 }
 
@@ -263,7 +263,7 @@ TEST_F(SidebarChanges, MigrationCollectsSourceFoldersInOrderAndCutsAtSixteen) {
     defaults->setJson("recentWorkspacePaths", R"(["projects/app"])");
     TessalConversationHistoryStore{folder / "fresh" / "conversations.json"}.save(chats);
     model = std::make_unique<ProjectsAppModel>(folder / "fresh", trace, executor, sleeper, defaults);
-    const auto& organization = model->sidebarState()->sidebarOrganization();
+    const auto& organization = model->sidebar()->state()->sidebarOrganization();
     const auto folders = organization.projectSourceFolders(root.string());
     ASSERT_EQ(folders.size(), 16u);
     EXPECT_EQ(folders.front(), (root / "w0").string());

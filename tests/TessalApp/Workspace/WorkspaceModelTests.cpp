@@ -16,6 +16,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -38,28 +39,21 @@ using EventKind = DevelopmentEvent::Kind;
 
 class FakeWorkspaceHost : public TessalWorkspaceHost {
 public:
-    // The chats are the list's, which the activity model writes.
-    explicit FakeWorkspaceHost(TessalChatList& list) : conversations(list.items()) {}
-
-    std::vector<Conversation>& conversations;
-    std::optional<Uuid> selected;
-    bool quitting = false;
+    // The chats and the selection that the workspace model and the activity share.
+    TessalChatList list;
+    std::vector<Conversation>& conversations = list.items();
     bool runningScheduled = false;
     bool scheduledExecuting = false;
     bool managesModels = true;
-    bool importing = false;
     int newChats = 0;
     int stops = 0;
     std::vector<std::filesystem::path> selections;
     std::vector<std::filesystem::path> loads;
     TessalComposerAttachmentState* attachments = nullptr;
 
-    bool isQuitting() const override { return quitting; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
     bool isRunningScheduledTask() const override { return runningScheduled; }
     bool isScheduledTaskExecuting() const override { return scheduledExecuting; }
     bool canManageModelSelection() const override { return managesModels; }
-    bool isImportingAttachments() const override { return importing; }
     void startNewChat() override { ++newChats; }
     Uuid prepareWorkspaceSelection(const std::filesystem::path& folder, const std::optional<std::string>&) override {
         selections.push_back(folder);
@@ -72,20 +66,7 @@ public:
         if (done) done();
     }
 
-    const std::vector<Conversation>& chats() const override { return conversations; }
-    const Conversation* selectedConversation() const override {
-        for (const auto& chat : conversations)
-            if (chat.id == selected) return &chat;
-        return nullptr;
-    }
     void stopGeneration() override { ++stops; }
-    Conversation* conversation(const Uuid& id) override {
-        for (auto& chat : conversations)
-            if (chat.id == id) return &chat;
-        return nullptr;
-    }
-    void conversationChanged(const Uuid&) override {}
-    bool saveHistory() override { return true; }
     bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>&) override { return true; }
 };
 
@@ -94,8 +75,8 @@ public:
     void SetUp() override {
         ensureQtApplication();
         host.conversations = chatsWithARunningReply({"Chat A", "Chat B"});
-        host.selected = host.conversations[0].id;
-        chats.setSelectedID(host.selected);
+        host.list.setSelectedID(host.conversations[0].id);
+        host.list.setSaves({[](const Uuid&) {}, [] {}, [] { return true; }});
         host.attachments = &attachments;
     }
     void TearDown() override {
@@ -124,8 +105,7 @@ public:
     }
 
     TemporaryDirectory folder;
-    TessalChatList chats;
-    FakeWorkspaceHost host{chats};
+    FakeWorkspaceHost host;
     std::shared_ptr<CountingExecutor> executor = std::make_shared<CountingExecutor>();
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
     TessalAppNavigationState navigation;
@@ -133,7 +113,7 @@ public:
                                               [](const ChatMessage&) { return true; },
                                               [this](std::function<void()> work) { executor->post(std::move(work)); },
                                               [](const ChatMessage&) { return std::vector<std::string>{}; }}};
-    TessalActivityModel activity{{executor, &chats, &navigation, &messages, nullptr}};
+    TessalActivityModel activity{{executor, &host.list, &navigation, &messages, nullptr}};
     TessalWorkspaceState workspace{UserDefaults::inMemory()};
     TessalWorkspaceInspectorState inspector;
     TessalStatusLines statusLines;
@@ -141,16 +121,19 @@ public:
     TessalComposerAttachmentState attachments;
     std::shared_ptr<TessalWorkspaceModel::Interactions> interactions = TessalWorkspaceModel::Interactions::create(
         executor, UserDefaults::inMemory(), std::make_shared<ManualClock>(Date::fromReferenceSeconds(100)));
-    TessalWorkspaceModel model{{.executor = executor,
+    TessalQuitState quitState;
+    TessalWorkspaceModel model{host,
+                               {.executor = executor,
                                 .foregroundRun = run,
-                                .workspace = &workspace,
+                                .state = &workspace,
                                 .inspector = &inspector,
                                 .activity = &activity,
                                 .statusLines = &statusLines,
+                                .chats = &host.list,
+                                .quitState = &quitState,
                                 .composer = &composer,
                                 .attachments = &attachments,
-                                .interactions = interactions,
-                                .host = &host}};
+                                .interactions = interactions}};
 };
 
 TEST_F(WorkspaceModel, EventsReachTheInspectorTheSelectedChatsStatusAndTheActivity) {
@@ -236,13 +219,14 @@ TEST_F(WorkspaceModel, ARevertIsRefusedWithoutAProjectOrWhileWorkRuns) {
         EXPECT_EQ(notes(), "changed by the agent") << row.what;
         row.undo();
     }
-    // Work that starts, or a quit, before the file is touched refuses too.
-    model.revertChange(std::string("notes.md"));
-    host.quitting = true;
-    executor->runUntilIdle();
-    host.quitting = false;
+    // Work that starts, or a quit, before the file is touched refuses too (the quit last:
+    // it is for good).
     model.revertChange(std::string("notes.md"));
     host.runningScheduled = true;
+    executor->runUntilIdle();
+    host.runningScheduled = false;
+    model.revertChange(std::string("notes.md"));
+    quitState.beginQuit();
     executor->runUntilIdle();
     EXPECT_EQ(notes(), "changed by the agent");
     EXPECT_FALSE(statusLines.status());
@@ -313,9 +297,9 @@ TEST_F(WorkspaceModel, TheApprovalModeChangesOnlyWhileNothingHoldsIt) {
     host.managesModels = false;
     EXPECT_FALSE(model.canChangeProjectApprovalMode());
     host.managesModels = true;
-    host.importing = true;
+    attachments.setImagesLoading(true);
     EXPECT_FALSE(model.canChangeProjectApprovalMode());
-    host.importing = false;
+    attachments.setImagesLoading(false);
     workspace.setLoadingWorkspace(true);
     EXPECT_FALSE(model.canChangeProjectApprovalMode());
 }

@@ -4,6 +4,8 @@
 
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Workspace/TessalWorkspacePanelModel.h"
@@ -16,12 +18,8 @@ namespace {
 
 class PanelHost : public TessalWorkspacePanelHost {
 public:
-    bool isQuitting() const override { return quitting; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
-    bool canOpenPanelSideChat(const Uuid& id) const override { return id == allowed; }
+    bool canOpenSideChatFrom(const Uuid& id) const override { return id == allowed; }
 
-    bool quitting = false;
-    std::optional<Uuid> selected;
     Uuid allowed = Uuid::random();
 };
 
@@ -32,8 +30,11 @@ protected:
     std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     TessalAppNavigationState navigation;
     TessalComposerModel composer{defaults};
+    TessalChatList chats;
+    TessalQuitState quitState;
     PanelHost host;
-    TessalWorkspacePanelModel panel{host, std::make_shared<ManualExecutor>(), &navigation, &composer};
+    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
+    TessalWorkspacePanelModel panel{host, {executor, &navigation, &composer, &chats, &quitState}};
 };
 
 TEST_F(WorkspacePanelModel, TheToggleClosesAnActivityElseOpensOrClosesTheInspectorOutsideChat) {
@@ -78,15 +79,18 @@ TEST_F(WorkspacePanelModel, TheToolsOfferAProjectOutsideChatAndASideChatFromACha
     ASSERT_TRUE(composer.setMode(ComposerMode::agent));
     EXPECT_TRUE(panel.toolAvailability().projectToolsEnabled);
     EXPECT_FALSE(panel.toolAvailability().sideChatConversationID) << "no chat selected";
-    host.selected = Uuid::random();
+    chats.setSelectedID(Uuid::random());
     EXPECT_FALSE(panel.toolAvailability().sideChatConversationID) << "a chat that allows none";
-    host.selected = host.allowed;
+    chats.setSelectedID(host.allowed);
     EXPECT_EQ(panel.toolAvailability().sideChatConversationID, host.allowed);
-    host.quitting = true;
-    EXPECT_FALSE(panel.projectToolsEnabled()) << "quitting";
-    host.quitting = false;
     ASSERT_TRUE(composer.setMode(ComposerMode::chat));
     EXPECT_FALSE(panel.toolAvailability().projectToolsEnabled) << "Chat mode";
+    // A quit is for good: the quitting panel is one of its own.
+    TessalQuitState quitting;
+    quitting.beginQuit();
+    TessalWorkspacePanelModel quittingPanel{host, {executor, &navigation, &composer, &chats, &quitting}};
+    ASSERT_TRUE(composer.setMode(ComposerMode::agent));
+    EXPECT_FALSE(quittingPanel.projectToolsEnabled()) << "quitting";
 }
 
 }  // namespace

@@ -110,6 +110,20 @@ TEST(WorkspaceState, SelectedProjectIsKeptInTheDefaults) {
     EXPECT_FALSE(defaults->stringForKey("selectedSidebarProjectPath"));
 }
 
+// The project the sidebar shows as open: the selected one, else the open folder as the
+// sidebar writes paths, else none.
+TEST(WorkspaceState, TheActiveProjectIsTheSelectedOneElseTheOpenFolder) {
+    ensureQtApplication();
+    TessalWorkspaceState state(UserDefaults::inMemory());
+    EXPECT_FALSE(state.activeProjectPath()) << "nothing open";
+    state.setWorkspaceURL(std::filesystem::path("/srv/demo/./app/"));
+    EXPECT_EQ(state.activeProjectPath(), std::optional<std::string>("/srv/demo/app"));
+    state.setSelectedProjectPath("/p/one");
+    EXPECT_EQ(state.activeProjectPath(), std::optional<std::string>("/p/one"));
+    state.setWorkspaceURL(std::nullopt);
+    EXPECT_EQ(state.activeProjectPath(), std::optional<std::string>("/p/one"));
+}
+
 TEST(WorkspaceState, RestoresAStoredLocationUnlessItCouldNeverBeAProject) {
     ensureQtApplication();
     TemporaryDirectory folder;

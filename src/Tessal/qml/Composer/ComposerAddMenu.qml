@@ -9,7 +9,7 @@ IconButton {
     id: button
 
     readonly property var model: App.model
-    readonly property var attachments: model ? model.composerAttachments : null
+    readonly property var attachments: model ? model.attachments.state : null
     property bool isChat: false
     readonly property alias menu: menu
 
@@ -65,7 +65,7 @@ IconButton {
                 visible: !button.isChat
                 height: visible ? implicitHeight : 0
                 text: Texts.get("workspaceOpenProject", "Open project")
-                onTriggered: button.model.projects.chooseWorkspace()
+                onTriggered: button.model.workspace.projects.chooseWorkspace()
             }
             MenuDivider {}
             SafeMenuItem {

@@ -10,7 +10,7 @@ Rectangle {
 
     readonly property var model: App.model
     readonly property var navigation: model ? model.appNavigation : null
-    readonly property var inspector: model ? model.inspector : null
+    readonly property var inspector: model ? model.workspace.inspector : null
     // The project menu's state, given by the composer.
     property var projectMenuState: ({label: "", toolTip: "", projectPath: "", folders: []})
 
@@ -32,9 +32,9 @@ Rectangle {
         ComposerProjectMenu {
             menuState: strip.projectMenuState
             onOpenFolder: function (folder, projectPath) {
-                strip.model.projects.openSidebarProjectSourceFolder(folder, projectPath)
+                strip.model.workspace.projects.openSidebarProjectSourceFolder(folder, projectPath)
             }
-            onChooseProject: strip.model.projects.chooseWorkspace()
+            onChooseProject: strip.model.workspace.projects.chooseWorkspace()
         }
         IconButton {
             objectName: "contextStripFiles"

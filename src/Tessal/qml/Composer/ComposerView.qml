@@ -13,10 +13,10 @@ ColumnLayout {
 
     readonly property var model: App.model
     readonly property var composerModel: model ? model.composer : null
-    readonly property var attachments: model ? model.composerAttachments : null
+    readonly property var attachments: model ? model.attachments.state : null
     readonly property bool isChat: composerModel === null || composerModel.mode === "Chat"
-    readonly property bool projectOpen: model !== null && model.workspaceState !== null
-                                        && model.workspaceState.workspacePath.length > 0
+    readonly property bool projectOpen: model !== null && model.workspace.state !== null
+                                        && model.workspace.state.workspacePath.length > 0
     readonly property var placeholderRule: ComposerRules.placeholder(composerModel ? composerModel.mode : "Chat", projectOpen)
     readonly property string taskFilename: model !== null ? model.models.composerControls.draftTaskFilename : ""
     readonly property var voice: model ? model.voice : null
@@ -60,7 +60,7 @@ ColumnLayout {
         Layout.preferredHeight: implicitHeight
         skills: composer.model ? composer.model.integrations.composerSkills : null
         composerModel: composer.composerModel
-        projectDirectory: composer.projectOpen ? composer.model.workspaceState.workspacePath : ""
+        projectDirectory: composer.projectOpen ? composer.model.workspace.state.workspacePath : ""
     }
 
     // The agent's pending question: one card per request id, so a new request starts
@@ -207,21 +207,21 @@ ColumnLayout {
                         active: !composer.isChat
                         viewFile: Qt.resolvedUrl("ProjectAccessMenu.qml")
                         onLoaded: {
-                            item.mode = Qt.binding(() => composer.model && composer.model.inspector.projectApprovalMode
-                                                   ? composer.model.inspector.projectApprovalMode : "approveForMe")
+                            item.mode = Qt.binding(() => composer.model && composer.model.workspace.inspector.projectApprovalMode
+                                                   ? composer.model.workspace.inspector.projectApprovalMode : "approveForMe")
                             item.canChange = Qt.binding(() => composer.model !== null
-                                                        && composer.model.inspector.canChangeProjectApprovalMode === true)
+                                                        && composer.model.workspace.inspector.canChangeProjectApprovalMode === true)
                             item.workspacePath = Qt.binding(() => composer.model !== null
-                                                            && composer.model.workspaceState !== null
-                                                            ? composer.model.workspaceState.workspacePath : "")
+                                                            && composer.model.workspace.state !== null
+                                                            ? composer.model.workspace.state.workspacePath : "")
                             item.isPlan = Qt.binding(() => composer.composerModel !== null
                                                      && composer.composerModel.mode === "Plan")
                         }
                         Connections {
                             target: accessMenu.item
                             function onChoose(mode) {
-                                if (typeof composer.model.projects.selectProjectApprovalMode === "function")
-                                    composer.model.projects.selectProjectApprovalMode(mode)
+                                if (typeof composer.model.workspace.projects.selectProjectApprovalMode === "function")
+                                    composer.model.workspace.projects.selectProjectApprovalMode(mode)
                             }
                         }
                     }

@@ -39,8 +39,8 @@ Item {
                 border.color: search.activeFocus ? AppPalette.controlAccent : AppPalette.border
             }
             // Written on every keystroke; rewritten from the model only when it differs.
-            onTextEdited: if (filesView.model) filesView.model.workspaceState.searchText = text
-            Component.onCompleted: if (filesView.model) text = filesView.model.workspaceState.searchText
+            onTextEdited: if (filesView.model) filesView.model.workspace.state.searchText = text
+            Component.onCompleted: if (filesView.model) text = filesView.model.workspace.state.searchText
         }
         RowLayout {
             Layout.fillWidth: true

@@ -16,7 +16,7 @@ Rectangle {
     property var view: null
     property string tab: view ? view.tab : "Files"
     property int changeCount: view ? view.changeCount : 0
-    readonly property bool hasProject: model !== null && model.workspaceState.workspacePath.length > 0
+    readonly property bool hasProject: model !== null && model.workspace.state.workspacePath.length > 0
     signal tabChosen(string tab)
     onTabChosen: chosen => {
         if (view && chosen.length > 0)
@@ -131,7 +131,7 @@ Rectangle {
                     objectName: "inspectorOpenProject"
                     Layout.alignment: Qt.AlignHCenter
                     text: Texts.get("appInspectorOpenProject", "Open project…")
-                    onClicked: if (inspector.model) inspector.model.projects.chooseWorkspace()
+                    onClicked: if (inspector.model) inspector.model.workspace.projects.chooseWorkspace()
                 }
             }
         }

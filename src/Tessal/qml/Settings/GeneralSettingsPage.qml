@@ -86,8 +86,8 @@ RevealingFlickable {
                 SettingsSwitch {
                     objectName: "settingsTerminalSwitch"
                     text: Texts.get("settingsTerminal", "Show terminal output")
-                    checked: page.model !== null && page.model.inspector.showTerminal
-                    onToggled: if (page.model) page.model.inspector.showTerminal = checked
+                    checked: page.model !== null && page.model.workspace.inspector.showTerminal
+                    onToggled: if (page.model) page.model.workspace.inspector.showTerminal = checked
                 }
             }
         }

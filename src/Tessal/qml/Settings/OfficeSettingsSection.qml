@@ -163,7 +163,7 @@ ColumnLayout {
         property int token: 0
         fileMode: FileDialog.OpenFile
         title: Texts.get("officeChooseRuntime", "Choose…")
-        currentFolder: App.model ? App.model.projects.folderChooserStart() : ""
+        currentFolder: App.model ? App.model.workspace.projects.folderChooserStart() : ""
         onAccepted: check.choose(selectedFile, token)
     }
 }

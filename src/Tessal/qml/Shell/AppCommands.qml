@@ -12,20 +12,20 @@ QtObject {
     // The window's project sidebar, and the command output below the conversation (the
     // inspector's; never shown in Chat mode).
     property bool showSidebar: true
-    readonly property bool showTerminal: model !== null && model.inspector.showTerminal
-    readonly property bool canToggleInspector: model !== null && model.workspacePanel.canToggleInspector
-    readonly property bool isInspectorVisible: model !== null && model.workspacePanel.inspectorVisible
+    readonly property bool showTerminal: model !== null && model.workspace.inspector.showTerminal
+    readonly property bool canToggleInspector: model !== null && model.workspace.panel.canToggleInspector
+    readonly property bool isInspectorVisible: model !== null && model.workspace.panel.inspectorVisible
 
     function toggleSidebar() {
         showSidebar = !showSidebar
     }
     function toggleInspector() {
         if (canToggleInspector)
-            model.workspacePanel.toggleInspector()
+            model.workspace.panel.toggleInspector()
     }
     function toggleTerminal() {
         if (model && !isChat)
-            model.inspector.showTerminal = !showTerminal
+            model.workspace.inspector.showTerminal = !showTerminal
     }
 
     function newTask() {
@@ -34,7 +34,7 @@ QtObject {
     }
     function chooseWorkspace() {
         if (model)
-            model.projects.chooseWorkspace()
+            model.workspace.projects.chooseWorkspace()
     }
     function manageModels() {
         navigation.showSetup = true

@@ -13,7 +13,7 @@ Item {
     // The window's commands, which hold its sidebar and terminal flags.
     property AppCommands commands: AppCommands {}
     readonly property bool showSidebar: commands.showSidebar
-    readonly property bool isWorkspaceInspectorVisible: model !== null && model.workspacePanel.inspectorVisible
+    readonly property bool isWorkspaceInspectorVisible: model !== null && model.workspace.panel.inspectorVisible
     readonly property int minimumWidth: {
         if (!navigation)
             return 720

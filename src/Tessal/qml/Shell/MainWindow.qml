@@ -33,11 +33,11 @@ TessalWindow {
     }
 
     Connections {
-        target: App.model ? App.model.projects : null
+        target: App.model ? App.model.workspace.projects : null
         function onFolderChooserRequested(token) {
             const chooser = workspaceChooser.dialog()
             if (!chooser) {
-                App.model.projects.answerFolderChooser(token, "")
+                App.model.workspace.projects.answerFolderChooser(token, "")
                 return
             }
             chooser.token = token

@@ -10,7 +10,7 @@ FolderDialog {
     objectName: "workspaceChooser"
     title: Texts.get("statusChooseWorkspace", "Choose a workspace")
     acceptLabel: Texts.get("workspaceOpenProject", "Open project")
-    currentFolder: App.model ? App.model.projects.folderChooserStart() : ""
-    onAccepted: App.model.projects.answerFolderChooser(token, selectedFolder)
-    onRejected: App.model.projects.answerFolderChooser(token, "")
+    currentFolder: App.model ? App.model.workspace.projects.folderChooserStart() : ""
+    onAccepted: App.model.workspace.projects.answerFolderChooser(token, selectedFolder)
+    onRejected: App.model.workspace.projects.answerFolderChooser(token, "")
 }

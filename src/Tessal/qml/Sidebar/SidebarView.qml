@@ -239,7 +239,7 @@ Rectangle {
                     }
                     SafeMenuItem {
                         text: Texts.get("sidebarOpenProject", "Open project…")
-                        onTriggered: if (sidebar.appModel) sidebar.appModel.projects.chooseWorkspace()
+                        onTriggered: if (sidebar.appModel) sidebar.appModel.workspace.projects.chooseWorkspace()
                     }
                     SafeMenuItem {
                         objectName: "productNewFolder"
@@ -269,7 +269,7 @@ Rectangle {
                     title: Texts.get("sidebarAddToSidebar", "Add to sidebar")
                     SafeMenuItem {
                         text: Texts.get("sidebarOpenProject", "Open project…")
-                        onTriggered: if (sidebar.appModel) sidebar.appModel.projects.chooseWorkspace()
+                        onTriggered: if (sidebar.appModel) sidebar.appModel.workspace.projects.chooseWorkspace()
                     }
                     SafeMenuItem {
                         objectName: "addNewFolder"
@@ -350,8 +350,8 @@ Rectangle {
                             placeholderTextColor: AppPalette.muted
                             font.pixelSize: SidebarStyle.detailFont
                             leftPadding: 0
-                            text: sidebar.appModel ? sidebar.appModel.sidebarState.sidebarSearchText : ""
-                            onTextEdited: sidebar.appModel.sidebarState.sidebarSearchText = text
+                            text: sidebar.appModel ? sidebar.appModel.sidebar.state.sidebarSearchText : ""
+                            onTextEdited: sidebar.appModel.sidebar.state.sidebarSearchText = text
                             onActiveFocusChanged: if (activeFocus !== sidebarViewState.searchFocused) sidebarViewState.searchFocused = activeFocus
                             Keys.onReturnPressed: event => event.accepted = true
                             Keys.onEnterPressed: event => event.accepted = true

@@ -13,8 +13,8 @@ Rectangle {
     id: browser
 
     readonly property var presentation: App.model ? App.model.integrations.skills : null
-    readonly property string projectDirectory: App.model && App.model.workspaceState
-                                               ? App.model.workspaceState.workspacePath : ""
+    readonly property string projectDirectory: App.model && App.model.workspace.state
+                                               ? App.model.workspace.state.workspacePath : ""
     readonly property var selected: presentation ? presentation.selectedSkill : ({})
     readonly property bool hasSelection: selected !== undefined && selected.path !== undefined
 

@@ -32,12 +32,12 @@ ColumnLayout {
     function showInspector(tab) {
         if (!WorkspaceToolsAvailability.read(model).projectToolsEnabled)
             return
-        model.inspector.inspectorTab = tab
+        model.workspace.inspector.inspectorTab = tab
         model.appNavigation.showWorkspace = true
     }
     function toggleTerminal() {
         if (WorkspaceToolsAvailability.read(model).projectToolsEnabled)
-            model.inspector.showTerminal = !model.inspector.showTerminal
+            model.workspace.inspector.showTerminal = !model.workspace.inspector.showTerminal
     }
     function openSideChat() {
         const source = WorkspaceToolsAvailability.read(model).sideChatConversationID

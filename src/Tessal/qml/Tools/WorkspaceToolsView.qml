@@ -354,7 +354,7 @@ ColumnLayout {
         id: fileChooser
         objectName: "toolsFileChooser"
         fileMode: FileDialog.OpenFile
-        currentFolder: App.model ? App.model.projects.folderChooserStart() : ""
+        currentFolder: App.model ? App.model.workspace.projects.folderChooserStart() : ""
         onAccepted: view.openFile(String(selectedFile))
     }
 

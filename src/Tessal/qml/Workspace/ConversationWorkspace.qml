@@ -64,7 +64,7 @@ ColumnLayout {
             objectName: "inspectorSplit"
             anchors.fill: parent
             kind: "inspector"
-            isPresented: workspace.model !== null && workspace.model.workspacePanel.inspectorVisible
+            isPresented: workspace.model !== null && workspace.model.workspace.panel.inspectorVisible
 
             panelContent: LazyViewLoader {
                 id: inspectorPanel
@@ -91,7 +91,7 @@ ColumnLayout {
         DropArea {
             id: drops
             objectName: "composerDropArea"
-            readonly property var attachments: workspace.model ? workspace.model.composerAttachments : null
+            readonly property var attachments: workspace.model ? workspace.model.attachments.state : null
             readonly property bool canAttach: attachments !== null
                                               && (attachments.canAttachFolders || attachments.canAttachScreenshots)
             anchors.fill: parent

@@ -17,7 +17,7 @@ Loader {
     // departure from the destination and a return to it.
     readonly property PluginsPresentation pluginsPresentation: PluginsPresentation {
         connections: App.model ? App.model.integrations.mcpConnections : null
-        workspace: App.model ? App.model.workspaceState : null
+        workspace: App.model ? App.model.workspace.state : null
     }
 
     // The plug-ins page is loaded on first use.

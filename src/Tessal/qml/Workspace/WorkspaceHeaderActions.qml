@@ -10,8 +10,8 @@ Row {
     id: actions
 
     readonly property var model: App.model
-    readonly property bool inspectorVisible: model !== null && model.workspacePanel.inspectorVisible
-    readonly property bool canToggleInspector: model !== null && model.workspacePanel.canToggleInspector
+    readonly property bool inspectorVisible: model !== null && model.workspace.panel.inspectorVisible
+    readonly property bool canToggleInspector: model !== null && model.workspace.panel.canToggleInspector
 
     // Run before each icon control acts (the window shows the conversation).
     signal showConversation()
@@ -129,8 +129,8 @@ Row {
         Accessible.checked: checked
         onClicked: {
             actions.showConversation()
-            if (actions.model.workspacePanel && typeof actions.model.workspacePanel.toggleInspector === "function")
-                actions.model.workspacePanel.toggleInspector()
+            if (actions.model.workspace.panel && typeof actions.model.workspace.panel.toggleInspector === "function")
+                actions.model.workspace.panel.toggleInspector()
             checked = Qt.binding(function() { return actions.inspectorVisible })
         }
     }
