@@ -147,8 +147,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalLocalAuthenticationModel* localAuthentication READ localAuthentication CONSTANT)
     Q_PROPERTY(tessal::TessalKeyBackupModel* keyBackup READ keyBackup CONSTANT)
     Q_PROPERTY(tessal::MCPConnectionsModel* mcpConnections READ mcpConnections CONSTANT)
-    Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
-    Q_PROPERTY(tessal::TessalScheduledRuns* scheduledRuns READ scheduledRuns CONSTANT)
+    // The scheduled tasks, their runs and a chat's scheduling (Schedules/).
     Q_PROPERTY(tessal::TessalChatSchedulingModel* schedules READ schedules CONSTANT)
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
     Q_PROPERTY(tessal::TessalLinkedChats* linkedChats READ linkedChats CONSTANT)
@@ -330,10 +329,8 @@ public:
     TessalLocalAuthenticationModel* localAuthentication() const { return localAuthentication_; }
     TessalKeyBackupModel* keyBackup() const { return keyBackup_; }
     MCPConnectionsModel* mcpConnections() const { return mcpConnections_; }
-    TessalScheduledTasksModel* scheduledTasks() const { return scheduledTasks_; }
-    // The runs of the scheduled tasks (Schedules/TessalScheduledRuns.h).
-    TessalScheduledRuns* scheduledRuns() const { return scheduledRuns_; }
-    // The scheduled tasks' editors and a chat's scheduling (Schedules/TessalChatSchedulingModel.h).
+    // The scheduled tasks (`tasks`), their runs (`runs`), the tasks' editors and a chat's
+    // scheduling (Schedules/TessalChatSchedulingModel.h).
     TessalChatSchedulingModel* schedules() const { return schedules_; }
     TessalVoiceModel* voice() const { return voice_; }
     // The conversation's side of voice, the voice model's collaborator (Voice/TessalVoiceTurns.h).

@@ -171,9 +171,6 @@ public:
     void registerSidebarConversation(const Uuid& id) override;
     void withdrawChat(const Uuid& id) override;
 
-    // Core/AppModelSchedulesHost.cpp.
-    TessalScheduledTaskContext newTaskContext() const override;
-
     // Core/AppModelSendingHost.cpp.
     void suggestedQuestionsChanged() override;
     std::stop_token quitToken() const override;
@@ -228,10 +225,6 @@ public:
     void openOverviewFilePreview(const std::string& path) override;
     void openOverviewActivityPanel(const Uuid& conversationID, const Uuid& messageID,
                                    const std::optional<Uuid>& subagentID) override;
-
-    // Core/AppModelVoiceHost.cpp.
-    bool voiceScheduledTaskActive() const override;
-    std::string voiceErrorLine() const override;
 
     // Core/AppModelWorkspaceHost.cpp.
     void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override;
