@@ -361,11 +361,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         this);
     chatHandoff_ = new TessalChatHandoffModel(
         *hosts_,
-        {executor_, handoff_, statusLines_, sidebarState_, workspaceState_, composer_, composerAttachments_,
-         foregroundRun_, computerWork_, scheduledTasks_, voice_, interactions_},
+        {executor_, chats_, quitState_, handoff_, statusLines_, sidebarState_, workspaceState_, composer_,
+         composerAttachments_, foregroundRun_, computerWork_, scheduledTasks_, voice_, interactions_},
         this);
-    connect(this, &AppModel::conversationsChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
-    connect(this, &AppModel::selectedConversationIDChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
     conversationWindows_ =
         new TessalConversationWindowsModel(*hosts_, {executor_, chatActions_, modelSelection_}, this);
     connect(this, &AppModel::conversationsChanged, conversationWindows_, &TessalConversationWindowsModel::chatsChanged);

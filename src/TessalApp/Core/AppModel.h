@@ -131,9 +131,8 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalNotificationsModel* notifications READ notifications CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationFeedModel* notificationFeed READ notificationFeed CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationCentre* notificationCentre READ notificationCentre CONSTANT)
-    Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
-    // Handing a chat off to a project: the sheet and its operations (Handoff/).
-    Q_PROPERTY(tessal::TessalChatHandoffModel* chatHandoff READ chatHandoff CONSTANT)
+    // Handing a chat off to a project: the sheet, its operations and their flow (Handoff/).
+    Q_PROPERTY(tessal::TessalChatHandoffModel* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* computerWork READ computerWork CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkRuns* computerWorkRuns READ computerWorkRuns CONSTANT)
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
@@ -303,8 +302,8 @@ public:
     TessalNotificationFeedModel* notificationFeed() const { return notificationFeed_; }
     // The feed's inputs, reading it and going to an entry (Notifications/TessalNotificationCentre.h).
     TessalNotificationCentre* notificationCentre() const { return notificationCentre_; }
-    TessalChatHandoffFlow* handoff() const { return handoff_; }
-    TessalChatHandoffModel* chatHandoff() const { return chatHandoff_; }
+    // The hand-off (Handoff/TessalChatHandoffModel.h); its flow is `handoff()->flow()`.
+    TessalChatHandoffModel* handoff() const { return chatHandoff_; }
     TessalComputerWorkState* computerWork() const { return computerWork_; }
     // The agent's desktop tools and computer work (AgentTools/TessalComputerWorkRuns.h).
     TessalComputerWorkRuns* computerWorkRuns() const { return computerWorkRuns_; }
