@@ -238,8 +238,6 @@ public:
 
     // The foreground chat (Conversations/); the send is `sending`'s.
     void selectConversationID(std::optional<Uuid> id, bool loadProject);
-    // The hand-off's send gate is the chats' one.
-    bool canSend() const;
     const Conversation* selectedConversation() const;
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line. For callers that do not use the result of a save.
