@@ -357,7 +357,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     schedules_ = new TessalChatSchedulingModel(
         *hosts_,
         {executor_, chats_, scheduledTasks_, scheduledRuns_, chatActions_, appNavigation_, sidebarState_, composer_,
-         workspaceState_, modelSelection_, modelDownloads_, voice_},
+         composerAttachments_, workspaceState_, modelSelection_, modelDownloads_, voice_},
         this);
     chatHandoff_ = new TessalChatHandoffModel(
         *hosts_,

@@ -294,7 +294,7 @@ bool TessalChatHandoffModel::canPrepareChatHandoff(const TessalChatHandoffPresen
     if (host_.isChatActiveInSidebar(presentation.sourceID)) return false;
     if (with_.composer->isEditingQueuedMessage() || !with_.composer->pendingSteeringIDs().empty()) return false;
     if (hasQueued(findChat(presentation.sourceID)) || hasQueued(selectedChat())) return false;
-    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || host_.isImportingAttachments())
+    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || with_.attachments->isImporting())
         return false;
     if (with_.workspace->isLoadingWorkspace()) return false;
     return with_.voice->phase() == TessalVoicePhase::idle;
@@ -510,7 +510,7 @@ bool TessalChatHandoffModel::routeChatHandoffIfRequested() {
         with_.scheduledTasks->activeTaskID())
         return false;
     if (with_.workspace->isLoadingWorkspace()) return false;
-    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || host_.isImportingAttachments())
+    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || with_.attachments->isImporting())
         return false;
     const auto selectedID = with_.chats->selectedID();
     if (!selectedID) return false;

@@ -11,6 +11,7 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
@@ -74,7 +75,7 @@ bool TessalChatSchedulingModel::canPrepareChatSchedule(const Uuid& id) const {
     return !with_.workspace->isLoadingWorkspace() && !with_.modelSelection->connectionOperationInProgress() &&
            !with_.modelSelection->isStarting() && !with_.modelDownloads->active() &&
            !with_.modelSelection->showsRefresh() && !with_.composer->isEditingQueuedMessage() &&
-           with_.voice->phase() == TessalVoicePhase::idle && !host_.isImportingAttachments();
+           with_.voice->phase() == TessalVoicePhase::idle && !with_.attachments->isImporting();
 }
 
 std::optional<TessalScheduledTaskContext> TessalChatSchedulingModel::chatSchedulingContext(

@@ -23,6 +23,7 @@ class MainExecutor;
 class TessalAppNavigationState;
 class TessalChatActionsState;
 class TessalChatList;
+class TessalComposerAttachmentState;
 class TessalComposerModel;
 class TessalModelDownloads;
 class TessalModelSelectionModel;
@@ -49,6 +50,8 @@ public:
         TessalAppNavigationState* navigation = nullptr;
         TessalSidebarState* sidebar = nullptr;
         TessalComposerModel* composer = nullptr;
+        // Whether an image or folder import runs.
+        TessalComposerAttachmentState* attachments = nullptr;
         TessalWorkspaceState* workspace = nullptr;
         TessalModelSelectionModel* modelSelection = nullptr;
         TessalModelDownloads* modelDownloads = nullptr;

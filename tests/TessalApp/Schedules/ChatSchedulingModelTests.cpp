@@ -41,7 +41,6 @@ public:
     bool canLeaveForegroundChat() const override { return !foregroundBusy; }
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
-    bool isImportingAttachments() const override { return false; }
     bool isConversationModeCompatible(ComposerMode) const override { return true; }
     bool selectedProjectBindingMatches() const override { return true; }
 
@@ -108,7 +107,7 @@ protected:
         host, {executor, run, defaults, &sidebar, &composer, &attachments, &workspace, &computerWork, &tasks}};
     TessalChatSchedulingModel schedules{host,
                                         {executor, &host.list, &tasks, &runs, &actions, &navigation, &sidebar,
-                                         &composer, &workspace, &modelSelection, &downloads, &voice}};
+                                         &composer, &attachments, &workspace, &modelSelection, &downloads, &voice}};
 };
 
 TEST_F(ChatSchedulingModel, AChatBecomesANewTaskInTheEditor) {
@@ -188,8 +187,9 @@ TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
 
     // Tasks that could not be read take no new one.
     TessalScheduledTasksModel unreadable;
-    TessalChatSchedulingModel refusing(host, {executor, &host.list, &unreadable, &runs, &actions, &navigation, &sidebar,
-                                              &composer, &workspace, &modelSelection, &downloads, &voice});
+    TessalChatSchedulingModel refusing(
+        host, {executor, &host.list, &unreadable, &runs, &actions, &navigation, &sidebar, &composer, &attachments,
+               &workspace, &modelSelection, &downloads, &voice});
     EXPECT_FALSE(refusing.canScheduleChat(a.id));
 }
 
