@@ -29,7 +29,7 @@ void TessalSidebarViewState::setAppModel(AppModel* model) {
         stateConnections_ = {
             connect(model_->foregroundRunState(), &TessalForegroundRunState::changed, this, work),
             connect(model_->conversationWindows(), &TessalConversationWindowsModel::generatingChanged, this, work),
-            connect(model_->scheduledTasks(), &TessalScheduledTasksModel::changed, this, work),
+            connect(model_->schedules()->tasks(), &TessalScheduledTasksModel::changed, this, work),
             connect(model_->agentTools(), &TessalComputerWorkState::changed, this, work),
             connect(model_->sidebar(), &TessalSidebarModel::workChanged, this, work),
             connect(model_->workspace()->state(), &TessalWorkspaceState::changed, this, work),

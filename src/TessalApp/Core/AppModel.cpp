@@ -299,7 +299,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         if (weak) weak->voice_->end(true);
     };
     voiceTurns_ = std::make_shared<TessalVoiceTurns>(
-        TessalVoiceTurns::Collaborators{composer_, foregroundRun_, computerWork_, voice_, hosts_.get()});
+        *hosts_, TessalVoiceTurns::Collaborators{composer_, foregroundRun_, computerWork_, voice_, chats_, quitState_,
+                                                 statusLines_, scheduledTasks_});
     voice_->conversation = voiceTurns_;
 
     auto restoration = restoreConversationHistory(history_->store());
@@ -326,6 +327,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         new TessalScheduledRuns(*hosts_,
                                 {executor_,
                                  sleeper_,
+                                 chats_,
+                                 quitState_,
                                  scheduledTasks_,
                                  foregroundRun_,
                                  computerWork_,
@@ -381,17 +384,16 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, chatActions_,
             &TessalChatActionsState::inputChanged);
     automation_ = new TessalAutomationCentre(*hosts_, {executor_, sleeper_, computerWork_, computerWorkRuns_}, this);
-    schedules_ = new TessalChatSchedulingModel(*hosts_,
-                                               {executor_, scheduledTasks_, chatActions_, appNavigation_, sidebarState_,
-                                                composer_, workspaceState_, modelSelection_, modelDownloads_, voice_},
-                                               this);
+    schedules_ = new TessalChatSchedulingModel(
+        *hosts_,
+        {executor_, chats_, scheduledTasks_, scheduledRuns_, chatActions_, appNavigation_, sidebarState_, composer_,
+         composerAttachments_, workspaceState_, modelSelection_, modelDownloads_, voice_},
+        this);
     chatHandoff_ = new TessalChatHandoffModel(
         *hosts_,
-        {executor_, handoff_, statusLines_, sidebarState_, workspaceState_, composer_, composerAttachments_,
-         foregroundRun_, computerWork_, scheduledTasks_, voice_, interactions_},
+        {executor_, chats_, quitState_, handoff_, statusLines_, sidebarState_, workspaceState_, composer_,
+         composerAttachments_, foregroundRun_, computerWork_, scheduledTasks_, voice_, interactions_},
         this);
-    connect(this, &AppModel::conversationsChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
-    connect(this, &AppModel::selectedConversationIDChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
     conversationWindows_ =
         new TessalConversationWindowsModel(*hosts_, {executor_, chatActions_, modelSelection_}, this);
     connect(this, &AppModel::conversationsChanged, conversationWindows_, &TessalConversationWindowsModel::chatsChanged);

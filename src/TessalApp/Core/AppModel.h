@@ -122,18 +122,16 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalComposerAttachmentsModel* attachments READ attachments CONSTANT)
     Q_PROPERTY(tessal::TessalIntegrations* integrations READ integrations CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationCentre* notifications READ notifications CONSTANT)
-    Q_PROPERTY(tessal::TessalChatHandoffFlow* handoff READ handoff CONSTANT)
-    // Handing a chat off to a project: the sheet and its operations (Handoff/).
-    Q_PROPERTY(tessal::TessalChatHandoffModel* chatHandoff READ chatHandoff CONSTANT)
     Q_PROPERTY(tessal::TessalComputerWorkState* agentTools READ agentTools CONSTANT)
+    // Handing a chat off to a project: the sheet, its operations and their flow (Handoff/).
+    Q_PROPERTY(tessal::TessalChatHandoffModel* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
     // The selection, the transfers, the manager, the model menu, the connections, the
     // feature checks, the effort and speed controls and the key backup (Models/).
     Q_PROPERTY(tessal::TessalModels* models READ models CONSTANT)
     // What each connection has left, with the key backup's status (Balances/).
     Q_PROPERTY(tessal::TessalConnectionBalancesModel* balances READ balances CONSTANT)
-    Q_PROPERTY(tessal::TessalScheduledTasksModel* scheduledTasks READ scheduledTasks CONSTANT)
-    Q_PROPERTY(tessal::TessalScheduledRuns* scheduledRuns READ scheduledRuns CONSTANT)
+    // The scheduled tasks, their runs and a chat's scheduling (Schedules/).
     Q_PROPERTY(tessal::TessalChatSchedulingModel* schedules READ schedules CONSTANT)
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
     Q_PROPERTY(tessal::TessalLinkedChats* linkedChats READ linkedChats CONSTANT)
@@ -221,8 +219,6 @@ public:
 
     // The foreground chat (Conversations/); the send is `sending`'s.
     void selectConversationID(std::optional<Uuid> id, bool loadProject);
-    // The hand-off's send gate is the chats' one.
-    bool canSend() const;
     const Conversation* selectedConversation() const;
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line. For callers that do not use the result of a save.
@@ -267,9 +263,9 @@ public:
     TessalIntegrations* integrations() const { return integrations_; }
     // The feed, its panel's list and the read set (Notifications/TessalNotificationCentre.h).
     TessalNotificationCentre* notifications() const { return notificationCentre_; }
-    TessalChatHandoffFlow* handoff() const { return handoff_; }
-    TessalChatHandoffModel* chatHandoff() const { return chatHandoff_; }
     TessalComputerWorkState* agentTools() const { return computerWork_; }
+    // The hand-off (Handoff/TessalChatHandoffModel.h); its flow is `handoff()->flow()`.
+    TessalChatHandoffModel* handoff() const { return chatHandoff_; }
     TessalForegroundRunState* foregroundRunState() const { return foregroundRunState_; }
     // The send pipeline: a response's writes, its routes and the stop.
     TessalSendingModel* sending() const { return sending_; }
@@ -281,10 +277,8 @@ public:
     // The models feature's objects (Models/TessalModels.h).
     TessalModels* models() const { return models_; }
     TessalConnectionBalancesModel* balances() const { return connectionBalances_; }
-    TessalScheduledTasksModel* scheduledTasks() const { return scheduledTasks_; }
-    // The runs of the scheduled tasks (Schedules/TessalScheduledRuns.h).
-    TessalScheduledRuns* scheduledRuns() const { return scheduledRuns_; }
-    // The scheduled tasks' editors and a chat's scheduling (Schedules/TessalChatSchedulingModel.h).
+    // The scheduled tasks (`tasks`), their runs (`runs`), the tasks' editors and a chat's
+    // scheduling (Schedules/TessalChatSchedulingModel.h).
     TessalChatSchedulingModel* schedules() const { return schedules_; }
     TessalVoiceModel* voice() const { return voice_; }
     // The conversation's side of voice, the voice model's collaborator (Voice/TessalVoiceTurns.h).

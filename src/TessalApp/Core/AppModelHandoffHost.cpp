@@ -20,8 +20,6 @@ std::vector<const Conversation*> AppModel::Hosts::sidebarProjectConversations(co
     return app_.sidebar_->sidebarProjectConversations(path);
 }
 
-bool AppModel::canSend() const { return conversationsModel_->canSend(); }
-
 bool AppModel::routeChatHandoffIfRequested() { return chatHandoff_->routeChatHandoffIfRequested(); }
 
 bool AppModel::Hosts::canMoveConversationToProject() const {

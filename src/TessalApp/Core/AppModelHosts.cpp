@@ -28,7 +28,7 @@ void AppModel::Hosts::selectConversationID(std::optional<Uuid> id, bool loadProj
     app_.selectConversationID(std::move(id), loadProject);
 }
 
-bool AppModel::Hosts::canSend() const { return app_.canSend(); }
+bool AppModel::Hosts::canSend() const { return app_.conversationsModel_->canSend(); }
 
 const Conversation* AppModel::Hosts::selectedConversation() const { return app_.selectedConversation(); }
 

@@ -158,9 +158,6 @@ public:
     void registerSidebarConversation(const Uuid& id) override;
     void withdrawChat(const Uuid& id) override;
 
-    // Core/AppModelSchedulesHost.cpp.
-    TessalScheduledTaskContext newTaskContext() const override;
-
     // Core/AppModelSendingHost.cpp.
     void suggestedQuestionsChanged() override;
     std::stop_token quitToken() const override;
@@ -212,10 +209,6 @@ public:
     void openProjectFile(const std::string& path) override;
     void openActivityPanel(const Uuid& conversationID, const Uuid& messageID,
                            const std::optional<Uuid>& subagentID) override;
-
-    // Core/AppModelVoiceHost.cpp.
-    bool voiceScheduledTaskActive() const override;
-    std::string voiceErrorLine() const override;
 
     // Core/AppModelWorkspaceHost.cpp.
     void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override;

@@ -1,8 +1,9 @@
 #pragma once
 
-// What continuing and handing off a chat need of the rest of the application: the chats
-// and the selection, the gates of other features, the project folder's loading and the
-// send pipeline. The application model implements it.
+// What continuing and handing off a chat need of the rest of the application besides the
+// shared chats and quit state: a chat in and out of the list, the sidebar's organisation,
+// choosing a chat, the gates of other features, the project folder's loading and the send
+// pipeline. The application model implements it.
 
 #include <filesystem>
 #include <functional>
@@ -22,17 +23,9 @@ class TessalChatHandoffHost {
 public:
     virtual ~TessalChatHandoffHost() = default;
 
-    virtual bool isQuitting() const = 0;
-    virtual const std::vector<Conversation>& chats() const = 0;
-    virtual std::optional<Uuid> selectedChatID() const = 0;
-    // The chat reached for writing; none when there is no such chat.
-    virtual Conversation* conversation(const Uuid& id) = 0;
     // A new chat at the top of the list, and a chat taken out again, told to the views.
     virtual void insertChat(const Conversation& chat) = 0;
     virtual void withdrawChat(const Uuid& id) = 0;
-    virtual void conversationChanged(const Uuid& id) = 0;
-    // Saves the chats; a failure goes to the error line. True when saved.
-    virtual bool saveHistory() = 0;
     virtual bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) = 0;
     // The chats the sidebar lists under a project.
     virtual std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const = 0;
@@ -43,7 +36,6 @@ public:
     virtual std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const = 0;
     virtual bool canLeaveForegroundChat() const = 0;
     virtual bool isChatActiveInSidebar(const Uuid& id) const = 0;
-    virtual bool isImportingAttachments() const = 0;
     virtual bool isRunningScheduledTask() const = 0;
     virtual bool canMoveConversationToProject() const = 0;
     // Whether the response is the interactive Work run the user follows now.

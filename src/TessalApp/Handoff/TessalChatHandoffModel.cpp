@@ -13,6 +13,8 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalScheduledTaskActivity.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
@@ -111,17 +113,20 @@ std::string resolved(const std::string& path) {
 
 TessalChatHandoffModel::TessalChatHandoffModel(TessalChatHandoffHost& host, Collaborators collaborators,
                                                QObject* parent)
-    : QObject(parent), host_(host), with_(std::move(collaborators)) {}
+    : QObject(parent), host_(host), with_(std::move(collaborators)) {
+    connect(with_.chats, &TessalChatList::changed, this, &TessalChatHandoffModel::chatsChanged);
+    connect(with_.chats, &TessalChatList::selectionChanged, this, &TessalChatHandoffModel::chatsChanged);
+}
 
 const Conversation* TessalChatHandoffModel::findChat(const Uuid& id) const {
-    const auto& chats = host_.chats();
+    const auto& chats = with_.chats->chats();
     const auto found = std::find_if(chats.begin(), chats.end(),
                                     [&id](const Conversation& conversation) { return conversation.id == id; });
     return found == chats.end() ? nullptr : &*found;
 }
 
 const Conversation* TessalChatHandoffModel::selectedChat() const {
-    const auto id = host_.selectedChatID();
+    const auto id = with_.chats->selectedID();
     return id ? findChat(*id) : nullptr;
 }
 
@@ -149,7 +154,7 @@ std::optional<Uuid> TessalChatHandoffModel::continueChat(const Uuid& id, Compose
     if (mode == ComposerMode::plan) return std::nullopt;
     const auto availability = host_.chatActionAvailability(id);
     if (!availability || !availability->navigation.canContinue) return std::nullopt;
-    const Conversation* found = host_.conversation(id);
+    const Conversation* found = with_.chats->edit(id);
     if (!found) return std::nullopt;
     const Conversation source = *found;
     auto copy = continuedChat(source, mode);
@@ -216,8 +221,8 @@ std::optional<Uuid> TessalChatHandoffModel::continueChat(const Uuid& id, Compose
         }
 
     host_.insertChat(*copy);
-    host_.conversationChanged(copy->id);
-    if (host_.saveHistory()) {
+    with_.chats->announce(copy->id);
+    if (with_.chats->save()) {
         host_.selectConversationID(copy->id, true);
         return copy->id;
     }
@@ -280,7 +285,7 @@ bool TessalChatHandoffModel::canPrepareChatHandoff(const TessalChatHandoffPresen
     if (!host_.chatActionAvailability(presentation.sourceID)) return false;
     if (const std::string draft = text::trimmed(with_.composer->draft()); !draft.empty()) {
         // A request typed into the composer and diverted to the sheet is not an unsent draft.
-        if (host_.selectedChatID() != presentation.sourceID || !presentation.initialRequest ||
+        if (with_.chats->selectedID() != presentation.sourceID || !presentation.initialRequest ||
             text::trimmed(*presentation.initialRequest) != draft)
             return false;
     }
@@ -289,7 +294,7 @@ bool TessalChatHandoffModel::canPrepareChatHandoff(const TessalChatHandoffPresen
     if (host_.isChatActiveInSidebar(presentation.sourceID)) return false;
     if (with_.composer->isEditingQueuedMessage() || !with_.composer->pendingSteeringIDs().empty()) return false;
     if (hasQueued(findChat(presentation.sourceID)) || hasQueued(selectedChat())) return false;
-    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || host_.isImportingAttachments())
+    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || with_.attachments->isImporting())
         return false;
     if (with_.workspace->isLoadingWorkspace()) return false;
     return with_.voice->phase() == TessalVoicePhase::idle;
@@ -352,12 +357,12 @@ std::optional<TessalChatHandoffTransaction> TessalChatHandoffModel::prepareChatH
     if (!existing && !host_.changeSidebarOrganization(
                          [&](SidebarOrganization& organization) { organization.registerConversation(written.id); }))
         return std::nullopt;
-    if (auto* chat = host_.conversation(written.id))
+    if (auto* chat = with_.chats->edit(written.id))
         *chat = written;
     else
         host_.insertChat(written);
-    host_.conversationChanged(written.id);
-    if (host_.saveHistory()) return transaction;
+    with_.chats->announce(written.id);
+    if (with_.chats->save()) return transaction;
     // An unwritable history shows no error of its own.
     const auto& shown = with_.statusLines->error();
     const std::string message = shown ? shown->message
@@ -371,7 +376,7 @@ std::optional<TessalChatHandoffTransaction> TessalChatHandoffModel::prepareChatH
 
 void TessalChatHandoffModel::restorePreparedChatHandoff(const TessalChatHandoffTransaction& transaction) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
-    auto* chat = host_.conversation(transaction.destination.id);
+    auto* chat = with_.chats->edit(transaction.destination.id);
     if (!chat || !transaction.matches(*chat)) return;
     if (!transaction.previousDestination) {
         host_.withdrawChat(transaction.destination.id);
@@ -380,21 +385,21 @@ void TessalChatHandoffModel::restorePreparedChatHandoff(const TessalChatHandoffT
         });
     } else {
         *chat = *transaction.previousDestination;
-        host_.conversationChanged(chat->id);
+        with_.chats->announce(chat->id);
     }
-    host_.saveHistory();
+    with_.chats->save();
 }
 
 void TessalChatHandoffModel::activateChatHandoff(const Uuid& id, std::function<void(bool)> done) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
-    if (host_.isQuitting()) return done(false);
+    if (with_.quitState->isQuitting()) return done(false);
     const auto& run = *with_.foregroundRun;
     if (run.isGenerating() || run.isDeveloping() || run.isStoppingDevelopment()) return done(false);
     if (with_.computerWork->isComputerWorkActive() || with_.computerWork->isPlanningControls() ||
         host_.isRunningScheduledTask() || with_.scheduledTasks->activeTaskID())
         return done(false);
     if (!with_.attachments->pendingAttachments.empty()) return done(false);
-    const Conversation* chat = host_.conversation(id);
+    const Conversation* chat = with_.chats->edit(id);
     const auto& organization = with_.sidebar->sidebarOrganization();
     if (!chat || organization.isConversationArchived(id) || !chat->workspacePath) return done(false);
     const std::string workspacePath = *chat->workspacePath;
@@ -404,15 +409,15 @@ void TessalChatHandoffModel::activateChatHandoff(const Uuid& id, std::function<v
     if (std::find(folders.begin(), folders.end(), workspacePath) == folders.end()) return done(false);
 
     host_.selectConversationID(id, false);
-    if (host_.selectedChatID() != id) return done(false);
+    if (with_.chats->selectedID() != id) return done(false);
     const std::string target = resolved(workspacePath);
     QPointer<TessalChatHandoffModel> weak(this);
     auto verify = [weak, id, target, project, done] {
         if (!weak) return done(false);
-        auto& host = weak->host_;
-        const auto& state = *weak->with_.workspace;
-        done(!host.isQuitting() && host.selectedChatID() == id && !state.isLoadingWorkspace() && state.workspaceURL() &&
-             resolved(state.workspaceURL()->string()) == target && state.developmentWorkspace &&
+        const auto& with = weak->with_;
+        const auto& state = *with.workspace;
+        done(!with.quitState->isQuitting() && with.chats->selectedID() == id && !state.isLoadingWorkspace() &&
+             state.workspaceURL() && resolved(state.workspaceURL()->string()) == target && state.developmentWorkspace &&
              state.selectedProjectPath() == project && !weak->with_.statusLines->error());
     };
     const auto& open = with_.workspace->workspaceURL();
@@ -430,8 +435,8 @@ void TessalChatHandoffModel::handOffChat(const TessalChatHandoffRequest& request
         ComposerMode mode;
         std::string draft;
     };
-    const Before before{host_.selectedChatID(), with_.workspace->workspaceURL(), with_.workspace->selectedProjectPath(),
-                        with_.composer->mode(), with_.composer->draft()};
+    const Before before{with_.chats->selectedID(), with_.workspace->workspaceURL(),
+                        with_.workspace->selectedProjectPath(), with_.composer->mode(), with_.composer->draft()};
     const auto transaction = prepareChatHandoff(request);
     if (!transaction) return done(false);
     const Uuid destinationID = transaction->destination.id;
@@ -442,10 +447,10 @@ void TessalChatHandoffModel::handOffChat(const TessalChatHandoffRequest& request
         TessalChatHandoffModel& model = *weak;
         auto& host = model.host_;
         const auto& with = model.with_;
-        const Conversation* chat = host.conversation(destinationID);
+        const Conversation* chat = with.chats->edit(destinationID);
         const auto& organization = with.sidebar->sidebarOrganization();
         const bool verified =
-            activated && host.selectedChatID() == destinationID && chat &&
+            activated && with.chats->selectedID() == destinationID && chat &&
             chat->messages == transaction.destination.messages &&
             chat->workspacePath == transaction.destination.workspacePath &&
             (chat->projectPath ? chat->projectPath : chat->workspacePath) == request.destination.projectPath &&
@@ -461,11 +466,11 @@ void TessalChatHandoffModel::handOffChat(const TessalChatHandoffRequest& request
         model.restorePreparedChatHandoff(transaction);
         auto finish = [weak, before, message, done] {
             if (!weak) return done(false);
-            if (weak->host_.selectedChatID() == before.selected) weak->with_.composer->setDraft(before.draft);
+            if (weak->with_.chats->selectedID() == before.selected) weak->with_.composer->setDraft(before.draft);
             weak->with_.statusLines->setErrorMessage(message);
             done(false);
         };
-        if (host.selectedChatID() != destinationID) return finish();
+        if (with.chats->selectedID() != destinationID) return finish();
         if (before.selected) {
             host.selectConversationID(*before.selected, true);
             return finish();
@@ -473,7 +478,7 @@ void TessalChatHandoffModel::handOffChat(const TessalChatHandoffRequest& request
         host.startNewChat();
         host.clearWorkspace();
         auto restoreEmpty = [weak, before, finish] {
-            if (weak && !weak->host_.selectedChatID()) {
+            if (weak && !weak->with_.chats->selectedID()) {
                 weak->with_.workspace->setSelectedProjectPath(before.project);
                 weak->with_.composer->setMode(before.mode);
             }
@@ -494,7 +499,7 @@ std::optional<TessalChatHandoffIntent> TessalChatHandoffModel::chatHandoffIntent
 
 bool TessalChatHandoffModel::routeChatHandoffIfRequested() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
-    if (host_.isQuitting()) return false;
+    if (with_.quitState->isQuitting()) return false;
     const auto& run = *with_.foregroundRun;
     if (run.isGenerating() || run.isDeveloping() || run.isStoppingDevelopment()) return false;
     const auto& computerWork = *with_.computerWork;
@@ -505,9 +510,9 @@ bool TessalChatHandoffModel::routeChatHandoffIfRequested() {
         with_.scheduledTasks->activeTaskID())
         return false;
     if (with_.workspace->isLoadingWorkspace()) return false;
-    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || host_.isImportingAttachments())
+    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || with_.attachments->isImporting())
         return false;
-    const auto selectedID = host_.selectedChatID();
+    const auto selectedID = with_.chats->selectedID();
     if (!selectedID) return false;
     const auto& organization = with_.sidebar->sidebarOrganization();
     if (organization.isConversationArchived(*selectedID)) return false;
@@ -611,7 +616,7 @@ DevelopmentExternalResult TessalChatHandoffModel::executeChatHandoffTool(const D
     }
     if (call.function.name != TessalChatHandoffTools::prepareName) return refusal("This chat tool is unavailable.");
 
-    if (host_.selectedChatID() != sourceID) return refusal(kGeneralRefusal);
+    if (with_.chats->selectedID() != sourceID) return refusal(kGeneralRefusal);
     if (!onlyArguments(arguments, {"project_id", "conversation_id", "request"})) return refusal(kGeneralRefusal);
     const auto* resolved = project();
     if (!resolved) return refusal(kGeneralRefusal);
@@ -658,9 +663,9 @@ bool TessalChatHandoffModel::presentPendingChatHandoff(const Uuid& generationID,
     if (!pending || pending->response.generationID != generationID) return false;
     const TessalPendingChatHandoff parked = *pending;
     pending.reset();
-    if (!completed || host_.isQuitting()) return false;
+    if (!completed || with_.quitState->isQuitting()) return false;
     const Uuid chat = parked.response.conversationID;
-    if (host_.selectedChatID() != chat || with_.sidebar->sidebarOrganization().isConversationArchived(chat))
+    if (with_.chats->selectedID() != chat || with_.sidebar->sidebarOrganization().isConversationArchived(chat))
         return false;
     if (!text::trimmed(with_.composer->draft()).empty()) return false;
     if (const auto* selected = selectedChat();
@@ -681,7 +686,7 @@ void TessalChatHandoffModel::dismissPendingChatHandoff(const Uuid& generationID)
 }
 
 void TessalChatHandoffModel::prepareChatHandoffSend(const Uuid& destinationID, const std::string& request) {
-    if (host_.selectedChatID() != destinationID || with_.composer->draft() != request) return;
+    if (with_.chats->selectedID() != destinationID || with_.composer->draft() != request) return;
     with_.flow->preparedChatHandoffDraft = TessalPreparedChatHandoffDraft{destinationID, request};
 }
 

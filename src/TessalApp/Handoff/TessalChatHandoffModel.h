@@ -4,8 +4,9 @@
 // and its state, the destinations it offers, the readiness test, the default request, the
 // transaction that writes the destination chat with its exact inverse, the activation that
 // selects it with its source folder loaded, the diversion of a typed hand-off request on
-// send, and the agent's two hand-off tools. The presentation and the markers between the
-// steps are the flow's (TessalChatHandoffFlow). Main thread.
+// send, and the agent's two hand-off tools. The views reach the feature here
+// (`model.handoff`); the presentation and the markers between the steps are the flow's
+// (`flow`, TessalChatHandoffFlow). Main thread.
 
 #include <QObject>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Basics/TessalAgentQuestionPort.h"
+#include "TessalApp/Handoff/TessalChatHandoffFlow.h"
 #include "TessalApp/Handoff/TessalChatHandoffHost.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
@@ -27,11 +29,12 @@
 namespace tessal {
 
 class MainExecutor;
-class TessalChatHandoffFlow;
+class TessalChatList;
 class TessalComposerAttachmentState;
 class TessalComposerModel;
 class TessalComputerWorkState;
 class TessalForegroundRun;
+class TessalQuitState;
 class TessalScheduledTaskActivity;
 class TessalSidebarState;
 class TessalStatusLines;
@@ -40,10 +43,13 @@ class TessalWorkspaceState;
 
 class TessalChatHandoffModel : public QObject {
     Q_OBJECT
+    Q_PROPERTY(tessal::TessalChatHandoffFlow* flow READ flow CONSTANT)
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
         TessalChatHandoffFlow* flow = nullptr;
         TessalStatusLines* statusLines = nullptr;
         TessalSidebarState* sidebar = nullptr;
@@ -57,6 +63,8 @@ public:
         std::shared_ptr<Interactions> interactions;
     };
     TessalChatHandoffModel(TessalChatHandoffHost& host, Collaborators collaborators, QObject* parent = nullptr);
+
+    TessalChatHandoffFlow* flow() const { return with_.flow; }
 
     // Whether the chat may be continued in a new one now: a project chat only while its
     // folder is open as a project.
@@ -112,7 +120,7 @@ public:
     const Collaborators& collaborators() const { return with_; }
 
 signals:
-    // The chats or the selected chat changed (the application says so).
+    // The chats or the selected chat changed.
     void chatsChanged();
 
 private:

@@ -7,6 +7,7 @@
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
@@ -61,7 +62,7 @@ TessalChatHandoffSheetState::TessalChatHandoffSheetState(TessalChatHandoffModel*
 std::vector<std::string> TessalChatHandoffSheetState::projects() const {
     if (!model_) return {};
     auto projects = model_->chatHandoffProjects();
-    const auto& chats = model_->host().chats();
+    const auto& chats = model_->collaborators().chats->chats();
     const auto source =
         std::find_if(chats.begin(), chats.end(), [&](const Conversation& c) { return c.id == presentation_.sourceID; });
     if (source != chats.end())
@@ -258,12 +259,12 @@ bool TessalChatHandoffSheetState::submit() {
             }
             return;
         }
-        const auto destination = model->host().selectedChatID();
+        const auto destination = model->collaborators().chats->selectedID();
         with.flow->dismiss();
         if (!request.startsImmediately) return;
         // One turn of the event loop, so that the sheet's closing and the switch are done.
         with.executor->post([model, destination, request] {
-            if (!model || model->host().selectedChatID() != destination) return;
+            if (!model || model->collaborators().chats->selectedID() != destination) return;
             const auto& with = model->collaborators();
             if (with.composer->draft() != text::trimmed(request.prompt)) return;
             if (model->host().canSend())

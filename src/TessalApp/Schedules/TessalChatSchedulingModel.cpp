@@ -11,12 +11,15 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
+#include "TessalApp/Schedules/TessalScheduledRuns.h"
 #include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
@@ -42,12 +45,12 @@ QObject* TessalChatSchedulingModel::makeScheduledTaskEditor(const QString& taskI
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     std::optional<TessalScheduledTask> initial;
     if (const auto id = Uuid::parse(taskID.toStdString()))
-        for (const auto& task : with_.scheduledTasks->tasks())
+        for (const auto& task : with_.tasks->tasks())
             if (task.id == *id) initial = task;
-    QPointer<TessalScheduledTasksModel> model(with_.scheduledTasks);
+    QPointer<TessalScheduledTasksModel> model(with_.tasks);
     auto* editor = new TessalScheduledTaskEditor(
-        std::move(initial), std::nullopt, host_.newTaskContext(),
-        [model](const TessalScheduledTask& task) { return model && model->save(task); }, with_.scheduledTasks->clock());
+        std::move(initial), std::nullopt, with_.runs->newTaskContext(),
+        [model](const TessalScheduledTask& task) { return model && model->save(task); }, with_.tasks->clock());
     QQmlEngine::setObjectOwnership(editor, QQmlEngine::JavaScriptOwnership);
     return editor;
 }
@@ -56,7 +59,7 @@ void TessalChatSchedulingModel::openScheduledResult(const QString& conversationI
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     with_.navigation->setShowScheduledTasks(false);
     const auto id = Uuid::parse(conversationID.toStdString());
-    const auto& chats = host_.chats();
+    const auto& chats = with_.chats->chats();
     if (!id || std::none_of(chats.begin(), chats.end(), [&id](const Conversation& chat) { return chat.id == *id; }))
         return;
     with_.navigation->setDestination(TessalAppDestination::workspace);
@@ -64,21 +67,21 @@ void TessalChatSchedulingModel::openScheduledResult(const QString& conversationI
 }
 
 bool TessalChatSchedulingModel::canPrepareChatSchedule(const Uuid& id) const {
-    if (host_.selectedChatID() == id && !host_.isConversationModeCompatible(with_.composer->mode())) return false;
+    if (with_.chats->selectedID() == id && !host_.isConversationModeCompatible(with_.composer->mode())) return false;
     if (!host_.canLeaveForegroundChat() || host_.isSideChatAnswering(id) || host_.isChatActiveInSidebar(id))
         return false;
-    for (const auto& chat : host_.chats())
+    for (const auto& chat : with_.chats->chats())
         if (chat.id == id && chat.queuedMessages && !chat.queuedMessages->empty()) return false;
     return !with_.workspace->isLoadingWorkspace() && !with_.modelSelection->connectionOperationInProgress() &&
            !with_.modelSelection->isStarting() && !with_.modelDownloads->active() &&
            !with_.modelSelection->showsRefresh() && !with_.composer->isEditingQueuedMessage() &&
-           with_.voice->phase() == TessalVoicePhase::idle && !host_.isImportingAttachments();
+           with_.voice->phase() == TessalVoicePhase::idle && !with_.attachments->isImporting();
 }
 
 std::optional<TessalScheduledTaskContext> TessalChatSchedulingModel::chatSchedulingContext(
     const Conversation& chat) const {
-    const auto current = host_.newTaskContext();
-    if (host_.selectedChatID() == chat.id) {
+    const auto current = with_.runs->newTaskContext();
+    if (with_.chats->selectedID() == chat.id) {
         if (standardized(current.workspacePath) != standardized(chat.workspacePath)) return std::nullopt;
         if (standardized(current.projectPath) != standardized(chat.projectPath ? chat.projectPath : chat.workspacePath))
             return std::nullopt;
@@ -117,7 +120,7 @@ std::optional<TessalScheduledTaskContext> TessalChatSchedulingModel::chatSchedul
 
 std::optional<TessalChatSchedulingTemplate> TessalChatSchedulingModel::chatSchedulingTemplate(const Uuid& id) const {
     if (!with_.chatActions->availability(id) || !canPrepareChatSchedule(id)) return std::nullopt;
-    const auto& chats = host_.chats();
+    const auto& chats = with_.chats->chats();
     const auto found =
         std::find_if(chats.begin(), chats.end(), [&id](const Conversation& chat) { return chat.id == id; });
     if (found == chats.end()) return std::nullopt;
@@ -132,18 +135,18 @@ std::optional<TessalChatSchedulingTemplate> TessalChatSchedulingModel::chatSched
 
 // Tasks that could not be read take no new one: their file is kept as it is.
 bool TessalChatSchedulingModel::canScheduleChat(const Uuid& id) const {
-    return with_.scheduledTasks->isWritable() && chatSchedulingTemplate(id).has_value();
+    return with_.tasks->isWritable() && chatSchedulingTemplate(id).has_value();
 }
 
 void TessalChatSchedulingModel::scheduleChat(const QString& conversationID) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const auto id = Uuid::parse(conversationID.toStdString());
-    const auto chosen = id && with_.scheduledTasks->isWritable() ? chatSchedulingTemplate(*id) : std::nullopt;
+    const auto chosen = id && with_.tasks->isWritable() ? chatSchedulingTemplate(*id) : std::nullopt;
     if (!chosen) return;
-    QPointer<TessalScheduledTasksModel> model(with_.scheduledTasks);
+    QPointer<TessalScheduledTasksModel> model(with_.tasks);
     auto* editor = new TessalScheduledTaskEditor(
         std::nullopt, chosen->definition, chosen->definition.context,
-        [model](const TessalScheduledTask& task) { return model && model->save(task); }, with_.scheduledTasks->clock());
+        [model](const TessalScheduledTask& task) { return model && model->save(task); }, with_.tasks->clock());
     QQmlEngine::setObjectOwnership(editor, QQmlEngine::JavaScriptOwnership);
     emit scheduledTaskEditorRequested(editor);
 }

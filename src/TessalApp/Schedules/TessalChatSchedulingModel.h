@@ -1,9 +1,10 @@
 #pragma once
 
-// The scheduled tasks' operations that the views call: an editor of a task, opening a
-// run's chat, and a new task made from a saved chat. Scheduling a chat builds and stores
-// nothing; the editor it hands to the views (`scheduledTaskEditorRequested`) does the
-// rest. Main thread only.
+// The schedules feature as the views reach it (`model.schedules`): the scheduled tasks
+// (`tasks`) and their runs (`runs`), and the operations the views call: an editor of a
+// task, opening a run's chat, and a new task made from a saved chat. Scheduling a chat
+// builds and stores nothing; the editor it hands to the views
+// (`scheduledTaskEditorRequested`) does the rest. Main thread only.
 
 #include <QObject>
 #include <QString>
@@ -13,15 +14,20 @@
 #include "Platform/Uuid.h"
 #include "TessalApp/Schedules/TessalChatSchedulingHost.h"
 #include "TessalApp/Schedules/TessalChatSchedulingPrompt.h"
+#include "TessalConversation/History/Conversation.h"
+#include "TessalCore/Schedules/TessalScheduledTask.h"
 
 namespace tessal {
 
 class MainExecutor;
 class TessalAppNavigationState;
 class TessalChatActionsState;
+class TessalChatList;
+class TessalComposerAttachmentState;
 class TessalComposerModel;
 class TessalModelDownloads;
 class TessalModelSelectionModel;
+class TessalScheduledRuns;
 class TessalScheduledTasksModel;
 class TessalSidebarState;
 class TessalVoiceModel;
@@ -29,20 +35,32 @@ class TessalWorkspaceState;
 
 class TessalChatSchedulingModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("TessalApp/Schedules/TessalScheduledRuns.h")
+    Q_MOC_INCLUDE("TessalApp/Schedules/TessalScheduledTasksModel.h")
+    Q_PROPERTY(tessal::TessalScheduledTasksModel* tasks READ tasks CONSTANT)
+    Q_PROPERTY(tessal::TessalScheduledRuns* runs READ runs CONSTANT)
 public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
-        TessalScheduledTasksModel* scheduledTasks = nullptr;
+        TessalChatList* chats = nullptr;
+        TessalScheduledTasksModel* tasks = nullptr;
+        // The runs, which also give a new task its context (the composer and the open project).
+        TessalScheduledRuns* runs = nullptr;
         TessalChatActionsState* chatActions = nullptr;
         TessalAppNavigationState* navigation = nullptr;
         TessalSidebarState* sidebar = nullptr;
         TessalComposerModel* composer = nullptr;
+        // Whether an image or folder import runs.
+        TessalComposerAttachmentState* attachments = nullptr;
         TessalWorkspaceState* workspace = nullptr;
         TessalModelSelectionModel* modelSelection = nullptr;
         TessalModelDownloads* modelDownloads = nullptr;
         TessalVoiceModel* voice = nullptr;
     };
     TessalChatSchedulingModel(TessalChatSchedulingHost& host, Collaborators collaborators, QObject* parent = nullptr);
+
+    TessalScheduledTasksModel* tasks() const { return with_.tasks; }
+    TessalScheduledRuns* runs() const { return with_.runs; }
 
     // The editor of task `taskID`, or of a new task (empty id), owned by the caller.
     Q_INVOKABLE QObject* makeScheduledTaskEditor(const QString& taskID);

@@ -20,6 +20,8 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
@@ -74,7 +76,7 @@ TessalScheduledRuns::TessalScheduledRuns(TessalScheduledRunsHost& host, Collabor
 
 bool TessalScheduledRuns::canRunScheduledTask() const {
     const auto& run = *with_.foregroundRun;
-    return !host_.isQuitting() && !run.isGenerating() && !isRunningScheduledTask_ &&
+    return !with_.quitState->isQuitting() && !run.isGenerating() && !isRunningScheduledTask_ &&
            run.backgroundResponseIdentities().empty() && !run.isStoppingDevelopment() &&
            !with_.computerWork->isComputerWorkActive() && !with_.computerWork->isPlanningControls() &&
            !with_.modelSelection->connectionOperationInProgress() && !with_.modelSelection->isStarting() &&
@@ -125,7 +127,7 @@ void TessalScheduledRuns::runScheduledTask(const TessalScheduledTask& task, cons
         run.markDone();
         finish(std::move(result));
     };
-    if (host_.isQuitting() || run.isCancelled() || !task.progress.lastRun) {
+    if (with_.quitState->isQuitting() || run.isCancelled() || !task.progress.lastRun) {
         end({TessalScheduledTaskRunState::stopped, std::nullopt, std::nullopt});
         return;
     }
@@ -168,7 +170,7 @@ void TessalScheduledRuns::runScheduledTask(const TessalScheduledTask& task, cons
     const TessalScheduledResponseIdentity identity{chat.id, chat.messages.back().id, task.progress.lastRun->id};
     host_.insertChat(chat);
 
-    if (!host_.saveHistory()) {
+    if (!with_.chats->save()) {
         host_.withdrawChat(identity.conversationID);
         endScheduledRun(context.model.connectionID);
         end({TessalScheduledTaskRunState::failed, std::nullopt,
@@ -239,7 +241,7 @@ void TessalScheduledRuns::runScheduledTask(const TessalScheduledTask& task, cons
 }
 
 bool TessalScheduledRuns::isScheduledRunCurrent(const Job& job) const {
-    if (host_.isQuitting() || job.run.isCancelled()) return false;
+    if (with_.quitState->isQuitting() || job.run.isCancelled()) return false;
     if (with_.scheduledTasks->activeTaskID() != job.task.id) return false;
     const auto run = with_.scheduledTasks->reviewableRun();
     return run && run->id == job.identity.runID;
@@ -284,7 +286,7 @@ std::string TessalScheduledRuns::runScheduledWork(const Job& job) {
     std::vector<ChatMessage> messages;
     std::optional<ChatMessage> first;
     onScheduledMain(job, [&first, &job](TessalScheduledRuns& model) {
-        if (const auto* chat = model.host_.conversation(job.identity.conversationID); chat && !chat->messages.empty())
+        if (const auto* chat = model.with_.chats->edit(job.identity.conversationID); chat && !chat->messages.empty())
             first = chat->messages.front();
     });
     if (!first) throw TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::historyUnavailable);
@@ -298,9 +300,9 @@ std::string TessalScheduledRuns::runScheduledWork(const Job& job) {
             {first->id.text(), TessalConversationRequestContext::contextPrompt(summary, {}).text}};
         bool saved = false;
         onScheduledMain(job, [&saved, &job, &contextMap](TessalScheduledRuns& model) {
-            if (auto* chat = model.host_.conversation(job.identity.conversationID)) {
+            if (auto* chat = model.with_.chats->edit(job.identity.conversationID)) {
                 chat->contextByMessageID = contextMap;
-                saved = model.host_.saveHistory();
+                saved = model.with_.chats->save();
             }
         });
         if (!saved) throw TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::historyUnavailable);
@@ -325,8 +327,8 @@ std::string TessalScheduledRuns::runScheduledWork(const Job& job) {
 
 TessalScheduledTaskRunResult TessalScheduledRuns::finishScheduledResponse(
     const TessalScheduledResponseIdentity& identity, const std::string& content, TessalScheduledTaskRunResult result) {
-    auto* chat = host_.conversation(identity.conversationID);
-    auto* found = host_.message(identity.conversationID, identity.messageID);
+    auto* chat = with_.chats->edit(identity.conversationID);
+    auto* found = with_.chats->editMessage(identity.conversationID, identity.messageID);
     if (!chat || !found) return result;
     found->content = content;
     if (found->activity) {
@@ -340,9 +342,9 @@ TessalScheduledTaskRunResult TessalScheduledRuns::finishScheduledResponse(
             now);
     }
     chat->updatedAt = Date::now();
-    host_.conversationChanged(identity.conversationID);
+    with_.chats->announce(identity.conversationID);
     host_.tellMessageChanged(identity.conversationID, identity.messageID);
-    if (host_.saveHistory()) return result;
+    if (with_.chats->save()) return result;
     return {TessalScheduledTaskRunState::failed, identity.conversationID,
             TessalScheduledTaskLabels::storageSaveFailed()};
 }

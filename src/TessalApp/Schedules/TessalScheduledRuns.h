@@ -30,6 +30,7 @@ class ModelCredentialStore;
 class ModelProvider;
 class TessalAppNavigationState;
 class TessalAppSleeper;
+class TessalChatList;
 class TessalComposerModel;
 class TessalComputerWorkState;
 class TessalConnectionBalancesModel;
@@ -38,6 +39,7 @@ class TessalKeyWorker;
 class TessalModelDownloads;
 class TessalModelFeatureChecks;
 class TessalModelSelectionModel;
+class TessalQuitState;
 class TessalSidebarState;
 class TessalVoiceModel;
 class TessalWorkspaceState;
@@ -51,6 +53,9 @@ public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalAppSleeper> sleeper;
+        // The chats a run writes its answer into (the next save copies them again).
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
         TessalScheduledTasksModel* scheduledTasks = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         TessalComputerWorkState* computerWork = nullptr;

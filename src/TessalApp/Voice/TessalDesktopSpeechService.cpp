@@ -410,7 +410,8 @@ void TessalDesktopSpeechService::stopSpeaking() {
 
 std::unique_ptr<TessalVoiceModel> makeDesktopVoiceModel(std::shared_ptr<UserDefaults> defaults) {
     auto service = std::make_shared<TessalDesktopSpeechService>();
-    return std::make_unique<TessalVoiceModel>(std::move(service), std::move(defaults), nullptr);
+    return std::make_unique<TessalVoiceModel>(
+        TessalVoiceModel::Collaborators{std::move(service), std::move(defaults), nullptr});
 }
 
 }  // namespace tessal

@@ -26,14 +26,14 @@ bool isBlank(const std::string& text) { return text::trimmed(text).empty(); }
 
 }  // namespace
 
-TessalVoiceModel::TessalVoiceModel(std::shared_ptr<TessalSpeechService> service, std::shared_ptr<UserDefaults> defaults,
-                                   std::shared_ptr<TessalAppSleeper> sleeper, std::chrono::milliseconds silenceDelay,
-                                   QObject* parent)
+TessalVoiceModel::TessalVoiceModel() : TessalVoiceModel(Collaborators{}) {}
+
+TessalVoiceModel::TessalVoiceModel(Collaborators collaborators, QObject* parent)
     : QObject(parent),
-      service_(std::move(service)),
-      defaults_(std::move(defaults)),
-      sleeper_(std::move(sleeper)),
-      silenceDelay_(silenceDelay) {
+      service_(std::move(collaborators.service)),
+      defaults_(std::move(collaborators.defaults)),
+      sleeper_(std::move(collaborators.sleeper)),
+      silenceDelay_(collaborators.silenceDelay) {
     if (!sleeper_) sleeper_ = TessalAppSleeper::timers(this);
     connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
         if (!errorMessage_) return;

@@ -43,10 +43,14 @@ public:
 
     // Without a service voice cannot start (tests and benchmarks of other features);
     // without a sleeper the silence waits on Qt timers.
-    explicit TessalVoiceModel(std::shared_ptr<TessalSpeechService> service = nullptr,
-                              std::shared_ptr<UserDefaults> defaults = nullptr,
-                              std::shared_ptr<TessalAppSleeper> sleeper = nullptr,
-                              std::chrono::milliseconds silenceDelay = kSilenceDelay, QObject* parent = nullptr);
+    struct Collaborators {
+        std::shared_ptr<TessalSpeechService> service;
+        std::shared_ptr<UserDefaults> defaults;
+        std::shared_ptr<TessalAppSleeper> sleeper;
+        std::chrono::milliseconds silenceDelay = kSilenceDelay;
+    };
+    TessalVoiceModel();
+    explicit TessalVoiceModel(Collaborators collaborators, QObject* parent = nullptr);
     ~TessalVoiceModel() override;
 
     // Virtual for the application model's tests, which trace these calls.

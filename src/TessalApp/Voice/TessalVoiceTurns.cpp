@@ -3,6 +3,10 @@
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledTaskActivity.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -21,12 +25,13 @@ bool hasQueuedMessages(const Conversation* conversation) {
 
 }  // namespace
 
-TessalVoiceTurns::TessalVoiceTurns(Collaborators collaborators) : with_(std::move(collaborators)), host_(*with_.host) {}
+TessalVoiceTurns::TessalVoiceTurns(TessalVoiceTurnsHost& host, Collaborators collaborators)
+    : host_(host), with_(std::move(collaborators)) {}
 
 bool TessalVoiceTurns::isBusy() const {
-    return host_.isQuitting() || with_.foregroundRun->isGenerating() || with_.foregroundRun->isStoppingDevelopment() ||
-           with_.computerWork->isComputerWorkActive() || host_.isRunningScheduledTask() ||
-           with_.composer->isEditingQueuedMessage();
+    return with_.quitState->isQuitting() || with_.foregroundRun->isGenerating() ||
+           with_.foregroundRun->isStoppingDevelopment() || with_.computerWork->isComputerWorkActive() ||
+           host_.isRunningScheduledTask() || with_.composer->isEditingQueuedMessage();
 }
 
 std::optional<TessalShownText> TessalVoiceTurns::validateVoiceStart(bool live) {
@@ -34,9 +39,9 @@ std::optional<TessalShownText> TessalVoiceTurns::validateVoiceStart(bool live) {
         return TessalShownText::key(
             "workspaceModeLocked",
             "Chat and Work stay fixed after the first message. Start a new chat to choose another mode.");
-    if (isBusy() || host_.voiceScheduledTaskActive()) return voiceBusyText();
+    if (isBusy() || with_.scheduledTasks->activeTaskID().has_value()) return voiceBusyText();
     if (live) {
-        if (!text::trimmed(with_.composer->draft()).empty() || hasQueuedMessages(host_.selectedConversation()))
+        if (!text::trimmed(with_.composer->draft()).empty() || hasQueuedMessages(with_.chats->selected()))
             return TessalShownText::key("voiceDraftRequired",
                                         "Send or clear your draft before starting a live conversation.");
         if (!host_.canAcceptConversationMessage(ComposerMode::chat)) return voiceBusyText();
@@ -48,7 +53,7 @@ std::optional<TessalShownText> TessalVoiceTurns::validateVoiceStart(bool live) {
 }
 
 void TessalVoiceTurns::updateVoiceDraft(const std::string& text) {
-    if (host_.isQuitting() || with_.foregroundRun->isGenerating() || host_.isRunningScheduledTask()) return;
+    if (with_.quitState->isQuitting() || with_.foregroundRun->isGenerating() || host_.isRunningScheduledTask()) return;
     const std::string& prefix = with_.voice->draftPrefix;
     std::string draft = prefix;
     if (!text.empty()) {
@@ -65,7 +70,7 @@ void TessalVoiceTurns::updateVoiceDraft(const std::string& text) {
 
 bool TessalVoiceTurns::sendVoiceTurn(const std::string& text) {
     if (with_.composer->mode() != ComposerMode::chat || isBusy() || !text::trimmed(with_.composer->draft()).empty() ||
-        hasQueuedMessages(host_.selectedConversation()) || !host_.canAcceptConversationMessage(with_.composer->mode()))
+        hasQueuedMessages(with_.chats->selected()) || !host_.canAcceptConversationMessage(with_.composer->mode()))
         return false;
     with_.composer->setDraft(text);
     with_.voice->isSendingTurn = true;
@@ -88,7 +93,7 @@ void TessalVoiceTurns::answerVoiceTurn(const Uuid& generationID, const std::opti
     if (state != ResponseActivity::State::completed) {
         if (detail)
             error = *detail;
-        else if (std::string line = host_.voiceErrorLine(); !line.empty())
+        else if (std::string line = with_.statusLines->errorMessage().toStdString(); !line.empty())
             error = std::move(line);
         else
             error = recognitionFailedText();

@@ -15,9 +15,13 @@
 
 namespace tessal {
 
+class TessalChatList;
 class TessalComposerModel;
 class TessalComputerWorkState;
 class TessalForegroundRun;
+class TessalQuitState;
+class TessalScheduledTaskActivity;
+class TessalStatusLines;
 class TessalVoiceModel;
 
 class TessalVoiceTurns final : public TessalVoiceConversation {
@@ -27,10 +31,15 @@ public:
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         TessalComputerWorkState* computerWork = nullptr;
         TessalVoiceModel* voice = nullptr;
-        TessalVoiceTurnsHost* host = nullptr;
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
+        // The error line, which a failed turn without a detail of its own repeats.
+        TessalStatusLines* statusLines = nullptr;
+        // Which task runs: voice waits while one has the main window.
+        const TessalScheduledTaskActivity* scheduledTasks = nullptr;
     };
 
-    explicit TessalVoiceTurns(Collaborators collaborators);
+    TessalVoiceTurns(TessalVoiceTurnsHost& host, Collaborators collaborators);
 
     // Nothing when voice may start, else why not; records the draft and, live, switches
     // to Chat.
@@ -47,8 +56,8 @@ public:
 private:
     bool isBusy() const;
 
-    Collaborators with_;
     TessalVoiceTurnsHost& host_;
+    Collaborators with_;
 };
 
 }  // namespace tessal

@@ -194,7 +194,7 @@ TEST_F(ChatMenuViews, SchedulingAChatOpensAnAddEditorFilledFromTheChatThatSaysWh
     working->setProperty("title", QStringLiteral("Beta"));
     QMetaObject::invokeMethod(editor, "save");
     ASSERT_TRUE(processEventsUntil([&] { return topWindow("scheduledTaskEditorWindow") == nullptr; }));
-    const auto& tasks = shell->model->scheduledTasks()->tasks();
+    const auto& tasks = shell->model->schedules()->tasks()->tasks();
     ASSERT_EQ(tasks.size(), 1u);
     EXPECT_EQ(tasks[0].definition.title, "Beta");
     EXPECT_EQ(tasks[0].definition.prompt, "Summarise the news");
@@ -209,7 +209,7 @@ TEST_F(ChatMenuViews, ScheduledTasksThatDoNotLoadShowTheirErrorOfferNoAddAndKeep
     const std::string damaged = R"({"tasks":[{"id":"not a task"}],"version":1})";
     shell = std::make_unique<ShellModel>(chats, damaged);
     views = std::make_unique<ViewHarness>(*shell->model, localization.get());
-    ASSERT_FALSE(shell->model->scheduledTasks()->isWritable());
+    ASSERT_FALSE(shell->model->schedules()->tasks()->isWritable());
     EXPECT_FALSE(shell->model->schedules()->canScheduleChat(beta.id));
     shell->model->schedules()->scheduleChat(id(1));
     processEventsFor(50);

@@ -24,7 +24,8 @@ class ComputerSettingsView : public ::testing::Test {
 protected:
     ComputerSettingsView() {
         runs.insert("isRunningScheduledTask", false);
-        model.insert("scheduledRuns", QVariant::fromValue<QObject*>(&runs));
+        schedules.insert("runs", QVariant::fromValue<QObject*>(&runs));
+        model.insert("schedules", QVariant::fromValue<QObject*>(&schedules));
         model.insert("agentTools", QVariant::fromValue<QObject*>(&workState));
         model.insert("appNavigation", QVariant::fromValue<QObject*>(&navigation));
     }
@@ -56,6 +57,7 @@ protected:
     TessalComputerWorkState workState{consent, nullptr};
     TessalAppNavigationState navigation;
     QQmlPropertyMap runs;
+    QQmlPropertyMap schedules;
     QQmlPropertyMap model;
 };
 

@@ -910,7 +910,7 @@ void showHandoffSheet(ShellModel& shell, const QString& hostile, quint16 port) {
         organization.updateProject(folder.string(), name, {folder.string()});
     });
     ASSERT_FALSE(model.conversations().empty());
-    model.handoff()->setChatHandoffPresentation(TessalChatHandoffPresentation{
+    model.handoff()->flow()->setChatHandoffPresentation(TessalChatHandoffPresentation{
         model.conversations().front().id, std::string(10'000, 'x') + hostile.toStdString(), std::nullopt, false});
     processEventsFor(20);
     QQuickWindow* sheet = sheetWindow("chatHandoffSheet");
@@ -922,7 +922,7 @@ void showHandoffSheet(ShellModel& shell, const QString& hostile, quint16 port) {
         QMetaObject::invokeMethod(combo->property("popup").value<QObject*>(), "open");
         EXPECT_TRUE(ViewHarness::render(*sheet)) << picker;
     }
-    model.handoff()->setChatHandoffPresentation(std::nullopt);
+    model.handoff()->flow()->setChatHandoffPresentation(std::nullopt);
     processEventsFor(20);
 }
 

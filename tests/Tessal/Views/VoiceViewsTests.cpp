@@ -144,7 +144,7 @@ TEST_F(VoiceViews, TypingInTheOpenListHighlightsAVoiceThatOnlyReturnChooses) {
                          {"ar", "Arabic", "ar"},
                          {"sv", "Swedish", "sv"},
                          {"sw", "Swahili", "sw"}};
-    TessalVoiceModel voice(speech, UserDefaults::inMemory());
+    TessalVoiceModel voice({speech, UserDefaults::inMemory()});
     QQuickItem* page =
         load("qrc:/Tessal/qml/Settings/VoiceSettingsPage.qml", {{"voice", QVariant::fromValue<QObject*>(&voice)}});
     ASSERT_NE(page, nullptr);

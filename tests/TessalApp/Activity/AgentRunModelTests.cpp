@@ -430,7 +430,7 @@ TEST_F(AgentRunModel, TheApprovalAndQuestionViewsFollowEachOfTheirInputs) {
         {"interactions", [&] { ask(identity.generationID); }},
         {"selected chat", [&] { model->setSelectedConversationID(b.id); }},
         {"foreground run", [&] { model->foregroundRun()->moveResponseToBackground(); }},
-        {"scheduled run", [&] { emit model->scheduledRuns()->isRunningScheduledTaskChanged(); }},
+        {"scheduled run", [&] { emit model->schedules()->runs()->isRunningScheduledTaskChanged(); }},
         {"shutting down", [&] { model->shutdownAsync([] {}); }},
     };
     for (const auto& [name, input] : inputs) {

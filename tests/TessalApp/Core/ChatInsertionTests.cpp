@@ -96,7 +96,7 @@ TEST_F(ChatInsertion, EveryPathAnnouncesTheNewChatTheSameWay) {
          true},
         {"continuing a chat as a copy",
          [](TracedAppModel& app, const Conversation& from) {
-             return app.chatHandoff()->continueChat(from.id, ComposerMode::agent);
+             return app.handoff()->continueChat(from.id, ComposerMode::agent);
          },
          true},
         {"a side chat",

@@ -51,8 +51,8 @@ TEST(LanguageChanges, KeptTextsOfEachFeatureFollowASwitchToTurkish) {
     const Row rows[] = {
         {"voice error",
          [&] {
-             auto voice = std::make_shared<TessalVoiceModel>(std::make_shared<FakeSpeechService>(), defaults,
-                                                             std::make_shared<ManualSleeper>());
+             auto voice = std::make_shared<TessalVoiceModel>(TessalVoiceModel::Collaborators{
+                 std::make_shared<FakeSpeechService>(), defaults, std::make_shared<ManualSleeper>()});
              voice->start(false);  // no conversation to talk to
              return Shown{voice, [voice] { return voice->errorText().toStdString(); }, SIGNAL(errorMessageChanged())};
          },

@@ -11,6 +11,8 @@
 #include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -33,24 +35,16 @@ class FakeHandoffHost : public TessalChatHandoffHost {
 public:
     FakeHandoffHost(TessalSidebarState& sidebar, TessalWorkspaceState& workspace, TessalComposerModel& composer,
                     ManualExecutor& executor)
-        : sidebar_(sidebar), workspace_(workspace), composer_(composer), executor_(executor) {}
-
-    bool isQuitting() const override { return quitting; }
-    const std::vector<Conversation>& chats() const override { return conversations; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
-    Conversation* conversation(const Uuid& id) override {
-        for (auto& chat : conversations)
-            if (chat.id == id) return &chat;
-        return nullptr;
+        : sidebar_(sidebar), workspace_(workspace), composer_(composer), executor_(executor) {
+        list.setSaves({{}, {}, [this] {
+                           ++saves;
+                           return !historyBroken;
+                       }});
     }
+
     void insertChat(const Conversation& chat) override { conversations.insert(conversations.begin(), chat); }
     void withdrawChat(const Uuid& id) override {
         std::erase_if(conversations, [&id](const Conversation& chat) { return chat.id == id; });
-    }
-    void conversationChanged(const Uuid&) override {}
-    bool saveHistory() override {
-        ++saves;
-        return !historyBroken;
     }
     bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) override {
         auto organization = sidebar_.sidebarOrganization();
@@ -64,8 +58,8 @@ public:
             if ((chat.projectPath ? chat.projectPath : chat.workspacePath) == path) listed.push_back(&chat);
         return listed;
     }
-    void selectConversationID(std::optional<Uuid> id, bool) override { selected = id; }
-    void startNewChat() override { selected.reset(); }
+    void selectConversationID(std::optional<Uuid> id, bool) override { list.setSelectedID(id); }
+    void startNewChat() override { list.setSelectedID(std::nullopt); }
     std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override {
         for (const auto& chat : conversations)
             if (chat.id == id) return TessalChatActionAvailability{id, chat.title, false, {!busy.contains(id), true}};
@@ -73,7 +67,6 @@ public:
     }
     bool canLeaveForegroundChat() const override { return !foregroundBusy; }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
-    bool isImportingAttachments() const override { return false; }
     bool isRunningScheduledTask() const override { return false; }
     bool canMoveConversationToProject() const override { return movable; }
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return ownsResponse; }
@@ -95,12 +88,12 @@ public:
     bool canSend() const override { return sendable; }
     void send() override { ++sends; }
 
-    std::vector<Conversation> conversations;
-    std::optional<Uuid> selected;
+    TessalChatList list;
+    TessalQuitState quitState;
+    std::vector<Conversation>& conversations = list.items();
     std::set<Uuid> busy;
     std::set<Uuid> active;
     std::vector<std::string> loads;
-    bool quitting = false;
     bool foregroundBusy = false;
     bool historyBroken = false;
     bool sendable = true;
@@ -164,8 +157,8 @@ protected:
         TessalChatHandoffModel::Interactions::create(executor, defaults, std::make_shared<ManualClock>(Date::now()));
     FakeHandoffHost host{sidebar, workspace, composer, *executor};
     TessalChatHandoffModel handoff{host,
-                                   {executor, &flow, &statusLines, &sidebar, &workspace, &composer, &attachments, run,
-                                    &computerWork, &tasks, &voice, interactions}};
+                                   {executor, &host.list, &host.quitState, &flow, &statusLines, &sidebar, &workspace,
+                                    &composer, &attachments, run, &computerWork, &tasks, &voice, interactions}};
 };
 
 TEST_F(ChatHandoffModel, TheSheetOpensOnlyForAChatThatMayBeLeft) {
@@ -198,14 +191,14 @@ TEST_F(ChatHandoffModel, EachReadinessCheckAloneRefusesPreparation) {
         {"a foreground run", [&] { host.foregroundBusy = true; }},
         {"active in the sidebar", [&] { host.active.insert(source); }},
         {"steering waits", [&] { composer.setPendingSteeringIDs({Uuid::random()}); }},
-        {"the selected chat has queued messages", [&] { host.selected = queuedID; }},
+        {"the selected chat has queued messages", [&] { host.list.setSelectedID(queuedID); }},
         {"an attached file", [&] { attachments.attachedFiles.push_back({}); }},
         {"a folder loads", [&] { workspace.setLoadingWorkspace(true); }},
         {"an unknown chat", [&] { host.conversations.erase(host.conversations.begin()); }},
     };
     for (const auto& row : rows) {
         const auto kept = host.conversations;
-        host.selected = source;
+        host.list.setSelectedID(source);
         ASSERT_TRUE(handoff.canPrepareChatHandoff(presentation)) << row.name;
         row.apply();
         EXPECT_FALSE(handoff.canPrepareChatHandoff(presentation)) << row.name;
@@ -221,7 +214,7 @@ TEST_F(ChatHandoffModel, EachReadinessCheckAloneRefusesPreparation) {
         host.conversations = kept;
     }
     // The request the sheet was opened with is not an unsent draft.
-    host.selected = source;
+    host.list.setSelectedID(source);
     composer.setDraft(" Move this chat to Web \n");
     EXPECT_TRUE(handoff.canPrepareChatHandoff({source, "Move this chat to Web", std::nullopt, true}));
 }
@@ -253,17 +246,17 @@ TEST_F(ChatHandoffModel, PreparingWritesTheDestinationAndRestoringTakesItBack) {
     const auto updated = handoff.prepareChatHandoff(request(source, billing, before.id));
     ASSERT_TRUE(updated);
     ASSERT_EQ(updated->previousDestination, before);
-    ASSERT_EQ(host.conversation(before.id)->messages.size(), 1u);
-    EXPECT_EQ(host.conversation(before.id)->messages[0].role, "assistant");
+    ASSERT_EQ(host.list.edit(before.id)->messages.size(), 1u);
+    EXPECT_EQ(host.list.edit(before.id)->messages[0].role, "assistant");
     handoff.restorePreparedChatHandoff(*updated);
-    EXPECT_EQ(*host.conversation(before.id), before);
+    EXPECT_EQ(*host.list.edit(before.id), before);
 
     // A chat changed after it was written is left as it is now.
     const auto later = handoff.prepareChatHandoff(request(source, billing, before.id));
     ASSERT_TRUE(later);
-    host.conversation(before.id)->title = "Renamed";
+    host.list.edit(before.id)->title = "Renamed";
     handoff.restorePreparedChatHandoff(*later);
-    EXPECT_EQ(host.conversation(before.id)->title, "Renamed");
+    EXPECT_EQ(host.list.edit(before.id)->title, "Renamed");
 }
 
 TEST_F(ChatHandoffModel, AnUnavailableDestinationOrAnUnsavedHistoryWritesNothing) {
@@ -306,7 +299,7 @@ TEST_F(ChatHandoffModel, HandingOffOpensTheDestinationOrPutsTheUserBack) {
     const auto billing = directory("Billing");
     const auto source = chat("Source").id;
     addProject(billing);
-    host.selected = source;
+    host.list.setSelectedID(source);
 
     // Refused before the switch: an attachment is still being added.
     attachments.pendingAttachments.insert(Uuid::random());
@@ -314,7 +307,7 @@ TEST_F(ChatHandoffModel, HandingOffOpensTheDestinationOrPutsTheUserBack) {
     handoff.handOffChat(request(source, billing), [&](bool ok) { result = ok; });
     executor->runUntil([&] { return result.has_value(); });
     EXPECT_FALSE(*result);
-    EXPECT_EQ(host.selected, source);
+    EXPECT_EQ(host.list.selectedID(), source);
     EXPECT_EQ(host.conversations.size(), 1u);
     EXPECT_EQ(error(), "The selected project or chat is no longer available.");
     attachments.pendingAttachments.clear();
@@ -325,15 +318,15 @@ TEST_F(ChatHandoffModel, HandingOffOpensTheDestinationOrPutsTheUserBack) {
     handoff.handOffChat(request(source, billing), [&](bool ok) { result = ok; });
     executor->runUntil([&] { return result.has_value(); });
     ASSERT_TRUE(*result);
-    ASSERT_TRUE(host.selected);
-    EXPECT_NE(*host.selected, source);
+    ASSERT_TRUE(host.list.selectedID());
+    EXPECT_NE(*host.list.selectedID(), source);
     EXPECT_EQ(host.loads, (std::vector<std::string>{billing}));
     EXPECT_EQ(composer.draft(), "Add invoices");
     ASSERT_TRUE(flow.preparedChatHandoffDraft);
-    EXPECT_EQ(flow.preparedChatHandoffDraft->destinationID, *host.selected);
+    EXPECT_EQ(flow.preparedChatHandoffDraft->destinationID, *host.list.selectedID());
 
     // At quit nothing is switched.
-    host.quitting = true;
+    host.quitState.beginQuit();
     bool activated = true;
     handoff.activateChatHandoff(source, [&](bool ok) { activated = ok; });
     EXPECT_FALSE(activated);
@@ -359,12 +352,12 @@ TEST_F(ChatHandoffModel, ContinuingCopiesAChatOrLeavesNothingBehind) {
     EXPECT_FALSE(handoff.continueChat(original.id, ComposerMode::chat));
     EXPECT_EQ(host.conversations.size(), 2u);
     EXPECT_EQ(sidebar.sidebarOrganization(), sidebarBefore);
-    EXPECT_FALSE(host.selected);
+    EXPECT_FALSE(host.list.selectedID());
 
     host.historyBroken = false;
     const auto copyID = handoff.continueChat(original.id, ComposerMode::agent);
     ASSERT_TRUE(copyID);
-    EXPECT_EQ(host.selected, copyID);
+    EXPECT_EQ(host.list.selectedID(), copyID);
     const Conversation& copy = host.conversations.front();
     EXPECT_EQ(copy.id, *copyID);
     EXPECT_EQ(copy.title, "Plan trip");
@@ -373,7 +366,7 @@ TEST_F(ChatHandoffModel, ContinuingCopiesAChatOrLeavesNothingBehind) {
     EXPECT_NE(copy.messages[0].id, original.messages[0].id);
     EXPECT_EQ(copy.messages[1].content, "Rome");
     EXPECT_TRUE(sidebar.sidebarOrganization().contains(SidebarItem::conversation(copy.id)));
-    EXPECT_EQ(*host.conversation(original.id), original);
+    EXPECT_EQ(*host.list.edit(original.id), original);
 
     // A project chat whose folder is not open as a project says so.
     const auto web = directory("Web");
@@ -395,7 +388,7 @@ TEST_F(ChatHandoffModel, ARecognisedRequestOpensTheSheetUnlessAGateHoldsIt) {
         return handoff.routeChatHandoffIfRequested();
     };
     EXPECT_FALSE(type("Move this chat to Billing.")) << "no chat selected";
-    host.selected = source;
+    host.list.setSelectedID(source);
     EXPECT_FALSE(type("Please summarise this."));
     EXPECT_FALSE(type("Move this chat to Web.")) << "its own project";
     ASSERT_TRUE(type("Move this chat to Billing."));
@@ -408,7 +401,6 @@ TEST_F(ChatHandoffModel, ARecognisedRequestOpensTheSheetUnlessAGateHoldsIt) {
         const char* name;
         std::function<void()> apply;
     } gates[] = {
-        {"quitting", [&] { host.quitting = true; }},
         {"a folder loads", [&] { workspace.setLoadingWorkspace(true); }},
         {"an attached file", [&] { attachments.attachedFiles.push_back({}); }},
         {"computer work", [&] { computerWork.setComputerWorkActive(true); }},
@@ -422,7 +414,6 @@ TEST_F(ChatHandoffModel, ARecognisedRequestOpensTheSheetUnlessAGateHoldsIt) {
         gate.apply();
         EXPECT_FALSE(type("Move this chat to Billing.")) << gate.name;
         EXPECT_FALSE(flow.isPresented()) << gate.name;
-        host.quitting = false;
         workspace.setLoadingWorkspace(false);
         attachments.attachedFiles.clear();
         computerWork.setComputerWorkActive(false);
@@ -432,6 +423,11 @@ TEST_F(ChatHandoffModel, ARecognisedRequestOpensTheSheetUnlessAGateHoldsIt) {
     host.movable = true;
     EXPECT_EQ(handoff.conversationMoveDestination("Move this chat to Billing."),
               (TessalChatHandoffSelection{billing, billing, std::nullopt}));
+    // The quit, which never ends, last.
+    host.movable = false;
+    host.quitState.beginQuit();
+    EXPECT_FALSE(type("Move this chat to Billing.")) << "quitting";
+    EXPECT_FALSE(flow.isPresented()) << "quitting";
 }
 
 TEST_F(ChatHandoffModel, TheAgentToolsParkAChooserThatOpensOnlyAfterTheReplyCompletes) {
@@ -441,7 +437,7 @@ TEST_F(ChatHandoffModel, TheAgentToolsParkAChooserThatOpensOnlyAfterTheReplyComp
     target.mode = "Agent";
     const auto targetID = target.id;
     addProject(billing, "Billing");
-    host.selected = source;
+    host.list.setSelectedID(source);
     const TessalResponseIdentity response{Uuid::random(), source, Uuid::random()};
     const auto context = handoff.chatHandoffToolContext(response);
     ASSERT_EQ(context.projects.size(), 1u);

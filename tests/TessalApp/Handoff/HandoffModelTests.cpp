@@ -80,7 +80,7 @@ protected:
     }
     bool handOff(const TessalChatHandoffRequest& request) {
         std::optional<bool> result;
-        model->chatHandoff()->handOffChat(request, [&](bool ok) { result = ok; });
+        model->handoff()->handOffChat(request, [&](bool ok) { result = ok; });
         executor->runUntil([&] { return result.has_value(); });
         return *result;
     }
@@ -109,10 +109,10 @@ TEST_F(Handoff, ContinuingCopiesThePlainChatWithNewIdentities) {
         organization.registerConversation(source.id);
         organization.move(SidebarItem::conversation(source.id), folderID);
     }));
-    ASSERT_TRUE(model->chatHandoff()->canContinueChat(source.id));
-    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::plan));
+    ASSERT_TRUE(model->handoff()->canContinueChat(source.id));
+    EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::plan));
 
-    const auto copyID = model->chatHandoff()->continueChat(source.id, ComposerMode::agent);
+    const auto copyID = model->handoff()->continueChat(source.id, ComposerMode::agent);
     ASSERT_TRUE(copyID);
     const Conversation& copy = model->conversations().front();
     EXPECT_EQ(copy.id, *copyID);
@@ -135,8 +135,8 @@ TEST_F(Handoff, AProjectChatContinuesOnlyOnceItsProjectIsOpen) {
     auto source = chat("Web chat", web);
     start({source});
     addProject(web);
-    EXPECT_FALSE(model->chatHandoff()->canContinueChat(source.id));
-    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::chat));
+    EXPECT_FALSE(model->handoff()->canContinueChat(source.id));
+    EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::chat));
     EXPECT_EQ(error(), "Open this project to enable local edits.");
     EXPECT_EQ(model->conversations().size(), 1u);
 }
@@ -146,7 +146,7 @@ TEST_F(Handoff, AFailedHistorySaveLeavesNoCopyBehind) {
     start({source});
     const auto sidebar = model->sidebar()->state()->sidebarOrganization();
     breakHistory();
-    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::chat));
+    EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::chat));
     EXPECT_EQ(model->conversations().size(), 1u);
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
     EXPECT_FALSE(model->selectedConversationID());
@@ -176,12 +176,12 @@ TEST_F(Handoff, AnAgentChatContinuesWithItsTaskForked) {
     auto task = TessalDevelopmentTaskState(TessalDevelopmentTaskIdentity{answer.id, web, "Fix the build", Date::now()});
     TessalDevelopmentTaskStore(workspace->taskStateDirectoryURL() / source.id.text(), web).save(task);
     addProject(web);
-    ASSERT_TRUE(model->chatHandoff()->canContinueChat(source.id));
+    ASSERT_TRUE(model->handoff()->canContinueChat(source.id));
 
     // The history cannot be saved: the forked checkpoint is taken back with the sidebar.
     const auto sidebar = model->sidebar()->state()->sidebarOrganization();
     breakHistory();
-    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::agent));
+    EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::agent));
     EXPECT_EQ(model->conversations().size(), 1u);
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u) << error();
@@ -192,7 +192,7 @@ TEST_F(Handoff, AnAgentChatContinuesWithItsTaskForked) {
 
     // Saved: the copy's reply carries the forked task, the source's stays as it was.
     std::filesystem::remove_all(folder / "storage" / "conversations.json");
-    const auto copyID = model->chatHandoff()->continueChat(source.id, ComposerMode::agent);
+    const auto copyID = model->handoff()->continueChat(source.id, ComposerMode::agent);
     ASSERT_TRUE(copyID) << error();
     const Conversation* copy = find(*copyID);
     ASSERT_NE(copy, nullptr);
@@ -227,7 +227,7 @@ TEST_F(Handoff, AFailedCheckpointLeavesNoCopyBehind) {
         std::filesystem::rename(states, folder / "moved");
         std::ofstream(states) << "not a folder";
     });
-    EXPECT_FALSE(model->chatHandoff()->continueChat(source.id, ComposerMode::agent));
+    EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::agent));
     QObject::disconnect(blocking);
     EXPECT_EQ(model->conversations().size(), 1u);
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
@@ -253,9 +253,9 @@ TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
     };
     for (std::size_t i = 0; i < std::size(breaks); ++i) {
         model->selectConversationID(source.id, false);
-        ASSERT_TRUE(model->chatHandoff()->canPrepareChatHandoff(presentation)) << i;
+        ASSERT_TRUE(model->handoff()->canPrepareChatHandoff(presentation)) << i;
         breaks[i]();
-        EXPECT_FALSE(model->chatHandoff()->canPrepareChatHandoff(presentation)) << i;
+        EXPECT_FALSE(model->handoff()->canPrepareChatHandoff(presentation)) << i;
         model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
         model->composer()->setDraft({});
         model->agentTools()->setComputerWorkActive(false);
@@ -266,7 +266,7 @@ TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
     // A typed request the sheet was opened with is not an unsent draft.
     model->selectConversationID(source.id, false);
     model->composer()->setDraft(" Move this chat to Web \n");
-    EXPECT_TRUE(model->chatHandoff()->canPrepareChatHandoff({source.id, "Move this chat to Web", std::nullopt, true}));
+    EXPECT_TRUE(model->handoff()->canPrepareChatHandoff({source.id, "Move this chat to Web", std::nullopt, true}));
 }
 
 TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
@@ -278,12 +278,11 @@ TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
     start({source, existing});
     addProject(billing);
     model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.registerConversation(existing.id); });
-    EXPECT_EQ(model->chatHandoff()->chatHandoffDefaultRequest({source.id, std::nullopt, std::nullopt, false}),
+    EXPECT_EQ(model->handoff()->chatHandoffDefaultRequest({source.id, std::nullopt, std::nullopt, false}),
               "Build the <b>invoice</b> page");
 
     // A new destination: titled from the request, one quoted reference message.
-    const auto created =
-        model->chatHandoff()->prepareChatHandoff(request(source, billing, "  " + std::string(60, 'r')));
+    const auto created = model->handoff()->prepareChatHandoff(request(source, billing, "  " + std::string(60, 'r')));
     ASSERT_TRUE(created);
     const auto* written = find(created->destination.id);
     ASSERT_TRUE(written);
@@ -300,7 +299,7 @@ TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
                                     [&](const Conversation& c) { return c.id == created->destination.id; });
     ASSERT_NE(again, reloaded.end());
     EXPECT_TRUE(created->matches(*again));
-    model->chatHandoff()->restorePreparedChatHandoff(*created);
+    model->handoff()->restorePreparedChatHandoff(*created);
     EXPECT_FALSE(find(created->destination.id));
     EXPECT_FALSE(
         model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::conversation(created->destination.id)));
@@ -308,18 +307,18 @@ TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
     // An existing destination keeps its title and gains exactly one message.
     auto choice = request(source, billing);
     choice.destination.conversationID = existing.id;
-    const auto updated = model->chatHandoff()->prepareChatHandoff(choice);
+    const auto updated = model->handoff()->prepareChatHandoff(choice);
     ASSERT_TRUE(updated);
     EXPECT_EQ(find(existing.id)->title, "Existing");
     EXPECT_EQ(find(existing.id)->messages.size(), 1u);
-    model->chatHandoff()->restorePreparedChatHandoff(*updated);
+    model->handoff()->restorePreparedChatHandoff(*updated);
     EXPECT_EQ(*find(existing.id), existing);
 
     // A destination changed since is left alone.
-    const auto later = model->chatHandoff()->prepareChatHandoff(choice);
+    const auto later = model->handoff()->prepareChatHandoff(choice);
     ASSERT_TRUE(later);
     model->conversationsModel()->setChatUnread(existing.id, true);
-    model->chatHandoff()->restorePreparedChatHandoff(*later);
+    model->handoff()->restorePreparedChatHandoff(*later);
     EXPECT_EQ(find(existing.id)->messages.size(), 1u);
 }
 
@@ -352,13 +351,13 @@ TEST_F(Handoff, PreparationRefusesWhatIsNoLongerAvailable) {
     };
     for (const auto& row : rows) {
         model->setErrorMessage(std::nullopt);
-        EXPECT_FALSE(model->chatHandoff()->prepareChatHandoff(row.request)) << row.name;
+        EXPECT_FALSE(model->handoff()->prepareChatHandoff(row.request)) << row.name;
         EXPECT_EQ(error(), row.error) << row.name;
         EXPECT_EQ(model->conversations().size(), 1u) << row.name;
     }
     std::filesystem::remove_all(billing);
-    EXPECT_EQ(model->chatHandoff()->chatHandoffProjects(), (std::vector<std::string>{web}));
-    EXPECT_FALSE(model->chatHandoff()->prepareChatHandoff(request(source, billing)));
+    EXPECT_EQ(model->handoff()->chatHandoffProjects(), (std::vector<std::string>{web}));
+    EXPECT_FALSE(model->handoff()->prepareChatHandoff(request(source, billing)));
     EXPECT_EQ(error(), unavailable);
 }
 
@@ -369,7 +368,7 @@ TEST_F(Handoff, AFailedSaveUndoesThePreparation) {
     addProject(billing);
     const auto sidebar = model->sidebar()->state()->sidebarOrganization();
     breakHistory();
-    EXPECT_FALSE(model->chatHandoff()->prepareChatHandoff(request(source, billing)));
+    EXPECT_FALSE(model->handoff()->prepareChatHandoff(request(source, billing)));
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
     EXPECT_EQ(model->conversations().size(), 1u);
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
@@ -388,8 +387,8 @@ TEST_F(Handoff, HandingOffOpensTheDestinationWithTheRequestAsItsDraft) {
     EXPECT_EQ(model->composer()->draft(), "Add invoices");
     EXPECT_EQ(model->workspace()->state()->workspaceURL()->string(), billing);
     EXPECT_EQ(model->workspace()->state()->selectedProjectPath(), billing);
-    ASSERT_TRUE(model->handoff()->preparedChatHandoffDraft);
-    EXPECT_EQ(model->handoff()->preparedChatHandoffDraft->request, "Add invoices");
+    ASSERT_TRUE(model->handoff()->flow()->preparedChatHandoffDraft);
+    EXPECT_EQ(model->handoff()->flow()->preparedChatHandoffDraft->request, "Add invoices");
     // The handed-off request is sent as it stands, not diverted again.
     model->composer()->setDraft("Move this chat to Billing.");
     EXPECT_FALSE(model->routeChatHandoffIfRequested()) << "already in that project";
@@ -404,7 +403,7 @@ TEST_F(Handoff, ASelectionChangeDuringTheLoadFailsAndLeavesTheNewChatAlone) {
     model->selectConversationID(source.id, false);
     model->composer()->setDraft({});
     std::optional<bool> result;
-    model->chatHandoff()->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
+    model->handoff()->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
     ASSERT_FALSE(result) << "the load is still running";
     model->selectConversationID(other.id, false);
     model->composer()->setDraft("mine");
@@ -442,7 +441,7 @@ TEST_F(Handoff, AFailedActivationPutsTheUserBack) {
     model->conversationsModel()->newConversation();
     model->composer()->setMode(ComposerMode::chat);
     std::optional<bool> result;
-    model->chatHandoff()->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
+    model->handoff()->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
     model->setErrorMessage("The folder could not be read.");
     executor->runUntil([&] { return result.has_value(); });
     EXPECT_FALSE(*result);
@@ -464,9 +463,9 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
     start({source, queued});
     addProject(billing, "Billing");
     addProject(web, "Web");
-    const auto presentation = [&] { return model->handoff()->chatHandoffPresentation(); };
+    const auto presentation = [&] { return model->handoff()->flow()->chatHandoffPresentation(); };
     const auto type = [&](const std::string& text) {
-        model->handoff()->setChatHandoffPresentation(std::nullopt);
+        model->handoff()->flow()->setChatHandoffPresentation(std::nullopt);
         model->composer()->setDraft(text);
         return model->routeChatHandoffIfRequested();
     };
@@ -495,7 +494,7 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
         [&] { model->selectConversationID(queued.id, false); },
         [&] { model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({source.id}); }); },
         [&] {
-            model->handoff()->preparedChatHandoffDraft = {source.id, "Move this chat to Billing."};
+            model->handoff()->flow()->preparedChatHandoffDraft = {source.id, "Move this chat to Billing."};
         },
     };
     for (std::size_t i = 0; i < std::size(gates); ++i) {
@@ -508,7 +507,7 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
         model->attachments()->state()->attachedFiles.clear();
         model->agentTools()->setComputerWorkActive(false);
         model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
-        model->handoff()->preparedChatHandoffDraft.reset();
+        model->handoff()->flow()->preparedChatHandoffDraft.reset();
     }
 }
 
@@ -525,7 +524,7 @@ TEST_F(Handoff, AQueuedRequestOpensTheSheetWhenTheReplyEnds) {
     model->composer()->setMode(ComposerMode::chat);
     model->queue()->finishQueuedMessageRun(true);
     executor->runUntilIdle();
-    const auto& presentation = model->handoff()->chatHandoffPresentation();
+    const auto& presentation = model->handoff()->flow()->chatHandoffPresentation();
     ASSERT_TRUE(presentation);
     EXPECT_EQ(presentation->initialRequest, "Move this chat to the Billing project.");
     EXPECT_EQ(presentation->destination, (TessalChatHandoffSelection{billing, billing, std::nullopt}));
@@ -555,12 +554,12 @@ TEST_F(Handoff, TheAgentToolsListProjectsAndParkTheChooserUntilTheReplyCompletes
     model->selectConversationID(source.id, false);
     const TessalResponseIdentity response{Uuid::random(), source.id, Uuid::random()};
     model->foregroundRun()->begin(response, std::nullopt);
-    const auto context = model->chatHandoff()->chatHandoffToolContext(response);
+    const auto context = model->handoff()->chatHandoffToolContext(response);
     ASSERT_EQ(context.projects.size(), 50u);
     EXPECT_EQ(context.projects.back().id, "project-50");
     const auto call = [&](const std::string& name, DevelopmentJSONObject arguments) {
-        return model->chatHandoff()->executeChatHandoffTool(DevelopmentToolCall(name, std::move(arguments), "call"),
-                                                            context);
+        return model->handoff()->executeChatHandoffTool(DevelopmentToolCall(name, std::move(arguments), "call"),
+                                                        context);
     };
     const auto list = call("tessal_list_project_chats", {});
     EXPECT_FALSE(list.isError);
@@ -579,28 +578,28 @@ TEST_F(Handoff, TheAgentToolsListProjectsAndParkTheChooserUntilTheReplyCompletes
                    {{"project_id", "project-2"}, {"request", "Add tests"}, {"conversation_id", "nope"}})
                   .text,
               "The destination chat is unavailable or busy.");
-    EXPECT_FALSE(model->handoff()->pendingNativeChatHandoff);
+    EXPECT_FALSE(model->handoff()->flow()->pendingNativeChatHandoff);
 
     const auto prepared = call("tessal_prepare_chat_handoff", {{"project_id", "project-2"}, {"request", "Add tests"}});
     EXPECT_FALSE(prepared.isError);
-    ASSERT_TRUE(model->handoff()->pendingNativeChatHandoff);
-    EXPECT_FALSE(model->handoff()->isPresented()) << "not while the reply runs";
-    EXPECT_FALSE(model->chatHandoff()->presentPendingChatHandoff(Uuid::random(), true));
-    EXPECT_TRUE(model->handoff()->pendingNativeChatHandoff) << "another generation leaves it parked";
+    ASSERT_TRUE(model->handoff()->flow()->pendingNativeChatHandoff);
+    EXPECT_FALSE(model->handoff()->flow()->isPresented()) << "not while the reply runs";
+    EXPECT_FALSE(model->handoff()->presentPendingChatHandoff(Uuid::random(), true));
+    EXPECT_TRUE(model->handoff()->flow()->pendingNativeChatHandoff) << "another generation leaves it parked";
     model->foregroundRun()->complete(response.generationID);
-    EXPECT_TRUE(model->chatHandoff()->presentPendingChatHandoff(response.generationID, true));
-    const auto& shown = model->handoff()->chatHandoffPresentation();
+    EXPECT_TRUE(model->handoff()->presentPendingChatHandoff(response.generationID, true));
+    const auto& shown = model->handoff()->flow()->chatHandoffPresentation();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->destination, (TessalChatHandoffSelection{paths[1], paths[1], std::nullopt}));
     EXPECT_EQ(shown->initialRequest, "Add tests");
 
     // A stopped reply drops its chooser.
-    model->handoff()->setChatHandoffPresentation(std::nullopt);
+    model->handoff()->flow()->setChatHandoffPresentation(std::nullopt);
     model->foregroundRun()->begin(response, std::nullopt);
     call("tessal_prepare_chat_handoff", {{"project_id", "project-2"}, {"request", "Add tests"}});
-    model->chatHandoff()->dismissPendingChatHandoff(response.generationID);
-    EXPECT_FALSE(model->chatHandoff()->presentPendingChatHandoff(response.generationID, true));
-    EXPECT_FALSE(model->handoff()->isPresented());
+    model->handoff()->dismissPendingChatHandoff(response.generationID);
+    EXPECT_FALSE(model->handoff()->presentPendingChatHandoff(response.generationID, true));
+    EXPECT_FALSE(model->handoff()->flow()->isPresented());
     model->foregroundRun()->complete(response.generationID);
     EXPECT_THROW(call("tessal_list_project_chats", {}), CancellationError);
 }
@@ -616,7 +615,7 @@ TEST_F(Handoff, TheSheetChoosesValidatesAndStartsTheRequest) {
     model->selectConversationID(source.id, false);
 
     // Without a destination: the first offered project (never the source's own), a new chat.
-    TessalChatHandoffSheetState sheet(model->chatHandoff(), {source.id, std::nullopt, std::nullopt, false});
+    TessalChatHandoffSheetState sheet(model->handoff(), {source.id, std::nullopt, std::nullopt, false});
     EXPECT_EQ(sheet.projects(), (std::vector<std::string>{billing}));
     EXPECT_EQ(sheet.selection(), (TessalChatHandoffSelection{billing, billing, std::nullopt}));
     EXPECT_EQ(sheet.request(), "Ship it");
@@ -627,7 +626,7 @@ TEST_F(Handoff, TheSheetChoosesValidatesAndStartsTheRequest) {
 
     // A destination that is gone: the error until the user chooses again.
     TessalChatHandoffSheetState stale(
-        model->chatHandoff(), {source.id, std::nullopt, TessalChatHandoffSelection{"/gone", "/gone", {}}, false});
+        model->handoff(), {source.id, std::nullopt, TessalChatHandoffSelection{"/gone", "/gone", {}}, false});
     EXPECT_EQ(stale.error(), "The selected project or chat is no longer available.");
     EXPECT_FALSE(stale.canSubmit());
     stale.chooseProject(1);

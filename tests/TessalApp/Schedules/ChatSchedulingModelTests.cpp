@@ -9,6 +9,8 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/FakeChatActionsHost.h"
@@ -16,6 +18,7 @@
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Schedules/TessalChatSchedulingModel.h"
+#include "TessalApp/Schedules/TessalScheduledRuns.h"
 #include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -32,20 +35,28 @@ class FakeSchedulingHost : public FakeChatActionsHost, public TessalChatScheduli
 public:
     using FakeChatActionsHost::FakeChatActionsHost;
 
-    const std::vector<Conversation>& chats() const override { return conversations; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
-    void selectChatWithProject(const Uuid& id) override { selected = id; }
+    const std::vector<Conversation>& chats() const override { return list.chats(); }
+    std::optional<Uuid> selectedChatID() const override { return list.selectedID(); }
+    void selectChatWithProject(const Uuid& id) override { list.setSelectedID(id); }
     bool canLeaveForegroundChat() const override { return !foregroundBusy; }
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
-    bool isImportingAttachments() const override { return false; }
     bool isConversationModeCompatible(ComposerMode) const override { return true; }
     bool selectedProjectBindingMatches() const override { return true; }
-    TessalScheduledTaskContext newTaskContext() const override {
-        return TessalScheduledTaskContext(
-            std::nullopt, TessalScheduledTaskMode::chat,
-            TessalScheduledModelSelection(std::nullopt, "qwen3", false, AgentEffort::automatic), std::nullopt);
-    }
+
+    TessalChatList list;
+};
+
+// The runs' side, which no test here starts: only a new task's context is read of them.
+class IdleScheduledRunsHost : public TessalScheduledRunsHost {
+public:
+    void insertChat(const Conversation&) override {}
+    void withdrawChat(const Uuid&) override {}
+    void tellMessageChanged(const Uuid&, const Uuid&) override {}
+    void registerSidebarConversation(const Uuid&) override {}
+    void recordActivity(const std::string&, const std::optional<std::string>&, const Uuid&, const Uuid&) override {}
+    void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>&, const Uuid&, const Uuid&) override {}
+    void refreshProject() override {}
 };
 
 class ChatSchedulingModel : public ::testing::Test {
@@ -60,7 +71,7 @@ protected:
         conversation.updatedAt = Date::now();
         conversation.messages = {ChatMessage(Uuid::random(), "user", request),
                                  ChatMessage(Uuid::random(), "assistant", "Done.")};
-        host.conversations.push_back(conversation);
+        host.list.items().push_back(conversation);
         return conversation;
     }
     static QString text(const Uuid& id) { return QString::fromStdString(id.text()); }
@@ -87,11 +98,16 @@ protected:
     TessalScheduledTasksModel tasks{TessalScheduledTaskStore(folder / "scheduled-tasks.json"),
                                     std::make_shared<ManualClock>(Date::now())};
     FakeSchedulingHost host{sidebar};
+    TessalQuitState quitState;
+    IdleScheduledRunsHost runsHost;
+    TessalScheduledRuns runs{runsHost,
+                             {executor, nullptr, &host.list, &quitState, &tasks, run, &computerWork, &composer,
+                              &workspace, &sidebar, &modelSelection, &downloads, &voice}};
     TessalChatActionsState actions{
         host, {executor, run, defaults, &sidebar, &composer, &attachments, &workspace, &computerWork, &tasks}};
     TessalChatSchedulingModel schedules{host,
-                                        {executor, &tasks, &actions, &navigation, &sidebar, &composer, &workspace,
-                                         &modelSelection, &downloads, &voice}};
+                                        {executor, &host.list, &tasks, &runs, &actions, &navigation, &sidebar,
+                                         &composer, &attachments, &workspace, &modelSelection, &downloads, &voice}};
 };
 
 TEST_F(ChatSchedulingModel, AChatBecomesANewTaskInTheEditor) {
@@ -143,12 +159,12 @@ TEST_F(ChatSchedulingModel, TheFilledTitleDropsWhatATasksTitleRefuses) {
 TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
     const auto a = chat("A", "Do it");
     auto queued = chat("Queued", "Later");
-    host.conversations.back().queuedMessages = std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
+    host.list.items().back().queuedMessages = std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
     const auto empty = [&] {
         Conversation none;
         none.id = Uuid::random();
         none.title = "Empty";
-        host.conversations.push_back(none);
+        host.list.items().push_back(none);
         return none;
     }();
     QSignalSpy spy(&schedules, &TessalChatSchedulingModel::scheduledTaskEditorRequested);
@@ -171,8 +187,9 @@ TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
 
     // Tasks that could not be read take no new one.
     TessalScheduledTasksModel unreadable;
-    TessalChatSchedulingModel refusing(host, {executor, &unreadable, &actions, &navigation, &sidebar, &composer,
-                                              &workspace, &modelSelection, &downloads, &voice});
+    TessalChatSchedulingModel refusing(
+        host, {executor, &host.list, &unreadable, &runs, &actions, &navigation, &sidebar, &composer, &attachments,
+               &workspace, &modelSelection, &downloads, &voice});
     EXPECT_FALSE(refusing.canScheduleChat(a.id));
 }
 
@@ -183,10 +200,10 @@ TEST_F(ChatSchedulingModel, AResultOpensItsChatInTheWorkspace) {
     schedules.openScheduledResult(text(Uuid::random()));
     EXPECT_FALSE(navigation.showScheduledTasks());
     EXPECT_EQ(navigation.destination(), TessalAppDestination::settings);
-    EXPECT_FALSE(host.selected);
+    EXPECT_FALSE(host.list.selectedID());
     schedules.openScheduledResult(text(a.id));
     EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
-    EXPECT_EQ(host.selected, a.id);
+    EXPECT_EQ(host.list.selectedID(), a.id);
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ struct Harness {
     ~Harness() {
         engine.release();
         if (model) {
-            model->scheduledTasks()->shutdown();
-            if (const auto run = model->scheduledTasks()->execution())
+            model->schedules()->tasks()->shutdown();
+            if (const auto run = model->schedules()->tasks()->execution())
                 executor->runUntil([&run] { return run->isDone(); });
             executor->runUntilIdle();
             model.reset();
@@ -67,12 +67,12 @@ struct Harness {
 
     // Runs the task now and waits for its end.
     void runToEnd(const TessalScheduledTask& task) {
-        model->scheduledTasks()->runNow(task.id);
-        executor->runUntil([this] { return !model->scheduledTasks()->activeTaskID(); });
+        model->schedules()->tasks()->runNow(task.id);
+        executor->runUntil([this] { return !model->schedules()->tasks()->activeTaskID(); });
         executor->runUntilIdle();
     }
 
-    TessalScheduledTaskRun lastRun() const { return *model->scheduledTasks()->tasks()[0].progress.lastRun; }
+    TessalScheduledTaskRun lastRun() const { return *model->schedules()->tasks()->tasks()[0].progress.lastRun; }
     const Conversation* runChat() const {
         const auto id = lastRun().output.conversationID;
         for (const auto& chat : model->conversations())
@@ -148,7 +148,7 @@ TEST(ScheduledRunnerOutcomes, TheOutcomeOfEachEndIsRecordedInTheRunAndItsChat) {
         }
         f.runToEnd(scheduled);
         EXPECT_EQ(f.lastRun().state, row.state);
-        EXPECT_FALSE(f.model->scheduledRuns()->isRunningScheduledTask());
+        EXPECT_FALSE(f.model->schedules()->runs()->isRunningScheduledTask());
         const auto* chat = f.runChat();
         EXPECT_EQ(chat != nullptr, row.chatKept);
         if (!row.text.empty()) {
@@ -175,18 +175,18 @@ TEST_F(ScheduledRunner, AStopEndsTheRunStoppedWithTheStopTextInItsChat) {
     engine.stream("/api/chat", {piece("Partial")}, true, 1);
     auto scheduled = task();
     makeModel(scheduled);
-    model->scheduledTasks()->runNow(scheduled.id);
-    EXPECT_TRUE(model->scheduledRuns()->isRunningScheduledTask());
+    model->schedules()->tasks()->runNow(scheduled.id);
+    EXPECT_TRUE(model->schedules()->runs()->isRunningScheduledTask());
     executor->runUntil([this] { return !engine.received("/api/chat").empty(); });
-    model->scheduledTasks()->stop();
-    executor->runUntil([this] { return !model->scheduledTasks()->activeTaskID(); });
+    model->schedules()->tasks()->stop();
+    executor->runUntil([this] { return !model->schedules()->tasks()->activeTaskID(); });
     executor->runUntilIdle();
     EXPECT_EQ(lastRun().state, TessalScheduledTaskRunState::stopped);
     const auto* chat = runChat();
     ASSERT_NE(chat, nullptr);
     EXPECT_EQ(chat->messages[1].content, "Stopped. Review any completed edits before running again.");
     EXPECT_EQ(chat->messages[1].activity->state(), ResponseActivity::State::stopped);
-    EXPECT_FALSE(model->scheduledRuns()->isRunningScheduledTask());
+    EXPECT_FALSE(model->schedules()->runs()->isRunningScheduledTask());
 }
 
 TEST_F(ScheduledRunner, TheCanRunChecksKeepADueTaskWaiting) {
@@ -194,11 +194,11 @@ TEST_F(ScheduledRunner, TheCanRunChecksKeepADueTaskWaiting) {
     scheduled.progress.nextRunAt = Date::now().addingSeconds(-5);
     makeModel(scheduled);
     model->tracedVoice()->currentPhase = TessalVoicePhase::listening;
-    model->scheduledTasks()->tick();
-    EXPECT_FALSE(model->scheduledTasks()->activeTaskID());
-    model->scheduledTasks()->runNow(scheduled.id);
-    EXPECT_EQ(model->scheduledTasks()->errorMessage(), "A task is already running. Try again when it finishes.");
-    EXPECT_FALSE(model->scheduledRuns()->isRunningScheduledTask());
+    model->schedules()->tasks()->tick();
+    EXPECT_FALSE(model->schedules()->tasks()->activeTaskID());
+    model->schedules()->tasks()->runNow(scheduled.id);
+    EXPECT_EQ(model->schedules()->tasks()->errorMessage(), "A task is already running. Try again when it finishes.");
+    EXPECT_FALSE(model->schedules()->runs()->isRunningScheduledTask());
 }
 
 TEST_F(ScheduledRunner, AnAgentAnswerListsItsCommandsByteForByte) {

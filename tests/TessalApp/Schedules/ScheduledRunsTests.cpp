@@ -9,6 +9,8 @@
 #include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
@@ -31,38 +33,28 @@ namespace {
 // The chats and what the runs asked of the application.
 class FakeScheduledRunsHost : public TessalScheduledRunsHost {
 public:
-    bool isQuitting() const override { return quitting; }
-    Conversation* conversation(const Uuid& id) override {
-        for (auto& chat : chats)
-            if (chat.id == id) return &chat;
-        return nullptr;
-    }
-    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override {
-        if (auto* chat = conversation(conversationID))
-            for (auto& message : chat->messages)
-                if (message.id == messageID) return &message;
-        return nullptr;
+    FakeScheduledRunsHost() {
+        list.setSaves({{}, {}, [this] {
+                           ++saves;
+                           return saves > failingSaves;
+                       }});
     }
     void insertChat(const Conversation& chat) override { chats.insert(chats.begin(), chat); }
     void withdrawChat(const Uuid& id) override {
         std::erase_if(chats, [&id](const Conversation& chat) { return chat.id == id; });
     }
-    void conversationChanged(const Uuid&) override {}
     void tellMessageChanged(const Uuid&, const Uuid& messageID) override { toldMessages.push_back(messageID); }
-    bool saveHistory() override {
-        ++saves;
-        return saves > failingSaves;
-    }
     void registerSidebarConversation(const Uuid& id) override { registered.push_back(id); }
     void recordActivity(const std::string&, const std::optional<std::string>&, const Uuid&, const Uuid&) override {}
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>&, const Uuid&, const Uuid&) override {}
     void refreshProject() override { ++projectRefreshes; }
 
-    bool quitting = false;
+    TessalChatList list;
+    TessalQuitState quitState;
     int failingSaves = 0;
     int saves = 0;
     int projectRefreshes = 0;
-    std::vector<Conversation> chats;
+    std::vector<Conversation>& chats = list.items();
     std::vector<Uuid> registered;
     std::vector<Uuid> toldMessages;
 };
@@ -120,8 +112,9 @@ protected:
                                                             Clock::system());
         runs = std::make_unique<TessalScheduledRuns>(
             host, TessalScheduledRuns::Collaborators{
-                      executor, nullptr, tasks.get(), foregroundRun, &computerWork, &composer, &workspace, &sidebar,
-                      &modelSelection, &downloads, &voice, &balances, std::make_shared<TessalKeyWorker>(), nullptr,
+                      executor, nullptr, &host.list, &host.quitState, tasks.get(), foregroundRun, &computerWork,
+                      &composer, &workspace, &sidebar, &modelSelection, &downloads, &voice, &balances,
+                      std::make_shared<TessalKeyWorker>(), nullptr,
                       TessalAgentRequestsModel::Interactions::create(executor, defaults, Clock::system())});
         return *runs;
     }
@@ -196,7 +189,6 @@ TEST_F(ScheduledRuns, NoTaskStartsWhileOtherWorkRunsOrTheApplicationQuits) {
     const std::pair<const char*, std::function<void(bool)>> blockers[] = {
         {"computer work", [this](bool on) { computerWork.setComputerWorkActive(on); }},
         {"planning controls", [this](bool on) { computerWork.setPlanningControls(on); }},
-        {"quitting", [this](bool on) { host.quitting = on; }},
     };
     for (const auto& [name, block] : blockers) {
         SCOPED_TRACE(name);
@@ -205,6 +197,9 @@ TEST_F(ScheduledRuns, NoTaskStartsWhileOtherWorkRunsOrTheApplicationQuits) {
         block(false);
         EXPECT_TRUE(model.canRunScheduledTask());
     }
+    // The quit, which never ends, last.
+    host.quitState.beginQuit();
+    EXPECT_FALSE(model.canRunScheduledTask());
 }
 
 TEST_F(ScheduledRuns, ANewTaskTakesTheComposerModeAndTheOpenProject) {

@@ -191,8 +191,9 @@ protected:
             scheduledReleased = true;
         }
         changed.notify_all();
-        model->scheduledTasks()->shutdown();
-        if (const auto run = model->scheduledTasks()->execution()) executor->runUntil([&run] { return run->isDone(); });
+        model->schedules()->tasks()->shutdown();
+        if (const auto run = model->schedules()->tasks()->execution())
+            executor->runUntil([&run] { return run->isDone(); });
         stopModelWork(*model, *executor);
         executor->runUntilIdle();
         model.reset();
@@ -202,8 +203,8 @@ protected:
 
     // Starts the scheduled task through the scheduler and waits until it asks the model.
     void startScheduledTask() {
-        model->scheduledTasks()->runNow(scheduled.id);
-        ASSERT_TRUE(model->scheduledRuns()->isRunningScheduledTask());
+        model->schedules()->tasks()->runNow(scheduled.id);
+        ASSERT_TRUE(model->schedules()->runs()->isRunningScheduledTask());
         executor->runUntil([this] {
             std::lock_guard lock(mutex);
             return scheduledWaiting;
@@ -257,7 +258,7 @@ TEST_F(ScheduledHandOff, WhileAScheduledTaskRunsAProjectRequestGoesToTheCentre) 
     ASSERT_TRUE(reply.activity.has_value());
     EXPECT_EQ(reply.activity->entries().back().title(), "Starting computer controls");
     EXPECT_EQ(agentRequestCount(), 0) << "the project agent did not run";
-    EXPECT_TRUE(model->scheduledRuns()->isRunningScheduledTask());
+    EXPECT_TRUE(model->schedules()->runs()->isRunningScheduledTask());
 }
 
 TEST_F(ScheduledHandOff, WithoutAScheduledTaskTheProjectAgentRuns) {
@@ -273,7 +274,7 @@ TEST_F(ScheduledHandOff, APlanRequestIsNeverHandedOff) {
     EXPECT_GT(agentRequestCount(), 0) << "the project agent asked the model";
     EXPECT_FALSE(reply.content.empty());
     expectNothingHandedOff();
-    EXPECT_TRUE(model->scheduledRuns()->isRunningScheduledTask());
+    EXPECT_TRUE(model->schedules()->runs()->isRunningScheduledTask());
 }
 
 }  // namespace

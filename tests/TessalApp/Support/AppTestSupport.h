@@ -204,7 +204,9 @@ public:
     }
     TracedVoice* tracedVoice() const { return static_cast<TracedVoice*>(voice()); }
     // Only when the model was made without a scheduler of its own.
-    TracedScheduledTasks* tracedScheduledTasks() const { return static_cast<TracedScheduledTasks*>(scheduledTasks()); }
+    TracedScheduledTasks* tracedScheduledTasks() const {
+        return static_cast<TracedScheduledTasks*>(schedules()->tasks());
+    }
 
     bool holdEngine = false;
     bool holdWorkspace = false;

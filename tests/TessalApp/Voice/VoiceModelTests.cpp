@@ -19,7 +19,7 @@ protected:
         defaults->setString("TessalLanguage", "en");
         UserDefaults::setStandard(defaults);
         service->installed = {{"gmw/en-US", "English (America)", "en-us"}, {"trk/tr", "Turkish", "tr"}};
-        model = std::make_unique<TessalVoiceModel>(service, defaults, sleeper);
+        model = std::make_unique<TessalVoiceModel>(TessalVoiceModel::Collaborators{service, defaults, sleeper});
         model->conversation = conversation;
     }
     ~VoiceModel() override {
@@ -292,17 +292,17 @@ TEST_F(VoiceModel, TheChosenVoiceIsStoredAndRestoredOnlyWhenInstalled) {
     EXPECT_EQ(defaults->stringForKey("selectedSpeechVoiceID"), "trk/tr");
     // Listing the voices loads the speech engine: the check waits for the first read.
     const int listings = service->listings;
-    TessalVoiceModel restored(service, defaults, sleeper);
+    TessalVoiceModel restored({service, defaults, sleeper});
     EXPECT_EQ(service->listings, listings);
     EXPECT_EQ(restored.selectedVoiceText(), "trk/tr");
     defaults->setString("selectedSpeechVoiceID", "gone/voice");
-    EXPECT_EQ(TessalVoiceModel(service, defaults, sleeper).selectedVoiceID(), "");
+    EXPECT_EQ(TessalVoiceModel({service, defaults, sleeper}).selectedVoiceID(), "");
     EXPECT_EQ(defaults->stringForKey("selectedSpeechVoiceID"), "gone/voice");  // not rewritten
 }
 
 TEST_F(VoiceModel, AStoredVoiceNotCheckedYetIsSpokenWithAsItIs) {
     defaults->setString("selectedSpeechVoiceID", "trk/tr");
-    model = std::make_unique<TessalVoiceModel>(service, defaults, sleeper);
+    model = std::make_unique<TessalVoiceModel>(TessalVoiceModel::Collaborators{service, defaults, sleeper});
     model->previewVoice();
     ASSERT_EQ(service->spoken.size(), 1u);
     EXPECT_EQ(service->spoken[0].second, "trk/tr");

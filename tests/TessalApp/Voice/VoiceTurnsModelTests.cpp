@@ -3,6 +3,10 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledTaskActivity.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
@@ -18,44 +22,50 @@ namespace {
 
 class FakeVoiceTurnsHost : public TessalVoiceTurnsHost {
 public:
-    explicit FakeVoiceTurnsHost(std::shared_ptr<TessalForegroundRun> run) : run_(std::move(run)) {}
+    FakeVoiceTurnsHost(std::shared_ptr<TessalForegroundRun> run, const TessalChatList& chats)
+        : run_(std::move(run)), chats_(chats) {}
 
-    Conversation chat;
     bool modeFits = true;
-    bool shuttingDown = false;
     bool scheduledRun = false;
-    bool scheduledActive = false;
     bool accepts = true;
     bool sendStarts = true;
-    std::string errorLine;
     int sends = 0;
     int stops = 0;
 
     bool isConversationModeCompatible(ComposerMode) const override { return modeFits; }
-    bool isQuitting() const override { return shuttingDown; }
     bool isRunningScheduledTask() const override { return scheduledRun; }
-    bool voiceScheduledTaskActive() const override { return scheduledActive; }
-    const Conversation* selectedConversation() const override { return &chat; }
     bool canAcceptConversationMessage(ComposerMode) const override { return accepts; }
     void send() override {
         ++sends;
-        if (sendStarts) run_->begin({Uuid::random(), chat.id, Uuid::random()}, std::nullopt);
+        if (sendStarts) run_->begin({Uuid::random(), *chats_.selectedID(), Uuid::random()}, std::nullopt);
     }
     void stopGeneration() override {
         ++stops;
         if (const auto active = run_->activeResponse()) run_->complete(active->generationID);
     }
-    std::string voiceErrorLine() const override { return errorLine; }
 
 private:
     std::shared_ptr<TessalForegroundRun> run_;
+    const TessalChatList& chats_;
+};
+
+// The scheduler as voice sees it: a task has the main window or none does.
+class FakeScheduledTasks : public TessalScheduledTaskActivity {
+public:
+    std::optional<Uuid> activeTaskID() const override { return active ? std::optional(taskID) : std::nullopt; }
+    std::optional<Uuid> activeRunConversationID() const override { return std::nullopt; }
+    bool active = false;
+    Uuid taskID = Uuid::random();
 };
 
 class VoiceTurnsModel : public ::testing::Test {
 public:
     void SetUp() override {
         ensureQtApplication();
-        host.chat.id = Uuid::random();
+        Conversation selected;
+        selected.id = Uuid::random();
+        chats.items().push_back(selected);
+        chats.setSelectedID(selected.id);
         voice.conversation = turns;
     }
     void TearDown() override {
@@ -69,10 +79,17 @@ public:
     TessalComputerWorkState computerWork;
     std::shared_ptr<FakeSpeechService> service = std::make_shared<FakeSpeechService>();
     std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
-    TessalVoiceModel voice{service, UserDefaults::inMemory(), sleeper};
-    FakeVoiceTurnsHost host{run};
+    TessalVoiceModel voice{{service, UserDefaults::inMemory(), sleeper}};
+    TessalChatList chats;
+    TessalQuitState quitState;
+    TessalStatusLines statusLines;
+    FakeScheduledTasks scheduledTasks;
+    FakeVoiceTurnsHost host{run, chats};
     std::shared_ptr<TessalVoiceTurns> turns = std::make_shared<TessalVoiceTurns>(
-        TessalVoiceTurns::Collaborators{&composer, run, &computerWork, &voice, &host});
+        host, TessalVoiceTurns::Collaborators{&composer, run, &computerWork, &voice, &chats, &quitState, &statusLines,
+                                              &scheduledTasks});
+
+    Conversation& chat() { return chats.items().front(); }
 
     // A live turn heard and sent after the silence: the voice model awaits its answer.
     void sendTurn(const std::string& text) {
@@ -94,17 +111,16 @@ TEST_F(VoiceTurnsModel, EachRefusalOfAStartHasItsSentence) {
     EXPECT_EQ(turns->validateVoiceStart(false), std::nullopt) << "dictation keeps the mode";
     host.modeFits = true;
     for (auto busyWith : std::vector<std::function<void(bool)>>{
-             [this](bool on) { host.shuttingDown = on; },
              [this](bool on) { host.scheduledRun = on; },
-             [this](bool on) { host.scheduledActive = on; },
+             [this](bool on) { scheduledTasks.active = on; },
          }) {
         busyWith(true);
         EXPECT_EQ(turns->validateVoiceStart(false), busy);
         busyWith(false);
     }
-    host.chat.queuedMessages = std::vector<TessalQueuedMessage>{TessalQueuedMessage{}};
+    chat().queuedMessages = std::vector<TessalQueuedMessage>{TessalQueuedMessage{}};
     EXPECT_EQ(turns->validateVoiceStart(true), draftRequired);
-    host.chat.queuedMessages.reset();
+    chat().queuedMessages.reset();
     host.accepts = false;
     EXPECT_EQ(turns->validateVoiceStart(true), busy);
     host.accepts = true;
@@ -114,6 +130,9 @@ TEST_F(VoiceTurnsModel, EachRefusalOfAStartHasItsSentence) {
     composer.setDraft("");
     EXPECT_EQ(turns->validateVoiceStart(true), std::nullopt);
     EXPECT_EQ(composer.mode(), ComposerMode::chat);
+    // The quit, which never ends, last.
+    quitState.beginQuit();
+    EXPECT_EQ(turns->validateVoiceStart(false), busy);
 }
 
 TEST_F(VoiceTurnsModel, ASpokenTurnGoesOutOnlyIntoAnEmptyChatComposer) {
@@ -151,7 +170,7 @@ TEST_F(VoiceTurnsModel, OnlyTheVoiceTurnsAnswerReachesTheVoiceModelWithTheBestEr
     turns->answerVoiceTurn(Uuid::random(), std::string("other"), ResponseActivity::State::completed, std::nullopt);
     EXPECT_EQ(voice.generationID, turn);
     EXPECT_EQ(voice.phase(), TessalVoicePhase::thinking);
-    host.errorLine = "The connection failed.";
+    statusLines.setErrorMessage(std::string("The connection failed."));
     turns->answerVoiceTurn(turn, std::nullopt, ResponseActivity::State::failed, std::string("The model is gone."));
     EXPECT_FALSE(voice.generationID);
     EXPECT_EQ(voice.errorMessage(), "The model is gone.") << "the response's own detail first";

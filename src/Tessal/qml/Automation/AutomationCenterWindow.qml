@@ -63,7 +63,7 @@ ApplicationWindow {
         anchors.fill: parent
         appModel: sheet.appModel
         automation: sheet.automation
-        enabled: !(sheet.appModel.scheduledRuns && sheet.appModel.scheduledRuns.isRunningScheduledTask)
+        enabled: !(sheet.appModel.schedules && sheet.appModel.schedules.runs.isRunningScheduledTask)
         onCloseRequested: sheet.close()
     }
 }

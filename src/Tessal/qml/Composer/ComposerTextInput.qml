@@ -20,7 +20,7 @@ Item {
     property var skills: null
     readonly property bool inputDisabled: model !== null
                                           && ((model.agentTools && model.agentTools.isComputerWorkActive)
-                                              || (model.scheduledRuns ? model.scheduledRuns.isRunningScheduledTask : false)
+                                              || (model.schedules ? model.schedules.runs.isRunningScheduledTask : false)
                                               || model.shuttingDown
                                               || (model.voice ? model.voice.phase !== "idle" : false))
     readonly property bool isChat: composer !== null && composer.mode === "Chat"

@@ -250,8 +250,8 @@ ColumnLayout {
                         canStart: ComposerRules.canStartVoice({
                             busy: composer.model !== null && (composer.model.foregroundRunState.generating
                                   || (composer.model.agentTools !== null && composer.model.agentTools.isComputerWorkActive)),
-                            runningScheduledTask: composer.model !== null && !!composer.model.scheduledRuns
-                                                  && composer.model.scheduledRuns.isRunningScheduledTask,
+                            runningScheduledTask: composer.model !== null && !!composer.model.schedules
+                                                  && composer.model.schedules.runs.isRunningScheduledTask,
                             shuttingDown: composer.model !== null && composer.model.shuttingDown,
                             editingQueuedMessage: composer.composerModel !== null && composer.composerModel.isEditingQueuedMessage
                         })

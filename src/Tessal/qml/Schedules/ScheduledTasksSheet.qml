@@ -11,7 +11,7 @@ Popup {
     id: sheet
 
     property var appModel: null
-    readonly property var scheduler: appModel ? appModel.scheduledTasks : null
+    readonly property var scheduler: appModel ? appModel.schedules.tasks : null
     property var editing: null
 
     signal dismissed

@@ -16,7 +16,7 @@ RevealingFlickable {
     // The application model and the page's own model; tests give stand-ins.
     property var model: App.model
     property var desktop: ownDesktop
-    readonly property bool locked: model && model.scheduledRuns ? model.scheduledRuns.isRunningScheduledTask : false
+    readonly property bool locked: model && model.schedules ? model.schedules.runs.isRunningScheduledTask : false
 
     ComputerControlSettings {
         id: ownDesktop

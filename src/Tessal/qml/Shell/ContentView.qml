@@ -123,15 +123,15 @@ Item {
     LazyViewLoader {
         id: handoffSheet
         objectName: "chatHandoffSheetLoader"
-        active: root.model !== null && root.model.handoff.isPresented
+        active: root.model !== null && root.model.handoff.flow.isPresented
         viewFile: Qt.resolvedUrl("../Handoff/ChatHandoffSheet.qml")
         properties: function () {
-            return { sheetState: root.model.chatHandoff.makeChatHandoffSheet(), transientParent: root.Window.window }
+            return { sheetState: root.model.handoff.makeChatHandoffSheet(), transientParent: root.Window.window }
         }
         onLoaded: item.show()
         Connections {
             target: handoffSheet.item
-            function onDismissed() { root.model.handoff.dismiss() }
+            function onDismissed() { root.model.handoff.flow.dismiss() }
         }
     }
     // The editor of a task made from a chat's menu. The loader holds the editor, which
