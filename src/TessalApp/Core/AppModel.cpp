@@ -176,7 +176,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     agentRequests_ = new TessalAgentRequestsModel({executor_, foregroundRun_, interactions_, hosts_.get()}, this);
 
     history_ = std::make_unique<TessalHistorySaves>(
-        *hosts_, TessalHistorySaves::Collaborators{executor_, sleeper_, conversation.historyStore});
+        *hosts_, TessalHistorySaves::Collaborators{executor_, sleeper_, conversation.historyStore, chats_, quitState_,
+                                                   statusLines_});
     chats_->setSaves({[history = history_.get()](const Uuid& id) { history->markChanged(id); },
                       [history = history_.get()] { history->requestSave(); },
                       [history = history_.get()] { return history->save(); }});
@@ -205,7 +206,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     });
     activity_ = new TessalActivityModel(*hosts_, executor_, appNavigation_, selectedMessages_, this);
     queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, hosts_.get()}, this);
-    linkedChats_ = new TessalLinkedChats(*hosts_, this);
+    linkedChats_ = new TessalLinkedChats(*hosts_, {chats_, quitState_}, this);
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);

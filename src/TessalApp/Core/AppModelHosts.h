@@ -85,7 +85,6 @@ public:
                             std::function<void(std::string failure)> done) override;
 
     // Core/AppModelChats.cpp.
-    std::vector<Conversation>& liveChats() override;
     void historyWritten() override;
     void sortConversationsNewestFirst() override;
 
