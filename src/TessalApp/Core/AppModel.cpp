@@ -224,10 +224,16 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::selectedConversationIDChanged, sidebar_, &TessalSidebarModel::workChanged);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
     modelDownloads_ = adopt(std::move(models.modelDownloads), this);
+    chatActions_ = new TessalChatActionsState(
+        *hosts_,
+        {executor_, foregroundRun_, preferences_, chats_, quitState_, statusLines_, sidebarState_, composer_,
+         composerAttachments_, workspaceState_, computerWork_, scheduledTasks_, appNavigation_},
+        this);
     conversationsModel_ = new TessalConversationsModel(
         *hosts_,
-        {executor_, foregroundRun_, appNavigation_, statusLines_, sidebarState_, composer_, composerAttachments_,
-         workspaceState_, computerWork_, voice_, modelSelection_, modelDownloads_},
+        {executor_, foregroundRun_, chats_, quitState_, history_.get(), selectedMessages_, chatActions_, appNavigation_,
+         statusLines_, sidebarState_, composer_, composerAttachments_, workspaceState_, computerWork_, voice_,
+         modelSelection_, modelDownloads_},
         this);
     modelFeatureChecks_ = new TessalModelFeatureChecks(*hosts_, modelSelection_, modelFeatures_, executor_, this);
     modelManager_ = new TessalModelManagerModel(
@@ -342,13 +348,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                                    {executor_, computerWork_, foregroundRun_, modelSelection_, voice_,
                                                     appNavigation_, agentRequests_, mcpConnections_, attachments_},
                                                    this);
-    chatActions_ = new TessalChatActionsState(
-        *hosts_,
-        {executor_, foregroundRun_, preferences_, sidebarState_, composer_, composerAttachments_, workspaceState_,
-         computerWork_, scheduledTasks_, appNavigation_},
-        this);
-    connect(this, &AppModel::conversationsChanged, chatActions_, &TessalChatActionsState::inputChanged);
-    connect(this, &AppModel::selectedConversationIDChanged, chatActions_, &TessalChatActionsState::inputChanged);
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, chatActions_,
             &TessalChatActionsState::inputChanged);
     automation_ = new TessalAutomationCentre(*hosts_, {executor_, sleeper_, computerWork_}, this);
@@ -364,11 +363,13 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::conversationsChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
     connect(this, &AppModel::selectedConversationIDChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
     conversationWindows_ =
-        new TessalConversationWindowsModel(*hosts_, {executor_, chatActions_, modelSelection_}, this);
+        new TessalConversationWindowsModel(*hosts_, {executor_, chats_, chatActions_, modelSelection_}, this);
     connect(this, &AppModel::conversationsChanged, conversationWindows_, &TessalConversationWindowsModel::chatsChanged);
-    sideChats_ = new TessalSideChatsModel({executor_, foregroundRun_, modelSelection_, sidebarState_, composer_,
-                                           computerWork_, conversationWindows_, hosts_.get()},
-                                          this);
+    sideChats_ = new TessalSideChatsModel(
+        *hosts_,
+        {executor_, foregroundRun_, chats_, quitState_, statusLines_, modelSelection_, sidebarState_, composer_,
+         computerWork_, conversationWindows_, selectedMessages_, chatActions_},
+        this);
     sending_ = new TessalSendingModel({executor_,
                                        foregroundRun_,
                                        composer_,
@@ -427,8 +428,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     followChatInputs(queue_, &TessalQueueModel::refresh);
     // The chats' send and mode gates and whether the history may be written.
     followChatInputs(conversationsModel_, &TessalConversationsModel::refresh);
-    connect(history_.get(), &TessalHistorySaves::writableChanged, conversationsModel_,
-            &TessalConversationsModel::refresh);
     // The approval and the question on screen: the interactions, the run, the chats (the
     // approval's title), the selection and the quit.
     followChatInputs(agentRequests_, &TessalAgentRequestsModel::refresh);

@@ -61,7 +61,6 @@ public:
     bool isQuitting() const override;
     const std::vector<Conversation>& chats() const override;
     std::optional<Uuid> selectedChatID() const override;
-    bool hasWorkspaceError() const override;
     bool canLeaveForegroundChat() const override;
     bool isSideChatAnswering(const Uuid& id) const override;
     bool isChatActiveInSidebar(const Uuid& id) const override;
@@ -78,7 +77,6 @@ public:
     void selectChatWithProject(const Uuid& id) override;
     bool eraseChat(const Uuid& id) override;
     void forgetSidebarChat(const Uuid& id) override;
-    void sendNextAsPlainChat() override;
     void revealFolder(const std::string& folder) override;
     bool hasFolderEditor(const std::string& preferred) const override;
     void openFolderInEditor(const std::string& preferred, const std::string& folder,
@@ -212,13 +210,7 @@ public:
     const std::string& sendDraft() const override;
 
     // Core/AppModelSideChatsHost.cpp.
-    void sideChatsInsertConversation(const Conversation& conversation) override;
-    void sideChatsWithdrawConversation(const Uuid& id) override;
-    std::optional<std::string> sideChatsErrorMessage() const override;
-    void sideChatsSetErrorMessage(const std::string& message) override;
-    void selectedContentChanged(const Uuid& messageID) override;
-    void selectedLivenessChanged() override;
-    void sideChatsInputChanged() override;
+    void insertChatBeforeSave(const Conversation& chat) override;
 
     // Core/AppModelSidebarHost.cpp.
 

@@ -1,15 +1,13 @@
 #pragma once
 
-// What the conversation windows need of the rest of the application: the chats, whether
-// a reply still runs, the side-chat and main-window gates, and the side chats' and the
+// What the conversation windows need of the rest of the application: whether a reply
+// still runs, the side-chat and main-window gates, and the side chats' and the
 // selection's operations. The application model implements it.
 
 #include <optional>
-#include <vector>
 
 #include "Platform/Uuid.h"
 #include "TessalApp/Basics/TessalNotificationResponseID.h"
-#include "TessalConversation/History/Conversation.h"
 
 namespace tessal {
 
@@ -17,7 +15,6 @@ class TessalConversationWindowsHost {
 public:
     virtual ~TessalConversationWindowsHost() = default;
 
-    virtual const std::vector<Conversation>& chats() const = 0;
     // Whether the reply's working activity belongs to a run that is still going.
     virtual bool isLiveResponse(const TessalNotificationResponseID& id) const = 0;
     virtual bool canOpenSideChatFrom(const Uuid& id) const = 0;

@@ -19,6 +19,7 @@ namespace tessal {
 
 class MainExecutor;
 class TessalChatActionsState;
+class TessalChatList;
 class TessalConversationMessagesModel;
 class TessalModelSelectionModel;
 class TessalSideChatSession;
@@ -29,6 +30,7 @@ class TessalConversationWindowsModel : public QObject {
 public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
+        TessalChatList* chats = nullptr;
         // Their changes move the gates the windows show.
         TessalChatActionsState* chatActions = nullptr;
         TessalModelSelectionModel* modelSelection = nullptr;

@@ -33,8 +33,8 @@ public:
     using FakeChatActionsHost::FakeChatActionsHost;
 
     const std::vector<Conversation>& chats() const override { return conversations; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
-    void selectChatWithProject(const Uuid& id) override { selected = id; }
+    std::optional<Uuid> selectedChatID() const override { return chatList.selectedID(); }
+    void selectChatWithProject(const Uuid& id) override { chatList.setSelectedID(id); }
     bool canLeaveForegroundChat() const override { return !foregroundBusy; }
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
@@ -87,8 +87,11 @@ protected:
     TessalScheduledTasksModel tasks{TessalScheduledTaskStore(folder / "scheduled-tasks.json"),
                                     std::make_shared<ManualClock>(Date::now())};
     FakeSchedulingHost host{sidebar};
-    TessalChatActionsState actions{
-        host, {executor, run, defaults, &sidebar, &composer, &attachments, &workspace, &computerWork, &tasks}};
+    TessalChatActionsState::Collaborators actionsCollaborators(TessalQuitState* quit) {
+        return {executor, run,       defaults,     &host.chatList, quit,          &host.statusLines,
+                &sidebar, &composer, &attachments, &workspace,     &computerWork, &tasks};
+    }
+    TessalChatActionsState actions{host, actionsCollaborators(&host.quit)};
     TessalChatSchedulingModel schedules{host,
                                         {executor, &tasks, &actions, &navigation, &sidebar, &composer, &workspace,
                                          &modelSelection, &downloads, &voice}};
@@ -163,9 +166,14 @@ TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
     EXPECT_FALSE(schedules.canScheduleChat(a.id));
     schedules.scheduleChat(text(a.id));
     workspace.setLoadingWorkspace(false);
-    host.quitting = true;
-    EXPECT_FALSE(schedules.canScheduleChat(a.id));
-    host.quitting = false;
+    {
+        TessalQuitState quitting;
+        quitting.beginQuit();
+        TessalChatActionsState quittingActions{host, actionsCollaborators(&quitting)};
+        TessalChatSchedulingModel whileQuitting(host, {executor, &tasks, &quittingActions, &navigation, &sidebar,
+                                                       &composer, &workspace, &modelSelection, &downloads, &voice});
+        EXPECT_FALSE(whileQuitting.canScheduleChat(a.id));
+    }
     EXPECT_TRUE(schedules.canScheduleChat(a.id));
     EXPECT_EQ(spy.count(), 0);
 
@@ -183,10 +191,10 @@ TEST_F(ChatSchedulingModel, AResultOpensItsChatInTheWorkspace) {
     schedules.openScheduledResult(text(Uuid::random()));
     EXPECT_FALSE(navigation.showScheduledTasks());
     EXPECT_EQ(navigation.destination(), TessalAppDestination::settings);
-    EXPECT_FALSE(host.selected);
+    EXPECT_FALSE(host.chatList.selectedID());
     schedules.openScheduledResult(text(a.id));
     EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
-    EXPECT_EQ(host.selected, a.id);
+    EXPECT_EQ(host.chatList.selectedID(), a.id);
 }
 
 }  // namespace

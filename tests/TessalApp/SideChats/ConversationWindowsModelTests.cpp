@@ -7,6 +7,7 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/FakeChatActionsHost.h"
@@ -20,22 +21,23 @@
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
-// The conversation windows' model over a stand-in of the application: saved chats, the
-// main window's gate, and side chats that the host starts or refuses.
+// The conversation windows' model over a chat list of its own and a stand-in of the
+// application: the main window's gate, and side chats that the host starts or refuses.
 
 namespace tessal::test {
 namespace {
 
 class FakeConversationWindowsHost : public TessalConversationWindowsHost {
 public:
-    std::vector<Conversation> conversations;
+    // The shared chat list the model takes beside this host.
+    TessalChatList chatList;
+    std::vector<Conversation>& conversations = chatList.items();
     std::unordered_set<TessalNotificationResponseID> live;
     bool mayOpenInMain = true;
     bool mayStartSideChat = true;
     std::optional<Uuid> selected;
     std::vector<std::string> calls;
 
-    const std::vector<Conversation>& chats() const override { return conversations; }
     bool isLiveResponse(const TessalNotificationResponseID& id) const override { return live.contains(id); }
     bool canOpenSideChatFrom(const Uuid&) const override { return mayStartSideChat; }
     bool canOpenSideChatInMain(const Uuid&) const override { return mayOpenInMain; }
@@ -74,10 +76,11 @@ protected:
     FakeChatActionsHost actionsHost{sidebar};
     TessalChatActionsState actions{
         actionsHost,
-        {executor, run, defaults, &sidebar, &composer, &attachments, &workspace, &computerWork, &tasks, &navigation}};
+        {executor, run, defaults, &actionsHost.chatList, &actionsHost.quit, &actionsHost.statusLines, &sidebar,
+         &composer, &attachments, &workspace, &computerWork, &tasks, &navigation}};
     TessalModelSelectionModel modelSelection;
     FakeConversationWindowsHost host;
-    TessalConversationWindowsModel windows{host, {executor, &actions, &modelSelection}};
+    TessalConversationWindowsModel windows{host, {executor, &host.chatList, &actions, &modelSelection}};
 };
 
 TEST_F(ConversationWindowsModel, AWindowReadsItsChatThroughTheHost) {
