@@ -44,15 +44,9 @@ TessalConversationsModel::TessalConversationsModel(TessalConversationsHost& host
     connect(with_.history, &TessalHistorySaves::writableChanged, this, &TessalConversationsModel::refresh);
 }
 
-int TessalConversationsModel::count() const {
-    shownCount_ = with_.chats->count();
-    return shownCount_;
-}
+int TessalConversationsModel::count() const { return with_.chats->count(); }
 
-QString TessalConversationsModel::selectedID() const {
-    shownSelectedID_ = with_.chats->selectedID();
-    return with_.chats->selectedIDText();
-}
+QString TessalConversationsModel::selectedID() const { return with_.chats->selectedIDText(); }
 
 const Conversation* TessalConversationsModel::selectedChat() const { return with_.chats->selected(); }
 

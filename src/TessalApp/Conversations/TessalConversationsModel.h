@@ -81,7 +81,7 @@ public:
     };
     TessalConversationsModel(TessalConversationsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
-    // Each announced only when it differs from what was last announced or read.
+    // Each announced only when it differs from what was last announced.
     int count() const;
     QString selectedID() const;
     TessalConversationMessagesModel* messages() const { return with_.messages; }
@@ -152,9 +152,9 @@ private:
     // A new chat opened in Chat only because other work was still running in the
     // background: it returns to Work when that work ends, unless the user chose a mode.
     bool newChatHeldInChat_ = false;
-    // The count and the selection as last announced or read.
-    mutable int shownCount_ = 0;
-    mutable std::optional<Uuid> shownSelectedID_;
+    // The count and the selection as last announced (or when this model was made).
+    int shownCount_ = 0;
+    std::optional<Uuid> shownSelectedID_;
     TessalAnnouncedValues<QVariant, valueCount> announced_{
         TessalAnnouncedValues<QVariant, valueCount>::FirstLook::readsAll};
 };

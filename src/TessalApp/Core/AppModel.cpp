@@ -509,8 +509,6 @@ void AppModel::setSelectedConversationID(std::optional<Uuid> id) {
     if (different) appNavigation_->setTrackingSelection(std::nullopt);
 }
 
-QString AppModel::selectedConversationIDText() const { return chats_->selectedIDText(); }
-
 std::optional<ComposerMode> AppModel::restoredConversationMode() const {
     const auto* selected = chats_->selected();
     if (!selected || !selected->mode) return std::nullopt;

@@ -279,6 +279,10 @@ TEST_F(ConversationsModel, TheUnreadMarkIsSavedOrPutBack) {
 }
 
 TEST_F(ConversationsModel, TheCountAndTheSelectionAreAnnouncedOnlyWhenTheyChange) {
+    // The chats were put in place without a word, as a restore does: the first change tells.
+    QSignalSpy first(&model, &TessalConversationsModel::countChanged);
+    host.chatList.announce();
+    EXPECT_EQ(first.count(), 1);
     QSignalSpy count(&model, &TessalConversationsModel::countChanged);
     QSignalSpy selection(&model, &TessalConversationsModel::selectedIDChanged);
     EXPECT_EQ(model.count(), 2);
@@ -297,6 +301,25 @@ TEST_F(ConversationsModel, TheCountAndTheSelectionAreAnnouncedOnlyWhenTheyChange
     host.chatList.setSelectedID(std::nullopt);
     EXPECT_EQ(selection.count(), 2);
     EXPECT_TRUE(model.selectedID().isEmpty());
+
+    // Whoever hears of a change before the model and reads it takes nothing from the views.
+    QObject reader;
+    const TessalConversationsModel* heard = nullptr;
+    QObject::connect(&host.chatList, &TessalChatList::selectionChanged, &reader, [&heard] {
+        if (heard) (void)heard->selectedID();
+    });
+    QObject::connect(&host.chatList, &TessalChatList::changed, &reader, [&heard] {
+        if (heard) (void)heard->count();
+    });
+    TessalConversationsModel later{host, collaborators(&host.quit)};
+    heard = &later;
+    QSignalSpy laterCount(&later, &TessalConversationsModel::countChanged);
+    QSignalSpy laterSelection(&later, &TessalConversationsModel::selectedIDChanged);
+    host.chatList.setSelectedID(chatID(0));
+    host.conversations.pop_back();
+    host.chatList.announce();
+    EXPECT_EQ(laterSelection.count(), 1);
+    EXPECT_EQ(laterCount.count(), 1);
 }
 
 TEST_F(ConversationsModel, NothingIsSentWithoutADraftOrAModel) {
