@@ -362,8 +362,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         this);
     connect(this, &AppModel::conversationsChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
     connect(this, &AppModel::selectedConversationIDChanged, chatHandoff_, &TessalChatHandoffModel::chatsChanged);
-    conversationWindows_ =
-        new TessalConversationWindowsModel(*hosts_, {executor_, chats_, chatActions_, modelSelection_}, this);
+    conversationWindows_ = new TessalConversationWindowsModel(
+        *hosts_, {executor_, chats_, conversationsModel_, chatActions_, modelSelection_}, this);
     connect(this, &AppModel::conversationsChanged, conversationWindows_, &TessalConversationWindowsModel::chatsChanged);
     sideChats_ = new TessalSideChatsModel(
         *hosts_,

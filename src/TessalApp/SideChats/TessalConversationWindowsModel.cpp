@@ -6,6 +6,7 @@
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
+#include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/SideChats/TessalSideChatSession.h"
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
@@ -92,12 +93,12 @@ QString TessalConversationWindowsModel::newSideChat(const QString& id) {
 
 bool TessalConversationWindowsModel::canOpenInMain(const QString& id) const {
     const auto uuid = parsed(id);
-    return uuid && host_.canOpenSideChatInMain(*uuid);
+    return uuid && with_.conversations->canOpenSideChatInMain(*uuid);
 }
 
 bool TessalConversationWindowsModel::openInMain(const QString& id) {
     const auto uuid = parsed(id);
-    if (!uuid || !host_.canOpenSideChatInMain(*uuid)) return false;
+    if (!uuid || !with_.conversations->canOpenSideChatInMain(*uuid)) return false;
     host_.selectChatWithProject(*uuid);
     return true;
 }

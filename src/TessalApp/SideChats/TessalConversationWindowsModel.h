@@ -21,6 +21,7 @@ class MainExecutor;
 class TessalChatActionsState;
 class TessalChatList;
 class TessalConversationMessagesModel;
+class TessalConversationsModel;
 class TessalModelSelectionModel;
 class TessalSideChatSession;
 
@@ -31,6 +32,8 @@ public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
         TessalChatList* chats = nullptr;
+        // Whether a chat may take the main window now.
+        const TessalConversationsModel* conversations = nullptr;
         // Their changes move the gates the windows show.
         TessalChatActionsState* chatActions = nullptr;
         TessalModelSelectionModel* modelSelection = nullptr;

@@ -92,7 +92,6 @@ class NoWindowsHost : public TessalConversationWindowsHost {
 public:
     bool isLiveResponse(const TessalNotificationResponseID&) const override { return false; }
     bool canOpenSideChatFrom(const Uuid&) const override { return false; }
-    bool canOpenSideChatInMain(const Uuid&) const override { return false; }
     void selectChatWithProject(const Uuid&) override {}
     std::optional<Uuid> startSideChat(const Uuid&) override { return std::nullopt; }
     void closeSideChatWindow(const Uuid&) override {}
@@ -253,7 +252,8 @@ public:
          [executor = executor](std::function<void()> work) { executor->post(std::move(work)); },
          [](const ChatMessage&) { return std::vector<std::string>{}; }}};
     NoWindowsHost windowsHost;
-    TessalConversationWindowsModel windows{windowsHost, {executor, &host.chatList, &actions, &selection}};
+    // No window opens in the main one here: the windows take no chats' model.
+    TessalConversationWindowsModel windows{windowsHost, {executor, &host.chatList, nullptr, &actions, &selection}};
     TessalSideChatsModel model{host,
                                {executor, run, &host.chatList, &host.quit, &host.statusLines, &selection, &sidebarState,
                                 &composer, &computerWork, &windows, &selectedMessages, &actions}};
