@@ -269,7 +269,7 @@ void BM_SendFirstTokenOverhead(benchmark::State& state) {
     Clock::time_point firstRow;
     bool seen = false;
     // The flush of streamed text names the content role; activity lines name none.
-    QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged,
+    QObject::connect(model->conversationsModel()->messages(), &QAbstractItemModel::dataChanged,
                      [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
                          if (!seen && roles.contains(TessalConversationMessagesModel::ContentRole)) {
                              seen = true;
@@ -386,7 +386,7 @@ void BM_LongestSliceWhileStreaming(benchmark::State& state) {
     auto model = streamingInto(bench, engine, chatOf(1'000, 400), seconds);
     // A reader of the changed rows, as a view reads them.
     std::size_t read = 0;
-    QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged,
+    QObject::connect(model->conversationsModel()->messages(), &QAbstractItemModel::dataChanged,
                      [&](const QModelIndex& first, const QModelIndex&) {
                          read += first.data(TessalConversationMessagesModel::ContentRole).toString().size();
                      });
@@ -475,7 +475,8 @@ void BM_StreamingWithQueuedMessages(benchmark::State& state) {
     QObject::connect(model->conversationsModel(), &TessalConversationsModel::canSendChanged,
                      [&gateChanges] { ++gateChanges; });
     std::size_t batches = 0;
-    QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged, [&batches] { ++batches; });
+    QObject::connect(model->conversationsModel()->messages(), &QAbstractItemModel::dataChanged,
+                     [&batches] { ++batches; });
     bench.executor->generating = [&model] { return model->isGenerating(); };
     std::size_t changesWhileStreaming = 0;
     for (auto _ : state) {

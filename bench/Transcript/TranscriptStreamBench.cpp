@@ -124,7 +124,7 @@ int main(int argc, char* argv[]) {
     view.window.show();
 
     // When the reply's first piece reached the message list.
-    auto* messages = app.model.selectedMessages();
+    auto* messages = app.model.conversationsModel()->messages();
     SteadyTime::time_point firstInList{};
     bool firstInNextFrame = false;
     bool firstFrameSeen = false;

@@ -28,7 +28,7 @@ void TessalSidebarViewState::setAppModel(AppModel* model) {
         const auto work = &TessalSidebarViewState::followWork;
         stateConnections_ = {
             connect(model_->foregroundRunState(), &TessalForegroundRunState::changed, this, work),
-            connect(model_->conversationWindows(), &TessalConversationWindowsModel::generatingChanged, this, work),
+            connect(model_->sideChats()->windows(), &TessalConversationWindowsModel::generatingChanged, this, work),
             connect(model_->schedules()->tasks(), &TessalScheduledTasksModel::changed, this, work),
             connect(model_->agentTools(), &TessalComputerWorkState::changed, this, work),
             connect(model_->sidebar(), &TessalSidebarModel::workChanged, this, work),

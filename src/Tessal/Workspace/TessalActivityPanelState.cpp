@@ -49,7 +49,7 @@ void TessalActivityPanelState::setAppModel(AppModel* model) {
     model_ = model;
     if (model_) {
         // The tracked reply is a row of the selected chat: its rows say when it changed.
-        auto* rows = model_->selectedMessages();
+        auto* rows = model_->conversationsModel()->messages();
         connections_ = {
             connect(model_->appNavigation(), &TessalAppNavigationState::trackingSelectionChanged, this,
                     &TessalActivityPanelState::selectionChanged),
@@ -97,7 +97,7 @@ void TessalActivityPanelState::rowsChanged(const QModelIndex& first, const QMode
     if (TessalConversationMessagesModel::onlyTextChanged(roles) && activity_ &&
         activity_->state() == ResponseActivity::State::working)
         return;
-    const auto* rows = model_->selectedMessages();
+    const auto* rows = model_->conversationsModel()->messages();
     const QString tracked = QString::fromStdString(selection_->messageID.text());
     for (int row = first.row(); row <= last.row(); ++row)
         if (rows->data(rows->index(row), TessalConversationMessagesModel::MessageIDRole).toString() == tracked) {

@@ -1,18 +1,15 @@
 #pragma once
 
-// What the chat actions need of the rest of the application: the chats and the
-// selection, the gates of other features, the sidebar's changes and the desktop's
-// folder ports. The application model implements it.
+// What the chat actions need of the rest of the application: the gates of other
+// features, the selection, the sidebar's changes and the desktop's folder ports. The
+// application model implements it.
 
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "Platform/Uuid.h"
 #include "TessalApp/Basics/ComposerMode.h"
-#include "TessalApp/Basics/TessalAppText.h"
-#include "TessalConversation/History/Conversation.h"
 #include "TessalCore/Organisation/SidebarOrganization.h"
 
 namespace tessal {
@@ -20,13 +17,6 @@ namespace tessal {
 class TessalChatActionsHost {
 public:
     virtual ~TessalChatActionsHost() = default;
-
-    virtual bool isQuitting() const = 0;
-    virtual const std::vector<Conversation>& chats() const = 0;
-    virtual std::optional<Uuid> selectedChatID() const = 0;
-    virtual bool hasWorkspaceError() const = 0;
-    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
-    virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
 
     // The gates of the other features.
     virtual bool canLeaveForegroundChat() const = 0;
@@ -51,8 +41,8 @@ public:
     // the history could not be saved.
     virtual bool eraseChat(const Uuid& id) = 0;
     virtual void forgetSidebarChat(const Uuid& id) = 0;
-    // The next send that starts a response makes a plain chat request.
-    virtual void sendNextAsPlainChat() = 0;
+    // One-shot: the next send that starts a response makes a plain chat request.
+    virtual void setForceConversationNextSend(bool force) = 0;
 
     // The desktop: the file manager, and the editor for folders (false without one).
     virtual void revealFolder(const std::string& folder) = 0;

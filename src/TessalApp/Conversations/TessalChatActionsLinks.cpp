@@ -10,7 +10,10 @@
 #include "Platform/Text.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"
 
@@ -26,26 +29,27 @@ constexpr std::string_view kEditorKey = "projectEditorDesktopID";
 bool TessalChatActionsState::openChatDeepLink(std::string_view link) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const auto unavailable = [this] {
-        host_.setErrorMessage(
+        with_.statusLines->setErrorMessage(
             TessalShownText::key("headerDeepLinkUnavailable", "This chat link is invalid or the chat is unavailable."));
         return false;
     };
-    if (host_.isQuitting() || link.size() > kLinkBytes) return unavailable();
+    if (with_.quitState->isQuitting() || link.size() > kLinkBytes) return unavailable();
     const auto parsed = TessalChatDeepLink::parse(link);
     if (!parsed) return unavailable();
     const Uuid id = parsed->conversationID;
     if (!findChat(id)) return unavailable();
     if (with_.sidebar->sidebarOrganization().isConversationArchived(id)) return unavailable();
-    const auto selected = host_.selectedChatID();
+    const auto selected = with_.chats->selectedID();
     if (selected != id && !canNavigateFromChat(selected.value_or(id))) {
-        host_.setErrorMessage(TessalShownText::key("headerDeepLinkBusy",
-                                                   "Finish the current response and resolve drafts or queued "
-                                                   "messages before opening another chat."));
+        with_.statusLines->setErrorMessage(
+            TessalShownText::key("headerDeepLinkBusy",
+                                 "Finish the current response and resolve drafts or queued "
+                                 "messages before opening another chat."));
         return false;
     }
     if (!host_.setChatUnreadMark(id, false)) return false;
     host_.selectChatWithProject(id);
-    return host_.selectedChatID() == id;
+    return with_.chats->selectedID() == id;
 }
 
 std::optional<std::string> TessalChatActionsState::chatWorkingDirectory(const Uuid& id) const {
@@ -90,8 +94,8 @@ bool TessalChatActionsState::openChatProjectInEditor(const Uuid& id) {
     QPointer<TessalChatActionsState> weak(this);
     host_.openFolderInEditor(preferred, *folder, [weak, id](std::string failure) {
         // Shown only to the chat that asked, while it is still on screen.
-        if (!weak || failure.empty() || weak->host_.selectedChatID() != id) return;
-        weak->host_.setErrorMessage(std::move(failure));
+        if (!weak || failure.empty() || weak->with_.chats->selectedID() != id) return;
+        weak->with_.statusLines->setErrorMessage(std::move(failure));
     });
     return true;
 }

@@ -4,6 +4,7 @@
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalAutomation/Desktop/AutomationSnapshot.h"
@@ -29,9 +30,9 @@ void TessalChatActionsState::discussSnapshot(const AutomationSnapshot& snapshot)
     if (bounded.size() != snapshot.text.size()) draft += "\n[snapshot excerpt truncated]";
     draft += "\n</app-snapshot>";
     with_.composer->setDraft(std::move(draft));
-    host_.sendNextAsPlainChat();
-    host_.setStatusMessage(TessalShownText::key("statusSnapshotReadOnly",
-                                                "This snapshot will be discussed without taking computer actions."));
+    host_.setForceConversationNextSend(true);
+    with_.statusLines->setStatus(TessalShownText::key(
+        "statusSnapshotReadOnly", "This snapshot will be discussed without taking computer actions."));
     with_.navigation->setShowAutomation(false);
 }
 

@@ -13,8 +13,11 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalScheduledTaskActivity.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -34,6 +37,8 @@ TessalChatActionsState::TessalChatActionsState(TessalChatActionsHost& host, Coll
     : QObject(parent), host_(host), with_(std::move(collaborators)) {
     const QObject* sources[] = {with_.sidebar, with_.composer, with_.attachments, with_.workspace, with_.computerWork};
     for (const QObject* source : sources) connect(source, SIGNAL(changed()), this, SLOT(inputChanged()));
+    connect(with_.chats, &TessalChatList::changed, this, &TessalChatActionsState::inputChanged);
+    connect(with_.chats, &TessalChatList::selectionChanged, this, &TessalChatActionsState::inputChanged);
     QPointer<TessalChatActionsState> weak(this);
     with_.foregroundRun->subscribe([weak](auto) {
         if (weak) weak->inputChanged();
@@ -52,15 +57,10 @@ void TessalChatActionsState::inputChanged() {
         Qt::QueuedConnection);
 }
 
-const Conversation* TessalChatActionsState::findChat(const Uuid& id) const {
-    const auto& chats = host_.chats();
-    const auto found = std::find_if(chats.begin(), chats.end(),
-                                    [&id](const Conversation& conversation) { return conversation.id == id; });
-    return found == chats.end() ? nullptr : &*found;
-}
+const Conversation* TessalChatActionsState::findChat(const Uuid& id) const { return with_.chats->find(id); }
 
 std::optional<TessalChatActionAvailability> TessalChatActionsState::availability(const Uuid& id) const {
-    if (host_.isQuitting()) return std::nullopt;
+    if (with_.quitState->isQuitting()) return std::nullopt;
     const auto* conversation = findChat(id);
     if (!conversation) return std::nullopt;
     const auto& organization = with_.sidebar->sidebarOrganization();
@@ -70,7 +70,7 @@ std::optional<TessalChatActionAvailability> TessalChatActionsState::availability
     availability.title = conversation->title;
     availability.isPinned = organization.isPinned(SidebarItem::conversation(id));
     availability.navigation.canContinue = canNavigateFromChat(id);
-    if (host_.selectedChatID() == id)
+    if (with_.chats->selectedID() == id)
         availability.navigation.canArchive = availability.navigation.canContinue;
     else
         // The composer and its attachments belong to the selected chat: only running
@@ -85,7 +85,7 @@ bool TessalChatActionsState::canNavigateFromChat(const Uuid& id) const {
     if (with_.composer->isEditingQueuedMessage()) return false;
     if (!with_.composer->pendingSteeringIDs().empty()) return false;
     if (hasQueuedMessages(findChat(id))) return false;
-    const auto selected = host_.selectedChatID();
+    const auto selected = with_.chats->selectedID();
     if (selected && hasQueuedMessages(findChat(*selected))) return false;
     if (!text::isWhitespaceOrEmpty(with_.composer->draft())) return false;
     if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || host_.isImportingAttachments())
@@ -119,7 +119,7 @@ bool TessalChatActionsState::archiveChat(const Uuid& id) {
             organization.archiveConversations({id});
         }))
         return false;
-    if (host_.selectedChatID() == id) host_.startNewChat();
+    if (with_.chats->selectedID() == id) host_.startNewChat();
     return true;
 }
 
@@ -169,21 +169,22 @@ void TessalChatActionsState::deleteConversation(const Uuid& id) {
     // A chat with a live response, in the foreground or the background, stays.
     if (with_.foregroundRun->response(id)) return;
     if (host_.isSideChatAnswering(id)) {
-        host_.setErrorMessage(TessalShownText::key("headerSideChatRunning", "Stop this side chat before deleting it."));
+        with_.statusLines->setErrorMessage(
+            TessalShownText::key("headerSideChatRunning", "Stop this side chat before deleting it."));
         return;
     }
     if (with_.scheduledTasks->activeRunConversationID() == id) {
-        host_.setErrorMessage(
+        with_.statusLines->setErrorMessage(
             TessalShownText::key("activeTaskLocked", "Stop the running task before editing or removing it."));
         return;
     }
     if (host_.eraseChat(id)) {
-        if (host_.selectedChatID() == id) host_.startNewChat();
+        if (with_.chats->selectedID() == id) host_.startNewChat();
         host_.forgetSidebarChat(id);
         return;
     }
-    if (!host_.hasWorkspaceError())
-        host_.setErrorMessage(
+    if (!with_.statusLines->error().has_value())
+        with_.statusLines->setErrorMessage(
             TessalShownText::key("statusHistoryDeleteUnavailable",
                                  "The chat could not be deleted while conversation history needs recovery."));
 }

@@ -27,12 +27,15 @@ namespace tessal {
 struct AutomationSnapshot;
 class MainExecutor;
 class TessalAppNavigationState;
+class TessalChatList;
 class TessalComposerAttachmentState;
 class TessalComposerModel;
 class TessalComputerWorkState;
 class TessalForegroundRun;
+class TessalQuitState;
 class TessalScheduledTaskActivity;
 class TessalSidebarState;
+class TessalStatusLines;
 class TessalWorkspaceState;
 class UserDefaults;
 
@@ -43,6 +46,10 @@ public:
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         std::shared_ptr<UserDefaults> preferences;
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
+        // Refusals go to the error line, a prepared chat's note to the status line.
+        TessalStatusLines* statusLines = nullptr;
         TessalSidebarState* sidebar = nullptr;
         TessalComposerModel* composer = nullptr;
         TessalComposerAttachmentState* attachments = nullptr;

@@ -1,15 +1,13 @@
 #pragma once
 
-// What the chats' view operations need of the rest of the application: the chats and the
-// selection, leaving the foreground chat and the gates of other features. The
-// application model implements it.
+// What the chats' view operations need of the rest of the application: selecting a chat,
+// leaving the foreground chat and the gates of other features. The application model
+// implements it.
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "Platform/Uuid.h"
-#include "TessalConversation/History/Conversation.h"
 
 namespace tessal {
 
@@ -17,16 +15,6 @@ class TessalConversationsHost {
 public:
     virtual ~TessalConversationsHost() = default;
 
-    virtual bool isQuitting() const = 0;
-    // False while the history file must be protected: nothing is saved into it.
-    virtual bool historyIsWritable() const = 0;
-    virtual const std::vector<Conversation>& chats() const = 0;
-    virtual std::optional<Uuid> selectedChatID() const = 0;
-    // Chat `id` reached for writing (marked for the next save), none when unknown.
-    virtual Conversation* conversation(const Uuid& id) = 0;
-    // Saves the chats; a failure goes to the error line. True when saved.
-    virtual bool saveHistory() = 0;
-    virtual void chatsChanged() = 0;
     // A different value clears the activity panel's selection; the same value does not.
     virtual void setSelectedConversationID(std::optional<Uuid> id) = 0;
     virtual void selectChatWithProject(const Uuid& id) = 0;

@@ -8,9 +8,12 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/TessalHistorySaves.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
@@ -22,15 +25,30 @@ namespace tessal {
 
 TessalConversationsModel::TessalConversationsModel(TessalConversationsHost& host, Collaborators collaborators,
                                                    QObject* parent)
-    : QObject(parent), host_(host), with_(std::move(collaborators)) {}
-
-const Conversation* TessalConversationsModel::selectedChat() const {
-    const auto selected = host_.selectedChatID();
-    if (!selected) return nullptr;
-    for (const auto& conversation : host_.chats())
-        if (conversation.id == *selected) return &conversation;
-    return nullptr;
+    : QObject(parent),
+      host_(host),
+      with_(std::move(collaborators)),
+      shownCount_(with_.chats->count()),
+      shownSelectedID_(with_.chats->selectedID()) {
+    // Each announced only when it changed.
+    connect(with_.chats, &TessalChatList::changed, this, [this] {
+        if (with_.chats->count() == shownCount_) return;
+        shownCount_ = with_.chats->count();
+        emit countChanged();
+    });
+    connect(with_.chats, &TessalChatList::selectionChanged, this, [this] {
+        if (with_.chats->selectedID() == shownSelectedID_) return;
+        shownSelectedID_ = with_.chats->selectedID();
+        emit selectedIDChanged();
+    });
+    connect(with_.history, &TessalHistorySaves::writableChanged, this, &TessalConversationsModel::refresh);
 }
+
+int TessalConversationsModel::count() const { return with_.chats->count(); }
+
+QString TessalConversationsModel::selectedID() const { return with_.chats->selectedIDText(); }
+
+const Conversation* TessalConversationsModel::selectedChat() const { return with_.chats->selected(); }
 
 std::optional<ComposerMode> TessalConversationsModel::restoredMode() const {
     const auto* selected = selectedChat();
@@ -58,7 +76,7 @@ bool TessalConversationsModel::canRunInSelectedConversation(ComposerMode mode) c
     if (with_.foregroundRun->isStoppingDevelopment()) return false;
     const auto development = with_.foregroundRun->developmentResponse();
     if (!development) return true;
-    const auto selected = host_.selectedChatID();
+    const auto selected = with_.chats->selectedID();
     return selected && development->conversationID == *selected;
 }
 
@@ -77,12 +95,9 @@ bool TessalConversationsModel::canTransitionForegroundConversation() const {
 }
 
 bool TessalConversationsModel::canOpenSideChatInMain(const Uuid& id) const {
-    if (host_.isQuitting() || with_.sidebar->sidebarOrganization().isConversationArchived(id)) return false;
-    const auto& chats = host_.chats();
-    if (std::none_of(chats.begin(), chats.end(),
-                     [&id](const Conversation& conversation) { return conversation.id == id; }))
-        return false;
-    if (host_.selectedChatID() == id) return true;
+    if (with_.quitState->isQuitting() || with_.sidebar->sidebarOrganization().isConversationArchived(id)) return false;
+    if (!with_.chats->find(id)) return false;
+    if (with_.chats->selectedID() == id) return true;
     if (with_.voice->phase() != TessalVoicePhase::idle || !canTransitionForegroundConversation()) return false;
     if (host_.isSideChatAnswering(id)) return false;
     // Switching would drop what the composer holds for the selected chat.
@@ -98,7 +113,7 @@ bool TessalConversationsModel::canOpenSideChatInMain(const Uuid& id) const {
 }
 
 bool TessalConversationsModel::canAcceptConversationMessage(ComposerMode mode) const {
-    if (host_.isQuitting()) return false;
+    if (with_.quitState->isQuitting()) return false;
     // No side chats yet: nothing streams beside the selected chat.
     const auto& selection = *with_.modelSelection;
     if (selection.connectionOperationInProgress()) return false;
@@ -131,7 +146,8 @@ bool TessalConversationsModel::canAcceptCompactionCommand() const {
 
 bool TessalConversationsModel::canSend() const {
     const std::string& draft = host_.sendDraft();
-    if (with_.composer->isEditingQueuedMessage()) return !host_.isQuitting() && !text::isWhitespaceOrEmpty(draft);
+    if (with_.composer->isEditingQueuedMessage())
+        return !with_.quitState->isQuitting() && !text::isWhitespaceOrEmpty(draft);
     if (TessalConversationCompactionCommand::parse(draft)) return canAcceptCompactionCommand();
     if (!canAcceptConversationMessage(with_.composer->mode())) return false;
     return !text::isWhitespaceOrEmpty(draft) || with_.attachments->hasDrafts();
@@ -140,7 +156,7 @@ bool TessalConversationsModel::canSend() const {
 bool TessalConversationsModel::canSelectComposerMode(ComposerMode mode) const {
     if (isConversationModeLocked() && !isConversationModeCompatible(mode)) return false;
     if (!canRunInSelectedConversation(mode)) return false;
-    if (host_.isQuitting() || with_.foregroundRun->isGenerating()) return false;
+    if (with_.quitState->isQuitting() || with_.foregroundRun->isGenerating()) return false;
     if (with_.computerWork->isComputerWorkActive() || with_.computerWork->isPlanningControls()) return false;
     if (host_.isRunningScheduledTask()) return false;
     if (with_.composer->isEditingQueuedMessage()) return false;
@@ -180,7 +196,7 @@ void TessalConversationsModel::selectConversation(const QString& id) {
 
 void TessalConversationsModel::newConversation() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
-    if (host_.isQuitting()) return;
+    if (with_.quitState->isQuitting()) return;
     with_.navigation->setDestination(TessalAppDestination::workspace);
     host_.leaveForegroundChat();
     with_.composer->cancelQueuedMessageEdit();
@@ -203,8 +219,8 @@ void TessalConversationsModel::newConversation() {
 
 bool TessalConversationsModel::setChatUnread(const Uuid& id, bool unread) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
-    if (host_.isQuitting()) return false;
-    auto* found = host_.conversation(id);
+    if (with_.quitState->isQuitting()) return false;
+    auto* found = with_.chats->edit(id);
     if (!found) return false;
     if (found->isUnread.value_or(false) == unread) return true;
     const auto previous = found->isUnread;
@@ -212,18 +228,18 @@ bool TessalConversationsModel::setChatUnread(const Uuid& id, bool unread) {
         found->isUnread = true;
     else
         found->isUnread.reset();
-    if (host_.saveHistory()) {
-        host_.chatsChanged();
+    if (with_.chats->save()) {
+        with_.chats->announce();
         return true;
     }
-    if (auto* again = host_.conversation(id)) again->isUnread = previous;
+    if (auto* again = with_.chats->edit(id)) again->isUnread = previous;
     return false;
 }
 
 void TessalConversationsModel::releaseNewChatMode() {
     // A run that only finished its last update after the new chat opened no longer holds
     // the new chat's mode.
-    if (!newChatHeldInChat_ || host_.selectedChatID() || with_.composer->mode() != ComposerMode::chat) return;
+    if (!newChatHeldInChat_ || with_.chats->selectedID() || with_.composer->mode() != ComposerMode::chat) return;
     if (!with_.foregroundRun->backgroundResponseIdentities().empty() || with_.foregroundRun->isStoppingDevelopment())
         return;
     newChatHeldInChat_ = false;
@@ -242,7 +258,7 @@ QVariant TessalConversationsModel::current(Value which) const {
             return QVariantMap{{"Chat", canSelectComposerMode(ComposerMode::chat)},
                                {"Agent", canSelectComposerMode(ComposerMode::agent)}};
         case historyWritableValue:
-            return host_.historyIsWritable();
+            return with_.history->isWritable();
         case valueCount:
             break;
     }

@@ -1,8 +1,11 @@
 #pragma once
 
-// The chats' view operations: starting a new chat, choosing a chat and the composer's
-// mode, with the gates that say whether the selected chat takes a mode, may be left now,
-// or gives way to another chat in the main window. Main thread only.
+// The chats' feature as the views reach it (`model.conversations`): how many chats there
+// are and which one is selected, the selected chat's rows (`messages`), the actions on
+// one chat (`actions`), and the chats' view operations: starting a new chat, choosing a
+// chat and the composer's mode, with the gates that say whether the selected chat takes
+// a mode, may be left now, or gives way to another chat in the main window. Main thread
+// only.
 
 #include <QObject>
 #include <QString>
@@ -21,12 +24,17 @@ namespace tessal {
 
 class MainExecutor;
 class TessalAppNavigationState;
+class TessalChatActionsState;
+class TessalChatList;
 class TessalComposerAttachmentState;
 class TessalComposerModel;
 class TessalComputerWorkState;
+class TessalConversationMessagesModel;
 class TessalForegroundRun;
+class TessalHistorySaves;
 class TessalModelDownloads;
 class TessalModelSelectionModel;
+class TessalQuitState;
 class TessalSidebarState;
 class TessalStatusLines;
 class TessalVoiceModel;
@@ -34,6 +42,15 @@ class TessalWorkspaceState;
 
 class TessalConversationsModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("TessalApp/Conversations/TessalChatActionsState.h")
+    Q_MOC_INCLUDE("TessalApp/Transcript/TessalConversationMessagesModel.h")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The selected chat's id, empty when none is selected.
+    Q_PROPERTY(QString selectedID READ selectedID NOTIFY selectedIDChanged)
+    // The selected chat's rows for the transcript views.
+    Q_PROPERTY(tessal::TessalConversationMessagesModel* messages READ messages CONSTANT)
+    // The chat menus and the actions on one chat.
+    Q_PROPERTY(tessal::TessalChatActionsState* actions READ actions CONSTANT)
     // The send and mode gates as last announced (canSend(), isConversationModeLocked() and
     // {Chat, Agent}: canSelectComposerMode), each announced only when it changed.
     Q_PROPERTY(bool canSend READ announcedCanSend NOTIFY canSendChanged)
@@ -45,6 +62,12 @@ public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
+        // Whether the history may be written.
+        const TessalHistorySaves* history = nullptr;
+        TessalConversationMessagesModel* messages = nullptr;
+        TessalChatActionsState* actions = nullptr;
         TessalAppNavigationState* navigation = nullptr;
         TessalStatusLines* statusLines = nullptr;
         TessalSidebarState* sidebar = nullptr;
@@ -57,6 +80,12 @@ public:
         TessalModelDownloads* modelDownloads = nullptr;
     };
     TessalConversationsModel(TessalConversationsHost& host, Collaborators collaborators, QObject* parent = nullptr);
+
+    // Each announced only when it differs from what was last announced.
+    int count() const;
+    QString selectedID() const;
+    TessalConversationMessagesModel* messages() const { return with_.messages; }
+    TessalChatActionsState* actions() const { return with_.actions; }
 
     // Leaves the selected chat for an empty one; in Chat while other work still runs in
     // the background, else in Agent. Nothing while quitting.
@@ -103,6 +132,8 @@ public:
     void refresh();
 
 signals:
+    void countChanged();
+    void selectedIDChanged();
     void canSendChanged();
     void modeLockedChanged();
     void selectableModesChanged();
@@ -121,6 +152,9 @@ private:
     // A new chat opened in Chat only because other work was still running in the
     // background: it returns to Work when that work ends, unless the user chose a mode.
     bool newChatHeldInChat_ = false;
+    // The count and the selection as last announced (or when this model was made).
+    int shownCount_ = 0;
+    std::optional<Uuid> shownSelectedID_;
     TessalAnnouncedValues<QVariant, valueCount> announced_{
         TessalAnnouncedValues<QVariant, valueCount>::FirstLook::readsAll};
 };

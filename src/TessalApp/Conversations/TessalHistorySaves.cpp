@@ -6,6 +6,9 @@
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Basics/TessalAppSleeper.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 
 namespace tessal {
@@ -31,9 +34,9 @@ bool TessalHistorySaves::save() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!writable_) return false;
     try {
-        writer_->write(writer_->nextSequence(), host_.liveChats());
+        writer_->write(writer_->nextSequence(), with_.chats->items());
     } catch (const std::exception& error) {
-        host_.setErrorMessage(saveFailure(error.what()));
+        with_.statusLines->setErrorMessage(saveFailure(error.what()));
         return false;
     }
     host_.historyWritten();
@@ -49,7 +52,7 @@ void TessalHistorySaves::requestSave() {
         if (!weak) return;
         weak->scheduled_ = false;
         // The shut-down ends with a save of its own.
-        if (!weak->writable_ || weak->host_.isQuitting()) return;
+        if (!weak->writable_ || weak->with_.quitState->isQuitting()) return;
         weak->writeOnWorker();
     });
 }
@@ -57,7 +60,7 @@ void TessalHistorySaves::requestSave() {
 void TessalHistorySaves::saveInBackground() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     // The shut-down ends with a save of its own.
-    if (!writable_ || host_.isQuitting()) return;
+    if (!writable_ || with_.quitState->isQuitting()) return;
     writeOnWorker();
 }
 
@@ -66,7 +69,7 @@ void TessalHistorySaves::writeOnWorker() {
     // made afresh only for the chats written since the last snapshot. The worker
     // builds the list and writes it; a newer save makes that a no-op.
     const auto sequence = writer_->nextSequence();
-    auto& chats = host_.liveChats();
+    auto& chats = with_.chats->items();
     auto snapshot = std::make_shared<std::vector<std::shared_ptr<const TessalHistorySnapshotChat>>>();
     snapshot->reserve(chats.size());
     for (auto& conversation : chats) {
@@ -100,7 +103,7 @@ void TessalHistorySaves::writeOnWorker() {
         executor->post([weak, failure, written] {
             if (!weak) return;
             if (failure)
-                weak->host_.setErrorMessage(saveFailure(*failure));
+                weak->with_.statusLines->setErrorMessage(saveFailure(*failure));
             else if (written)
                 weak->host_.historyWritten();
         });
@@ -109,7 +112,7 @@ void TessalHistorySaves::writeOnWorker() {
 
 void TessalHistorySaves::seed() {
     // Every chat written since the load is either marked or already cached, and is kept.
-    if (!writable_ || host_.liveChats().empty()) return;
+    if (!writable_ || with_.chats->items().empty()) return;
     QPointer<TessalHistorySaves> weak(this);
     seed_ = Task([weak, store = with_.store, executor = with_.executor, handle = seedHandle_] {
         const auto done = std::shared_ptr<void>(nullptr, [handle](void*) { handle.markDone(); });

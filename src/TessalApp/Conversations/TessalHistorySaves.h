@@ -25,18 +25,16 @@ namespace tessal {
 
 class MainExecutor;
 class TessalAppSleeper;
+class TessalChatList;
 class TessalHistoryWriter;
+class TessalQuitState;
+class TessalStatusLines;
 struct TessalHistorySnapshotChat;
 
-// What the saves read and report, on the main thread.
+// What the saves report, on the main thread.
 class TessalHistorySavesHost {
 public:
     virtual ~TessalHistorySavesHost() = default;
-    // The chats themselves: a snapshot moves a chat's messages aside while it copies the
-    // rest, and puts them back before it returns.
-    virtual std::vector<Conversation>& liveChats() = 0;
-    virtual bool isQuitting() const = 0;
-    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
     // The chats as they are now were written.
     virtual void historyWritten() = 0;
 };
@@ -48,6 +46,12 @@ public:
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalAppSleeper> sleeper;
         TessalConversationHistoryStore store;
+        // The chats themselves: a snapshot moves a chat's messages aside while it copies
+        // the rest, and puts them back before it returns.
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
+        // A failed save goes to the error line.
+        TessalStatusLines* statusLines = nullptr;
     };
     TessalHistorySaves(TessalHistorySavesHost& host, Collaborators collaborators, QObject* parent = nullptr);
     ~TessalHistorySaves() override;

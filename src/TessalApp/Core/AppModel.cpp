@@ -181,7 +181,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         *hosts_, {executor_, foregroundRun_, interactions_, chats_, quitState_, statusLines_}, this);
 
     history_ = std::make_unique<TessalHistorySaves>(
-        *hosts_, TessalHistorySaves::Collaborators{executor_, sleeper_, conversation.historyStore});
+        *hosts_, TessalHistorySaves::Collaborators{executor_, sleeper_, conversation.historyStore, chats_, quitState_,
+                                                   statusLines_});
     chats_->setSaves({[history = history_.get()](const Uuid& id) { history->markChanged(id); },
                       [history = history_.get()] { history->requestSave(); },
                       [history = history_.get()] { return history->save(); }});
@@ -210,7 +211,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     });
     activity_ = new TessalActivityModel({executor_, chats_, appNavigation_, selectedMessages_, agentRequests_}, this);
     queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, hosts_.get()}, this);
-    linkedChats_ = new TessalLinkedChats(*hosts_, this);
+    linkedChats_ = new TessalLinkedChats(*hosts_, {chats_, quitState_}, this);
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
     sidebarState_ = adopt(std::move(workspace.sidebarState), this);
@@ -233,10 +234,16 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::selectedConversationIDChanged, sidebar_, &TessalSidebarModel::workChanged);
     modelSelection_ = adopt(std::move(models.modelSelection), this);
     modelDownloads_ = adopt(std::move(models.modelDownloads), this);
+    chatActions_ = new TessalChatActionsState(
+        *hosts_,
+        {executor_, foregroundRun_, preferences_, chats_, quitState_, statusLines_, sidebarState_, composer_,
+         composerAttachments_, workspaceState_, computerWork_, scheduledTasks_, appNavigation_},
+        this);
     conversationsModel_ = new TessalConversationsModel(
         *hosts_,
-        {executor_, foregroundRun_, appNavigation_, statusLines_, sidebarState_, composer_, composerAttachments_,
-         workspaceState_, computerWork_, voice_, modelSelection_, modelDownloads_},
+        {executor_, foregroundRun_, chats_, quitState_, history_.get(), selectedMessages_, chatActions_, appNavigation_,
+         statusLines_, sidebarState_, composer_, composerAttachments_, workspaceState_, computerWork_, voice_,
+         modelSelection_, modelDownloads_},
         this);
     modelFeatureChecks_ = new TessalModelFeatureChecks(
         *hosts_, {executor_, modelSelection_, modelFeatures_, composer_, quitState_, foregroundRun_}, this);
@@ -374,13 +381,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         {executor_, chats_, quitState_, statusLines_, computerWork_, foregroundRun_, modelSelection_, voice_,
          appNavigation_, agentRequests_, mcpConnections_, attachments_},
         this);
-    chatActions_ = new TessalChatActionsState(
-        *hosts_,
-        {executor_, foregroundRun_, preferences_, sidebarState_, composer_, composerAttachments_, workspaceState_,
-         computerWork_, scheduledTasks_, appNavigation_},
-        this);
-    connect(this, &AppModel::conversationsChanged, chatActions_, &TessalChatActionsState::inputChanged);
-    connect(this, &AppModel::selectedConversationIDChanged, chatActions_, &TessalChatActionsState::inputChanged);
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, chatActions_,
             &TessalChatActionsState::inputChanged);
     automation_ = new TessalAutomationCentre(*hosts_, {executor_, sleeper_, computerWork_, computerWorkRuns_}, this);
@@ -394,12 +394,14 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         {executor_, chats_, quitState_, handoff_, statusLines_, sidebarState_, workspaceState_, composer_,
          composerAttachments_, foregroundRun_, computerWork_, scheduledTasks_, voice_, interactions_},
         this);
-    conversationWindows_ =
-        new TessalConversationWindowsModel(*hosts_, {executor_, chatActions_, modelSelection_}, this);
+    conversationWindows_ = new TessalConversationWindowsModel(
+        *hosts_, {executor_, chats_, conversationsModel_, chatActions_, modelSelection_}, this);
     connect(this, &AppModel::conversationsChanged, conversationWindows_, &TessalConversationWindowsModel::chatsChanged);
-    sideChats_ = new TessalSideChatsModel({executor_, foregroundRun_, modelSelection_, sidebarState_, composer_,
-                                           computerWork_, conversationWindows_, hosts_.get()},
-                                          this);
+    sideChats_ = new TessalSideChatsModel(
+        *hosts_,
+        {executor_, foregroundRun_, chats_, quitState_, statusLines_, modelSelection_, sidebarState_, composer_,
+         computerWork_, conversationWindows_, selectedMessages_, chatActions_},
+        this);
     sending_ = new TessalSendingModel({executor_,
                                        foregroundRun_,
                                        composer_,
@@ -457,8 +459,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     followChatInputs(queue_, &TessalQueueModel::refresh);
     // The chats' send and mode gates and whether the history may be written.
     followChatInputs(conversationsModel_, &TessalConversationsModel::refresh);
-    connect(history_.get(), &TessalHistorySaves::writableChanged, conversationsModel_,
-            &TessalConversationsModel::refresh);
     // The approval and the question on screen: the interactions, the run, the chats (the
     // approval's title), the selection and the quit.
     followChatInputs(agentRequests_, &TessalAgentRequestsModel::refresh);
@@ -537,8 +537,6 @@ void AppModel::setSelectedConversationID(std::optional<Uuid> id) {
     inspector_->setDisplayedConversationID(id);
     if (different) appNavigation_->setTrackingSelection(std::nullopt);
 }
-
-QString AppModel::selectedConversationIDText() const { return chats_->selectedIDText(); }
 
 std::optional<ComposerMode> AppModel::restoredConversationMode() const {
     const auto* selected = chats_->selected();

@@ -103,9 +103,6 @@ class AppModel : public QObject {
     Q_OBJECT
     // The sub-models' types, complete for the property system.
     Q_MOC_INCLUDE("TessalApp/Core/AppModelFeatures.h")
-    Q_PROPERTY(int conversationCount READ conversationCount NOTIFY conversationsChanged)
-    Q_PROPERTY(QString selectedConversationID READ selectedConversationIDText NOTIFY selectedConversationIDChanged)
-    Q_PROPERTY(tessal::TessalConversationWindowsModel* conversationWindows READ conversationWindows CONSTANT)
     // True once the ordered shut-down began.
     Q_PROPERTY(bool shuttingDown READ isShuttingDown NOTIFY shutdownStarted)
     // The error and status lines, which every feature writes.
@@ -134,13 +131,14 @@ class AppModel : public QObject {
     // The scheduled tasks, their runs and a chat's scheduling (Schedules/).
     Q_PROPERTY(tessal::TessalChatSchedulingModel* schedules READ schedules CONSTANT)
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
+    // The chats linked from a prompt (LinkedChats/).
     Q_PROPERTY(tessal::TessalLinkedChats* linkedChats READ linkedChats CONSTANT)
+    // Side chats and their windows (SideChats/TessalSideChatsModel.h).
+    Q_PROPERTY(tessal::TessalSideChatsModel* sideChats READ sideChats CONSTANT)
     // Which responses run, with a change signal of its own (never for a token).
     Q_PROPERTY(tessal::TessalForegroundRunState* foregroundRunState READ foregroundRunState CONSTANT)
     // The send pipeline (Sending/TessalSendingModel.h).
     Q_PROPERTY(tessal::TessalSendingModel* sending READ sending CONSTANT)
-    // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
-    Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
     // The send and mode gates and whether the history is writable are read from
     // `conversations`; the inspector's gates from `workspace.panel`; the project tools and the approval mode
     // from `workspace.inspector`; whether MCP connections may change from `integrations.mcpConnections`.
@@ -148,9 +146,8 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
     // The activity log of agent responses and the activity panel's target (Activity/).
     Q_PROPERTY(tessal::TessalActivityModel* activity READ activity CONSTANT)
-    // Chat menus and the actions on one chat (Conversations/TessalChatActions*.cpp).
-    Q_PROPERTY(tessal::TessalChatActionsState* chatActions READ chatActions CONSTANT)
-    // A new chat, choosing a chat and the composer's mode (Conversations/TessalConversationsModel.h).
+    // The chats (Conversations/TessalConversationsModel.h): their count, the selected chat's
+    // id and rows, a new chat, choosing a chat and the composer's mode, the chat menus.
     Q_PROPERTY(tessal::TessalConversationsModel* conversations READ conversationsModel CONSTANT)
 
 public:
@@ -193,7 +190,6 @@ public:
 
     // Chats.
     const std::vector<Conversation>& conversations() const { return chats_->chats(); }
-    int conversationCount() const { return chats_->count(); }
     const std::optional<Uuid>& selectedConversationID() const { return chats_->selectedID(); }
     // The chats and the selection, shared with the features (Basics/TessalChatList.h).
     TessalChatList* chatList() const { return chats_; }
@@ -201,7 +197,6 @@ public:
     TessalQuitState* quitState() const { return quitState_; }
     // A different value clears the activity panel's selection; the same value does not.
     void setSelectedConversationID(std::optional<Uuid> id);
-    QString selectedConversationIDText() const;
     // Saves the chats unless the file must be protected; a failure goes to the error
     // line. True when saved.
     bool saveHistory();
@@ -231,22 +226,19 @@ public:
                                 const Uuid& messageID);
     // The open folder, the workspace model's (Core/AppModelWorkspaceHost.cpp).
     std::optional<std::string> sidebarActiveProjectPath() const;
-    // The actions on one chat and its menus (Conversations/TessalChatActionsState.h).
-    TessalChatActionsState* chatActions() const { return chatActions_; }
+    // The chats' feature: its count, selection, rows (`messages`) and menus (`actions`).
     TessalConversationsModel* conversationsModel() const { return conversationsModel_; }
-    TessalConversationMessagesModel* selectedMessages() const { return selectedMessages_; }
     // The chats linked from a prompt (LinkedChats/TessalLinkedChats.h).
     TessalLinkedChats* linkedChats() const { return linkedChats_; }
 
     // The open project's development events and the revert of a change, and the workspace's
     // other objects (Workspace/TessalWorkspaceModel).
     TessalWorkspaceModel* workspace() const { return workspace_; }
-    // Side chats and conversation windows (SideChats/): the operations are the side chats'
-    // model's; whether one may be opened from chat `id` now is its gate, here as the seam
-    // that the chat menus and the side panel read (Core/AppModelSideChatsHost.cpp).
+    // Side chats and their windows (SideChats/, `windows`): the operations are the side
+    // chats' model's; whether one may be opened from chat `id` now is its gate, here as the
+    // seam that the chat menus and the side panel read (Core/AppModelSideChatsHost.cpp).
     virtual bool canCreateSideChat(const Uuid& id) const;
     TessalSideChatsModel* sideChats() const { return sideChats_; }
-    TessalConversationWindowsModel* conversationWindows() const { return conversationWindows_; }
     // Queued follow-ups, steering and the composer's suggestion (Queue/).
     TessalQueueModel* queue() const { return queue_; }
     // The activity log, the activity panel's target and the agent's requests (Activity/).

@@ -13,8 +13,6 @@ const std::vector<Conversation>& AppModel::Hosts::chats() const { return app_.ch
 
 std::optional<Uuid> AppModel::Hosts::selectedChatID() const { return app_.chats_->selectedID(); }
 
-bool AppModel::Hosts::hasWorkspaceError() const { return app_.workspaceError().has_value(); }
-
 bool AppModel::Hosts::canLeaveForegroundChat() const {
     return app_.conversationsModel_->canTransitionForegroundConversation();
 }
@@ -66,8 +64,6 @@ bool AppModel::Hosts::eraseChat(const Uuid& id) {
 }
 
 void AppModel::Hosts::forgetSidebarChat(const Uuid& id) { app_.sidebar_->removeSidebarConversation(id); }
-
-void AppModel::Hosts::sendNextAsPlainChat() { app_.forceConversationNextSend_ = true; }
 
 void AppModel::Hosts::revealFolder(const std::string& folder) { app_.sidebar_->revealFolders({folder}); }
 

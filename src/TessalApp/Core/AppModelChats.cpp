@@ -31,8 +31,6 @@ void AppModel::withdrawChat(const Uuid& id) {
 
 void AppModel::conversationChanged(const Uuid& conversationID) { chats_->announce(conversationID); }
 
-std::vector<Conversation>& AppModel::Hosts::liveChats() { return app_.chats_->items(); }
-
 void AppModel::Hosts::historyWritten() { app_.notifications_->commitResponses(app_.chats_->items()); }
 
 void AppModel::Hosts::sortConversationsNewestFirst() {

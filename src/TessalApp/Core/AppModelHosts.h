@@ -55,7 +55,6 @@ public:
     bool isQuitting() const override;
     const std::vector<Conversation>& chats() const override;
     std::optional<Uuid> selectedChatID() const override;
-    bool hasWorkspaceError() const override;
     bool canLeaveForegroundChat() const override;
     bool isSideChatAnswering(const Uuid& id) const override;
     bool isChatActiveInSidebar(const Uuid& id) const override;
@@ -72,14 +71,12 @@ public:
     void selectChatWithProject(const Uuid& id) override;
     bool eraseChat(const Uuid& id) override;
     void forgetSidebarChat(const Uuid& id) override;
-    void sendNextAsPlainChat() override;
     void revealFolder(const std::string& folder) override;
     bool hasFolderEditor(const std::string& preferred) const override;
     void openFolderInEditor(const std::string& preferred, const std::string& folder,
                             std::function<void(std::string failure)> done) override;
 
     // Core/AppModelChats.cpp.
-    std::vector<Conversation>& liveChats() override;
     void historyWritten() override;
     void sortConversationsNewestFirst() override;
 
@@ -197,13 +194,7 @@ public:
     const std::string& sendDraft() const override;
 
     // Core/AppModelSideChatsHost.cpp.
-    void sideChatsInsertConversation(const Conversation& conversation) override;
-    void sideChatsWithdrawConversation(const Uuid& id) override;
-    std::optional<std::string> sideChatsErrorMessage() const override;
-    void sideChatsSetErrorMessage(const std::string& message) override;
-    void selectedContentChanged(const Uuid& messageID) override;
-    void selectedLivenessChanged() override;
-    void sideChatsInputChanged() override;
+    void insertChatBeforeSave(const Conversation& chat) override;
 
     // Core/AppModelTaskOverviewHost.cpp.
     void openProjectFile(const std::string& path) override;

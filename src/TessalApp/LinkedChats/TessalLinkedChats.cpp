@@ -4,29 +4,22 @@
 
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Handoff/TessalChatHandoffContext.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatReference.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatTools.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 
 namespace tessal {
-namespace {
+TessalLinkedChats::TessalLinkedChats(TessalLinkedChatsHost& host, Collaborators collaborators, QObject* parent)
+    : QObject(parent), host_(host), with_(collaborators) {}
 
-const Conversation* findConversation(const std::vector<Conversation>& conversations, const Uuid& id) {
-    const auto found = std::find_if(conversations.begin(), conversations.end(),
-                                    [&id](const Conversation& conversation) { return conversation.id == id; });
-    return found == conversations.end() ? nullptr : &*found;
-}
-
-}  // namespace
-
-TessalLinkedChats::TessalLinkedChats(TessalLinkedChatsHost& host, QObject* parent) : QObject(parent), host_(host) {}
-
-const Conversation* TessalLinkedChats::find(const Uuid& id) const { return findConversation(host_.chats(), id); }
+const Conversation* TessalLinkedChats::find(const Uuid& id) const { return with_.chats->find(id); }
 
 std::vector<Uuid> TessalLinkedChats::referenceIDs(std::string_view text,
                                                   const std::optional<Uuid>& excludingConversationID) const {
-    const std::optional<Uuid> excluded = excludingConversationID ? excludingConversationID : host_.selectedChatID();
+    const std::optional<Uuid> excluded = excludingConversationID ? excludingConversationID : with_.chats->selectedID();
     const auto found = TessalLinkedChatReference::firstLinkedChat(
         text, [&](const Uuid& id) { return id != excluded && find(id) != nullptr; });
     if (!found) return {};
@@ -61,7 +54,8 @@ TessalLinkedChatToolContext TessalLinkedChats::toolContext(const TessalResponseI
 
 DevelopmentExternalResult TessalLinkedChats::executeTool(const DevelopmentToolCall& call,
                                                          const TessalLinkedChatToolContext& context) const {
-    if (host_.isQuitting() || !host_.ownsInteractiveWorkResponse(context.response)) throw CancellationError();
+    if (with_.quitState->isQuitting() || !host_.ownsInteractiveWorkResponse(context.response))
+        throw CancellationError();
     return TessalLinkedChatTools::execute(call, context, [this](const Uuid& id) { return find(id) != nullptr; });
 }
 
@@ -70,25 +64,25 @@ TessalAgentToolTable::Entry TessalLinkedChats::toolEntry(QPointer<TessalLinkedCh
                                                          std::shared_ptr<const TessalLinkedChatToolContext> context,
                                                          std::stop_token cancel) {
     if (!context || context->snapshots.empty()) return {};
-    return {
-        {TessalLinkedChatTools::definition()},
-        &TessalLinkedChatTools::handles,
-        [model, executor, context, cancel](const DevelopmentToolCall& call) {
-            // One main-thread look at the owner and the history; the page is cut here.
-            std::vector<Uuid> saved;
-            for (const auto& frozen : context->snapshots) saved.push_back(frozen.snapshot.conversationID);
-            saved = callOnMain<std::vector<Uuid>>(*executor, cancel, [model, context, saved] {
-                if (!model || model->host_.isQuitting() || !model->host_.ownsInteractiveWorkResponse(context->response))
-                    throw CancellationError();
-                std::vector<Uuid> present;
-                for (const auto& id : saved)
-                    if (model->find(id)) present.push_back(id);
-                return present;
-            });
-            return TessalLinkedChatTools::execute(call, *context, [&saved](const Uuid& id) {
-                return std::find(saved.begin(), saved.end(), id) != saved.end();
-            });
-        }};
+    return {{TessalLinkedChatTools::definition()},
+            &TessalLinkedChatTools::handles,
+            [model, executor, context, cancel](const DevelopmentToolCall& call) {
+                // One main-thread look at the owner and the history; the page is cut here.
+                std::vector<Uuid> saved;
+                for (const auto& frozen : context->snapshots) saved.push_back(frozen.snapshot.conversationID);
+                saved = callOnMain<std::vector<Uuid>>(*executor, cancel, [model, context, saved] {
+                    if (!model || model->with_.quitState->isQuitting() ||
+                        !model->host_.ownsInteractiveWorkResponse(context->response))
+                        throw CancellationError();
+                    std::vector<Uuid> present;
+                    for (const auto& id : saved)
+                        if (model->find(id)) present.push_back(id);
+                    return present;
+                });
+                return TessalLinkedChatTools::execute(call, *context, [&saved](const Uuid& id) {
+                    return std::find(saved.begin(), saved.end(), id) != saved.end();
+                });
+            }};
 }
 
 }  // namespace tessal

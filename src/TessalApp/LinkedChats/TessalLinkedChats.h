@@ -18,16 +18,24 @@
 #include "TessalApp/Basics/TessalAgentToolTable.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatTools.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatsHost.h"
+#include "TessalConversation/History/Conversation.h"
 #include "TessalCore/Tools/DevelopmentExternalResult.h"
 
 namespace tessal {
 
 class MainExecutor;
+class TessalChatList;
+class TessalQuitState;
 
 class TessalLinkedChats : public QObject {
     Q_OBJECT
 public:
-    explicit TessalLinkedChats(TessalLinkedChatsHost& host, QObject* parent = nullptr);
+    struct Collaborators {
+        // The saved chats a prompt may link, and the selected one.
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
+    };
+    TessalLinkedChats(TessalLinkedChatsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     // The first saved chat that `text` links to with a chat link, other than the excluded
     // one (by default the selected chat); at most one.
@@ -51,6 +59,7 @@ private:
     const Conversation* find(const Uuid& id) const;
 
     TessalLinkedChatsHost& host_;
+    Collaborators with_;
 };
 
 }  // namespace tessal

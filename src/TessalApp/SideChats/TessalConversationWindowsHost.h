@@ -1,15 +1,13 @@
 #pragma once
 
-// What the conversation windows need of the rest of the application: the chats, whether
-// a reply still runs, the side-chat and main-window gates, and the side chats' and the
-// selection's operations. The application model implements it.
+// What the conversation windows need of the rest of the application: whether a reply
+// still runs, the side-chat gate, and the side chats' and the selection's operations.
+// The application model implements it.
 
 #include <optional>
-#include <vector>
 
 #include "Platform/Uuid.h"
 #include "TessalApp/Basics/TessalNotificationResponseID.h"
-#include "TessalConversation/History/Conversation.h"
 
 namespace tessal {
 
@@ -17,11 +15,9 @@ class TessalConversationWindowsHost {
 public:
     virtual ~TessalConversationWindowsHost() = default;
 
-    virtual const std::vector<Conversation>& chats() const = 0;
     // Whether the reply's working activity belongs to a run that is still going.
     virtual bool isLiveResponse(const TessalNotificationResponseID& id) const = 0;
     virtual bool canOpenSideChatFrom(const Uuid& id) const = 0;
-    virtual bool canOpenSideChatInMain(const Uuid& id) const = 0;
     virtual void selectChatWithProject(const Uuid& id) = 0;
     // The side chats' operations: a new one from chat `id` (none when refused, the reason
     // in the error line), and the end of a window's side chat.

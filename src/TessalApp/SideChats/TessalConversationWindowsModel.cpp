@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "Platform/MainExecutor.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
+#include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/SideChats/TessalSideChatSession.h"
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
@@ -44,7 +46,7 @@ void TessalConversationWindowsModel::addSession(const Uuid& id, TessalSideChatSe
 
 void TessalConversationWindowsModel::pruneSessions() {
     for (auto entry = sessions_.begin(); entry != sessions_.end();) {
-        const auto& chats = host_.chats();
+        const auto& chats = with_.chats->chats();
         const bool present = std::any_of(chats.begin(), chats.end(), [&](const Conversation& conversation) {
             return conversation.id == entry->first;
         });
@@ -64,7 +66,7 @@ QObject* TessalConversationWindowsModel::sessionFor(const QString& id) const {
 
 bool TessalConversationWindowsModel::exists(const QString& id) const {
     const auto uuid = parsed(id);
-    const auto& chats = host_.chats();
+    const auto& chats = with_.chats->chats();
     return uuid && std::any_of(chats.begin(), chats.end(),
                                [&](const Conversation& conversation) { return conversation.id == *uuid; });
 }
@@ -72,7 +74,7 @@ bool TessalConversationWindowsModel::exists(const QString& id) const {
 QString TessalConversationWindowsModel::title(const QString& id) const {
     const auto uuid = parsed(id);
     if (uuid)
-        for (const auto& conversation : host_.chats())
+        for (const auto& conversation : with_.chats->chats())
             if (conversation.id == *uuid) return QString::fromStdString(conversation.title);
     return QStringLiteral("Tessal");
 }
@@ -91,12 +93,12 @@ QString TessalConversationWindowsModel::newSideChat(const QString& id) {
 
 bool TessalConversationWindowsModel::canOpenInMain(const QString& id) const {
     const auto uuid = parsed(id);
-    return uuid && host_.canOpenSideChatInMain(*uuid);
+    return uuid && with_.conversations->canOpenSideChatInMain(*uuid);
 }
 
 bool TessalConversationWindowsModel::openInMain(const QString& id) {
     const auto uuid = parsed(id);
-    if (!uuid || !host_.canOpenSideChatInMain(*uuid)) return false;
+    if (!uuid || !with_.conversations->canOpenSideChatInMain(*uuid)) return false;
     host_.selectChatWithProject(*uuid);
     return true;
 }
@@ -108,13 +110,12 @@ QObject* TessalConversationWindowsModel::messages(const QString& id) {
     ++window.users;
     if (!window.messages) {
         const Uuid conversationID = *uuid;
-        // The messages model is this model's child: it never outlives the host.
+        // The messages model is this model's child: it never outlives the host or the chats.
         auto* host = &host_;
         window.messages = new TessalConversationMessagesModel(
-            {[host, conversationID]() -> const std::vector<ChatMessage>* {
-                 for (const auto& conversation : host->chats())
-                     if (conversation.id == conversationID) return &conversation.messages;
-                 return nullptr;
+            {[chats = with_.chats, conversationID]() -> const std::vector<ChatMessage>* {
+                 const auto* conversation = chats->find(conversationID);
+                 return conversation ? &conversation->messages : nullptr;
              },
              [host, conversationID](const ChatMessage& message) {
                  return host->isLiveResponse({conversationID, message.id});

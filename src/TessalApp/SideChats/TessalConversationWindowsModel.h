@@ -19,7 +19,9 @@ namespace tessal {
 
 class MainExecutor;
 class TessalChatActionsState;
+class TessalChatList;
 class TessalConversationMessagesModel;
+class TessalConversationsModel;
 class TessalModelSelectionModel;
 class TessalSideChatSession;
 
@@ -29,6 +31,9 @@ class TessalConversationWindowsModel : public QObject {
 public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
+        TessalChatList* chats = nullptr;
+        // Whether a chat may take the main window now.
+        const TessalConversationsModel* conversations = nullptr;
         // Their changes move the gates the windows show.
         TessalChatActionsState* chatActions = nullptr;
         TessalModelSelectionModel* modelSelection = nullptr;

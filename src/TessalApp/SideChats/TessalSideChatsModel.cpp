@@ -8,11 +8,16 @@
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatSession.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -30,36 +35,59 @@ bool holds(const std::vector<Conversation>& conversations, const Uuid& id) {
 
 }  // namespace
 
-TessalSideChatsModel::TessalSideChatsModel(Collaborators collaborators, QObject* parent)
+TessalSideChatsModel::TessalSideChatsModel(TessalSideChatsHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent),
+      host_(host),
       executor_(std::move(collaborators.executor)),
       foregroundRun_(std::move(collaborators.foregroundRun)),
+      chats_(collaborators.chats),
+      quitState_(collaborators.quitState),
+      statusLines_(collaborators.statusLines),
       modelSelection_(collaborators.modelSelection),
       sidebarState_(collaborators.sidebarState),
       composer_(collaborators.composer),
       computerWork_(collaborators.computerWork),
       windows_(collaborators.windows),
-      host_(*collaborators.host) {}
+      selectedMessages_(collaborators.selectedMessages),
+      chatActions_(collaborators.chatActions) {}
+
+bool TessalSideChatsModel::isShuttingDown() const { return quitState_->isQuitting(); }
+
+const std::vector<Conversation>& TessalSideChatsModel::conversations() const { return chats_->chats(); }
+
+std::optional<std::string> TessalSideChatsModel::errorMessage() const {
+    const auto& error = statusLines_->error();
+    return error ? std::optional(error->message) : std::nullopt;
+}
+
+void TessalSideChatsModel::setErrorMessage(const std::string& message) {
+    statusLines_->setError(TessalWorkspaceError{message, false});
+}
+
+void TessalSideChatsModel::tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
+    if (chats_->isSelected(conversationID)) selectedMessages_->messageChanged(messageID);
+    windows_->messageChanged(conversationID, messageID, false);
+}
 
 int TessalSideChatsModel::sessionCount() const { return static_cast<int>(windows_->sessions().size()); }
 
 bool TessalSideChatsModel::canCreateSideChat(const Uuid& id) const {
-    if (host_.isQuitting() || modelSelection_->connectionOperationInProgress()) return false;
+    if (quitState_->isQuitting() || modelSelection_->connectionOperationInProgress()) return false;
     if (!modelSelection_->isConnected() || !modelSelection_->hasModelToAnswer(true)) return false;
     if (!modelSelection_->activeProvider()) return false;
     if (sidebarState_->sidebarOrganization().isConversationArchived(id)) return false;
-    return holds(host_.chats(), id);
+    return holds(chats_->chats(), id);
 }
 
 std::optional<Uuid> TessalSideChatsModel::newSideChat(const Uuid& sourceID) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     auto provider = modelSelection_->activeProvider();
-    const auto& conversations = host_.chats();
+    const auto& conversations = chats_->chats();
     const auto source =
         std::find_if(conversations.begin(), conversations.end(),
                      [&sourceID](const Conversation& conversation) { return conversation.id == sourceID; });
     if (!canCreateSideChat(sourceID) || !provider || source == conversations.end()) {
-        host_.sideChatsSetErrorMessage(
+        setErrorMessage(
             TessalAppText::string("headerSideChatUnavailable", "Connect a model before starting a side chat."));
         return std::nullopt;
     }
@@ -69,7 +97,7 @@ std::optional<Uuid> TessalSideChatsModel::newSideChat(const Uuid& sourceID) {
             composer_->effort() == AgentEffort::automatic ? AgentEffort::balanced : composer_->effort();
         const auto chosen = AgentModelRouter::selectModel(modelSelection_->models(), model, effort);
         if (!chosen) {
-            host_.sideChatsSetErrorMessage(TessalAutomaticModelSelectionError(true).message());
+            setErrorMessage(TessalAutomaticModelSelectionError(true).message());
             return std::nullopt;
         }
         model = chosen->name;
@@ -97,17 +125,17 @@ std::optional<Uuid> TessalSideChatsModel::newSideChat(const Uuid& sourceID) {
                 organization.move(SidebarItem::conversation(created.id), folder);
         }))
         return std::nullopt;
-    host_.sideChatsInsertConversation(created);
-    if (!host_.saveHistory()) {
-        const auto message = host_.sideChatsErrorMessage();
-        host_.sideChatsWithdrawConversation(created.id);
+    host_.insertChatBeforeSave(created);
+    if (!chats_->save()) {
+        const auto message = errorMessage();
+        host_.withdrawChat(created.id);
         if (host_.changeSidebarOrganization(
                 [&remembered](SidebarOrganization& organization) { organization = remembered; }))
-            host_.sideChatsSetErrorMessage(message.value_or(TessalAppText::string(
+            setErrorMessage(message.value_or(TessalAppText::string(
                 "headerSideChatSaveFailed", "Could not save this side chat. Your draft was preserved.")));
         return std::nullopt;
     }
-    host_.chatsChanged();
+    chats_->announce();
     auto* session = new TessalSideChatSession({created.id, sourceCopy.title, sideChatSnapshot(sourceCopy)},
                                               std::move(configuration), this, executor_, windows_);
     windows_->addSession(created.id, session);
@@ -135,15 +163,14 @@ std::string TessalSideChatsModel::sideChatSnapshot(const Conversation& source) {
 }
 
 bool TessalSideChatsModel::canSendSideChat(const Uuid& id) const {
-    if (host_.isQuitting() || sidebarState_->sidebarOrganization().isConversationArchived(id)) return false;
+    if (quitState_->isQuitting() || sidebarState_->sidebarOrganization().isConversationArchived(id)) return false;
     if (!windows_->session(id)) return false;
     if (foregroundRun_->response(id)) return false;
     if (const auto& goal = computerWork_->pendingAgentGoal(); goal && goal->conversationID == id) return false;
-    if (host_.selectedChatID() == id &&
-        (foregroundRun_->isGenerating() || computerWork_->isComputerWorkActive() ||
-         foregroundRun_->isStoppingDevelopment() || composer_->isEditingQueuedMessage()))
+    if (chats_->selectedID() == id && (foregroundRun_->isGenerating() || computerWork_->isComputerWorkActive() ||
+                                       foregroundRun_->isStoppingDevelopment() || composer_->isEditingQueuedMessage()))
         return false;
-    const auto& conversations = host_.chats();
+    const auto& conversations = chats_->chats();
     const auto found = std::find_if(conversations.begin(), conversations.end(),
                                     [&id](const Conversation& conversation) { return conversation.id == id; });
     return found != conversations.end() && found->mode == "Chat" &&
@@ -163,14 +190,14 @@ bool TessalSideChatsModel::isSideChatResponseLive(const Uuid& conversationID, co
 
 bool TessalSideChatsModel::ownsSideChatResponse(const TessalSideChatResponse& response) const {
     const auto* session = windows_->session(response.conversationID);
-    return session && session->owns(response) && holds(host_.chats(), response.conversationID);
+    return session && session->owns(response) && holds(chats_->chats(), response.conversationID);
 }
 
 std::optional<TessalSideChatTurn> TessalSideChatsModel::beginSideChatTurn(const TessalSideChatContext& context,
                                                                           const std::string& prompt) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!canSendSideChat(context.conversationID) || isSideChatGenerating(context.conversationID)) return std::nullopt;
-    auto* found = host_.conversation(context.conversationID);
+    auto* found = chats_->edit(context.conversationID);
     if (!found) return std::nullopt;
     const Conversation kept = *found;
     ChatMessage user = ChatMessage::make(TessalChatMessageRole::user, prompt);
@@ -196,21 +223,21 @@ std::optional<TessalSideChatTurn> TessalSideChatsModel::beginSideChatTurn(const 
         found->messages, found->contextByMessageID.value_or(std::map<std::string, std::string>{}), std::nullopt);
     found->messages.push_back(answer);
     found->updatedAt = Date::now();
-    if (!host_.saveHistory()) {
-        if (auto* restored = host_.conversation(context.conversationID)) *restored = kept;
-        host_.conversationChanged(context.conversationID);
+    if (!chats_->save()) {
+        if (auto* restored = chats_->edit(context.conversationID)) *restored = kept;
+        chats_->announce(context.conversationID);
         return std::nullopt;
     }
-    host_.conversationChanged(context.conversationID);
+    chats_->announce(context.conversationID);
     return TessalSideChatTurn{{Uuid::random(), context.conversationID, answer.id}, std::move(bounded.messages)};
 }
 
 void TessalSideChatsModel::appendSideChatToken(std::string_view token, const TessalSideChatResponse& response) {
     if (!ownsSideChatResponse(response)) return;
-    auto* found = host_.message(response.conversationID, response.messageID);
+    auto* found = chats_->editMessage(response.conversationID, response.messageID);
     if (!found) return;
     found->content.append(token);
-    if (host_.selectedChatID() == response.conversationID) host_.selectedContentChanged(response.messageID);
+    if (chats_->selectedID() == response.conversationID) selectedMessages_->contentChanged(response.messageID);
     windows_->messageChanged(response.conversationID, response.messageID, true);
 }
 
@@ -219,8 +246,8 @@ bool TessalSideChatsModel::finishSideChatResponse(const TessalSideChatResponse& 
                                                   ResponseActivity::State state,
                                                   const std::optional<std::string>& detail) {
     if (!ownsSideChatResponse(response)) return false;
-    auto* chat = host_.conversation(response.conversationID);
-    auto* found = host_.message(response.conversationID, response.messageID);
+    auto* chat = chats_->edit(response.conversationID);
+    auto* found = chats_->editMessage(response.conversationID, response.messageID);
     if (!chat || !found) return false;
     const Conversation kept = *chat;
     if (content) found->content = *content;
@@ -240,11 +267,11 @@ bool TessalSideChatsModel::finishSideChatResponse(const TessalSideChatResponse& 
         found->activity->finish(state, Date::now());
     }
     chat->updatedAt = Date::now();
-    const bool saved = host_.saveHistory();
+    const bool saved = chats_->save();
     if (!saved)
-        if (auto* restored = host_.conversation(response.conversationID)) *restored = kept;
-    host_.tellMessageChanged(response.conversationID, response.messageID);
-    host_.chatsChanged();
+        if (auto* restored = chats_->edit(response.conversationID)) *restored = kept;
+    tellMessageChanged(response.conversationID, response.messageID);
+    chats_->announce();
     return saved;
 }
 
@@ -260,10 +287,10 @@ std::vector<TessalRunHandle> TessalSideChatsModel::stopSideChatsForShutdown() {
 }
 
 void TessalSideChatsModel::sideChatGeneratingChanged(const Uuid& id) {
-    if (host_.selectedChatID() == id) host_.selectedLivenessChanged();
+    if (chats_->selectedID() == id) selectedMessages_->livenessChanged();
     windows_->livenessChanged();
     windows_->inputChanged();
-    host_.sideChatsInputChanged();
+    chatActions_->inputChanged();
     emit windows_->generatingChanged();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// The side chats' operations: creating one from a chat (rolled back when it cannot be
-// saved), the gates of its turns, recording a turn's question and streamed answer, and
-// stopping the sessions when a window closes or Tessal quits. The sessions live in the
-// conversation windows' model. Main thread only.
+// The side chats' feature (`model.sideChats`): creating one from a chat (rolled back when
+// it cannot be saved), the gates of its turns, recording a turn's question and streamed
+// answer, and stopping the sessions when a window closes or Tessal quits. The sessions
+// live in the conversation windows' model (`windows`). Main thread only.
 
 #include <QObject>
 #include <memory>
@@ -21,28 +21,45 @@
 namespace tessal {
 
 class MainExecutor;
+class TessalChatActionsState;
+class TessalChatList;
 class TessalComposerModel;
 class TessalComputerWorkState;
+class TessalConversationMessagesModel;
 class TessalConversationWindowsModel;
 class TessalForegroundRun;
 class TessalModelSelectionModel;
+class TessalQuitState;
 class TessalSidebarState;
+class TessalStatusLines;
 
 class TessalSideChatsModel : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("TessalApp/SideChats/TessalConversationWindowsModel.h")
+    // The conversation windows: the sessions, a messages model per window and their gates.
+    Q_PROPERTY(tessal::TessalConversationWindowsModel* windows READ windows CONSTANT)
 public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
+        // A refused or unsaved side chat says why in the error line.
+        TessalStatusLines* statusLines = nullptr;
         TessalModelSelectionModel* modelSelection = nullptr;
         TessalSidebarState* sidebarState = nullptr;
         TessalComposerModel* composer = nullptr;
         TessalComputerWorkState* computerWork = nullptr;
         TessalConversationWindowsModel* windows = nullptr;
-        TessalSideChatsHost* host = nullptr;
+        // The selected chat's rows, told of a side chat's streamed text and liveness.
+        TessalConversationMessagesModel* selectedMessages = nullptr;
+        // Its menus' gates follow whether a side chat answers.
+        TessalChatActionsState* chatActions = nullptr;
     };
 
-    explicit TessalSideChatsModel(Collaborators collaborators, QObject* parent = nullptr);
+    TessalSideChatsModel(TessalSideChatsHost& host, Collaborators collaborators, QObject* parent = nullptr);
+
+    TessalConversationWindowsModel* windows() const { return windows_; }
 
     int sessionCount() const;
     // Whether a side chat may be opened from chat `id` now, and its creation: a saved
@@ -65,8 +82,8 @@ public:
     bool isSideChatResponseLive(const Uuid& conversationID, const Uuid& messageID) const;
     void sideChatGeneratingChanged(const Uuid& id);
 
-    bool isShuttingDown() const { return host_.isQuitting(); }
-    const std::vector<Conversation>& conversations() const { return host_.chats(); }
+    bool isShuttingDown() const;
+    const std::vector<Conversation>& conversations() const;
 
     // Stops the side chat's answer; the session stays for the next window.
     void closeSideChatWindow(const Uuid& id);
@@ -75,15 +92,25 @@ public:
 
 private:
     bool ownsSideChatResponse(const TessalSideChatResponse& response) const;
+    // The error line's sentence, and a new one without the context budget's help.
+    std::optional<std::string> errorMessage() const;
+    void setErrorMessage(const std::string& message);
+    // A message's change, to the selected chat's rows and to the windows.
+    void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID);
 
+    TessalSideChatsHost& host_;
     std::shared_ptr<MainExecutor> executor_;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
+    TessalChatList* chats_;
+    TessalQuitState* quitState_;
+    TessalStatusLines* statusLines_;
     TessalModelSelectionModel* modelSelection_;
     TessalSidebarState* sidebarState_;
     TessalComposerModel* composer_;
     TessalComputerWorkState* computerWork_;
     TessalConversationWindowsModel* windows_;
-    TessalSideChatsHost& host_;
+    TessalConversationMessagesModel* selectedMessages_;
+    TessalChatActionsState* chatActions_;
 };
 
 }  // namespace tessal

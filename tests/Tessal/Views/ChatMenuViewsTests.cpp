@@ -107,7 +107,7 @@ TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
     QMetaObject::invokeMethod(sectionMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, workItem), Q_ARG(int, 2));
     QMetaObject::invokeMethod(workItem, "triggered");
     EXPECT_EQ(shell->model->sidebar()->state()->sidebarOrganization().folderID(SidebarItem::conversation(chats[0].id)),
-              shell->model->chatActions()->chatSectionFolders().front().id);
+              shell->model->conversationsModel()->actions()->chatSectionFolders().front().id);
 
     // Ctrl+Alt+R renames only from the header.
     ASSERT_TRUE(ViewHarness::render(*sidebar->window()));
@@ -118,7 +118,7 @@ TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
 
     // A chat without a folder on disk, at the top level, pinned.
     QMetaObject::invokeMethod(menu, "close");
-    shell->model->chatActions()->toggleChatPin(chats[1].id);
+    shell->model->conversationsModel()->actions()->toggleChatPin(chats[1].id);
     QMetaObject::invokeMethod(sidebar, "openChatMenu", Q_ARG(QVariant, id(1)), Q_ARG(QVariant, QVariant()));
     ASSERT_TRUE(processEventsUntil([&] { return text(menu, "chatMenuPin") == "Unpin"; }));
     EXPECT_FALSE(enabled(menu, "chatMenuOpenIn"));
@@ -311,8 +311,8 @@ TEST_F(ChatMenuViews, TheArchivedSheetSearchesAndSaysWhenNothingMatches) {
     ASSERT_TRUE(processEventsUntil([] { return topWindow("archivedChatsWindow") != nullptr; }));
     QQuickWindow* sheet = topWindow("archivedChatsWindow");
     EXPECT_EQ(findNamed(sheet, QStringLiteral("archivedChatsEmpty"))->property("text").toString(), "No archived chats");
-    ASSERT_TRUE(shell->model->chatActions()->archiveChat(chats[0].id));
-    ASSERT_TRUE(shell->model->chatActions()->archiveChat(chats[1].id));
+    ASSERT_TRUE(shell->model->conversationsModel()->actions()->archiveChat(chats[0].id));
+    ASSERT_TRUE(shell->model->conversationsModel()->actions()->archiveChat(chats[1].id));
     EXPECT_EQ(state->archivedChats(QStringLiteral("  ")).size(), 2);
     EXPECT_EQ(state->archivedChats(QStringLiteral("ALP")).size(), 1);
     EXPECT_EQ(state->archivedChats(QStringLiteral("work")).size(), 1);

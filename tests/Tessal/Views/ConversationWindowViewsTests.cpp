@@ -100,7 +100,7 @@ TEST_F(ConversationWindowViews, TheThreeModesFollowTheApplication) {
         << "the connection and model line";
 
     // Deleting the chat turns its open window into the unavailable mode.
-    shell->model->chatActions()->deleteConversation(chats[0].id);
+    shell->model->conversationsModel()->actions()->deleteConversation(chats[0].id);
     ASSERT_TRUE(processEventsUntil([&] { return following->property("mode").toString() == "unavailable"; }));
     EXPECT_EQ(following->property("windowTitle").toString(), "Tessal");
 }
@@ -122,7 +122,7 @@ TEST_F(ConversationWindowViews, TheComposerSendsOnReturnAndOffersTheUnsavedAnswe
     ASSERT_TRUE(created);
     QQuickItem* view = open(id(*created));
     ASSERT_TRUE(view);
-    auto* session = shell->model->conversationWindows()->session(*created);
+    auto* session = shell->model->sideChats()->windows()->session(*created);
     auto* field = qobject_cast<QQuickItem*>(named(view, "sideChatField"));
     ASSERT_TRUE(field);
     field->forceActiveFocus();
@@ -158,7 +158,7 @@ TEST_F(ConversationWindowViews, TheSidebarMarksASideChatWorkingWhileItAnswersAnd
     ASSERT_TRUE(created);
     TessalSidebarViewState state;
     state.setAppModel(shell->model.get());
-    auto* session = shell->model->conversationWindows()->session(*created);
+    auto* session = shell->model->sideChats()->windows()->session(*created);
     ASSERT_TRUE(session);
     const QString sideID = id(*created);
     EXPECT_FALSE(state.isChatActive(sideID, state.activity()));

@@ -774,7 +774,7 @@ void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel
     }
     state->requestRenameChat(chatID);
     state->setEditingProject(QStringLiteral("/work/R&D"));
-    model.chatActions()->archiveChat(model.conversations().front().id);
+    model.conversationsModel()->actions()->archiveChat(model.conversations().front().id);
     state->setShowsArchivedChats(true);
     processEventsFor(20);
     for (const char* name : {"sidebarNameEditor", "projectEditorWindow", "archivedChatsWindow"}) {
@@ -819,7 +819,7 @@ void showConversationWindowModes(ViewHarness& views, AppModel& model, StandInMod
     selection.setIsConnected(connected);
     selection.setBuiltinClient(client);
     ASSERT_TRUE(side) << model.workspaceErrorMessage().toStdString();
-    model.conversationWindows()->session(*side)->setDraft(hostile.toStdString());
+    model.sideChats()->windows()->session(*side)->setDraft(hostile.toStdString());
     QQuickItem* sideChat = views.load(url, {{"conversationID", QString::fromStdString(side->text())}});
     ASSERT_NE(sideChat, nullptr);
     EXPECT_EQ(sideChat->property("mode").toString(), QStringLiteral("sideChat"));

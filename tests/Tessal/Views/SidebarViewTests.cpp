@@ -398,7 +398,7 @@ TEST_F(SidebarView, AChatOpenedFromALinkComesIntoViewAsTheCurrentRow) {
     root->window()->resize(300, 260);
     settle();
     // A list without a current row keeps none: the keyboard still starts at its top.
-    ASSERT_TRUE(shell->model->chatActions()->openChatDeepLink(TessalChatDeepLink{chats[7].id}.url()));
+    ASSERT_TRUE(shell->model->conversationsModel()->actions()->openChatDeepLink(TessalChatDeepLink{chats[7].id}.url()));
     settle();
     EXPECT_EQ(list->property("currentIndex").toInt(), -1);
     QQuickItem* row = delegate(chatRow(0));
@@ -411,7 +411,7 @@ TEST_F(SidebarView, AChatOpenedFromALinkComesIntoViewAsTheCurrentRow) {
     settle();
 
     const auto link = TessalChatDeepLink{chats[8].id}.url();
-    ASSERT_TRUE(shell->model->chatActions()->openChatDeepLink(link));
+    ASSERT_TRUE(shell->model->conversationsModel()->actions()->openChatDeepLink(link));
     settle();
     const int selected = entries->indexOf(chatRow(8));
     ASSERT_GE(selected, 0);

@@ -78,7 +78,7 @@ TEST_F(ComputerWorkHandoff, MirrorsTheLastEightTraceLinesCutTo650Characters) {
 
 TEST_F(ComputerWorkHandoff, TheShownReplyStopsWorkingWhenTheWorkFinishes) {
     model->setSelectedConversationID(conversationID);
-    auto* rows = model->selectedMessages();
+    auto* rows = model->conversationsModel()->messages();
     ASSERT_EQ(rows->rowCount(), 2);
     const auto live = [rows] {
         return rows->data(rows->index(1), TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool();

@@ -366,7 +366,7 @@ TEST_F(AttachmentDrafts, ASentMessageNamesItsFoldersFromItsRecordedContext) {
     auto submission = model->sending()->prepareConversationSubmission();
     ASSERT_TRUE(submission);
     ASSERT_TRUE(model->sending()->beginConversationResponse(*submission));
-    auto* rows = model->selectedMessages();
+    auto* rows = model->conversationsModel()->messages();
     rows->synchronize();
     ASSERT_GE(rows->count(), 1);
     const auto folders = rows->data(rows->index(0), TessalConversationMessagesModel::FoldersRole).toStringList();

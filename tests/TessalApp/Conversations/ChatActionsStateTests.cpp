@@ -51,9 +51,11 @@ protected:
     TessalScheduledTasksModel tasks;
     TessalAppNavigationState navigation;
     FakeChatActionsHost host{sidebar};
-    TessalChatActionsState actions{
-        host,
-        {executor, run, defaults, &sidebar, &composer, &attachments, &workspace, &computerWork, &tasks, &navigation}};
+    TessalChatActionsState::Collaborators collaborators(TessalQuitState* quit) {
+        return {executor,  run,          defaults,   &host.chatList, quit,   &host.statusLines, &sidebar,
+                &composer, &attachments, &workspace, &computerWork,  &tasks, &navigation};
+    }
+    TessalChatActionsState actions{host, collaborators(&host.quit)};
 };
 
 TEST_F(ChatActionsState, AChatWithoutAvailabilityOffersNothing) {
@@ -61,12 +63,15 @@ TEST_F(ChatActionsState, AChatWithoutAvailabilityOffersNothing) {
     EXPECT_EQ(actions.chatMenu(QString::fromStdString(a.id.text())).value("title").toString(), "A");
     EXPECT_FALSE(actions.chatMenu(QStringLiteral("not an id")).value("available").toBool());
     EXPECT_FALSE(actions.chatMenu(QString::fromStdString(Uuid::random().text())).value("available").toBool());
-    host.quitting = true;
-    EXPECT_FALSE(actions.availability(a.id));
-    EXPECT_FALSE(actions.toggleChatPin(a.id));
-    EXPECT_FALSE(actions.markChatUnread(a.id));
-    EXPECT_TRUE(actions.chatCopyText(QString::fromStdString(a.id.text()), QStringLiteral("link")).isEmpty());
-    host.quitting = false;
+    {
+        TessalQuitState quitting;
+        quitting.beginQuit();
+        TessalChatActionsState whileQuitting{host, collaborators(&quitting)};
+        EXPECT_FALSE(whileQuitting.availability(a.id));
+        EXPECT_FALSE(whileQuitting.toggleChatPin(a.id));
+        EXPECT_FALSE(whileQuitting.markChatUnread(a.id));
+        EXPECT_TRUE(whileQuitting.chatCopyText(QString::fromStdString(a.id.text()), QStringLiteral("link")).isEmpty());
+    }
     ASSERT_TRUE(host.changeSidebarOrganization([&a](SidebarOrganization& organization) {
         organization.registerConversation(a.id);
         organization.archiveConversations({a.id});
@@ -79,7 +84,7 @@ TEST_F(ChatActionsState, AChatWithoutAvailabilityOffersNothing) {
 
 TEST_F(ChatActionsState, TheMenuPinsMarksMovesAndArchivesThroughTheHost) {
     const auto a = chat("A"), b = chat("B");
-    host.selected = a.id;
+    host.chatList.setSelectedID(a.id);
     const QString id = QString::fromStdString(b.id.text());
     actions.chooseChatMenuEntry(id, QStringLiteral("pin"));
     EXPECT_TRUE(actions.availability(b.id)->isPinned);
@@ -103,15 +108,15 @@ TEST_F(ChatActionsState, TheMenuPinsMarksMovesAndArchivesThroughTheHost) {
     EXPECT_FALSE(actions.archiveChat(b.id));
     host.sidebarRefuses = false;
     EXPECT_TRUE(actions.archiveChat(b.id));
-    EXPECT_EQ(host.selected, a.id);
+    EXPECT_EQ(host.chatList.selectedID(), a.id);
     EXPECT_TRUE(actions.archiveChat(a.id));
-    EXPECT_FALSE(host.selected);
+    EXPECT_FALSE(host.chatList.selectedID());
     EXPECT_EQ(host.calls.back(), "new chat");
 }
 
 TEST_F(ChatActionsState, TheNavigationGuardReadsTheComposerAndTheHost) {
     const auto a = chat("A");
-    host.selected = a.id;
+    host.chatList.setSelectedID(a.id);
     EXPECT_TRUE(actions.canNavigateFromChat(a.id));
     composer.setDraft("unsent");
     EXPECT_FALSE(actions.canNavigateFromChat(a.id));
@@ -129,15 +134,16 @@ TEST_F(ChatActionsState, TheNavigationGuardReadsTheComposerAndTheHost) {
 
 TEST_F(ChatActionsState, DeletionRefusesASideChatsAnswerAndAnUnsavedHistory) {
     const auto a = chat("A"), b = chat("B");
-    host.selected = a.id;
+    host.chatList.setSelectedID(a.id);
     host.sideChats.insert(a.id);
     actions.deleteConversation(a.id);
     EXPECT_EQ(host.errors, std::vector<std::string>{"Stop this side chat before deleting it."});
     host.sideChats.clear();
     host.historyRefuses = true;
+    host.statusLines.dismissError();
     actions.deleteConversation(a.id);
     EXPECT_EQ(host.errors.back(), "The chat could not be deleted while conversation history needs recovery.");
-    host.workspaceError = true;
+    // The error line shows that sentence now.
     actions.deleteConversation(a.id);
     EXPECT_EQ(host.errors.size(), 2u);
     host.historyRefuses = false;
@@ -151,7 +157,7 @@ TEST_F(ChatActionsState, DeletionRefusesASideChatsAnswerAndAnUnsavedHistory) {
 TEST_F(ChatActionsState, TheFoldersOpenOnlyWhenTheyExist) {
     const auto project = std::filesystem::canonical(folder.path()).string();
     const auto a = chat("A", project), b = chat("B", project + "/gone");
-    host.selected = a.id;
+    host.chatList.setSelectedID(a.id);
     EXPECT_EQ(actions.chatWorkingDirectory(a.id), project);
     EXPECT_FALSE(actions.openChatProjectInFileManager(b.id));
     EXPECT_TRUE(actions.openChatProjectInFileManager(a.id));
@@ -163,11 +169,11 @@ TEST_F(ChatActionsState, TheFoldersOpenOnlyWhenTheyExist) {
     ASSERT_TRUE(actions.openChatProjectInEditor(a.id));
     EXPECT_EQ(host.calls, (std::vector<std::string>{"reveal " + project, "editor " + project}));
     // The editor's failure shows only while the chat that asked is on screen.
-    host.selected = b.id;
+    host.chatList.setSelectedID(b.id);
     host.editorDone("The editor could not start.");
     EXPECT_TRUE(host.errors.empty());
     ASSERT_TRUE(actions.openChatProjectInEditor(a.id));
-    host.selected = a.id;
+    host.chatList.setSelectedID(a.id);
     host.editorDone("The editor could not start.");
     EXPECT_EQ(host.errors, std::vector<std::string>{"The editor could not start."});
 }
@@ -185,7 +191,7 @@ TEST_F(ChatActionsState, ASnapshotBecomesAReadOnlyChatDraftInANewChatWhenTheMode
     EXPECT_EQ(composer.mode(), ComposerMode::chat);
     EXPECT_TRUE(text::startsWith(composer.draft(), "Help me understand this read-only snapshot of Target"));
     EXPECT_NE(composer.draft().find("\n[snapshot excerpt truncated]\n</app-snapshot>"), std::string::npos);
-    EXPECT_EQ(host.status, "This snapshot will be discussed without taking computer actions.");
+    EXPECT_EQ(host.statusLines.status(), "This snapshot will be discussed without taking computer actions.");
     EXPECT_FALSE(navigation.showAutomation());
 }
 

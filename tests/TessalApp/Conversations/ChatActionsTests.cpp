@@ -86,10 +86,10 @@ TEST_F(ChatActions, EachNavigationCheckAloneKeepsTheChat) {
     };
     for (std::size_t i = 0; i < std::size(breaks); ++i) {
         model->selectConversationID(a.id, false);
-        ASSERT_TRUE(model->chatActions()->canNavigateFromChat(a.id)) << i;
+        ASSERT_TRUE(model->conversationsModel()->actions()->canNavigateFromChat(a.id)) << i;
         breaks[i]();
-        EXPECT_FALSE(model->chatActions()->canNavigateFromChat(a.id)) << i;
-        if (i == 4) EXPECT_FALSE(model->chatActions()->canNavigateFromChat(queued.id));
+        EXPECT_FALSE(model->conversationsModel()->actions()->canNavigateFromChat(a.id)) << i;
+        if (i == 4) EXPECT_FALSE(model->conversationsModel()->actions()->canNavigateFromChat(queued.id));
         model->agentTools()->setComputerWorkActive(false);
         model->sideChats.clear();
         model->composer()->cancelQueuedMessageEdit();
@@ -107,34 +107,34 @@ TEST_F(ChatActions, AvailabilityPinningAndArchiving) {
     start({a, b, queued});
     model->selectConversationID(a.id, false);
     model->composer()->setDraft("unsent");
-    auto availability = model->chatActions()->availability(a.id);
+    auto availability = model->conversationsModel()->actions()->availability(a.id);
     ASSERT_TRUE(availability);
     EXPECT_EQ(availability->title, "A");
     EXPECT_FALSE(availability->navigation.canContinue);
     EXPECT_FALSE(availability->navigation.canArchive);
-    EXPECT_TRUE(model->chatActions()->availability(b.id)->navigation.canArchive);
-    EXPECT_FALSE(model->chatActions()->availability(queued.id)->navigation.canArchive);
-    EXPECT_FALSE(model->chatActions()->archiveChat(a.id));
+    EXPECT_TRUE(model->conversationsModel()->actions()->availability(b.id)->navigation.canArchive);
+    EXPECT_FALSE(model->conversationsModel()->actions()->availability(queued.id)->navigation.canArchive);
+    EXPECT_FALSE(model->conversationsModel()->actions()->archiveChat(a.id));
 
     // Pinning registers a chat the organisation does not know yet.
     ASSERT_TRUE(model->sidebar()->changeSidebar(
         [&](SidebarOrganization& o) { o.removeItem(SidebarItem::conversation(b.id)); }));
-    EXPECT_TRUE(model->chatActions()->toggleChatPin(b.id));
-    EXPECT_TRUE(model->chatActions()->availability(b.id)->isPinned);
+    EXPECT_TRUE(model->conversationsModel()->actions()->toggleChatPin(b.id));
+    EXPECT_TRUE(model->conversationsModel()->actions()->availability(b.id)->isPinned);
 
     // Archiving another chat keeps the selection; archiving the selected one opens a new chat.
-    EXPECT_TRUE(model->chatActions()->archiveChat(b.id));
+    EXPECT_TRUE(model->conversationsModel()->actions()->archiveChat(b.id));
     EXPECT_EQ(model->selectedConversationID(), a.id);
-    EXPECT_FALSE(model->chatActions()->availability(b.id));
-    EXPECT_FALSE(model->chatActions()->toggleChatPin(b.id));
-    EXPECT_FALSE(model->chatActions()->chatExport(b.id));
-    EXPECT_FALSE(model->chatActions()->archiveChat(b.id));
-    EXPECT_FALSE(model->chatActions()->markChatUnread(b.id));
+    EXPECT_FALSE(model->conversationsModel()->actions()->availability(b.id));
+    EXPECT_FALSE(model->conversationsModel()->actions()->toggleChatPin(b.id));
+    EXPECT_FALSE(model->conversationsModel()->actions()->chatExport(b.id));
+    EXPECT_FALSE(model->conversationsModel()->actions()->archiveChat(b.id));
+    EXPECT_FALSE(model->conversationsModel()->actions()->markChatUnread(b.id));
     model->composer()->setDraft({});
-    EXPECT_TRUE(model->chatActions()->archiveChat(a.id));
+    EXPECT_TRUE(model->conversationsModel()->actions()->archiveChat(a.id));
     EXPECT_FALSE(model->selectedConversationID());
-    EXPECT_TRUE(model->chatActions()->chatExport(queued.id));
-    EXPECT_FALSE(model->chatActions()->availability(Uuid::random()));
+    EXPECT_TRUE(model->conversationsModel()->actions()->chatExport(queued.id));
+    EXPECT_FALSE(model->conversationsModel()->actions()->availability(Uuid::random()));
 }
 
 TEST_F(ChatActions, SectionsSortNumericallyAndAMoveShowsTheChat) {
@@ -151,18 +151,18 @@ TEST_F(ChatActions, SectionsSortNumericallyAndAMoveShowsTheChat) {
     for (const char* language : {"en", "tr"}) {
         const ActivityLanguage scoped(language);
         std::vector<std::string> names;
-        for (const auto& folder : model->chatActions()->chatSectionFolders())
-            names.push_back(model->chatActions()->chatSectionName(folder.id));
+        for (const auto& folder : model->conversationsModel()->actions()->chatSectionFolders())
+            names.push_back(model->conversationsModel()->actions()->chatSectionName(folder.id));
         EXPECT_EQ(names, (std::vector<std::string>{"Archive 9", "Archive 10", "Work", "Work / Clients"})) << language;
     }
-    EXPECT_EQ(model->chatActions()->chatSectionName(Uuid::random()), "");
-    ASSERT_TRUE(model->chatActions()->moveChatToSection(a.id, clients));
+    EXPECT_EQ(model->conversationsModel()->actions()->chatSectionName(Uuid::random()), "");
+    ASSERT_TRUE(model->conversationsModel()->actions()->moveChatToSection(a.id, clients));
     const auto& organization = model->sidebar()->state()->sidebarOrganization();
     EXPECT_EQ(organization.folderID(SidebarItem::conversation(a.id)), clients);
     for (const auto& folder : organization.breadcrumb(clients)) EXPECT_TRUE(organization.isFolderExpanded(folder.id));
-    ASSERT_TRUE(model->chatActions()->moveChatToSection(a.id, std::nullopt));
+    ASSERT_TRUE(model->conversationsModel()->actions()->moveChatToSection(a.id, std::nullopt));
     EXPECT_FALSE(model->sidebar()->state()->sidebarOrganization().folderID(SidebarItem::conversation(a.id)));
-    EXPECT_FALSE(model->chatActions()->moveChatToSection(a.id, Uuid::random()));
+    EXPECT_FALSE(model->conversationsModel()->actions()->moveChatToSection(a.id, Uuid::random()));
 }
 
 TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
@@ -180,15 +180,19 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
     const auto started = model->sending()->beginConversationResponse(submission);
     ASSERT_TRUE(started);
     ASSERT_EQ(started->identity.conversationID, b.id);
-    model->chatActions()->deleteConversation(b.id);
+    model->conversationsModel()->actions()->deleteConversation(b.id);
     EXPECT_EQ(count(), 4u);
     EXPECT_EQ(error(), "");
-    EXPECT_FALSE(model->chatActions()->chatMenu(QString::fromStdString(b.id.text())).value("canDelete").toBool());
+    EXPECT_FALSE(model->conversationsModel()
+                     ->actions()
+                     ->chatMenu(QString::fromStdString(b.id.text()))
+                     .value("canDelete")
+                     .toBool());
     model->sending()->finishConversationResponse(started->identity, ResponseActivity::State::completed, std::nullopt);
     model->selectConversationID(a.id, false);
 
     model->sideChats.insert(side.id);
-    model->chatActions()->deleteConversation(side.id);
+    model->conversationsModel()->actions()->deleteConversation(side.id);
     EXPECT_EQ(error(), "Stop this side chat before deleting it.");
     model->setErrorMessage(std::nullopt);
 
@@ -200,19 +204,19 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
                                TessalScheduledTaskRunOutput(Date::now(), std::nullopt, scheduled.id));
     model->tracedScheduledTasks()->taskList = {task};
     model->tracedScheduledTasks()->activeTask = task.id;
-    model->chatActions()->deleteConversation(scheduled.id);
+    model->conversationsModel()->actions()->deleteConversation(scheduled.id);
     EXPECT_EQ(error(), "Stop the running task before editing or removing it.");
     model->setErrorMessage(std::nullopt);
-    model->chatActions()->deleteConversation(b.id);
+    model->conversationsModel()->actions()->deleteConversation(b.id);
     EXPECT_EQ(count(), 3u);
     EXPECT_FALSE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::conversation(b.id)));
     EXPECT_EQ(model->selectedConversationID(), a.id);
 
     // The selected chat: a fresh chat follows. An unknown id still saves.
-    model->chatActions()->deleteConversation(a.id);
+    model->conversationsModel()->actions()->deleteConversation(a.id);
     EXPECT_FALSE(model->selectedConversationID());
     EXPECT_EQ(count(), 2u);
-    model->chatActions()->deleteConversation(Uuid::random());
+    model->conversationsModel()->actions()->deleteConversation(Uuid::random());
     EXPECT_EQ(count(), 2u);
     EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load().size(), 2u);
 }
@@ -222,7 +226,7 @@ TEST_F(ChatActions, DeletionKeepsTheChatWhenTheHistoryCannotBeWritten) {
     { std::ofstream(folder / "blocker") << "x"; }
     model = std::make_unique<ChatAppModel>(folder / "blocker", trace, executor, sleeper, defaults);
     model->setErrorMessage(std::nullopt);
-    model->chatActions()->deleteConversation(Uuid::random());
+    model->conversationsModel()->actions()->deleteConversation(Uuid::random());
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
 
     // The history needs recovery: nothing is written and the deletion says why.
@@ -232,7 +236,7 @@ TEST_F(ChatActions, DeletionKeepsTheChatWhenTheHistoryCannotBeWritten) {
     ASSERT_FALSE(model->historyIsWritable());
     EXPECT_FALSE(model->conversationsModel()->announcedHistoryWritable());
     model->setErrorMessage(std::nullopt);
-    model->chatActions()->deleteConversation(Uuid::random());
+    model->conversationsModel()->actions()->deleteConversation(Uuid::random());
     EXPECT_EQ(error(), "The chat could not be deleted while conversation history needs recovery.");
 }
 
@@ -253,7 +257,7 @@ TEST_F(ChatActions, ASnapshotIsBoundedOnACharacter) {
         snapshot.applicationName = "Files";
         snapshot.capturedAt = Date::now();
         snapshot.text = row.text;
-        model->chatActions()->discussSnapshot(snapshot);
+        model->conversationsModel()->actions()->discussSnapshot(snapshot);
         const std::string& draft = model->composer()->draft();
         EXPECT_EQ(draft.rfind("Help me understand this read-only snapshot of Files, captured at ", 0), 0u);
         EXPECT_EQ(draft.find("[snapshot excerpt truncated]") != std::string::npos, row.truncated);
@@ -286,22 +290,22 @@ TEST_F(ChatActions, LinksOpenOnlyAvailableChatsBehindTheGuard) {
     };
     for (const auto& row : refusals) {
         model->setErrorMessage(std::nullopt);
-        EXPECT_FALSE(model->chatActions()->openChatDeepLink(row.link)) << row.link;
+        EXPECT_FALSE(model->conversationsModel()->actions()->openChatDeepLink(row.link)) << row.link;
         EXPECT_EQ(error(), row.error) << row.link;
         EXPECT_FALSE(model->selectedConversationID());
     }
     // From a fresh chat the guard asks about the linked chat.
     model->setErrorMessage(std::nullopt);
-    ASSERT_TRUE(model->chatActions()->openChatDeepLink(link(a)));
+    ASSERT_TRUE(model->conversationsModel()->actions()->openChatDeepLink(link(a)));
     EXPECT_EQ(model->selectedConversationID(), a.id);
     model->composer()->setDraft("draft");
-    EXPECT_TRUE(model->chatActions()->openChatDeepLink(link(a)));
-    EXPECT_FALSE(model->chatActions()->openChatDeepLink(link(b)));
+    EXPECT_TRUE(model->conversationsModel()->actions()->openChatDeepLink(link(a)));
+    EXPECT_FALSE(model->conversationsModel()->actions()->openChatDeepLink(link(b)));
     EXPECT_EQ(error(), busy);
     EXPECT_EQ(model->selectedConversationID(), a.id);
     model->composer()->setDraft({});
     ASSERT_TRUE(model->conversationsModel()->setChatUnread(b.id, true));
-    EXPECT_TRUE(model->chatActions()->openChatDeepLink(QString::fromStdString(link(b)).toUpper()));
+    EXPECT_TRUE(model->conversationsModel()->actions()->openChatDeepLink(QString::fromStdString(link(b)).toUpper()));
     EXPECT_EQ(model->selectedConversationID(), b.id);
     EXPECT_FALSE(model->conversations()[1].isUnread.value_or(false));
 }
@@ -313,7 +317,7 @@ TEST_F(ChatActions, ALinkDuringShutDownOrWithoutAnUnreadSaveIsRefused) {
     const std::string link = "tessal://chat/" + a.id.text();
     model->shutdownAsync([] {});
     model->setErrorMessage(std::nullopt);
-    EXPECT_FALSE(model->chatActions()->openChatDeepLink(link));
+    EXPECT_FALSE(model->conversationsModel()->actions()->openChatDeepLink(link));
     EXPECT_EQ(error(), "This chat link is invalid or the chat is unavailable.");
 }
 
@@ -345,8 +349,9 @@ TEST_F(ChatActions, WorkingDirectoryAndProjectFolder) {
     }
     start(chats);
     for (std::size_t i = 0; i < std::size(rows); ++i) {
-        EXPECT_EQ(model->chatActions()->chatWorkingDirectory(chats[i].id), rows[i].workingDirectory) << i;
-        EXPECT_EQ(model->chatActions()->chatProjectURL(chats[i].id), rows[i].folder) << i;
+        EXPECT_EQ(model->conversationsModel()->actions()->chatWorkingDirectory(chats[i].id), rows[i].workingDirectory)
+            << i;
+        EXPECT_EQ(model->conversationsModel()->actions()->chatProjectURL(chats[i].id), rows[i].folder) << i;
     }
 }
 
@@ -365,16 +370,16 @@ TEST_F(ChatActions, TheFileManagerAndTheEditorGetTheChatFolder) {
                                            launched.emplace_back(preferred, path);
                                            answers.push_back(std::move(done));
                                        }});
-    EXPECT_TRUE(model->chatActions()->openChatProjectInFileManager(a.id));
+    EXPECT_TRUE(model->conversationsModel()->actions()->openChatProjectInFileManager(a.id));
     EXPECT_EQ(revealed, (std::vector<std::string>{work.string()}));
-    EXPECT_FALSE(model->chatActions()->openChatProjectInFileManager(gone.id));
-    EXPECT_FALSE(model->chatActions()->canOpenChatProjectInEditor(gone.id));
-    EXPECT_TRUE(model->chatActions()->canOpenChatProjectInEditor(a.id));
+    EXPECT_FALSE(model->conversationsModel()->actions()->openChatProjectInFileManager(gone.id));
+    EXPECT_FALSE(model->conversationsModel()->actions()->canOpenChatProjectInEditor(gone.id));
+    EXPECT_TRUE(model->conversationsModel()->actions()->canOpenChatProjectInEditor(a.id));
 
     // A failure shows only while the chat is still selected.
     model->selectConversationID(a.id, false);
-    ASSERT_TRUE(model->chatActions()->openChatProjectInEditor(a.id));
-    ASSERT_TRUE(model->chatActions()->openChatProjectInEditor(a.id));
+    ASSERT_TRUE(model->conversationsModel()->actions()->openChatProjectInEditor(a.id));
+    ASSERT_TRUE(model->conversationsModel()->actions()->openChatProjectInEditor(a.id));
     EXPECT_EQ(launched[0], std::make_pair(std::string("fake-editor.desktop"), work.string()));
     answers[0]("Failed to execute child process");
     EXPECT_EQ(error(), "Failed to execute child process");
@@ -384,9 +389,9 @@ TEST_F(ChatActions, TheFileManagerAndTheEditorGetTheChatFolder) {
     EXPECT_EQ(error(), "");
 
     editorInstalled = false;
-    EXPECT_FALSE(model->chatActions()->canOpenChatProjectInEditor(a.id));
-    EXPECT_FALSE(model->chatActions()->openChatProjectInEditor(a.id));
-    const auto menu = model->chatActions()->chatMenu(QString::fromStdString(a.id.text()));
+    EXPECT_FALSE(model->conversationsModel()->actions()->canOpenChatProjectInEditor(a.id));
+    EXPECT_FALSE(model->conversationsModel()->actions()->openChatProjectInEditor(a.id));
+    const auto menu = model->conversationsModel()->actions()->chatMenu(QString::fromStdString(a.id.text()));
     EXPECT_TRUE(menu.value("hasProjectFolder").toBool());
     EXPECT_FALSE(menu.value("canOpenInEditor").toBool());
 }
@@ -395,22 +400,22 @@ TEST_F(ChatActions, TheMenuDescribesTheChatAndCopiesNothingWithoutASource) {
     auto a = chat("A/B\nC"), b = chat("B");
     start({a, b});
     const QString id = QString::fromStdString(a.id.text());
-    auto menu = model->chatActions()->chatMenu(id);
+    auto menu = model->conversationsModel()->actions()->chatMenu(id);
     EXPECT_TRUE(menu.value("available").toBool());
     EXPECT_EQ(menu.value("exportName").toString(), "A-B C.md");
     EXPECT_EQ(menu.value("sections").toList().size(), 1);
     EXPECT_FALSE(menu.value("hasWorkingDirectory").toBool());
-    EXPECT_EQ(model->chatActions()->chatCopyText(id, "workingDirectory"), "");
-    EXPECT_EQ(model->chatActions()->chatCopyText(id, "link"),
+    EXPECT_EQ(model->conversationsModel()->actions()->chatCopyText(id, "workingDirectory"), "");
+    EXPECT_EQ(model->conversationsModel()->actions()->chatCopyText(id, "link"),
               QString::fromStdString("tessal://chat/" + text::lowercased(a.id.text())));
-    model->chatActions()->chooseChatMenuEntry(id, "pin");
-    EXPECT_TRUE(model->chatActions()->chatMenu(id).value("pinned").toBool());
-    model->chatActions()->chooseChatMenuEntry(id, "unread");
+    model->conversationsModel()->actions()->chooseChatMenuEntry(id, "pin");
+    EXPECT_TRUE(model->conversationsModel()->actions()->chatMenu(id).value("pinned").toBool());
+    model->conversationsModel()->actions()->chooseChatMenuEntry(id, "unread");
     EXPECT_TRUE(model->conversations()[0].isUnread.value_or(false) ||
                 model->conversations()[1].isUnread.value_or(false));
-    model->chatActions()->chooseChatMenuEntry(id, "archive");
-    EXPECT_FALSE(model->chatActions()->chatMenu(id).value("available").toBool());
-    EXPECT_EQ(model->chatActions()->chatCopyText(id, "markdown"), "");
+    model->conversationsModel()->actions()->chooseChatMenuEntry(id, "archive");
+    EXPECT_FALSE(model->conversationsModel()->actions()->chatMenu(id).value("available").toBool());
+    EXPECT_EQ(model->conversationsModel()->actions()->chatCopyText(id, "markdown"), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <functional>
 #include <unordered_set>
 
@@ -8,10 +9,13 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalConversationsModel.h"
+#include "TessalApp/Conversations/TessalHistorySaves.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -20,17 +24,28 @@
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
-// The chats' view operations over a stand-in of the application: saved chats, a
-// selection the model changes through the host, and the gates of other features.
+// The chats' view operations over a chat list and a quit state of their own and a
+// stand-in of the application: a selection the model changes through the host, and the
+// gates of other features.
 
 namespace tessal::test {
 namespace {
 
-class FakeConversationsHost : public TessalConversationsHost {
+class FakeConversationsHost : public TessalConversationsHost, public TessalHistorySavesHost {
 public:
-    std::vector<Conversation> conversations;
-    std::optional<Uuid> selected;
-    bool quitting = false;
+    // The shared chat list and quit state the model takes beside this host; the chats'
+    // saves are counted here.
+    FakeConversationsHost() {
+        chatList.setSaves({{}, {}, [this] {
+                               ++saves;
+                               return savesSucceed;
+                           }});
+        QObject::connect(&chatList, &TessalChatList::changed, [this] { ++announced; });
+    }
+
+    TessalChatList chatList;
+    std::vector<Conversation>& conversations = chatList.items();
+    TessalQuitState quit;
     bool scheduledRun = false;
     bool forceNextSend = true;
     bool savesSucceed = true;
@@ -40,22 +55,9 @@ public:
     std::unordered_set<Uuid> answering;
     std::vector<std::string> calls;
 
-    bool isQuitting() const override { return quitting; }
-    const std::vector<Conversation>& chats() const override { return conversations; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
-    Conversation* conversation(const Uuid& id) override {
-        for (auto& chat : conversations)
-            if (chat.id == id) return &chat;
-        return nullptr;
-    }
-    bool saveHistory() override {
-        ++saves;
-        return savesSucceed;
-    }
-    void chatsChanged() override { ++announced; }
-    void setSelectedConversationID(std::optional<Uuid> id) override { selected = id; }
+    void setSelectedConversationID(std::optional<Uuid> id) override { chatList.setSelectedID(id); }
     void selectChatWithProject(const Uuid& id) override {
-        selected = id;
+        chatList.setSelectedID(id);
         calls.push_back("select " + id.text());
     }
     void leaveForegroundChat() override { calls.push_back("leave"); }
@@ -67,7 +69,7 @@ public:
     bool selectedProjectBindingMatches() const override { return true; }
     bool selectedProjectSourceFolderIsAttached() const override { return true; }
     bool canQueueFollowUp() const override { return true; }
-    bool historyIsWritable() const override { return true; }
+    void historyWritten() override {}
 };
 
 class ConversationsModel : public ::testing::Test {
@@ -92,6 +94,12 @@ protected:
     std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
     FakeConversationsHost host;
+    TemporaryDirectory folder;
+    TessalStatusLines historyErrors;
+    TessalHistorySaves history{
+        host,
+        {executor, std::make_shared<ManualSleeper>(), TessalConversationHistoryStore{folder / "conversations.json"},
+         &host.chatList, &host.quit, &historyErrors}};
     TessalAppNavigationState navigation;
     TessalStatusLines statusLines;
     TessalSidebarState sidebar;
@@ -102,13 +110,17 @@ protected:
     TessalVoiceModel voice;
     TessalModelSelectionModel modelSelection;
     TessalModelDownloads modelDownloads;
-    TessalConversationsModel model{host,
-                                   {executor, run, &navigation, &statusLines, &sidebar, &composer, &attachments,
-                                    &workspace, &computerWork, &voice, &modelSelection, &modelDownloads}};
+    TessalConversationsModel::Collaborators collaborators(TessalQuitState* quit) {
+        return {
+            executor,       run,      &host.chatList, quit,         &history,   nullptr,       nullptr, &navigation,
+            &statusLines,   &sidebar, &composer,      &attachments, &workspace, &computerWork, &voice,  &modelSelection,
+            &modelDownloads};
+    }
+    TessalConversationsModel model{host, collaborators(&host.quit)};
 };
 
 TEST_F(ConversationsModel, ANewChatLeavesTheSelectedOneWithAnEmptyComposerInAgent) {
-    host.selected = chatID(0);
+    host.chatList.setSelectedID(chatID(0));
     composer.setMode(ComposerMode::chat);
     composer.setDraft("Unsent");
     statusLines.setStatus("Working");
@@ -116,7 +128,7 @@ TEST_F(ConversationsModel, ANewChatLeavesTheSelectedOneWithAnEmptyComposerInAgen
 
     model.newConversation();
 
-    EXPECT_EQ(host.selected, std::nullopt);
+    EXPECT_EQ(host.chatList.selectedID(), std::nullopt);
     EXPECT_EQ(composer.draft(), "");
     EXPECT_EQ(composer.mode(), ComposerMode::agent);
     EXPECT_EQ(statusLines.status(), std::nullopt);
@@ -126,15 +138,15 @@ TEST_F(ConversationsModel, ANewChatLeavesTheSelectedOneWithAnEmptyComposerInAgen
 }
 
 TEST_F(ConversationsModel, NothingChangesWhileQuitting) {
-    host.selected = chatID(0);
+    host.chatList.setSelectedID(chatID(0));
     composer.setDraft("Unsent");
-    host.quitting = true;
+    host.quit.beginQuit();
 
     model.newConversation();
     EXPECT_FALSE(model.canSelectComposerMode(QStringLiteral("Chat")));
     EXPECT_FALSE(model.canOpenSideChatInMain(chatID(1)));
 
-    EXPECT_EQ(host.selected, chatID(0));
+    EXPECT_EQ(host.chatList.selectedID(), chatID(0));
     EXPECT_EQ(composer.draft(), "Unsent");
     EXPECT_TRUE(host.calls.empty());
 }
@@ -154,7 +166,7 @@ TEST_F(ConversationsModel, AChatWithAMessageKeepsTheSideOfItsSavedMode) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        host.selected = row.selected ? std::optional(chatID(*row.selected)) : std::nullopt;
+        host.chatList.setSelectedID(row.selected ? std::optional(chatID(*row.selected)) : std::nullopt);
         composer.setMode(ComposerMode::agent);
         EXPECT_EQ(model.isConversationModeLocked(), row.selected.has_value());
         EXPECT_EQ(model.canSelectComposerMode(QString::fromUtf8(row.mode)), row.selectable);
@@ -164,7 +176,7 @@ TEST_F(ConversationsModel, AChatWithAMessageKeepsTheSideOfItsSavedMode) {
         if (!row.selectable) EXPECT_EQ(composer.mode(), before);
     }
     // A scheduled run holds the mode.
-    host.selected.reset();
+    host.chatList.setSelectedID(std::nullopt);
     host.scheduledRun = true;
     EXPECT_FALSE(model.canSelectComposerMode(ComposerMode::chat));
     EXPECT_FALSE(model.canTransitionForegroundConversation());
@@ -178,20 +190,28 @@ TEST_F(ConversationsModel, TheModeChangesOnlyWhenNothingHoldsIt) {
         std::function<void()> unblock;
     };
     const Row rows[] = {
-        {"quitting", [this] { host.quitting = true; }, [this] { host.quitting = false; }},
         {"a scheduled run", [this] { host.scheduledRun = true; }, [this] { host.scheduledRun = false; }},
         {"a reply runs",
          [this] {
              run->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
          },
          [this] { run->complete(run->activeResponse()->generationID); }},
-        {"a chat saved in Chat", [this] { host.selected = chatID(0); }, [this] { host.selected.reset(); }},
+        {"a chat saved in Chat", [this] { host.chatList.setSelectedID(chatID(0)); },
+         [this] { host.chatList.setSelectedID(std::nullopt); }},
         {"a queued message is edited",
          [this] {
              composer.beginQueuedMessageEdit({Uuid::random(), "queued"});
          },
          [this] { composer.cancelQueuedMessageEdit(); }},
     };
+    {
+        TessalQuitState quitting;
+        quitting.beginQuit();
+        TessalConversationsModel whileQuitting{host, collaborators(&quitting)};
+        EXPECT_FALSE(whileQuitting.canSelectComposerMode(QStringLiteral("Agent"))) << "quitting";
+        EXPECT_FALSE(whileQuitting.selectComposerMode(QStringLiteral("Agent"))) << "quitting";
+        EXPECT_EQ(composer.mode(), ComposerMode::chat) << "quitting";
+    }
     for (const auto& row : rows) {
         row.block();
         EXPECT_FALSE(model.canSelectComposerMode(QStringLiteral("Agent"))) << row.name;
@@ -205,7 +225,7 @@ TEST_F(ConversationsModel, TheModeChangesOnlyWhenNothingHoldsIt) {
 }
 
 TEST_F(ConversationsModel, AnotherChatOpensInTheMainWindowOnlyWhenNothingWouldBeDropped) {
-    host.selected = chatID(0);
+    host.chatList.setSelectedID(chatID(0));
     EXPECT_TRUE(model.canOpenSideChatInMain(chatID(0)));
     EXPECT_TRUE(model.canOpenSideChatInMain(chatID(1)));
     EXPECT_FALSE(model.canOpenSideChatInMain(Uuid::random())) << "an unknown chat";
@@ -228,12 +248,12 @@ TEST_F(ConversationsModel, AnotherChatOpensInTheMainWindowOnlyWhenNothingWouldBe
 TEST_F(ConversationsModel, SelectingAChatByItsTextSelectsItWithItsProject) {
     navigation.setDestination(TessalAppDestination::settings);
     model.selectConversation(QString::fromStdString(chatID(1).text()));
-    EXPECT_EQ(host.selected, chatID(1));
+    EXPECT_EQ(host.chatList.selectedID(), chatID(1));
     EXPECT_EQ(host.calls, (std::vector<std::string>{"select " + chatID(1).text()}));
 
     navigation.setDestination(TessalAppDestination::settings);
     model.selectConversation(QStringLiteral("not an id"));
-    EXPECT_EQ(host.selected, chatID(1));
+    EXPECT_EQ(host.chatList.selectedID(), chatID(1));
     EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
 }
 
@@ -253,9 +273,53 @@ TEST_F(ConversationsModel, TheUnreadMarkIsSavedOrPutBack) {
 
     host.savesSucceed = true;
     EXPECT_FALSE(model.setChatUnread(Uuid::random(), true)) << "an unknown chat";
-    host.quitting = true;
+    host.quit.beginQuit();
     EXPECT_FALSE(model.setChatUnread(chatID(1), true));
     EXPECT_EQ(host.conversations[1].isUnread, std::nullopt);
+}
+
+TEST_F(ConversationsModel, TheCountAndTheSelectionAreAnnouncedOnlyWhenTheyChange) {
+    // The chats were put in place without a word, as a restore does: the first change tells.
+    QSignalSpy first(&model, &TessalConversationsModel::countChanged);
+    host.chatList.announce();
+    EXPECT_EQ(first.count(), 1);
+    QSignalSpy count(&model, &TessalConversationsModel::countChanged);
+    QSignalSpy selection(&model, &TessalConversationsModel::selectedIDChanged);
+    EXPECT_EQ(model.count(), 2);
+    host.chatList.announce(chatID(0));
+    host.chatList.announce();
+    EXPECT_EQ(count.count(), 0) << "a chat's content, the same number of chats";
+    host.conversations.pop_back();
+    host.chatList.announce();
+    EXPECT_EQ(count.count(), 1);
+    EXPECT_EQ(model.count(), 1);
+
+    host.chatList.setSelectedID(chatID(0));
+    host.chatList.setSelectedID(chatID(0));
+    EXPECT_EQ(selection.count(), 1);
+    EXPECT_EQ(model.selectedID(), QString::fromStdString(chatID(0).text()));
+    host.chatList.setSelectedID(std::nullopt);
+    EXPECT_EQ(selection.count(), 2);
+    EXPECT_TRUE(model.selectedID().isEmpty());
+
+    // Whoever hears of a change before the model and reads it takes nothing from the views.
+    QObject reader;
+    const TessalConversationsModel* heard = nullptr;
+    QObject::connect(&host.chatList, &TessalChatList::selectionChanged, &reader, [&heard] {
+        if (heard) (void)heard->selectedID();
+    });
+    QObject::connect(&host.chatList, &TessalChatList::changed, &reader, [&heard] {
+        if (heard) (void)heard->count();
+    });
+    TessalConversationsModel later{host, collaborators(&host.quit)};
+    heard = &later;
+    QSignalSpy laterCount(&later, &TessalConversationsModel::countChanged);
+    QSignalSpy laterSelection(&later, &TessalConversationsModel::selectedIDChanged);
+    host.chatList.setSelectedID(chatID(0));
+    host.conversations.pop_back();
+    host.chatList.announce();
+    EXPECT_EQ(laterSelection.count(), 1);
+    EXPECT_EQ(laterCount.count(), 1);
 }
 
 TEST_F(ConversationsModel, NothingIsSentWithoutADraftOrAModel) {

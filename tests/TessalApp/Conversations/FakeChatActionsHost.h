@@ -9,27 +9,25 @@
 #include <string>
 #include <vector>
 
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Conversations/TessalChatActionsHost.h"
 
 namespace tessal::test {
 
-// The application's side as the chat actions see it: chats in a list, and the
-// sidebar's changes applied to the sidebar state at once.
+// The application's side as the chat actions see it, with the shared chat list, quit
+// state and status lines they take beside it: the sidebar's changes are applied to the
+// sidebar state at once, and every error line written is kept in `errors`.
 class FakeChatActionsHost : public TessalChatActionsHost {
 public:
-    explicit FakeChatActionsHost(TessalSidebarState& sidebar) : sidebar_(sidebar) {}
+    explicit FakeChatActionsHost(TessalSidebarState& sidebar) : sidebar_(sidebar) {
+        QObject::connect(&statusLines, &TessalStatusLines::errorChanged, [this] {
+            if (const auto shown = statusLines.errorMessage(); !shown.isEmpty()) errors.push_back(shown.toStdString());
+        });
+    }
 
-    bool isQuitting() const override { return quitting; }
-    const std::vector<Conversation>& chats() const override { return conversations; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
-    bool hasWorkspaceError() const override { return workspaceError; }
-    void setErrorMessage(std::optional<TessalShownText> message) override {
-        errors.push_back(message ? message->text() : "");
-    }
-    void setStatusMessage(std::optional<TessalShownText> message) override {
-        status = message ? std::optional(message->text()) : std::nullopt;
-    }
     bool canLeaveForegroundChat() const override { return !foregroundBusy; }
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
@@ -58,17 +56,19 @@ public:
         return true;
     }
     void startNewChat() override {
-        selected.reset();
+        chatList.setSelectedID(std::nullopt);
         calls.push_back("new chat");
     }
-    void selectChatWithProject(const Uuid& id) override { selected = id; }
+    void selectChatWithProject(const Uuid& id) override { chatList.setSelectedID(id); }
     bool eraseChat(const Uuid& id) override {
         if (historyRefuses) return false;
         std::erase_if(conversations, [&id](const Conversation& chat) { return chat.id == id; });
         return true;
     }
     void forgetSidebarChat(const Uuid& id) override { calls.push_back("forget " + id.text()); }
-    void sendNextAsPlainChat() override { calls.push_back("plain chat"); }
+    void setForceConversationNextSend(bool force) override {
+        if (force) calls.push_back("plain chat");
+    }
     void revealFolder(const std::string& folder) override { calls.push_back("reveal " + folder); }
     bool hasFolderEditor(const std::string&) const override { return editor; }
     void openFolderInEditor(const std::string&, const std::string& folder,
@@ -77,14 +77,14 @@ public:
         editorDone = std::move(done);
     }
 
-    std::vector<Conversation> conversations;
-    std::optional<Uuid> selected;
+    TessalChatList chatList;
+    std::vector<Conversation>& conversations = chatList.items();
+    TessalQuitState quit;
+    TessalStatusLines statusLines;
     std::set<Uuid> sideChats, active;
-    bool quitting = false, workspaceError = false, foregroundBusy = false, sidebarRefuses = false,
-         historyRefuses = false, editor = true;
+    bool foregroundBusy = false, sidebarRefuses = false, historyRefuses = false, editor = true;
     ComposerMode selectedMode = ComposerMode::chat;
     std::vector<std::string> errors, calls;
-    std::optional<std::string> status;
     std::function<void(std::string)> editorDone;
 
 private:

@@ -11,12 +11,15 @@
 
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Conversations/TessalHistorySaves.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/History/Conversation.h"
 #include "support/TestSupport.h"
 
-// The history's saves over a stand-in of the application's chats, a manual executor and
+// The history's saves over a chat list of their own, a manual executor and
 // sleeper, and a real history file.
 
 namespace tessal::test {
@@ -24,16 +27,8 @@ namespace {
 
 class SavesHost : public TessalHistorySavesHost {
 public:
-    std::vector<Conversation>& liveChats() override { return chats; }
-    bool isQuitting() const override { return quitting; }
-    void setErrorMessage(std::optional<TessalShownText> message) override {
-        errors.push_back(message ? message->text() : "");
-    }
     void historyWritten() override { ++written; }
 
-    std::vector<Conversation> chats;
-    bool quitting = false;
-    std::vector<std::string> errors;
     int written = 0;
 };
 
@@ -49,11 +44,16 @@ public:
 
 class HistorySaves : public ::testing::Test {
 protected:
-    HistorySaves() { ensureQtApplication(); }
+    HistorySaves() {
+        ensureQtApplication();
+        QObject::connect(&statusLines, &TessalStatusLines::errorChanged,
+                         [this] { errors.push_back(statusLines.errorMessage().toStdString()); });
+    }
 
     std::unique_ptr<TessalHistorySaves> make(const std::filesystem::path& file) {
         return std::make_unique<TessalHistorySaves>(
-            host, TessalHistorySaves::Collaborators{executor, sleeper, TessalConversationHistoryStore{file}});
+            host, TessalHistorySaves::Collaborators{executor, sleeper, TessalConversationHistoryStore{file}, &chatList,
+                                                    &quit, &statusLines});
     }
     static Conversation chat(const std::string& text) {
         Conversation conversation;
@@ -74,40 +74,45 @@ protected:
     TemporaryDirectory folder;
     std::filesystem::path file = folder / "conversations.json";
     SavesHost host;
+    TessalChatList chatList;
+    std::vector<Conversation>& chats = chatList.items();
+    TessalQuitState quit;
+    TessalStatusLines statusLines;
+    std::vector<std::string> errors;
     std::shared_ptr<CountingExecutor> executor = std::make_shared<CountingExecutor>();
     std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
 };
 
 TEST_F(HistorySaves, RequestsWithinTheIntervalMakeOneSaveOfTheLatestState) {
     auto saves = make(file);
-    host.chats = {chat("first")};
+    chats = {chat("first")};
     saves->requestSave();
     saves->requestSave();
     ASSERT_EQ(sleeper->pending.size(), 1u) << "one save for both requests";
     EXPECT_EQ(sleeper->delays.front(), std::chrono::milliseconds(250));
 
     // Written after the request, before the interval ends: the save carries it.
-    host.chats.front().messages.front().content = "edited";
-    saves->markChanged(host.chats.front().id);
+    chats.front().messages.front().content = "edited";
+    saves->markChanged(chats.front().id);
     sleeper->fireNext();
     executor->runUntil([this] { return host.written == 1; });
     EXPECT_EQ(savedTexts(), std::vector<std::string>{"edited"});
 
     // A chat not marked since is written from its copy; a marked one afresh.
-    host.chats.push_back(chat("second"));
+    chats.push_back(chat("second"));
     saves->requestSave();
     sleeper->fireNext();
     executor->runUntil([this] { return host.written == 2; });
     EXPECT_EQ(savedTexts(), (std::vector<std::string>{"edited", "second"}));
-    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(HistorySaves, ASaveMadeNowIsNotOverwrittenByAnOlderCoalescedOne) {
     auto saves = make(file);
-    host.chats = {chat("older")};
+    chats = {chat("older")};
     saves->requestSave();
     sleeper->fireNext();  // the older snapshot is taken; its write may still be running
-    host.chats.front().messages.front().content = "newer";
+    chats.front().messages.front().content = "newer";
     ASSERT_TRUE(saves->save());
     // The coalesced write ended (it always reports back): it ran first, or was skipped as older.
     executor->runUntil([this] { return executor->posts == 1; });
@@ -120,15 +125,15 @@ TEST_F(HistorySaves, ASaveMadeNowIsNotOverwrittenByAnOlderCoalescedOne) {
 // others: an older snapshot never overwrites a newer one, of either kind.
 TEST_F(HistorySaves, ASaveInTheBackgroundWritesAtOnceInOrderWithTheOthers) {
     auto saves = make(file);
-    host.chats = {chat("first")};
-    auto& text = host.chats.front().messages.front().content;
+    chats = {chat("first")};
+    auto& text = chats.front().messages.front().content;
     saves->saveInBackground();
     EXPECT_TRUE(sleeper->pending.empty()) << "no wait for the interval";
     executor->runUntil([this] { return host.written == 1; });
     EXPECT_EQ(savedTexts(), std::vector<std::string>{"first"});
 
     text = "older";
-    saves->markChanged(host.chats.front().id);
+    saves->markChanged(chats.front().id);
     saves->saveInBackground();
     text = "newer";
     ASSERT_TRUE(saves->save());
@@ -137,7 +142,7 @@ TEST_F(HistorySaves, ASaveInTheBackgroundWritesAtOnceInOrderWithTheOthers) {
     EXPECT_EQ(savedTexts(), std::vector<std::string>{"newer"});
 
     text = "latest";
-    saves->markChanged(host.chats.front().id);
+    saves->markChanged(chats.front().id);
     saves->saveInBackground();
     executor->runUntil([this] { return executor->posts == 3; });
     executor->runUntilIdle();
@@ -146,20 +151,20 @@ TEST_F(HistorySaves, ASaveInTheBackgroundWritesAtOnceInOrderWithTheOthers) {
     // Nothing while the file is protected or the application quits.
     for (const bool quitting : {false, true}) {
         saves->setWritable(quitting);
-        host.quitting = quitting;
+        if (quitting) quit.beginQuit();
         text = "kept out";
-        saves->markChanged(host.chats.front().id);
+        saves->markChanged(chats.front().id);
         saves->saveInBackground();
         executor->runUntilIdle();
         EXPECT_EQ(executor->posts, 3) << quitting;
     }
     EXPECT_EQ(savedTexts(), std::vector<std::string>{"latest"});
-    EXPECT_TRUE(host.errors.empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(HistorySaves, NothingIsWrittenWhileTheFileIsProtectedOrTheApplicationQuits) {
     auto saves = make(file);
-    host.chats = {chat("kept out")};
+    chats = {chat("kept out")};
     QSignalSpy writability(saves.get(), &TessalHistorySaves::writableChanged);
     saves->setWritable(false);
     saves->setWritable(false);
@@ -171,7 +176,7 @@ TEST_F(HistorySaves, NothingIsWrittenWhileTheFileIsProtectedOrTheApplicationQuit
     saves->setWritable(true);
     EXPECT_EQ(writability.count(), 2);
     saves->requestSave();
-    host.quitting = true;  // the shut-down ends with a save of its own
+    quit.beginQuit();  // the shut-down ends with a save of its own
     sleeper->fireNext();
     executor->runUntilIdle();
     EXPECT_FALSE(std::filesystem::exists(file));
@@ -183,13 +188,13 @@ TEST_F(HistorySaves, AFailedWriteGoesToTheErrorLineAndIsNotReportedAsWritten) {
     const auto blocked = folder / "blocked";
     std::ofstream(blocked) << "not a folder";
     auto saves = make(blocked / "conversations.json");
-    host.chats = {chat("lost?")};
+    chats = {chat("lost?")};
 
     EXPECT_FALSE(saves->save());
     saves->requestSave();
     sleeper->fireNext();
-    executor->runUntil([this] { return host.errors.size() == 2; });
-    for (const auto& error : host.errors) EXPECT_EQ(error.rfind("Conversation could not be saved.", 0), 0u) << error;
+    executor->runUntil([this] { return errors.size() == 2; });
+    for (const auto& error : errors) EXPECT_EQ(error.rfind("Conversation could not be saved.", 0), 0u) << error;
     EXPECT_EQ(host.written, 0);
 }
 

@@ -57,7 +57,7 @@ protected:
         if (!model) return;
         engine.release();
         std::vector<TessalRunHandle> handles = model->foregroundRun()->shutdown();
-        for (const auto& [id, session] : model->conversationWindows()->sessions())
+        for (const auto& [id, session] : model->sideChats()->windows()->sessions())
             if (auto handle = session->stop()) handles.push_back(*handle);
         for (const auto& handle : handles) executor->runUntil([&handle] { return handle.isDone(); });
         stopModelWork(*model, *executor);

@@ -2,25 +2,21 @@
 
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/LinkedChats/TessalLinkedChats.h"
 #include "TessalApp/Support/AppTestSupport.h"
 
-// The linked chats over a stand-in of the application: its saved chats, the selected
-// one, the quit flag and the response that owns the interactive run.
+// The linked chats over a chat list and a quit state of their own, and a stand-in of the
+// application for the response that owns the interactive run.
 
 namespace tessal::test {
 namespace {
 
 class FakeLinkedChatsHost : public TessalLinkedChatsHost {
 public:
-    std::vector<Conversation> saved;
-    std::optional<Uuid> selected;
-    bool shuttingDown = false;
     std::optional<TessalResponseIdentity> owner;
 
-    const std::vector<Conversation>& chats() const override { return saved; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
-    bool isQuitting() const override { return shuttingDown; }
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const override {
         return owner == response;
     }
@@ -40,19 +36,21 @@ class LinkedChatsModel : public ::testing::Test {
 public:
     void SetUp() override {
         ensureQtApplication();
-        host.saved = {a, b};
+        chatList.items() = {a, b};
     }
 
     Conversation a = savedChat("A");
     Conversation b = savedChat("B");
     FakeLinkedChatsHost host;
-    TessalLinkedChats chats{host};
+    TessalChatList chatList;
+    TessalQuitState quit;
+    TessalLinkedChats chats{host, {&chatList, &quit}};
 };
 
 TEST_F(LinkedChatsModel, OnlyASavedChatOtherThanTheExcludedOneIsLinked) {
     EXPECT_EQ(chats.referenceIDs("See " + linkTo(a) + ".", std::nullopt), std::vector<Uuid>{a.id});
     EXPECT_TRUE(chats.referenceIDs("tessal://chat/" + Uuid::random().text(), std::nullopt).empty()) << "no such chat";
-    host.selected = a.id;
+    chatList.setSelectedID(a.id);
     EXPECT_TRUE(chats.referenceIDs(linkTo(a), std::nullopt).empty()) << "the selected chat by default";
     EXPECT_EQ(chats.referenceIDs(linkTo(a), b.id), std::vector<Uuid>{a.id}) << "another exclusion instead";
     EXPECT_EQ(chats.referenceIDs(linkTo(a) + " " + linkTo(b), std::nullopt), std::vector<Uuid>{b.id})
@@ -81,7 +79,7 @@ TEST_F(LinkedChatsModel, TheToolReadsOnlyForTheResponseThatOwnsTheRun) {
     const auto page = chats.executeTool(call, context);
     EXPECT_FALSE(page.isError);
     EXPECT_NE(page.text.find("Hello"), std::string::npos);
-    host.shuttingDown = true;
+    quit.beginQuit();
     EXPECT_THROW(chats.executeTool(call, context), CancellationError);
 }
 

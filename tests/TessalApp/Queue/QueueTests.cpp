@@ -529,7 +529,7 @@ TEST_F(Queue, ASteeredMessageShowsBeforeTheAgentsAnswerOnceAcknowledged) {
     EXPECT_EQ(messages[1].role, "user");
     EXPECT_EQ(messages[1].developmentTaskFilename, "task-description.txt");
     EXPECT_EQ(messages[2].id, identity.messageID);
-    EXPECT_EQ(model->selectedMessages()->rowCount(), 3);
+    EXPECT_EQ(model->conversationsModel()->messages()->rowCount(), 3);
     // A second acknowledgement finds nothing pending.
     model->queue()->acknowledgeSteering(taken[0], identity.generationID, identity.conversationID);
     EXPECT_EQ(model->selectedConversation()->messages.size(), 3u);

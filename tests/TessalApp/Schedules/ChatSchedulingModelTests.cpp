@@ -35,16 +35,12 @@ class FakeSchedulingHost : public FakeChatActionsHost, public TessalChatScheduli
 public:
     using FakeChatActionsHost::FakeChatActionsHost;
 
-    const std::vector<Conversation>& chats() const override { return list.chats(); }
-    std::optional<Uuid> selectedChatID() const override { return list.selectedID(); }
-    void selectChatWithProject(const Uuid& id) override { list.setSelectedID(id); }
+    void selectChatWithProject(const Uuid& id) override { chatList.setSelectedID(id); }
     bool canLeaveForegroundChat() const override { return !foregroundBusy; }
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
     bool isConversationModeCompatible(ComposerMode) const override { return true; }
     bool selectedProjectBindingMatches() const override { return true; }
-
-    TessalChatList list;
 };
 
 // The runs' side, which no test here starts: only a new task's context is read of them.
@@ -71,7 +67,7 @@ protected:
         conversation.updatedAt = Date::now();
         conversation.messages = {ChatMessage(Uuid::random(), "user", request),
                                  ChatMessage(Uuid::random(), "assistant", "Done.")};
-        host.list.items().push_back(conversation);
+        host.chatList.items().push_back(conversation);
         return conversation;
     }
     static QString text(const Uuid& id) { return QString::fromStdString(id.text()); }
@@ -98,15 +94,17 @@ protected:
     TessalScheduledTasksModel tasks{TessalScheduledTaskStore(folder / "scheduled-tasks.json"),
                                     std::make_shared<ManualClock>(Date::now())};
     FakeSchedulingHost host{sidebar};
-    TessalQuitState quitState;
     IdleScheduledRunsHost runsHost;
     TessalScheduledRuns runs{runsHost,
-                             {executor, nullptr, &host.list, &quitState, &tasks, run, &computerWork, &composer,
+                             {executor, nullptr, &host.chatList, &host.quit, &tasks, run, &computerWork, &composer,
                               &workspace, &sidebar, &modelSelection, &downloads, &voice}};
-    TessalChatActionsState actions{
-        host, {executor, run, defaults, &sidebar, &composer, &attachments, &workspace, &computerWork, &tasks}};
+    TessalChatActionsState::Collaborators actionsCollaborators(TessalQuitState* quit) {
+        return {executor, run,       defaults,     &host.chatList, quit,          &host.statusLines,
+                &sidebar, &composer, &attachments, &workspace,     &computerWork, &tasks};
+    }
+    TessalChatActionsState actions{host, actionsCollaborators(&host.quit)};
     TessalChatSchedulingModel schedules{host,
-                                        {executor, &host.list, &tasks, &runs, &actions, &navigation, &sidebar,
+                                        {executor, &host.chatList, &tasks, &runs, &actions, &navigation, &sidebar,
                                          &composer, &attachments, &workspace, &modelSelection, &downloads, &voice}};
 };
 
@@ -159,12 +157,12 @@ TEST_F(ChatSchedulingModel, TheFilledTitleDropsWhatATasksTitleRefuses) {
 TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
     const auto a = chat("A", "Do it");
     auto queued = chat("Queued", "Later");
-    host.list.items().back().queuedMessages = std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
+    host.chatList.items().back().queuedMessages = std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
     const auto empty = [&] {
         Conversation none;
         none.id = Uuid::random();
         none.title = "Empty";
-        host.list.items().push_back(none);
+        host.chatList.items().push_back(none);
         return none;
     }();
     QSignalSpy spy(&schedules, &TessalChatSchedulingModel::scheduledTaskEditorRequested);
@@ -179,16 +177,21 @@ TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
     EXPECT_FALSE(schedules.canScheduleChat(a.id));
     schedules.scheduleChat(text(a.id));
     workspace.setLoadingWorkspace(false);
-    host.quitting = true;
-    EXPECT_FALSE(schedules.canScheduleChat(a.id));
-    host.quitting = false;
+    {
+        TessalQuitState quitting;
+        quitting.beginQuit();
+        TessalChatActionsState quittingActions{host, actionsCollaborators(&quitting)};
+        TessalChatSchedulingModel whileQuitting(host, {executor, &tasks, &quittingActions, &navigation, &sidebar,
+                                                       &composer, &workspace, &modelSelection, &downloads, &voice});
+        EXPECT_FALSE(whileQuitting.canScheduleChat(a.id));
+    }
     EXPECT_TRUE(schedules.canScheduleChat(a.id));
     EXPECT_EQ(spy.count(), 0);
 
     // Tasks that could not be read take no new one.
     TessalScheduledTasksModel unreadable;
     TessalChatSchedulingModel refusing(
-        host, {executor, &host.list, &unreadable, &runs, &actions, &navigation, &sidebar, &composer, &attachments,
+        host, {executor, &host.chatList, &unreadable, &runs, &actions, &navigation, &sidebar, &composer, &attachments,
                &workspace, &modelSelection, &downloads, &voice});
     EXPECT_FALSE(refusing.canScheduleChat(a.id));
 }
@@ -200,10 +203,10 @@ TEST_F(ChatSchedulingModel, AResultOpensItsChatInTheWorkspace) {
     schedules.openScheduledResult(text(Uuid::random()));
     EXPECT_FALSE(navigation.showScheduledTasks());
     EXPECT_EQ(navigation.destination(), TessalAppDestination::settings);
-    EXPECT_FALSE(host.list.selectedID());
+    EXPECT_FALSE(host.chatList.selectedID());
     schedules.openScheduledResult(text(a.id));
     EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
-    EXPECT_EQ(host.list.selectedID(), a.id);
+    EXPECT_EQ(host.chatList.selectedID(), a.id);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST_F(ComputerHandOff, OtherRequestsStayChatReplies) {
          [](TracedAppModel& app) { app.agentTools()->setAutomaticRequestRouting(false); }},
         {"a skill command", "Press the button in Target with $tidy", ComposerMode::chat, {}},
         {"about a snapshot", "", ComposerMode::chat,
-         [snapshot](TracedAppModel& app) { app.chatActions()->discussSnapshot(snapshot); }},
+         [snapshot](TracedAppModel& app) { app.conversationsModel()->actions()->discussSnapshot(snapshot); }},
     };
     int expected = 0;
     for (const auto& row : rows) {

@@ -427,7 +427,7 @@ TEST_F(SendGates, SelectingChats) {
     EXPECT_EQ(model->selectedConversationID(), a);
     EXPECT_EQ(model->composer()->draft(), "");
     EXPECT_EQ(model->composer()->mode(), ComposerMode::chat);
-    EXPECT_EQ(model->selectedMessages()->rowCount(), 2);
+    EXPECT_EQ(model->conversationsModel()->messages()->rowCount(), 2);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "Platform/MainExecutor.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/LinkedChats/TessalLinkedChats.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatsHost.h"
@@ -23,7 +25,9 @@ namespace {
 
 class FakeHost : public TessalSendingHost, public TessalLinkedChatsHost {
 public:
-    std::vector<Conversation> conversations;
+    // The linked chats read the same chats.
+    TessalChatList chatList;
+    std::vector<Conversation>& conversations = chatList.items();
     std::optional<Uuid> selected;
     bool quitting = false;
     bool scheduled = false;
@@ -145,7 +149,8 @@ public:
     TessalComputerWorkState computerWork;
     TessalComposerAttachmentState attachments;
     FakeHost host;
-    TessalLinkedChats linkedChats{host};
+    TessalQuitState quit;
+    TessalLinkedChats linkedChats{host, {&host.chatList, &quit}};
     TessalSendingModel model{{.executor = executor,
                               .foregroundRun = run,
                               .composer = &composer,

@@ -84,7 +84,7 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved) {
     sendInChat("Hello there");
     ASSERT_TRUE(model->isGenerating());
     EXPECT_EQ(model->composer()->draft(), "");
-    EXPECT_EQ(model->selectedMessages()->rowCount(), 2);
+    EXPECT_EQ(model->conversationsModel()->messages()->rowCount(), 2);
     waitUntilIdle();
 
     const auto& chat = selected();
@@ -99,7 +99,7 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Preparing the request", "Preparing conversation context",
                                                 "Requesting a response", "Writing the response", "Response ready"}));
     EXPECT_EQ(model->statusMessage(), "Reply ready · On this computer");
-    const auto index = model->selectedMessages()->index(1);
+    const auto index = model->conversationsModel()->messages()->index(1);
     EXPECT_EQ(index.data(TessalConversationMessagesModel::ContentRole).toString(), "Hello there");
     EXPECT_EQ(index.data(TessalConversationMessagesModel::LatestActivityTitleRole).toString(), "Response ready");
     EXPECT_FALSE(index.data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
@@ -120,7 +120,7 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndEachGateChangesOnce) {
     makeModel();
     model->conversationsModel()->selectComposerMode("Chat");
     model->composer()->setDraft("Hello there");
-    auto* messages = model->selectedMessages();
+    auto* messages = model->conversationsModel()->messages();
     std::vector<bool> liveOnArrival;
     // Gone before the counts are: the model outlives this test's body.
     QObject listening;
@@ -195,7 +195,7 @@ TEST_F(Sending, ARunsStartAndEndTellTheViewsOfTheRunningReplyAlone) {
     waitUntilIdle();
     sendInChat("Second question");
     waitUntilIdle();
-    auto* messages = model->selectedMessages();
+    auto* messages = model->conversationsModel()->messages();
     ASSERT_EQ(messages->rowCount(), 4);
     std::vector<std::pair<int, int>> told;
     QObject listening;
@@ -220,8 +220,11 @@ TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt) {
     makeModel();
     sendInChat("Tell me more");
     executor->runUntil([this] { return model->selectedConversation()->messages.back().content == "Partial text"; });
-    EXPECT_TRUE(
-        model->selectedMessages()->index(1).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
+    EXPECT_TRUE(model->conversationsModel()
+                    ->messages()
+                    ->index(1)
+                    .data(TessalConversationMessagesModel::IsResponseActivityLiveRole)
+                    .toBool());
     model->sending()->stopGeneration();
     EXPECT_FALSE(model->isGenerating());
     EXPECT_EQ(model->statusMessage(), "Response stopped. Any partial reply has been saved.");
@@ -265,7 +268,7 @@ TEST_F(Sending, AStopDuringTheProjectListingShowsNothingOfTheReply) {
     // The stop comes with the first redraw that shows the context being prepared: the
     // listing is under way, still to come, or done with the request gone.
     bool stopSent = false;
-    QObject::connect(model->selectedMessages(), &QAbstractItemModel::dataChanged, model.get(), [&, this] {
+    QObject::connect(model->conversationsModel()->messages(), &QAbstractItemModel::dataChanged, model.get(), [&, this] {
         const auto& messages = model->selectedConversation()->messages;
         const auto& activity = messages.back().activity;
         if (!stopSent && model->isGenerating() && activity &&

@@ -7,44 +7,70 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/FakeChatActionsHost.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
+#include "TessalApp/Conversations/TessalConversationsModel.h"
+#include "TessalApp/Conversations/TessalHistorySaves.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
+#include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
-// The conversation windows' model over a stand-in of the application: saved chats, the
-// main window's gate, and side chats that the host starts or refuses.
+// The conversation windows' model over a chat list of its own, the chats' model for the
+// main window's gate, and a stand-in of the application whose host starts or refuses
+// side chats.
 
 namespace tessal::test {
 namespace {
 
 class FakeConversationWindowsHost : public TessalConversationWindowsHost {
 public:
-    std::vector<Conversation> conversations;
+    // The shared chat list the model takes beside this host.
+    TessalChatList chatList;
+    std::vector<Conversation>& conversations = chatList.items();
     std::unordered_set<TessalNotificationResponseID> live;
-    bool mayOpenInMain = true;
     bool mayStartSideChat = true;
     std::optional<Uuid> selected;
     std::vector<std::string> calls;
 
-    const std::vector<Conversation>& chats() const override { return conversations; }
     bool isLiveResponse(const TessalNotificationResponseID& id) const override { return live.contains(id); }
     bool canOpenSideChatFrom(const Uuid&) const override { return mayStartSideChat; }
-    bool canOpenSideChatInMain(const Uuid&) const override { return mayOpenInMain; }
     void selectChatWithProject(const Uuid& id) override { selected = id; }
     std::optional<Uuid> startSideChat(const Uuid& id) override {
         calls.push_back("start " + id.text());
         return mayStartSideChat ? std::optional(Uuid::random()) : std::nullopt;
     }
     void closeSideChatWindow(const Uuid& id) override { calls.push_back("close " + id.text()); }
+};
+
+// The chats' side of the main window's gate, where nothing else holds the window.
+class OpenChatsHost : public TessalConversationsHost, public TessalHistorySavesHost {
+public:
+    void setSelectedConversationID(std::optional<Uuid>) override {}
+    void selectChatWithProject(const Uuid&) override {}
+    void leaveForegroundChat() override {}
+    void setForceConversationNextSend(bool) override {}
+    bool isRunningScheduledTask() const override { return false; }
+    bool isSideChatAnswering(const Uuid&) const override { return false; }
+    bool isImportingAttachments() const override { return false; }
+    const std::string& sendDraft() const override { return draft; }
+    bool selectedProjectBindingMatches() const override { return true; }
+    bool selectedProjectSourceFolderIsAttached() const override { return true; }
+    bool canQueueFollowUp() const override { return true; }
+    void historyWritten() override {}
+
+    std::string draft;
 };
 
 class ConversationWindowsModel : public ::testing::Test {
@@ -74,10 +100,26 @@ protected:
     FakeChatActionsHost actionsHost{sidebar};
     TessalChatActionsState actions{
         actionsHost,
-        {executor, run, defaults, &sidebar, &composer, &attachments, &workspace, &computerWork, &tasks, &navigation}};
+        {executor, run, defaults, &actionsHost.chatList, &actionsHost.quit, &actionsHost.statusLines, &sidebar,
+         &composer, &attachments, &workspace, &computerWork, &tasks, &navigation}};
     TessalModelSelectionModel modelSelection;
     FakeConversationWindowsHost host;
-    TessalConversationWindowsModel windows{host, {executor, &actions, &modelSelection}};
+    // The main window's gate is the chats' model's, over the same chats.
+    OpenChatsHost chatsHost;
+    TemporaryDirectory folder;
+    TessalQuitState quit;
+    TessalStatusLines statusLines;
+    TessalHistorySaves history{
+        chatsHost,
+        {executor, std::make_shared<ManualSleeper>(), TessalConversationHistoryStore{folder / "conversations.json"},
+         &host.chatList, &quit, &statusLines}};
+    TessalVoiceModel voice;
+    TessalModelDownloads downloads;
+    TessalConversationsModel conversations{
+        chatsHost,
+        {executor, run, &host.chatList, &quit, &history, nullptr, &actions, &navigation, &statusLines, &sidebar,
+         &composer, &attachments, &workspace, &computerWork, &voice, &modelSelection, &downloads}};
+    TessalConversationWindowsModel windows{host, {executor, &host.chatList, &conversations, &actions, &modelSelection}};
 };
 
 TEST_F(ConversationWindowsModel, AWindowReadsItsChatThroughTheHost) {
@@ -103,12 +145,12 @@ TEST_F(ConversationWindowsModel, AWindowReadsItsChatThroughTheHost) {
 }
 
 TEST_F(ConversationWindowsModel, OpeningInTheMainWindowAsksTheGateFirst) {
-    host.mayOpenInMain = false;
+    composer.setDraft("Unsent");  // an unsent draft holds the main window
     EXPECT_FALSE(windows.canOpenInMain(chatText()));
     EXPECT_FALSE(windows.openInMain(chatText()));
     EXPECT_EQ(host.selected, std::nullopt);
 
-    host.mayOpenInMain = true;
+    composer.setDraft({});
     EXPECT_TRUE(windows.openInMain(chatText()));
     EXPECT_EQ(host.selected, host.conversations[0].id);
     EXPECT_FALSE(windows.openInMain(QStringLiteral("not an id")));

@@ -50,7 +50,7 @@ protected:
         engine.release();
         if (model) {
             std::vector<TessalRunHandle> handles = model->foregroundRun()->shutdown();
-            for (const auto& [id, session] : model->conversationWindows()->sessions())
+            for (const auto& [id, session] : model->sideChats()->windows()->sessions())
                 if (auto handle = session->stop()) handles.push_back(*handle);
             for (const auto& handle : handles) executor->runUntil([&handle] { return handle.isDone(); });
             executor->runUntilIdle();
@@ -81,7 +81,7 @@ protected:
             if (conversation.id == id) return &conversation;
         return nullptr;
     }
-    TessalSideChatSession* session(const Uuid& id) const { return model->conversationWindows()->session(id); }
+    TessalSideChatSession* session(const Uuid& id) const { return model->sideChats()->windows()->session(id); }
     void waitIdle(TessalSideChatSession* side) {
         executor->runUntil([side] { return !side->isGenerating(); });
         executor->runUntilIdle();
@@ -439,11 +439,11 @@ TEST_F(SideChats, DeletingAChatDropsItsSessionUnlessItAnswers) {
     engine.stream("/api/chat", {piece("x")}, true, 1);
     session(*created)->setDraft("Question");
     session(*created)->send();
-    model->chatActions()->deleteConversation(*created);
+    model->conversationsModel()->actions()->deleteConversation(*created);
     EXPECT_TRUE(find(*created)) << "a streaming side chat is not deleted";
     model->sideChats()->closeSideChatWindow(*created);
     EXPECT_EQ(model->sideChats()->sessionCount(), 1) << "closing the window keeps the session";
-    model->chatActions()->deleteConversation(*created);
+    model->conversationsModel()->actions()->deleteConversation(*created);
     EXPECT_FALSE(find(*created));
     EXPECT_EQ(model->sideChats()->sessionCount(), 0);
 }

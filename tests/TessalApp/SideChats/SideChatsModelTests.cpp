@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QSignalSpy>
 #include <condition_variable>
 #include <mutex>
 
@@ -14,6 +16,7 @@
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/FakeChatActionsHost.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
@@ -25,11 +28,12 @@
 #include "TessalApp/Sidebar/TessalSidebarHost.h"
 #include "TessalApp/Sidebar/TessalSidebarModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
-// The side chats' model over a stand-in of the application: its chats, their saves and
-// the error line. A side chat answers through a provider that streams its first piece
+// The side chats' model over a chat list, its saves and the error line of its own, and a
+// stand-in of the application. A side chat answers through a provider that streams its first piece
 // and holds the rest until the test lets it go, and the sidebar reads whether it works
 // as the application wires it, through the side chats' model.
 
@@ -38,37 +42,37 @@ namespace {
 
 class FakeHost : public TessalSideChatsHost {
 public:
-    std::vector<Conversation> saved;
-    std::optional<Uuid> selected;
-    bool shuttingDown = false;
+    // The shared chat list, quit state and status lines the model takes beside this host;
+    // the chats' saves and announcements are counted here.
+    FakeHost() {
+        chatList.setSaves({{}, {}, [this] {
+                               ++saves;
+                               if (!savesSucceed) statusLines.setErrorMessage("The history could not be saved.");
+                               return savesSucceed;
+                           }});
+        QObject::connect(&chatList, &TessalChatList::changed, [this] { ++chatsChanges; });
+    }
+
+    TessalChatList chatList;
+    std::vector<Conversation>& saved = chatList.items();
+    TessalQuitState quit;
+    TessalStatusLines statusLines;
     bool savesSucceed = true;
     int inserted = 0;
     int withdrawn = 0;
     int sidebarChanges = 0;
     int saves = 0;
     int chatsChanges = 0;
-    int inputChanges = 0;
-    std::optional<std::string> errorMessage;
 
-    bool isQuitting() const override { return shuttingDown; }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
-    const std::vector<Conversation>& chats() const override { return saved; }
-    Conversation* conversation(const Uuid& id) override {
-        for (auto& chat : saved)
-            if (chat.id == id) return &chat;
-        return nullptr;
+    std::optional<std::string> errorMessage() const {
+        return statusLines.error() ? std::optional(statusLines.error()->message) : std::nullopt;
     }
-    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override {
-        if (auto* chat = conversation(conversationID))
-            for (auto& message : chat->messages)
-                if (message.id == messageID) return &message;
-        return nullptr;
-    }
-    void sideChatsInsertConversation(const Conversation& chat) override {
+    Conversation* conversation(const Uuid& id) { return chatList.edit(id); }
+    void insertChatBeforeSave(const Conversation& chat) override {
         ++inserted;
         saved.insert(saved.begin(), chat);
     }
-    void sideChatsWithdrawConversation(const Uuid& id) override {
+    void withdrawChat(const Uuid& id) override {
         ++withdrawn;
         std::erase_if(saved, [&id](const Conversation& chat) { return chat.id == id; });
     }
@@ -79,19 +83,6 @@ public:
         organization->setSidebarOrganization(std::move(changed));
         return true;
     }
-    bool saveHistory() override {
-        ++saves;
-        if (!savesSucceed) errorMessage = "The history could not be saved.";
-        return savesSucceed;
-    }
-    std::optional<std::string> sideChatsErrorMessage() const override { return errorMessage; }
-    void sideChatsSetErrorMessage(const std::string& message) override { errorMessage = message; }
-    void chatsChanged() override { ++chatsChanges; }
-    void conversationChanged(const Uuid&) override {}
-    void tellMessageChanged(const Uuid&, const Uuid&) override {}
-    void selectedContentChanged(const Uuid&) override {}
-    void selectedLivenessChanged() override {}
-    void sideChatsInputChanged() override { ++inputChanges; }
     std::optional<std::string> linkedChatContext(std::string_view, const Uuid&) const override { return std::nullopt; }
 
     TessalSidebarState* organization = nullptr;
@@ -99,17 +90,11 @@ public:
 
 class NoWindowsHost : public TessalConversationWindowsHost {
 public:
-    explicit NoWindowsHost(FakeHost& chats) : chats_(chats) {}
-    const std::vector<Conversation>& chats() const override { return chats_.saved; }
     bool isLiveResponse(const TessalNotificationResponseID&) const override { return false; }
     bool canOpenSideChatFrom(const Uuid&) const override { return false; }
-    bool canOpenSideChatInMain(const Uuid&) const override { return false; }
     void selectChatWithProject(const Uuid&) override {}
     std::optional<Uuid> startSideChat(const Uuid&) override { return std::nullopt; }
     void closeSideChatWindow(const Uuid&) override {}
-
-private:
-    FakeHost& chats_;
 };
 
 // The sidebar asks the side chats' model whether a chat answers, as the application does.
@@ -190,7 +175,7 @@ public:
         chat.mode = "Chat";
         chat.messages = {ChatMessage::make("user", "Plan the trip"), ChatMessage::make("assistant", "By train.")};
         host.saved.push_back(chat);
-        host.selected = chat.id;
+        host.chatList.setSelectedID(chat.id);
         host.organization = &sidebarState;
         // Generating changes as the sidebar's view state sees them: with what the sidebar reads then.
         QObject::connect(&windows, &TessalConversationWindowsModel::generatingChanged, [this] {
@@ -245,13 +230,24 @@ public:
     TessalScheduledTasksModel scheduledTasks;
     TessalAppNavigationState navigation;
     FakeChatActionsHost actionsHost{sidebarState};
-    TessalChatActionsState actions{actionsHost,
-                                   {executor, run, defaults, &sidebarState, &composer, &attachments, &workspace,
-                                    &computerWork, &scheduledTasks, &navigation}};
+    TessalChatActionsState actions{
+        actionsHost,
+        {executor, run, defaults, &actionsHost.chatList, &actionsHost.quit, &actionsHost.statusLines, &sidebarState,
+         &composer, &attachments, &workspace, &computerWork, &scheduledTasks, &navigation}};
+    // The chat menus' changes, as the side chats ask for them.
+    QSignalSpy menuChanges{&actions, &TessalChatActionsState::menuChanged};
     FakeHost host;
-    NoWindowsHost windowsHost{host};
-    TessalConversationWindowsModel windows{windowsHost, {executor, &actions, &selection}};
-    TessalSideChatsModel model{{executor, run, &selection, &sidebarState, &composer, &computerWork, &windows, &host}};
+    // The selected chat's rows: none here.
+    TessalConversationMessagesModel selectedMessages{
+        {[]() -> const std::vector<ChatMessage>* { return nullptr; }, [](const ChatMessage&) { return false; },
+         [executor = executor](std::function<void()> work) { executor->post(std::move(work)); },
+         [](const ChatMessage&) { return std::vector<std::string>{}; }}};
+    NoWindowsHost windowsHost;
+    // No window opens in the main one here: the windows take no chats' model.
+    TessalConversationWindowsModel windows{windowsHost, {executor, &host.chatList, nullptr, &actions, &selection}};
+    TessalSideChatsModel model{host,
+                               {executor, run, &host.chatList, &host.quit, &host.statusLines, &selection, &sidebarState,
+                                &composer, &computerWork, &windows, &selectedMessages, &actions}};
     AnsweringSidebarHost sidebarHost{model};
     // The sidebar reads only whether a chat works; none of its chats is selected.
     TessalChatList sidebarChats;
@@ -275,17 +271,17 @@ TEST_F(SideChatsModel, ACreationWithoutAConnectedModelIsRefusedBeforeItChangesAn
         {"a chat that is gone", [] { return Uuid::random(); }},
         {"while quitting",
          [&] {
-             host.shuttingDown = true;
+             host.quit.beginQuit();
              return host.saved.front().id;
          }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        host.errorMessage.reset();
+        host.statusLines.setError(std::nullopt);
         const Uuid source = row.source();
         EXPECT_FALSE(model.canCreateSideChat(source));
         EXPECT_FALSE(model.newSideChat(source));
-        EXPECT_EQ(host.errorMessage, std::optional<std::string>("Connect a model before starting a side chat."));
+        EXPECT_EQ(host.errorMessage(), std::optional<std::string>("Connect a model before starting a side chat."));
         EXPECT_EQ(host.saved.size(), 1u);
         EXPECT_EQ(host.inserted + host.sidebarChanges + host.saves, 0);
     }
@@ -314,7 +310,7 @@ TEST_F(SideChatsModel, ACreatedSideChatIsSavedFirstWithASnapshotOfItsSourceAndAS
     EXPECT_EQ(session->configuration().model, "qwen3");
     EXPECT_NE(session->context().snapshot.find("user: Plan the trip\n\nassistant: By train."), std::string::npos);
     EXPECT_FALSE(session->isGenerating());
-    EXPECT_FALSE(host.errorMessage);
+    EXPECT_FALSE(host.errorMessage());
 }
 
 TEST_F(SideChatsModel, ASideChatThatCannotBeSavedIsTakenBackWithTheSidebarAsItWas) {
@@ -327,14 +323,17 @@ TEST_F(SideChatsModel, ASideChatThatCannotBeSavedIsTakenBackWithTheSidebarAsItWa
     EXPECT_EQ(sidebarState.sidebarOrganization(), before);
     EXPECT_EQ(model.sessionCount(), 0);
     EXPECT_EQ(host.chatsChanges, 0);
-    EXPECT_EQ(host.errorMessage, std::optional<std::string>("The history could not be saved."));
+    EXPECT_EQ(host.errorMessage(), std::optional<std::string>("The history could not be saved."));
 }
 
 TEST_F(SideChatsModel, AnAnswerStreamsIntoItsMessageAndTheSidebarShowsItWorkingUntilItEnds) {
     auto* session = create();
     ASSERT_NE(session, nullptr);
     const int savesBefore = host.saves;
+    QCoreApplication::processEvents();
+    menuChanges.clear();
     ask(session, "  And the hotel?  ");
+    QCoreApplication::processEvents();
     EXPECT_TRUE(provider->lastQuestion().starts_with("And the hotel?\n\n")) << provider->lastQuestion();
     EXPECT_NE(provider->lastQuestion().find("assistant: By train."), std::string::npos)
         << "the first question takes the source's snapshot along";
@@ -350,6 +349,7 @@ TEST_F(SideChatsModel, AnAnswerStreamsIntoItsMessageAndTheSidebarShowsItWorkingU
 
     provider->release();
     executor->runUntil([session] { return !session->isGenerating(); });
+    QCoreApplication::processEvents();
     EXPECT_EQ(answer()->content, "Hello");
     ASSERT_TRUE(answer()->activity);
     EXPECT_EQ(answer()->activity->state(), ResponseActivity::State::completed);
@@ -358,7 +358,7 @@ TEST_F(SideChatsModel, AnAnswerStreamsIntoItsMessageAndTheSidebarShowsItWorkingU
     EXPECT_FALSE(model.isSideChatResponseLive(*sideChat, answer()->id));
     EXPECT_EQ(working, (std::vector<bool>{true, false}));
     EXPECT_FALSE(sidebar.isSidebarConversationActive(*sideChat));
-    EXPECT_GE(host.inputChanges, 2) << "the chat menus' gates are asked again at both ends";
+    EXPECT_GE(menuChanges.count(), 2) << "the chat menus' gates are asked again at both ends";
     EXPECT_TRUE(session->errorMessageText().isEmpty());
 }
 

@@ -20,7 +20,7 @@ Rectangle {
     readonly property bool pending: rowState.pending === true
     readonly property bool generating: rowState.generating === true
     readonly property bool canReorder: rowState.canReorder === true
-    readonly property string selectedConversationID: appModel ? appModel.selectedConversationID : ""
+    readonly property string selectedConversationID: appModel ? appModel.conversations.selectedID : ""
     readonly property bool draggable: canReorder && selectedConversationID.length > 0
     readonly property var composerModel: appModel ? appModel.composer : null
     property bool isDropTarget: false

@@ -17,7 +17,7 @@ Rectangle {
     // False while the window is hidden or minimised: live rows stop their clock then.
     property bool shown: true
 
-    readonly property var windows: App.model ? App.model.conversationWindows : null
+    readonly property var windows: App.model ? App.model.sideChats.windows : null
     readonly property int version: windows ? windows.version : -1
     readonly property bool available: windows !== null && version >= 0 && windows.exists(conversationID)
     readonly property var session: windows !== null && version >= 0 ? windows.sessionFor(conversationID) : null

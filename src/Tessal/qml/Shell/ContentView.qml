@@ -170,7 +170,7 @@ Item {
             return root.model !== null && !reviewPresenter.otherSheetShown && root.model.integrations.mcpConnections.canPresentReview()
         }
         active: connections !== null && connections.pendingReview.id !== undefined
-                && root.model.selectedConversationID !== undefined && canPresent()
+                && root.model.conversations.selectedID !== undefined && canPresent()
         viewFile: Qt.resolvedUrl("../Integrations/MCPActionReviewSheet.qml")
         properties: ({ connections: reviewPresenter.connections, canRespond: reviewPresenter.canPresent,
                        transientParent: root.Window.window })

@@ -24,7 +24,7 @@ ApplicationWindow {
     onViewStateChanged: refresh()
     onSearchChanged: refresh()
     Connections {
-        target: window.viewState && window.viewState.appModel ? window.viewState.appModel.chatActions : null
+        target: window.viewState && window.viewState.appModel ? window.viewState.appModel.conversations.actions : null
         function onMenuChanged() { window.refresh() }
     }
 

@@ -16,7 +16,7 @@ SafeMenu {
     property bool usesKeyboardShortcuts: false
     property bool showsDelete: false
     readonly property var appModel: App.model
-    readonly property var actionsModel: appModel ? appModel.chatActions : null
+    readonly property var actionsModel: appModel ? appModel.conversations.actions : null
     // Read when the menu opens and while it is open, or always where its shortcuts work.
     property var entries: ({available: false, sections: []})
     readonly property bool available: entries.available === true
@@ -143,7 +143,7 @@ SafeMenu {
             text: Texts.get("headerNewSideChat", "New side chat")
             enabled: actions.entries.canCreateSideChat === true
             onTriggered: {
-                const windows = actions.appModel ? actions.appModel.conversationWindows : null
+                const windows = actions.appModel ? actions.appModel.sideChats.windows : null
                 const created = windows ? windows.newSideChat(actions.conversationID) : ""
                 if (created.length > 0)
                     App.windows.openConversation(created)

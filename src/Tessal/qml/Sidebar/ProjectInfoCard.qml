@@ -20,7 +20,7 @@ Rectangle {
     onPathChanged: refresh()
     Component.onCompleted: refresh()
     Connections {
-        target: card.viewState && card.viewState.appModel ? card.viewState.appModel.chatActions : null
+        target: card.viewState && card.viewState.appModel ? card.viewState.appModel.conversations.actions : null
         function onMenuChanged() { card.refresh() }
     }
     readonly property var folders: info.folders || []

@@ -69,7 +69,7 @@ Rectangle {
     Connections {
         target: sidebar.appModel
         function onSelectedConversationIDChanged() {
-            sidebar.pendingReveal = sidebar.appModel.selectedConversationID || ""
+            sidebar.pendingReveal = sidebar.appModel.conversations.selectedID || ""
             sidebar.revealSelectedChat()
         }
     }
@@ -174,7 +174,7 @@ Rectangle {
             target: deleteDialog.item
             function onConfirmed(id) {
                 if (sidebar.appModel)
-                    sidebar.appModel.chatActions.chooseChatMenuEntry(id, "delete")
+                    sidebar.appModel.conversations.actions.chooseChatMenuEntry(id, "delete")
             }
         }
     }

@@ -20,8 +20,8 @@ ColumnLayout {
         if (!model)
             return { projectToolsEnabled: false, sideChatConversationID: "" }
         model.composer.mode
-        model.selectedConversationID
-        model.conversationWindows.version
+        model.conversations.selectedID
+        model.sideChats.windows.version
         return WorkspaceToolsAvailability.read(model)
     }
     readonly property bool projectTools: availability.projectToolsEnabled === true
@@ -43,7 +43,7 @@ ColumnLayout {
         const source = WorkspaceToolsAvailability.read(model).sideChatConversationID
         if (!source)
             return
-        const created = model.conversationWindows.newSideChat(source)
+        const created = model.sideChats.windows.newSideChat(source)
         if (created.length > 0 && App.windows)
             App.windows.openConversation(created)
     }

@@ -73,7 +73,7 @@ Item {
         Accessible.role: line.isHeading ? Accessible.Heading : Accessible.StaticText
         Accessible.name: line.isPlain ? text : length >= 0 ? getText(0, length) : ""
         Accessible.ignored: line.kind === "blank" || line.isAwaited
-        onLinkActivated: link => LinkOpener.open(link, App.model ? App.model.chatActions : null)
+        onLinkActivated: link => LinkOpener.open(link, App.model ? App.model.conversations.actions : null)
 
         TextSpacing {
             document: lineText.textDocument

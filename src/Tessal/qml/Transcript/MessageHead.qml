@@ -186,9 +186,9 @@ Item {
             messageID: head.messageID
             onOpenActivity: function (entryID, subagentID) {
                 const model = App.model
-                if (!model || !model.selectedConversationID || !model.activity)
+                if (!model || !model.conversations.selectedID || !model.activity)
                     return
-                model.activity.openActivity(model.selectedConversationID, head.messageID, subagentID, entryID)
+                model.activity.openActivity(model.conversations.selectedID, head.messageID, subagentID, entryID)
             }
         }
     }

@@ -11,8 +11,8 @@ Item {
 
     readonly property var model: App.model
     readonly property bool isChat: model !== null && model.composer.mode === "Chat"
-    readonly property bool selectedConversationHasMessages: model !== null && model.selectedMessages.count > 0
-    readonly property bool showsWelcome: !model || model.selectedConversationID.length === 0
+    readonly property bool selectedConversationHasMessages: model !== null && model.conversations.messages.count > 0
+    readonly property bool showsWelcome: !model || model.conversations.selectedID.length === 0
                                          || !selectedConversationHasMessages
     readonly property real columnWidth: Math.max(0, Math.min(640, width - 56))
 
@@ -68,7 +68,7 @@ Item {
             active: !content.showsWelcome
             sourceComponent: ConversationView {
                 messages: rows
-                conversationID: content.model ? content.model.selectedConversationID : ""
+                conversationID: content.model ? content.model.conversations.selectedID : ""
                 latestResponseLive: rows.latestResponseLive
             }
         }

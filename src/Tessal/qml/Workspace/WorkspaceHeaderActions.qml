@@ -41,7 +41,7 @@ Row {
         ChatMenuActions {
             id: chatMenu
             objectName: "headerChatMenu"
-            conversationID: actions.model ? actions.model.selectedConversationID : ""
+            conversationID: actions.model ? actions.model.conversations.selectedID : ""
             usesKeyboardShortcuts: true
             onRenameRequested: id => headerSheets.requestRenameChat(id)
         }
