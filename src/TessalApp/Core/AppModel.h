@@ -153,9 +153,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
     Q_PROPERTY(tessal::TessalLinkedChats* linkedChats READ linkedChats CONSTANT)
     Q_PROPERTY(qint64 physicalMemoryBytes READ physicalMemoryBytes CONSTANT)
-    // Which responses run, with a change signal of its own (never for a token).
-    Q_PROPERTY(tessal::TessalForegroundRunState* foregroundRunState READ foregroundRunState CONSTANT)
-    // The send pipeline (Sending/TessalSendingModel.h).
+    // The send pipeline (Sending/TessalSendingModel.h), with which responses run as `run`.
     Q_PROPERTY(tessal::TessalSendingModel* sending READ sending CONSTANT)
     // Sending (Sending/, Conversations/): the selected chat's rows and the send gate.
     Q_PROPERTY(tessal::TessalConversationMessagesModel* selectedMessages READ selectedMessages CONSTANT)
@@ -309,7 +307,6 @@ public:
     TessalComputerWorkState* computerWork() const { return computerWork_; }
     // The agent's desktop tools and computer work (AgentTools/TessalComputerWorkRuns.h).
     TessalComputerWorkRuns* computerWorkRuns() const { return computerWorkRuns_; }
-    TessalForegroundRunState* foregroundRunState() const { return foregroundRunState_; }
     // The send pipeline: a response's writes, its routes and the stop.
     TessalSendingModel* sending() const { return sending_; }
     // The automation centre's model while it is open (Automation/TessalAutomationCentre.h).

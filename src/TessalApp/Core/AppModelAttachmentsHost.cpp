@@ -6,6 +6,6 @@ namespace tessal {
 
 std::optional<std::string> AppModel::Hosts::statusMessage() const { return app_.statusMessage(); }
 
-void AppModel::Hosts::attachmentsClearError() { setWorkspaceError(std::nullopt); }
+void AppModel::Hosts::attachmentsClearError() { app_.setWorkspaceError(std::nullopt); }
 
 }  // namespace tessal

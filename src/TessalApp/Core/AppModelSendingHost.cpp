@@ -4,16 +4,11 @@
 #include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Handoff/TessalChatHandoffModel.h"
-#include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceModel.h"
 
 namespace tessal {
-
-void AppModel::Hosts::suggestedQuestionsChanged() { app_.queue_->refresh(); }
-
-std::stop_token AppModel::Hosts::quitToken() const { return app_.quitState_->token(); }
 
 void AppModel::Hosts::openNewChat(const Conversation& chat) {
     app_.insertChat(chat, ChatAnnouncement::now);
@@ -32,14 +27,8 @@ void AppModel::Hosts::tellMessageChanged(const Uuid& conversationID, const Uuid&
     app_.conversationWindows_->messageChanged(conversationID, messageID, false);
 }
 
-bool AppModel::Hosts::isConversationModeLocked() const { return app_.conversationsModel_->isConversationModeLocked(); }
-
 bool AppModel::Hosts::isConversationModeCompatible(ComposerMode mode) const {
     return app_.conversationsModel_->isConversationModeCompatible(mode);
-}
-
-bool AppModel::Hosts::canRunInSelectedConversation(ComposerMode mode) const {
-    return app_.conversationsModel_->canRunInSelectedConversation(mode);
 }
 
 void AppModel::Hosts::releaseNewChatMode() { app_.conversationsModel_->releaseNewChatMode(); }

@@ -22,7 +22,7 @@ std::optional<std::string> AppModel::Hosts::sideChatsErrorMessage() const {
 }
 
 void AppModel::Hosts::sideChatsSetErrorMessage(const std::string& message) {
-    setWorkspaceError(TessalWorkspaceError{message, false});
+    app_.setWorkspaceError(TessalWorkspaceError{message, false});
 }
 
 void AppModel::Hosts::selectedContentChanged(const Uuid& messageID) {

@@ -1,10 +1,9 @@
 #pragma once
 
-// What the send pipeline needs of the rest of the application: the chats, the selection
-// and their saves, whether it quits or a scheduled task runs, the send gate and the
-// selected chat's mode rules, the web, the error and status lines, and what the other
-// features give a run (a hand-off, the desktop work, the project's events and folders)
-// and do when it ends.
+// What the send pipeline needs of the rest of the application beyond its collaborators
+// (the chats, the quit, the status lines): the chats' order and a new chat, whether a
+// scheduled task runs, the send gate, the web, and what the other features give a run (a
+// hand-off, the desktop work, the project's events and folders) and do when it ends.
 
 #include <filesystem>
 #include <functional>
@@ -23,8 +22,6 @@
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/AgentTools/TessalMacWorkContext.h"
 #include "TessalApp/AgentTools/TessalMacWorkRun.h"
-#include "TessalApp/Basics/ComposerMode.h"
-#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
 #include "TessalApp/Handoff/TessalChatHandoffTools.h"
@@ -36,7 +33,6 @@
 namespace tessal {
 
 class DevelopmentWorkspace;
-class TessalChromeBridgeClient;
 class TessalWebAccessing;
 struct TessalLoadedSkillContext;
 struct TessalSkillContextRequest;
@@ -45,33 +41,13 @@ class TessalSendingHost {
 public:
     virtual ~TessalSendingHost() = default;
 
-    virtual bool isQuitting() const = 0;
-    // Requested with the quit: an agent run checks it before each model request.
-    virtual std::stop_token quitToken() const = 0;
     virtual bool isRunningScheduledTask() const = 0;
-    virtual const std::vector<Conversation>& chats() const = 0;
-    virtual std::optional<Uuid> selectedChatID() const = 0;
-    virtual const Conversation* selectedConversation() const = 0;
-    // The chat or message for writing (the next save copies the chat again), or null.
-    virtual Conversation* conversation(const Uuid& id) = 0;
-    virtual ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) = 0;
-    // A message was added to or changed in the chat.
-    virtual void conversationChanged(const Uuid& conversationID) = 0;
     // One message's look changed: the selected chat's rows and any window showing it.
     virtual void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) = 0;
     virtual void sortConversationsNewestFirst() = 0;
-    // True when saved; a failure is in the error line.
-    virtual bool saveHistory() = 0;
     // A new chat goes first in the list and becomes the selected one.
     virtual void openNewChat(const Conversation& chat) = 0;
     virtual std::optional<std::string> sidebarActiveProjectPath() const = 0;
-    // Writes at most once per 250 ms, always the latest state.
-    virtual void requestHistorySave() = 0;
-    // Writes the chats as they are now, on a worker; ordered with every other save.
-    virtual void saveHistoryInBackground() = 0;
-    virtual void setStatusMessage(std::optional<TessalShownText> message) = 0;
-    virtual void setWorkspaceError(std::optional<TessalWorkspaceError> error) = 0;
-    virtual void setErrorMessage(std::optional<TessalShownText> message) = 0;
 
     // The send: a hand-off request is routed instead (true when it was), and the gate.
     virtual bool routeChatHandoffIfRequested() = 0;
@@ -84,15 +60,11 @@ public:
     virtual std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const = 0;
     virtual void announceInstalledSkills() = 0;
 
-    // The selected chat: whether its mode is fixed, and which modes it may run in now.
-    virtual bool isConversationModeLocked() const = 0;
-    virtual bool isConversationModeCompatible(ComposerMode mode) const = 0;
-    virtual bool canRunInSelectedConversation(ComposerMode mode) const = 0;
     // A new chat held in Chat for background work returns to Work once that work ended.
     virtual void releaseNewChatMode() = 0;
 
+    // Read when a run starts: tests replace it after the model is built.
     virtual const std::shared_ptr<TessalWebAccessing>& webAccess() const = 0;
-    virtual const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const = 0;
 
     // What a run gets of the other features (main thread).
     virtual void startComputerWork(const std::string& prompt, AgentEffort effort,
@@ -121,8 +93,6 @@ public:
     virtual void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
                                          const std::optional<std::filesystem::path>& expectedURL,
                                          std::function<void()> done) = 0;
-    // A reply's suggested questions arrived: the composer's suggestion reads them.
-    virtual void suggestedQuestionsChanged() = 0;
 };
 
 }  // namespace tessal
