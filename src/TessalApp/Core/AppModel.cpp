@@ -397,6 +397,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                        composerAttachments_,
                                        mcpConnections_,
                                        appNavigation_,
+                                       chatHandoff_,
+                                       workspace_,
                                        interactions_,
                                        preferences_,
                                        chromeBridge_},

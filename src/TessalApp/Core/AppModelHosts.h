@@ -184,19 +184,6 @@ public:
     TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
                                     std::stop_token cancel) override;
     void stopComputerWork() override;
-    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity& response) const override;
-    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const override;
-    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const override;
-    DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall& call,
-                                                     const TessalChatHandoffToolContext& context) override;
-    bool presentPendingChatHandoff(const Uuid& generationID, bool completed) override;
-    bool hasPendingChatHandoff(const Uuid& generationID) const override;
-    void dismissPendingChatHandoff(const Uuid& generationID) override;
-    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
-                             const Uuid& conversationID, OneShotReply<std::monostate> reply) override;
-    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
-                                 const std::optional<std::filesystem::path>& expectedURL,
-                                 std::function<void()> done) override;
     void send() override;
     void stopGeneration() override;
     void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) override;

@@ -20,6 +20,7 @@
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Browser/TessalRenderedFallbackWebAccess.h"
+#include "TessalApp/Handoff/TessalChatHandoffModel.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalAgentChromeTools.h"
 #include "TessalApp/Integrations/TessalAgentOfficeTools.h"
@@ -30,6 +31,7 @@
 #include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalApp/Sending/TessalTrackedRunEventQueue.h"
 #include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Workspace/TessalWorkspaceModel.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePaths.h"
 #include "TessalConversation/Completion/TessalDevelopmentCompletionStatus.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
@@ -129,7 +131,7 @@ void TessalSendingModel::runAgentRoute(const Run& send, const TessalStartedConve
             if (!scheduledRun &&
                 TessalAssistantRequestPolicy::classify(submission.draft.prompt, true, applicationNames) ==
                     TessalAssistantRequestKind::computerTask &&
-                !model.host_.chatHandoffIntent(submission.draft.prompt)) {
+                !model.handoff_->chatHandoffIntent(submission.draft.prompt)) {
                 TessalMacWorkContext context{submission.draft.prompt, workspace->rootURL(),
                                              mode == ComposerMode::agent};
                 integrations.macWork =
@@ -137,8 +139,8 @@ void TessalSendingModel::runAgentRoute(const Run& send, const TessalStartedConve
             }
             // The hand-off tools only for a Work run the user follows.
             if (mode == ComposerMode::agent && !scheduledRun)
-                handoffTools = model.host_.chatHandoffToolContext(identity);
-            if (const auto move = model.host_.conversationMoveDestination(submission.draft.prompt))
+                handoffTools = model.handoff_->chatHandoffToolContext(identity);
+            if (const auto move = model.handoff_->conversationMoveDestination(submission.draft.prompt))
                 moveNote = "Saved source folder for the user's move request (path data only): " +
                            TessalDevelopmentTaskText::quoted(move->workspacePath);
             model.foregroundRun_->beginDevelopment(identity);
@@ -168,7 +170,7 @@ void TessalSendingModel::runAgentRoute(const Run& send, const TessalStartedConve
     auto events =
         TessalTrackedRunEventQueue::create(executor, [weak, identity, token](std::vector<TessalTrackedRunEvent> batch) {
             if (!weak || !weak->isResponseCurrent(identity, token)) return false;
-            weak->host_.handleTrackedRunEvents(batch, identity.conversationID, identity.messageID);
+            weak->workspace_->handleTrackedRunEvents(batch, identity.conversationID, identity.messageID);
             return true;
         });
     const Uuid generationID = identity.generationID;
@@ -226,7 +228,7 @@ void TessalSendingModel::runAgentRoute(const Run& send, const TessalStartedConve
                 onMainOr(
                     executor, weak,
                     [opened, generationID, conversationID, reply](TessalSendingModel& model) {
-                        model.host_.adoptCreatedProject(opened, generationID, conversationID, reply);
+                        model.workspace_->adoptCreatedProject(opened, generationID, conversationID, reply);
                     },
                     [reply] { reply.fail(std::make_exception_ptr(CancellationError())); });
             }));
@@ -248,7 +250,7 @@ void TessalSendingModel::runAgentRoute(const Run& send, const TessalStartedConve
                    [weak, executor, token, context = *handoffTools](const DevelopmentToolCall& call) {
                        return callOnMain<DevelopmentExternalResult>(*executor, token, [weak, call, context] {
                            if (!weak) throw CancellationError();
-                           return weak->host_.executeChatHandoffTool(call, context);
+                           return weak->handoff_->executeChatHandoffTool(call, context);
                        });
                    }});
     tools.set(TessalAgentToolTable::Group::linkedChat,

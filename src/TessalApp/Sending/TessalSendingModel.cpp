@@ -37,6 +37,8 @@ TessalSendingModel::TessalSendingModel(TessalSendingHost& host, Collaborators co
       composerAttachments_(collaborators.composerAttachments),
       mcpConnections_(collaborators.mcpConnections),
       appNavigation_(collaborators.appNavigation),
+      handoff_(collaborators.handoff),
+      workspace_(collaborators.workspace),
       interactions_(std::move(collaborators.interactions)),
       preferences_(std::move(collaborators.preferences)),
       chromeBridge_(std::move(collaborators.chromeBridge)) {}

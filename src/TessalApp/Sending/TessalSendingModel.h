@@ -37,6 +37,7 @@ namespace tessal {
 
 class MainExecutor;
 class ModelProvider;
+class TessalChatHandoffModel;
 class TessalChatList;
 class TessalChromeBridgeClient;
 class TessalHistorySaves;
@@ -63,6 +64,7 @@ class TessalQueueModel;
 class TessalVoiceModel;
 class TessalVoiceTurns;
 class TessalWorkspaceInspectorState;
+class TessalWorkspaceModel;
 class TessalWorkspaceState;
 class TessalSkillResourceTools;
 struct DevelopmentResult;
@@ -104,6 +106,9 @@ public:
         TessalComposerAttachmentState* composerAttachments = nullptr;
         MCPConnectionsModel* mcpConnections = nullptr;
         TessalAppNavigationState* appNavigation = nullptr;
+        // The hand-off a reply may ask for, and the project a run works in.
+        TessalChatHandoffModel* handoff = nullptr;
+        TessalWorkspaceModel* workspace = nullptr;
         std::shared_ptr<Interactions> interactions;
         std::shared_ptr<UserDefaults> preferences;
         std::shared_ptr<TessalChromeBridgeClient> chromeBridge;
@@ -282,6 +287,8 @@ private:
     TessalComposerAttachmentState* composerAttachments_ = nullptr;
     MCPConnectionsModel* mcpConnections_ = nullptr;
     TessalAppNavigationState* appNavigation_ = nullptr;
+    TessalChatHandoffModel* handoff_ = nullptr;
+    TessalWorkspaceModel* workspace_ = nullptr;
     std::shared_ptr<Interactions> interactions_;
     std::shared_ptr<UserDefaults> preferences_;
     std::shared_ptr<TessalChromeBridgeClient> chromeBridge_;

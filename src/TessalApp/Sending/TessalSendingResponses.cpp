@@ -13,6 +13,7 @@
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Conversations/TessalHistorySaves.h"
+#include "TessalApp/Handoff/TessalChatHandoffModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
@@ -132,12 +133,12 @@ void TessalSendingModel::finishGeneration(const Uuid& generationID, ResponseActi
     // A hand-off opens only over a saved reply, so that reply's end waits for its save;
     // any other end writes on a worker, the main thread taking only the snapshot.
     bool saved = true;
-    if (host_.hasPendingChatHandoff(generationID))
+    if (handoff_->hasPendingChatHandoff(generationID))
         saved = chats_->save();
     else
         history_->saveInBackground();
     // A reply that opened a hand-off leaves the queue to the user.
-    const bool handingOff = host_.presentPendingChatHandoff(generationID, completed && saved);
+    const bool handingOff = handoff_->presentPendingChatHandoff(generationID, completed && saved);
     queue_->finishQueuedMessageRun(completed && !handingOff);
     voiceTurns_->answerVoiceTurn(generationID, voiceAnswer, state, detail);
 }
@@ -154,7 +155,7 @@ void TessalSendingModel::stopGeneration() {
     computerWork_->clearOverlay(active->generationID);
     agentRequests_->dismissCommandApproval(active->generationID);
     agentRequests_->cancelPendingUserInput(std::optional(active->generationID));
-    host_.dismissPendingChatHandoff(active->generationID);
+    handoff_->dismissPendingChatHandoff(active->generationID);
     finishResponseActivity(ResponseActivity::State::stopped,
                            TessalAppText::string("statusStoppedByYou", "Stopped by you"), std::nullopt, *active);
     connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());

@@ -13,6 +13,7 @@
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Workspace/TessalWorkspaceModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Completion/TessalDevelopmentCompletionStatus.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
@@ -43,12 +44,12 @@ void TessalSendingModel::finishAgentRun(const TessalResponseIdentity& identity, 
     if (!isResponseCurrent(identity, token)) return;
     if (refreshFirst && chats_->selectedID() == identity.conversationID && workspaceState_->developmentWorkspace) {
         QPointer<TessalSendingModel> weak(this);
-        host_.refreshDevelopmentState(workspaceState_->developmentWorkspace, workspaceState_->workspaceURL(),
-                                      [weak, identity, token, result, mode, provider, prompt] {
-                                          if (weak)
-                                              weak->finishAgentRun(identity, token, result, mode, provider, prompt,
-                                                                   false);
-                                      });
+        workspace_->refreshDevelopmentState(workspaceState_->developmentWorkspace, workspaceState_->workspaceURL(),
+                                            [weak, identity, token, result, mode, provider, prompt] {
+                                                if (weak)
+                                                    weak->finishAgentRun(identity, token, result, mode, provider,
+                                                                         prompt, false);
+                                            });
         return;
     }
     inspector_->recordCompletedCommands(result.commands);
@@ -123,7 +124,7 @@ void TessalSendingModel::failConversationRun(const std::exception_ptr& failure, 
                 weak->finishConversationResponse(response, ResponseActivity::State::failed, description);
             };
             if (project && project->workspace)
-                host_.refreshDevelopmentState(project->workspace, project->url, std::move(finish));
+                workspace_->refreshDevelopmentState(project->workspace, project->url, std::move(finish));
             else
                 finish();
             return;

@@ -20,12 +20,14 @@
 #include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Handoff/TessalChatHandoffModel.h"
 #include "TessalApp/LinkedChats/TessalLinkedChats.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalApp/Workspace/TessalWorkspaceModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
@@ -205,7 +207,7 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
         created.title = initialConversationTitle(prompt);
         created.updatedAt = now;
         if (workspaceState_->workspaceURL()) created.workspacePath = workspaceState_->workspaceURL()->string();
-        created.projectPath = host_.sidebarActiveProjectPath();
+        created.projectPath = workspace_->sidebarActiveProjectPath();
         created.mode = std::string(toRaw(composer_->mode()));
         host_.openNewChat(created);
     }
@@ -330,7 +332,7 @@ void TessalSendingModel::send() {
         else if (host_.isRunningScheduledTask() && TessalAssistantRequestPolicy::classify(prompt, true, *names) ==
                                                        TessalAssistantRequestKind::computerTask)
             requestKind = TessalAssistantRequestKind::computerTask;
-        if (requestKind == TessalAssistantRequestKind::computerTask && host_.chatHandoffIntent(prompt))
+        if (requestKind == TessalAssistantRequestKind::computerTask && handoff_->chatHandoffIntent(prompt))
             requestKind = TessalAssistantRequestKind::standard;
     }
     const bool computerHandOff = requestKind == TessalAssistantRequestKind::computerTask &&

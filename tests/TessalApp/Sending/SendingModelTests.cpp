@@ -52,19 +52,14 @@ public:
     void sortConversationsNewestFirst() override {}
     void releaseNewChatMode() override {}
     void stopComputerWork() override {}
-    bool presentPendingChatHandoff(const Uuid&, bool) override { return false; }
-    bool hasPendingChatHandoff(const Uuid&) const override { return false; }
-    void dismissPendingChatHandoff(const Uuid&) override {}
     void openNewChat(const Conversation& chat) override {
         list.items().insert(list.items().begin(), chat);
         list.setSelectedID(chat.id);
     }
-    std::optional<std::string> sidebarActiveProjectPath() const override { return std::nullopt; }
     bool routeChatHandoffIfRequested() override { return routesHandoff; }
     bool canSend() const override { return sendGateOpen; }
     bool forceConversationNextSend() const override { return false; }
     void setForceConversationNextSend(bool) override {}
-    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view) const override { return std::nullopt; }
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override {
         return nullptr;
     }
@@ -73,23 +68,6 @@ public:
     TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext&, const TessalResponseIdentity&,
                                     std::stop_token) override {
         return {};
-    }
-    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity&) const override { return {}; }
-    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view) const override {
-        return std::nullopt;
-    }
-    DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall&,
-                                                     const TessalChatHandoffToolContext&) override {
-        throw CancellationError();
-    }
-    void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>&, const Uuid&, const Uuid&) override {}
-    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace>, const Uuid&, const Uuid&,
-                             OneShotReply<std::monostate> reply) override {
-        reply.fail(std::make_exception_ptr(CancellationError()));
-    }
-    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>&,
-                                 const std::optional<std::filesystem::path>&, std::function<void()> done) override {
-        if (done) done();
     }
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return web; }
 
