@@ -277,5 +277,21 @@ TEST_F(QueueModel, TheRowsAndTheSuggestionAreAnnouncedOnlyWhenTheyChange) {
     EXPECT_TRUE(model.rows().value(first).toMap().value("pending").toBool());
 }
 
+// Each saved change of the queue is announced once, so that what derives from it reads it
+// again; a refused change announces nothing.
+TEST_F(QueueModel, EachSavedChangeOfTheQueueIsAnnouncedOnce) {
+    QSignalSpy saved(&model, &TessalQueueModel::savedStateChanged);
+    begin();
+    queue({"a", "b"});
+    EXPECT_EQ(saved.size(), 2);
+    EXPECT_FALSE(model.moveQueuedMessage(idAt(0), idAt(1), Uuid::random()));
+    EXPECT_EQ(saved.size(), 2);
+    EXPECT_TRUE(model.moveQueuedMessage(idAt(1), idAt(0), chat().id));
+    EXPECT_EQ(saved.size(), 3);
+    model.deleteQueuedMessage(idAt(0));
+    EXPECT_EQ(saved.size(), 4);
+    EXPECT_EQ(contents(), std::vector<std::string>{"a"});
+}
+
 }  // namespace
 }  // namespace tessal::test
