@@ -27,7 +27,7 @@ void TessalSidebarViewState::setAppModel(AppModel* model) {
         // run (the sidebar model's workChanged), and the open project.
         const auto work = &TessalSidebarViewState::followWork;
         stateConnections_ = {
-            connect(model_->foregroundRunState(), &TessalForegroundRunState::changed, this, work),
+            connect(model_->sending()->run(), &TessalForegroundRunState::changed, this, work),
             connect(model_->sideChats()->windows(), &TessalConversationWindowsModel::generatingChanged, this, work),
             connect(model_->schedules()->tasks(), &TessalScheduledTasksModel::changed, this, work),
             connect(model_->agentTools(), &TessalComputerWorkState::changed, this, work),

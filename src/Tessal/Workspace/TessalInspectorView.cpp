@@ -36,7 +36,7 @@ void TessalInspectorView::setAppModel(AppModel* model) {
             connect(inspector, &TessalWorkspaceInspectorState::changed, this, &TessalInspectorView::inspectorChanged),
             connect(model_->workspace()->state(), &TessalWorkspaceState::changed, this,
                     &TessalInspectorView::inspectorChanged),
-            connect(model_->foregroundRunState(), &TessalForegroundRunState::changed, this,
+            connect(model_->sending()->run(), &TessalForegroundRunState::changed, this,
                     [this] {
                         if (canRevert() != canRevert_) {
                             canRevert_ = canRevert();

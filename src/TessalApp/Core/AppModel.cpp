@@ -210,7 +210,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         if (chats_->isSelected(id)) selectedMessages_->synchronize();
     });
     activity_ = new TessalActivityModel({executor_, chats_, appNavigation_, selectedMessages_, agentRequests_}, this);
-    queue_ = new TessalQueueModel({executor_, composer_, foregroundRun_, handoff_, computerWork_, hosts_.get()}, this);
+    queue_ = new TessalQueueModel(
+        *hosts_, {executor_, chats_, quitState_, statusLines_, composer_, foregroundRun_, handoff_, computerWork_},
+        this);
+    // The queue's rows and suggestion follow its own saved changes at once.
+    connect(queue_, &TessalQueueModel::savedStateChanged, queue_, &TessalQueueModel::refresh);
     linkedChats_ = new TessalLinkedChats(*hosts_, {chats_, quitState_}, this);
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
@@ -402,8 +406,14 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         {executor_, foregroundRun_, chats_, quitState_, statusLines_, modelSelection_, sidebarState_, composer_,
          computerWork_, conversationWindows_, selectedMessages_, chatActions_},
         this);
-    sending_ = new TessalSendingModel({executor_,
+    sending_ = new TessalSendingModel(*hosts_,
+                                      {executor_,
+                                       chats_,
+                                       quitState_,
+                                       statusLines_,
+                                       history_.get(),
                                        foregroundRun_,
+                                       foregroundRunState_,
                                        composer_,
                                        computerWork_,
                                        linkedChats_,
@@ -421,9 +431,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                        composerAttachments_,
                                        mcpConnections_,
                                        appNavigation_,
+                                       chatHandoff_,
+                                       workspace_,
                                        interactions_,
                                        preferences_,
-                                       hosts_.get()},
+                                       chromeBridge_},
                                       this);
     // Whatever the chats' send, mode and queue gates read. A value derived from them is
     // computed again on each, in the same turn, and announced only when it changed.
@@ -455,7 +467,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         {[this] { return projects_->composerProjectMenu(); }, [this] { return modelMenu_->inferenceSelection(); }});
     followChatInputs(composer_->view(), &TessalComposerViewState::refresh);
     // The queue's rows and the suggestion: the selected chat's queue and last reply, the
-    // composer, the run and the send gate (and the queue's own changes, from its host).
+    // composer, the run and the send gate (and the queue's own saved changes, above).
     followChatInputs(queue_, &TessalQueueModel::refresh);
     // The chats' send and mode gates and whether the history may be written.
     followChatInputs(conversationsModel_, &TessalConversationsModel::refresh);

@@ -135,9 +135,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalLinkedChats* linkedChats READ linkedChats CONSTANT)
     // Side chats and their windows (SideChats/TessalSideChatsModel.h).
     Q_PROPERTY(tessal::TessalSideChatsModel* sideChats READ sideChats CONSTANT)
-    // Which responses run, with a change signal of its own (never for a token).
-    Q_PROPERTY(tessal::TessalForegroundRunState* foregroundRunState READ foregroundRunState CONSTANT)
-    // The send pipeline (Sending/TessalSendingModel.h).
+    // The send pipeline (Sending/TessalSendingModel.h), with which responses run as `run`.
     Q_PROPERTY(tessal::TessalSendingModel* sending READ sending CONSTANT)
     // The send and mode gates and whether the history is writable are read from
     // `conversations`; the inspector's gates from `workspace.panel`; the project tools and the approval mode
@@ -258,7 +256,6 @@ public:
     TessalComputerWorkState* agentTools() const { return computerWork_; }
     // The hand-off (Handoff/TessalChatHandoffModel.h); its flow is `handoff()->flow()`.
     TessalChatHandoffModel* handoff() const { return chatHandoff_; }
-    TessalForegroundRunState* foregroundRunState() const { return foregroundRunState_; }
     // The send pipeline: a response's writes, its routes and the stop.
     TessalSendingModel* sending() const { return sending_; }
     // The automation centre's model while it is open (Automation/TessalAutomationCentre.h).

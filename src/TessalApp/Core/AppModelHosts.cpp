@@ -10,10 +10,6 @@ void AppModel::Hosts::setSelectedConversationID(std::optional<Uuid> id) {
 
 bool AppModel::Hosts::saveHistory() { return app_.saveHistory(); }
 
-void AppModel::Hosts::setWorkspaceError(std::optional<TessalWorkspaceError> error) {
-    app_.setWorkspaceError(std::move(error));
-}
-
 void AppModel::Hosts::setErrorMessage(std::optional<TessalShownText> message) {
     app_.setErrorMessage(std::move(message));
 }
@@ -34,8 +30,6 @@ const Conversation* AppModel::Hosts::selectedConversation() const { return app_.
 
 void AppModel::Hosts::requestHistorySave() { app_.requestHistorySave(); }
 
-void AppModel::Hosts::saveHistoryInBackground() { app_.history_->saveInBackground(); }
-
 void AppModel::Hosts::handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events,
                                              const Uuid& conversationID, const Uuid& messageID) {
     app_.handleTrackedRunEvents(events, conversationID, messageID);
@@ -44,8 +38,6 @@ void AppModel::Hosts::handleTrackedRunEvents(const std::vector<TessalTrackedRunE
 std::optional<std::string> AppModel::Hosts::sidebarActiveProjectPath() const { return app_.sidebarActiveProjectPath(); }
 
 const std::shared_ptr<TessalWebAccessing>& AppModel::Hosts::webAccess() const { return app_.webAccess(); }
-
-const std::shared_ptr<TessalChromeBridgeClient>& AppModel::Hosts::chromeBridge() const { return app_.chromeBridge(); }
 
 bool AppModel::Hosts::historyIsWritable() const { return app_.historyIsWritable(); }
 

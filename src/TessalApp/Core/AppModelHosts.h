@@ -144,9 +144,8 @@ public:
     void applyProjectApprovalMode(TessalProjectApprovalModeSetting::Mode mode) override;
 
     // Core/AppModelQueueHost.cpp.
-    void queueStateChanged() override;
     bool canAcceptCompactionCommand() const override;
-    void queueSend(const std::string& prompt) override;
+    void sendQueued(const std::string& prompt) override;
     std::string draftPrompt() const override;
     std::optional<std::string> promptLengthError(const std::string& prompt, const std::string& fallback) const override;
     TessalSkillContextRequest skillContextRequest(const std::string& prompt, ComposerMode mode) const override;
@@ -156,33 +155,16 @@ public:
     void withdrawChat(const Uuid& id) override;
 
     // Core/AppModelSendingHost.cpp.
-    void suggestedQuestionsChanged() override;
-    std::stop_token quitToken() const override;
     void openNewChat(const Conversation& chat) override;
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override;
     void announceInstalledSkills() override;
-    bool isConversationModeLocked() const override;
     bool isConversationModeCompatible(ComposerMode mode) const override;
-    bool canRunInSelectedConversation(ComposerMode mode) const override;
     void releaseNewChatMode() override;
     void startComputerWork(const std::string& prompt, AgentEffort effort,
                            const TessalResponseIdentity& response) override;
     TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
                                     std::stop_token cancel) override;
     void stopComputerWork() override;
-    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity& response) const override;
-    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view prompt) const override;
-    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view prompt) const override;
-    DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall& call,
-                                                     const TessalChatHandoffToolContext& context) override;
-    bool presentPendingChatHandoff(const Uuid& generationID, bool completed) override;
-    bool hasPendingChatHandoff(const Uuid& generationID) const override;
-    void dismissPendingChatHandoff(const Uuid& generationID) override;
-    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
-                             const Uuid& conversationID, OneShotReply<std::monostate> reply) override;
-    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
-                                 const std::optional<std::filesystem::path>& expectedURL,
-                                 std::function<void()> done) override;
     void send() override;
     void stopGeneration() override;
     void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) override;
@@ -221,7 +203,6 @@ public:
     std::optional<std::string> linkedChatContext(std::string_view text,
                                                  const Uuid& excludingConversationID) const override;
     bool saveHistory() override;
-    void setWorkspaceError(std::optional<TessalWorkspaceError> error) override;
     void setErrorMessage(std::optional<TessalShownText> message) override;
     void setStatusMessage(std::optional<TessalShownText> message) override;
     bool isRunningScheduledTask() const override;
@@ -229,12 +210,10 @@ public:
     bool canSend() const override;
     const Conversation* selectedConversation() const override;
     void requestHistorySave() override;
-    void saveHistoryInBackground() override;
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
                                 const Uuid& messageID) override;
     std::optional<std::string> sidebarActiveProjectPath() const override;
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override;
-    const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const override;
     bool historyIsWritable() const override;
     bool forceConversationNextSend() const override;
     void setForceConversationNextSend(bool force) override;

@@ -6,13 +6,11 @@
 
 namespace tessal {
 
-void AppModel::Hosts::queueStateChanged() { app_.queue_->refresh(); }
-
 bool AppModel::Hosts::canAcceptCompactionCommand() const {
     return app_.conversationsModel_->canAcceptCompactionCommand();
 }
 
-void AppModel::Hosts::queueSend(const std::string& prompt) { app_.sending_->sendQueued(prompt); }
+void AppModel::Hosts::sendQueued(const std::string& prompt) { app_.sending_->sendQueued(prompt); }
 
 std::string AppModel::Hosts::draftPrompt() const { return app_.sending_->conversationDraftPrompt(); }
 

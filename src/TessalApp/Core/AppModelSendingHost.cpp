@@ -3,17 +3,10 @@
 #include "TessalApp/Automation/TessalComputerWorkRuns.h"
 #include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Core/AppModelHosts.h"
-#include "TessalApp/Handoff/TessalChatHandoffModel.h"
-#include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
-#include "TessalApp/Workspace/TessalWorkspaceModel.h"
 
 namespace tessal {
-
-void AppModel::Hosts::suggestedQuestionsChanged() { app_.queue_->refresh(); }
-
-std::stop_token AppModel::Hosts::quitToken() const { return app_.quitState_->token(); }
 
 void AppModel::Hosts::openNewChat(const Conversation& chat) {
     app_.insertChat(chat, ChatAnnouncement::now);
@@ -32,14 +25,8 @@ void AppModel::Hosts::tellMessageChanged(const Uuid& conversationID, const Uuid&
     app_.conversationWindows_->messageChanged(conversationID, messageID, false);
 }
 
-bool AppModel::Hosts::isConversationModeLocked() const { return app_.conversationsModel_->isConversationModeLocked(); }
-
 bool AppModel::Hosts::isConversationModeCompatible(ComposerMode mode) const {
     return app_.conversationsModel_->isConversationModeCompatible(mode);
-}
-
-bool AppModel::Hosts::canRunInSelectedConversation(ComposerMode mode) const {
-    return app_.conversationsModel_->canRunInSelectedConversation(mode);
 }
 
 void AppModel::Hosts::releaseNewChatMode() { app_.conversationsModel_->releaseNewChatMode(); }
@@ -55,46 +42,6 @@ TessalMacWorkRun AppModel::Hosts::makeMacWorkRun(const TessalMacWorkContext& con
 }
 
 void AppModel::Hosts::stopComputerWork() { app_.computerWorkRuns_->stopComputerWork(); }
-
-TessalChatHandoffToolContext AppModel::Hosts::chatHandoffToolContext(const TessalResponseIdentity& response) const {
-    return app_.chatHandoff_->chatHandoffToolContext(response);
-}
-
-std::optional<TessalChatHandoffSelection> AppModel::Hosts::conversationMoveDestination(std::string_view prompt) const {
-    return app_.chatHandoff_->conversationMoveDestination(prompt);
-}
-
-std::optional<TessalChatHandoffIntent> AppModel::Hosts::chatHandoffIntent(std::string_view prompt) const {
-    return app_.chatHandoff_->chatHandoffIntent(prompt);
-}
-
-DevelopmentExternalResult AppModel::Hosts::executeChatHandoffTool(const DevelopmentToolCall& call,
-                                                                  const TessalChatHandoffToolContext& context) {
-    return app_.chatHandoff_->executeChatHandoffTool(call, context);
-}
-
-bool AppModel::Hosts::hasPendingChatHandoff(const Uuid& generationID) const {
-    return app_.chatHandoff_->hasPendingChatHandoff(generationID);
-}
-
-bool AppModel::Hosts::presentPendingChatHandoff(const Uuid& generationID, bool completed) {
-    return app_.chatHandoff_->presentPendingChatHandoff(generationID, completed);
-}
-
-void AppModel::Hosts::dismissPendingChatHandoff(const Uuid& generationID) {
-    app_.chatHandoff_->dismissPendingChatHandoff(generationID);
-}
-
-void AppModel::Hosts::adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,
-                                          const Uuid& conversationID, OneShotReply<std::monostate> reply) {
-    app_.workspace_->adoptCreatedProject(std::move(workspace), generationID, conversationID, std::move(reply));
-}
-
-void AppModel::Hosts::refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>& project,
-                                              const std::optional<std::filesystem::path>& expectedURL,
-                                              std::function<void()> done) {
-    app_.workspace_->refreshDevelopmentState(project, expectedURL, std::move(done));
-}
 
 const std::string& AppModel::Hosts::sendDraft() const { return app_.sending_->sendDraft(); }
 

@@ -12,6 +12,9 @@
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Composer/TessalQueuedMessageDrag.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
@@ -38,11 +41,8 @@ std::optional<Uuid> parsedID(const QString& text) { return Uuid::parse(text.toSt
 
 }  // namespace
 
-TessalQueueModel::TessalQueueModel(Collaborators collaborators, QObject* parent)
-    : QObject(parent),
-      with_(std::move(collaborators)),
-      host_(*with_.host),
-      messages_(new TessalQueuedMessagesModel(this)) {}
+TessalQueueModel::TessalQueueModel(TessalQueueHost& host, Collaborators collaborators, QObject* parent)
+    : QObject(parent), host_(host), with_(std::move(collaborators)), messages_(new TessalQueuedMessagesModel(this)) {}
 
 QVariantMap TessalQueueModel::current(Value which) const {
     if (which == suggestionValue) return composerSuggestionState();
@@ -66,17 +66,17 @@ void TessalQueueModel::refresh() {
                        [this](std::size_t index) { emit(this->*changes[index])(); });
 }
 
-void TessalQueueModel::followSelection() { messages_->synchronize(queueOf(host_.selectedConversation())); }
+void TessalQueueModel::followSelection() { messages_->synchronize(queueOf(with_.chats->selected())); }
 
 void TessalQueueModel::queueChanged(const Uuid& conversationID) {
-    if (host_.selectedChatID() == conversationID) messages_->synchronize(queueOf(host_.selectedConversation()));
-    host_.queueStateChanged();
+    if (with_.chats->selectedID() == conversationID) messages_->synchronize(queueOf(with_.chats->selected()));
+    emit savedStateChanged();
 }
 
 bool TessalQueueModel::canAcceptFollowUp() const {
     if (!with_.foregroundRun->isGenerating()) return false;
-    if (with_.foregroundRun->activeResponse()->conversationID != host_.selectedChatID()) return false;
-    if (host_.isQuitting()) return false;
+    if (with_.foregroundRun->activeResponse()->conversationID != with_.chats->selectedID()) return false;
+    if (with_.quitState->isQuitting()) return false;
     if (with_.foregroundRun->isStoppingDevelopment()) return false;
     if (with_.computerWork->isComputerWorkActive()) return false;
     return !host_.isScheduledTaskExecuting();
@@ -85,14 +85,14 @@ bool TessalQueueModel::canAcceptFollowUp() const {
 void TessalQueueModel::queueDraft(const std::string& prompt) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAcceptFollowUp()) return;
-    auto* found = host_.selectedChatID() ? host_.conversation(*host_.selectedChatID()) : nullptr;
+    auto* found = with_.chats->selectedID() ? with_.chats->edit(*with_.chats->selectedID()) : nullptr;
     if (!found) return;
     const TessalQueuedMessage message{Uuid::random(), prompt};
     if (!found->queuedMessages) found->queuedMessages.emplace();
     found->queuedMessages->push_back(message);
     with_.composer->setDraft({});
     queueChanged(found->id);
-    host_.requestHistorySave();
+    with_.chats->requestSave();
     if (!with_.composer->queueMessages()) steerQueuedMessage(message.id);
 }
 
@@ -107,9 +107,9 @@ void TessalQueueModel::finishQueuedMessageRun(bool automaticallyContinue) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     stopQueuedMessageDelivery();
     if (!automaticallyContinue) return;
-    if (!host_.selectedChatID()) return;
-    const Uuid conversationID = *host_.selectedChatID();
-    if (queueOf(host_.selectedConversation()).empty()) return;
+    if (!with_.chats->selectedID()) return;
+    const Uuid conversationID = *with_.chats->selectedID();
+    if (queueOf(with_.chats->selected()).empty()) return;
     if (with_.composer->isEditingQueuedMessage()) return;
     const std::uint64_t number = with_.composer->startQueuedMessageDelivery();
     QPointer<TessalQueueModel> weak(this);
@@ -117,9 +117,9 @@ void TessalQueueModel::finishQueuedMessageRun(bool automaticallyContinue) {
     with_.executor->post([weak, number, conversationID] {
         if (!weak || weak->with_.composer->queuedMessageDeliveryNumber() != number) return;
         if (weak->with_.foregroundRun->isGenerating()) return;
-        if (weak->host_.selectedChatID() != conversationID) return;
+        if (weak->with_.chats->selectedID() != conversationID) return;
         if (weak->with_.composer->isEditingQueuedMessage()) return;
-        const auto& queue = queueOf(weak->host_.selectedConversation());
+        const auto& queue = queueOf(weak->with_.chats->selected());
         if (queue.empty()) return;
         const TessalQueuedMessage first = queue.front();
         if (!weak->canSteerQueuedMessage(first)) return;
@@ -137,9 +137,9 @@ void TessalQueueModel::stopQueuedMessageDelivery() {
 void TessalQueueModel::sendQueuedMessage(const TessalQueuedMessage& message, const Uuid& conversationID) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.foregroundRun->isGenerating() || !canSteerQueuedMessage(message)) return;
-    if (host_.selectedChatID() != conversationID) return;
+    if (with_.chats->selectedID() != conversationID) return;
     // Attachment drafts and imports do not exist yet.
-    auto* found = host_.conversation(conversationID);
+    auto* found = with_.chats->edit(conversationID);
     if (!found || !found->queuedMessages) return;
     const auto index = indexOf(*found->queuedMessages, message.id);
     if (!index) return;
@@ -147,9 +147,9 @@ void TessalQueueModel::sendQueuedMessage(const TessalQueuedMessage& message, con
     found->queuedMessages->erase(found->queuedMessages->begin() + static_cast<std::ptrdiff_t>(*index));
     queueChanged(conversationID);
     if (isRedundantCompaction(taken.content)) {
-        if (host_.saveHistory()) {
+        if (with_.chats->save()) {
             finishQueuedMessageRun(true);
-        } else if (auto* again = host_.conversation(conversationID); again && again->queuedMessages) {
+        } else if (auto* again = with_.chats->edit(conversationID); again && again->queuedMessages) {
             auto& queue = *again->queuedMessages;
             queue.insert(queue.begin() + static_cast<std::ptrdiff_t>(std::min(*index, queue.size())), taken);
             queueChanged(conversationID);
@@ -159,25 +159,25 @@ void TessalQueueModel::sendQueuedMessage(const TessalQueuedMessage& message, con
     // The composer's field never sees the queued text, so the user's cursor, selection
     // and input-method text stay as they are.
     const auto presentationBefore = with_.handoff->chatHandoffPresentation();
-    host_.queueSend(taken.content);
+    host_.sendQueued(taken.content);
     // A queued request to hand this chat over opened the hand-off sheet: it is not queued again.
     const auto& presentation = with_.handoff->chatHandoffPresentation();
     const bool handedOff = presentation && presentation != presentationBefore;
     if (!with_.foregroundRun->isGenerating() && !handedOff) {
-        if (auto* again = host_.conversation(conversationID)) {
+        if (auto* again = with_.chats->edit(conversationID)) {
             if (!again->queuedMessages) again->queuedMessages.emplace();
             auto& queue = *again->queuedMessages;
             queue.insert(queue.begin() + static_cast<std::ptrdiff_t>(std::min(*index, queue.size())), taken);
             queueChanged(conversationID);
         }
     }
-    host_.requestHistorySave();
+    with_.chats->requestSave();
 }
 
 void TessalQueueModel::editQueuedMessage(const Uuid& id) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.composer->isEditingQueuedMessage() || with_.composer->pendingSteeringIDs().contains(id)) return;
-    const auto& queue = queueOf(host_.selectedConversation());
+    const auto& queue = queueOf(with_.chats->selected());
     const auto index = indexOf(queue, id);
     if (!index) return;
     with_.composer->beginQueuedMessageEdit(queue[*index]);
@@ -191,10 +191,10 @@ void TessalQueueModel::saveQueuedMessageEdit() {
     if (prompt.empty()) return;
     if (auto error = host_.promptLengthError(
             prompt, TessalAppText::string("queueMessageTooLong", "This message is too long. Keep it under 12 KB."))) {
-        host_.setErrorMessage(std::move(error));
+        with_.statusLines->setErrorMessage(std::move(error));
         return;
     }
-    auto* found = host_.selectedChatID() ? host_.conversation(*host_.selectedChatID()) : nullptr;
+    auto* found = with_.chats->selectedID() ? with_.chats->edit(*with_.chats->selectedID()) : nullptr;
     const auto index = found && found->queuedMessages ? indexOf(*found->queuedMessages, *editing) : std::nullopt;
     if (!index) {
         with_.composer->cancelQueuedMessageEdit();
@@ -202,29 +202,29 @@ void TessalQueueModel::saveQueuedMessageEdit() {
     }
     (*found->queuedMessages)[*index].content = prompt;
     with_.composer->cancelQueuedMessageEdit();
-    host_.setErrorMessage(std::nullopt);
+    with_.statusLines->setErrorMessage(std::nullopt);
     queueChanged(found->id);
-    host_.requestHistorySave();
+    with_.chats->requestSave();
 }
 
 void TessalQueueModel::deleteQueuedMessage(const Uuid& id) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.composer->pendingSteeringIDs().contains(id)) return;
-    auto* found = host_.selectedChatID() ? host_.conversation(*host_.selectedChatID()) : nullptr;
+    auto* found = with_.chats->selectedID() ? with_.chats->edit(*with_.chats->selectedID()) : nullptr;
     if (!found) return;
     if (with_.composer->editingQueuedMessageID() == id) with_.composer->cancelQueuedMessageEdit();
     if (found->queuedMessages)
         std::erase_if(*found->queuedMessages, [&id](const TessalQueuedMessage& message) { return message.id == id; });
     queueChanged(found->id);
-    host_.requestHistorySave();
+    with_.chats->requestSave();
 }
 
 bool TessalQueueModel::canReorderQueuedMessage(const Uuid& id) const {
-    const auto* selected = host_.selectedConversation();
+    const auto* selected = with_.chats->selected();
     if (!selected) return false;
     const auto& queue = queueOf(selected);
     if (queue.size() <= 1) return false;
-    if (host_.isQuitting()) return false;
+    if (with_.quitState->isQuitting()) return false;
     if (with_.foregroundRun->isStoppingDevelopment()) return false;
     if (with_.computerWork->isComputerWorkActive()) return false;
     if (host_.isRunningScheduledTask()) return false;
@@ -236,10 +236,10 @@ bool TessalQueueModel::canReorderQueuedMessage(const Uuid& id) const {
 
 bool TessalQueueModel::moveQueuedMessage(const Uuid& moved, const Uuid& target, const Uuid& conversationID) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
-    if (host_.selectedChatID() != conversationID) return false;
+    if (with_.chats->selectedID() != conversationID) return false;
     if (moved == target) return false;
     if (!canReorderQueuedMessage(moved) || !canReorderQueuedMessage(target)) return false;
-    auto* found = host_.conversation(conversationID);
+    auto* found = with_.chats->edit(conversationID);
     if (!found || !found->queuedMessages) return false;
     auto& queue = *found->queuedMessages;
     const auto source = indexOf(queue, moved);
@@ -249,9 +249,9 @@ bool TessalQueueModel::moveQueuedMessage(const Uuid& moved, const Uuid& target, 
     const TessalQueuedMessage message = queue[*source];
     queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(*source));
     queue.insert(queue.begin() + static_cast<std::ptrdiff_t>(*destination), message);
-    const bool saved = host_.saveHistory();
+    const bool saved = with_.chats->save();
     if (!saved) {
-        if (auto* again = host_.conversation(conversationID)) again->queuedMessages = previous;
+        if (auto* again = with_.chats->edit(conversationID)) again->queuedMessages = previous;
     }
     queueChanged(conversationID);
     return saved;
@@ -260,7 +260,7 @@ bool TessalQueueModel::moveQueuedMessage(const Uuid& moved, const Uuid& target, 
 bool TessalQueueModel::isRedundantCompaction(const std::string& prompt) const {
     const auto command = TessalConversationCompactionCommand::parse(prompt);
     if (!command || !command->focus.empty()) return false;
-    const auto* selected = host_.selectedConversation();
+    const auto* selected = with_.chats->selected();
     if (!selected) return false;
     if (!TessalConversationRequestContext::compactionReference(selected->messages, selected->compaction)) return false;
     return TessalConversationRequestContext::developmentHistory(selected->messages, selected->compaction).empty();
@@ -274,11 +274,11 @@ std::optional<TessalComposerSuggestion> TessalQueueModel::composerSuggestion() c
     if (with_.computerWork->isComputerWorkActive()) return std::nullopt;
     if (host_.isRunningScheduledTask()) return std::nullopt;
     if (host_.isScheduledTaskExecuting()) return std::nullopt;
-    if (host_.isQuitting()) return std::nullopt;
+    if (with_.quitState->isQuitting()) return std::nullopt;
     if (with_.composer->isEditingQueuedMessage()) return std::nullopt;
     // Voice is never on yet, so its phase is always idle.
     if (with_.foregroundRun->isStoppingDevelopment()) return std::nullopt;
-    const auto* selected = host_.selectedConversation();
+    const auto* selected = with_.chats->selected();
     if (!selected || selected->messages.empty()) return std::nullopt;
     const auto& last = selected->messages.back();
     if (last.role != "assistant" || !last.activity || last.activity->state() != ResponseActivity::State::completed ||
@@ -301,8 +301,8 @@ void TessalQueueModel::useSuggestedQuestion(const std::string& question, const U
     if (!text::isWhitespaceOrEmpty(with_.composer->draft())) return;
     if (with_.foregroundRun->isGenerating()) return;
     if (with_.computerWork->isComputerWorkActive()) return;
-    if (host_.isQuitting()) return;
-    const auto* selected = host_.selectedConversation();
+    if (with_.quitState->isQuitting()) return;
+    const auto* selected = with_.chats->selected();
     if (!selected || selected->messages.empty()) return;
     const auto& last = selected->messages.back();
     if (last.id != messageID) return;
@@ -320,7 +320,7 @@ void TessalQueueModel::useSuggestedQuestion(const std::string& question, const U
 QVariantMap TessalQueueModel::queuedMessageState(const QString& idText) const {
     QVariantMap state;
     const auto id = parsedID(idText);
-    const auto& queue = queueOf(host_.selectedConversation());
+    const auto& queue = queueOf(with_.chats->selected());
     const auto index = id ? indexOf(queue, *id) : std::nullopt;
     const bool pending = id && with_.composer->pendingSteeringIDs().contains(*id);
     state["pending"] = pending;
@@ -361,14 +361,14 @@ bool TessalQueueModel::moveQueuedMessage(const QString& moved, const QString& ta
 
 void TessalQueueModel::moveQueuedMessageOneStep(const QString& idText, int offset) {
     const auto id = parsedID(idText);
-    if (!id || !host_.selectedChatID()) return;
-    const auto& queue = queueOf(host_.selectedConversation());
+    if (!id || !with_.chats->selectedID()) return;
+    const auto& queue = queueOf(with_.chats->selected());
     const auto index = indexOf(queue, *id);
     if (!index) return;
     const auto position = static_cast<std::ptrdiff_t>(*index) + offset;
     if (position < 0 || position >= static_cast<std::ptrdiff_t>(queue.size())) return;
     const Uuid target = queue[static_cast<std::size_t>(position)].id;
-    moveQueuedMessage(*id, target, *host_.selectedChatID());
+    moveQueuedMessage(*id, target, *with_.chats->selectedID());
 }
 
 QVariantMap TessalQueueModel::composerSuggestionState() const {

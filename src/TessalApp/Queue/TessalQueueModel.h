@@ -26,9 +26,12 @@ namespace tessal {
 
 class MainExecutor;
 class TessalChatHandoffFlow;
+class TessalChatList;
 class TessalComposerModel;
 class TessalComputerWorkState;
 class TessalForegroundRun;
+class TessalQuitState;
+class TessalStatusLines;
 struct TessalSteeringMessage;
 
 class TessalQueueModel : public QObject {
@@ -42,14 +45,16 @@ class TessalQueueModel : public QObject {
 public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
+        TessalStatusLines* statusLines = nullptr;
         TessalComposerModel* composer = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         TessalChatHandoffFlow* handoff = nullptr;
         TessalComputerWorkState* computerWork = nullptr;
-        TessalQueueHost* host = nullptr;
     };
 
-    explicit TessalQueueModel(Collaborators collaborators, QObject* parent = nullptr);
+    TessalQueueModel(TessalQueueHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     TessalQueuedMessagesModel* messages() const { return messages_; }
     QVariantMap rows() const { return announced(rowsValue); }
@@ -107,6 +112,8 @@ public:
 signals:
     void rowsChanged();
     void suggestionChanged();
+    // A chat's queue changed and was marked for saving; what derives from it reads it again.
+    void savedStateChanged();
 
 private:
     enum Value { rowsValue, suggestionValue, valueCount };
@@ -118,8 +125,8 @@ private:
     void synchronizePendingSteering(const TessalResponseIdentity& identity);
     static void runSteeringOperation(const SteeringJob& job);
 
-    Collaborators with_;
     TessalQueueHost& host_;
+    Collaborators with_;
     TessalQueuedMessagesModel* messages_ = nullptr;
     TessalAnnouncedValues<QVariantMap, valueCount> announced_;
 };

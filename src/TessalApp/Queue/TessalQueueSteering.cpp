@@ -12,7 +12,9 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -38,7 +40,7 @@ struct TessalQueueModel::SteeringJob {
 };
 
 void TessalQueueModel::synchronizePendingSteering(const TessalResponseIdentity& identity) {
-    if (host_.selectedChatID() != identity.conversationID) return;
+    if (with_.chats->selectedID() != identity.conversationID) return;
     if (with_.foregroundRun->activeResponse() != identity) return;
     const auto steering = with_.foregroundRun->steering(identity);
     with_.composer->setPendingSteeringIDs(steering ? steering->pendingMessageIDs : std::set<Uuid>{});
@@ -47,7 +49,7 @@ void TessalQueueModel::synchronizePendingSteering(const TessalResponseIdentity& 
 void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.composer->pendingSteeringIDs().contains(id)) return;
-    const auto* selected = host_.selectedConversation();
+    const auto* selected = with_.chats->selected();
     if (!selected || !selected->queuedMessages) return;
     const auto& queue = *selected->queuedMessages;
     const auto found = std::find_if(queue.begin(), queue.end(),
@@ -55,8 +57,8 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
     if (found == queue.end()) return;
     const TessalQueuedMessage message = *found;
     if (!canSteerQueuedMessage(message)) return;
-    if (!host_.selectedChatID()) return;
-    const Uuid conversationID = *host_.selectedChatID();
+    if (!with_.chats->selectedID()) return;
+    const Uuid conversationID = *with_.chats->selectedID();
     if (!with_.foregroundRun->activeResponse()) {
         sendQueuedMessage(message, conversationID);
         return;
@@ -68,7 +70,7 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
         const auto linked = host_.linkedChatContext(message.content, conversationID);
         steering->pendingMessageIDs.insert(message.id);
         synchronizePendingSteering(identity);
-        host_.setStatusMessage(
+        with_.statusLines->setStatus(
             TessalShownText::key("queueUpdatePending", "Your update will be applied after the current step."));
         auto request = host_.skillContextRequest(message.content, with_.composer->mode());
         SteeringJob job{QPointer<TessalQueueModel>(this),
@@ -87,7 +89,8 @@ void TessalQueueModel::steerQueuedMessage(const Uuid& id) {
     host_.stopGeneration();
     sendQueuedMessage(message, conversationID);
     if (with_.foregroundRun->isGenerating())
-        host_.setStatusMessage(TessalShownText::key("queueChatSteering", "Updating the response with your guidance…"));
+        with_.statusLines->setStatus(
+            TessalShownText::key("queueChatSteering", "Updating the response with your guidance…"));
 }
 
 void TessalQueueModel::runSteeringOperation(const SteeringJob& job) {
@@ -101,9 +104,9 @@ void TessalQueueModel::runSteeringOperation(const SteeringJob& job) {
             if (const auto steering = model->with_.foregroundRun->steering(job.identity))
                 steering->pendingMessageIDs.erase(job.message.id);
             model->synchronizePendingSteering(job.identity);
-            if (model->host_.selectedChatID() == job.identity.conversationID &&
+            if (model->with_.chats->selectedID() == job.identity.conversationID &&
                 model->with_.foregroundRun->activeResponse() == job.identity && !isCancellation(error))
-                model->host_.setErrorMessage(TessalScreenshotErrorPresentation::description(error));
+                model->with_.statusLines->setErrorMessage(TessalScreenshotErrorPresentation::description(error));
         });
     };
     // Asks the main thread whether the work may go on; `also` runs there when it may.
@@ -161,11 +164,11 @@ void TessalQueueModel::runSteeringOperation(const SteeringJob& job) {
         if (!model || !model->with_.foregroundRun->owns(job.identity)) return;
         if (taken) {
             if (block.empty()) return;
-            auto* conversation = model->host_.conversation(job.conversationID);
+            auto* conversation = model->with_.chats->edit(job.conversationID);
             if (!conversation) return;
             if (!conversation->contextByMessageID) conversation->contextByMessageID.emplace();
             (*conversation->contextByMessageID)[job.message.id.text()] = block;
-            model->host_.requestHistorySave();
+            model->with_.chats->requestSave();
             return;
         }
         if (const auto steering = model->with_.foregroundRun->steering(job.identity))
@@ -181,7 +184,7 @@ void TessalQueueModel::acknowledgeSteering(const TessalSteeringMessage& message,
     if (!response || response->conversationID != conversationID) return;
     const auto steering = with_.foregroundRun->steering(*response);
     if (!steering || !steering->pendingMessageIDs.contains(message.id)) return;
-    auto* found = host_.conversation(conversationID);
+    auto* found = with_.chats->edit(conversationID);
     if (!found || !found->queuedMessages) return;
     auto& queue = *found->queuedMessages;
     const auto queued = std::find_if(queue.begin(), queue.end(),
@@ -201,9 +204,9 @@ void TessalQueueModel::acknowledgeSteering(const TessalSteeringMessage& message,
         user.developmentTaskFilename = "task-description.txt";
     found->messages.insert(found->messages.begin() + at, std::move(user));
     found->updatedAt = Date::now();
-    host_.conversationChanged(conversationID);
+    with_.chats->announce(conversationID);
     queueChanged(conversationID);
-    host_.requestHistorySave();
+    with_.chats->requestSave();
 }
 
 }  // namespace tessal

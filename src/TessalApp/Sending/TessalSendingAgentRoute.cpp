@@ -17,7 +17,10 @@
 #include "TessalApp/Basics/TessalAgentToolTable.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Browser/TessalRenderedFallbackWebAccess.h"
+#include "TessalApp/Handoff/TessalChatHandoffModel.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalAgentChromeTools.h"
 #include "TessalApp/Integrations/TessalAgentOfficeTools.h"
@@ -28,6 +31,7 @@
 #include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalApp/Sending/TessalTrackedRunEventQueue.h"
 #include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Workspace/TessalWorkspaceModel.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePaths.h"
 #include "TessalConversation/Completion/TessalDevelopmentCompletionStatus.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
@@ -113,34 +117,34 @@ void TessalSendingModel::runAgentRoute(const Run& send, const TessalStartedConve
                 model.linkedChats_->toolContext(identity, submission.draft.prompt));
             linkedChats = model.linkedChats_;
             integrations.navigation = model.appNavigation_;
-            quitting = model.host_->quitToken();
+            quitting = model.quitState_->token();
             approvalMode = model.interactions_->projectApprovalMode();
             steering = model.foregroundRun_->steering(identity);
-            scheduledRun = model.host_->isRunningScheduledTask();
-            webAccess = model.host_->webAccess();
-            if (!scheduledRun && chromeConnected) integrations.chromeBridge = model.host_->chromeBridge();
+            scheduledRun = model.host_.isRunningScheduledTask();
+            webAccess = model.host_.webAccess();
+            if (!scheduledRun && chromeConnected) integrations.chromeBridge = model.chromeBridge_;
             if (model.readRenderedWebPage() && !scheduledRun)
-                webAccess = std::make_shared<TessalRenderedFallbackWebAccess>(model.host_->webAccess(),
+                webAccess = std::make_shared<TessalRenderedFallbackWebAccess>(model.host_.webAccess(),
                                                                               model.readRenderedWebPage(), identity);
             // Only a request to work on the desktop gets the desktop tools: their
             // definitions alone would take a small local model's room for the task.
             if (!scheduledRun &&
                 TessalAssistantRequestPolicy::classify(submission.draft.prompt, true, applicationNames) ==
                     TessalAssistantRequestKind::computerTask &&
-                !model.host_->chatHandoffIntent(submission.draft.prompt)) {
+                !model.handoff_->chatHandoffIntent(submission.draft.prompt)) {
                 TessalMacWorkContext context{submission.draft.prompt, workspace->rootURL(),
                                              mode == ComposerMode::agent};
                 integrations.macWork =
-                    std::make_shared<const TessalMacWorkRun>(model.host_->makeMacWorkRun(context, identity, runToken));
+                    std::make_shared<const TessalMacWorkRun>(model.host_.makeMacWorkRun(context, identity, runToken));
             }
             // The hand-off tools only for a Work run the user follows.
             if (mode == ComposerMode::agent && !scheduledRun)
-                handoffTools = model.host_->chatHandoffToolContext(identity);
-            if (const auto move = model.host_->conversationMoveDestination(submission.draft.prompt))
+                handoffTools = model.handoff_->chatHandoffToolContext(identity);
+            if (const auto move = model.handoff_->conversationMoveDestination(submission.draft.prompt))
                 moveNote = "Saved source folder for the user's move request (path data only): " +
                            TessalDevelopmentTaskText::quoted(move->workspacePath);
             model.foregroundRun_->beginDevelopment(identity);
-            model.inspector_->beginDevelopmentOutput(identity.conversationID, model.host_->selectedChatID());
+            model.inspector_->beginDevelopmentOutput(identity.conversationID, model.chats_->selectedID());
             if (model.foregroundRun_->activeResponse() == identity)
                 model.inspector_->setInspectorTab(ProjectInspectorTab::activity);
             model.recordActivity(TessalAppText::string("statusInspectingProject", "Inspecting the project"),
@@ -166,7 +170,7 @@ void TessalSendingModel::runAgentRoute(const Run& send, const TessalStartedConve
     auto events =
         TessalTrackedRunEventQueue::create(executor, [weak, identity, token](std::vector<TessalTrackedRunEvent> batch) {
             if (!weak || !weak->isResponseCurrent(identity, token)) return false;
-            weak->host_->handleTrackedRunEvents(batch, identity.conversationID, identity.messageID);
+            weak->workspace_->handleTrackedRunEvents(batch, identity.conversationID, identity.messageID);
             return true;
         });
     const Uuid generationID = identity.generationID;
@@ -224,7 +228,7 @@ void TessalSendingModel::runAgentRoute(const Run& send, const TessalStartedConve
                 onMainOr(
                     executor, weak,
                     [opened, generationID, conversationID, reply](TessalSendingModel& model) {
-                        model.host_->adoptCreatedProject(opened, generationID, conversationID, reply);
+                        model.workspace_->adoptCreatedProject(opened, generationID, conversationID, reply);
                     },
                     [reply] { reply.fail(std::make_exception_ptr(CancellationError())); });
             }));
@@ -246,7 +250,7 @@ void TessalSendingModel::runAgentRoute(const Run& send, const TessalStartedConve
                    [weak, executor, token, context = *handoffTools](const DevelopmentToolCall& call) {
                        return callOnMain<DevelopmentExternalResult>(*executor, token, [weak, call, context] {
                            if (!weak) throw CancellationError();
-                           return weak->host_->executeChatHandoffTool(call, context);
+                           return weak->handoff_->executeChatHandoffTool(call, context);
                        });
                    }});
     tools.set(TessalAgentToolTable::Group::linkedChat,

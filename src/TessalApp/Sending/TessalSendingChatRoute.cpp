@@ -10,7 +10,9 @@
 #include "Platform/Task.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Integrations/TessalSkillContextError.h"
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
@@ -73,7 +75,7 @@ void TessalSendingModel::runSendOperation(
             std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> loader;
             TessalSkillContextRequest request;
             if (!onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
-                    loader = model.host_->skillLoader();
+                    loader = model.host_.skillLoader();
                     request = TessalSkillContextLoader::request(
                         submission.draft.prompt, mode, model.workspaceState_->workspaceURL(),
                         model.workspaceState_->developmentWorkspace != nullptr, *model.preferences_);
@@ -86,7 +88,7 @@ void TessalSendingModel::runSendOperation(
                             steering && steering->skills)
                             std::static_pointer_cast<TessalSkillResourceTools>(steering->skills)
                                 ->include(loaded.commands, loaded.catalog);
-                        if (loaded.didInstallSkills) model.host_->announceInstalledSkills();
+                        if (loaded.didInstallSkills) model.host_.announceInstalledSkills();
                     }))
                     return;
                 if (loaded.text && !loaded.text->empty()) {
@@ -116,17 +118,17 @@ void TessalSendingModel::runSendOperation(
         // nothing is stored and no slice is spent on it.
         const std::string& context = withSkills.context.attachments.attachedContext;
         if (!context.empty() && !onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
-                if (auto* found = model.host_->conversation(identity.conversationID)) {
+                if (auto* found = model.chats_->edit(identity.conversationID)) {
                     if (!found->contextByMessageID) found->contextByMessageID.emplace();
                     (*found->contextByMessageID)[started.userMessageID.text()] = context;
-                    model.host_->requestHistorySave();
+                    model.chats_->requestSave();
                 }
             }))
             return;
         // Work on the desktop goes to the automation centre, which writes the reply.
         if (requestKind == TessalAssistantRequestKind::computerTask) {
             onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
-                model.host_->startComputerWork(submission.draft.prompt, inference.effort, identity);
+                model.host_.startComputerWork(submission.draft.prompt, inference.effort, identity);
             });
             return;
         }
@@ -171,7 +173,7 @@ void TessalSendingModel::runChatResponse(const Run& send, const TessalStartedCon
             onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
                 model.updateMessage(identity.conversationID, identity.messageID, analysis.appendix);
                 if (model.foregroundRun_->activeResponse() == identity)
-                    model.host_->setStatusMessage(
+                    model.statusLines_->setStatus(
                         TessalShownText::key("statusStoppedWithError", "Stopped · See error details"));
                 model.finishConversationResponse(identity, ResponseActivity::State::failed, std::nullopt);
             });
@@ -200,12 +202,12 @@ void TessalSendingModel::runChatResponse(const Run& send, const TessalStartedCon
                   [identity, storesContext, contextMap = std::move(contextMap), truncated,
                    model = inference.model](TessalSendingModel& app) {
                       if (storesContext) {
-                          if (auto* found = app.host_->conversation(identity.conversationID))
+                          if (auto* found = app.chats_->edit(identity.conversationID))
                               found->contextByMessageID = contextMap;
-                          app.host_->requestHistorySave();
+                          app.chats_->requestSave();
                       }
                       if (app.foregroundRun_->activeResponse() == identity && truncated)
-                          app.host_->setStatusMessage(TessalShownText::key(
+                          app.statusLines_->setStatus(TessalShownText::key(
                               "statusBoundedContext",
                               "Using recent messages and bounded project excerpts. Your full conversation is saved."));
                       app.recordActivity(TessalAppText::string("statusRequestingResponse", "Requesting a response"),
@@ -229,7 +231,7 @@ void TessalSendingModel::runChatResponse(const Run& send, const TessalStartedCon
             model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
             return;
         }
-        model.host_->setStatusMessage(
+        model.statusLines_->setStatus(
             mode == ComposerMode::plan ? TessalShownText::key("statusPlanReadyReadOnly", "Plan ready · Read-only")
                                        : TessalShownText::format("statusReplyReady", "Reply ready · %@", {location}));
         model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);

@@ -7,6 +7,8 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
@@ -36,7 +38,7 @@ TessalConversationCompactionRequest TessalSendingModel::prepareCompaction(
     const TessalConversationCompactionCommand& command) const {
     // No image or folder drafts exist yet, so the attachments refusal cannot arise here.
     if (command.focus.size() > kFocusLimit) throw TessalCompactionError(TessalCompactionError::Kind::inputTooLarge);
-    const auto* selected = host_->selectedConversation();
+    const auto* selected = chats_->selected();
     if (!selected || selected->messages.empty()) throw TessalCompactionError(TessalCompactionError::Kind::noHistory);
     std::vector<ChatMessage> messages;
     bool fromSummary = false;
@@ -79,9 +81,9 @@ void TessalSendingModel::saveCompaction(const std::string& text, const TessalRes
     } catch (const TessalConversationCompactionError&) {
         throw TessalCompactionError(TessalCompactionError::Kind::invalidSummary);
     }
-    if (!foregroundRun_->owns(response) || !host_->message(response.conversationID, response.messageID))
+    if (!foregroundRun_->owns(response) || !chats_->editMessage(response.conversationID, response.messageID))
         throw CancellationError();
-    auto* found = host_->conversation(response.conversationID);
+    auto* found = chats_->edit(response.conversationID);
     const Conversation kept = *found;
     found->compaction = TessalConversationCompaction(summary, response.messageID, Date::now());
     updateMessage(
@@ -92,9 +94,9 @@ void TessalSendingModel::saveCompaction(const std::string& text, const TessalRes
                   "Context compacted from a bounded history excerpt. The full conversation remains in chat history.")
             : TessalAppText::string("compactionCompleted",
                                     "Context compacted. Earlier messages remain in chat history."));
-    if (!host_->saveHistory()) {
-        if (auto* again = host_->conversation(response.conversationID)) *again = kept;
-        host_->conversationChanged(response.conversationID);
+    if (!chats_->save()) {
+        if (auto* again = chats_->edit(response.conversationID)) *again = kept;
+        chats_->announce(response.conversationID);
         throw TessalCompactionError(TessalCompactionError::Kind::saveFailed);
     }
 }
@@ -116,7 +118,7 @@ void TessalSendingModel::runCompaction(const Run& send, const TessalConversation
             return;
         }
         if (pipeline.foregroundRun_->activeGeneration() == identity.generationID)
-            pipeline.host_->setStatusMessage(TessalShownText::key(
+            pipeline.statusLines_->setStatus(TessalShownText::key(
                 "compactionCompleted", "Context compacted. Earlier messages remain in chat history."));
         pipeline.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
     });

@@ -4,15 +4,22 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {
 
-TessalSendingModel::TessalSendingModel(Collaborators collaborators, QObject* parent)
+TessalSendingModel::TessalSendingModel(TessalSendingHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent),
+      host_(host),
       executor_(std::move(collaborators.executor)),
+      chats_(collaborators.chats),
+      quitState_(collaborators.quitState),
+      statusLines_(collaborators.statusLines),
+      history_(collaborators.history),
       foregroundRun_(std::move(collaborators.foregroundRun)),
+      run_(collaborators.run),
       composer_(collaborators.composer),
       computerWork_(collaborators.computerWork),
       linkedChats_(collaborators.linkedChats),
@@ -30,16 +37,18 @@ TessalSendingModel::TessalSendingModel(Collaborators collaborators, QObject* par
       composerAttachments_(collaborators.composerAttachments),
       mcpConnections_(collaborators.mcpConnections),
       appNavigation_(collaborators.appNavigation),
+      handoff_(collaborators.handoff),
+      workspace_(collaborators.workspace),
       interactions_(std::move(collaborators.interactions)),
       preferences_(std::move(collaborators.preferences)),
-      host_(collaborators.host) {}
+      chromeBridge_(std::move(collaborators.chromeBridge)) {}
 
 const std::string& TessalSendingModel::sendDraft() const {
     return promptOverride_ ? *promptOverride_ : composer_->draft();
 }
 
 bool TessalSendingModel::isResponseCurrent(const TessalResponseIdentity& identity, const std::stop_token& token) const {
-    return !token.stop_requested() && !host_->isQuitting() && foregroundRun_->owns(identity);
+    return !token.stop_requested() && !quitState_->isQuitting() && foregroundRun_->owns(identity);
 }
 
 bool TessalSendingModel::onMainIfCurrent(const Run& send, const TessalResponseIdentity& identity,

@@ -22,6 +22,7 @@
 #include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Basics/TessalAgentQuestionPort.h"
 #include "TessalApp/Basics/TessalAgentToolTable.h"
+#include "TessalApp/Basics/TessalForegroundRunState.h"
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
 #include "TessalApp/Browser/TessalWebsiteAnalysis.h"
 #include "TessalApp/Integrations/TessalAgentIntegrations.h"
@@ -36,6 +37,12 @@ namespace tessal {
 
 class MainExecutor;
 class ModelProvider;
+class TessalChatHandoffModel;
+class TessalChatList;
+class TessalChromeBridgeClient;
+class TessalHistorySaves;
+class TessalQuitState;
+class TessalStatusLines;
 class MCPConnectionsModel;
 class ProjectWorkspace;
 class TessalAgentRequestsModel;
@@ -57,6 +64,7 @@ class TessalQueueModel;
 class TessalVoiceModel;
 class TessalVoiceTurns;
 class TessalWorkspaceInspectorState;
+class TessalWorkspaceModel;
 class TessalWorkspaceState;
 class TessalSkillResourceTools;
 struct DevelopmentResult;
@@ -67,12 +75,20 @@ struct TessalConversationInferenceSelection;
 
 class TessalSendingModel : public QObject {
     Q_OBJECT
+    // Which responses run, with a change signal of its own (never for a token).
+    Q_PROPERTY(tessal::TessalForegroundRunState* run READ run CONSTANT)
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
 
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
+        TessalChatList* chats = nullptr;
+        TessalQuitState* quitState = nullptr;
+        TessalStatusLines* statusLines = nullptr;
+        // The reply's end writes the history on a worker through it.
+        TessalHistorySaves* history = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
+        TessalForegroundRunState* run = nullptr;
         TessalComposerModel* composer = nullptr;
         TessalComputerWorkState* computerWork = nullptr;
         TessalLinkedChats* linkedChats = nullptr;
@@ -90,12 +106,17 @@ public:
         TessalComposerAttachmentState* composerAttachments = nullptr;
         MCPConnectionsModel* mcpConnections = nullptr;
         TessalAppNavigationState* appNavigation = nullptr;
+        // The hand-off a reply may ask for, and the project a run works in.
+        TessalChatHandoffModel* handoff = nullptr;
+        TessalWorkspaceModel* workspace = nullptr;
         std::shared_ptr<Interactions> interactions;
         std::shared_ptr<UserDefaults> preferences;
-        TessalSendingHost* host = nullptr;
+        std::shared_ptr<TessalChromeBridgeClient> chromeBridge;
     };
 
-    explicit TessalSendingModel(Collaborators collaborators, QObject* parent = nullptr);
+    TessalSendingModel(TessalSendingHost& host, Collaborators collaborators, QObject* parent = nullptr);
+
+    TessalForegroundRunState* run() const { return run_; }
 
     // Sends the draft: a hand-off request is routed, a queued message's edit is saved, a
     // draft behind a running reply is queued; otherwise a response starts and its run
@@ -241,8 +262,14 @@ private:
                                      const std::optional<TessalWebsiteScope>& scope);
     std::optional<std::string> linkedChatTitle(const Uuid& id) const;
 
+    TessalSendingHost& host_;
     std::shared_ptr<MainExecutor> executor_;
+    TessalChatList* chats_ = nullptr;
+    TessalQuitState* quitState_ = nullptr;
+    TessalStatusLines* statusLines_ = nullptr;
+    TessalHistorySaves* history_ = nullptr;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
+    TessalForegroundRunState* run_ = nullptr;
     TessalComposerModel* composer_ = nullptr;
     TessalComputerWorkState* computerWork_ = nullptr;
     TessalLinkedChats* linkedChats_ = nullptr;
@@ -260,9 +287,11 @@ private:
     TessalComposerAttachmentState* composerAttachments_ = nullptr;
     MCPConnectionsModel* mcpConnections_ = nullptr;
     TessalAppNavigationState* appNavigation_ = nullptr;
+    TessalChatHandoffModel* handoff_ = nullptr;
+    TessalWorkspaceModel* workspace_ = nullptr;
     std::shared_ptr<Interactions> interactions_;
     std::shared_ptr<UserDefaults> preferences_;
-    TessalSendingHost* host_ = nullptr;
+    std::shared_ptr<TessalChromeBridgeClient> chromeBridge_;
     // The text the send takes instead of the draft while a queued message goes out.
     std::optional<std::string> promptOverride_;
     TessalReadRenderedWebPage readRenderedWebPage_;

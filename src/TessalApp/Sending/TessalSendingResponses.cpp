@@ -9,6 +9,11 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
+#include "TessalApp/Conversations/TessalHistorySaves.h"
+#include "TessalApp/Handoff/TessalChatHandoffModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
@@ -41,14 +46,14 @@ std::string responseActivityTitle(ResponseActivity::State state) {
 }  // namespace
 
 void TessalSendingModel::appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID) {
-    auto* found = host_->message(conversationID, messageID);
+    auto* found = chats_->editMessage(conversationID, messageID);
     if (!found) return;
     const bool firstPiece = found->content.empty() && found->activity;
     if (firstPiece)
         found->activity->record(TessalAppText::string("statusWritingResponse", "Writing the response"), std::nullopt,
                                 ResponseActivity::Entry::Kind::status, Date::now());
     found->content.append(token);
-    if (host_->selectedChatID() == conversationID) {
+    if (chats_->selectedID() == conversationID) {
         if (firstPiece)
             selectedMessages_->firstContentArrived(messageID);
         else
@@ -58,34 +63,34 @@ void TessalSendingModel::appendToken(std::string_view token, const Uuid& convers
 }
 
 void TessalSendingModel::updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) {
-    auto* found = host_->message(conversationID, messageID);
+    auto* found = chats_->editMessage(conversationID, messageID);
     if (!found) return;
     found->content = content;
-    host_->tellMessageChanged(conversationID, messageID);
+    host_.tellMessageChanged(conversationID, messageID);
 }
 
 void TessalSendingModel::recordActivity(const std::string& title, const std::optional<std::string>& detail,
                                         const Uuid& conversationID, const Uuid& messageID) {
-    auto* found = host_->message(conversationID, messageID);
+    auto* found = chats_->editMessage(conversationID, messageID);
     if (!found) return;
     if (found->activity) {
         found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
         // The log's roles with the next flush: the steps of one turn, and a first piece
         // that follows them, redraw the reply once.
-        if (host_->selectedChatID() == conversationID) selectedMessages_->activityChanged(messageID);
+        if (chats_->selectedID() == conversationID) selectedMessages_->activityChanged(messageID);
         conversationWindows_->messageChanged(conversationID, messageID, false);
     }
-    host_->requestHistorySave();
+    chats_->requestSave();
 }
 
 void TessalSendingModel::finishResponseActivity(ResponseActivity::State state, const std::string& title,
                                                 const std::optional<std::string>& detail,
                                                 const TessalResponseIdentity& response) {
-    auto* found = host_->message(response.conversationID, response.messageID);
+    auto* found = chats_->editMessage(response.conversationID, response.messageID);
     if (!found || !found->activity) return;
     found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
     found->activity->finish(state, Date::now());
-    host_->tellMessageChanged(response.conversationID, response.messageID);
+    host_.tellMessageChanged(response.conversationID, response.messageID);
 }
 
 void TessalSendingModel::finishConversationResponse(const TessalResponseIdentity& response,
@@ -102,10 +107,10 @@ void TessalSendingModel::finishConversationResponse(const TessalResponseIdentity
     agentRequests_->cancelPendingUserInput(std::optional(response.generationID));
     finishResponseActivity(state, responseActivityTitle(state), detail, response);
     connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());
-    host_->sortConversationsNewestFirst();
+    host_.sortConversationsNewestFirst();
     selectedMessages_->livenessChanged();
-    host_->requestHistorySave();
-    host_->releaseNewChatMode();
+    chats_->requestSave();
+    host_.releaseNewChatMode();
 }
 
 void TessalSendingModel::finishGeneration(const Uuid& generationID, ResponseActivity::State state,
@@ -117,23 +122,23 @@ void TessalSendingModel::finishGeneration(const Uuid& generationID, ResponseActi
     agentRequests_->cancelPendingUserInput(std::optional(generationID));
     std::optional<std::string> voiceAnswer;
     if (voice_->generationID == generationID)
-        if (const auto* message = host_->message(active->conversationID, active->messageID))
+        if (const auto* message = chats_->editMessage(active->conversationID, active->messageID))
             voiceAnswer = message->content;
     finishResponseActivity(state, responseActivityTitle(state), detail, *active);
     foregroundRun_->complete(generationID);
     connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());
-    host_->sortConversationsNewestFirst();
+    host_.sortConversationsNewestFirst();
     selectedMessages_->livenessChanged();
     const bool completed = state == ResponseActivity::State::completed;
     // A hand-off opens only over a saved reply, so that reply's end waits for its save;
     // any other end writes on a worker, the main thread taking only the snapshot.
     bool saved = true;
-    if (host_->hasPendingChatHandoff(generationID))
-        saved = host_->saveHistory();
+    if (handoff_->hasPendingChatHandoff(generationID))
+        saved = chats_->save();
     else
-        host_->saveHistoryInBackground();
+        history_->saveInBackground();
     // A reply that opened a hand-off leaves the queue to the user.
-    const bool handingOff = host_->presentPendingChatHandoff(generationID, completed && saved);
+    const bool handingOff = handoff_->presentPendingChatHandoff(generationID, completed && saved);
     queue_->finishQueuedMessageRun(completed && !handingOff);
     voiceTurns_->answerVoiceTurn(generationID, voiceAnswer, state, detail);
 }
@@ -144,13 +149,13 @@ void TessalSendingModel::stopGeneration() {
     voice_->clearGenerationID();
     queue_->stopQueuedMessageDelivery();
     followUpQuestions_->cancel();
-    host_->stopComputerWork();
+    host_.stopComputerWork();
     const auto active = foregroundRun_->activeResponse();
     if (!active) return;
     computerWork_->clearOverlay(active->generationID);
     agentRequests_->dismissCommandApproval(active->generationID);
     agentRequests_->cancelPendingUserInput(std::optional(active->generationID));
-    host_->dismissPendingChatHandoff(active->generationID);
+    handoff_->dismissPendingChatHandoff(active->generationID);
     finishResponseActivity(ResponseActivity::State::stopped,
                            TessalAppText::string("statusStoppedByYou", "Stopped by you"), std::nullopt, *active);
     connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());
@@ -165,25 +170,25 @@ void TessalSendingModel::stopGeneration() {
     const Uuid conversationID = active->conversationID;
     const bool settles = foregroundRun_->stop([] {},
                                               [weak, conversationID] {
-                                                  if (!weak || weak->host_->isQuitting()) return;
-                                                  if (weak->host_->selectedChatID() == conversationID)
-                                                      weak->host_->setStatusMessage(TessalShownText::key(
+                                                  if (!weak || weak->quitState_->isQuitting()) return;
+                                                  if (weak->chats_->selectedID() == conversationID)
+                                                      weak->statusLines_->setStatus(TessalShownText::key(
                                                           "statusDevelopmentStopped", "Development task stopped."));
-                                                  weak->host_->releaseNewChatMode();
+                                                  weak->host_.releaseNewChatMode();
                                               });
-    if (auto* found = host_->conversation(conversationID)) {
+    if (auto* found = chats_->edit(conversationID)) {
         std::erase_if(found->messages, [&active](const ChatMessage& message) {
             return message.id == active->messageID && message.role == "assistant" && message.content.empty() &&
                    !message.activity;
         });
-        host_->conversationChanged(conversationID);
+        chats_->announce(conversationID);
     }
-    host_->setStatusMessage(
+    statusLines_->setStatus(
         settles ? TessalShownText::key("statusStoppingDevelopment", "Stopping the development task and its commands…")
                 : TessalShownText::key("statusResponseStoppedSaved",
                                        "Response stopped. Any partial reply has been saved."));
     selectedMessages_->livenessChanged();
-    host_->requestHistorySave();
+    chats_->requestSave();
 }
 
 void TessalSendingModel::leaveForegroundConversation() {
@@ -203,8 +208,8 @@ void TessalSendingModel::requestSuggestedQuestions(const std::shared_ptr<ModelPr
     followUpQuestions_->start(
         provider, std::move(request),
         [weak](const TessalResponseIdentity& response, const std::vector<std::string>& questions) {
-            if (!weak || weak->host_->isQuitting()) return;
-            auto* conversation = weak->host_->conversation(response.conversationID);
+            if (!weak || weak->quitState_->isQuitting()) return;
+            auto* conversation = weak->chats_->edit(response.conversationID);
             if (!conversation || conversation->messages.empty()) return;
             // Only while the reply is the chat's last completed message.
             auto& last = conversation->messages.back();
@@ -212,11 +217,11 @@ void TessalSendingModel::requestSuggestedQuestions(const std::shared_ptr<ModelPr
                 last.activity->state() != ResponseActivity::State::completed)
                 return;
             last.suggestedQuestions = questions;
-            if (weak->host_->selectedChatID() == response.conversationID)
+            if (weak->chats_->selectedID() == response.conversationID)
                 weak->selectedMessages_->messageChanged(response.messageID);
             // The composer's suggestion reads them.
-            weak->host_->suggestedQuestionsChanged();
-            weak->host_->requestHistorySave();
+            weak->queue_->refresh();
+            weak->chats_->requestSave();
         });
 }
 

@@ -6,11 +6,14 @@
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Integrations/TessalSkillContextError.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Workspace/TessalWorkspaceModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Completion/TessalDevelopmentCompletionStatus.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
@@ -39,14 +42,14 @@ void TessalSendingModel::finishAgentRun(const TessalResponseIdentity& identity, 
                                         bool refreshFirst) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (!isResponseCurrent(identity, token)) return;
-    if (refreshFirst && host_->selectedChatID() == identity.conversationID && workspaceState_->developmentWorkspace) {
+    if (refreshFirst && chats_->selectedID() == identity.conversationID && workspaceState_->developmentWorkspace) {
         QPointer<TessalSendingModel> weak(this);
-        host_->refreshDevelopmentState(workspaceState_->developmentWorkspace, workspaceState_->workspaceURL(),
-                                       [weak, identity, token, result, mode, provider, prompt] {
-                                           if (weak)
-                                               weak->finishAgentRun(identity, token, result, mode, provider, prompt,
-                                                                    false);
-                                       });
+        workspace_->refreshDevelopmentState(workspaceState_->developmentWorkspace, workspaceState_->workspaceURL(),
+                                            [weak, identity, token, result, mode, provider, prompt] {
+                                                if (weak)
+                                                    weak->finishAgentRun(identity, token, result, mode, provider,
+                                                                         prompt, false);
+                                            });
         return;
     }
     inspector_->recordCompletedCommands(result.commands);
@@ -54,7 +57,7 @@ void TessalSendingModel::finishAgentRun(const TessalResponseIdentity& identity, 
     const bool foreground = foregroundRun_->activeResponse() == identity;
     if (foreground) {
         const DevelopmentMode ran = mode == ComposerMode::plan ? DevelopmentMode::plan : DevelopmentMode::agent;
-        host_->setStatusMessage(
+        statusLines_->setStatus(
             result.isComplete ? TessalShownText::made([ran, changed = static_cast<int>(result.changedFiles.size()),
                                                        commands = result.commands] {
                 return TessalDevelopmentCompletionStatus::summary(ran, changed, commands);
@@ -78,8 +81,8 @@ void TessalSendingModel::failConversationRun(const std::exception_ptr& failure, 
     const bool cancelled = token.stop_requested();
     const std::string description = TessalScreenshotErrorPresentation::description(failure);
     if (foregroundRun_->activeResponse() == response) {
-        if (!cancelled) host_->setWorkspaceError(TessalWorkspaceError{description, false});
-        host_->setStatusMessage(TessalShownText::key("statusStoppedWithError", "Stopped · See error details"));
+        if (!cancelled) statusLines_->setError(TessalWorkspaceError{description, false});
+        statusLines_->setStatus(TessalShownText::key("statusStoppedWithError", "Stopped · See error details"));
     }
     switch (route) {
         case TessalConversationFailureRoute::webSearch:
@@ -121,7 +124,7 @@ void TessalSendingModel::failConversationRun(const std::exception_ptr& failure, 
                 weak->finishConversationResponse(response, ResponseActivity::State::failed, description);
             };
             if (project && project->workspace)
-                host_->refreshDevelopmentState(project->workspace, project->url, std::move(finish));
+                workspace_->refreshDevelopmentState(project->workspace, project->url, std::move(finish));
             else
                 finish();
             return;

@@ -16,14 +16,18 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Handoff/TessalChatHandoffModel.h"
 #include "TessalApp/LinkedChats/TessalLinkedChats.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalApp/Workspace/TessalWorkspaceModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
@@ -119,12 +123,12 @@ std::optional<TessalConversationSubmission> TessalSendingModel::prepareConversat
                                        "interface issues, and suggest useful improvements.");
     const auto command = TessalConversationCompactionCommand::parse(prompt);
     if (command && composerAttachments_->hasDrafts()) {
-        host_->setErrorMessage(TessalShownText::key(
+        statusLines_->setErrorMessage(TessalShownText::key(
             "compactionAttachments",
             "Remove unsent attachments before running /compact. Your attachments are still in the draft."));
         return std::nullopt;
     }
-    const auto* selected = host_->selectedConversation();
+    const auto* selected = chats_->selected();
     std::optional<ChatMessage> compactedMemory;
     if (selected)
         compactedMemory =
@@ -139,7 +143,7 @@ std::optional<TessalConversationSubmission> TessalSendingModel::prepareConversat
     const std::size_t folderCost = systemPromptSize + prompt.size() + folderContext.size() + 400 + memoryBytes;
     if (!folderContext.empty() && folderCost + kImageBytes * images.size() > kAnalysisLimit) {
         // Folders that fit without the images are not what is too large.
-        host_->setErrorMessage(
+        statusLines_->setErrorMessage(
             !images.empty() && folderCost <= kAnalysisLimit
                 ? imagesTooLarge()
                 : TessalFolderAttachmentDraftError(TessalFolderAttachmentDraftError::Kind::contextTooLarge).message());
@@ -147,13 +151,13 @@ std::optional<TessalConversationSubmission> TessalSendingModel::prepareConversat
     }
     if (!command && compactedMemory &&
         systemPromptSize + prompt.size() + memoryBytes + 200 + kImageBytes * images.size() > kAnalysisLimit) {
-        host_->setErrorMessage(TessalShownText::key(
+        statusLines_->setErrorMessage(TessalShownText::key(
             "compactionContextFull",
             "This message and the saved summary exceed the context limit. Shorten the message or start a new chat."));
         return std::nullopt;
     }
     if (!images.empty() && systemPromptSize + prompt.size() + 80 + kImageBytes * images.size() > kAnalysisLimit) {
-        host_->setErrorMessage(imagesTooLarge());
+        statusLines_->setErrorMessage(imagesTooLarge());
         return std::nullopt;
     }
     // The refusal's text is looked up only for a prompt that may need it.
@@ -164,7 +168,7 @@ std::optional<TessalConversationSubmission> TessalSendingModel::prepareConversat
                       prompt, TessalAppText::string("statusMessageTooLong",
                                                     "This message is too long for the local context window. Keep it "
                                                     "under 12 KB, or include a selected project file instead."))) {
-        host_->setErrorMessage(std::move(error));
+        statusLines_->setErrorMessage(std::move(error));
         return std::nullopt;
     }
     if (foregroundRun_->isGenerating()) {
@@ -177,7 +181,7 @@ std::optional<TessalConversationSubmission> TessalSendingModel::prepareConversat
         try {
             submission.compaction = TessalConversationCompactionSubmission{*command, prepareCompaction(*command)};
         } catch (...) {
-            host_->setErrorMessage(TessalScreenshotErrorPresentation::description(std::current_exception()));
+            statusLines_->setErrorMessage(TessalScreenshotErrorPresentation::description(std::current_exception()));
             return std::nullopt;
         }
     }
@@ -190,25 +194,24 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
     TESSAL_ASSERT_ON_MAIN(*executor_);
     // A chat whose reply runs in the background cannot start another one: `begin` would
     // refuse it, and the messages appended here would stay "working" for good.
-    if (foregroundRun_->isGenerating() ||
-        (host_->selectedChatID() && foregroundRun_->response(*host_->selectedChatID())))
+    if (foregroundRun_->isGenerating() || (chats_->selectedID() && foregroundRun_->response(*chats_->selectedID())))
         return std::nullopt;
     composer_->cancelQueuedMessageDrainTask();
     followUpQuestions_->cancel();
     if (tellViews) clearSentDraft();
     const std::string& prompt = submission.draft.prompt;
     const Date now = Date::now();
-    if (!host_->selectedChatID()) {
+    if (!chats_->selectedID()) {
         Conversation created;
         created.id = Uuid::random();
         created.title = initialConversationTitle(prompt);
         created.updatedAt = now;
         if (workspaceState_->workspaceURL()) created.workspacePath = workspaceState_->workspaceURL()->string();
-        created.projectPath = host_->sidebarActiveProjectPath();
+        created.projectPath = workspace_->sidebarActiveProjectPath();
         created.mode = std::string(toRaw(composer_->mode()));
-        host_->openNewChat(created);
+        host_.openNewChat(created);
     }
-    auto* found = host_->conversation(*host_->selectedChatID());
+    auto* found = chats_->edit(*chats_->selectedID());
     if (!found) return std::nullopt;
     // Only a compaction is undone when its save fails; an ordinary send keeps no copy.
     const auto saved = submission.compaction ? std::optional<Conversation>(*found) : std::nullopt;
@@ -252,13 +255,13 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
     // and rebuilding it live; the run's start tells the rows that were there before.
     if (!submission.compaction) {
         foregroundRun_->begin(identity, modelSelection_->activeConnectionID());
-        if (tellViews) host_->conversationChanged(conversationID);
-        host_->requestHistorySave();
+        if (tellViews) chats_->announce(conversationID);
+        chats_->requestSave();
     } else {
-        host_->conversationChanged(conversationID);
-        if (!host_->saveHistory()) {
-            if (auto* again = host_->conversation(conversationID)) *again = *saved;
-            host_->conversationChanged(conversationID);
+        chats_->announce(conversationID);
+        if (!chats_->save()) {
+            if (auto* again = chats_->edit(conversationID)) *again = *saved;
+            chats_->announce(conversationID);
             // Uncleared when the caller tells the views itself.
             if (tellViews && !promptOverride_) composer_->setDraft(submission.draft.enteredPrompt);
             return std::nullopt;
@@ -278,14 +281,14 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
 
 void TessalSendingModel::clearSentDraft() {
     if (!promptOverride_) composer_->setDraft({});
-    host_->setWorkspaceError(std::nullopt);
-    host_->setStatusMessage(std::nullopt);
+    statusLines_->setError(std::nullopt);
+    statusLines_->setStatus(std::nullopt);
 }
 
 void TessalSendingModel::send() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (host_->routeChatHandoffIfRequested()) return;
-    if (!host_->canSend()) return;
+    if (host_.routeChatHandoffIfRequested()) return;
+    if (!host_.canSend()) return;
     // A spoken turn is sent through here and keeps its conversation running.
     const bool voiceTurn = voice_->isSendingTurn;
     if (!voiceTurn) voice_->end(true);
@@ -301,8 +304,8 @@ void TessalSendingModel::send() {
     if (!started) return;
     const TessalConversationInferenceSelection inference{provider, modelSelection_->selectedModel(),
                                                          composer_->effort()};
-    const bool forcedConversation = host_->forceConversationNextSend();
-    host_->setForceConversationNextSend(false);
+    const bool forcedConversation = host_.forceConversationNextSend();
+    host_.setForceConversationNextSend(false);
     const ComposerMode mode = composer_->mode();
     // With a development workspace open and a mode other than Chat the request is an
     // agent run.
@@ -326,14 +329,14 @@ void TessalSendingModel::send() {
         const auto names = TessalInstalledApplicationNames::known();
         if (!agentRun)
             requestKind = TessalAssistantRequestPolicy::classify(prompt, false, *names);
-        else if (host_->isRunningScheduledTask() && TessalAssistantRequestPolicy::classify(prompt, true, *names) ==
-                                                        TessalAssistantRequestKind::computerTask)
+        else if (host_.isRunningScheduledTask() && TessalAssistantRequestPolicy::classify(prompt, true, *names) ==
+                                                       TessalAssistantRequestKind::computerTask)
             requestKind = TessalAssistantRequestKind::computerTask;
-        if (requestKind == TessalAssistantRequestKind::computerTask && host_->chatHandoffIntent(prompt))
+        if (requestKind == TessalAssistantRequestKind::computerTask && handoff_->chatHandoffIntent(prompt))
             requestKind = TessalAssistantRequestKind::standard;
     }
     const bool computerHandOff = requestKind == TessalAssistantRequestKind::computerTask &&
-                                 mode != ComposerMode::plan && (!agentRun || host_->isRunningScheduledTask()) &&
+                                 mode != ComposerMode::plan && (!agentRun || host_.isRunningScheduledTask()) &&
                                  !TessalSkillCommands::mightInvoke(prompt);
     // The run operation hands off exactly the requests that keep this kind.
     if (!computerHandOff && requestKind == TessalAssistantRequestKind::computerTask)
@@ -364,7 +367,7 @@ void TessalSendingModel::send() {
     // views build the new rows (in a new chat the whole transcript), so that none of the
     // views' work lies on the request's road.
     clearSentDraft();
-    if (!compaction) host_->conversationChanged(identity.conversationID);
+    if (!compaction) chats_->announce(identity.conversationID);
 }
 
 }  // namespace tessal

@@ -6,6 +6,7 @@
 #include "Platform/Regex.h"
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"
 #include "TessalApp/LinkedChats/TessalLinkedChats.h"
@@ -74,7 +75,7 @@ std::string removeLinkMatches(const std::string& subject, const Regex& pattern) 
 }  // namespace
 
 std::optional<std::string> TessalSendingModel::linkedChatTitle(const Uuid& id) const {
-    for (const auto& conversation : host_->chats())
+    for (const auto& conversation : chats_->chats())
         if (conversation.id == id) return conversation.title;
     return std::nullopt;
 }

@@ -83,9 +83,9 @@ TessalSendingModel::WebLookup TessalSendingModel::beginWebLookup(const Run& send
                                                                  const std::optional<std::string>& detail) {
     WebLookup lookup;
     if (!onMainIfCurrent(send, identity, [&](TessalSendingModel& pipeline) {
-            lookup.access = pipeline.host_->webAccess();
+            lookup.access = pipeline.host_.webAccess();
             lookup.rendered = pipeline.readRenderedWebPage_;
-            lookup.scheduled = pipeline.host_->isRunningScheduledTask();
+            lookup.scheduled = pipeline.host_.isRunningScheduledTask();
             pipeline.recordActivity(title, detail, identity.conversationID, identity.messageID);
         }))
         throw CancellationError();

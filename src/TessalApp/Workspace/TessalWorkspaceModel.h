@@ -23,6 +23,8 @@
 #include <variant>
 #include <vector>
 
+#include "Development/Basics/DevelopmentChange.h"
+#include "Development/Workspace/DevelopmentFile.h"
 #include "ModelDomain/Basics/DevelopmentEvent.h"
 #include "Platform/OneShotGate.h"
 #include "Platform/Uuid.h"

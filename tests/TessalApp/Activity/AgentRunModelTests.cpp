@@ -11,7 +11,7 @@
 #include "Platform/StoragePaths.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
-#include "TessalApp/Core/TessalForegroundRunState.h"
+#include "TessalApp/Basics/TessalForegroundRunState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
@@ -387,7 +387,7 @@ TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
     const auto identity = startAgent(a);
     model->workspace()->inspector()->beginDevelopmentOutput(a.id, a.id);
     auto* requests = model->activity()->requests();
-    auto* run = model->foregroundRunState();
+    auto* run = model->sending()->run();
     EXPECT_TRUE(run->generating());
     EXPECT_EQ(requests->announcedWaitingRequests(), "|");
     (void)model->conversationsModel()->announcedCanSend();

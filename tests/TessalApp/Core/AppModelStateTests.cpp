@@ -5,8 +5,8 @@
 #include <map>
 
 #include "TessalApp/Basics/ComposerMode.h"
+#include "TessalApp/Basics/TessalForegroundRunState.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
-#include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
@@ -74,7 +74,7 @@ TEST_F(AppModelState, NoCoarseTickIsLeftAndUnchangedValuesAreNotAnnounced) {
         }
     }
     changes["generating"] =
-        std::make_unique<QSignalSpy>(model.foregroundRunState(), &TessalForegroundRunState::generatingChanged);
+        std::make_unique<QSignalSpy>(model.sending()->run(), &TessalForegroundRunState::generatingChanged);
     model.appNavigation()->setShowSetup(true);
     model.workspace()->state()->setSearchText("x");
     emit model.models()->downloads()->activeChanged();
@@ -101,7 +101,7 @@ TEST_F(AppModelState, TheInspectorsAndTheConnectionsGatesFollowTheModeAndTheRun)
 // The window's gates follow the run as it changes.
 TEST_F(AppModelState, TheWindowsGatesFollowTheRun) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
-    auto* run = model.foregroundRunState();
+    auto* run = model.sending()->run();
     ASSERT_FALSE(run->generating());
     QSignalSpy generating(run, &TessalForegroundRunState::generatingChanged);
     const TessalResponseIdentity identity{Uuid::random(), Uuid::random(), Uuid::random()};

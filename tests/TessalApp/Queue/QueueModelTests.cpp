@@ -6,6 +6,9 @@
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
 #include "TessalApp/Queue/TessalQueueModel.h"
@@ -20,9 +23,6 @@ namespace {
 
 class FakeHost : public TessalQueueHost {
 public:
-    Conversation chat;
-    std::optional<Uuid> selected;
-    bool shuttingDown = false;
     bool scheduledExecuting = false;
     bool savesSucceed = true;
     bool acceptsMessages = true;
@@ -30,26 +30,22 @@ public:
     int saveRequests = 0;
     std::vector<std::string> sent;
     std::function<void(const std::string&)> onSend;
-    std::optional<std::string> errorMessage;
-    std::optional<std::string> statusMessage;
     std::string draft;
 
-    std::optional<Uuid> selectedChatID() const override { return selected; }
-    const Conversation* selectedConversation() const override { return selected ? &chat : nullptr; }
-    Conversation* conversation(const Uuid& id) override { return id == chat.id ? &chat : nullptr; }
-    void conversationChanged(const Uuid&) override {}
-    void queueStateChanged() override {}
-    void requestHistorySave() override { ++saveRequests; }
-    bool saveHistory() override {
-        ++saves;
-        return savesSucceed;
+    // The history's saves of `chats`, counted.
+    void keepHistoryOf(TessalChatList& chats) {
+        chats.setSaves({[](const Uuid&) {}, [this] { ++saveRequests; },
+                        [this] {
+                            ++saves;
+                            return savesSucceed;
+                        }});
     }
-    bool isQuitting() const override { return shuttingDown; }
+
     bool isRunningScheduledTask() const override { return false; }
     bool isScheduledTaskExecuting() const override { return scheduledExecuting; }
     bool canAcceptCompactionCommand() const override { return true; }
     bool canAcceptConversationMessage(ComposerMode) const override { return acceptsMessages; }
-    void queueSend(const std::string& prompt) override {
+    void sendQueued(const std::string& prompt) override {
         sent.push_back(prompt);
         if (onSend) onSend(prompt);
     }
@@ -60,12 +56,6 @@ public:
         return prompt.size() > 20 ? std::optional<std::string>(fallback) : std::nullopt;
     }
     void setForceConversationNextSend(bool) override {}
-    void setErrorMessage(std::optional<TessalShownText> message) override {
-        errorMessage = message ? std::optional(message->text()) : std::nullopt;
-    }
-    void setStatusMessage(std::optional<TessalShownText> message) override {
-        statusMessage = message ? std::optional(message->text()) : std::nullopt;
-    }
     std::optional<std::string> linkedChatContext(std::string_view, const Uuid&) const override { return std::nullopt; }
     TessalSkillContextRequest skillContextRequest(const std::string& prompt, ComposerMode mode) const override {
         return {prompt, {}, std::nullopt, mode, {}};
@@ -78,8 +68,11 @@ class QueueModel : public ::testing::Test {
 public:
     void SetUp() override {
         ensureQtApplication();
-        host.chat.id = Uuid::random();
-        host.selected = host.chat.id;
+        host.keepHistoryOf(chats);
+        Conversation chat;
+        chat.id = Uuid::random();
+        chats.items() = {chat};
+        chats.setSelectedID(chat.id);
         // A send starts a reply in the chat, as the pipeline does.
         host.onSend = [this](const std::string&) { begin(); };
     }
@@ -88,7 +81,14 @@ public:
         executor->runUntilIdle();
     }
 
-    void begin() { run->begin({Uuid::random(), host.chat.id, Uuid::random()}, std::nullopt); }
+    Conversation& chat() { return chats.items().front(); }
+    const Conversation& chat() const { return chats.chats().front(); }
+    // The error line as it reads now.
+    std::optional<std::string> errorMessage() const {
+        const auto shown = statusLines.shownError();
+        return shown ? std::optional(shown->text()) : std::nullopt;
+    }
+    void begin() { run->begin({Uuid::random(), chat().id, Uuid::random()}, std::nullopt); }
     void end() {
         run->complete(run->activeResponse()->generationID);
         executor->runUntilIdle();
@@ -98,19 +98,22 @@ public:
     }
     std::vector<std::string> contents() const {
         std::vector<std::string> texts;
-        if (host.chat.queuedMessages)
-            for (const auto& message : *host.chat.queuedMessages) texts.push_back(message.content);
+        if (chat().queuedMessages)
+            for (const auto& message : *chat().queuedMessages) texts.push_back(message.content);
         return texts;
     }
-    const Uuid& idAt(std::size_t index) const { return (*host.chat.queuedMessages)[index].id; }
+    const Uuid& idAt(std::size_t index) const { return (*chat().queuedMessages)[index].id; }
 
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
     TessalComposerModel composer{nullptr};
     TessalChatHandoffFlow handoff;
     TessalComputerWorkState computerWork;
+    TessalChatList chats;
+    TessalQuitState quitState;
+    TessalStatusLines statusLines;
     FakeHost host;
-    TessalQueueModel model{{executor, &composer, run, &handoff, &computerWork, &host}};
+    TessalQueueModel model{host, {executor, &chats, &quitState, &statusLines, &composer, run, &handoff, &computerWork}};
 };
 
 TEST_F(QueueModel, ADraftQueuesOnlyBehindTheSelectedChatsReply) {
@@ -132,11 +135,13 @@ TEST_F(QueueModel, ADraftQueuesOnlyBehindTheSelectedChatsReply) {
         std::function<void()> unblock;
     };
     const Row rows[] = {
-        {"quitting", [&] { host.shuttingDown = true; }, [&] { host.shuttingDown = false; }},
         {"a scheduled run", [&] { host.scheduledExecuting = true; }, [&] { host.scheduledExecuting = false; }},
         {"computer work", [&] { computerWork.setComputerWorkActive(true); },
          [&] { computerWork.setComputerWorkActive(false); }},
-        {"another chat selected", [&] { host.selected = Uuid::random(); }, [&] { host.selected = host.chat.id; }},
+        {"another chat selected", [&] { chats.setSelectedID(Uuid::random()); },
+         [&] { chats.setSelectedID(chat().id); }},
+        // A quit never ends, so it comes last.
+        {"quitting", [&] { quitState.beginQuit(); }, [] {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -182,13 +187,13 @@ TEST_F(QueueModel, MovesRefuseOtherChatsAndRollBackAFailedSave) {
     begin();
     queue({"a", "b", "c"});
     const Uuid a = idAt(0), c = idAt(2);
-    EXPECT_TRUE(model.moveQueuedMessage(c, a, host.chat.id));
+    EXPECT_TRUE(model.moveQueuedMessage(c, a, chat().id));
     EXPECT_EQ(contents(), (std::vector<std::string>{"c", "a", "b"}));
     EXPECT_FALSE(model.moveQueuedMessage(c, a, Uuid::random()));
-    EXPECT_FALSE(model.moveQueuedMessage(c, c, host.chat.id));
+    EXPECT_FALSE(model.moveQueuedMessage(c, c, chat().id));
 
     host.savesSucceed = false;
-    EXPECT_FALSE(model.moveQueuedMessage(a, c, host.chat.id));
+    EXPECT_FALSE(model.moveQueuedMessage(a, c, chat().id));
     EXPECT_EQ(contents(), (std::vector<std::string>{"c", "a", "b"})) << "the saved order stays";
     host.savesSucceed = true;
 
@@ -219,7 +224,7 @@ TEST_F(QueueModel, AnEditKeepsTheUsersDraftAndRefusesALongText) {
 
     host.draft = "a text far longer than twenty";
     model.saveQueuedMessageEdit();
-    EXPECT_EQ(host.errorMessage, "This message is too long. Keep it under 12 KB.");
+    EXPECT_EQ(errorMessage(), "This message is too long. Keep it under 12 KB.");
     EXPECT_EQ(contents(), std::vector<std::string>{"queued"});
 
     host.draft = "edited";
@@ -227,7 +232,7 @@ TEST_F(QueueModel, AnEditKeepsTheUsersDraftAndRefusesALongText) {
     EXPECT_EQ(contents(), std::vector<std::string>{"edited"});
     EXPECT_FALSE(composer.isEditingQueuedMessage());
     EXPECT_EQ(composer.draft(), "mine");
-    EXPECT_FALSE(host.errorMessage);
+    EXPECT_FALSE(errorMessage());
 }
 
 TEST_F(QueueModel, TheSuggestionIsTheLastCompletedRepliesFirstQuestion) {
@@ -235,7 +240,7 @@ TEST_F(QueueModel, TheSuggestionIsTheLastCompletedRepliesFirstQuestion) {
     activity.finish(ResponseActivity::State::completed, Date::now());
     ChatMessage reply(Uuid::random(), TessalChatMessageRole::assistant, "Done.", activity);
     reply.suggestedQuestions = std::vector<std::string>{"Why?", "How?"};
-    host.chat.messages.push_back(reply);
+    chat().messages.push_back(reply);
     const auto suggestion = model.composerSuggestion();
     ASSERT_TRUE(suggestion);
     EXPECT_EQ(suggestion->text, "Why?");
@@ -270,6 +275,22 @@ TEST_F(QueueModel, TheRowsAndTheSuggestionAreAnnouncedOnlyWhenTheyChange) {
     model.refresh();
     EXPECT_EQ(rowChanges.size(), 2);
     EXPECT_TRUE(model.rows().value(first).toMap().value("pending").toBool());
+}
+
+// Each saved change of the queue is announced once, so that what derives from it reads it
+// again; a refused change announces nothing.
+TEST_F(QueueModel, EachSavedChangeOfTheQueueIsAnnouncedOnce) {
+    QSignalSpy saved(&model, &TessalQueueModel::savedStateChanged);
+    begin();
+    queue({"a", "b"});
+    EXPECT_EQ(saved.size(), 2);
+    EXPECT_FALSE(model.moveQueuedMessage(idAt(0), idAt(1), Uuid::random()));
+    EXPECT_EQ(saved.size(), 2);
+    EXPECT_TRUE(model.moveQueuedMessage(idAt(1), idAt(0), chat().id));
+    EXPECT_EQ(saved.size(), 3);
+    model.deleteQueuedMessage(idAt(0));
+    EXPECT_EQ(saved.size(), 4);
+    EXPECT_EQ(contents(), std::vector<std::string>{"a"});
 }
 
 }  // namespace

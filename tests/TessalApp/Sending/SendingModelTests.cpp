@@ -7,6 +7,7 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/LinkedChats/TessalLinkedChats.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatsHost.h"
@@ -25,110 +26,48 @@ namespace {
 
 class FakeHost : public TessalSendingHost, public TessalLinkedChatsHost {
 public:
-    // The linked chats read the same chats.
-    TessalChatList chatList;
-    std::vector<Conversation>& conversations = chatList.items();
-    std::optional<Uuid> selected;
-    bool quitting = false;
+    TessalChatList& list;
+    TessalQuitState& quit;
     bool scheduled = false;
-    bool modeLocked = false;
-    std::optional<ComposerMode> lockedMode;
-    bool runsInSelected = true;
     std::shared_ptr<TessalWebAccessing> web;
-    std::vector<std::string> activity;
     bool savesSucceed = true;
     int saves = 0;
-    int backgroundSaves = 0;
-    int changes = 0;
-    std::optional<std::string> status;
     int saveRequests = 0;
-    std::optional<std::string> error;
     bool routesHandoff = false;
     bool sendGateOpen = true;
-    std::shared_ptr<TessalChromeBridgeClient> bridge;
 
-    bool isQuitting() const override { return quitting; }
+    FakeHost(TessalChatList& chats, TessalQuitState& quitState) : list(chats), quit(quitState) {
+        list.setSaves({[](const Uuid&) {}, [this] { ++saveRequests; },
+                       [this] {
+                           ++saves;
+                           return savesSucceed;
+                       }});
+    }
+
+    bool isQuitting() const override { return quit.isQuitting(); }
     bool isRunningScheduledTask() const override { return scheduled; }
-    const std::vector<Conversation>& chats() const override { return conversations; }
-    bool isConversationModeLocked() const override { return modeLocked; }
-    bool isConversationModeCompatible(ComposerMode mode) const override { return !lockedMode || mode == *lockedMode; }
-    bool canRunInSelectedConversation(ComposerMode) const override { return runsInSelected; }
-    const Conversation* selectedConversation() const override {
-        for (const auto& chat : conversations)
-            if (chat.id == selected) return &chat;
-        return nullptr;
-    }
-    Conversation* conversation(const Uuid& id) override {
-        for (auto& chat : conversations)
-            if (chat.id == id) return &chat;
-        return nullptr;
-    }
-    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override {
-        if (auto* chat = conversation(conversationID))
-            for (auto& message : chat->messages)
-                if (message.id == messageID) return &message;
-        return nullptr;
-    }
-    void conversationChanged(const Uuid&) override { ++changes; }
-    bool saveHistory() override {
-        ++saves;
-        return savesSucceed;
-    }
-    void setStatusMessage(std::optional<TessalShownText> message) override {
-        status = message ? std::optional(message->text()) : std::nullopt;
-    }
-    std::optional<Uuid> selectedChatID() const override { return selected; }
-    void tellMessageChanged(const Uuid&, const Uuid&) override { ++changes; }
+    const std::vector<Conversation>& chats() const override { return list.chats(); }
+    std::optional<Uuid> selectedChatID() const override { return list.selectedID(); }
+    void tellMessageChanged(const Uuid&, const Uuid&) override {}
     void sortConversationsNewestFirst() override {}
-    void requestHistorySave() override { ++saveRequests; }
-    void saveHistoryInBackground() override { ++backgroundSaves; }
     void releaseNewChatMode() override {}
     void stopComputerWork() override {}
-    bool presentPendingChatHandoff(const Uuid&, bool) override { return false; }
-    bool hasPendingChatHandoff(const Uuid&) const override { return false; }
-    void dismissPendingChatHandoff(const Uuid&) override {}
-    void suggestedQuestionsChanged() override {}
-    void setWorkspaceError(std::optional<TessalWorkspaceError>) override {}
-    void setErrorMessage(std::optional<TessalShownText> message) override {
-        error = message ? std::optional(message->text()) : std::nullopt;
-    }
-    std::stop_token quitToken() const override { return {}; }
     void openNewChat(const Conversation& chat) override {
-        conversations.insert(conversations.begin(), chat);
-        selected = chat.id;
+        list.items().insert(list.items().begin(), chat);
+        list.setSelectedID(chat.id);
     }
-    std::optional<std::string> sidebarActiveProjectPath() const override { return std::nullopt; }
     bool routeChatHandoffIfRequested() override { return routesHandoff; }
     bool canSend() const override { return sendGateOpen; }
     bool forceConversationNextSend() const override { return false; }
     void setForceConversationNextSend(bool) override {}
-    std::optional<TessalChatHandoffIntent> chatHandoffIntent(std::string_view) const override { return std::nullopt; }
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override {
         return nullptr;
     }
     void announceInstalledSkills() override {}
-    const std::shared_ptr<TessalChromeBridgeClient>& chromeBridge() const override { return bridge; }
     void startComputerWork(const std::string&, AgentEffort, const TessalResponseIdentity&) override {}
     TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext&, const TessalResponseIdentity&,
                                     std::stop_token) override {
         return {};
-    }
-    TessalChatHandoffToolContext chatHandoffToolContext(const TessalResponseIdentity&) const override { return {}; }
-    std::optional<TessalChatHandoffSelection> conversationMoveDestination(std::string_view) const override {
-        return std::nullopt;
-    }
-    DevelopmentExternalResult executeChatHandoffTool(const DevelopmentToolCall&,
-                                                     const TessalChatHandoffToolContext&) override {
-        throw CancellationError();
-    }
-    void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>&, const Uuid&, const Uuid&) override {}
-    void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace>, const Uuid&, const Uuid&,
-                             OneShotReply<std::monostate> reply) override {
-        reply.fail(std::make_exception_ptr(CancellationError()));
-    }
-    void refreshDevelopmentState(const std::shared_ptr<DevelopmentWorkspace>&,
-                                 const std::optional<std::filesystem::path>&, std::function<void()> done) override {
-        if (done) done();
     }
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return web; }
 
@@ -143,21 +82,32 @@ public:
         executor->runUntilIdle();
     }
 
+    // The error line as it reads now.
+    std::optional<std::string> error() const {
+        const auto shown = statusLines.shownError();
+        return shown ? std::optional(shown->text()) : std::nullopt;
+    }
+
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
+    TessalChatList chats;
+    TessalQuitState quitState;
+    TessalStatusLines statusLines;
     TessalComposerModel composer{nullptr};
     TessalComputerWorkState computerWork;
     TessalComposerAttachmentState attachments;
-    FakeHost host;
-    TessalQuitState quit;
-    TessalLinkedChats linkedChats{host, {&host.chatList, &quit}};
-    TessalSendingModel model{{.executor = executor,
+    FakeHost host{chats, quitState};
+    TessalLinkedChats linkedChats{host, {&chats, &quitState}};
+    TessalSendingModel model{host,
+                             {.executor = executor,
+                              .chats = &chats,
+                              .quitState = &quitState,
+                              .statusLines = &statusLines,
                               .foregroundRun = run,
                               .composer = &composer,
                               .computerWork = &computerWork,
                               .linkedChats = &linkedChats,
-                              .composerAttachments = &attachments,
-                              .host = &host}};
+                              .composerAttachments = &attachments}};
 };
 
 TEST_F(SendingModel, ASendThatIsRoutedOrShutChangesNothing) {
@@ -171,20 +121,20 @@ TEST_F(SendingModel, ASendThatIsRoutedOrShutChangesNothing) {
     model.send();
     EXPECT_EQ(composer.draft(), "Hello");
     EXPECT_FALSE(run->isGenerating());
-    EXPECT_TRUE(host.conversations.empty());
+    EXPECT_TRUE(chats.chats().empty());
 }
 
 TEST_F(SendingModel, ADraftThatCannotGoOutStaysWithItsReason) {
     composer.setMode(ComposerMode::chat);
     composer.setDraft(std::string(12'001, 'x'));
     EXPECT_FALSE(model.prepareConversationSubmission());
-    EXPECT_EQ(host.error,
+    EXPECT_EQ(error(),
               "This message is too long for the local context window. Keep it under 12 KB, or include a "
               "selected project file instead.");
     composer.setDraft("/compact");
-    host.error.reset();
+    statusLines.setErrorMessage(std::nullopt);
     EXPECT_FALSE(model.prepareConversationSubmission()) << "nothing to compact";
-    EXPECT_TRUE(host.error);
+    EXPECT_TRUE(error());
     EXPECT_EQ(composer.draft(), "/compact");
 
     // A queued message goes out in place of the draft, which stays as it is.
@@ -198,7 +148,7 @@ TEST_F(SendingModel, ANewChatIsNamedAfterTheChatItLinks) {
     Conversation linked;
     linked.id = Uuid::random();
     linked.title = "Trip plans";
-    host.conversations = {linked};
+    chats.items() = {linked};
     EXPECT_EQ(model.initialConversationTitle("tessal://chat/" + linked.id.text() + " budget?"), "Trip plans · budget");
     EXPECT_EQ(model.initialConversationTitle("first\nsecond"), "first second");
 }
@@ -216,12 +166,12 @@ TEST_F(SendingModel, CompactionNeedsAHistoryAndKeepsTheChatWhenItsSaveFails) {
     EXPECT_EQ(kindOf("/compact"), Kind::noHistory) << "no chat selected";
     Conversation chat;
     chat.id = Uuid::random();
-    host.conversations = {chat};
-    host.selected = chat.id;
+    chats.items() = {chat};
+    chats.setSelectedID(chat.id);
     EXPECT_EQ(kindOf("/compact"), Kind::noHistory) << "an empty chat";
     EXPECT_EQ(kindOf("/compact " + std::string(1'501, 'f')), Kind::inputTooLarge);
 
-    auto& stored = host.conversations.front();
+    auto& stored = chats.items().front();
     stored.messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "Plan the trip"));
     stored.messages.push_back(ChatMessage::make(TessalChatMessageRole::assistant, "Here is a plan."));
     EXPECT_EQ(kindOf("/compact"), std::nullopt);
@@ -239,14 +189,14 @@ TEST_F(SendingModel, CompactionNeedsAHistoryAndKeepsTheChatWhenItsSaveFails) {
     } catch (const TessalCompactionError& error) {
         EXPECT_EQ(error.kind(), Kind::saveFailed);
     }
-    EXPECT_FALSE(host.conversations.front().compaction) << "the chat is as it was";
-    EXPECT_EQ(host.conversations.front().messages.back().content, "");
+    EXPECT_FALSE(chats.items().front().compaction) << "the chat is as it was";
+    EXPECT_EQ(chats.items().front().messages.back().content, "");
 
     host.savesSucceed = true;
     model.saveCompaction("  The summary.  ", identity, false);
-    ASSERT_TRUE(host.conversations.front().compaction);
-    EXPECT_EQ(host.conversations.front().compaction->summary, "The summary.");
-    EXPECT_EQ(host.conversations.front().compaction->throughMessageID, reply.id);
+    ASSERT_TRUE(chats.items().front().compaction);
+    EXPECT_EQ(chats.items().front().compaction->summary, "The summary.");
+    EXPECT_EQ(chats.items().front().compaction->throughMessageID, reply.id);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <map>
 
 #include "ModelDomain/Providers/ModelProvider.h"
+#include "TessalApp/Basics/TessalForegroundRunState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalConversationsModel.h"
-#include "TessalApp/Core/TessalForegroundRunState.h"
 #include "TessalApp/Models/TessalModelMenuModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
@@ -140,7 +140,7 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndEachGateChangesOnce) {
         }
     }
     ASSERT_TRUE(changes.count("canSend"));
-    QSignalSpy generating(model->foregroundRunState(), &TessalForegroundRunState::generatingChanged);
+    QSignalSpy generating(model->sending()->run(), &TessalForegroundRunState::generatingChanged);
     model->sending()->send();
     EXPECT_EQ(liveOnArrival, (std::vector<bool>{false, true}));
     for (const auto& [name, spy] : changes) EXPECT_LE(spy->count(), 1) << name;

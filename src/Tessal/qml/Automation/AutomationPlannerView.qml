@@ -53,7 +53,7 @@ ColumnLayout {
         applicationSelected: view.selectedApplication !== null,
         connected: selection !== null && selection.isConnected,
         modelAvailable: automation.modelAvailable,
-        generating: appModel !== null && appModel.foregroundRunState.generating,
+        generating: appModel !== null && appModel.sending.run.generating,
         downloadActive: downloads !== null && downloads.hasActiveTransfer,
         executing: automation.isExecuting,
         instruction: automation.plannerInstruction

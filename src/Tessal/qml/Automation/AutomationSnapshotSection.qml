@@ -184,7 +184,7 @@ ColumnLayout {
             foreground: AppPalette.accent
             enabled: section.automation !== null && !section.automation.isPlanning
                      && !section.automation.isFollowingTask
-                     && !(section.appModel && section.appModel.foregroundRunState.generating)
+                     && !(section.appModel && section.appModel.sending.run.generating)
             onClicked: section.automation.discussSnapshot()
         }
     }

@@ -23,7 +23,7 @@ ColumnLayout {
     // An empty composer offers the live conversation in place of the send button.
     readonly property bool showsLiveVoiceAction: ComposerRules.showsLiveVoiceAction({
         voiceModelAvailable: voice !== null,
-        generating: model !== null && model.foregroundRunState.generating,
+        generating: model !== null && model.sending.run.generating,
         draft: composerModel ? composerModel.draft : ""
     })
     readonly property alias input: textInput
@@ -248,7 +248,7 @@ ColumnLayout {
                         voice: composer.voice
                         showsLiveConversation: composer.showsLiveVoiceAction
                         canStart: ComposerRules.canStartVoice({
-                            busy: composer.model !== null && (composer.model.foregroundRunState.generating
+                            busy: composer.model !== null && (composer.model.sending.run.generating
                                   || (composer.model.agentTools !== null && composer.model.agentTools.isComputerWorkActive)),
                             runningScheduledTask: composer.model !== null && !!composer.model.schedules
                                                   && composer.model.schedules.runs.isRunningScheduledTask,

@@ -14,7 +14,7 @@ Row {
     readonly property var composer: model ? model.composer : null
     readonly property var row: ComposerRules.followUpRow({
         editingQueuedMessage: composer !== null && composer.isEditingQueuedMessage,
-        generating: model !== null && model.foregroundRunState.generating,
+        generating: model !== null && model.sending.run.generating,
         computerWorkActive: model !== null && model.agentTools !== null && model.agentTools !== undefined
                             && model.agentTools.isComputerWorkActive,
         queueMessages: composer === null || composer.queueMessages,

@@ -2,7 +2,7 @@
 
 #include <QSignalSpy>
 
-#include "TessalApp/Core/TessalForegroundRunState.h"
+#include "TessalApp/Basics/TessalForegroundRunState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 
 namespace tessal::test {

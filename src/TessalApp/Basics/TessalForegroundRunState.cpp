@@ -1,4 +1,4 @@
-#include "TessalApp/Core/TessalForegroundRunState.h"
+#include "TessalApp/Basics/TessalForegroundRunState.h"
 
 #include <QPointer>
 #include <utility>
