@@ -7,12 +7,6 @@
 
 namespace tessal {
 
-bool AppModel::Hosts::isQuitting() const { return app_.quitState_->isQuitting(); }
-
-const std::vector<Conversation>& AppModel::Hosts::chats() const { return app_.chats_->items(); }
-
-std::optional<Uuid> AppModel::Hosts::selectedChatID() const { return app_.chats_->selectedID(); }
-
 bool AppModel::Hosts::canLeaveForegroundChat() const {
     return app_.conversationsModel_->canTransitionForegroundConversation();
 }
@@ -54,7 +48,7 @@ void AppModel::Hosts::selectChatWithProject(const Uuid& id) { selectConversation
 bool AppModel::Hosts::eraseChat(const Uuid& id) {
     const auto kept = app_.chats_->items();
     std::erase_if(app_.chats_->items(), [&id](const Conversation& conversation) { return conversation.id == id; });
-    if (!saveHistory()) {
+    if (!app_.saveHistory()) {
         app_.chats_->items() = kept;
         return false;
     }

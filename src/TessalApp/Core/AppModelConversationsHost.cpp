@@ -7,8 +7,6 @@ namespace tessal {
 
 void AppModel::Hosts::leaveForegroundChat() { app_.sending_->leaveForegroundConversation(); }
 
-void AppModel::Hosts::chatsChanged() { app_.chats_->announce(); }
-
 bool AppModel::Hosts::canQueueFollowUp() const { return app_.queue_->canAcceptFollowUp(); }
 
 }  // namespace tessal

@@ -52,9 +52,6 @@ public:
     void bindAutomationModel(AutomationModel& model) override;
 
     // Core/AppModelChatActionsHost.cpp.
-    bool isQuitting() const override;
-    const std::vector<Conversation>& chats() const override;
-    std::optional<Uuid> selectedChatID() const override;
     bool canLeaveForegroundChat() const override;
     bool isSideChatAnswering(const Uuid& id) const override;
     bool isChatActiveInSidebar(const Uuid& id) const override;
@@ -95,7 +92,6 @@ public:
 
     // Core/AppModelConversationsHost.cpp.
     void leaveForegroundChat() override;
-    void chatsChanged() override;
     bool canQueueFollowUp() const override;
 
     // Core/AppModelHandoffHost.cpp.
@@ -202,26 +198,17 @@ public:
     bool canAcceptConversationMessage(ComposerMode mode) const override;
     std::optional<std::string> linkedChatContext(std::string_view text,
                                                  const Uuid& excludingConversationID) const override;
-    bool saveHistory() override;
-    void setErrorMessage(std::optional<TessalShownText> message) override;
-    void setStatusMessage(std::optional<TessalShownText> message) override;
     bool isRunningScheduledTask() const override;
     void selectConversationID(std::optional<Uuid> id, bool loadProject) override;
     bool canSend() const override;
-    const Conversation* selectedConversation() const override;
-    void requestHistorySave() override;
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
                                 const Uuid& messageID) override;
-    std::optional<std::string> sidebarActiveProjectPath() const override;
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override;
     bool historyIsWritable() const override;
     bool forceConversationNextSend() const override;
     void setForceConversationNextSend(bool force) override;
     bool isImportingAttachments() const override;
     bool routeChatHandoffIfRequested() override;
-    Conversation* conversation(const Uuid& id) override;
-    ChatMessage* message(const Uuid& conversationID, const Uuid& messageID) override;
-    void conversationChanged(const Uuid& conversationID) override;
 
 private:
     AppModel& app_;

@@ -181,8 +181,9 @@ TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
         TessalQuitState quitting;
         quitting.beginQuit();
         TessalChatActionsState quittingActions{host, actionsCollaborators(&quitting)};
-        TessalChatSchedulingModel whileQuitting(host, {executor, &tasks, &quittingActions, &navigation, &sidebar,
-                                                       &composer, &workspace, &modelSelection, &downloads, &voice});
+        TessalChatSchedulingModel whileQuitting(
+            host, {executor, &host.chatList, &tasks, &runs, &quittingActions, &navigation, &sidebar, &composer,
+                   &attachments, &workspace, &modelSelection, &downloads, &voice});
         EXPECT_FALSE(whileQuitting.canScheduleChat(a.id));
     }
     EXPECT_TRUE(schedules.canScheduleChat(a.id));

@@ -44,10 +44,7 @@ public:
                        }});
     }
 
-    bool isQuitting() const override { return quit.isQuitting(); }
     bool isRunningScheduledTask() const override { return scheduled; }
-    const std::vector<Conversation>& chats() const override { return list.chats(); }
-    std::optional<Uuid> selectedChatID() const override { return list.selectedID(); }
     void tellMessageChanged(const Uuid&, const Uuid&) override {}
     void sortConversationsNewestFirst() override {}
     void releaseNewChatMode() override {}
