@@ -24,8 +24,11 @@ FEATURE = "src/TessalApp/Queue/TessalQueueModel.cpp"
 CORE = "src/TessalApp/Core/AppModelChats.cpp"
 QML = "src/Tessal/qml/Shell/Main.qml"
 VIEW = "src/Tessal/Shell/TessalShellState.cpp"
+HEADER = "src/TessalApp/Core/AppModel.h"
+# A feature folder beside the header, so that its name is a feature's.
+WITH_FEATURE = {"src/TessalApp/SideChats/TessalSideChatsModel.h": "#pragma once\n"}
 
-# (name, path, text, the line named or None when the tree passes)
+# (name, path, text, the line named or None when the tree passes[, other files of the tree])
 CASES = [
     # An AppModel member defined outside Core, in each form a definition takes.
     ("a plain definition", FEATURE, "void AppModel::send() {\n}\n", 1),
@@ -84,15 +87,30 @@ CASES = [
      None),
     ("another module's revision signal", "src/TessalCore/Store/Store.h", "signals:\n    void revisionChanged();\n",
      None),
+    # The application model's properties: one a feature, named after its folder.
+    ("a second name for a feature", HEADER,
+     "class AppModel : public QObject {\n    Q_PROPERTY(tessal::TessalSideChatsModel* sideChats READ sideChats CONSTANT)\n"
+     "    Q_PROPERTY(tessal::TessalConversationWindowsModel* conversationWindows READ windows CONSTANT)\n",
+     3, WITH_FEATURE),
+    ("a value property beside the features", HEADER,
+     "    Q_PROPERTY(qint64 physicalMemoryBytes READ physicalMemoryBytes CONSTANT)\n", 1),
+    ("a template type", HEADER, "    Q_PROPERTY(QList<QObject*> objects READ objects CONSTANT)\n", 1),
+    ("the feature and the shell's own", HEADER,
+     "    Q_PROPERTY(tessal::TessalSideChatsModel* sideChats READ sideChats CONSTANT)\n"
+     "    Q_PROPERTY(bool shuttingDown READ isShuttingDown NOTIFY shutdownStarted)\n"
+     "    // Q_PROPERTY(int stale READ stale CONSTANT)\n", None, WITH_FEATURE),
+    ("another class's properties", "src/TessalApp/SideChats/TessalSideChatsModel.h",
+     "    Q_PROPERTY(tessal::TessalConversationWindowsModel* windows READ windows CONSTANT)\n", None),
 ]
 
 
-def run(path, text, line):
+def run(path, text, line, others=None):
     """None when the check answered as the row says, else what went wrong."""
     with tempfile.TemporaryDirectory() as root:
-        file = pathlib.Path(root, path)
-        file.parent.mkdir(parents=True)
-        file.write_text(text, encoding="utf-8")
+        for each, content in {path: text, **(others or {})}.items():
+            file = pathlib.Path(root, each)
+            file.parent.mkdir(parents=True, exist_ok=True)
+            file.write_text(content, encoding="utf-8")
         result = subprocess.run([sys.executable, str(CHECK), root], capture_output=True, text=True, timeout=30)
     if line is None:
         if result.returncode != 0:
@@ -125,9 +143,9 @@ def main():
     parser.add_argument("--output", help="the build folder that takes the JUnit report")
     arguments = parser.parse_args()
     results = []
-    for name, path, text, line in CASES:
+    for name, path, text, line, *others in CASES:
         started = time.monotonic()
-        problem = run(path, text, line)
+        problem = run(path, text, line, *others)
         results.append((name, problem, time.monotonic() - started))
         print(f"{'FAILED' if problem else 'ok'}: {name}")
         if problem:
