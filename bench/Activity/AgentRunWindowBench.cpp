@@ -238,7 +238,7 @@ int main(int argc, char* argv[]) {
     });
 
     int gateChanges = 0;
-    QObject::connect(model.conversationsModel(), &TessalConversationsModel::canSendChanged, [&] {
+    QObject::connect(model.conversations(), &TessalConversationsModel::canSendChanged, [&] {
         if (running) ++gateChanges;
     });
 

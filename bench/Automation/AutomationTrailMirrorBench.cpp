@@ -171,14 +171,14 @@ int main(int argc, char* argv[]) {
         return written;
     };
     const auto pass = [&](const char* what, int spacing) {
-        model.conversationsModel()->newConversation();
+        model.conversations()->newConversation();
         model.composer()->setMode(ComposerMode::chat);
         model.composer()->setDraft("Press the button in Target");
         model.sending()->send();
         for (int waited = 0; !model.agentTools()->agentConversation && waited < 100; ++waited) runFor(50);
         if (!model.agentTools()->agentConversation) {
             std::fprintf(stderr, "the request was not handed to the centre (can send %d, status %s)\n",
-                         int(model.conversationsModel()->canSend()), model.statusMessage().value_or("").c_str());
+                         int(model.conversations()->canSend()), model.statusMessage().value_or("").c_str());
             return false;
         }
         const Uuid request = model.agentTools()->agentConversation->id;

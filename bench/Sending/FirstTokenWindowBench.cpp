@@ -161,7 +161,7 @@ int main(int argc, char* argv[]) {
     app.selection->setBuiltinClient(std::make_shared<OllamaClient>(engine.baseURL()));
     app.selection->setIsConnected(true);
     app.selection->setSelectedModel("qwen3");
-    app.model.conversationsModel()->selectComposerMode(QStringLiteral("Chat"));
+    app.model.conversations()->selectComposerMode(QStringLiteral("Chat"));
     bench::BenchView view(app.model, 900, 800);
     QQuickItem* content = view.load("WorkspaceContent { width: 900; height: 800 }\n", "FirstToken");
     if (!content) {
@@ -331,8 +331,8 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(150, &view.window, sendNext);
     });
     QTimer::singleShot(800, &view.window, [&] {
-        app.model.conversationsModel()->selectConversation(
-            QString::fromStdString(app.model.conversations().front().id.text()));
+        app.model.conversations()->selectConversation(
+            QString::fromStdString(app.model.chatList()->chats().front().id.text()));
         QTimer::singleShot(400, &view.window, [&] {
             sendNext();
             poll.start(5);

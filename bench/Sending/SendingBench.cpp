@@ -204,7 +204,7 @@ struct Bench {
                                        std::make_unique<TessalConnectionBalancesModel>(), nullptr,
                                        std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
             std::move(ports));
-        model->conversationsModel()->selectComposerMode("Chat");
+        model->conversations()->selectComposerMode("Chat");
         return model;
     }
     QObject context;
@@ -269,7 +269,7 @@ void BM_SendFirstTokenOverhead(benchmark::State& state) {
     Clock::time_point firstRow;
     bool seen = false;
     // The flush of streamed text names the content role; activity lines name none.
-    QObject::connect(model->conversationsModel()->messages(), &QAbstractItemModel::dataChanged,
+    QObject::connect(model->conversations()->messages(), &QAbstractItemModel::dataChanged,
                      [&](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
                          if (!seen && roles.contains(TessalConversationMessagesModel::ContentRole)) {
                              seen = true;
@@ -375,7 +375,7 @@ std::unique_ptr<AppModel> streamingInto(Bench& bench, test::OllamaScriptedEngine
     auto ollama = std::make_shared<OllamaClient>(engine.baseURL());
     ollama->applyTestSeams({nullptr, {}, nullptr});
     auto model = bench.makeModel(ollama);
-    model->selectConversationID(model->conversations().front().id, false);
+    model->selectConversationID(model->chatList()->chats().front().id, false);
     return model;
 }
 
@@ -386,7 +386,7 @@ void BM_LongestSliceWhileStreaming(benchmark::State& state) {
     auto model = streamingInto(bench, engine, chatOf(1'000, 400), seconds);
     // A reader of the changed rows, as a view reads them.
     std::size_t read = 0;
-    QObject::connect(model->conversationsModel()->messages(), &QAbstractItemModel::dataChanged,
+    QObject::connect(model->conversations()->messages(), &QAbstractItemModel::dataChanged,
                      [&](const QModelIndex& first, const QModelIndex&) {
                          read += first.data(TessalConversationMessagesModel::ContentRole).toString().size();
                      });
@@ -427,12 +427,12 @@ void BM_HistorySaves(benchmark::State& state) {
     bench.sleeper->held();
     state.counters["coalesced_first_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - coldStart).count();
     // Later ones copy only the chats written since; here a reply's chat.
-    const Uuid written = model->conversations().front().id;
+    const Uuid written = model->chatList()->chats().front().id;
     double coalescedMs = 0;
     double synchronousMs = 0;
     for (auto _ : state) {
         model->sending()->recordActivity("Working", std::nullopt, written,
-                                         model->conversations().front().messages.back().id);
+                                         model->chatList()->chats().front().messages.back().id);
         const auto start = Clock::now();
         bench.sleeper->held();
         const auto coalesced = Clock::now() - start;
@@ -472,11 +472,10 @@ void BM_StreamingWithQueuedMessages(benchmark::State& state) {
     QObject::connect(queue, &QAbstractItemModel::rowsMoved, count);
     QObject::connect(queue, &QAbstractItemModel::modelReset, count);
     std::size_t gateChanges = 0;
-    QObject::connect(model->conversationsModel(), &TessalConversationsModel::canSendChanged,
+    QObject::connect(model->conversations(), &TessalConversationsModel::canSendChanged,
                      [&gateChanges] { ++gateChanges; });
     std::size_t batches = 0;
-    QObject::connect(model->conversationsModel()->messages(), &QAbstractItemModel::dataChanged,
-                     [&batches] { ++batches; });
+    QObject::connect(model->conversations()->messages(), &QAbstractItemModel::dataChanged, [&batches] { ++batches; });
     bench.executor->generating = [&model] { return model->isGenerating(); };
     std::size_t changesWhileStreaming = 0;
     for (auto _ : state) {
@@ -510,7 +509,7 @@ void BM_QueueMoveWithSave(benchmark::State& state) {
     for (int index = 0; index < megabytes * 1'000 / 150; ++index) chats.push_back(chatOf(100, 1'500));
     TessalConversationHistoryStore{bench.folder.path() / "conversations.json"}.save(chats);
     auto model = bench.makeModel(nullptr);
-    const Uuid chat = model->conversations().front().id;
+    const Uuid chat = model->chatList()->chats().front().id;
     model->selectConversationID(chat, false);
     double longest = 0;
     for (auto _ : state) {
@@ -533,7 +532,7 @@ BENCHMARK(BM_QueueMoveWithSave)->Arg(2)->Arg(15)->UseManualTime()->Iterations(20
 void BM_EffortDragLevelChange(benchmark::State& state) {
     Bench bench;
     auto model = bench.makeModel(nullptr);
-    model->conversationsModel()->selectComposerMode("Agent");
+    model->conversations()->selectComposerMode("Agent");
     TessalEffortSliderGeometry geometry{228, 1};
     double longest = 0;
     int changes = 0;

@@ -114,7 +114,7 @@ int main(int argc, char* argv[]) {
     app.selection->setBuiltinClient(engine);
     app.selection->setIsConnected(true);
     app.selection->setSelectedModel("qwen3");
-    app.model.conversationsModel()->selectComposerMode(QStringLiteral("Chat"));
+    app.model.conversations()->selectComposerMode(QStringLiteral("Chat"));
     bench::BenchView view(app.model, 900, 800);
     QQuickItem* content = view.load("WorkspaceContent { width: 900; height: 800 }\n", "TranscriptStream");
     if (!content) {
@@ -124,7 +124,7 @@ int main(int argc, char* argv[]) {
     view.window.show();
 
     // When the reply's first piece reached the message list.
-    auto* messages = app.model.conversationsModel()->messages();
+    auto* messages = app.model.conversations()->messages();
     SteadyTime::time_point firstInList{};
     bool firstInNextFrame = false;
     bool firstFrameSeen = false;

@@ -47,7 +47,7 @@ using namespace tessal;
 void openLinks(AppModel& model, const QStringList& arguments) {
     for (const QString& argument : arguments)
         if (argument.startsWith(QLatin1String("tessal:"), Qt::CaseInsensitive))
-            model.conversationsModel()->actions()->openChatDeepLink(argument);
+            model.conversations()->actions()->openChatDeepLink(argument);
 }
 
 // Tells why the application cannot run when its instance lock cannot be taken (a second

@@ -98,8 +98,8 @@ void TessalSidebarEntriesModel::connectInputs() {
 void TessalSidebarEntriesModel::chatsMayHaveChanged() {
     std::vector<TessalSidebarChatRecord> records;
     if (model_) {
-        records.reserve(model_->conversations().size());
-        for (const auto& conversation : model_->conversations()) records.push_back(sidebarChatRecord(conversation));
+        records.reserve(model_->chatList()->chats().size());
+        for (const auto& conversation : model_->chatList()->chats()) records.push_back(sidebarChatRecord(conversation));
     }
     if (records == records_ && !rows_.empty()) return;
     std::vector<ChatLook> looks;

@@ -23,8 +23,8 @@ void TessalSidebarProjectEditor::setAppModel(AppModel* model) {
         workspaceConnection_ = connect(model_->workspace()->state(), &TessalWorkspaceState::changed, this,
                                        &TessalSidebarProjectEditor::gatesChanged);
         // Running work, the shut-down and the chats.
-        actionsConnection_ = connect(model_->conversationsModel()->actions(), &TessalChatActionsState::menuChanged,
-                                     this, &TessalSidebarProjectEditor::gatesChanged);
+        actionsConnection_ = connect(model_->conversations()->actions(), &TessalChatActionsState::menuChanged, this,
+                                     &TessalSidebarProjectEditor::gatesChanged);
     }
     emit gatesChanged();
 }

@@ -52,7 +52,7 @@ void TessalSidebarViewState::followWork() {
     std::vector<Uuid> active;
     std::optional<std::string> project;
     if (model_) {
-        for (const auto& conversation : model_->conversations())
+        for (const auto& conversation : model_->chatList()->chats())
             if (model_->sidebar()->isSidebarConversationActive(conversation.id)) active.push_back(conversation.id);
         project = model_->sidebarActiveProjectPath();
     }
@@ -143,7 +143,7 @@ void TessalSidebarViewState::clearSearch() {
 }
 
 void TessalSidebarViewState::newTask() {
-    if (model_ && !model_->isShuttingDown()) model_->conversationsModel()->newConversation();
+    if (model_ && !model_->isShuttingDown()) model_->conversations()->newConversation();
 }
 
 void TessalSidebarViewState::openProject(const QString& path) {
@@ -153,7 +153,7 @@ void TessalSidebarViewState::openProject(const QString& path) {
 void TessalSidebarViewState::newChatInProject(const QString& path) {
     if (!model_ || model_->isShuttingDown()) return;
     const auto project = path.toStdString();
-    model_->conversationsModel()->newConversation();
+    model_->conversations()->newConversation();
     model_->sidebar()->state()->setSidebarSearchText({});
     model_->workspace()->projects()->openRecentProject(project);
     model_->sidebar()->setSidebarProjectExpanded(project, true);
@@ -189,7 +189,7 @@ void TessalSidebarViewState::toggleShowsAll(const QString& path) {
 }
 
 void TessalSidebarViewState::showModelManager() {
-    if (model_) model_->appNavigation()->setShowSetup(true);
+    if (model_) model_->navigation()->setShowSetup(true);
 }
 
 // Every row asks while it is made; with no chat at work (most of the time) the answer

@@ -69,7 +69,7 @@ void TessalSidebarViewState::requestRenameFolder(const QString& folderID) {
 
 void TessalSidebarViewState::requestRenameChat(const QString& chatID) {
     const auto id = uuid(chatID);
-    const auto availability = model_ && id ? model_->conversationsModel()->actions()->availability(*id) : std::nullopt;
+    const auto availability = model_ && id ? model_->conversations()->actions()->availability(*id) : std::nullopt;
     if (!availability) return;
     setNameRequest(makeNameRequest(QStringLiteral("renameChat"), chatID,
                                    TessalAppText::string("headerRenameTitle", "Rename chat"), qt(availability->title)));
@@ -98,7 +98,7 @@ QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap
     }
     if (operation == QLatin1String("renameChat")) {
         if (!target) return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
-        if (!model_->conversationsModel()->actions()->availability(*target)) return failure();
+        if (!model_->conversations()->actions()->availability(*target)) return failure();
         return model_->sidebar()->renameConversation(*target, typed) ? QVariant() : failure();
     }
     return failure();
@@ -135,9 +135,8 @@ QVariantMap TessalSidebarViewState::projectMenu(const QString& path) const {
     const auto current = organization.folderID(item);
     QVariantList sections;
     sections.append(section({}, {}, !current.has_value()));
-    for (const auto& folder : model_->conversationsModel()->actions()->chatSectionFolders())
-        sections.append(section(qt(folder.id.text()),
-                                model_->conversationsModel()->actions()->chatSectionName(folder.id),
+    for (const auto& folder : model_->conversations()->actions()->chatSectionFolders())
+        sections.append(section(qt(folder.id.text()), model_->conversations()->actions()->chatSectionName(folder.id),
                                 current == folder.id));
     return {{QStringLiteral("pinned"), organization.isPinned(item)},
             {QStringLiteral("canArchive"), model_->sidebar()->canArchiveSidebarProject(path.toStdString())},

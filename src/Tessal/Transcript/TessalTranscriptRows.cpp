@@ -42,7 +42,7 @@ void TessalTranscriptRows::setAppModel(QObject* model) {
     if (appModel == model_) return;
     model_ = appModel;
     // The reset that follows rebuilds the timeline and the live flag.
-    setSourceModel(appModel ? appModel->conversationsModel()->messages() : nullptr);
+    setSourceModel(appModel ? appModel->conversations()->messages() : nullptr);
     emit appModelChanged();
 }
 

@@ -49,9 +49,9 @@ void TessalActivityPanelState::setAppModel(AppModel* model) {
     model_ = model;
     if (model_) {
         // The tracked reply is a row of the selected chat: its rows say when it changed.
-        auto* rows = model_->conversationsModel()->messages();
+        auto* rows = model_->conversations()->messages();
         connections_ = {
-            connect(model_->appNavigation(), &TessalAppNavigationState::trackingSelectionChanged, this,
+            connect(model_->navigation(), &TessalAppNavigationState::trackingSelectionChanged, this,
                     &TessalActivityPanelState::selectionChanged),
             connect(model_, &AppModel::selectedConversationIDChanged, this, &TessalActivityPanelState::update),
             connect(rows, &QAbstractItemModel::modelReset, this, &TessalActivityPanelState::update),
@@ -62,7 +62,7 @@ void TessalActivityPanelState::setAppModel(AppModel* model) {
                     }),
             connect(rows, &QAbstractItemModel::dataChanged, this, &TessalActivityPanelState::rowsChanged),
         };
-        selection_ = model_->appNavigation()->trackingSelection();
+        selection_ = model_->navigation()->trackingSelection();
     }
     emit appModelChanged();
     update();
@@ -81,7 +81,7 @@ void TessalActivityPanelState::setShowsSubagents(bool shows) {
 
 void TessalActivityPanelState::selectionChanged() {
     if (!model_) return;
-    const auto after = model_->appNavigation()->trackingSelection();
+    const auto after = model_->navigation()->trackingSelection();
     showsSubagents_ = showsSubagentsAfter(selection_, after, showsSubagents_);
     selection_ = after;
     update();
@@ -97,7 +97,7 @@ void TessalActivityPanelState::rowsChanged(const QModelIndex& first, const QMode
     if (TessalConversationMessagesModel::onlyTextChanged(roles) && activity_ &&
         activity_->state() == ResponseActivity::State::working)
         return;
-    const auto* rows = model_->conversationsModel()->messages();
+    const auto* rows = model_->conversations()->messages();
     const QString tracked = QString::fromStdString(selection_->messageID.text());
     for (int row = first.row(); row <= last.row(); ++row)
         if (rows->data(rows->index(row), TessalConversationMessagesModel::MessageIDRole).toString() == tracked) {
@@ -212,7 +212,7 @@ void TessalActivityPanelState::openSubagent(const QString& id) {
 }
 
 void TessalActivityPanelState::close() {
-    if (model_) model_->appNavigation()->setTrackingSelection(std::nullopt);
+    if (model_) model_->navigation()->setTrackingSelection(std::nullopt);
 }
 
 }  // namespace tessal::workspace

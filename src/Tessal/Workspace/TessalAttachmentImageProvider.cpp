@@ -48,7 +48,7 @@ TessalAttachmentImageProvider::Lookup TessalAttachmentImageProvider::chatImages(
         const Conversation* selected = model->selectedConversation();
         if (selected)
             if (auto data = imageIn(*selected, *id)) return data;
-        for (const auto& chat : model->conversations())
+        for (const auto& chat : model->chatList()->chats())
             if (&chat != selected)
                 if (auto data = imageIn(chat, *id)) return data;
         return std::nullopt;

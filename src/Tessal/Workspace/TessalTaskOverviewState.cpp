@@ -14,7 +14,7 @@ void TessalTaskOverviewState::setAppModel(AppModel* model) {
     connections_.clear();
     model_ = model;
     if (model_) {
-        auto* rows = model_->conversationsModel()->messages();
+        auto* rows = model_->conversations()->messages();
         const auto reread = &TessalTaskOverviewState::refresh;
         connections_ = {
             connect(model_, &AppModel::selectedConversationIDChanged, this, reread),

@@ -107,7 +107,7 @@ class AppModel : public QObject {
     Q_PROPERTY(bool shuttingDown READ isShuttingDown NOTIFY shutdownStarted)
     // The error and status lines, which every feature writes.
     Q_PROPERTY(tessal::TessalStatusLines* statusLines READ statusLines CONSTANT)
-    Q_PROPERTY(tessal::TessalAppNavigationState* appNavigation READ appNavigation CONSTANT)
+    Q_PROPERTY(tessal::TessalAppNavigationState* navigation READ navigation CONSTANT)
     // The open project and, through it, its state, the inspector, the side panel, the task
     // overview and the projects' operations (Workspace/).
     Q_PROPERTY(tessal::TessalWorkspaceModel* workspace READ workspace CONSTANT)
@@ -146,7 +146,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalActivityModel* activity READ activity CONSTANT)
     // The chats (Conversations/TessalConversationsModel.h): their count, the selected chat's
     // id and rows, a new chat, choosing a chat and the composer's mode, the chat menus.
-    Q_PROPERTY(tessal::TessalConversationsModel* conversations READ conversationsModel CONSTANT)
+    Q_PROPERTY(tessal::TessalConversationsModel* conversations READ conversations CONSTANT)
 
 public:
     using Interactions = TessalConversationInteractions<TessalAgentQuestionPort>;
@@ -187,7 +187,6 @@ public:
     void shutdownAsync(std::function<void()> done);
 
     // Chats.
-    const std::vector<Conversation>& conversations() const { return chats_->chats(); }
     const std::optional<Uuid>& selectedConversationID() const { return chats_->selectedID(); }
     // The chats and the selection, shared with the features (Basics/TessalChatList.h).
     TessalChatList* chatList() const { return chats_; }
@@ -225,7 +224,7 @@ public:
     // The open folder, the workspace model's (Core/AppModelWorkspaceHost.cpp).
     std::optional<std::string> sidebarActiveProjectPath() const;
     // The chats' feature: its count, selection, rows (`messages`) and menus (`actions`).
-    TessalConversationsModel* conversationsModel() const { return conversationsModel_; }
+    TessalConversationsModel* conversations() const { return conversationsModel_; }
     // The chats linked from a prompt (LinkedChats/TessalLinkedChats.h).
     TessalLinkedChats* linkedChats() const { return linkedChats_; }
 
@@ -246,7 +245,7 @@ public:
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;
 
     // Sub-models.
-    TessalAppNavigationState* appNavigation() const { return appNavigation_; }
+    TessalAppNavigationState* navigation() const { return appNavigation_; }
     TessalSidebarModel* sidebar() const { return sidebar_; }
     TessalComposerModel* composer() const { return composer_; }
     TessalComposerAttachmentsModel* attachments() const { return attachments_; }

@@ -81,7 +81,7 @@ TEST_F(SidebarSheets, SaveNameCarriesOutEachRequestOrSaysWhyNot) {
     EXPECT_EQ(model.workspaceError()->message, "Earlier");
     model.setErrorMessage(std::nullopt);
     EXPECT_EQ(state.saveName(" Beta ", request("renameChat", chatID)), saved);
-    EXPECT_EQ(model.conversations().front().title, "Beta");
+    EXPECT_EQ(model.chatList()->chats().front().title, "Beta");
     model.setErrorMessage(std::nullopt);
     EXPECT_EQ(state.saveName("Gone", request("renameChat", QString::fromStdString(Uuid::random().text()))),
               QVariant("The name could not be saved."));

@@ -298,7 +298,7 @@ protected:
     }
     QQuickWindow* open() {
         if (!harness.views.windows().mainWindow()) EXPECT_TRUE(harness.views.windows().showMainWindow());
-        harness.shell.model->appNavigation()->setShowAutomation(true);
+        harness.shell.model->navigation()->setShowAutomation(true);
         QQuickWindow* found = nullptr;
         processEventsUntil([&found] {
             for (QWindow* window : QGuiApplication::topLevelWindows())
@@ -319,7 +319,7 @@ protected:
         return goal;
     }
     std::string reply() const {
-        for (const auto& conversation : harness.shell.model->conversations())
+        for (const auto& conversation : harness.shell.model->chatList()->chats())
             for (const auto& message : conversation.messages)
                 if (message.id == messageID) return message.content;
         return {};
@@ -348,7 +348,7 @@ TEST_F(AutomationCentreWindow, EachOpeningHasANewModelWithAdvancedControlsClosed
 
     window->close();
     EXPECT_TRUE(processEventsUntil([&window] { return window.isNull(); }));
-    EXPECT_FALSE(harness.shell.model->appNavigation()->showAutomation());
+    EXPECT_FALSE(harness.shell.model->navigation()->showAutomation());
     EXPECT_EQ(harness.model(), nullptr);
 
     window = open();
@@ -375,7 +375,7 @@ TEST_F(AutomationCentreWindow, AGoalHandedOverWhileOpenIsTakenOnceAndClosingRepo
     const std::string notStarted = "Computer work was not started. The control panel closed before the goal began.";
     EXPECT_EQ(reply(), notStarted);
     EXPECT_TRUE(harness.shell.model->agentTools()->isIdle());
-    EXPECT_FALSE(harness.shell.model->appNavigation()->showAutomation());
+    EXPECT_FALSE(harness.shell.model->navigation()->showAutomation());
     EXPECT_EQ(harness.model(), nullptr);
 }
 

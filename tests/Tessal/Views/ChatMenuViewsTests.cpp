@@ -107,7 +107,7 @@ TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
     QMetaObject::invokeMethod(sectionMenu, "itemAt", Q_RETURN_ARG(QQuickItem*, workItem), Q_ARG(int, 2));
     QMetaObject::invokeMethod(workItem, "triggered");
     EXPECT_EQ(shell->model->sidebar()->state()->sidebarOrganization().folderID(SidebarItem::conversation(chats[0].id)),
-              shell->model->conversationsModel()->actions()->chatSectionFolders().front().id);
+              shell->model->conversations()->actions()->chatSectionFolders().front().id);
 
     // Ctrl+Alt+R renames only from the header.
     ASSERT_TRUE(ViewHarness::render(*sidebar->window()));
@@ -118,7 +118,7 @@ TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
 
     // A chat without a folder on disk, at the top level, pinned.
     QMetaObject::invokeMethod(menu, "close");
-    shell->model->conversationsModel()->actions()->toggleChatPin(chats[1].id);
+    shell->model->conversations()->actions()->toggleChatPin(chats[1].id);
     QMetaObject::invokeMethod(sidebar, "openChatMenu", Q_ARG(QVariant, id(1)), Q_ARG(QVariant, QVariant()));
     ASSERT_TRUE(processEventsUntil([&] { return text(menu, "chatMenuPin") == "Unpin"; }));
     EXPECT_FALSE(enabled(menu, "chatMenuOpenIn"));
@@ -218,7 +218,7 @@ TEST_F(ChatMenuViews, ScheduledTasksThatDoNotLoadShowTheirErrorOfferNoAddAndKeep
     ASSERT_TRUE(views->windows().showMainWindow());
     QQuickWindow* main = views->windows().mainWindow();
     ASSERT_TRUE(ViewHarness::render(*main));
-    shell->model->appNavigation()->setShowScheduledTasks(true);
+    shell->model->navigation()->setShowScheduledTasks(true);
     QObject* error = nullptr;
     ASSERT_TRUE(processEventsUntil([&] { return (error = named(main, "scheduledTasksError")) != nullptr; }));
     ASSERT_TRUE(ViewHarness::render(*main));
@@ -265,7 +265,7 @@ TEST_F(ChatMenuViews, TheHeaderMenuCarriesShortcutsThatFollowTheirEntries) {
     QMetaObject::invokeMethod(sheet, "close");
 
     // No chat selected: dimmed and disabled.
-    shell->model->conversationsModel()->newConversation();
+    shell->model->conversations()->newConversation();
     ASSERT_TRUE(processEventsUntil([&] { return !menu->property("available").toBool(); }));
     EXPECT_FALSE(enabled(header, "headerChatActions"));
     EXPECT_EQ(named(header, "headerChatActions")->property("opacity").toReal(), 0.4);
@@ -286,9 +286,9 @@ TEST_F(ChatMenuViews, TheNameSheetSavesOnceForTwoTriggers) {
     QMetaObject::invokeMethod(sheet, "runSave");
     EXPECT_EQ(saves, 1);
     ASSERT_TRUE(processEventsUntil([] { return topWindow("sidebarNameEditor") == nullptr; }));
-    EXPECT_EQ(
-        shell->model->conversations().front().title == "Gamma" || shell->model->conversations().back().title == "Gamma",
-        true);
+    EXPECT_EQ(shell->model->chatList()->chats().front().title == "Gamma" ||
+                  shell->model->chatList()->chats().back().title == "Gamma",
+              true);
 
     // A refused name keeps it open with the model's sentence; an empty field still saves.
     state->requestRenameChat(id(1));
@@ -311,8 +311,8 @@ TEST_F(ChatMenuViews, TheArchivedSheetSearchesAndSaysWhenNothingMatches) {
     ASSERT_TRUE(processEventsUntil([] { return topWindow("archivedChatsWindow") != nullptr; }));
     QQuickWindow* sheet = topWindow("archivedChatsWindow");
     EXPECT_EQ(findNamed(sheet, QStringLiteral("archivedChatsEmpty"))->property("text").toString(), "No archived chats");
-    ASSERT_TRUE(shell->model->conversationsModel()->actions()->archiveChat(chats[0].id));
-    ASSERT_TRUE(shell->model->conversationsModel()->actions()->archiveChat(chats[1].id));
+    ASSERT_TRUE(shell->model->conversations()->actions()->archiveChat(chats[0].id));
+    ASSERT_TRUE(shell->model->conversations()->actions()->archiveChat(chats[1].id));
     EXPECT_EQ(state->archivedChats(QStringLiteral("  ")).size(), 2);
     EXPECT_EQ(state->archivedChats(QStringLiteral("ALP")).size(), 1);
     EXPECT_EQ(state->archivedChats(QStringLiteral("work")).size(), 1);

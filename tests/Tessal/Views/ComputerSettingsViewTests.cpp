@@ -27,7 +27,7 @@ protected:
         schedules.insert("runs", QVariant::fromValue<QObject*>(&runs));
         model.insert("schedules", QVariant::fromValue<QObject*>(&schedules));
         model.insert("agentTools", QVariant::fromValue<QObject*>(&workState));
-        model.insert("appNavigation", QVariant::fromValue<QObject*>(&navigation));
+        model.insert("navigation", QVariant::fromValue<QObject*>(&navigation));
     }
 
     QQuickItem* load(const QVariantMap& extra = {}) {

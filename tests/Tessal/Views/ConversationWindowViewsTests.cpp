@@ -100,7 +100,7 @@ TEST_F(ConversationWindowViews, TheThreeModesFollowTheApplication) {
         << "the connection and model line";
 
     // Deleting the chat turns its open window into the unavailable mode.
-    shell->model->conversationsModel()->actions()->deleteConversation(chats[0].id);
+    shell->model->conversations()->actions()->deleteConversation(chats[0].id);
     ASSERT_TRUE(processEventsUntil([&] { return following->property("mode").toString() == "unavailable"; }));
     EXPECT_EQ(following->property("windowTitle").toString(), "Tessal");
 }

@@ -622,7 +622,7 @@ void fillSidebarState(AppModel& model, const QString& hostile) {
     model.sidebar()->changeSidebar([&](SidebarOrganization& organization) {
         organization.updateProject("/work/hostile", text, {"/work/hostile"});
     });
-    for (const auto& chat : model.conversations())
+    for (const auto& chat : model.chatList()->chats())
         if (chat.projectPath == "/work/R&D") model.sidebar()->toggleSidebarPin(SidebarItem::conversation(chat.id));
     model.sidebar()->state()->setSidebarSearchText({});
 }
@@ -751,9 +751,9 @@ void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel
     auto* state = qobject_cast<TessalSidebarViewState*>(sidebar->property("viewState").value<QObject*>());
     ASSERT_NE(state, nullptr);
     QQuickWindow* window = sidebar->window();
-    ASSERT_FALSE(model.conversations().empty());
+    ASSERT_FALSE(model.chatList()->chats().empty());
     ASSERT_FALSE(model.sidebar()->state()->sidebarOrganization().folders().empty());
-    const auto chatID = QString::fromStdString(model.conversations().front().id.text());
+    const auto chatID = QString::fromStdString(model.chatList()->chats().front().id.text());
     const auto folderID =
         QString::fromStdString(model.sidebar()->state()->sidebarOrganization().folders().front().id.text());
     const std::pair<const char*, QVariant> menus[] = {
@@ -774,7 +774,7 @@ void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel
     }
     state->requestRenameChat(chatID);
     state->setEditingProject(QStringLiteral("/work/R&D"));
-    model.conversationsModel()->actions()->archiveChat(model.conversations().front().id);
+    model.conversations()->actions()->archiveChat(model.chatList()->chats().front().id);
     state->setShowsArchivedChats(true);
     processEventsFor(20);
     for (const char* name : {"sidebarNameEditor", "projectEditorWindow", "archivedChatsWindow"}) {
@@ -785,7 +785,7 @@ void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel
     state->setNameRequest({});
     state->setEditingProject({});
     state->setShowsArchivedChats(false);
-    model.sidebar()->restoreSidebarConversation(model.conversations().front().id);
+    model.sidebar()->restoreSidebarConversation(model.chatList()->chats().front().id);
     for (const char* path : {"/work/R&D", "/work/hostile"}) {
         QQuickItem* card = views.load(QStringLiteral("qrc:/Tessal/qml/Sidebar/ProjectInfoCard.qml"),
                                       {{"viewState", QVariant::fromValue<QObject*>(state)}, {"path", path}});
@@ -909,9 +909,9 @@ void showHandoffSheet(ShellModel& shell, const QString& hostile, quint16 port) {
     model.sidebar()->changeSidebar([&](SidebarOrganization& organization) {
         organization.updateProject(folder.string(), name, {folder.string()});
     });
-    ASSERT_FALSE(model.conversations().empty());
+    ASSERT_FALSE(model.chatList()->chats().empty());
     model.handoff()->flow()->setChatHandoffPresentation(TessalChatHandoffPresentation{
-        model.conversations().front().id, std::string(10'000, 'x') + hostile.toStdString(), std::nullopt, false});
+        model.chatList()->chats().front().id, std::string(10'000, 'x') + hostile.toStdString(), std::nullopt, false});
     processEventsFor(20);
     QQuickWindow* sheet = sheetWindow("chatHandoffSheet");
     ASSERT_NE(sheet, nullptr);
@@ -997,7 +997,7 @@ TEST_P(HostileText, EveryViewShowsHostileNamesWithoutARequest) {
             hostile.toStdString());
         shell.selection->setConnectionStatus(hostile.toStdString());
         // The settings window opens on the model manager's page.
-        shell.model->appNavigation()->setSettingsSection(TessalAppNavigationState::SettingsSection::models);
+        shell.model->navigation()->setSettingsSection(TessalAppNavigationState::SettingsSection::models);
         ScopedLocalization localization;
         ViewHarness views(*shell.model, localization.get());
         fillSendingState(*shell.model, hostile);

@@ -40,7 +40,7 @@ protected:
         QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(item(name));
         return interface && interface->state().selected;
     }
-    TessalAppNavigationState& navigation() { return *shell.model->appNavigation(); }
+    TessalAppNavigationState& navigation() { return *shell.model->navigation(); }
 
     ShellModel shell;
     ScopedLocalization localization;

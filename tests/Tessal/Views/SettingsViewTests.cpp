@@ -53,7 +53,7 @@ TEST_F(SettingsViews, ASearchHidesEmptyGroupsAndNamesANoResultPage) {
     EXPECT_FALSE(visible(view, "settingsGroup_0")) << "the personal group has nothing to show";
     EXPECT_TRUE(visible(view, "settingsRow_plugins"));
     EXPECT_TRUE(visible(view, "settingsClearSearch"));
-    EXPECT_EQ(shell.model->appNavigation()->settingsSection(), TessalAppNavigationState::SettingsSection::plugins);
+    EXPECT_EQ(shell.model->navigation()->settingsSection(), TessalAppNavigationState::SettingsSection::plugins);
     EXPECT_EQ(named(view, "settingsPageTitle")->property("text").toString(), QStringLiteral("Plugins"));
 
     type(field, QStringLiteral("zzz"));
@@ -72,7 +72,7 @@ TEST_F(SettingsViews, ASearchHidesEmptyGroupsAndNamesANoResultPage) {
 }
 
 TEST_F(SettingsViews, TheModelsPageHoldsTheManagerWithoutItsHeader) {
-    shell.model->appNavigation()->setSettingsSection(TessalAppNavigationState::SettingsSection::models);
+    shell.model->navigation()->setSettingsSection(TessalAppNavigationState::SettingsSection::models);
     QQuickItem* view = load();
     ASSERT_NE(view, nullptr);
     auto* page = named(view, "modelManagerPage");

@@ -292,7 +292,7 @@ TEST_F(SidebarView, TheScheduledTasksRowSitsAboveTheFooterOpensTheSheetAndShowsI
     EXPECT_GT(row->mapToScene({0, 0}).y(), list->mapToScene({0, 0}).y());
     EXPECT_LT(row->mapToScene({0, row->height()}).y(), footer->mapToScene({0, 0}).y());
     EXPECT_EQ(row->height(), 32);
-    auto& navigation = *shell->model->appNavigation();
+    auto& navigation = *shell->model->navigation();
     ASSERT_FALSE(navigation.showScheduledTasks());
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(row);
     ASSERT_NE(access, nullptr);
@@ -398,7 +398,7 @@ TEST_F(SidebarView, AChatOpenedFromALinkComesIntoViewAsTheCurrentRow) {
     root->window()->resize(300, 260);
     settle();
     // A list without a current row keeps none: the keyboard still starts at its top.
-    ASSERT_TRUE(shell->model->conversationsModel()->actions()->openChatDeepLink(TessalChatDeepLink{chats[7].id}.url()));
+    ASSERT_TRUE(shell->model->conversations()->actions()->openChatDeepLink(TessalChatDeepLink{chats[7].id}.url()));
     settle();
     EXPECT_EQ(list->property("currentIndex").toInt(), -1);
     QQuickItem* row = delegate(chatRow(0));
@@ -411,7 +411,7 @@ TEST_F(SidebarView, AChatOpenedFromALinkComesIntoViewAsTheCurrentRow) {
     settle();
 
     const auto link = TessalChatDeepLink{chats[8].id}.url();
-    ASSERT_TRUE(shell->model->conversationsModel()->actions()->openChatDeepLink(link));
+    ASSERT_TRUE(shell->model->conversations()->actions()->openChatDeepLink(link));
     settle();
     const int selected = entries->indexOf(chatRow(8));
     ASSERT_GE(selected, 0);
@@ -518,7 +518,7 @@ std::vector<std::string> SidebarView::shownIDs() const {
 
 std::vector<std::string> SidebarView::freshBuild(const std::string& query) const {
     std::vector<TessalSidebarChatRecord> records;
-    for (const auto& chat : shell->model->conversations()) records.push_back(sidebarChatRecord(chat));
+    for (const auto& chat : shell->model->chatList()->chats()) records.push_back(sidebarChatRecord(chat));
     TessalSidebarEntriesBuilder builder;
     TessalSidebarSnapshot snapshot{shell->model->sidebar()->state()->sidebarOrganization(),
                                    records,

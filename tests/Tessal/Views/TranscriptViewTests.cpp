@@ -542,11 +542,11 @@ TEST(TranscriptHostileReply, FetchesNoImageAndOpensNoFileLink) {
         EXPECT_FALSE(line->property("text").toString().contains(QStringLiteral("<a ")));
         EXPECT_FALSE(line->property("text").toString().contains(QStringLiteral("<img")));
     }
-    EXPECT_FALSE(opener.open(QStringLiteral("file:///etc/passwd"), shell.model->conversationsModel()->actions()));
-    EXPECT_TRUE(opener.open(QStringLiteral("https://e.org"), shell.model->conversationsModel()->actions()));
+    EXPECT_FALSE(opener.open(QStringLiteral("file:///etc/passwd"), shell.model->conversations()->actions()));
+    EXPECT_TRUE(opener.open(QStringLiteral("https://e.org"), shell.model->conversations()->actions()));
     // A chat link goes to the chat actions, which refuse a chat the model does not have.
     EXPECT_TRUE(opener.open(QStringLiteral("tessal://chat/6F9619FF-8B86-D011-B42D-00C04FC964FF"),
-                            shell.model->conversationsModel()->actions()));
+                            shell.model->conversations()->actions()));
     EXPECT_EQ(shell.model->workspaceErrorMessage(), "This chat link is invalid or the chat is unavailable.");
     TessalLinkOpener::setDesktopOpenerForTesting({});
     EXPECT_EQ(opened, std::vector<QUrl>{QUrl(QStringLiteral("https://e.org"))});

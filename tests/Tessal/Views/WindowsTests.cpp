@@ -151,11 +151,11 @@ TEST_F(Windows, TheShortcutsRunTheCommands) {
     QTest::keySequence(main, QKeySequence(QStringLiteral("Ctrl+,")));
     EXPECT_TRUE(processEventsUntil([this] { return views.windows().settingsWindow() != nullptr; }));
 
-    shell.model->appNavigation()->setDestination(TessalAppNavigationState::Destination::plugins);
+    shell.model->navigation()->setDestination(TessalAppNavigationState::Destination::plugins);
     main->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));
     QTest::keySequence(main, QKeySequence(QStringLiteral("Ctrl+N")));
-    EXPECT_EQ(shell.model->appNavigation()->destination(), TessalAppNavigationState::Destination::workspace);
+    EXPECT_EQ(shell.model->navigation()->destination(), TessalAppNavigationState::Destination::workspace);
 
     QTest::keySequence(main, QKeySequence(QStringLiteral("Ctrl+Q")));
     EXPECT_EQ(quit.count(), 1);

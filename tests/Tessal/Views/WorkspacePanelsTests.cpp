@@ -453,7 +453,7 @@ protected:
     }
 
     void SetUp() override {
-        for (const auto& chat : shell.model->conversations()) (chat.title == "A" ? a : b) = chat.id;
+        for (const auto& chat : shell.model->chatList()->chats()) (chat.title == "A" ? a : b) = chat.id;
         shell.model->selectConversationID(a, false);
         ASSERT_TRUE(shell.model->composer()->setMode(ComposerMode::agent));
         shell.model->workspace()->state()->setWorkspaceURL(std::filesystem::path("/srv/demo"));
@@ -561,7 +561,7 @@ TEST_F(TaskOverviewView, ListsTheChatsImagesNewestFirstWithTheirPreviews) {
 }
 
 TEST_F(TaskOverviewView, EachShortcutCallsOnceThenCloses) {
-    auto& navigation = *shell.model->appNavigation();
+    auto& navigation = *shell.model->navigation();
     auto& inspector = *shell.model->workspace()->inspector();
     EXPECT_EQ(named(root, "overviewChanges")->property("text").toString(), QStringLiteral("Changes"));
     EXPECT_EQ(accessibleText(named(root, "overviewChanges"), QAccessible::Description), QStringLiteral("2"));
@@ -640,7 +640,7 @@ protected:
         return {chat};
     }
     void SetUp() override { shell.model->selectConversationID(chat().id, false); }
-    const Conversation& chat() { return shell.model->conversations()[0]; }
+    const Conversation& chat() { return shell.model->chatList()->chats()[0]; }
     const ResponseActivity& activity() { return *chat().messages[1].activity; }
     void open(const std::optional<Uuid>& subagent, const std::optional<Uuid>& entry) {
         shell.model->activity()->openActivity(chat().id, chat().messages[1].id, subagent, entry);
@@ -696,12 +696,12 @@ TEST_F(ActivityPanelView, BackReturnsToTheHelpersAndCloseEndsTheSelection) {
     settle(panel);
     EXPECT_FALSE(back->isVisible());
     EXPECT_TRUE(named(panel, "subagentList")->isVisible()) << "back shows the helpers";
-    ASSERT_TRUE(shell.model->appNavigation()->trackingSelection());
-    EXPECT_FALSE(shell.model->appNavigation()->trackingSelection()->subagentID);
+    ASSERT_TRUE(shell.model->navigation()->trackingSelection());
+    EXPECT_FALSE(shell.model->navigation()->trackingSelection()->subagentID);
 
     QTest::mouseClick(panel->window(), Qt::LeftButton, Qt::NoModifier, centre(named(panel, "activityClose")));
     processEventsFor(20);
-    EXPECT_FALSE(shell.model->appNavigation()->hasTrackingSelection());
+    EXPECT_FALSE(shell.model->navigation()->hasTrackingSelection());
 }
 
 }  // namespace

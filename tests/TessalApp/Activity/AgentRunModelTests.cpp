@@ -61,7 +61,7 @@ protected:
 
     const Uuid& responseOf(const Conversation& chat) const { return chat.id == a.id ? responseA : responseB; }
     const Conversation& stored(const Uuid& id) const {
-        for (const auto& chat : model->conversations())
+        for (const auto& chat : model->chatList()->chats())
             if (chat.id == id) return chat;
         throw std::runtime_error("no chat");
     }
@@ -154,18 +154,18 @@ TEST_F(AgentRunModel, TheActivityPanelTracksOnlyTheSelectedChat) {
     const auto entry = response(a).activity->entries().back().id;
     model->setSelectedConversationID(b.id);
     model->activity()->openActivity(a.id, responseOf(a), std::nullopt, entry);
-    EXPECT_FALSE(model->appNavigation()->trackingSelection()) << "chat A is not selected";
+    EXPECT_FALSE(model->navigation()->trackingSelection()) << "chat A is not selected";
     model->setSelectedConversationID(a.id);
-    model->appNavigation()->setShowWorkspace(true);
-    QSignalSpy selections(model->appNavigation(), &TessalAppNavigationState::trackingSelectionChanged);
+    model->navigation()->setShowWorkspace(true);
+    QSignalSpy selections(model->navigation(), &TessalAppNavigationState::trackingSelectionChanged);
     model->activity()->openActivity(a.id, responseOf(a), Uuid::random(), std::nullopt);
     model->activity()->openActivity(a.id, responseOf(a), std::nullopt, Uuid::random());
     EXPECT_EQ(selections.count(), 0) << "an unknown sub-agent or entry";
     model->activity()->openActivity(a.id, responseOf(a), std::nullopt, entry);
-    const auto first = *model->appNavigation()->trackingSelection();
-    EXPECT_FALSE(model->appNavigation()->showWorkspace());
+    const auto first = *model->navigation()->trackingSelection();
+    EXPECT_FALSE(model->navigation()->showWorkspace());
     model->activity()->openActivity(a.id, responseOf(a), std::nullopt, entry);
-    EXPECT_NE(*model->appNavigation()->trackingSelection(), first) << "a second opening is a change";
+    EXPECT_NE(*model->navigation()->trackingSelection(), first) << "a second opening is a change";
     EXPECT_EQ(selections.count(), 2);
     ASSERT_TRUE(model->activity()->trackedActivity());
     EXPECT_EQ(model->activity()->trackedMessage()->id, responseOf(a));
@@ -390,10 +390,10 @@ TEST_F(AgentRunModel, ARunsEventsLeaveTheWindowsGatesAlone) {
     auto* run = model->sending()->run();
     EXPECT_TRUE(run->generating());
     EXPECT_EQ(requests->announcedWaitingRequests(), "|");
-    (void)model->conversationsModel()->announcedCanSend();
+    (void)model->conversations()->announcedCanSend();
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
-    for (QObject* owner : {static_cast<QObject*>(requests), static_cast<QObject*>(run),
-                           static_cast<QObject*>(model->conversationsModel())}) {
+    for (QObject* owner :
+         {static_cast<QObject*>(requests), static_cast<QObject*>(run), static_cast<QObject*>(model->conversations())}) {
         const QMetaObject& meta = *owner->metaObject();
         for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index)
             changes[meta.property(index).name()] =

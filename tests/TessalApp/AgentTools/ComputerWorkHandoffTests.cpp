@@ -24,7 +24,7 @@ protected:
         model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
         // A loaded reply's activity reads as interrupted; the test puts a working one in
         // its place, as a reply handed over in this session has.
-        for (auto& held : const_cast<std::vector<Conversation>&>(model->conversations()))
+        for (auto& held : const_cast<std::vector<Conversation>&>(model->chatList()->chats()))
             if (held.id == conversationID) held.messages[1].activity = ResponseActivity(Date::now());
     }
     PendingAgentGoal handOver() {
@@ -35,7 +35,7 @@ protected:
         return goal;
     }
     const ChatMessage& reply() const {
-        for (const auto& chat : model->conversations())
+        for (const auto& chat : model->chatList()->chats())
             for (const auto& message : chat.messages)
                 if (message.id == messageID) return message;
         throw Error("no reply");
@@ -78,7 +78,7 @@ TEST_F(ComputerWorkHandoff, MirrorsTheLastEightTraceLinesCutTo650Characters) {
 
 TEST_F(ComputerWorkHandoff, TheShownReplyStopsWorkingWhenTheWorkFinishes) {
     model->setSelectedConversationID(conversationID);
-    auto* rows = model->conversationsModel()->messages();
+    auto* rows = model->conversations()->messages();
     ASSERT_EQ(rows->rowCount(), 2);
     const auto live = [rows] {
         return rows->data(rows->index(1), TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool();

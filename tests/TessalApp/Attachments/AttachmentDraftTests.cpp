@@ -250,7 +250,7 @@ TEST_F(AttachmentDrafts, TheSendCarriesTheDraftsAndRefusesCompactionWithThem) {
     EXPECT_FALSE(model->sending()->prepareConversationSubmission());
     EXPECT_EQ(error(), "Remove unsent attachments before running /compact. Your attachments are still in the draft.");
     model->composer()->setDraft("");
-    EXPECT_TRUE(model->conversationsModel()->canSend());
+    EXPECT_TRUE(model->conversations()->canSend());
     auto submission = model->sending()->prepareConversationSubmission();
     ASSERT_TRUE(submission);
     EXPECT_EQ(submission->draft.images.size(), 1u);
@@ -366,7 +366,7 @@ TEST_F(AttachmentDrafts, ASentMessageNamesItsFoldersFromItsRecordedContext) {
     auto submission = model->sending()->prepareConversationSubmission();
     ASSERT_TRUE(submission);
     ASSERT_TRUE(model->sending()->beginConversationResponse(*submission));
-    auto* rows = model->conversationsModel()->messages();
+    auto* rows = model->conversations()->messages();
     rows->synchronize();
     ASSERT_GE(rows->count(), 1);
     const auto folders = rows->data(rows->index(0), TessalConversationMessagesModel::FoldersRole).toStringList();

@@ -51,7 +51,7 @@ protected:
         chat.messages = {ChatMessage(Uuid::random(), "user", "press the button"), reply};
         TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save({chat});
         app = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, appSleeper);
-        for (auto& held : const_cast<std::vector<Conversation>&>(app->conversations()))
+        for (auto& held : const_cast<std::vector<Conversation>&>(app->chatList()->chats()))
             if (held.id == conversationID) held.messages[1].activity = ResponseActivity(Date::now());
     }
     void TearDown() override {
@@ -92,7 +92,7 @@ protected:
         return goal;
     }
     const ChatMessage& reply() const {
-        for (const auto& chat : app->conversations())
+        for (const auto& chat : app->chatList()->chats())
             for (const auto& message : chat.messages)
                 if (message.id == messageID) return message;
         throw Error("no reply");

@@ -86,10 +86,10 @@ TEST_F(ChatActions, EachNavigationCheckAloneKeepsTheChat) {
     };
     for (std::size_t i = 0; i < std::size(breaks); ++i) {
         model->selectConversationID(a.id, false);
-        ASSERT_TRUE(model->conversationsModel()->actions()->canNavigateFromChat(a.id)) << i;
+        ASSERT_TRUE(model->conversations()->actions()->canNavigateFromChat(a.id)) << i;
         breaks[i]();
-        EXPECT_FALSE(model->conversationsModel()->actions()->canNavigateFromChat(a.id)) << i;
-        if (i == 4) EXPECT_FALSE(model->conversationsModel()->actions()->canNavigateFromChat(queued.id));
+        EXPECT_FALSE(model->conversations()->actions()->canNavigateFromChat(a.id)) << i;
+        if (i == 4) EXPECT_FALSE(model->conversations()->actions()->canNavigateFromChat(queued.id));
         model->agentTools()->setComputerWorkActive(false);
         model->sideChats.clear();
         model->composer()->cancelQueuedMessageEdit();
@@ -107,34 +107,34 @@ TEST_F(ChatActions, AvailabilityPinningAndArchiving) {
     start({a, b, queued});
     model->selectConversationID(a.id, false);
     model->composer()->setDraft("unsent");
-    auto availability = model->conversationsModel()->actions()->availability(a.id);
+    auto availability = model->conversations()->actions()->availability(a.id);
     ASSERT_TRUE(availability);
     EXPECT_EQ(availability->title, "A");
     EXPECT_FALSE(availability->navigation.canContinue);
     EXPECT_FALSE(availability->navigation.canArchive);
-    EXPECT_TRUE(model->conversationsModel()->actions()->availability(b.id)->navigation.canArchive);
-    EXPECT_FALSE(model->conversationsModel()->actions()->availability(queued.id)->navigation.canArchive);
-    EXPECT_FALSE(model->conversationsModel()->actions()->archiveChat(a.id));
+    EXPECT_TRUE(model->conversations()->actions()->availability(b.id)->navigation.canArchive);
+    EXPECT_FALSE(model->conversations()->actions()->availability(queued.id)->navigation.canArchive);
+    EXPECT_FALSE(model->conversations()->actions()->archiveChat(a.id));
 
     // Pinning registers a chat the organisation does not know yet.
     ASSERT_TRUE(model->sidebar()->changeSidebar(
         [&](SidebarOrganization& o) { o.removeItem(SidebarItem::conversation(b.id)); }));
-    EXPECT_TRUE(model->conversationsModel()->actions()->toggleChatPin(b.id));
-    EXPECT_TRUE(model->conversationsModel()->actions()->availability(b.id)->isPinned);
+    EXPECT_TRUE(model->conversations()->actions()->toggleChatPin(b.id));
+    EXPECT_TRUE(model->conversations()->actions()->availability(b.id)->isPinned);
 
     // Archiving another chat keeps the selection; archiving the selected one opens a new chat.
-    EXPECT_TRUE(model->conversationsModel()->actions()->archiveChat(b.id));
+    EXPECT_TRUE(model->conversations()->actions()->archiveChat(b.id));
     EXPECT_EQ(model->selectedConversationID(), a.id);
-    EXPECT_FALSE(model->conversationsModel()->actions()->availability(b.id));
-    EXPECT_FALSE(model->conversationsModel()->actions()->toggleChatPin(b.id));
-    EXPECT_FALSE(model->conversationsModel()->actions()->chatExport(b.id));
-    EXPECT_FALSE(model->conversationsModel()->actions()->archiveChat(b.id));
-    EXPECT_FALSE(model->conversationsModel()->actions()->markChatUnread(b.id));
+    EXPECT_FALSE(model->conversations()->actions()->availability(b.id));
+    EXPECT_FALSE(model->conversations()->actions()->toggleChatPin(b.id));
+    EXPECT_FALSE(model->conversations()->actions()->chatExport(b.id));
+    EXPECT_FALSE(model->conversations()->actions()->archiveChat(b.id));
+    EXPECT_FALSE(model->conversations()->actions()->markChatUnread(b.id));
     model->composer()->setDraft({});
-    EXPECT_TRUE(model->conversationsModel()->actions()->archiveChat(a.id));
+    EXPECT_TRUE(model->conversations()->actions()->archiveChat(a.id));
     EXPECT_FALSE(model->selectedConversationID());
-    EXPECT_TRUE(model->conversationsModel()->actions()->chatExport(queued.id));
-    EXPECT_FALSE(model->conversationsModel()->actions()->availability(Uuid::random()));
+    EXPECT_TRUE(model->conversations()->actions()->chatExport(queued.id));
+    EXPECT_FALSE(model->conversations()->actions()->availability(Uuid::random()));
 }
 
 TEST_F(ChatActions, SectionsSortNumericallyAndAMoveShowsTheChat) {
@@ -151,25 +151,25 @@ TEST_F(ChatActions, SectionsSortNumericallyAndAMoveShowsTheChat) {
     for (const char* language : {"en", "tr"}) {
         const ActivityLanguage scoped(language);
         std::vector<std::string> names;
-        for (const auto& folder : model->conversationsModel()->actions()->chatSectionFolders())
-            names.push_back(model->conversationsModel()->actions()->chatSectionName(folder.id));
+        for (const auto& folder : model->conversations()->actions()->chatSectionFolders())
+            names.push_back(model->conversations()->actions()->chatSectionName(folder.id));
         EXPECT_EQ(names, (std::vector<std::string>{"Archive 9", "Archive 10", "Work", "Work / Clients"})) << language;
     }
-    EXPECT_EQ(model->conversationsModel()->actions()->chatSectionName(Uuid::random()), "");
-    ASSERT_TRUE(model->conversationsModel()->actions()->moveChatToSection(a.id, clients));
+    EXPECT_EQ(model->conversations()->actions()->chatSectionName(Uuid::random()), "");
+    ASSERT_TRUE(model->conversations()->actions()->moveChatToSection(a.id, clients));
     const auto& organization = model->sidebar()->state()->sidebarOrganization();
     EXPECT_EQ(organization.folderID(SidebarItem::conversation(a.id)), clients);
     for (const auto& folder : organization.breadcrumb(clients)) EXPECT_TRUE(organization.isFolderExpanded(folder.id));
-    ASSERT_TRUE(model->conversationsModel()->actions()->moveChatToSection(a.id, std::nullopt));
+    ASSERT_TRUE(model->conversations()->actions()->moveChatToSection(a.id, std::nullopt));
     EXPECT_FALSE(model->sidebar()->state()->sidebarOrganization().folderID(SidebarItem::conversation(a.id)));
-    EXPECT_FALSE(model->conversationsModel()->actions()->moveChatToSection(a.id, Uuid::random()));
+    EXPECT_FALSE(model->conversations()->actions()->moveChatToSection(a.id, Uuid::random()));
 }
 
 TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
     auto a = chat("A"), b = chat("B"), side = chat("Side"), scheduled = chat("Scheduled");
     start({a, b, side, scheduled});
     model->selectConversationID(a.id, false);
-    const auto count = [&] { return model->conversations().size(); };
+    const auto count = [&] { return model->chatList()->chats().size(); };
 
     // A live response: silently kept.
     model->selectConversationID(b.id, false);
@@ -180,19 +180,16 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
     const auto started = model->sending()->beginConversationResponse(submission);
     ASSERT_TRUE(started);
     ASSERT_EQ(started->identity.conversationID, b.id);
-    model->conversationsModel()->actions()->deleteConversation(b.id);
+    model->conversations()->actions()->deleteConversation(b.id);
     EXPECT_EQ(count(), 4u);
     EXPECT_EQ(error(), "");
-    EXPECT_FALSE(model->conversationsModel()
-                     ->actions()
-                     ->chatMenu(QString::fromStdString(b.id.text()))
-                     .value("canDelete")
-                     .toBool());
+    EXPECT_FALSE(
+        model->conversations()->actions()->chatMenu(QString::fromStdString(b.id.text())).value("canDelete").toBool());
     model->sending()->finishConversationResponse(started->identity, ResponseActivity::State::completed, std::nullopt);
     model->selectConversationID(a.id, false);
 
     model->sideChats.insert(side.id);
-    model->conversationsModel()->actions()->deleteConversation(side.id);
+    model->conversations()->actions()->deleteConversation(side.id);
     EXPECT_EQ(error(), "Stop this side chat before deleting it.");
     model->setErrorMessage(std::nullopt);
 
@@ -204,19 +201,19 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
                                TessalScheduledTaskRunOutput(Date::now(), std::nullopt, scheduled.id));
     model->tracedScheduledTasks()->taskList = {task};
     model->tracedScheduledTasks()->activeTask = task.id;
-    model->conversationsModel()->actions()->deleteConversation(scheduled.id);
+    model->conversations()->actions()->deleteConversation(scheduled.id);
     EXPECT_EQ(error(), "Stop the running task before editing or removing it.");
     model->setErrorMessage(std::nullopt);
-    model->conversationsModel()->actions()->deleteConversation(b.id);
+    model->conversations()->actions()->deleteConversation(b.id);
     EXPECT_EQ(count(), 3u);
     EXPECT_FALSE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::conversation(b.id)));
     EXPECT_EQ(model->selectedConversationID(), a.id);
 
     // The selected chat: a fresh chat follows. An unknown id still saves.
-    model->conversationsModel()->actions()->deleteConversation(a.id);
+    model->conversations()->actions()->deleteConversation(a.id);
     EXPECT_FALSE(model->selectedConversationID());
     EXPECT_EQ(count(), 2u);
-    model->conversationsModel()->actions()->deleteConversation(Uuid::random());
+    model->conversations()->actions()->deleteConversation(Uuid::random());
     EXPECT_EQ(count(), 2u);
     EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load().size(), 2u);
 }
@@ -226,7 +223,7 @@ TEST_F(ChatActions, DeletionKeepsTheChatWhenTheHistoryCannotBeWritten) {
     { std::ofstream(folder / "blocker") << "x"; }
     model = std::make_unique<ChatAppModel>(folder / "blocker", trace, executor, sleeper, defaults);
     model->setErrorMessage(std::nullopt);
-    model->conversationsModel()->actions()->deleteConversation(Uuid::random());
+    model->conversations()->actions()->deleteConversation(Uuid::random());
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
 
     // The history needs recovery: nothing is written and the deletion says why.
@@ -234,9 +231,9 @@ TEST_F(ChatActions, DeletionKeepsTheChatWhenTheHistoryCannotBeWritten) {
     std::filesystem::create_directories(folder / "unwritable" / "conversations.json");
     model = std::make_unique<ChatAppModel>(folder / "unwritable", trace, executor, sleeper, defaults);
     ASSERT_FALSE(model->historyIsWritable());
-    EXPECT_FALSE(model->conversationsModel()->announcedHistoryWritable());
+    EXPECT_FALSE(model->conversations()->announcedHistoryWritable());
     model->setErrorMessage(std::nullopt);
-    model->conversationsModel()->actions()->deleteConversation(Uuid::random());
+    model->conversations()->actions()->deleteConversation(Uuid::random());
     EXPECT_EQ(error(), "The chat could not be deleted while conversation history needs recovery.");
 }
 
@@ -257,7 +254,7 @@ TEST_F(ChatActions, ASnapshotIsBoundedOnACharacter) {
         snapshot.applicationName = "Files";
         snapshot.capturedAt = Date::now();
         snapshot.text = row.text;
-        model->conversationsModel()->actions()->discussSnapshot(snapshot);
+        model->conversations()->actions()->discussSnapshot(snapshot);
         const std::string& draft = model->composer()->draft();
         EXPECT_EQ(draft.rfind("Help me understand this read-only snapshot of Files, captured at ", 0), 0u);
         EXPECT_EQ(draft.find("[snapshot excerpt truncated]") != std::string::npos, row.truncated);
@@ -290,24 +287,24 @@ TEST_F(ChatActions, LinksOpenOnlyAvailableChatsBehindTheGuard) {
     };
     for (const auto& row : refusals) {
         model->setErrorMessage(std::nullopt);
-        EXPECT_FALSE(model->conversationsModel()->actions()->openChatDeepLink(row.link)) << row.link;
+        EXPECT_FALSE(model->conversations()->actions()->openChatDeepLink(row.link)) << row.link;
         EXPECT_EQ(error(), row.error) << row.link;
         EXPECT_FALSE(model->selectedConversationID());
     }
     // From a fresh chat the guard asks about the linked chat.
     model->setErrorMessage(std::nullopt);
-    ASSERT_TRUE(model->conversationsModel()->actions()->openChatDeepLink(link(a)));
+    ASSERT_TRUE(model->conversations()->actions()->openChatDeepLink(link(a)));
     EXPECT_EQ(model->selectedConversationID(), a.id);
     model->composer()->setDraft("draft");
-    EXPECT_TRUE(model->conversationsModel()->actions()->openChatDeepLink(link(a)));
-    EXPECT_FALSE(model->conversationsModel()->actions()->openChatDeepLink(link(b)));
+    EXPECT_TRUE(model->conversations()->actions()->openChatDeepLink(link(a)));
+    EXPECT_FALSE(model->conversations()->actions()->openChatDeepLink(link(b)));
     EXPECT_EQ(error(), busy);
     EXPECT_EQ(model->selectedConversationID(), a.id);
     model->composer()->setDraft({});
-    ASSERT_TRUE(model->conversationsModel()->setChatUnread(b.id, true));
-    EXPECT_TRUE(model->conversationsModel()->actions()->openChatDeepLink(QString::fromStdString(link(b)).toUpper()));
+    ASSERT_TRUE(model->conversations()->setChatUnread(b.id, true));
+    EXPECT_TRUE(model->conversations()->actions()->openChatDeepLink(QString::fromStdString(link(b)).toUpper()));
     EXPECT_EQ(model->selectedConversationID(), b.id);
-    EXPECT_FALSE(model->conversations()[1].isUnread.value_or(false));
+    EXPECT_FALSE(model->chatList()->chats()[1].isUnread.value_or(false));
 }
 
 TEST_F(ChatActions, ALinkDuringShutDownOrWithoutAnUnreadSaveIsRefused) {
@@ -317,7 +314,7 @@ TEST_F(ChatActions, ALinkDuringShutDownOrWithoutAnUnreadSaveIsRefused) {
     const std::string link = "tessal://chat/" + a.id.text();
     model->shutdownAsync([] {});
     model->setErrorMessage(std::nullopt);
-    EXPECT_FALSE(model->conversationsModel()->actions()->openChatDeepLink(link));
+    EXPECT_FALSE(model->conversations()->actions()->openChatDeepLink(link));
     EXPECT_EQ(error(), "This chat link is invalid or the chat is unavailable.");
 }
 
@@ -349,9 +346,8 @@ TEST_F(ChatActions, WorkingDirectoryAndProjectFolder) {
     }
     start(chats);
     for (std::size_t i = 0; i < std::size(rows); ++i) {
-        EXPECT_EQ(model->conversationsModel()->actions()->chatWorkingDirectory(chats[i].id), rows[i].workingDirectory)
-            << i;
-        EXPECT_EQ(model->conversationsModel()->actions()->chatProjectURL(chats[i].id), rows[i].folder) << i;
+        EXPECT_EQ(model->conversations()->actions()->chatWorkingDirectory(chats[i].id), rows[i].workingDirectory) << i;
+        EXPECT_EQ(model->conversations()->actions()->chatProjectURL(chats[i].id), rows[i].folder) << i;
     }
 }
 
@@ -370,16 +366,16 @@ TEST_F(ChatActions, TheFileManagerAndTheEditorGetTheChatFolder) {
                                            launched.emplace_back(preferred, path);
                                            answers.push_back(std::move(done));
                                        }});
-    EXPECT_TRUE(model->conversationsModel()->actions()->openChatProjectInFileManager(a.id));
+    EXPECT_TRUE(model->conversations()->actions()->openChatProjectInFileManager(a.id));
     EXPECT_EQ(revealed, (std::vector<std::string>{work.string()}));
-    EXPECT_FALSE(model->conversationsModel()->actions()->openChatProjectInFileManager(gone.id));
-    EXPECT_FALSE(model->conversationsModel()->actions()->canOpenChatProjectInEditor(gone.id));
-    EXPECT_TRUE(model->conversationsModel()->actions()->canOpenChatProjectInEditor(a.id));
+    EXPECT_FALSE(model->conversations()->actions()->openChatProjectInFileManager(gone.id));
+    EXPECT_FALSE(model->conversations()->actions()->canOpenChatProjectInEditor(gone.id));
+    EXPECT_TRUE(model->conversations()->actions()->canOpenChatProjectInEditor(a.id));
 
     // A failure shows only while the chat is still selected.
     model->selectConversationID(a.id, false);
-    ASSERT_TRUE(model->conversationsModel()->actions()->openChatProjectInEditor(a.id));
-    ASSERT_TRUE(model->conversationsModel()->actions()->openChatProjectInEditor(a.id));
+    ASSERT_TRUE(model->conversations()->actions()->openChatProjectInEditor(a.id));
+    ASSERT_TRUE(model->conversations()->actions()->openChatProjectInEditor(a.id));
     EXPECT_EQ(launched[0], std::make_pair(std::string("fake-editor.desktop"), work.string()));
     answers[0]("Failed to execute child process");
     EXPECT_EQ(error(), "Failed to execute child process");
@@ -389,9 +385,9 @@ TEST_F(ChatActions, TheFileManagerAndTheEditorGetTheChatFolder) {
     EXPECT_EQ(error(), "");
 
     editorInstalled = false;
-    EXPECT_FALSE(model->conversationsModel()->actions()->canOpenChatProjectInEditor(a.id));
-    EXPECT_FALSE(model->conversationsModel()->actions()->openChatProjectInEditor(a.id));
-    const auto menu = model->conversationsModel()->actions()->chatMenu(QString::fromStdString(a.id.text()));
+    EXPECT_FALSE(model->conversations()->actions()->canOpenChatProjectInEditor(a.id));
+    EXPECT_FALSE(model->conversations()->actions()->openChatProjectInEditor(a.id));
+    const auto menu = model->conversations()->actions()->chatMenu(QString::fromStdString(a.id.text()));
     EXPECT_TRUE(menu.value("hasProjectFolder").toBool());
     EXPECT_FALSE(menu.value("canOpenInEditor").toBool());
 }
@@ -400,22 +396,22 @@ TEST_F(ChatActions, TheMenuDescribesTheChatAndCopiesNothingWithoutASource) {
     auto a = chat("A/B\nC"), b = chat("B");
     start({a, b});
     const QString id = QString::fromStdString(a.id.text());
-    auto menu = model->conversationsModel()->actions()->chatMenu(id);
+    auto menu = model->conversations()->actions()->chatMenu(id);
     EXPECT_TRUE(menu.value("available").toBool());
     EXPECT_EQ(menu.value("exportName").toString(), "A-B C.md");
     EXPECT_EQ(menu.value("sections").toList().size(), 1);
     EXPECT_FALSE(menu.value("hasWorkingDirectory").toBool());
-    EXPECT_EQ(model->conversationsModel()->actions()->chatCopyText(id, "workingDirectory"), "");
-    EXPECT_EQ(model->conversationsModel()->actions()->chatCopyText(id, "link"),
+    EXPECT_EQ(model->conversations()->actions()->chatCopyText(id, "workingDirectory"), "");
+    EXPECT_EQ(model->conversations()->actions()->chatCopyText(id, "link"),
               QString::fromStdString("tessal://chat/" + text::lowercased(a.id.text())));
-    model->conversationsModel()->actions()->chooseChatMenuEntry(id, "pin");
-    EXPECT_TRUE(model->conversationsModel()->actions()->chatMenu(id).value("pinned").toBool());
-    model->conversationsModel()->actions()->chooseChatMenuEntry(id, "unread");
-    EXPECT_TRUE(model->conversations()[0].isUnread.value_or(false) ||
-                model->conversations()[1].isUnread.value_or(false));
-    model->conversationsModel()->actions()->chooseChatMenuEntry(id, "archive");
-    EXPECT_FALSE(model->conversationsModel()->actions()->chatMenu(id).value("available").toBool());
-    EXPECT_EQ(model->conversationsModel()->actions()->chatCopyText(id, "markdown"), "");
+    model->conversations()->actions()->chooseChatMenuEntry(id, "pin");
+    EXPECT_TRUE(model->conversations()->actions()->chatMenu(id).value("pinned").toBool());
+    model->conversations()->actions()->chooseChatMenuEntry(id, "unread");
+    EXPECT_TRUE(model->chatList()->chats()[0].isUnread.value_or(false) ||
+                model->chatList()->chats()[1].isUnread.value_or(false));
+    model->conversations()->actions()->chooseChatMenuEntry(id, "archive");
+    EXPECT_FALSE(model->conversations()->actions()->chatMenu(id).value("available").toBool());
+    EXPECT_EQ(model->conversations()->actions()->chatCopyText(id, "markdown"), "");
 }
 
 }  // namespace

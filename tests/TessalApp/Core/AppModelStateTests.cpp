@@ -25,7 +25,7 @@ protected:
 
 TEST_F(AppModelState, AnEmptyStorageRootGivesAnEmptyHistoryAndWritesNothing) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
-    EXPECT_TRUE(model.conversations().empty());
+    EXPECT_TRUE(model.chatList()->chats().empty());
     EXPECT_FALSE(model.workspaceError());
     EXPECT_TRUE(model.historyIsWritable());
     EXPECT_FALSE(std::filesystem::exists(folder / "conversations.json"));
@@ -38,14 +38,14 @@ TEST_F(AppModelState, SelectingAnotherChatClearsTheActivitySelection) {
     const auto a = Uuid::random();
     auto selection = [] { return TessalTrackingSelection{Uuid::random(), Uuid::random(), Uuid::random(), {}, {}}; };
     model.setSelectedConversationID(a);
-    model.appNavigation()->setTrackingSelection(selection());
+    model.navigation()->setTrackingSelection(selection());
     model.setSelectedConversationID(a);
-    EXPECT_TRUE(model.appNavigation()->hasTrackingSelection()) << "the same chat again keeps it";
+    EXPECT_TRUE(model.navigation()->hasTrackingSelection()) << "the same chat again keeps it";
     model.setSelectedConversationID(Uuid::random());
-    EXPECT_FALSE(model.appNavigation()->hasTrackingSelection());
-    model.appNavigation()->setTrackingSelection(selection());
+    EXPECT_FALSE(model.navigation()->hasTrackingSelection());
+    model.navigation()->setTrackingSelection(selection());
     model.setSelectedConversationID(std::nullopt);
-    EXPECT_FALSE(model.appNavigation()->hasTrackingSelection());
+    EXPECT_FALSE(model.navigation()->hasTrackingSelection());
 }
 
 TEST_F(AppModelState, ErrorMessageSetsAPlainErrorAndClearsIt) {
@@ -64,7 +64,7 @@ TEST_F(AppModelState, NoCoarseTickIsLeftAndUnchangedValuesAreNotAnnounced) {
     EXPECT_EQ(model.metaObject()->indexOfSignal("revisionChanged()"), -1);
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
     for (QObject* owner :
-         {static_cast<QObject*>(model.conversationsModel()), static_cast<QObject*>(model.activity()->requests()),
+         {static_cast<QObject*>(model.conversations()), static_cast<QObject*>(model.activity()->requests()),
           static_cast<QObject*>(model.workspace()->panel())}) {
         const QMetaObject& meta = *owner->metaObject();
         for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index) {
@@ -75,7 +75,7 @@ TEST_F(AppModelState, NoCoarseTickIsLeftAndUnchangedValuesAreNotAnnounced) {
     }
     changes["generating"] =
         std::make_unique<QSignalSpy>(model.sending()->run(), &TessalForegroundRunState::generatingChanged);
-    model.appNavigation()->setShowSetup(true);
+    model.navigation()->setShowSetup(true);
     model.workspace()->state()->setSearchText("x");
     emit model.models()->downloads()->activeChanged();
     for (const auto& [name, spy] : changes) EXPECT_EQ(spy->count(), 0) << name;

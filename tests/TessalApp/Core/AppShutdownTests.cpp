@@ -99,7 +99,7 @@ TEST_F(AppShutdown, NewConversationDoesNothingOnceQuitting) {
     const auto id = Uuid::random();
     model->setSelectedConversationID(id);
     model->shutdownAsync([this] { finished = true; });
-    model->conversationsModel()->newConversation();
+    model->conversations()->newConversation();
     EXPECT_EQ(model->selectedConversationID(), id);
 }
 

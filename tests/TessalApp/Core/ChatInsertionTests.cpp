@@ -111,9 +111,9 @@ TEST_F(ChatInsertion, EveryPathAnnouncesTheNewChatTheSameWay) {
 
         const auto created = path.insert(*model, source);
         ASSERT_TRUE(created);
-        ASSERT_FALSE(model->conversations().empty());
-        EXPECT_EQ(model->conversations().front().id, *created);
-        EXPECT_EQ(model->conversations().size(), 2u);
+        ASSERT_FALSE(model->chatList()->chats().empty());
+        EXPECT_EQ(model->chatList()->chats().front().id, *created);
+        EXPECT_EQ(model->chatList()->chats().size(), 2u);
         EXPECT_GE(listed.count(), 1) << "the views and the notifications follow the list";
         EXPECT_GE(sidebarWork.count(), 1);
         EXPECT_TRUE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::conversation(*created)));

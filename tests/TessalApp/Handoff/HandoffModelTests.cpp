@@ -69,7 +69,7 @@ protected:
         std::filesystem::create_directories(folder / "storage" / "conversations.json" / "x");
     }
     const Conversation* find(const Uuid& id) {
-        for (const auto& c : model->conversations())
+        for (const auto& c : model->chatList()->chats())
             if (c.id == id) return &c;
         return nullptr;
     }
@@ -114,7 +114,7 @@ TEST_F(Handoff, ContinuingCopiesThePlainChatWithNewIdentities) {
 
     const auto copyID = model->handoff()->continueChat(source.id, ComposerMode::agent);
     ASSERT_TRUE(copyID);
-    const Conversation& copy = model->conversations().front();
+    const Conversation& copy = model->chatList()->chats().front();
     EXPECT_EQ(copy.id, *copyID);
     EXPECT_EQ(model->selectedConversationID(), copyID);
     EXPECT_EQ(copy.title, source.title);
@@ -138,7 +138,7 @@ TEST_F(Handoff, AProjectChatContinuesOnlyOnceItsProjectIsOpen) {
     EXPECT_FALSE(model->handoff()->canContinueChat(source.id));
     EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::chat));
     EXPECT_EQ(error(), "Open this project to enable local edits.");
-    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(model->chatList()->chats().size(), 1u);
 }
 
 TEST_F(Handoff, AFailedHistorySaveLeavesNoCopyBehind) {
@@ -147,7 +147,7 @@ TEST_F(Handoff, AFailedHistorySaveLeavesNoCopyBehind) {
     const auto sidebar = model->sidebar()->state()->sidebarOrganization();
     breakHistory();
     EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::chat));
-    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(model->chatList()->chats().size(), 1u);
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
     EXPECT_FALSE(model->selectedConversationID());
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
@@ -182,7 +182,7 @@ TEST_F(Handoff, AnAgentChatContinuesWithItsTaskForked) {
     const auto sidebar = model->sidebar()->state()->sidebarOrganization();
     breakHistory();
     EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::agent));
-    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(model->chatList()->chats().size(), 1u);
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u) << error();
     std::size_t chatsWithCheckpoints = 0;
@@ -229,7 +229,7 @@ TEST_F(Handoff, AFailedCheckpointLeavesNoCopyBehind) {
     });
     EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::agent));
     QObject::disconnect(blocking);
-    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(model->chatList()->chats().size(), 1u);
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
     EXPECT_TRUE(blocked);
     EXPECT_FALSE(error().empty());
@@ -317,7 +317,7 @@ TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
     // A destination changed since is left alone.
     const auto later = model->handoff()->prepareChatHandoff(choice);
     ASSERT_TRUE(later);
-    model->conversationsModel()->setChatUnread(existing.id, true);
+    model->conversations()->setChatUnread(existing.id, true);
     model->handoff()->restorePreparedChatHandoff(*later);
     EXPECT_EQ(find(existing.id)->messages.size(), 1u);
 }
@@ -353,7 +353,7 @@ TEST_F(Handoff, PreparationRefusesWhatIsNoLongerAvailable) {
         model->setErrorMessage(std::nullopt);
         EXPECT_FALSE(model->handoff()->prepareChatHandoff(row.request)) << row.name;
         EXPECT_EQ(error(), row.error) << row.name;
-        EXPECT_EQ(model->conversations().size(), 1u) << row.name;
+        EXPECT_EQ(model->chatList()->chats().size(), 1u) << row.name;
     }
     std::filesystem::remove_all(billing);
     EXPECT_EQ(model->handoff()->chatHandoffProjects(), (std::vector<std::string>{web}));
@@ -370,7 +370,7 @@ TEST_F(Handoff, AFailedSaveUndoesThePreparation) {
     breakHistory();
     EXPECT_FALSE(model->handoff()->prepareChatHandoff(request(source, billing)));
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
-    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(model->chatList()->chats().size(), 1u);
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
 }
 
@@ -411,7 +411,7 @@ TEST_F(Handoff, ASelectionChangeDuringTheLoadFailsAndLeavesTheNewChatAlone) {
     EXPECT_FALSE(*result);
     EXPECT_EQ(model->selectedConversationID(), other.id);
     EXPECT_EQ(model->composer()->draft(), "mine");
-    EXPECT_EQ(model->conversations().size(), 2u);
+    EXPECT_EQ(model->chatList()->chats().size(), 2u);
     EXPECT_EQ(error(), "The selected project or chat is no longer available.");
 }
 
@@ -429,7 +429,7 @@ TEST_F(Handoff, AFailedActivationPutsTheUserBack) {
     model->attachments()->state()->pendingAttachments.insert(Uuid::random());
     EXPECT_FALSE(handOff(request(source, billing)));
     EXPECT_EQ(model->selectedConversationID(), source.id);
-    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(model->chatList()->chats().size(), 1u);
     EXPECT_EQ(error(), unavailable);
     model->attachments()->state()->pendingAttachments.clear();
 
@@ -438,7 +438,7 @@ TEST_F(Handoff, AFailedActivationPutsTheUserBack) {
     bool loaded = false;
     model->workspace()->loadWorkspaceFolder(web, std::nullopt, std::nullopt, web, [&] { loaded = true; });
     executor->runUntil([&] { return loaded; });
-    model->conversationsModel()->newConversation();
+    model->conversations()->newConversation();
     model->composer()->setMode(ComposerMode::chat);
     std::optional<bool> result;
     model->handoff()->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
@@ -447,7 +447,7 @@ TEST_F(Handoff, AFailedActivationPutsTheUserBack) {
     EXPECT_FALSE(*result);
     EXPECT_EQ(error(), "The folder could not be read.");
     EXPECT_FALSE(model->selectedConversationID());
-    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(model->chatList()->chats().size(), 1u);
     ASSERT_TRUE(model->workspace()->state()->workspaceURL());
     EXPECT_EQ(model->workspace()->state()->workspaceURL()->string(), web);
     EXPECT_EQ(model->workspace()->state()->selectedProjectPath(), web);
@@ -638,7 +638,7 @@ TEST_F(Handoff, TheSheetChoosesValidatesAndStartsTheRequest) {
     EXPECT_FALSE(sheet.submit());
     EXPECT_EQ(sheet.error(), "The selected project or chat is no longer available.");
     EXPECT_EQ(error(), "The selected project or chat is no longer available.");
-    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(model->chatList()->chats().size(), 1u);
     directory("Billing");
 
     // Starting at once without a usable model: nothing is sent, the ready line shows.

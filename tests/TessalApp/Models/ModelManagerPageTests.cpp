@@ -290,7 +290,7 @@ TEST_F(ManagerPageNotices, APageRefreshEndsWithThePageThatStartedIt) {
 }
 
 TEST_F(ManagerPageNotices, BillingClosesTheSheetAndOpensTheBillingPage) {
-    auto& navigation = *model->appNavigation();
+    auto& navigation = *model->navigation();
     navigation.setShowSetup(true);
     model->models()->manager()->openBilling();
     EXPECT_FALSE(navigation.showSetup());

@@ -379,7 +379,7 @@ TEST_F(ModelOperations, AutoNamesOnlyAnInstalledModel) {
                       "Model: " + row.modelName + "."),
                   std::string::npos);
         // Plan without a project answers as a chat does, but keeps the stricter rule.
-        EXPECT_EQ(model->conversationsModel()->canAcceptConversationMessage(row.mode), row.accepts);
+        EXPECT_EQ(model->conversations()->canAcceptConversationMessage(row.mode), row.accepts);
     }
 }
 
@@ -394,7 +394,7 @@ TEST_F(ModelOperations, AFirstChatWithAutoGoesToTheModelAutoChooses) {
     ASSERT_FALSE(selection().modelIsAvailable());
     model->composer()->setMode(ComposerMode::chat);
     model->composer()->setDraft("Hello there");
-    ASSERT_TRUE(model->conversationsModel()->canSend());
+    ASSERT_TRUE(model->conversations()->canSend());
     model->sending()->send();
     runUntil([&] { return !model->isGenerating(); });
     ASSERT_EQ(builtin->chatModels().size(), 1u);

@@ -91,7 +91,7 @@ public:
                          .messageID;
         begin(openChat, std::move(openRoute));
         ASSERT_EQ(model->selectedConversationID(), openChat);
-        ASSERT_FALSE(model->conversationsModel()->canOpenSideChatInMain(agentChat));
+        ASSERT_FALSE(model->conversations()->canOpenSideChatInMain(agentChat));
     }
 
     TessalNotificationItem agentQuestion() const { return entry(Target::response({agentChat, agentReply}), question); }
@@ -101,7 +101,7 @@ public:
     void showFeed(std::vector<TessalNotificationItem> items) { model->tracedNotifications()->feed = std::move(items); }
     const Marks& marked() const { return model->tracedNotifications()->marked; }
     std::optional<Uuid> trackedMessage() const {
-        const auto& selection = model->appNavigation()->trackingSelection();
+        const auto& selection = model->navigation()->trackingSelection();
         return selection ? std::optional(selection->messageID) : std::nullopt;
     }
 
@@ -134,7 +134,7 @@ TEST_F(NotificationNavigation, AReplyOpensItsChatAndActivityAndIsMarkedReadUnles
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         model->selectConversationID(openChat, false);
-        model->appNavigation()->setDestination(Destination::settings);
+        model->navigation()->setDestination(Destination::settings);
         model->tracedNotifications()->marked.clear();
         model->tracedNotifications()->saves = row.saves;
         const auto item = finished(row.kind, row.isRead);
@@ -142,7 +142,7 @@ TEST_F(NotificationNavigation, AReplyOpensItsChatAndActivityAndIsMarkedReadUnles
 
         EXPECT_TRUE(model->notifications()->open(item));
         EXPECT_EQ(model->selectedConversationID(), finishedChat);
-        EXPECT_EQ(model->appNavigation()->destination(), Destination::workspace);
+        EXPECT_EQ(model->navigation()->destination(), Destination::workspace);
         EXPECT_EQ(trackedMessage(), row.opensActivity ? std::optional(finishedReply) : std::nullopt);
         EXPECT_EQ(marked(), row.storesRead ? Marks{{item.id}} : Marks{});
     }
@@ -214,17 +214,17 @@ TEST_F(NotificationNavigation, OnlyTheRunningAgentTasksRequestOpensWhileTheWindo
         row.arrange(*this);
         const auto item = row.item ? row.item(*this) : agentQuestion();
         showFeed({item});
-        model->appNavigation()->setDestination(Destination::settings);
+        model->navigation()->setDestination(Destination::settings);
 
         EXPECT_EQ(model->notifications()->open(item), row.opens);
         if (row.opens) {
             EXPECT_EQ(model->selectedConversationID(), agentChat);
-            EXPECT_EQ(model->appNavigation()->destination(), Destination::workspace);
+            EXPECT_EQ(model->navigation()->destination(), Destination::workspace);
             EXPECT_EQ(trackedMessage(), std::nullopt) << "a request is answered in the chat";
             EXPECT_EQ(marked(), Marks{{item.id}});
         } else {
             EXPECT_EQ(model->selectedConversationID(), openChat);
-            EXPECT_EQ(model->appNavigation()->destination(), Destination::settings);
+            EXPECT_EQ(model->navigation()->destination(), Destination::settings);
             EXPECT_TRUE(marked().empty());
         }
     }
@@ -254,11 +254,11 @@ TEST_F(NotificationNavigation, AScheduledRunOpensTheTasksOnlyWhileItIsTheTasksLa
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        model->appNavigation()->setShowScheduledTasks(false);
+        model->navigation()->setShowScheduledTasks(false);
         model->tracedNotifications()->marked.clear();
         showFeed({row.item});
         EXPECT_EQ(model->notifications()->open(row.item), row.opens);
-        EXPECT_EQ(model->appNavigation()->showScheduledTasks(), row.opens);
+        EXPECT_EQ(model->navigation()->showScheduledTasks(), row.opens);
         EXPECT_EQ(marked().size(), row.opens ? 1u : 0u) << "an entry that did not open stays unread";
         EXPECT_EQ(model->selectedConversationID(), openChat);
     }
@@ -272,11 +272,11 @@ TEST_F(NotificationNavigation, ThePluginsPageOpensOnlyWhileVoiceIsIdle) {
         SCOPED_TRACE(static_cast<int>(phase));
         const bool idle = phase == TessalVoicePhase::idle;
         model->tracedVoice()->currentPhase = phase;
-        model->appNavigation()->setDestination(Destination::settings);
+        model->navigation()->setDestination(Destination::settings);
         trace->clear();
         showFeed({item});
         EXPECT_EQ(model->notifications()->open(item), idle);
-        EXPECT_EQ(model->appNavigation()->destination(), idle ? Destination::plugins : Destination::settings);
+        EXPECT_EQ(model->navigation()->destination(), idle ? Destination::plugins : Destination::settings);
         EXPECT_EQ(*trace, idle ? std::vector<std::string>{"voice.end(cancel)"} : std::vector<std::string>{});
         EXPECT_EQ(marked().size(), idle ? 1u : 0u);
     }
@@ -367,7 +367,7 @@ TEST_F(NotificationNavigation, NothingOpensOrIsMarkedDuringTheShutDown) {
         EXPECT_FALSE(model->notifications()->markRead(item.id));
     }
     EXPECT_EQ(model->selectedConversationID(), openChat);
-    EXPECT_NE(model->appNavigation()->destination(), Destination::plugins);
+    EXPECT_NE(model->navigation()->destination(), Destination::plugins);
     EXPECT_TRUE(marked().empty());
     while (!finishedShutdown) {
         executor->runUntilIdle();

@@ -86,7 +86,7 @@ public:
         client->applyTestSeams({nullptr, {}, nullptr});
         model->selection()->useClient(client);
         model->selection()->useModel("qwen3");
-        model->conversationsModel()->selectComposerMode("Chat");
+        model->conversations()->selectComposerMode("Chat");
         return *model;
     }
 
@@ -222,7 +222,7 @@ TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {
         {"chat switched before the yield",
          [](Queue& t, const TessalResponseIdentity& identity) {
              t.model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
-             t.model->conversationsModel()->newConversation();
+             t.model->conversations()->newConversation();
          }},
         {"an edit begun before the yield",
          [](Queue& t, const TessalResponseIdentity& identity) {
@@ -233,8 +233,8 @@ TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {
     makeModel();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        model->conversationsModel()->newConversation();
-        model->conversationsModel()->selectComposerMode("Chat");
+        model->conversations()->newConversation();
+        model->conversations()->selectComposerMode("Chat");
         const auto identity = begin("hello");
         const Uuid chat = identity.conversationID;
         type("later");
@@ -250,18 +250,18 @@ TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {
 
 TEST_F(Queue, TheFollowUpGateRefusesOneCheckAtATime) {
     makeModel();
-    EXPECT_FALSE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat) && model->isGenerating())
+    EXPECT_FALSE(model->conversations()->canAcceptConversationMessage(ComposerMode::chat) && model->isGenerating())
         << "nothing running";
     const auto identity = begin("hello");
-    EXPECT_TRUE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat));
+    EXPECT_TRUE(model->conversations()->canAcceptConversationMessage(ComposerMode::chat));
     model->agentTools()->setComputerWorkActive(true);
-    EXPECT_FALSE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat)) << "computer work";
+    EXPECT_FALSE(model->conversations()->canAcceptConversationMessage(ComposerMode::chat)) << "computer work";
     model->agentTools()->setComputerWorkActive(false);
     model->composer()->setDraft("elsewhere");
     model->setSelectedConversationID(std::nullopt);
-    EXPECT_FALSE(model->conversationsModel()->canSend()) << "the response runs in another chat";
+    EXPECT_FALSE(model->conversations()->canSend()) << "the response runs in another chat";
     model->setSelectedConversationID(identity.conversationID);
-    EXPECT_TRUE(model->conversationsModel()->canSend());
+    EXPECT_TRUE(model->conversations()->canSend());
 }
 
 TEST_F(Queue, MovesTakeTheTargetsPlaceAndRefuseWhatMayNotMove) {
@@ -529,7 +529,7 @@ TEST_F(Queue, ASteeredMessageShowsBeforeTheAgentsAnswerOnceAcknowledged) {
     EXPECT_EQ(messages[1].role, "user");
     EXPECT_EQ(messages[1].developmentTaskFilename, "task-description.txt");
     EXPECT_EQ(messages[2].id, identity.messageID);
-    EXPECT_EQ(model->conversationsModel()->messages()->rowCount(), 3);
+    EXPECT_EQ(model->conversations()->messages()->rowCount(), 3);
     // A second acknowledgement finds nothing pending.
     model->queue()->acknowledgeSteering(taken[0], identity.generationID, identity.conversationID);
     EXPECT_EQ(model->selectedConversation()->messages.size(), 3u);
@@ -563,8 +563,8 @@ TEST_F(Queue, SteeringOutcomes) {
     makeModel();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        model->conversationsModel()->newConversation();
-        model->conversationsModel()->selectComposerMode("Chat");
+        model->conversations()->newConversation();
+        model->conversations()->selectComposerMode("Chat");
         model->skillContextLoader = nullptr;
         const auto identity = beginAgent("task");
         type("update");
@@ -645,8 +645,8 @@ TEST_F(Queue, ARedundantCompactionIsSkippedAndTheNextDeliveredUnlessItsSaveFails
     for (const bool saveFails : {false, true}) {
         SCOPED_TRACE(saveFails ? "save fails" : "saved");
         if (!model) makeModel(false);
-        model->conversationsModel()->newConversation();
-        model->conversationsModel()->selectComposerMode("Chat");
+        model->conversations()->newConversation();
+        model->conversations()->selectComposerMode("Chat");
         const auto identity = begin("hello");
         type("/compact");
         type("after");
@@ -701,8 +701,8 @@ TEST_F(Queue, StoppingTheTaskWhileSteeringWaitsKeepsTheMessageQueued) {
     makeModel();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        model->conversationsModel()->newConversation();
-        model->conversationsModel()->selectComposerMode("Chat");
+        model->conversations()->newConversation();
+        model->conversations()->selectComposerMode("Chat");
         auto loading = std::make_shared<Gate>();
         gates.push_back(loading);
         auto entered = std::make_shared<std::atomic<bool>>(false);

@@ -75,7 +75,7 @@ struct Harness {
     TessalScheduledTaskRun lastRun() const { return *model->schedules()->tasks()->tasks()[0].progress.lastRun; }
     const Conversation* runChat() const {
         const auto id = lastRun().output.conversationID;
-        for (const auto& chat : model->conversations())
+        for (const auto& chat : model->chatList()->chats())
             if (id && chat.id == *id) return &chat;
         return nullptr;
     }
@@ -158,7 +158,7 @@ TEST(ScheduledRunnerOutcomes, TheOutcomeOfEachEndIsRecordedInTheRunAndItsChat) {
                 EXPECT_EQ(f.lastRun().output.detail, row.text);
         }
         if (chat) {
-            EXPECT_EQ(f.model->conversations().front().id, chat->id);
+            EXPECT_EQ(f.model->chatList()->chats().front().id, chat->id);
             EXPECT_EQ(chat->title, "Morning note");
             ASSERT_EQ(chat->messages.size(), 2u);
             EXPECT_EQ(chat->messages[0].content, "Say good morning");
@@ -166,7 +166,7 @@ TEST(ScheduledRunnerOutcomes, TheOutcomeOfEachEndIsRecordedInTheRunAndItsChat) {
             EXPECT_FALSE(chat->messages[1].content.empty());
             EXPECT_NE(chat->messages[1].activity->state(), ResponseActivity::State::working);
         } else {
-            for (const auto& conversation : f.model->conversations()) EXPECT_NE(conversation.title, "Morning note");
+            for (const auto& conversation : f.model->chatList()->chats()) EXPECT_NE(conversation.title, "Morning note");
         }
     }
 }

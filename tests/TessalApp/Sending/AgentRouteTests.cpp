@@ -131,7 +131,7 @@ protected:
     void send(ComposerMode mode, const std::string& prompt) {
         model->composer()->setMode(mode);
         model->composer()->setDraft(prompt);
-        ASSERT_TRUE(model->conversationsModel()->canSend());
+        ASSERT_TRUE(model->conversations()->canSend());
         model->sending()->send();
         ASSERT_TRUE(model->isGenerating());
     }
@@ -140,7 +140,7 @@ protected:
         executor->runUntilIdle();
     }
     const ChatMessage& reply(const Uuid& conversation) const {
-        for (const auto& chat : model->conversations())
+        for (const auto& chat : model->chatList()->chats())
             if (chat.id == conversation) return chat.messages.back();
         throw std::runtime_error("no chat");
     }
@@ -165,7 +165,7 @@ TEST_F(AgentRoute, ATaskReadsAFileAndFinishesWithTheSummary) {
                                                                          {ComposerMode::plan, DevelopmentMode::plan}};
     for (const auto& [mode, developmentMode] : modes) {
         SCOPED_TRACE(toRaw(mode));
-        model->conversationsModel()->newConversation();
+        model->conversations()->newConversation();
         script.add(toolReply("read_file", {{"path", "notes.md"}}));
         script.add(finalReply("The notes say: buy milk."));
         send(mode, "What do the notes say?");
@@ -243,7 +243,7 @@ TEST_F(AgentRoute, ALinkedChatIsOfferedAndReadFromItsFrozenTranscript) {
     waitUntilFinished();
     executor->runUntil([this] { return !model->isGenerating(); });
     const Uuid linked = *model->selectedConversationID();
-    model->conversationsModel()->newConversation();
+    model->conversations()->newConversation();
     script.add(toolReply("tessal_read_linked_chat", {{"conversation_id", text::lowercased(linked.text())}}));
     script.add(finalReply("Summarised."));
     send(ComposerMode::agent, "Summarise tessal://chat/" + linked.text() + ".");
@@ -281,13 +281,13 @@ TEST_F(AgentRoute, AStoppedRunEndsStoppedAndAskForNothing) {
 }
 
 TEST_F(AgentRoute, ARunMovedToTheBackgroundFinishesWithoutTouchingTheStatusLine) {
-    model->conversationsModel()->newConversation();
+    model->conversations()->newConversation();
     script.add("hold");
     send(ComposerMode::agent, "Keep going");
     const Uuid first = *model->selectedConversationID();
     executor->runUntil([this] { return script.heldCount() == 1; });
     // Another chat: the run goes on in the background.
-    model->conversationsModel()->newConversation();
+    model->conversations()->newConversation();
     script.add(finalReply("should not be asked"));
     model->composer()->setMode(ComposerMode::chat);
     model->setStatusMessage(std::string("Elsewhere"));
@@ -309,17 +309,17 @@ TEST_F(AgentRoute, ANewChatOpenedWhileAWorkTaskFinishesReturnsToWorkWhenItEnds) 
     for (const Row& row : std::vector<Row>{{"no choice", std::nullopt, ComposerMode::agent},
                                            {"the user chose Chat", "Chat", ComposerMode::chat}}) {
         SCOPED_TRACE(row.name);
-        model->conversationsModel()->newConversation();
+        model->conversations()->newConversation();
         script.add(finalReply("Done."));
         send(ComposerMode::agent, "Tidy the notes");
         // The task's run has returned; its last update is still on its way when Ctrl+N comes.
         executor->runUntil([this] { return script.bodies.size() >= 1; });
-        model->conversationsModel()->newConversation();
+        model->conversations()->newConversation();
         if (model->foregroundRun()->backgroundResponseIdentities().empty())
             EXPECT_EQ(model->composer()->mode(), ComposerMode::agent);
         else
             EXPECT_EQ(model->composer()->mode(), ComposerMode::chat) << "held while the task still runs";
-        if (row.chosen) model->conversationsModel()->selectComposerMode(*row.chosen);
+        if (row.chosen) model->conversations()->selectComposerMode(*row.chosen);
         executor->runUntil([this] { return model->foregroundRun()->backgroundResponseIdentities().empty(); });
         executor->runUntilIdle();
         EXPECT_EQ(model->composer()->mode(), row.expected);
@@ -419,7 +419,7 @@ TEST_F(AgentRoute, TheFinishedStatusFollowsALanguageChange) {
     auto defaults = UserDefaults::inMemory();
     defaults->setString("TessalLanguage", "en");
     UserDefaults::setStandard(defaults);
-    model->conversationsModel()->newConversation();
+    model->conversations()->newConversation();
     script.add(finalReply("Nothing to change."));
     send(ComposerMode::agent, "Look at the notes");
     waitUntilFinished();

@@ -60,11 +60,11 @@ protected:
     const ChatMessage& send(const std::string& prompt, ComposerMode mode = ComposerMode::chat) {
         model->composer()->setMode(mode);
         model->composer()->setDraft(prompt);
-        EXPECT_TRUE(model->conversationsModel()->canSend());
+        EXPECT_TRUE(model->conversations()->canSend());
         model->sending()->send();
         executor->runUntil([this] { return !model->isGenerating(); });
         executor->runUntilIdle();
-        return model->conversations().front().messages.back();
+        return model->chatList()->chats().front().messages.back();
     }
     int chatRequests() {
         std::lock_guard lock(mutex);
@@ -89,7 +89,7 @@ TEST_F(ComputerHandOff, AChatRequestToWorkOnTheDesktopGoesToTheCentre) {
     EXPECT_EQ(goal->goal, "Press the button in Target");
     EXPECT_EQ(goal->messageID, reply.id);
     EXPECT_TRUE(model->agentTools()->isComputerWorkActive());
-    EXPECT_TRUE(model->appNavigation()->showAutomation());
+    EXPECT_TRUE(model->navigation()->showAutomation());
     EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Starting computer controls"));
     ASSERT_TRUE(reply.activity.has_value());
     EXPECT_EQ(reply.activity->entries().back().title(), "Starting computer controls");
@@ -113,13 +113,13 @@ TEST_F(ComputerHandOff, OtherRequestsStayChatReplies) {
          [](TracedAppModel& app) { app.agentTools()->setAutomaticRequestRouting(false); }},
         {"a skill command", "Press the button in Target with $tidy", ComposerMode::chat, {}},
         {"about a snapshot", "", ComposerMode::chat,
-         [snapshot](TracedAppModel& app) { app.conversationsModel()->actions()->discussSnapshot(snapshot); }},
+         [snapshot](TracedAppModel& app) { app.conversations()->actions()->discussSnapshot(snapshot); }},
     };
     int expected = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         model->agentTools()->setAutomaticRequestRouting(true);
-        model->conversationsModel()->newConversation();
+        model->conversations()->newConversation();
         std::string prompt = row.prompt;
         if (row.before) row.before(*model);
         if (prompt.empty()) prompt = model->composer()->draft();
@@ -127,7 +127,7 @@ TEST_F(ComputerHandOff, OtherRequestsStayChatReplies) {
         EXPECT_EQ(reply.content, "A chat reply.");
         EXPECT_EQ(chatRequests(), ++expected);
         EXPECT_FALSE(model->agentTools()->pendingAgentGoal().has_value());
-        EXPECT_FALSE(model->appNavigation()->showAutomation());
+        EXPECT_FALSE(model->navigation()->showAutomation());
     }
 }
 
@@ -213,18 +213,18 @@ protected:
     const ChatMessage& send(ComposerMode mode) {
         model->composer()->setMode(mode);
         model->composer()->setDraft(prompt);
-        EXPECT_TRUE(model->conversationsModel()->canSend());
+        EXPECT_TRUE(model->conversations()->canSend());
         model->sending()->send();
         executor->runUntil([this] { return !model->isGenerating(); });
         executor->runUntilIdle();
-        for (const auto& chat : model->conversations())
+        for (const auto& chat : model->chatList()->chats())
             if (chat.id == model->selectedConversationID()) return chat.messages.back();
         throw std::runtime_error("no selected chat");
     }
     void expectNothingHandedOff() {
         EXPECT_FALSE(model->agentTools()->pendingAgentGoal().has_value());
         EXPECT_FALSE(model->agentTools()->isComputerWorkActive());
-        EXPECT_FALSE(model->appNavigation()->showAutomation());
+        EXPECT_FALSE(model->navigation()->showAutomation());
     }
     int agentRequestCount() {
         std::lock_guard lock(mutex);
@@ -253,7 +253,7 @@ TEST_F(ScheduledHandOff, WhileAScheduledTaskRunsAProjectRequestGoesToTheCentre) 
     ASSERT_TRUE(goal.has_value());
     EXPECT_EQ(goal->goal, prompt);
     EXPECT_EQ(goal->messageID, reply.id);
-    EXPECT_TRUE(model->appNavigation()->showAutomation());
+    EXPECT_TRUE(model->navigation()->showAutomation());
     EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Starting computer controls"));
     ASSERT_TRUE(reply.activity.has_value());
     EXPECT_EQ(reply.activity->entries().back().title(), "Starting computer controls");

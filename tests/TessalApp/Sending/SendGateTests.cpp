@@ -88,27 +88,26 @@ TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse) {
          },
          ComposerMode::plan},
     };
-    EXPECT_TRUE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat));
+    EXPECT_TRUE(model->conversations()->canAcceptConversationMessage(ComposerMode::chat));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
         row.arrange(*model);
-        EXPECT_FALSE(model->conversationsModel()->canAcceptConversationMessage(row.mode));
+        EXPECT_FALSE(model->conversations()->canAcceptConversationMessage(row.mode));
     }
 }
 
 TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo) {
     start("Hello");
-    EXPECT_TRUE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::chat))
+    EXPECT_TRUE(model->conversations()->canAcceptConversationMessage(ComposerMode::chat))
         << "a response runs: a follow-up queues";
-    EXPECT_FALSE(model->conversationsModel()->canSelectComposerMode("Plan"));
+    EXPECT_FALSE(model->conversations()->canSelectComposerMode("Plan"));
     model->sending()->stopGeneration();
-    EXPECT_FALSE(model->conversationsModel()->canAcceptConversationMessage(ComposerMode::agent))
-        << "a chat stays a chat";
-    EXPECT_FALSE(model->conversationsModel()->canSelectComposerMode("Agent"));
-    EXPECT_TRUE(model->conversationsModel()->canSelectComposerMode("Chat"));
+    EXPECT_FALSE(model->conversations()->canAcceptConversationMessage(ComposerMode::agent)) << "a chat stays a chat";
+    EXPECT_FALSE(model->conversations()->canSelectComposerMode("Agent"));
+    EXPECT_TRUE(model->conversations()->canSelectComposerMode("Chat"));
     model->composer()->beginQueuedMessageEdit({Uuid::random(), "x"});
-    EXPECT_FALSE(model->conversationsModel()->canSelectComposerMode("Chat")) << "while a queued message is edited";
+    EXPECT_FALSE(model->conversations()->canSelectComposerMode("Chat")) << "while a queued message is edited";
 }
 
 TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject) {
@@ -147,7 +146,7 @@ TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject) {
         ASSERT_TRUE(submission);
         auto started = model->sending()->beginConversationResponse(*submission);
         ASSERT_TRUE(started);
-        EXPECT_EQ(model->conversations().front().id, started->identity.conversationID) << "new chats go first";
+        EXPECT_EQ(model->chatList()->chats().front().id, started->identity.conversationID) << "new chats go first";
         EXPECT_EQ(model->selectedConversation()->messages.front().developmentTaskFilename, row.attachment);
         model->sending()->stopGeneration();
     }
@@ -184,7 +183,7 @@ TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError) {
     EXPECT_FALSE(model->saveHistory());
     EXPECT_EQ(model->workspaceErrorMessage().left(31), "Conversation could not be saved");
     const Uuid chat = model->selectedConversation()->id;
-    EXPECT_FALSE(model->conversationsModel()->setChatUnread(chat, true));
+    EXPECT_FALSE(model->conversations()->setChatUnread(chat, true));
     EXPECT_FALSE(model->selectedConversation()->isUnread.has_value()) << "rolled back";
 }
 
@@ -238,7 +237,7 @@ TEST_F(SendGates, ACoalescedSaveAfterTheStartKeepsChangesMadeBeforeTheSecondRead
     EXPECT_EQ(readFile(file), written) << "the same bytes as a synchronous save";
 
     // A changed chat shares its unchanged messages with the last snapshot.
-    ASSERT_TRUE(model->conversationsModel()->setChatUnread(first.id, true));
+    ASSERT_TRUE(model->conversations()->setChatUnread(first.id, true));
     model->requestHistorySave();
     ASSERT_TRUE(sleeper->fireNext());
     std::filesystem::remove(file);
@@ -274,7 +273,7 @@ TEST_F(SendGates, FailuresAreReportedByRouteAndPlace) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(static_cast<int>(&row - rows));
-        model->conversationsModel()->newConversation();
+        model->conversations()->newConversation();
         model->setStatusMessage(std::nullopt);
         const auto started = start("Question");
         const auto identity = started.identity;
@@ -288,7 +287,7 @@ TEST_F(SendGates, FailuresAreReportedByRouteAndPlace) {
         model->sending()->failConversationRun(std::make_exception_ptr(Error(failure)), row.route, identity,
                                               stop.get_token());
         const auto* message = [&]() -> const ChatMessage* {
-            for (const auto& chat : model->conversations())
+            for (const auto& chat : model->chatList()->chats())
                 if (chat.id == identity.conversationID) return &chat.messages.back();
             return nullptr;
         }();
@@ -396,7 +395,7 @@ TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun) {
     openProject();
     model->composer()->setMode(ComposerMode::agent);
     model->composer()->setDraft("Refactor the parser");
-    ASSERT_TRUE(model->conversationsModel()->canSend());
+    ASSERT_TRUE(model->conversations()->canSend());
     model->sending()->send();
     ASSERT_TRUE(model->isGenerating());
     EXPECT_EQ(model->foregroundRun()->route().kind, TessalForegroundRunRoute::Kind::steerableDevelopment);
@@ -413,7 +412,7 @@ TEST_F(SendGates, AnAgentRunIsSteerableAndReportsItsFailureAsAProjectRun) {
 TEST_F(SendGates, SelectingChats) {
     const auto a = start("First").identity.conversationID;
     model->sending()->stopGeneration();
-    model->conversationsModel()->newConversation();
+    model->conversations()->newConversation();
     EXPECT_EQ(model->composer()->mode(), ComposerMode::agent) << "nothing runs in the background";
     const auto b = start("Second").identity.conversationID;
     model->sending()->stopGeneration();
@@ -427,7 +426,7 @@ TEST_F(SendGates, SelectingChats) {
     EXPECT_EQ(model->selectedConversationID(), a);
     EXPECT_EQ(model->composer()->draft(), "");
     EXPECT_EQ(model->composer()->mode(), ComposerMode::chat);
-    EXPECT_EQ(model->conversationsModel()->messages()->rowCount(), 2);
+    EXPECT_EQ(model->conversations()->messages()->rowCount(), 2);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ protected:
     }
 
     void sendInChat(const std::string& text) {
-        model->conversationsModel()->selectComposerMode("Chat");
+        model->conversations()->selectComposerMode("Chat");
         model->composer()->setDraft(text);
         model->sending()->send();
     }
@@ -84,7 +84,7 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved) {
     sendInChat("Hello there");
     ASSERT_TRUE(model->isGenerating());
     EXPECT_EQ(model->composer()->draft(), "");
-    EXPECT_EQ(model->conversationsModel()->messages()->rowCount(), 2);
+    EXPECT_EQ(model->conversations()->messages()->rowCount(), 2);
     waitUntilIdle();
 
     const auto& chat = selected();
@@ -99,7 +99,7 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Preparing the request", "Preparing conversation context",
                                                 "Requesting a response", "Writing the response", "Response ready"}));
     EXPECT_EQ(model->statusMessage(), "Reply ready · On this computer");
-    const auto index = model->conversationsModel()->messages()->index(1);
+    const auto index = model->conversations()->messages()->index(1);
     EXPECT_EQ(index.data(TessalConversationMessagesModel::ContentRole).toString(), "Hello there");
     EXPECT_EQ(index.data(TessalConversationMessagesModel::LatestActivityTitleRole).toString(), "Response ready");
     EXPECT_FALSE(index.data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
@@ -118,9 +118,9 @@ TEST_F(Sending, AChatReplyStreamsIntoTheListAndIsSaved) {
 TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndEachGateChangesOnce) {
     engine.stream("/api/chat", {piece("Hello"), piece("", true)});
     makeModel();
-    model->conversationsModel()->selectComposerMode("Chat");
+    model->conversations()->selectComposerMode("Chat");
     model->composer()->setDraft("Hello there");
-    auto* messages = model->conversationsModel()->messages();
+    auto* messages = model->conversations()->messages();
     std::vector<bool> liveOnArrival;
     // Gone before the counts are: the model outlives this test's body.
     QObject listening;
@@ -131,7 +131,7 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndEachGateChangesOnce) {
                     messages->index(row).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool());
         });
     std::map<std::string, std::unique_ptr<QSignalSpy>> changes;
-    for (QObject* owner : {static_cast<QObject*>(model->conversationsModel())}) {
+    for (QObject* owner : {static_cast<QObject*>(model->conversations())}) {
         const QMetaObject& meta = *owner->metaObject();
         for (int index = meta.propertyOffset(); index < meta.propertyCount(); ++index) {
             (void)meta.property(index).read(owner);
@@ -152,8 +152,8 @@ TEST_F(Sending, ASendsRowsArriveWithTheReplyLiveAndEachGateChangesOnce) {
 // The chats' send gate follows the draft as it is typed and cleared.
 TEST_F(Sending, TheSendGateFollowsTheDraft) {
     makeModel();
-    model->conversationsModel()->selectComposerMode("Chat");
-    auto* chats = model->conversationsModel();
+    model->conversations()->selectComposerMode("Chat");
+    auto* chats = model->conversations();
     ASSERT_FALSE(chats->announcedCanSend());
     QSignalSpy changes(chats, &TessalConversationsModel::canSendChanged);
     model->composer()->setDraft("Hello there");
@@ -171,7 +171,7 @@ TEST_F(Sending, TheSendGateFollowsTheDraft) {
 TEST_F(Sending, TheDraftIsClearedOnceTheReplyRuns) {
     engine.stream("/api/chat", {piece("Hello"), piece("", true)});
     makeModel();
-    model->conversationsModel()->selectComposerMode("Chat");
+    model->conversations()->selectComposerMode("Chat");
     model->setStatusMessage("Earlier status");
     model->composer()->setDraft("Hello there");
     std::vector<bool> runningWhenCleared;
@@ -195,7 +195,7 @@ TEST_F(Sending, ARunsStartAndEndTellTheViewsOfTheRunningReplyAlone) {
     waitUntilIdle();
     sendInChat("Second question");
     waitUntilIdle();
-    auto* messages = model->conversationsModel()->messages();
+    auto* messages = model->conversations()->messages();
     ASSERT_EQ(messages->rowCount(), 4);
     std::vector<std::pair<int, int>> told;
     QObject listening;
@@ -220,7 +220,7 @@ TEST_F(Sending, AStopMidStreamKeepsThePartialTextAndSavesIt) {
     makeModel();
     sendInChat("Tell me more");
     executor->runUntil([this] { return model->selectedConversation()->messages.back().content == "Partial text"; });
-    EXPECT_TRUE(model->conversationsModel()
+    EXPECT_TRUE(model->conversations()
                     ->messages()
                     ->index(1)
                     .data(TessalConversationMessagesModel::IsResponseActivityLiveRole)
@@ -268,7 +268,7 @@ TEST_F(Sending, AStopDuringTheProjectListingShowsNothingOfTheReply) {
     // The stop comes with the first redraw that shows the context being prepared: the
     // listing is under way, still to come, or done with the request gone.
     bool stopSent = false;
-    QObject::connect(model->conversationsModel()->messages(), &QAbstractItemModel::dataChanged, model.get(), [&, this] {
+    QObject::connect(model->conversations()->messages(), &QAbstractItemModel::dataChanged, model.get(), [&, this] {
         const auto& messages = model->selectedConversation()->messages;
         const auto& activity = messages.back().activity;
         if (!stopSent && model->isGenerating() && activity &&
@@ -306,11 +306,11 @@ TEST_F(Sending, AReplyMovedToTheBackgroundGetsItsTextButNoStatus) {
     sendInChat("Slow question");
     const Uuid chat = selected().id;
     // The user leaves before anything reached the main thread.
-    model->conversationsModel()->newConversation();
+    model->conversations()->newConversation();
     model->setStatusMessage(std::nullopt);
     executor->runUntil([this, chat] { return !model->foregroundRun()->response(chat); });
     executor->runUntilIdle();
-    const auto* found = &model->conversations().front();
+    const auto* found = &model->chatList()->chats().front();
     ASSERT_EQ(found->id, chat);
     EXPECT_EQ(found->messages.back().content, "Background reply");
     EXPECT_EQ(found->messages.back().activity->state(), ResponseActivity::State::completed);
@@ -324,7 +324,7 @@ TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines) {
     std::vector<std::string> statuses;
     QObject::connect(model->statusLines(), &TessalStatusLines::statusChanged,
                      [this, &statuses] { statuses.push_back(model->statusMessage().value_or("")); });
-    model->conversationsModel()->selectComposerMode("Plan");
+    model->conversations()->selectComposerMode("Plan");
     model->composer()->setDraft(std::string(12'000, 'x'));
     model->sending()->send();
     waitUntilIdle();
@@ -345,7 +345,7 @@ TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines) {
 // The model menu's Plan item switches the conversation to Plan and back to Agent.
 TEST_F(Sending, TheModelMenusPlanItemSwitchesToPlanAndBack) {
     makeModel();
-    model->conversationsModel()->selectComposerMode("Agent");
+    model->conversations()->selectComposerMode("Agent");
     const auto planEntry = [&]() -> std::optional<TessalModelMenuEntry> {
         for (const auto& entry : model->models()->menu()->modelMenuPresentation().choices)
             if (entry.kind == TessalModelMenuEntry::Kind::plan) return entry;
@@ -359,7 +359,7 @@ TEST_F(Sending, TheModelMenusPlanItemSwitchesToPlanAndBack) {
     EXPECT_TRUE(planEntry()->checked);
     model->models()->menu()->chooseModelMenuEntry("plan", "");
     EXPECT_EQ(model->composer()->mode(), ComposerMode::agent);
-    model->conversationsModel()->selectComposerMode("Chat");
+    model->conversations()->selectComposerMode("Chat");
     EXPECT_FALSE(planEntry()) << "no Plan in Chat";
 }
 
@@ -372,7 +372,7 @@ TEST_F(Sending, PromptLimitsCountBytes) {
     for (const auto& row : {Row{12'000, true}, Row{12'001, false}}) {
         SCOPED_TRACE(row.bytes);
         engine.stream("/api/chat", {piece("ok"), piece("", true)});
-        model->conversationsModel()->newConversation();
+        model->conversations()->newConversation();
         model->setErrorMessage(std::nullopt);
         sendInChat(std::string(row.bytes, 'a'));
         EXPECT_EQ(model->isGenerating(), row.sent);
@@ -401,14 +401,14 @@ TEST_F(Sending, CanSendFollowsTheDraftAndTheMode) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.draft + row.mode);
-        model->conversationsModel()->selectComposerMode(row.mode);
+        model->conversations()->selectComposerMode(row.mode);
         model->composer()->setDraft(row.draft);
-        EXPECT_EQ(model->conversationsModel()->canSend(), row.expected);
+        EXPECT_EQ(model->conversations()->canSend(), row.expected);
     }
     // A queued-message edit needs only a draft.
-    model->conversationsModel()->selectComposerMode("Agent");
+    model->conversations()->selectComposerMode("Agent");
     model->composer()->beginQueuedMessageEdit({Uuid::random(), "edited"});
-    EXPECT_TRUE(model->conversationsModel()->canSend());
+    EXPECT_TRUE(model->conversations()->canSend());
 }
 
 TEST_F(Sending, TheOneShotPlainRequestIsClearedOnlyOnceAResponseStarts) {
@@ -427,7 +427,7 @@ TEST_F(Sending, TheOneShotPlainRequestIsClearedOnlyOnceAResponseStarts) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);
         model->setForceConversationNextSend(true);
-        model->conversationsModel()->selectComposerMode(row.mode);
+        model->conversations()->selectComposerMode(row.mode);
         model->composer()->setDraft(row.draft);
         model->sending()->send();
         EXPECT_EQ(model->forceConversationNextSend(), row.stillSet);
@@ -442,7 +442,7 @@ TEST_F(Sending, NoSecondResponseStartsInAChatWhoseReplyRunsInTheBackground) {
     sendInChat("First");
     const Uuid first = selected().id;
     executor->runUntil([this] { return !selected().messages.back().content.empty(); });
-    model->conversationsModel()->newConversation();
+    model->conversations()->newConversation();
     EXPECT_EQ(model->composer()->mode(), ComposerMode::chat) << "a reply runs in the background";
     model->selectConversationID(first, false);
     // Back in the foreground; a second send there is refused and keeps the draft.
@@ -513,7 +513,7 @@ TEST_F(Sending, TitlesComeFromTheFirstPrompt) {
     const std::string shortLink = "tessal://chat/" + shortLinked.id.text();
     const std::string dead = "tessal://chat/" + Uuid::random().text();
     // Only the conversations list knows titles.
-    const_cast<std::vector<Conversation>&>(model->conversations()) = {linked, shortLinked};
+    const_cast<std::vector<Conversation>&>(model->chatList()->chats()) = {linked, shortLinked};
     struct Row {
         std::string prompt;
         std::string title;
@@ -534,14 +534,14 @@ TEST_F(Sending, UnreadMarksAreStoredTrueOrAbsent) {
     makeModel();
     Conversation chat;
     chat.id = Uuid::random();
-    const_cast<std::vector<Conversation>&>(model->conversations()) = {chat};
-    EXPECT_TRUE(model->conversationsModel()->setChatUnread(chat.id, false)) << "already read: nothing to save";
+    const_cast<std::vector<Conversation>&>(model->chatList()->chats()) = {chat};
+    EXPECT_TRUE(model->conversations()->setChatUnread(chat.id, false)) << "already read: nothing to save";
     EXPECT_FALSE(std::filesystem::exists(folder / "conversations.json"));
-    EXPECT_TRUE(model->conversationsModel()->setChatUnread(chat.id, true));
-    EXPECT_EQ(model->conversations().front().isUnread, true);
-    EXPECT_TRUE(model->conversationsModel()->setChatUnread(chat.id, false));
-    EXPECT_FALSE(model->conversations().front().isUnread.has_value());
-    EXPECT_FALSE(model->conversationsModel()->setChatUnread(Uuid::random(), true));
+    EXPECT_TRUE(model->conversations()->setChatUnread(chat.id, true));
+    EXPECT_EQ(model->chatList()->chats().front().isUnread, true);
+    EXPECT_TRUE(model->conversations()->setChatUnread(chat.id, false));
+    EXPECT_FALSE(model->chatList()->chats().front().isUnread.has_value());
+    EXPECT_FALSE(model->conversations()->setChatUnread(Uuid::random(), true));
 }
 
 class ComposerModeRule : public ::testing::Test {

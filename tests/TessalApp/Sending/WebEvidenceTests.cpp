@@ -86,11 +86,11 @@ protected:
     const ChatMessage& send(const std::string& prompt) {
         model->composer()->setMode(ComposerMode::chat);
         model->composer()->setDraft(prompt);
-        EXPECT_TRUE(model->conversationsModel()->canSend());
+        EXPECT_TRUE(model->conversations()->canSend());
         model->sending()->send();
         executor->runUntil([this] { return !model->isGenerating(); });
         executor->runUntilIdle();
-        return model->conversations().front().messages.back();
+        return model->chatList()->chats().front().messages.back();
     }
     // The first chat request's last message: where the evidence goes.
     std::string evidence() {

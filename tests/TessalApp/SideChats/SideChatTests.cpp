@@ -77,7 +77,7 @@ protected:
         model->selection()->setAutomaticModelSelection(false);
     }
     const Conversation* find(const Uuid& id) const {
-        for (const auto& conversation : model->conversations())
+        for (const auto& conversation : model->chatList()->chats())
             if (conversation.id == id) return &conversation;
         return nullptr;
     }
@@ -229,7 +229,7 @@ TEST_F(SideChats, AutoChoosesWithBalancedEffortAndKeepsAutomatic) {
         // No installed model is eligible: the Auto text stands, nothing was made.
         EXPECT_EQ(model->workspaceErrorMessage().toStdString().rfind("No installed model is eligible for Auto.", 0),
                   0u);
-        EXPECT_EQ(model->conversations().size(), 1u);
+        EXPECT_EQ(model->chatList()->chats().size(), 1u);
         return;
     }
     EXPECT_EQ(session(*created)->configuration().effort, AgentEffort::automatic);
@@ -241,7 +241,7 @@ TEST_F(SideChats, AFailedSaveRollsBackTheHistoryAndTheSidebar) {
     const auto sidebarBefore = model->sidebar()->state()->sidebarOrganization();
     breakHistory();
     EXPECT_FALSE(model->sideChats()->newSideChat(source.id));
-    EXPECT_EQ(model->conversations().size(), 1u);
+    EXPECT_EQ(model->chatList()->chats().size(), 1u);
     EXPECT_TRUE(model->sidebar()->state()->sidebarOrganization() == sidebarBefore);
     EXPECT_EQ(model->sideChats()->sessionCount(), 0);
     EXPECT_EQ(model->workspaceErrorMessage().toStdString().rfind("Conversation could not be saved.", 0), 0u);
@@ -268,7 +268,7 @@ TEST_F(SideChats, ATurnStreamsWhileTheMainChatKeepsItsHeldReply) {
     side->send();
     EXPECT_TRUE(side->isGenerating());
     EXPECT_TRUE(model->isSideChatGenerating(*created));
-    EXPECT_FALSE(model->conversationsModel()->canOpenSideChatInMain(*created));
+    EXPECT_FALSE(model->conversations()->canOpenSideChatInMain(*created));
     EXPECT_EQ(side->draft(), "");
     // A second send while it answers does nothing.
     side->setDraft("next");
@@ -439,11 +439,11 @@ TEST_F(SideChats, DeletingAChatDropsItsSessionUnlessItAnswers) {
     engine.stream("/api/chat", {piece("x")}, true, 1);
     session(*created)->setDraft("Question");
     session(*created)->send();
-    model->conversationsModel()->actions()->deleteConversation(*created);
+    model->conversations()->actions()->deleteConversation(*created);
     EXPECT_TRUE(find(*created)) << "a streaming side chat is not deleted";
     model->sideChats()->closeSideChatWindow(*created);
     EXPECT_EQ(model->sideChats()->sessionCount(), 1) << "closing the window keeps the session";
-    model->conversationsModel()->actions()->deleteConversation(*created);
+    model->conversations()->actions()->deleteConversation(*created);
     EXPECT_FALSE(find(*created));
     EXPECT_EQ(model->sideChats()->sessionCount(), 0);
 }

@@ -52,15 +52,15 @@ TEST_P(InspectorVisibility, FollowsTheActivityTheModeAndTheChoice) {
     const auto& c = GetParam();
     TracedAppModel model(folder.path(), trace, executor, sleeper);
     model.composer()->setMode(c.mode);
-    model.appNavigation()->setShowWorkspace(c.showWorkspace);
+    model.navigation()->setShowWorkspace(c.showWorkspace);
     if (c.tracking)
-        model.appNavigation()->setTrackingSelection(
+        model.navigation()->setTrackingSelection(
             TessalTrackingSelection{Uuid::random(), Uuid::random(), Uuid::random(), {}, {}});
     EXPECT_EQ(model.workspace()->panel()->isInspectorVisible(), c.visible);
     EXPECT_EQ(model.workspace()->panel()->canToggleInspector(), c.canToggle);
     model.workspace()->panel()->toggleInspector();
-    EXPECT_EQ(model.appNavigation()->hasTrackingSelection(), c.trackingAfter);
-    EXPECT_EQ(model.appNavigation()->showWorkspace(), c.showWorkspaceAfter);
+    EXPECT_EQ(model.navigation()->hasTrackingSelection(), c.trackingAfter);
+    EXPECT_EQ(model.navigation()->showWorkspace(), c.showWorkspaceAfter);
     EXPECT_EQ(model.workspace()->panel()->isInspectorVisible(), c.visibleAfter);
 }
 
@@ -83,13 +83,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WorkspacePanels, TheInspectorGatesFollowTheInputsOfTheSidePanel) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
     model.composer()->setMode(ComposerMode::agent);
-    model.appNavigation()->setShowWorkspace(false);
+    model.navigation()->setShowWorkspace(false);
     auto* gates = model.workspace()->panel();
     ASSERT_FALSE(gates->isInspectorVisible());
     ASSERT_TRUE(gates->canToggleInspector());
     QSignalSpy visible(gates, &TessalWorkspacePanelModel::inspectorVisibleChanged);
     QSignalSpy toggle(gates, &TessalWorkspacePanelModel::canToggleInspectorChanged);
-    model.appNavigation()->setShowWorkspace(true);
+    model.navigation()->setShowWorkspace(true);
     EXPECT_TRUE(gates->isInspectorVisible());
     EXPECT_EQ(visible.count(), 1);
     EXPECT_EQ(toggle.count(), 0);

@@ -96,7 +96,7 @@ protected:
         model.reset();
         StoragePaths::overrideStorageRoot({});
     }
-    TessalAppNavigationState& navigation() { return *model->appNavigation(); }
+    TessalAppNavigationState& navigation() { return *model->navigation(); }
 
     TemporaryDirectory folder;
     Trace trace = std::make_shared<std::vector<std::string>>();

@@ -182,7 +182,7 @@ TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
     ASSERT_TRUE(model->workspace()->state()->developmentWorkspace);
     EXPECT_TRUE(model->workspace()->selectedProjectBindingMatches());
     // Back to the first chat and again to this one: its folder is loaded, nothing reloads.
-    model->conversationsModel()->newConversation();
+    model->conversations()->newConversation();
     model->workspace()->state()->setSelectedProjectPath(root);
     const auto loaded = model->workspace()->state()->developmentWorkspace;
     model->selectConversationID(current.id, true);
@@ -242,7 +242,7 @@ TEST_F(SidebarChanges, ChatNamesAreCheckedAndRolledBack) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.title);
         EXPECT_EQ(model->sidebar()->renameConversation(chat.id, row.title), row.accepted);
-        EXPECT_EQ(model->conversations().front().title, row.stored);
+        EXPECT_EQ(model->chatList()->chats().front().title, row.stored);
     }
     EXPECT_FALSE(model->sidebar()->renameConversation(Uuid::random(), "Name"));
     EXPECT_EQ(model->workspaceErrorMessage().toStdString(),

@@ -71,12 +71,12 @@ IconButton {
             SafeMenuItem {
                 objectName: "addMenuManageModels"
                 text: Texts.get("workspaceManageModels", "Manage Models…")
-                onTriggered: button.model.appNavigation.showSetup = true
+                onTriggered: button.model.navigation.showSetup = true
             }
             SafeMenuItem {
                 objectName: "addMenuAdvancedTools"
                 text: Texts.get("workspaceAdvancedTools", "Computer & browser controls…")
-                onTriggered: button.model.appNavigation.showAutomation = true
+                onTriggered: button.model.navigation.showAutomation = true
             }
         }
     }

@@ -9,7 +9,7 @@ Rectangle {
     id: strip
 
     readonly property var model: App.model
-    readonly property var navigation: model ? model.appNavigation : null
+    readonly property var navigation: model ? model.navigation : null
     readonly property var inspector: model ? model.workspace.inspector : null
     // The project menu's state, given by the composer.
     property var projectMenuState: ({label: "", toolTip: "", projectPath: "", folders: []})

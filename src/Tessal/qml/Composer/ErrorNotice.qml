@@ -73,7 +73,7 @@ Rectangle {
                     text: Texts.get("workspaceManageModels", "Manage Models…")
                     foreground: AppPalette.controlAccent
                     font.pixelSize: 11
-                    onClicked: notice.model.appNavigation.showSetup = true
+                    onClicked: notice.model.navigation.showSetup = true
                 }
             }
         }

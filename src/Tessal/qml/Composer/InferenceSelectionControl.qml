@@ -84,9 +84,9 @@ AbstractButton {
     }
 
     Connections {
-        target: control.model ? control.model.appNavigation : null
+        target: control.model ? control.model.navigation : null
         function onShowSetupChanged() {
-            if (control.model.appNavigation.showSetup)
+            if (control.model.navigation.showSetup)
                 popover.close()
         }
     }

@@ -57,7 +57,7 @@ Item {
             foreground: AppPalette.controlAccent
             background: null
             padding: 2
-            onClicked: if (App.model) App.model.appNavigation.showSetup = true
+            onClicked: if (App.model) App.model.navigation.showSetup = true
         }
     }
 

@@ -9,7 +9,7 @@ Rectangle {
     id: rail
 
     readonly property var model: App.model
-    readonly property var navigation: model ? model.appNavigation : null
+    readonly property var navigation: model ? model.navigation : null
 
     // Ends a live voice conversation and the answer of its turn.
     function endVoice() {

@@ -167,7 +167,7 @@ Rectangle {
             font.pixelSize: 11
             flat: true
             background: Item {}
-            onClicked: if (App.model) App.model.appNavigation.destination = Navigation.workspace
+            onClicked: if (App.model) App.model.navigation.destination = Navigation.workspace
         }
     }
 }

@@ -114,8 +114,8 @@ Rectangle {
                                 if (!App.model)
                                     return
                                 App.model.voice.end(true)
-                                App.model.appNavigation.settingsSection = Navigation.sectionPlugins
-                                App.model.appNavigation.destination = Navigation.settings
+                                App.model.navigation.settingsSection = Navigation.sectionPlugins
+                                App.model.navigation.destination = Navigation.settings
                             }
                         }
                         SafeButton {

@@ -57,7 +57,7 @@ RevealingFlickable {
                         if (App.windows)
                             App.windows.showMainWindow()
                         if (page.model)
-                            page.model.appNavigation.showAutomation = true
+                            page.model.navigation.showAutomation = true
                     }
                 }
             }

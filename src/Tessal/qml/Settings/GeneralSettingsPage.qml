@@ -75,8 +75,8 @@ RevealingFlickable {
                 SettingsSwitch {
                     objectName: "settingsInspectorSwitch"
                     text: Texts.get("settingsInspector", "Show file inspector")
-                    checked: page.model !== null && page.model.appNavigation.showWorkspace
-                    onToggled: if (page.model) page.model.appNavigation.showWorkspace = checked
+                    checked: page.model !== null && page.model.navigation.showWorkspace
+                    onToggled: if (page.model) page.model.navigation.showWorkspace = checked
                 }
             }
             SettingsSeparator {}

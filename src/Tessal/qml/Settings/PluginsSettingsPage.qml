@@ -61,7 +61,7 @@ RevealingFlickable {
                         if (!page.model)
                             return
                         page.model.voice.end(true)
-                        page.model.appNavigation.destination = Navigation.plugins
+                        page.model.navigation.destination = Navigation.plugins
                     }
                 }
             }

@@ -11,7 +11,7 @@ Rectangle {
     id: view
 
     readonly property var model: App.model
-    readonly property var navigation: model ? model.appNavigation : null
+    readonly property var navigation: model ? model.navigation : null
 
     objectName: "settingsView"
     implicitWidth: 901

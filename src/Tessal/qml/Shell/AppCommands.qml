@@ -6,7 +6,7 @@ import Tessal
 // is in front.
 QtObject {
     readonly property var model: App.model
-    readonly property var navigation: model ? model.appNavigation : null
+    readonly property var navigation: model ? model.navigation : null
     readonly property bool isChat: model !== null && model.composer.mode === "Chat"
 
     // The window's project sidebar, and the command output below the conversation (the

@@ -9,7 +9,7 @@ Item {
     id: root
 
     readonly property var model: App.model
-    readonly property var navigation: model ? model.appNavigation : null
+    readonly property var navigation: model ? model.navigation : null
     // The window's commands, which hold its sidebar and terminal flags.
     property AppCommands commands: AppCommands {}
     readonly property bool showSidebar: commands.showSidebar

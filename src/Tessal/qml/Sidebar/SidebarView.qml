@@ -482,7 +482,7 @@ Rectangle {
             Layout.rightMargin: 8
             Layout.topMargin: 4
             Layout.bottomMargin: 4
-            readonly property var navigation: sidebar.appModel ? sidebar.appModel.appNavigation : null
+            readonly property var navigation: sidebar.appModel ? sidebar.appModel.navigation : null
             symbol: "clock"
             text: Texts.get("scheduledTasks", "Scheduled tasks")
             selected: navigation !== null && navigation.showScheduledTasks

@@ -33,7 +33,7 @@ ColumnLayout {
         if (!WorkspaceToolsAvailability.read(model).projectToolsEnabled)
             return
         model.workspace.inspector.inspectorTab = tab
-        model.appNavigation.showWorkspace = true
+        model.navigation.showWorkspace = true
     }
     function toggleTerminal() {
         if (WorkspaceToolsAvailability.read(model).projectToolsEnabled)
@@ -168,7 +168,7 @@ ColumnLayout {
     }
 
     function runMoreTool(index) {
-        const navigation = model.appNavigation
+        const navigation = model.navigation
         if (index === 0) {
             model.voice.end(true)
             navigation.destination = Navigation.plugins

@@ -69,7 +69,7 @@ ColumnLayout {
             panelContent: LazyViewLoader {
                 id: inspectorPanel
                 readonly property bool showsActivity: workspace.model !== null
-                                                      && workspace.model.appNavigation.hasTrackingSelection
+                                                      && workspace.model.navigation.hasTrackingSelection
                 anchors.fill: parent
                 // Built while shown or closing, gone once hidden (as the terminal's); each
                 // file is loaded the first time it shows.

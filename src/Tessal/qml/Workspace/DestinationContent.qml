@@ -9,7 +9,7 @@ Loader {
 
     property AppCommands commands: AppCommands {}
     property bool isWorkspaceInspectorVisible: false
-    readonly property var navigation: App.model ? App.model.appNavigation : null
+    readonly property var navigation: App.model ? App.model.navigation : null
 
     sourceComponent: navigation && navigation.destination === Navigation.plugins ? pluginsPage : workspacePage
 

@@ -15,7 +15,7 @@ Rectangle {
     // What the window puts after the toolbar's own items (the tools button).
     property alias trailingItems: trailingSlot.data
 
-    readonly property var navigation: App.model ? App.model.appNavigation : null
+    readonly property var navigation: App.model ? App.model.navigation : null
     readonly property bool inWorkspace: navigation !== null && navigation.destination === Navigation.workspace
 
     implicitHeight: 40
