@@ -138,20 +138,20 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     foregroundRun_ = TessalForegroundRun::create(executor_);
     // The model-change gate hears each of its inputs before anyone else does, so that a
     // reader following the same signal already sees the new value.
-    modelChangesGate_ = new TessalModelChangesGate(this);
-    foregroundRun_->subscribe([gate = QPointer(modelChangesGate_), weakRun = std::weak_ptr(foregroundRun_)](auto) {
+    auto* modelChangesGate = new TessalModelChangesGate(this);
+    foregroundRun_->subscribe([gate = QPointer(modelChangesGate), weakRun = std::weak_ptr(foregroundRun_)](auto) {
         const auto run = weakRun.lock();
         if (gate && run) gate->setResponding(run->isGenerating() || run->isStoppingDevelopment());
     });
-    connect(this, &AppModel::shutdownStarted, modelChangesGate_,
-            [gate = modelChangesGate_] { gate->setShuttingDown(true); });
-    foregroundRunState_ = new TessalForegroundRunState(foregroundRun_, this);
+    connect(this, &AppModel::shutdownStarted, modelChangesGate,
+            [gate = modelChangesGate] { gate->setShuttingDown(true); });
+    auto* foregroundRunState = new TessalForegroundRunState(foregroundRun_, this);
     followUpQuestions_ = TessalConversationFollowUpRequests::create(executor_, clock);
-    handoff_ = new TessalChatHandoffFlow(this);
+    auto* handoff = new TessalChatHandoffFlow(this);
     computerWork_ = new TessalComputerWorkState(this);
-    connect(computerWork_, &TessalComputerWorkState::changed, modelChangesGate_, [this] {
-        modelChangesGate_->setComputerWorking(computerWork_->isPlanningControls() ||
-                                              computerWork_->isComputerWorkActive());
+    connect(computerWork_, &TessalComputerWorkState::changed, modelChangesGate, [this, modelChangesGate] {
+        modelChangesGate->setComputerWorking(computerWork_->isPlanningControls() ||
+                                             computerWork_->isComputerWorkActive());
     });
     modelFeatures_ = new TessalModelFeatureState(this);
     runtime_ = std::make_shared<LocalRuntimeManager>();
@@ -174,7 +174,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     // Reached only through the workspace model, which is built further down.
     auto* taskOverview = new TessalTaskOverviewModel(
         *hosts_, {executor_, appNavigation_, workspaceState_, inspector_, composer_, chats_}, this);
-    workspacePanel_ =
+    auto* workspacePanel =
         new TessalWorkspacePanelModel(*hosts_, {executor_, appNavigation_, composer_, chats_, quitState_}, this);
     interactions_ = Interactions::create(executor_, preferences_, clock);
     agentRequests_ = new TessalAgentRequestsModel(
@@ -211,27 +211,27 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     });
     activity_ = new TessalActivityModel({executor_, chats_, appNavigation_, selectedMessages_, agentRequests_}, this);
     queue_ = new TessalQueueModel(
-        *hosts_, {executor_, chats_, quitState_, statusLines_, composer_, foregroundRun_, handoff_, computerWork_},
+        *hosts_, {executor_, chats_, quitState_, statusLines_, composer_, foregroundRun_, handoff, computerWork_},
         this);
     // The queue's rows and suggestion follow its own saved changes at once.
     connect(queue_, &TessalQueueModel::savedStateChanged, queue_, &TessalQueueModel::refresh);
     linkedChats_ = new TessalLinkedChats(*hosts_, {chats_, quitState_}, this);
     notifications_ = adopt(std::move(conversation.notifications), this);
     voice_ = adopt(std::move(conversation.voice), this);
-    sidebarState_ = adopt(std::move(workspace.sidebarState), this);
+    auto* sidebarState = adopt(std::move(workspace.sidebarState), this);
     projects_ =
-        new TessalProjectsModel(*hosts_, {executor_, workspaceState_, inspector_, sidebarState_, quitState_}, this);
+        new TessalProjectsModel(*hosts_, {executor_, workspaceState_, inspector_, sidebarState, quitState_}, this);
     workspace_ =
         new TessalWorkspaceModel(*hosts_,
-                                 {executor_, foregroundRun_, workspaceState_, inspector_, workspacePanel_, taskOverview,
+                                 {executor_, foregroundRun_, workspaceState_, inspector_, workspacePanel, taskOverview,
                                   projects_, activity_, statusLines_, chats_, quitState_, composer_,
-                                  composerAttachments_, interactions_, agentRequests_, sidebarState_},
+                                  composerAttachments_, interactions_, agentRequests_, sidebarState},
                                  this);
     mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
     integrations_ = new TessalIntegrations({skills_, composerSkills_, mcpConnections_}, this);
     scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
     sidebar_ = new TessalSidebarModel(*hosts_,
-                                      {executor_, sidebarState_, workspaceState_, statusLines_, foregroundRun_,
+                                      {executor_, sidebarState, workspaceState_, statusLines_, foregroundRun_,
                                        computerWork_, scheduledTasks_, projects_, chats_, quitState_},
                                       this);
     connect(this, &AppModel::conversationsChanged, sidebar_, &TessalSidebarModel::workChanged);
@@ -240,13 +240,13 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     modelDownloads_ = adopt(std::move(models.modelDownloads), this);
     chatActions_ = new TessalChatActionsState(
         *hosts_,
-        {executor_, foregroundRun_, preferences_, chats_, quitState_, statusLines_, sidebarState_, composer_,
+        {executor_, foregroundRun_, preferences_, chats_, quitState_, statusLines_, sidebarState, composer_,
          composerAttachments_, workspaceState_, computerWork_, scheduledTasks_, appNavigation_},
         this);
     conversationsModel_ = new TessalConversationsModel(
         *hosts_,
         {executor_, foregroundRun_, chats_, quitState_, history_.get(), selectedMessages_, chatActions_, appNavigation_,
-         statusLines_, sidebarState_, composer_, composerAttachments_, workspaceState_, computerWork_, voice_,
+         statusLines_, sidebarState, composer_, composerAttachments_, workspaceState_, computerWork_, voice_,
          modelSelection_, modelDownloads_},
         this);
     modelFeatureChecks_ = new TessalModelFeatureChecks(
@@ -260,10 +260,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                                  appNavigation_,
                                                  quitState_,
                                                  statusLines_,
-                                                 modelChangesGate_,
+                                                 modelChangesGate,
                                                  {startRuntime_, engineExecutableFound_, installedMemoryBytes()}},
                                                 this);
-    modelMenu_ = new TessalModelMenuModel(
+    auto* modelMenu = new TessalModelMenuModel(
         *hosts_,
         {executor_, modelSelection_, modelDownloads_, modelFeatures_, composer_, modelManager_, appNavigation_}, this);
     // The manager's gates and its page follow what they read: the selection, the transfers,
@@ -277,10 +277,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                 ? std::move(models.modelCredentialStore)
                                 : std::make_shared<ModelCredentialStore>(kModelCredentialService);
     modelCredentialReader_ = std::make_shared<TessalModelCredentialReader>(*modelCredentialStore_);
-    composerControls_ = new TessalComposerControlsModel(
-        *hosts_,
-        {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, modelChangesGate_, quitState_}, this);
-    connect(workspaceState_, &TessalWorkspaceState::developmentWorkspaceChanged, composerControls_,
+    auto* composerControls = new TessalComposerControlsModel(
+        *hosts_, {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, modelChangesGate, quitState_},
+        this);
+    connect(workspaceState_, &TessalWorkspaceState::developmentWorkspaceChanged, composerControls,
             &TessalComposerControlsModel::refresh);
     keyWorker_ = std::make_shared<TessalKeyWorker>();
     mcpConnections_->attach(executor_, keyWorker_, quitState_, hosts_.get());
@@ -297,8 +297,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          connectionBalances_, modelCredentialStore_, keyWorker_, quitState_, foregroundRun_,
          TessalKeyBackupModel::Services{credentialBackup_, std::move(models.balanceServices)}},
         this);
-    models_ = new TessalModels({modelSelection_, modelDownloads_, modelManager_, modelMenu_, modelConnections_,
-                                modelFeatures_, composerControls_, keyBackup_, modelFeatureChecks_, modelChangesGate_},
+    models_ = new TessalModels({modelSelection_, modelDownloads_, modelManager_, modelMenu, modelConnections_,
+                                modelFeatures_, composerControls, keyBackup_, modelFeatureChecks_, modelChangesGate},
                                this);
 
     // The hooks hold the model weakly: a sub-model never keeps it alive.
@@ -345,7 +345,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                  computerWork_,
                                  composer_,
                                  workspaceState_,
-                                 sidebarState_,
+                                 sidebarState,
                                  modelSelection_,
                                  modelDownloads_,
                                  voice_,
@@ -361,8 +361,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                      return TessalSendingModel::agentToolTable(nullptr, nullptr, integrations);
                                  }},
                                 this);
-    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, modelChangesGate_,
-            [this] { modelChangesGate_->setScheduledRunning(scheduledRuns_->isRunningScheduledTask()); });
+    connect(
+        scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, modelChangesGate,
+        [this, modelChangesGate] { modelChangesGate->setScheduledRunning(scheduledRuns_->isRunningScheduledTask()); });
     connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, sidebar_,
             &TessalSidebarModel::workChanged);
     attachments_ = new TessalComposerAttachmentsModel(*hosts_,
@@ -372,7 +373,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     // The attach gates follow their collaborators themselves; the foreground run's changes,
     // the quit and what they ask the host (the selected chat's mode lock, a scheduled run),
     // from here.
-    connect(foregroundRunState_, &TessalForegroundRunState::changed, attachments_,
+    connect(foregroundRunState, &TessalForegroundRunState::changed, attachments_,
             &TessalComposerAttachmentsModel::refreshGates);
     for (const auto signal :
          {&AppModel::conversationsChanged, &AppModel::selectedConversationIDChanged, &AppModel::shutdownStarted})
@@ -390,12 +391,12 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     automation_ = new TessalAutomationCentre(*hosts_, {executor_, sleeper_, computerWork_, computerWorkRuns_}, this);
     schedules_ = new TessalChatSchedulingModel(
         *hosts_,
-        {executor_, chats_, scheduledTasks_, scheduledRuns_, chatActions_, appNavigation_, sidebarState_, composer_,
+        {executor_, chats_, scheduledTasks_, scheduledRuns_, chatActions_, appNavigation_, sidebarState, composer_,
          composerAttachments_, workspaceState_, modelSelection_, modelDownloads_, voice_},
         this);
     chatHandoff_ = new TessalChatHandoffModel(
         *hosts_,
-        {executor_, chats_, quitState_, handoff_, statusLines_, sidebarState_, workspaceState_, composer_,
+        {executor_, chats_, quitState_, handoff, statusLines_, sidebarState, workspaceState_, composer_,
          composerAttachments_, foregroundRun_, computerWork_, scheduledTasks_, voice_, interactions_},
         this);
     conversationWindows_ = new TessalConversationWindowsModel(
@@ -403,7 +404,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::conversationsChanged, conversationWindows_, &TessalConversationWindowsModel::chatsChanged);
     sideChats_ = new TessalSideChatsModel(
         *hosts_,
-        {executor_, foregroundRun_, chats_, quitState_, statusLines_, modelSelection_, sidebarState_, composer_,
+        {executor_, foregroundRun_, chats_, quitState_, statusLines_, modelSelection_, sidebarState, composer_,
          computerWork_, conversationWindows_, selectedMessages_, chatActions_},
         this);
     sending_ = new TessalSendingModel(*hosts_,
@@ -413,7 +414,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                        statusLines_,
                                        history_.get(),
                                        foregroundRun_,
-                                       foregroundRunState_,
+                                       foregroundRunState,
                                        composer_,
                                        computerWork_,
                                        linkedChats_,
@@ -439,7 +440,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                       this);
     // Whatever the chats' send, mode and queue gates read. A value derived from them is
     // computed again on each, in the same turn, and announced only when it changed.
-    const auto followChatInputs = [this](auto* receiver, auto refresh) {
+    const auto followChatInputs = [this, sidebarState, foregroundRunState](auto* receiver, auto refresh) {
         connect(this, &AppModel::conversationsChanged, receiver, refresh);
         connect(this, &AppModel::selectedConversationIDChanged, receiver, refresh);
         connect(this, &AppModel::shutdownStarted, receiver, refresh);
@@ -452,19 +453,19 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         connect(composerAttachments_, &TessalComposerAttachmentState::pendingAttachmentsChanged, receiver, refresh);
         connect(workspaceState_, &TessalWorkspaceState::changed, receiver, refresh);
         connect(workspaceState_, &TessalWorkspaceState::developmentWorkspaceChanged, receiver, refresh);
-        connect(sidebarState_, &TessalSidebarState::changed, receiver, refresh);
+        connect(sidebarState, &TessalSidebarState::changed, receiver, refresh);
         connect(modelSelection_, &TessalModelSelectionModel::changed, receiver, refresh);
         connect(modelDownloads_, &TessalModelDownloads::activeChanged, receiver, refresh);
-        connect(foregroundRunState_, &TessalForegroundRunState::changed, receiver, refresh);
+        connect(foregroundRunState, &TessalForegroundRunState::changed, receiver, refresh);
         connect(computerWork_, &TessalComputerWorkState::changed, receiver, refresh);
         connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, receiver, refresh);
     };
     // The model menu's Plan entry asks the chats' mode gate.
-    followChatInputs(modelMenu_, &TessalModelMenuModel::refresh);
+    followChatInputs(modelMenu, &TessalModelMenuModel::refresh);
     // The composer's project menu (the sidebar, the open folder, whether its folders may
     // change while work runs) and its model label (the selection, the effort).
     composer_->view()->setSources(
-        {[this] { return projects_->composerProjectMenu(); }, [this] { return modelMenu_->inferenceSelection(); }});
+        {[this] { return projects_->composerProjectMenu(); }, [modelMenu] { return modelMenu->inferenceSelection(); }});
     followChatInputs(composer_->view(), &TessalComposerViewState::refresh);
     // The queue's rows and the suggestion: the selected chat's queue and last reply, the
     // composer, the run and the send gate (and the queue's own saved changes, above).
@@ -478,8 +479,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         if (requests) requests->refresh();
     });
     // The gates that the inspector and the MCP connections show, on them.
-    const auto refreshOwnedGates = [this] {
-        inspector_->setProjectGates(workspacePanel_->projectToolsEnabled(), workspace_->projectApprovalModeName(),
+    const auto refreshOwnedGates = [this, workspacePanel] {
+        inspector_->setProjectGates(workspacePanel->projectToolsEnabled(), workspace_->projectApprovalModeName(),
                                     workspace_->canChangeProjectApprovalMode());
         mcpConnections_->setCanManage(agentRequests_->canManageMCPConnections());
     };
@@ -494,10 +495,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     });
     // What may change the model follows the one gate; the manager's value goes first, as
     // the menu reads it.
-    connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, modelManager_,
+    connect(modelChangesGate, &TessalModelChangesGate::blockedChanged, modelManager_,
             &TessalModelManagerModel::refresh);
-    connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, modelMenu_, &TessalModelMenuModel::refresh);
-    connect(modelChangesGate_, &TessalModelChangesGate::blockedChanged, this, refreshOwnedGates);
+    connect(modelChangesGate, &TessalModelChangesGate::blockedChanged, modelMenu, &TessalModelMenuModel::refresh);
+    connect(modelChangesGate, &TessalModelChangesGate::blockedChanged, this, refreshOwnedGates);
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) history_->seed();
     notifications_->commitResponses(chats_->items());
@@ -505,7 +506,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     notificationCentre_ =
         new TessalNotificationCentre(*hosts_,
                                      {executor_, foregroundRun_, interactions_, chats_, quitState_, agentRequests_,
-                                      notifications_, sidebarState_, mcpConnections_, scheduledTasks_, appNavigation_,
+                                      notifications_, sidebarState, mcpConnections_, scheduledTasks_, appNavigation_,
                                       voice_, composer_, composerAttachments_, workspaceState_, computerWork_},
                                      this);
     auto* feed = notificationCentre_->feed();

@@ -90,7 +90,7 @@ protected:
         executor->runUntil([&] { return editor->credentialsLoaded() || editor->error(); });
         return editor;
     }
-    bool saveAndWait(MCPConnectionsModel& model, TessalMCPConnectionEditor& editor) {
+    bool saveAndWait(MCPConnectionsModel&, TessalMCPConnectionEditor& editor) {
         bool dismissed = false;
         QObject::connect(&editor, &TessalMCPConnectionEditor::dismissed, [&] { dismissed = true; });
         editor.save();
