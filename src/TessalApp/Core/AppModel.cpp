@@ -16,6 +16,7 @@
 #include "TessalApp/Basics/TessalModelChangesGate.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/AppModelHosts.h"
+#include "TessalApp/Core/AppModelParts.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Integrations/TessalIntegrations.h"
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
@@ -110,93 +111,99 @@ AppModel::AppModel(const TessalAppStoragePaths& storagePaths, std::shared_ptr<Us
 AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversationDependencies conversation,
                    TessalAppWorkspaceDependencies workspace, TessalAppModelDependencies models, Ports ports,
                    QObject* parent)
-    : QObject(parent), hosts_(std::make_unique<Hosts>(*this)), preferences_(std::move(preferences)) {
-    executor_ = ports.executor ? std::move(ports.executor) : std::make_shared<QtMainExecutor>(this);
-    sleeper_ = ports.sleeper ? std::move(ports.sleeper) : TessalAppSleeper::timers(this);
+    : QObject(parent), hosts_(std::make_unique<Hosts>(*this)), parts_(std::make_unique<Parts>()) {
+    parts_->preferences = std::move(preferences);
+    parts_->executor = ports.executor ? std::move(ports.executor) : std::make_shared<QtMainExecutor>(this);
+    parts_->sleeper = ports.sleeper ? std::move(ports.sleeper) : TessalAppSleeper::timers(this);
     const auto clock = Clock::system();
 
-    statusLines_ = new TessalStatusLines(this);
-    chats_ = new TessalChatList(this);
-    connect(chats_, &TessalChatList::changed, this, &AppModel::conversationsChanged);
-    connect(chats_, &TessalChatList::selectionChanged, this, &AppModel::selectedConversationIDChanged);
-    quitState_ = new TessalQuitState(this);
-    connect(quitState_, &TessalQuitState::quitStarted, this, &AppModel::shutdownStarted);
-    appNavigation_ = new TessalAppNavigationState(this);
-    inspector_ = new TessalWorkspaceInspectorState(this);
-    composerAttachments_ = new TessalComposerAttachmentState(this);
-    composerSkills_ = new TessalComposerSkillsModel({executor_, StoragePaths::homeDirectory()}, this);
-    QObject::connect(this, &AppModel::skillsInstalled, composerSkills_, &TessalComposerSkillsModel::refresh);
-    skills_ = new TessalSkillsPresentation({executor_,
-                                            StoragePaths::homeDirectory(),
-                                            {},
-                                            [this](const std::vector<std::string>& items) {
-                                                if (sidebar_) sidebar_->revealFolders(items);
-                                            }},
-                                           this);
-    QObject::connect(this, &AppModel::skillsInstalled, skills_, &TessalSkillsPresentation::refresh);
+    parts_->statusLines = new TessalStatusLines(this);
+    parts_->chats = new TessalChatList(this);
+    connect(parts_->chats, &TessalChatList::changed, this, &AppModel::conversationsChanged);
+    connect(parts_->chats, &TessalChatList::selectionChanged, this, &AppModel::selectedConversationIDChanged);
+    parts_->quitState = new TessalQuitState(this);
+    connect(parts_->quitState, &TessalQuitState::quitStarted, this, &AppModel::shutdownStarted);
+    parts_->appNavigation = new TessalAppNavigationState(this);
+    parts_->inspector = new TessalWorkspaceInspectorState(this);
+    parts_->composerAttachments = new TessalComposerAttachmentState(this);
+    parts_->composerSkills = new TessalComposerSkillsModel({parts_->executor, StoragePaths::homeDirectory()}, this);
+    QObject::connect(this, &AppModel::skillsInstalled, parts_->composerSkills, &TessalComposerSkillsModel::refresh);
+    parts_->skills = new TessalSkillsPresentation({parts_->executor,
+                                                   StoragePaths::homeDirectory(),
+                                                   {},
+                                                   [this](const std::vector<std::string>& items) {
+                                                       if (parts_->sidebar) parts_->sidebar->revealFolders(items);
+                                                   }},
+                                                  this);
+    QObject::connect(this, &AppModel::skillsInstalled, parts_->skills, &TessalSkillsPresentation::refresh);
     skillContextLoader = &TessalSkillContextLoader::load;
-    foregroundRun_ = TessalForegroundRun::create(executor_);
+    parts_->foregroundRun = TessalForegroundRun::create(parts_->executor);
     // The model-change gate hears each of its inputs before anyone else does, so that a
     // reader following the same signal already sees the new value.
     auto* modelChangesGate = new TessalModelChangesGate(this);
-    foregroundRun_->subscribe([gate = QPointer(modelChangesGate), weakRun = std::weak_ptr(foregroundRun_)](auto) {
-        const auto run = weakRun.lock();
-        if (gate && run) gate->setResponding(run->isGenerating() || run->isStoppingDevelopment());
-    });
+    parts_->foregroundRun->subscribe(
+        [gate = QPointer(modelChangesGate), weakRun = std::weak_ptr(parts_->foregroundRun)](auto) {
+            const auto run = weakRun.lock();
+            if (gate && run) gate->setResponding(run->isGenerating() || run->isStoppingDevelopment());
+        });
     connect(this, &AppModel::shutdownStarted, modelChangesGate,
             [gate = modelChangesGate] { gate->setShuttingDown(true); });
-    auto* foregroundRunState = new TessalForegroundRunState(foregroundRun_, this);
-    followUpQuestions_ = TessalConversationFollowUpRequests::create(executor_, clock);
+    auto* foregroundRunState = new TessalForegroundRunState(parts_->foregroundRun, this);
+    parts_->followUpQuestions = TessalConversationFollowUpRequests::create(parts_->executor, clock);
     auto* handoff = new TessalChatHandoffFlow(this);
-    computerWork_ = new TessalComputerWorkState(this);
-    connect(computerWork_, &TessalComputerWorkState::changed, modelChangesGate, [this, modelChangesGate] {
-        modelChangesGate->setComputerWorking(computerWork_->isPlanningControls() ||
-                                             computerWork_->isComputerWorkActive());
+    parts_->computerWork = new TessalComputerWorkState(this);
+    connect(parts_->computerWork, &TessalComputerWorkState::changed, modelChangesGate, [this, modelChangesGate] {
+        modelChangesGate->setComputerWorking(parts_->computerWork->isPlanningControls() ||
+                                             parts_->computerWork->isComputerWorkActive());
     });
-    modelFeatures_ = new TessalModelFeatureState(this);
-    runtime_ = std::make_shared<LocalRuntimeManager>();
-    webAccess_ = std::make_shared<TessalWebClient>();
-    chromeBridge_ = std::make_shared<TessalChromeBridgeClient>();
-    startup_ = TessalAppStartup::create(executor_);
-    stopOwnedRuntime_ = ports.stopOwnedRuntime
-                            ? std::move(ports.stopOwnedRuntime)
-                            : std::function<void()>([runtime = runtime_] { runtime->stopOwnedRuntime(); });
-    startRuntime_ = ports.startRuntime
-                        ? std::move(ports.startRuntime)
-                        : std::function<bool()>([runtime = runtime_] { return runtime->startIfNeeded(); });
-    engineExecutableFound_ =
+    parts_->modelFeatures = new TessalModelFeatureState(this);
+    parts_->runtime = std::make_shared<LocalRuntimeManager>();
+    parts_->webAccess = std::make_shared<TessalWebClient>();
+    parts_->chromeBridge = std::make_shared<TessalChromeBridgeClient>();
+    parts_->startup = TessalAppStartup::create(parts_->executor);
+    parts_->stopOwnedRuntime =
+        ports.stopOwnedRuntime ? std::move(ports.stopOwnedRuntime)
+                               : std::function<void()>([runtime = parts_->runtime] { runtime->stopOwnedRuntime(); });
+    parts_->startRuntime =
+        ports.startRuntime ? std::move(ports.startRuntime)
+                           : std::function<bool()>([runtime = parts_->runtime] { return runtime->startIfNeeded(); });
+    parts_->engineExecutableFound =
         ports.engineExecutableFound
             ? std::move(ports.engineExecutableFound)
             : std::function<bool()>([] { return LocalRuntimeManager::executableURL().has_value(); });
 
-    workspaceState_ = new TessalWorkspaceState(preferences_, this);
-    composer_ = new TessalComposerModel(preferences_, this);
+    parts_->workspaceState = new TessalWorkspaceState(parts_->preferences, this);
+    parts_->composer = new TessalComposerModel(parts_->preferences, this);
     // Reached only through the workspace model, which is built further down.
-    auto* taskOverview = new TessalTaskOverviewModel(
-        *hosts_, {executor_, appNavigation_, workspaceState_, inspector_, composer_, chats_}, this);
-    auto* workspacePanel =
-        new TessalWorkspacePanelModel(*hosts_, {executor_, appNavigation_, composer_, chats_, quitState_}, this);
-    interactions_ = Interactions::create(executor_, preferences_, clock);
-    agentRequests_ = new TessalAgentRequestsModel(
-        *hosts_, {executor_, foregroundRun_, interactions_, chats_, quitState_, statusLines_}, this);
+    auto* taskOverview = new TessalTaskOverviewModel(*hosts_,
+                                                     {parts_->executor, parts_->appNavigation, parts_->workspaceState,
+                                                      parts_->inspector, parts_->composer, parts_->chats},
+                                                     this);
+    auto* workspacePanel = new TessalWorkspacePanelModel(
+        *hosts_, {parts_->executor, parts_->appNavigation, parts_->composer, parts_->chats, parts_->quitState}, this);
+    parts_->interactions = Interactions::create(parts_->executor, parts_->preferences, clock);
+    parts_->agentRequests = new TessalAgentRequestsModel(*hosts_,
+                                                         {parts_->executor, parts_->foregroundRun, parts_->interactions,
+                                                          parts_->chats, parts_->quitState, parts_->statusLines},
+                                                         this);
 
     history_ = std::make_unique<TessalHistorySaves>(
-        *hosts_, TessalHistorySaves::Collaborators{executor_, sleeper_, conversation.historyStore, chats_, quitState_,
-                                                   statusLines_});
-    chats_->setSaves({[history = history_.get()](const Uuid& id) { history->markChanged(id); },
-                      [history = history_.get()] { history->requestSave(); },
-                      [history = history_.get()] { return history->save(); }});
-    selectedMessages_ = new TessalConversationMessagesModel(
+        *hosts_, TessalHistorySaves::Collaborators{parts_->executor, parts_->sleeper, conversation.historyStore,
+                                                   parts_->chats, parts_->quitState, parts_->statusLines});
+    parts_->chats->setSaves({[history = history_.get()](const Uuid& id) { history->markChanged(id); },
+                             [history = history_.get()] { history->requestSave(); },
+                             [history = history_.get()] { return history->save(); }});
+    parts_->selectedMessages = new TessalConversationMessagesModel(
         {[weak = QPointer<AppModel>(this)]() -> const std::vector<ChatMessage>* {
              if (!weak) return nullptr;
              const auto* selected = weak->selectedConversation();
              return selected ? &selected->messages : nullptr;
          },
          [weak = QPointer<AppModel>(this)](const ChatMessage& message) {
-             return weak && weak->chats_->selectedID() &&
-                    weak->isResponseActivityLive(*weak->chats_->selectedID(), message.id);
+             return weak && weak->parts_->chats->selectedID() &&
+                    weak->isResponseActivityLive(*weak->parts_->chats->selectedID(), message.id);
          },
-         [executor = executor_](std::function<void()> work) { executor->post(std::move(work)); },
+         [executor = parts_->executor](std::function<void()> work) { executor->post(std::move(work)); },
          [weak = QPointer<AppModel>(this)](const ChatMessage& message) -> std::vector<std::string> {
              const auto* selected = weak ? weak->selectedConversation() : nullptr;
              if (!selected || !selected->contextByMessageID) return {};
@@ -206,376 +213,503 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          }},
         this);
     // The selected chat's rows follow its changes before anyone hears that the chats changed.
-    connect(chats_, &TessalChatList::chatChanged, selectedMessages_, [this](const Uuid& id) {
-        if (chats_->isSelected(id)) selectedMessages_->synchronize();
+    connect(parts_->chats, &TessalChatList::chatChanged, parts_->selectedMessages, [this](const Uuid& id) {
+        if (parts_->chats->isSelected(id)) parts_->selectedMessages->synchronize();
     });
-    activity_ = new TessalActivityModel({executor_, chats_, appNavigation_, selectedMessages_, agentRequests_}, this);
-    queue_ = new TessalQueueModel(
-        *hosts_, {executor_, chats_, quitState_, statusLines_, composer_, foregroundRun_, handoff, computerWork_},
+    parts_->activity = new TessalActivityModel(
+        {parts_->executor, parts_->chats, parts_->appNavigation, parts_->selectedMessages, parts_->agentRequests},
         this);
+    parts_->queue = new TessalQueueModel(*hosts_,
+                                         {parts_->executor, parts_->chats, parts_->quitState, parts_->statusLines,
+                                          parts_->composer, parts_->foregroundRun, handoff, parts_->computerWork},
+                                         this);
     // The queue's rows and suggestion follow its own saved changes at once.
-    connect(queue_, &TessalQueueModel::savedStateChanged, queue_, &TessalQueueModel::refresh);
-    linkedChats_ = new TessalLinkedChats(*hosts_, {chats_, quitState_}, this);
-    notifications_ = adopt(std::move(conversation.notifications), this);
-    voice_ = adopt(std::move(conversation.voice), this);
+    connect(parts_->queue, &TessalQueueModel::savedStateChanged, parts_->queue, &TessalQueueModel::refresh);
+    parts_->linkedChats = new TessalLinkedChats(*hosts_, {parts_->chats, parts_->quitState}, this);
+    parts_->notifications = adopt(std::move(conversation.notifications), this);
+    parts_->voice = adopt(std::move(conversation.voice), this);
     auto* sidebarState = adopt(std::move(workspace.sidebarState), this);
-    projects_ =
-        new TessalProjectsModel(*hosts_, {executor_, workspaceState_, inspector_, sidebarState, quitState_}, this);
-    workspace_ =
-        new TessalWorkspaceModel(*hosts_,
-                                 {executor_, foregroundRun_, workspaceState_, inspector_, workspacePanel, taskOverview,
-                                  projects_, activity_, statusLines_, chats_, quitState_, composer_,
-                                  composerAttachments_, interactions_, agentRequests_, sidebarState},
+    parts_->projects = new TessalProjectsModel(
+        *hosts_, {parts_->executor, parts_->workspaceState, parts_->inspector, sidebarState, parts_->quitState}, this);
+    parts_->workspace = new TessalWorkspaceModel(
+        *hosts_,
+        {parts_->executor, parts_->foregroundRun, parts_->workspaceState, parts_->inspector, workspacePanel,
+         taskOverview, parts_->projects, parts_->activity, parts_->statusLines, parts_->chats, parts_->quitState,
+         parts_->composer, parts_->composerAttachments, parts_->interactions, parts_->agentRequests, sidebarState},
+        this);
+    parts_->mcpConnections = adopt(std::move(workspace.mcpConnections), this);
+    parts_->integrations =
+        new TessalIntegrations({parts_->skills, parts_->composerSkills, parts_->mcpConnections}, this);
+    parts_->scheduledTasks = adopt(std::move(workspace.scheduledTasks), this);
+    parts_->sidebar = new TessalSidebarModel(
+        *hosts_,
+        {parts_->executor, sidebarState, parts_->workspaceState, parts_->statusLines, parts_->foregroundRun,
+         parts_->computerWork, parts_->scheduledTasks, parts_->projects, parts_->chats, parts_->quitState},
+        this);
+    connect(this, &AppModel::conversationsChanged, parts_->sidebar, &TessalSidebarModel::workChanged);
+    connect(this, &AppModel::selectedConversationIDChanged, parts_->sidebar, &TessalSidebarModel::workChanged);
+    parts_->modelSelection = adopt(std::move(models.modelSelection), this);
+    parts_->modelDownloads = adopt(std::move(models.modelDownloads), this);
+    parts_->chatActions = new TessalChatActionsState(
+        *hosts_,
+        {parts_->executor, parts_->foregroundRun, parts_->preferences, parts_->chats, parts_->quitState,
+         parts_->statusLines, sidebarState, parts_->composer, parts_->composerAttachments, parts_->workspaceState,
+         parts_->computerWork, parts_->scheduledTasks, parts_->appNavigation},
+        this);
+    parts_->conversationsModel = new TessalConversationsModel(
+        *hosts_,
+        {parts_->executor, parts_->foregroundRun, parts_->chats, parts_->quitState, history_.get(),
+         parts_->selectedMessages, parts_->chatActions, parts_->appNavigation, parts_->statusLines, sidebarState,
+         parts_->composer, parts_->composerAttachments, parts_->workspaceState, parts_->computerWork, parts_->voice,
+         parts_->modelSelection, parts_->modelDownloads},
+        this);
+    parts_->modelFeatureChecks =
+        new TessalModelFeatureChecks(*hosts_,
+                                     {parts_->executor, parts_->modelSelection, parts_->modelFeatures, parts_->composer,
+                                      parts_->quitState, parts_->foregroundRun},
+                                     this);
+    parts_->modelManager =
+        new TessalModelManagerModel(*hosts_,
+                                    {parts_->executor,
+                                     parts_->modelSelection,
+                                     parts_->modelDownloads,
+                                     parts_->modelFeatures,
+                                     parts_->composer,
+                                     parts_->appNavigation,
+                                     parts_->quitState,
+                                     parts_->statusLines,
+                                     modelChangesGate,
+                                     {parts_->startRuntime, parts_->engineExecutableFound, installedMemoryBytes()}},
+                                    this);
+    auto* modelMenu =
+        new TessalModelMenuModel(*hosts_,
+                                 {parts_->executor, parts_->modelSelection, parts_->modelDownloads,
+                                  parts_->modelFeatures, parts_->composer, parts_->modelManager, parts_->appNavigation},
                                  this);
-    mcpConnections_ = adopt(std::move(workspace.mcpConnections), this);
-    integrations_ = new TessalIntegrations({skills_, composerSkills_, mcpConnections_}, this);
-    scheduledTasks_ = adopt(std::move(workspace.scheduledTasks), this);
-    sidebar_ = new TessalSidebarModel(*hosts_,
-                                      {executor_, sidebarState, workspaceState_, statusLines_, foregroundRun_,
-                                       computerWork_, scheduledTasks_, projects_, chats_, quitState_},
-                                      this);
-    connect(this, &AppModel::conversationsChanged, sidebar_, &TessalSidebarModel::workChanged);
-    connect(this, &AppModel::selectedConversationIDChanged, sidebar_, &TessalSidebarModel::workChanged);
-    modelSelection_ = adopt(std::move(models.modelSelection), this);
-    modelDownloads_ = adopt(std::move(models.modelDownloads), this);
-    chatActions_ = new TessalChatActionsState(
-        *hosts_,
-        {executor_, foregroundRun_, preferences_, chats_, quitState_, statusLines_, sidebarState, composer_,
-         composerAttachments_, workspaceState_, computerWork_, scheduledTasks_, appNavigation_},
-        this);
-    conversationsModel_ = new TessalConversationsModel(
-        *hosts_,
-        {executor_, foregroundRun_, chats_, quitState_, history_.get(), selectedMessages_, chatActions_, appNavigation_,
-         statusLines_, sidebarState, composer_, composerAttachments_, workspaceState_, computerWork_, voice_,
-         modelSelection_, modelDownloads_},
-        this);
-    modelFeatureChecks_ = new TessalModelFeatureChecks(
-        *hosts_, {executor_, modelSelection_, modelFeatures_, composer_, quitState_, foregroundRun_}, this);
-    modelManager_ = new TessalModelManagerModel(*hosts_,
-                                                {executor_,
-                                                 modelSelection_,
-                                                 modelDownloads_,
-                                                 modelFeatures_,
-                                                 composer_,
-                                                 appNavigation_,
-                                                 quitState_,
-                                                 statusLines_,
-                                                 modelChangesGate,
-                                                 {startRuntime_, engineExecutableFound_, installedMemoryBytes()}},
-                                                this);
-    auto* modelMenu = new TessalModelMenuModel(
-        *hosts_,
-        {executor_, modelSelection_, modelDownloads_, modelFeatures_, composer_, modelManager_, appNavigation_}, this);
     // The manager's gates and its page follow what they read: the selection, the transfers,
     // the feature checks, the composer's effort and the model-change gate (below).
-    connect(modelSelection_, &TessalModelSelectionModel::changed, modelManager_, &TessalModelManagerModel::refresh);
-    connect(modelDownloads_, &TessalModelDownloads::activeChanged, modelManager_, &TessalModelManagerModel::refresh);
-    connect(modelFeatures_, &TessalModelFeatureState::changed, modelManager_, &TessalModelManagerModel::refresh);
-    connect(composer_, &TessalComposerModel::changed, modelManager_, &TessalModelManagerModel::refresh);
-    connectionBalances_ = adopt(std::move(models.connectionBalances), this);
-    modelCredentialStore_ = models.modelCredentialStore
-                                ? std::move(models.modelCredentialStore)
-                                : std::make_shared<ModelCredentialStore>(kModelCredentialService);
-    modelCredentialReader_ = std::make_shared<TessalModelCredentialReader>(*modelCredentialStore_);
+    connect(parts_->modelSelection, &TessalModelSelectionModel::changed, parts_->modelManager,
+            &TessalModelManagerModel::refresh);
+    connect(parts_->modelDownloads, &TessalModelDownloads::activeChanged, parts_->modelManager,
+            &TessalModelManagerModel::refresh);
+    connect(parts_->modelFeatures, &TessalModelFeatureState::changed, parts_->modelManager,
+            &TessalModelManagerModel::refresh);
+    connect(parts_->composer, &TessalComposerModel::changed, parts_->modelManager, &TessalModelManagerModel::refresh);
+    parts_->connectionBalances = adopt(std::move(models.connectionBalances), this);
+    parts_->modelCredentialStore = models.modelCredentialStore
+                                       ? std::move(models.modelCredentialStore)
+                                       : std::make_shared<ModelCredentialStore>(kModelCredentialService);
+    parts_->modelCredentialReader = std::make_shared<TessalModelCredentialReader>(*parts_->modelCredentialStore);
     auto* composerControls = new TessalComposerControlsModel(
-        *hosts_, {executor_, composer_, modelSelection_, modelDownloads_, modelFeatures_, modelChangesGate, quitState_},
-        this);
-    connect(workspaceState_, &TessalWorkspaceState::developmentWorkspaceChanged, composerControls,
-            &TessalComposerControlsModel::refresh);
-    keyWorker_ = std::make_shared<TessalKeyWorker>();
-    mcpConnections_->attach(executor_, keyWorker_, quitState_, hosts_.get());
-    localAuthentication_ = adopt(std::move(models.localAuthentication), this);
-    connectionBalances_->setLocalAuthentication(localAuthentication_);
-    credentialBackup_ = std::move(models.credentialBackup);
-    modelConnections_ = new TessalModelConnectionsModel(
         *hosts_,
-        {executor_, modelSelection_, modelDownloads_, modelFeatures_, modelFeatureChecks_, modelManager_,
-         localAuthentication_, connectionBalances_, modelCredentialStore_, keyWorker_, quitState_, statusLines_},
+        {parts_->executor, parts_->composer, parts_->modelSelection, parts_->modelDownloads, parts_->modelFeatures,
+         modelChangesGate, parts_->quitState},
         this);
-    keyBackup_ = new TessalKeyBackupModel(
-        {executor_, modelSelection_, modelDownloads_, modelManager_, modelConnections_, localAuthentication_,
-         connectionBalances_, modelCredentialStore_, keyWorker_, quitState_, foregroundRun_,
-         TessalKeyBackupModel::Services{credentialBackup_, std::move(models.balanceServices)}},
+    connect(parts_->workspaceState, &TessalWorkspaceState::developmentWorkspaceChanged, composerControls,
+            &TessalComposerControlsModel::refresh);
+    parts_->keyWorker = std::make_shared<TessalKeyWorker>();
+    parts_->mcpConnections->attach(parts_->executor, parts_->keyWorker, parts_->quitState, hosts_.get());
+    parts_->localAuthentication = adopt(std::move(models.localAuthentication), this);
+    parts_->connectionBalances->setLocalAuthentication(parts_->localAuthentication);
+    parts_->credentialBackup = std::move(models.credentialBackup);
+    parts_->modelConnections = new TessalModelConnectionsModel(
+        *hosts_,
+        {parts_->executor, parts_->modelSelection, parts_->modelDownloads, parts_->modelFeatures,
+         parts_->modelFeatureChecks, parts_->modelManager, parts_->localAuthentication, parts_->connectionBalances,
+         parts_->modelCredentialStore, parts_->keyWorker, parts_->quitState, parts_->statusLines},
         this);
-    models_ = new TessalModels({modelSelection_, modelDownloads_, modelManager_, modelMenu, modelConnections_,
-                                modelFeatures_, composerControls, keyBackup_, modelFeatureChecks_, modelChangesGate},
-                               this);
+    parts_->keyBackup = new TessalKeyBackupModel(
+        {parts_->executor, parts_->modelSelection, parts_->modelDownloads, parts_->modelManager,
+         parts_->modelConnections, parts_->localAuthentication, parts_->connectionBalances,
+         parts_->modelCredentialStore, parts_->keyWorker, parts_->quitState, parts_->foregroundRun,
+         TessalKeyBackupModel::Services{parts_->credentialBackup, std::move(models.balanceServices)}},
+        this);
+    parts_->models = new TessalModels(
+        {parts_->modelSelection, parts_->modelDownloads, parts_->modelManager, modelMenu, parts_->modelConnections,
+         parts_->modelFeatures, composerControls, parts_->keyBackup, parts_->modelFeatureChecks, modelChangesGate},
+        this);
 
     // The hooks hold the model weakly: a sub-model never keeps it alive.
     QPointer<AppModel> weak(this);
-    composer_->isModeCompatible = [weak](ComposerMode mode) {
-        return !weak || weak->conversationsModel_->isConversationModeCompatible(mode);
+    parts_->composer->isModeCompatible = [weak](ComposerMode mode) {
+        return !weak || weak->parts_->conversationsModel->isConversationModeCompatible(mode);
     };
-    composer_->didChangeMode = [weak] {
-        if (weak) weak->voice_->end(true);
+    parts_->composer->didChangeMode = [weak] {
+        if (weak) weak->parts_->voice->end(true);
     };
-    voiceTurns_ = std::make_shared<TessalVoiceTurns>(
-        *hosts_, TessalVoiceTurns::Collaborators{composer_, foregroundRun_, computerWork_, voice_, chats_, quitState_,
-                                                 statusLines_, scheduledTasks_});
-    voice_->conversation = voiceTurns_;
+    parts_->voiceTurns = std::make_shared<TessalVoiceTurns>(
+        *hosts_,
+        TessalVoiceTurns::Collaborators{parts_->composer, parts_->foregroundRun, parts_->computerWork, parts_->voice,
+                                        parts_->chats, parts_->quitState, parts_->statusLines, parts_->scheduledTasks});
+    parts_->voice->conversation = parts_->voiceTurns;
 
     auto restoration = restoreConversationHistory(history_->store());
-    chats_->items() = std::move(restoration.conversations);
+    parts_->chats->items() = std::move(restoration.conversations);
     history_->setWritable(restoration.historyIsWritable);
     if (restoration.errorMessage) setErrorMessage(restoration.errorMessage);
-    workspaceState_->restoreWorkspaceLocation();
-    modelSelection_->attach(executor_, sleeper_);
-    modelDownloads_->attach(executor_);
-    sidebar_->loadSidebarOrganization();
-    sidebar_->restoreSidebarProjectSelection();
-    modelSelection_->load();
-    keyBackup_->observeConnectionList();
-    modelSelection_->selectionChanged = [weak] {
-        if (weak) weak->modelFeatureChecks_->requestModelFeatureVerification();
+    parts_->workspaceState->restoreWorkspaceLocation();
+    parts_->modelSelection->attach(parts_->executor, parts_->sleeper);
+    parts_->modelDownloads->attach(parts_->executor);
+    parts_->sidebar->loadSidebarOrganization();
+    parts_->sidebar->restoreSidebarProjectSelection();
+    parts_->modelSelection->load();
+    parts_->keyBackup->observeConnectionList();
+    parts_->modelSelection->selectionChanged = [weak] {
+        if (weak) weak->parts_->modelFeatureChecks->requestModelFeatureVerification();
     };
-    observeFeatureChanges();
+    followReplyLiveness();
     // The queue list follows the selection and any change of the chats (a restore, a
     // deletion); a token batch changes neither.
-    connect(this, &AppModel::selectedConversationIDChanged, queue_, &TessalQueueModel::followSelection);
-    connect(this, &AppModel::conversationsChanged, queue_, &TessalQueueModel::followSelection);
-    queue_->followSelection();
-    scheduledRuns_ =
+    connect(this, &AppModel::selectedConversationIDChanged, parts_->queue, &TessalQueueModel::followSelection);
+    connect(this, &AppModel::conversationsChanged, parts_->queue, &TessalQueueModel::followSelection);
+    parts_->queue->followSelection();
+    parts_->scheduledRuns =
         new TessalScheduledRuns(*hosts_,
-                                {executor_,
-                                 sleeper_,
-                                 chats_,
-                                 quitState_,
-                                 scheduledTasks_,
-                                 foregroundRun_,
-                                 computerWork_,
-                                 composer_,
-                                 workspaceState_,
+                                {parts_->executor,
+                                 parts_->sleeper,
+                                 parts_->chats,
+                                 parts_->quitState,
+                                 parts_->scheduledTasks,
+                                 parts_->foregroundRun,
+                                 parts_->computerWork,
+                                 parts_->composer,
+                                 parts_->workspaceState,
                                  sidebarState,
-                                 modelSelection_,
-                                 modelDownloads_,
-                                 voice_,
-                                 connectionBalances_,
-                                 keyWorker_,
-                                 modelCredentialStore_,
-                                 interactions_,
-                                 modelFeatureChecks_,
-                                 mcpConnections_,
-                                 appNavigation_,
-                                 agentRequests_,
+                                 parts_->modelSelection,
+                                 parts_->modelDownloads,
+                                 parts_->voice,
+                                 parts_->connectionBalances,
+                                 parts_->keyWorker,
+                                 parts_->modelCredentialStore,
+                                 parts_->interactions,
+                                 parts_->modelFeatureChecks,
+                                 parts_->mcpConnections,
+                                 parts_->appNavigation,
+                                 parts_->agentRequests,
                                  [](const TessalAgentIntegrations& integrations) {
                                      return TessalSendingModel::agentToolTable(nullptr, nullptr, integrations);
                                  }},
                                 this);
-    connect(
-        scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, modelChangesGate,
-        [this, modelChangesGate] { modelChangesGate->setScheduledRunning(scheduledRuns_->isRunningScheduledTask()); });
-    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, sidebar_,
+    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, modelChangesGate,
+            [this, modelChangesGate] {
+                modelChangesGate->setScheduledRunning(parts_->scheduledRuns->isRunningScheduledTask());
+            });
+    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->sidebar,
             &TessalSidebarModel::workChanged);
-    attachments_ = new TessalComposerAttachmentsModel(*hosts_,
-                                                      {executor_, composerAttachments_, composer_, foregroundRun_,
-                                                       computerWork_, modelSelection_, statusLines_, quitState_},
-                                                      this);
+    parts_->attachments = new TessalComposerAttachmentsModel(
+        *hosts_,
+        {parts_->executor, parts_->composerAttachments, parts_->composer, parts_->foregroundRun, parts_->computerWork,
+         parts_->modelSelection, parts_->statusLines, parts_->quitState},
+        this);
     // The attach gates follow their collaborators themselves; the foreground run's changes,
     // the quit and what they ask the host (the selected chat's mode lock, a scheduled run),
     // from here.
-    connect(foregroundRunState, &TessalForegroundRunState::changed, attachments_,
+    connect(foregroundRunState, &TessalForegroundRunState::changed, parts_->attachments,
             &TessalComposerAttachmentsModel::refreshGates);
     for (const auto signal :
          {&AppModel::conversationsChanged, &AppModel::selectedConversationIDChanged, &AppModel::shutdownStarted})
-        connect(this, signal, attachments_, &TessalComposerAttachmentsModel::refreshGates);
-    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, attachments_,
+        connect(this, signal, parts_->attachments, &TessalComposerAttachmentsModel::refreshGates);
+    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->attachments,
             &TessalComposerAttachmentsModel::refreshGates);
-    attachments_->refreshGates();
-    computerWorkRuns_ = new TessalComputerWorkRuns(
+    parts_->attachments->refreshGates();
+    parts_->computerWorkRuns = new TessalComputerWorkRuns(
         *hosts_,
-        {executor_, chats_, quitState_, statusLines_, computerWork_, foregroundRun_, modelSelection_, voice_,
-         appNavigation_, agentRequests_, mcpConnections_, attachments_},
+        {parts_->executor, parts_->chats, parts_->quitState, parts_->statusLines, parts_->computerWork,
+         parts_->foregroundRun, parts_->modelSelection, parts_->voice, parts_->appNavigation, parts_->agentRequests,
+         parts_->mcpConnections, parts_->attachments},
         this);
-    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, chatActions_,
+    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->chatActions,
             &TessalChatActionsState::inputChanged);
-    automation_ = new TessalAutomationCentre(*hosts_, {executor_, sleeper_, computerWork_, computerWorkRuns_}, this);
-    schedules_ = new TessalChatSchedulingModel(
+    parts_->automation = new TessalAutomationCentre(
+        *hosts_, {parts_->executor, parts_->sleeper, parts_->computerWork, parts_->computerWorkRuns}, this);
+    parts_->schedules = new TessalChatSchedulingModel(
         *hosts_,
-        {executor_, chats_, scheduledTasks_, scheduledRuns_, chatActions_, appNavigation_, sidebarState, composer_,
-         composerAttachments_, workspaceState_, modelSelection_, modelDownloads_, voice_},
+        {parts_->executor, parts_->chats, parts_->scheduledTasks, parts_->scheduledRuns, parts_->chatActions,
+         parts_->appNavigation, sidebarState, parts_->composer, parts_->composerAttachments, parts_->workspaceState,
+         parts_->modelSelection, parts_->modelDownloads, parts_->voice},
         this);
-    chatHandoff_ = new TessalChatHandoffModel(
+    parts_->chatHandoff = new TessalChatHandoffModel(
         *hosts_,
-        {executor_, chats_, quitState_, handoff, statusLines_, sidebarState, workspaceState_, composer_,
-         composerAttachments_, foregroundRun_, computerWork_, scheduledTasks_, voice_, interactions_},
+        {parts_->executor, parts_->chats, parts_->quitState, handoff, parts_->statusLines, sidebarState,
+         parts_->workspaceState, parts_->composer, parts_->composerAttachments, parts_->foregroundRun,
+         parts_->computerWork, parts_->scheduledTasks, parts_->voice, parts_->interactions},
         this);
-    conversationWindows_ = new TessalConversationWindowsModel(
-        *hosts_, {executor_, chats_, conversationsModel_, chatActions_, modelSelection_}, this);
-    connect(this, &AppModel::conversationsChanged, conversationWindows_, &TessalConversationWindowsModel::chatsChanged);
-    sideChats_ = new TessalSideChatsModel(
+    parts_->conversationWindows = new TessalConversationWindowsModel(
         *hosts_,
-        {executor_, foregroundRun_, chats_, quitState_, statusLines_, modelSelection_, sidebarState, composer_,
-         computerWork_, conversationWindows_, selectedMessages_, chatActions_},
+        {parts_->executor, parts_->chats, parts_->conversationsModel, parts_->chatActions, parts_->modelSelection},
         this);
-    sending_ = new TessalSendingModel(*hosts_,
-                                      {executor_,
-                                       chats_,
-                                       quitState_,
-                                       statusLines_,
-                                       history_.get(),
-                                       foregroundRun_,
-                                       foregroundRunState,
-                                       composer_,
-                                       computerWork_,
-                                       linkedChats_,
-                                       followUpQuestions_,
-                                       selectedMessages_,
-                                       conversationWindows_,
-                                       agentRequests_,
-                                       queue_,
-                                       voice_,
-                                       voiceTurns_,
-                                       modelSelection_,
-                                       connectionBalances_,
-                                       inspector_,
-                                       workspaceState_,
-                                       composerAttachments_,
-                                       mcpConnections_,
-                                       appNavigation_,
-                                       chatHandoff_,
-                                       workspace_,
-                                       interactions_,
-                                       preferences_,
-                                       chromeBridge_},
-                                      this);
+    connect(this, &AppModel::conversationsChanged, parts_->conversationWindows,
+            &TessalConversationWindowsModel::chatsChanged);
+    parts_->sideChats = new TessalSideChatsModel(
+        *hosts_,
+        {parts_->executor, parts_->foregroundRun, parts_->chats, parts_->quitState, parts_->statusLines,
+         parts_->modelSelection, sidebarState, parts_->composer, parts_->computerWork, parts_->conversationWindows,
+         parts_->selectedMessages, parts_->chatActions},
+        this);
+    parts_->sending = new TessalSendingModel(*hosts_,
+                                             {parts_->executor,
+                                              parts_->chats,
+                                              parts_->quitState,
+                                              parts_->statusLines,
+                                              history_.get(),
+                                              parts_->foregroundRun,
+                                              foregroundRunState,
+                                              parts_->composer,
+                                              parts_->computerWork,
+                                              parts_->linkedChats,
+                                              parts_->followUpQuestions,
+                                              parts_->selectedMessages,
+                                              parts_->conversationWindows,
+                                              parts_->agentRequests,
+                                              parts_->queue,
+                                              parts_->voice,
+                                              parts_->voiceTurns,
+                                              parts_->modelSelection,
+                                              parts_->connectionBalances,
+                                              parts_->inspector,
+                                              parts_->workspaceState,
+                                              parts_->composerAttachments,
+                                              parts_->mcpConnections,
+                                              parts_->appNavigation,
+                                              parts_->chatHandoff,
+                                              parts_->workspace,
+                                              parts_->interactions,
+                                              parts_->preferences,
+                                              parts_->chromeBridge},
+                                             this);
     // Whatever the chats' send, mode and queue gates read. A value derived from them is
     // computed again on each, in the same turn, and announced only when it changed.
     const auto followChatInputs = [this, sidebarState, foregroundRunState](auto* receiver, auto refresh) {
         connect(this, &AppModel::conversationsChanged, receiver, refresh);
         connect(this, &AppModel::selectedConversationIDChanged, receiver, refresh);
         connect(this, &AppModel::shutdownStarted, receiver, refresh);
-        connect(composer_, &TessalComposerModel::changed, receiver, refresh);
-        connect(composerAttachments_, &TessalComposerAttachmentState::changed, receiver, refresh);
-        connect(composerAttachments_, &TessalComposerAttachmentState::foldersChanged, receiver, refresh);
-        connect(composerAttachments_, &TessalComposerAttachmentState::imagesChanged, receiver, refresh);
-        connect(composerAttachments_, &TessalComposerAttachmentState::importingChanged, receiver, refresh);
-        connect(composerAttachments_, &TessalComposerAttachmentState::attachedFilesChanged, receiver, refresh);
-        connect(composerAttachments_, &TessalComposerAttachmentState::pendingAttachmentsChanged, receiver, refresh);
-        connect(workspaceState_, &TessalWorkspaceState::changed, receiver, refresh);
-        connect(workspaceState_, &TessalWorkspaceState::developmentWorkspaceChanged, receiver, refresh);
+        connect(parts_->composer, &TessalComposerModel::changed, receiver, refresh);
+        connect(parts_->composerAttachments, &TessalComposerAttachmentState::changed, receiver, refresh);
+        connect(parts_->composerAttachments, &TessalComposerAttachmentState::foldersChanged, receiver, refresh);
+        connect(parts_->composerAttachments, &TessalComposerAttachmentState::imagesChanged, receiver, refresh);
+        connect(parts_->composerAttachments, &TessalComposerAttachmentState::importingChanged, receiver, refresh);
+        connect(parts_->composerAttachments, &TessalComposerAttachmentState::attachedFilesChanged, receiver, refresh);
+        connect(parts_->composerAttachments, &TessalComposerAttachmentState::pendingAttachmentsChanged, receiver,
+                refresh);
+        connect(parts_->workspaceState, &TessalWorkspaceState::changed, receiver, refresh);
+        connect(parts_->workspaceState, &TessalWorkspaceState::developmentWorkspaceChanged, receiver, refresh);
         connect(sidebarState, &TessalSidebarState::changed, receiver, refresh);
-        connect(modelSelection_, &TessalModelSelectionModel::changed, receiver, refresh);
-        connect(modelDownloads_, &TessalModelDownloads::activeChanged, receiver, refresh);
+        connect(parts_->modelSelection, &TessalModelSelectionModel::changed, receiver, refresh);
+        connect(parts_->modelDownloads, &TessalModelDownloads::activeChanged, receiver, refresh);
         connect(foregroundRunState, &TessalForegroundRunState::changed, receiver, refresh);
-        connect(computerWork_, &TessalComputerWorkState::changed, receiver, refresh);
-        connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, receiver, refresh);
+        connect(parts_->computerWork, &TessalComputerWorkState::changed, receiver, refresh);
+        connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, receiver, refresh);
     };
     // The model menu's Plan entry asks the chats' mode gate.
     followChatInputs(modelMenu, &TessalModelMenuModel::refresh);
     // The composer's project menu (the sidebar, the open folder, whether its folders may
     // change while work runs) and its model label (the selection, the effort).
-    composer_->view()->setSources(
-        {[this] { return projects_->composerProjectMenu(); }, [modelMenu] { return modelMenu->inferenceSelection(); }});
-    followChatInputs(composer_->view(), &TessalComposerViewState::refresh);
+    parts_->composer->view()->setSources({[this] { return parts_->projects->composerProjectMenu(); },
+                                          [modelMenu] { return modelMenu->inferenceSelection(); }});
+    followChatInputs(parts_->composer->view(), &TessalComposerViewState::refresh);
     // The queue's rows and the suggestion: the selected chat's queue and last reply, the
     // composer, the run and the send gate (and the queue's own saved changes, above).
-    followChatInputs(queue_, &TessalQueueModel::refresh);
+    followChatInputs(parts_->queue, &TessalQueueModel::refresh);
     // The chats' send and mode gates and whether the history may be written.
-    followChatInputs(conversationsModel_, &TessalConversationsModel::refresh);
+    followChatInputs(parts_->conversationsModel, &TessalConversationsModel::refresh);
     // The approval and the question on screen: the interactions, the run, the chats (the
     // approval's title), the selection and the quit.
-    followChatInputs(agentRequests_, &TessalAgentRequestsModel::refresh);
-    interactions_->subscribe([requests = QPointer(agentRequests_)](auto) {
+    followChatInputs(parts_->agentRequests, &TessalAgentRequestsModel::refresh);
+    parts_->interactions->subscribe([requests = QPointer(parts_->agentRequests)](auto) {
         if (requests) requests->refresh();
     });
     // The gates that the inspector and the MCP connections show, on them.
     const auto refreshOwnedGates = [this, workspacePanel] {
-        inspector_->setProjectGates(workspacePanel->projectToolsEnabled(), workspace_->projectApprovalModeName(),
-                                    workspace_->canChangeProjectApprovalMode());
-        mcpConnections_->setCanManage(agentRequests_->canManageMCPConnections());
+        parts_->inspector->setProjectGates(workspacePanel->projectToolsEnabled(),
+                                           parts_->workspace->projectApprovalModeName(),
+                                           parts_->workspace->canChangeProjectApprovalMode());
+        parts_->mcpConnections->setCanManage(parts_->agentRequests->canManageMCPConnections());
     };
     refreshOwnedGates();
     // Their inputs: the composer's mode, the quit, the run, the approval mode (an
     // interactions event), what may change the model, the workspace's loading and the
     // attachment imports.
     followChatInputs(this, refreshOwnedGates);
-    connect(modelManager_, &TessalModelManagerModel::canManageModelSelectionChanged, this, refreshOwnedGates);
-    interactions_->subscribe([weak = QPointer<AppModel>(this), refreshOwnedGates](auto) {
+    connect(parts_->modelManager, &TessalModelManagerModel::canManageModelSelectionChanged, this, refreshOwnedGates);
+    parts_->interactions->subscribe([weak = QPointer<AppModel>(this), refreshOwnedGates](auto) {
         if (weak) refreshOwnedGates();
     });
     // What may change the model follows the one gate; the manager's value goes first, as
     // the menu reads it.
-    connect(modelChangesGate, &TessalModelChangesGate::blockedChanged, modelManager_,
+    connect(modelChangesGate, &TessalModelChangesGate::blockedChanged, parts_->modelManager,
             &TessalModelManagerModel::refresh);
     connect(modelChangesGate, &TessalModelChangesGate::blockedChanged, modelMenu, &TessalModelMenuModel::refresh);
     connect(modelChangesGate, &TessalModelChangesGate::blockedChanged, this, refreshOwnedGates);
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) history_->seed();
-    notifications_->commitResponses(chats_->items());
-    notifications_->reloadReadState();
-    notificationCentre_ =
-        new TessalNotificationCentre(*hosts_,
-                                     {executor_, foregroundRun_, interactions_, chats_, quitState_, agentRequests_,
-                                      notifications_, sidebarState, mcpConnections_, scheduledTasks_, appNavigation_,
-                                      voice_, composer_, composerAttachments_, workspaceState_, computerWork_},
-                                     this);
-    auto* feed = notificationCentre_->feed();
+    parts_->notifications->commitResponses(parts_->chats->items());
+    parts_->notifications->reloadReadState();
+    parts_->notificationCentre = new TessalNotificationCentre(
+        *hosts_,
+        {parts_->executor, parts_->foregroundRun, parts_->interactions, parts_->chats, parts_->quitState,
+         parts_->agentRequests, parts_->notifications, sidebarState, parts_->mcpConnections, parts_->scheduledTasks,
+         parts_->appNavigation, parts_->voice, parts_->composer, parts_->composerAttachments, parts_->workspaceState,
+         parts_->computerWork},
+        this);
+    auto* feed = parts_->notificationCentre->feed();
     connect(this, &AppModel::conversationsChanged, feed, &TessalNotificationFeedModel::invalidate);
     connect(this, &AppModel::selectedConversationIDChanged, feed, &TessalNotificationFeedModel::invalidate);
-    connect(scheduledRuns_, &TessalScheduledRuns::isRunningScheduledTaskChanged, feed,
+    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, feed,
             &TessalNotificationFeedModel::invalidate);
 }
 
 AppModel::~AppModel() = default;
 
-void AppModel::observeFeatureChanges() {
+const std::optional<Uuid>& AppModel::selectedConversationID() const { return parts_->chats->selectedID(); }
+
+TessalChatList* AppModel::chatList() const { return parts_->chats; }
+
+TessalQuitState* AppModel::quitState() const { return parts_->quitState; }
+
+TessalStatusLines* AppModel::statusLines() const { return parts_->statusLines; }
+
+const std::optional<TessalWorkspaceError>& AppModel::workspaceError() const { return parts_->statusLines->error(); }
+
+QString AppModel::workspaceErrorMessage() const { return parts_->statusLines->errorMessage(); }
+
+std::optional<std::string> AppModel::statusMessage() const { return parts_->statusLines->status(); }
+
+TessalConversationsModel* AppModel::conversations() const { return parts_->conversationsModel; }
+
+TessalLinkedChats* AppModel::linkedChats() const { return parts_->linkedChats; }
+
+TessalWorkspaceModel* AppModel::workspace() const { return parts_->workspace; }
+
+TessalSideChatsModel* AppModel::sideChats() const { return parts_->sideChats; }
+
+TessalQueueModel* AppModel::queue() const { return parts_->queue; }
+
+TessalActivityModel* AppModel::activity() const { return parts_->activity; }
+
+TessalAppNavigationState* AppModel::navigation() const { return parts_->appNavigation; }
+
+TessalSidebarModel* AppModel::sidebar() const { return parts_->sidebar; }
+
+TessalComposerModel* AppModel::composer() const { return parts_->composer; }
+
+TessalComposerAttachmentsModel* AppModel::attachments() const { return parts_->attachments; }
+
+TessalIntegrations* AppModel::integrations() const { return parts_->integrations; }
+
+TessalNotificationCentre* AppModel::notifications() const { return parts_->notificationCentre; }
+
+TessalComputerWorkState* AppModel::agentTools() const { return parts_->computerWork; }
+
+TessalChatHandoffModel* AppModel::handoff() const { return parts_->chatHandoff; }
+
+TessalSendingModel* AppModel::sending() const { return parts_->sending; }
+
+TessalAutomationCentre* AppModel::automation() const { return parts_->automation; }
+
+TessalModels* AppModel::models() const { return parts_->models; }
+
+TessalConnectionBalancesModel* AppModel::balances() const { return parts_->connectionBalances; }
+
+TessalChatSchedulingModel* AppModel::schedules() const { return parts_->schedules; }
+
+TessalVoiceModel* AppModel::voice() const { return parts_->voice; }
+
+TessalVoiceTurns* AppModel::voiceTurns() const { return parts_->voiceTurns.get(); }
+
+const std::shared_ptr<TessalForegroundRun>& AppModel::foregroundRun() const { return parts_->foregroundRun; }
+
+const std::shared_ptr<TessalConversationFollowUpRequests>& AppModel::followUpQuestions() const {
+    return parts_->followUpQuestions;
+}
+
+const std::shared_ptr<AppModel::Interactions>& AppModel::interactions() const { return parts_->interactions; }
+
+const std::shared_ptr<ModelCredentialStore>& AppModel::modelCredentialStore() const {
+    return parts_->modelCredentialStore;
+}
+
+const std::shared_ptr<TessalModelCredentialReader>& AppModel::modelCredentialReader() const {
+    return parts_->modelCredentialReader;
+}
+
+const std::shared_ptr<LocalRuntimeManager>& AppModel::runtime() const { return parts_->runtime; }
+
+const std::shared_ptr<TessalWebAccessing>& AppModel::webAccess() const { return parts_->webAccess; }
+
+void AppModel::setWebAccess(std::shared_ptr<TessalWebAccessing> access) { parts_->webAccess = std::move(access); }
+
+const std::shared_ptr<TessalChromeBridgeClient>& AppModel::chromeBridge() const { return parts_->chromeBridge; }
+
+bool AppModel::isShuttingDown() const { return parts_->quitState->isQuitting(); }
+
+bool AppModel::shutdownTasksSettled() const { return parts_->shutdownTasksSettled; }
+
+const std::shared_ptr<TessalAppStartup>& AppModel::startup() const { return parts_->startup; }
+
+bool AppModel::forceConversationNextSend() const { return parts_->forceConversationNextSend; }
+
+void AppModel::setForceConversationNextSend(bool force) { parts_->forceConversationNextSend = force; }
+
+const std::shared_ptr<MainExecutor>& AppModel::executor() const { return parts_->executor; }
+
+void AppModel::followReplyLiveness() {
     // Which replies are still being written follows the run.
     QPointer<AppModel> weak(this);
-    foregroundRun_->subscribe([weak](auto) {
+    parts_->foregroundRun->subscribe([weak](auto) {
         if (!weak) return;
-        weak->selectedMessages_->livenessChanged();
-        weak->conversationWindows_->livenessChanged();
+        weak->parts_->selectedMessages->livenessChanged();
+        weak->parts_->conversationWindows->livenessChanged();
     });
 }
 
 void AppModel::interfaceLanguageChanged() {
     TessalLanguageChanges::instance().announce();
-    emit connectionBalances_->changed();
-    emit localAuthentication_->changed();
-    emit composerSkills_->changed();
-    emit skills_->changed();
+    emit parts_->connectionBalances->changed();
+    emit parts_->localAuthentication->changed();
+    emit parts_->composerSkills->changed();
+    emit parts_->skills->changed();
 }
 
-bool AppModel::isGenerating() const { return foregroundRun_->isGenerating(); }
+bool AppModel::isGenerating() const { return parts_->foregroundRun->isGenerating(); }
 
-bool AppModel::isRunningScheduledTask() const { return scheduledRuns_->isRunningScheduledTask(); }
+bool AppModel::isRunningScheduledTask() const { return parts_->scheduledRuns->isRunningScheduledTask(); }
 
-bool AppModel::isImportingAttachments() const { return composerAttachments_->isImporting(); }
+bool AppModel::isImportingAttachments() const { return parts_->composerAttachments->isImporting(); }
 
 void AppModel::setSelectedConversationID(std::optional<Uuid> id) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    const bool different = id != chats_->selectedID();
-    chats_->setSelectedID(id);
-    if (different) selectedMessages_->reload();
-    inspector_->setDisplayedConversationID(id);
-    if (different) appNavigation_->setTrackingSelection(std::nullopt);
+    TESSAL_ASSERT_ON_MAIN(*parts_->executor);
+    const bool different = id != parts_->chats->selectedID();
+    parts_->chats->setSelectedID(id);
+    if (different) parts_->selectedMessages->reload();
+    parts_->inspector->setDisplayedConversationID(id);
+    if (different) parts_->appNavigation->setTrackingSelection(std::nullopt);
 }
 
 std::optional<ComposerMode> AppModel::restoredConversationMode() const {
-    const auto* selected = chats_->selected();
+    const auto* selected = parts_->chats->selected();
     if (!selected || !selected->mode) return std::nullopt;
     return composerModeFromRaw(*selected->mode);
 }
 
 void AppModel::setWorkspaceError(std::optional<TessalWorkspaceError> error) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    statusLines_->setError(std::move(error));
+    TESSAL_ASSERT_ON_MAIN(*parts_->executor);
+    parts_->statusLines->setError(std::move(error));
 }
 
 void AppModel::setErrorMessage(std::optional<TessalShownText> message) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    statusLines_->setErrorMessage(std::move(message));
+    TESSAL_ASSERT_ON_MAIN(*parts_->executor);
+    parts_->statusLines->setErrorMessage(std::move(message));
 }
 
 void AppModel::setStatusMessage(std::optional<TessalShownText> message) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    statusLines_->setStatus(std::move(message));
+    TESSAL_ASSERT_ON_MAIN(*parts_->executor);
+    parts_->statusLines->setStatus(std::move(message));
 }
 
 void AppModel::finishStoppedResponse(const TessalResponseIdentity& identity, const std::string& title,
                                      const std::optional<std::string>& developmentText) {
-    sending_->finishResponseActivity(ResponseActivity::State::stopped, title, std::nullopt, identity);
-    if (developmentText) sending_->updateMessage(identity.conversationID, identity.messageID, *developmentText);
+    parts_->sending->finishResponseActivity(ResponseActivity::State::stopped, title, std::nullopt, identity);
+    if (developmentText) parts_->sending->updateMessage(identity.conversationID, identity.messageID, *developmentText);
 }
 
 }  // namespace tessal

@@ -6,22 +6,22 @@
 namespace tessal {
 
 std::optional<TessalAgentRequestsHost::ScheduledRun> AppModel::Hosts::reviewableScheduledRun() const {
-    const auto run = app_.scheduledRuns_->reviewableRun();
+    const auto run = app_.parts_->scheduledRuns->reviewableRun();
     if (!run) return std::nullopt;
     return TessalAgentRequestsHost::ScheduledRun{run->id, run->conversationID};
 }
 
-void AppModel::Hosts::hideScheduledTasks() { app_.appNavigation_->setShowScheduledTasks(false); }
+void AppModel::Hosts::hideScheduledTasks() { app_.parts_->appNavigation->setShowScheduledTasks(false); }
 
 std::optional<std::string> AppModel::Hosts::fallbackWorkspacePath() const {
     // A scheduled run's approval shows the task's folder.
     if (isRunningScheduledTask())
-        if (const auto active = app_.scheduledTasks_->activeTaskID()) {
-            for (const auto& task : app_.scheduledTasks_->tasks())
+        if (const auto active = app_.parts_->scheduledTasks->activeTaskID()) {
+            for (const auto& task : app_.parts_->scheduledTasks->tasks())
                 if (task.id == *active) return task.definition.context.workspacePath;
             return std::nullopt;
         }
-    const QString open = app_.workspaceState_->workspacePath();
+    const QString open = app_.parts_->workspaceState->workspacePath();
     if (!open.isEmpty()) return open.toStdString();
     return std::nullopt;
 }

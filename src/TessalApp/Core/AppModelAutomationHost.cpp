@@ -8,22 +8,25 @@
 namespace tessal {
 
 void AppModel::bindAutomationModel(AutomationModel& model) {
-    model.configure(*hosts_, {modelSelection_, modelDownloads_, computerWork_, foregroundRun_, chatActions_});
+    model.configure(*hosts_, {parts_->modelSelection, parts_->modelDownloads, parts_->computerWork,
+                              parts_->foregroundRun, parts_->chatActions});
 }
 
 void AppModel::Hosts::bindAutomationModel(AutomationModel& model) { app_.bindAutomationModel(model); }
 
-bool AppModel::Hosts::canStartAgentGoal(const Uuid& id) const { return app_.computerWorkRuns_->canStartAgentGoal(id); }
+bool AppModel::Hosts::canStartAgentGoal(const Uuid& id) const {
+    return app_.parts_->computerWorkRuns->canStartAgentGoal(id);
+}
 
-void AppModel::Hosts::agentGoalStarted(const Uuid& id) { app_.computerWorkRuns_->agentGoalStarted(id); }
+void AppModel::Hosts::agentGoalStarted(const Uuid& id) { app_.parts_->computerWorkRuns->agentGoalStarted(id); }
 
 void AppModel::Hosts::reportAgentProgress(const Uuid& requestID, const std::string& state,
                                           const std::vector<std::string>& trace, bool finished) {
-    app_.computerWorkRuns_->reportAgentProgress(requestID, state, trace, finished);
+    app_.parts_->computerWorkRuns->reportAgentProgress(requestID, state, trace, finished);
 }
 
 void AppModel::Hosts::finishComputerActivity(const Uuid& requestID, ResponseActivity::State state) {
-    app_.computerWorkRuns_->finishComputerActivity(requestID, state);
+    app_.parts_->computerWorkRuns->finishComputerActivity(requestID, state);
 }
 
 }  // namespace tessal

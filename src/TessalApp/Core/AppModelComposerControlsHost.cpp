@@ -8,11 +8,11 @@ TessalModelSelectionModel::KeyReader AppModel::Hosts::keyReader() { return app_.
 
 void AppModel::Hosts::retainFeatureChecks(const TessalModelFeatureSelection& previous,
                                           const ModelConnectionProfile& updated) {
-    app_.modelFeatureChecks_->retainConnectionFeatureVerification(previous, updated);
+    app_.parts_->modelFeatureChecks->retainConnectionFeatureVerification(previous, updated);
 }
 
 std::optional<std::string> AppModel::Hosts::draftTaskFilename() const {
-    return app_.sending_->developmentTaskFilename(app_.sending_->conversationDraftPrompt());
+    return app_.parts_->sending->developmentTaskFilename(app_.parts_->sending->conversationDraftPrompt());
 }
 
 }  // namespace tessal

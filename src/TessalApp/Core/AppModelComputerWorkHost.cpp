@@ -6,7 +6,7 @@
 namespace tessal {
 
 void AppModel::Hosts::finishQueuedMessageRun(bool automaticallyContinue) {
-    app_.queue_->finishQueuedMessageRun(automaticallyContinue);
+    app_.parts_->queue->finishQueuedMessageRun(automaticallyContinue);
 }
 
 }  // namespace tessal

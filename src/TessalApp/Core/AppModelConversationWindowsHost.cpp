@@ -4,8 +4,8 @@
 
 namespace tessal {
 
-std::optional<Uuid> AppModel::Hosts::startSideChat(const Uuid& id) { return app_.sideChats_->newSideChat(id); }
+std::optional<Uuid> AppModel::Hosts::startSideChat(const Uuid& id) { return app_.parts_->sideChats->newSideChat(id); }
 
-void AppModel::Hosts::closeSideChatWindow(const Uuid& id) { app_.sideChats_->closeSideChatWindow(id); }
+void AppModel::Hosts::closeSideChatWindow(const Uuid& id) { app_.parts_->sideChats->closeSideChatWindow(id); }
 
 }  // namespace tessal

@@ -5,8 +5,8 @@
 
 namespace tessal {
 
-void AppModel::Hosts::leaveForegroundChat() { app_.sending_->leaveForegroundConversation(); }
+void AppModel::Hosts::leaveForegroundChat() { app_.parts_->sending->leaveForegroundConversation(); }
 
-bool AppModel::Hosts::canQueueFollowUp() const { return app_.queue_->canAcceptFollowUp(); }
+bool AppModel::Hosts::canQueueFollowUp() const { return app_.parts_->queue->canAcceptFollowUp(); }
 
 }  // namespace tessal

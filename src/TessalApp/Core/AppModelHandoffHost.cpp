@@ -13,17 +13,17 @@ void AppModel::Hosts::insertChat(const Conversation& chat) { app_.insertChat(cha
 void AppModel::Hosts::withdrawChat(const Uuid& id) { app_.withdrawChat(id); }
 
 std::optional<TessalChatActionAvailability> AppModel::Hosts::chatActionAvailability(const Uuid& id) const {
-    return app_.chatActions_->availability(id);
+    return app_.parts_->chatActions->availability(id);
 }
 
 std::vector<const Conversation*> AppModel::Hosts::sidebarProjectConversations(const std::string& path) const {
-    return app_.sidebar_->sidebarProjectConversations(path);
+    return app_.parts_->sidebar->sidebarProjectConversations(path);
 }
 
-bool AppModel::routeChatHandoffIfRequested() { return chatHandoff_->routeChatHandoffIfRequested(); }
+bool AppModel::routeChatHandoffIfRequested() { return parts_->chatHandoff->routeChatHandoffIfRequested(); }
 
 bool AppModel::Hosts::canMoveConversationToProject() const {
-    return app_.conversationsModel_->canMoveConversationToProject();
+    return app_.parts_->conversationsModel->canMoveConversationToProject();
 }
 
 }  // namespace tessal

@@ -14,7 +14,7 @@ void AppModel::Hosts::selectConversationID(std::optional<Uuid> id, bool loadProj
     app_.selectConversationID(std::move(id), loadProject);
 }
 
-bool AppModel::Hosts::canSend() const { return app_.conversationsModel_->canSend(); }
+bool AppModel::Hosts::canSend() const { return app_.parts_->conversationsModel->canSend(); }
 
 void AppModel::Hosts::handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events,
                                              const Uuid& conversationID, const Uuid& messageID) {
@@ -34,12 +34,12 @@ bool AppModel::Hosts::isImportingAttachments() const { return app_.isImportingAt
 bool AppModel::Hosts::routeChatHandoffIfRequested() { return app_.routeChatHandoffIfRequested(); }
 
 bool AppModel::Hosts::canAcceptConversationMessage(ComposerMode mode) const {
-    return app_.conversationsModel_->canAcceptConversationMessage(mode);
+    return app_.parts_->conversationsModel->canAcceptConversationMessage(mode);
 }
 
 std::optional<std::string> AppModel::Hosts::linkedChatContext(std::string_view text,
                                                               const Uuid& excludingConversationID) const {
-    return app_.linkedChats_->referenceContext(text, excludingConversationID);
+    return app_.parts_->linkedChats->referenceContext(text, excludingConversationID);
 }
 
 }  // namespace tessal

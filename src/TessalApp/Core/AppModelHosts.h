@@ -7,6 +7,7 @@
 
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Core/AppModelFeatures.h"
+#include "TessalApp/Core/AppModelParts.h"
 
 namespace tessal {
 

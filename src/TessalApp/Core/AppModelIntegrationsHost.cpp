@@ -5,7 +5,7 @@
 namespace tessal {
 
 bool AppModel::Hosts::responseIsOnScreen(const TessalResponseIdentity& response) const {
-    return app_.chats_->selectedID() == response.conversationID &&
+    return app_.parts_->chats->selectedID() == response.conversationID &&
            app_.isResponseActivityLive(response.conversationID, response.messageID);
 }
 

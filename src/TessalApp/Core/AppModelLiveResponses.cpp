@@ -3,7 +3,7 @@
 // scheduled run. Every view of a transcript asks it.
 
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelParts.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -11,7 +11,7 @@ namespace tessal {
 
 bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& messageID) const {
     const ChatMessage* found = nullptr;
-    for (const auto& conversation : chats_->items())
+    for (const auto& conversation : parts_->chats->items())
         if (conversation.id == conversationID) {
             for (const auto& message : conversation.messages)
                 if (message.id == messageID) {
@@ -21,15 +21,16 @@ bool AppModel::isResponseActivityLive(const Uuid& conversationID, const Uuid& me
             break;
         }
     if (!found || !found->activity || found->activity->state() != ResponseActivity::State::working) return false;
-    if (sideChats_->isSideChatResponseLive(conversationID, messageID)) return true;
-    if (const auto response = foregroundRun_->response(conversationID); response && response->messageID == messageID)
+    if (parts_->sideChats->isSideChatResponseLive(conversationID, messageID)) return true;
+    if (const auto response = parts_->foregroundRun->response(conversationID);
+        response && response->messageID == messageID)
         return true;
-    if (computerWork_->isComputerWorkActive() && computerWork_->agentConversation &&
-        computerWork_->agentConversation->conversationID == conversationID &&
-        computerWork_->agentConversation->messageID == messageID)
+    if (parts_->computerWork->isComputerWorkActive() && parts_->computerWork->agentConversation &&
+        parts_->computerWork->agentConversation->conversationID == conversationID &&
+        parts_->computerWork->agentConversation->messageID == messageID)
         return true;
     // A scheduled run's chat works until the run ends.
-    return isRunningScheduledTask() && scheduledTasks_->activeRunConversationID() == conversationID;
+    return isRunningScheduledTask() && parts_->scheduledTasks->activeRunConversationID() == conversationID;
 }
 
 }  // namespace tessal

@@ -19,66 +19,70 @@ void AppModel::Hosts::refreshInstalledModels(bool quiet, std::function<void()> d
 }
 
 bool AppModel::Hosts::periodicRefreshBlocked() const {
-    return app_.quitState_->isQuitting() || app_.foregroundRun_->isGenerating() ||
-           app_.computerWork_->isPlanningControls() || app_.foregroundRun_->isStoppingDevelopment() ||
+    return app_.parts_->quitState->isQuitting() || app_.parts_->foregroundRun->isGenerating() ||
+           app_.parts_->computerWork->isPlanningControls() || app_.parts_->foregroundRun->isStoppingDevelopment() ||
            isRunningScheduledTask();
 }
 
-void AppModel::startEngine(std::function<void()> done) { modelManager_->startEngine(std::move(done)); }
+void AppModel::startEngine(std::function<void()> done) { parts_->modelManager->startEngine(std::move(done)); }
 
 void AppModel::refreshModels(bool quiet, std::function<void()> done) {
-    modelManager_->refreshModels(quiet, std::move(done));
+    parts_->modelManager->refreshModels(quiet, std::move(done));
 }
 
-void AppModel::startRefreshingModels() { modelManager_->startPeriodicRefresh(); }
+void AppModel::startRefreshingModels() { parts_->modelManager->startPeriodicRefresh(); }
 
-void AppModel::requestLocalCredentialSynchronization() { keyBackup_->synchronize(); }
+void AppModel::requestLocalCredentialSynchronization() { parts_->keyBackup->synchronize(); }
 
-void AppModel::Hosts::verifySelectedModelFeatures() { app_.modelFeatureChecks_->requestModelFeatureVerification(); }
+void AppModel::Hosts::verifySelectedModelFeatures() {
+    app_.parts_->modelFeatureChecks->requestModelFeatureVerification();
+}
 
 void AppModel::Hosts::retrySelectedModelFeatures() {
-    app_.modelFeatures_->removeChecks(app_.modelFeatureChecks_->currentFeatureSelection());
-    app_.modelFeatureChecks_->requestModelFeatureVerification();
+    app_.parts_->modelFeatures->removeChecks(app_.parts_->modelFeatureChecks->currentFeatureSelection());
+    app_.parts_->modelFeatureChecks->requestModelFeatureVerification();
 }
 
 TessalModelFeatureReport AppModel::Hosts::selectedModelFeatures() const {
-    return app_.modelFeatureChecks_->selectedFeatureReport();
+    return app_.parts_->modelFeatureChecks->selectedFeatureReport();
 }
 
 bool AppModel::Hosts::canChooseComposerMode(ComposerMode mode) const {
-    return app_.conversationsModel_->canSelectComposerMode(mode);
+    return app_.parts_->conversationsModel->canSelectComposerMode(mode);
 }
 
-void AppModel::Hosts::chooseComposerMode(ComposerMode mode) { app_.conversationsModel_->selectComposerMode(mode); }
+void AppModel::Hosts::chooseComposerMode(ComposerMode mode) {
+    app_.parts_->conversationsModel->selectComposerMode(mode);
+}
 
 void AppModel::Hosts::activateConnection(std::optional<Uuid> id, std::function<void()> done) {
-    app_.modelConnections_->activateConnection(id, std::move(done));
+    app_.parts_->modelConnections->activateConnection(id, std::move(done));
 }
 
 void AppModel::Hosts::deleteConnection(Uuid id, std::function<void()> done) {
-    app_.modelConnections_->deleteConnection(id, std::move(done));
+    app_.parts_->modelConnections->deleteConnection(id, std::move(done));
 }
 
-void AppModel::Hosts::endVoiceMode() { app_.voice_->end(true); }
+void AppModel::Hosts::endVoiceMode() { app_.parts_->voice->end(true); }
 
-bool AppModel::Hosts::hasProjectFolder() const { return app_.workspaceState_->workspaceURL().has_value(); }
+bool AppModel::Hosts::hasProjectFolder() const { return app_.parts_->workspaceState->workspaceURL().has_value(); }
 
 void AppModel::Hosts::synchronizeLocalCredentials() { app_.requestLocalCredentialSynchronization(); }
 
 void AppModel::Hosts::checkConnectionFeatures(std::shared_ptr<ModelProvider> provider,
                                               TessalModelFeatureSelection selection, std::stop_token stop,
                                               std::function<void(std::optional<TessalNativeToolVerification>)> done) {
-    app_.modelFeatureChecks_->verifyConnectionFeatures(std::move(provider), std::move(selection), std::move(stop),
-                                                       std::move(done));
+    app_.parts_->modelFeatureChecks->verifyConnectionFeatures(std::move(provider), std::move(selection),
+                                                              std::move(stop), std::move(done));
 }
 
 void AppModel::Hosts::carryConnectionFeatures(const TessalModelFeatureSelection& source) {
-    app_.modelFeatureChecks_->retainConnectionFeatureVerification(source, std::nullopt);
+    app_.parts_->modelFeatureChecks->retainConnectionFeatureVerification(source, std::nullopt);
 }
 
 TessalModelFeatureReport AppModel::Hosts::connectionFeatureReport(const ModelConnectionProfile& connection,
                                                                   const LocalModel& model) const {
-    return app_.modelFeatureChecks_->featureReport(connection, model);
+    return app_.parts_->modelFeatureChecks->featureReport(connection, model);
 }
 
 }  // namespace tessal

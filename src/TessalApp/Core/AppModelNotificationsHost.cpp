@@ -11,15 +11,15 @@ bool AppModel::Hosts::isLiveResponse(const TessalNotificationResponseID& id) con
 }
 
 bool AppModel::Hosts::ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const {
-    return app_.agentRequests_->ownsInteractiveWorkResponse(response);
+    return app_.parts_->agentRequests->ownsInteractiveWorkResponse(response);
 }
 
 void AppModel::Hosts::openActivityPanel(const Uuid& conversationID, const Uuid& messageID) {
-    app_.activity_->openActivity(conversationID, messageID, std::nullopt, std::nullopt);
+    app_.parts_->activity->openActivity(conversationID, messageID, std::nullopt, std::nullopt);
 }
 
 bool AppModel::Hosts::canOpenSideChatInMain(const Uuid& id) const {
-    return app_.conversationsModel_->canOpenSideChatInMain(id);
+    return app_.parts_->conversationsModel->canOpenSideChatInMain(id);
 }
 
 }  // namespace tessal

@@ -7,21 +7,22 @@
 namespace tessal {
 
 bool AppModel::Hosts::canAcceptCompactionCommand() const {
-    return app_.conversationsModel_->canAcceptCompactionCommand();
+    return app_.parts_->conversationsModel->canAcceptCompactionCommand();
 }
 
-void AppModel::Hosts::sendQueued(const std::string& prompt) { app_.sending_->sendQueued(prompt); }
+void AppModel::Hosts::sendQueued(const std::string& prompt) { app_.parts_->sending->sendQueued(prompt); }
 
-std::string AppModel::Hosts::draftPrompt() const { return app_.sending_->conversationDraftPrompt(); }
+std::string AppModel::Hosts::draftPrompt() const { return app_.parts_->sending->conversationDraftPrompt(); }
 
 std::optional<std::string> AppModel::Hosts::promptLengthError(const std::string& prompt,
                                                               const std::string& fallback) const {
-    return app_.sending_->conversationPromptLengthError(prompt, fallback);
+    return app_.parts_->sending->conversationPromptLengthError(prompt, fallback);
 }
 
 TessalSkillContextRequest AppModel::Hosts::skillContextRequest(const std::string& prompt, ComposerMode mode) const {
-    return TessalSkillContextLoader::request(prompt, mode, app_.workspaceState_->workspaceURL(),
-                                             app_.workspaceState_->developmentWorkspace != nullptr, *app_.preferences_);
+    return TessalSkillContextLoader::request(prompt, mode, app_.parts_->workspaceState->workspaceURL(),
+                                             app_.parts_->workspaceState->developmentWorkspace != nullptr,
+                                             *app_.parts_->preferences);
 }
 
 }  // namespace tessal

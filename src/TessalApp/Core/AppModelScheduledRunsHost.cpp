@@ -7,9 +7,11 @@ namespace tessal {
 
 void AppModel::handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
                                       const Uuid& messageID) {
-    workspace_->handleTrackedRunEvents(events, conversationID, messageID);
+    parts_->workspace->handleTrackedRunEvents(events, conversationID, messageID);
 }
 
-void AppModel::Hosts::registerSidebarConversation(const Uuid& id) { app_.sidebar_->registerSidebarConversation(id); }
+void AppModel::Hosts::registerSidebarConversation(const Uuid& id) {
+    app_.parts_->sidebar->registerSidebarConversation(id);
+}
 
 }  // namespace tessal

@@ -21,46 +21,46 @@ std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> AppMod
 void AppModel::Hosts::announceInstalledSkills() { emit app_.skillsInstalled(); }
 
 void AppModel::Hosts::tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
-    if (app_.chats_->selectedID() == conversationID) app_.selectedMessages_->messageChanged(messageID);
-    app_.conversationWindows_->messageChanged(conversationID, messageID, false);
+    if (app_.parts_->chats->selectedID() == conversationID) app_.parts_->selectedMessages->messageChanged(messageID);
+    app_.parts_->conversationWindows->messageChanged(conversationID, messageID, false);
 }
 
 bool AppModel::Hosts::isConversationModeCompatible(ComposerMode mode) const {
-    return app_.conversationsModel_->isConversationModeCompatible(mode);
+    return app_.parts_->conversationsModel->isConversationModeCompatible(mode);
 }
 
-void AppModel::Hosts::releaseNewChatMode() { app_.conversationsModel_->releaseNewChatMode(); }
+void AppModel::Hosts::releaseNewChatMode() { app_.parts_->conversationsModel->releaseNewChatMode(); }
 
 void AppModel::Hosts::startComputerWork(const std::string& prompt, AgentEffort effort,
                                         const TessalResponseIdentity& response) {
-    app_.computerWorkRuns_->startComputerWork(prompt, effort, response);
+    app_.parts_->computerWorkRuns->startComputerWork(prompt, effort, response);
 }
 
 TessalMacWorkRun AppModel::Hosts::makeMacWorkRun(const TessalMacWorkContext& context,
                                                  const TessalResponseIdentity& response, std::stop_token cancel) {
-    return app_.computerWorkRuns_->makeMacWorkRun(context, response, std::move(cancel));
+    return app_.parts_->computerWorkRuns->makeMacWorkRun(context, response, std::move(cancel));
 }
 
-void AppModel::Hosts::stopComputerWork() { app_.computerWorkRuns_->stopComputerWork(); }
+void AppModel::Hosts::stopComputerWork() { app_.parts_->computerWorkRuns->stopComputerWork(); }
 
-const std::string& AppModel::Hosts::sendDraft() const { return app_.sending_->sendDraft(); }
+const std::string& AppModel::Hosts::sendDraft() const { return app_.parts_->sending->sendDraft(); }
 
-void AppModel::Hosts::send() { app_.sending_->send(); }
+void AppModel::Hosts::send() { app_.parts_->sending->send(); }
 
-void AppModel::Hosts::stopGeneration() { app_.sending_->stopGeneration(); }
+void AppModel::Hosts::stopGeneration() { app_.parts_->sending->stopGeneration(); }
 
 void AppModel::Hosts::updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) {
-    app_.sending_->updateMessage(conversationID, messageID, content);
+    app_.parts_->sending->updateMessage(conversationID, messageID, content);
 }
 
 void AppModel::Hosts::recordActivity(const std::string& title, const std::optional<std::string>& detail,
                                      const Uuid& conversationID, const Uuid& messageID) {
-    app_.sending_->recordActivity(title, detail, conversationID, messageID);
+    app_.parts_->sending->recordActivity(title, detail, conversationID, messageID);
 }
 
 void AppModel::Hosts::finishGeneration(const Uuid& generationID, ResponseActivity::State state,
                                        const std::optional<std::string>& detail) {
-    app_.sending_->finishGeneration(generationID, state, detail);
+    app_.parts_->sending->finishGeneration(generationID, state, detail);
 }
 
 }  // namespace tessal

@@ -4,11 +4,13 @@
 
 namespace tessal {
 
-bool AppModel::canCreateSideChat(const Uuid& id) const { return sideChats_->canCreateSideChat(id); }
+bool AppModel::canCreateSideChat(const Uuid& id) const { return parts_->sideChats->canCreateSideChat(id); }
 
-bool AppModel::isSideChatGenerating(const Uuid& id) const { return sideChats_->isSideChatGenerating(id); }
+bool AppModel::isSideChatGenerating(const Uuid& id) const { return parts_->sideChats->isSideChatGenerating(id); }
 
-std::vector<TessalRunHandle> AppModel::stopSideChatsForShutdown() { return sideChats_->stopSideChatsForShutdown(); }
+std::vector<TessalRunHandle> AppModel::stopSideChatsForShutdown() {
+    return parts_->sideChats->stopSideChatsForShutdown();
+}
 
 void AppModel::Hosts::insertChatBeforeSave(const Conversation& chat) {
     app_.insertChat(chat, ChatAnnouncement::afterSave);

@@ -2,15 +2,15 @@
 
 #include "Platform/Task.h"
 #include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
-#include "TessalApp/Core/AppModel.h"
+#include "TessalApp/Core/AppModelParts.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 
 namespace tessal {
 
 void AppModel::start(std::optional<KeyReader> readKey, std::stop_token caller, std::function<void()> done) {
-    TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (quitState_->isQuitting() || caller.stop_requested()) {
+    TESSAL_ASSERT_ON_MAIN(*parts_->executor);
+    if (parts_->quitState->isQuitting() || caller.stop_requested()) {
         done();
         return;
     }
@@ -20,7 +20,7 @@ void AppModel::start(std::optional<KeyReader> readKey, std::stop_token caller, s
     // So are the installed applications' names the request classifier knows.
     startDetachedWork({}, [] { TessalInstalledApplicationNames::read(); });
     QPointer<AppModel> weak(this);
-    startup_->run(
+    parts_->startup->run(
         [weak, reader](std::stop_token token, TessalAppStartup::Finished finished) {
             if (!weak) {
                 finished(false);
@@ -33,8 +33,8 @@ void AppModel::start(std::optional<KeyReader> readKey, std::stop_token caller, s
 
 AppModel::KeyReader AppModel::keyringReader() {
     // The keyring may wait on an unlock prompt: never on the main thread.
-    return [reader = modelCredentialReader_, executor = executor_](Uuid connectionID,
-                                                                   std::function<void(TessalKeyReadResult)> reply) {
+    return [reader = parts_->modelCredentialReader, executor = parts_->executor](
+               Uuid connectionID, std::function<void(TessalKeyReadResult)> reply) {
         startDetachedWork({}, [reader, executor, connectionID, reply = std::move(reply)] {
             // No key outside the keyring: a read that fails carries its error, and the
             // connection then stays closed with that sentence.
@@ -53,7 +53,7 @@ AppModel::KeyReader AppModel::keyringReader() {
 // them the steps run and report their own failures.
 void AppModel::prepareStartup(KeyReader readKey, std::stop_token token, TessalAppStartup::Finished finished) {
     QPointer<AppModel> weak(this);
-    auto stopped = [weak, token] { return !weak || weak->quitState_->isQuitting() || token.stop_requested(); };
+    auto stopped = [weak, token] { return !weak || weak->parts_->quitState->isQuitting() || token.stop_requested(); };
     if (stopped()) {
         finished(false);
         return;
@@ -66,7 +66,7 @@ void AppModel::prepareStartup(KeyReader readKey, std::stop_token token, TessalAp
             return;
         }
         weak->startRefreshingModels();
-        weak->scheduledTasks_->start();
+        weak->parts_->scheduledTasks->start();
         finished(true);
     };
     auto engineOrRefresh = [weak, stopped, finished, lastSteps] {
@@ -74,7 +74,7 @@ void AppModel::prepareStartup(KeyReader readKey, std::stop_token token, TessalAp
             finished(false);
             return;
         }
-        if (weak->modelSelection_->isBuiltinConnection())
+        if (weak->parts_->modelSelection->isBuiltinConnection())
             weak->startEngine(lastSteps);
         else
             weak->refreshModels(false, lastSteps);
@@ -84,15 +84,15 @@ void AppModel::prepareStartup(KeyReader readKey, std::stop_token token, TessalAp
             finished(false);
             return;
         }
-        weak->connectionBalances_->start();
-        const auto& workspace = *weak->workspaceState_;
+        weak->parts_->connectionBalances->start();
+        const auto& workspace = *weak->parts_->workspaceState;
         if (workspace.workspaceURL() && !workspace.developmentWorkspace)
             weak->loadWorkspace(*workspace.workspaceURL(), workspace.selectedProjectPath(), engineOrRefresh);
         else
             engineOrRefresh();
     };
-    modelSelection_->prepareActiveConnection(
-        std::move(readKey), [weak] { return weak && !weak->quitState_->isQuitting(); }, afterConnection);
+    parts_->modelSelection->prepareActiveConnection(
+        std::move(readKey), [weak] { return weak && !weak->parts_->quitState->isQuitting(); }, afterConnection);
 }
 
 }  // namespace tessal

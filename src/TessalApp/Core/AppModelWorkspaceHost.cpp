@@ -5,50 +5,54 @@
 
 namespace tessal {
 
-bool AppModel::Hosts::isScheduledTaskExecuting() const { return app_.scheduledTasks_->execution().has_value(); }
+bool AppModel::Hosts::isScheduledTaskExecuting() const { return app_.parts_->scheduledTasks->execution().has_value(); }
 
-bool AppModel::Hosts::canManageModelSelection() const { return app_.modelManager_->canManageModelSelection(); }
+bool AppModel::Hosts::canManageModelSelection() const { return app_.parts_->modelManager->canManageModelSelection(); }
 
 void AppModel::initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) {
-    workspace_->initializeAddedProjectFolders(folders);
+    parts_->workspace->initializeAddedProjectFolders(folders);
 }
 
 void AppModel::Hosts::initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) {
     app_.initializeAddedProjectFolders(folders);
 }
 
-void AppModel::Hosts::refreshProject() { app_.workspace_->refreshProject(); }
+void AppModel::Hosts::refreshProject() { app_.parts_->workspace->refreshProject(); }
 
-void AppModel::Hosts::clearWorkspace() { app_.workspace_->clearWorkspace(); }
+void AppModel::Hosts::clearWorkspace() { app_.parts_->workspace->clearWorkspace(); }
 
 Uuid AppModel::Hosts::prepareWorkspaceSelection(const std::filesystem::path& folder,
                                                 const std::optional<std::string>& projectPath) {
-    return app_.workspace_->prepareWorkspaceSelection(folder, projectPath);
+    return app_.parts_->workspace->prepareWorkspaceSelection(folder, projectPath);
 }
 
 void AppModel::loadWorkspace(const std::filesystem::path& folder, std::optional<std::string> projectPath,
                              std::function<void()> done) {
-    workspace_->loadWorkspaceFolder(folder, std::nullopt, std::nullopt, std::move(projectPath), std::move(done));
+    parts_->workspace->loadWorkspaceFolder(folder, std::nullopt, std::nullopt, std::move(projectPath), std::move(done));
 }
 
 void AppModel::Hosts::loadWorkspaceFolder(const std::filesystem::path& folder,
                                           std::optional<Uuid> expectedConversationID,
                                           std::optional<Uuid> expectedSelectionID,
                                           std::optional<std::string> projectPath, std::function<void()> done) {
-    app_.workspace_->loadWorkspaceFolder(folder, expectedConversationID, expectedSelectionID, std::move(projectPath),
-                                         std::move(done));
+    app_.parts_->workspace->loadWorkspaceFolder(folder, expectedConversationID, expectedSelectionID,
+                                                std::move(projectPath), std::move(done));
 }
 
-std::optional<std::string> AppModel::sidebarActiveProjectPath() const { return workspace_->sidebarActiveProjectPath(); }
+std::optional<std::string> AppModel::sidebarActiveProjectPath() const {
+    return parts_->workspace->sidebarActiveProjectPath();
+}
 
 bool AppModel::Hosts::selectedProjectSourceFolderIsAttached() const {
-    return app_.workspace_->selectedProjectSourceFolderIsAttached();
+    return app_.parts_->workspace->selectedProjectSourceFolderIsAttached();
 }
 
-bool AppModel::Hosts::selectedProjectBindingMatches() const { return app_.workspace_->selectedProjectBindingMatches(); }
+bool AppModel::Hosts::selectedProjectBindingMatches() const {
+    return app_.parts_->workspace->selectedProjectBindingMatches();
+}
 
 void AppModel::selectConversationProject(const Uuid& id, bool loadProject) {
-    workspace_->selectConversationProject(id, loadProject);
+    parts_->workspace->selectConversationProject(id, loadProject);
 }
 
 }  // namespace tessal
