@@ -323,6 +323,24 @@ TEST_F(TranscriptFollowing, AWheelStepOfNoTimeKeepsTheDistanceForTheNextFrame) {
     EXPECT_NEAR(transcript->property("contentY").toReal(), before - distance, 0.5);
 }
 
+// A placing at the end still to come from the layout (a streamed line) does not take the
+// view back once the wheel has moved it: the first step of the turn stays where it went.
+TEST_F(TranscriptFollowing, AWheelTurnedWhileTheEndIsStillToBePlacedKeepsItsFirstStep) {
+    ASSERT_TRUE(atEnd());
+    const qreal before = transcript->property("contentY").toReal();
+    EXPECT_TRUE(QMetaObject::invokeMethod(transcript, "followEnd"));
+    EXPECT_TRUE(QMetaObject::invokeMethod(transcript, "wheelBy", Q_ARG(QVariant, 360), Q_ARG(QVariant, 0)));
+    EXPECT_TRUE(QMetaObject::invokeMethod(transcript, "wheelStep", Q_ARG(QVariant, 0.001)));
+    const qreal stepped = transcript->property("contentY").toReal();
+    ASSERT_LT(stepped, before);
+    // Only the deferred work, no frame: the wheel's later steps would move it on.
+    transcript->setProperty("wheelDistance", 0);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(transcript->property("contentY").toReal(), stepped);
+    EXPECT_FALSE(transcript->property("following").toBool());
+}
+
 // Stepped by a wheel turned towards the top, frame after frame, with what it makes
 // asynchronously built between the steps as the application builds it, the transcript
 // has the rows above the screen built ahead, not only each row as it comes into view.

@@ -256,7 +256,14 @@ ListView {
             positionViewAtEnd()
             placingAtEnd = false
         }
-        Qt.callLater(transcript.positionViewAtEnd)
+        Qt.callLater(transcript.followEndLater)
+    }
+
+    // The placing once the layout is done, unless the user has scrolled away meanwhile (a
+    // wheel's first step must not be taken back).
+    function followEndLater() {
+        if (following)
+            positionViewAtEnd()
     }
 
     onMovementStarted: following = false
