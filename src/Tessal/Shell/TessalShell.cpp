@@ -150,7 +150,7 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
     model.attachments()->setPorts(
         {[chooseFolders, appModel](const std::string& title, TessalFolderChooser::Answer answer) {
              // The project's folder, else home.
-             const auto project = appModel->sidebarActiveProjectPath();
+             const auto project = appModel->workspace()->state()->activeProjectPath();
              chooseFolders(QString::fromStdString(title), QString::fromStdString(project.value_or(std::string())),
                            std::move(answer));
          },

@@ -62,7 +62,7 @@ bool TessalSidebarProjectEditor::foldersAvailable() const {
 
 bool TessalSidebarProjectEditor::canEditFolders() const {
     if (!model_ || isSaving_ || !model_->sidebar()->canRemoveSidebarProject(projectPath_.toStdString())) return false;
-    const auto active = model_->sidebarActiveProjectPath();
+    const auto active = model_->workspace()->state()->activeProjectPath();
     return !(active && *active == projectPath_.toStdString() && model_->workspace()->state()->isLoadingWorkspace());
 }
 

@@ -54,7 +54,7 @@ void TessalSidebarViewState::followWork() {
     if (model_) {
         for (const auto& conversation : model_->chatList()->chats())
             if (model_->sidebar()->isSidebarConversationActive(conversation.id)) active.push_back(conversation.id);
-        project = model_->sidebarActiveProjectPath();
+        project = model_->workspace()->state()->activeProjectPath();
     }
     if (active != activeChats_ || project != activeProject_) {
         activeChats_ = std::move(active);
@@ -207,7 +207,7 @@ int TessalSidebarViewState::projectActiveCount(const QString& path, int) const {
 
 bool TessalSidebarViewState::isProjectSelected(const QString& path, int) const {
     if (!model_) return false;
-    const auto active = model_->sidebarActiveProjectPath();
+    const auto active = model_->workspace()->state()->activeProjectPath();
     return active && *active == path.toStdString();
 }
 

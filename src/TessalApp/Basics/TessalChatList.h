@@ -19,8 +19,6 @@ namespace tessal {
 
 class TessalChatList : public QObject {
     Q_OBJECT
-    Q_PROPERTY(int count READ count NOTIFY changed)
-    Q_PROPERTY(QString selectedID READ selectedIDText NOTIFY selectionChanged)
 public:
     // How the owner keeps the history: a chat reached for writing is marked for copying into
     // the next save; `requestSave` writes soon (at most every 250 ms), `save` now.

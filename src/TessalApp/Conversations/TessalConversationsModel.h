@@ -86,6 +86,8 @@ public:
     QString selectedID() const;
     TessalConversationMessagesModel* messages() const { return with_.messages; }
     TessalChatActionsState* actions() const { return with_.actions; }
+    // The mode the selected chat was saved with.
+    std::optional<ComposerMode> restoredMode() const;
 
     // Leaves the selected chat for an empty one; in Chat while other work still runs in
     // the background, else in Agent. Nothing while quitting.
@@ -145,7 +147,6 @@ private:
     const QVariant& announced(Value which) const;
 
     const Conversation* selectedChat() const;
-    std::optional<ComposerMode> restoredMode() const;
 
     TessalConversationsHost& host_;
     Collaborators with_;

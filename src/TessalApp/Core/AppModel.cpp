@@ -685,12 +685,6 @@ void AppModel::setSelectedConversationID(std::optional<Uuid> id) {
     if (different) parts_->appNavigation->setTrackingSelection(std::nullopt);
 }
 
-std::optional<ComposerMode> AppModel::restoredConversationMode() const {
-    const auto* selected = parts_->chats->selected();
-    if (!selected || !selected->mode) return std::nullopt;
-    return composerModeFromRaw(*selected->mode);
-}
-
 void AppModel::setWorkspaceError(std::optional<TessalWorkspaceError> error) {
     TESSAL_ASSERT_ON_MAIN(*parts_->executor);
     parts_->statusLines->setError(std::move(error));

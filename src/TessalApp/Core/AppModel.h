@@ -19,7 +19,6 @@
 
 #include "Platform/Uuid.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
-#include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
@@ -29,7 +28,6 @@
 #include "TessalApp/Core/TessalAppStartup.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Integrations/TessalSkillContext.h"
-#include "TessalApp/Queue/TessalQueueRecords.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
@@ -202,8 +200,6 @@ public:
     // A scheduled run's drained events go where a foreground run's go.
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
                                 const Uuid& messageID);
-    // The open folder, the workspace model's.
-    std::optional<std::string> sidebarActiveProjectPath() const;
     // Whether a side chat may be opened from chat `id` now: the seam that the chat menus
     // and the side panel read.
     virtual bool canCreateSideChat(const Uuid& id) const;
@@ -259,8 +255,6 @@ protected:
     virtual void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders);
     // Whether an image or folder import runs.
     virtual bool isImportingAttachments() const;
-    // The mode the selected chat was saved with.
-    std::optional<ComposerMode> restoredConversationMode() const;
     // A draft asking to move the chat or its work opens the hand-off sheet; true when it did.
     virtual bool routeChatHandoffIfRequested();
     // Whether a side chat's answer streams in chat `id`.

@@ -50,7 +50,7 @@ void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject) {
     if (auto* selected = parts_->chats->edit(*id);
         selected && selected->messages.capacity() < selected->messages.size() + 2)
         selected->messages.reserve(selected->messages.size() + 16);
-    parts_->composer->setMode(restoredConversationMode().value_or(ComposerMode::agent));
+    parts_->composer->setMode(parts_->conversationsModel->restoredMode().value_or(ComposerMode::agent));
     parts_->composer->setDraft({});
     setWorkspaceError(std::nullopt);
     setStatusMessage(std::nullopt);

@@ -39,10 +39,6 @@ void AppModel::Hosts::loadWorkspaceFolder(const std::filesystem::path& folder,
                                                 std::move(projectPath), std::move(done));
 }
 
-std::optional<std::string> AppModel::sidebarActiveProjectPath() const {
-    return parts_->workspace->sidebarActiveProjectPath();
-}
-
 bool AppModel::Hosts::selectedProjectSourceFolderIsAttached() const {
     return app_.parts_->workspace->selectedProjectSourceFolderIsAttached();
 }

@@ -207,7 +207,7 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
         created.title = initialConversationTitle(prompt);
         created.updatedAt = now;
         if (workspaceState_->workspaceURL()) created.workspacePath = workspaceState_->workspaceURL()->string();
-        created.projectPath = workspace_->sidebarActiveProjectPath();
+        created.projectPath = workspace_->state()->activeProjectPath();
         created.mode = std::string(toRaw(composer_->mode()));
         host_.openNewChat(created);
     }

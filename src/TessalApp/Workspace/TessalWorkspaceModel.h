@@ -150,8 +150,7 @@ public:
     void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid> expectedConversationID,
                              std::optional<Uuid> expectedSelectionID, std::optional<std::string> projectPath,
                              std::function<void()> done);
-    // The project the sidebar shows as open, and the project checks of sending.
-    std::optional<std::string> sidebarActiveProjectPath() const;
+    // The project checks of sending (the open project is the state's `activeProjectPath`).
     bool selectedProjectSourceFolderIsAttached() const;
     bool selectedProjectBindingMatches() const;
     // The selected chat's project becomes the open one, loaded when `loadProject`.

@@ -222,12 +222,8 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
     if (attachments_->selectionToken == token) workspace_->setLoadingWorkspace(false);
 }
 
-std::optional<std::string> TessalWorkspaceModel::sidebarActiveProjectPath() const {
-    return workspace_->activeProjectPath();
-}
-
 bool TessalWorkspaceModel::selectedProjectSourceFolderIsAttached() const {
-    const auto active = sidebarActiveProjectPath();
+    const auto active = workspace_->activeProjectPath();
     if (!active) return true;
     if (!workspace_->workspaceURL()) return false;
     const std::string root = standardized(*workspace_->workspaceURL());
@@ -245,7 +241,7 @@ bool TessalWorkspaceModel::selectedProjectBindingMatches() const {
     if (!selected) return true;
     if (!selected->workspacePath || standardized(*selected->workspacePath) != standardized(*url)) return false;
     const auto effective = selected->projectPath ? selected->projectPath : selected->workspacePath;
-    const auto active = sidebarActiveProjectPath();
+    const auto active = workspace_->activeProjectPath();
     if (!active || effective != active) return false;
     return selectedProjectSourceFolderIsAttached();
 }
