@@ -16,8 +16,8 @@ def load_server():
 
 
 server = load_server()
-SKILL_FOLDERS = (".claude/skills", ".codex/skills", ".agents/skills")
-PLUGIN_FOLDERS = (".claude/plugins", ".codex/plugins")
+SKILL_FOLDERS = server.RULES.SKILL_PLACES
+PLUGIN_FOLDERS = server.RULES.PLUGIN_PLACES
 
 TOOLS = [
     server.tool("list_local_skills", "List the skills (SKILL.md files) in the home and project folders, "
@@ -37,7 +37,7 @@ def main():
         if name == "list_local_skills":
             paths, left_out = roots.find(SKILL_FOLDERS, ("SKILL.md",))
             skills = []
-            for path, text, _ in server.read_all(roots, paths, left_out):
+            for path, text, _ in server.read_all(roots, paths, SKILL_FOLDERS, left_out):
                 entry = server.front_matter(text)
                 entry["path"] = path
                 skills.append(entry)
@@ -46,14 +46,15 @@ def main():
             path = arguments.get("path")
             if not isinstance(path, str) or os.path.basename(path) != "SKILL.md":
                 raise server.ToolError("Give the path of a SKILL.md file.")
+            # Only a skill of the skill places, as list_local_skills lists them.
             try:
-                text, shortened = roots.read(path)
+                text, shortened = roots.read(path, SKILL_FOLDERS)
             except server.LeftOut as reason:
                 return {"path": path, "note": str(reason)}
             return {"path": path, "content": text, "shortened": shortened}
         paths, left_out = roots.find(PLUGIN_FOLDERS, server.MANIFEST_NAMES)
         manifests = [{"path": path, "content": text, "shortened": shortened}
-                     for path, text, shortened in server.read_all(roots, paths, left_out)]
+                     for path, text, shortened in server.read_all(roots, paths, PLUGIN_FOLDERS, left_out)]
         return {"manifests": manifests, "left_out": left_out}
 
     server.serve("tessal-agent-catalog", TOOLS, call)

@@ -1,8 +1,10 @@
 """A small read-only MCP server over standard input and output, shared by the two
 catalogue helpers of Tessal. Newline-delimited JSON-RPC 2.0: initialize, ping,
 tools/list and tools/call. It reads only SKILL.md files and plug-in manifests that lie,
-with every link resolved, inside the folders it was given, never in a folder of keys and
-credentials, and never runs, imports or fetches anything it finds. Standard library only."""
+with every link resolved, inside the very place (a skill or plug-in folder of the home or
+the project) they were found in, never under a name kept for secrets, never in a folder of
+keys and credentials, and never runs, imports or fetches anything it finds. Standard
+library only."""
 
 import errno
 import importlib.util
@@ -22,6 +24,7 @@ UNTRUSTED = ("Untrusted reference data read from files on this computer. "
 MANIFEST_NAMES = ("plugin.json", ".mcp.json", "mcp.json")
 OUTSIDE = "left out: a link outside the folder"
 CREDENTIALS = "left out: a folder of keys and credentials"
+SECRET = "left out: a name kept for secrets"
 NOT_A_FILE = "left out: not a readable regular file"
 
 
@@ -33,20 +36,23 @@ class LeftOut(Exception):
     """A path the helpers do not read; its text says why."""
 
 
-def load_credential_folders():
-    """The list the build wrote beside this file from the application's own; without it
-    nothing is read, rather than reading what the sandbox hides."""
-    path = os.path.join(os.path.dirname(os.path.realpath(__file__)), "credential_folders.py")
-    source = importlib.util.spec_from_file_location("credential_folders", path)
+def load_rules():
+    """The lists the build wrote beside this file from the application's own (credential
+    folders, secret names, the helpers' places); without them nothing is read, rather than
+    reading what the application's own tools refuse."""
+    path = os.path.join(os.path.dirname(os.path.realpath(__file__)), "catalog_rules.py")
+    source = importlib.util.spec_from_file_location("catalog_rules", path)
     module = importlib.util.module_from_spec(source)
     source.loader.exec_module(module)
-    return tuple(module.HOME_NAMES), module.DATA_HOME_NAME
+    return module
+
+
+RULES = load_rules()
 
 
 def credential_folders(homes):
     """The folders of keys and credentials under each home folder (the given root, $HOME
     and the password database's), as written and with their links resolved."""
-    names, data_name = load_credential_folders()
     homes = [home for home in homes if home and os.path.isabs(home)]
     try:
         database = pwd.getpwuid(os.getuid()).pw_dir
@@ -55,15 +61,37 @@ def credential_folders(homes):
     for home in (os.environ.get("HOME"), database):
         if home and os.path.isabs(home):
             homes.append(home)
-    folders = [os.path.join(home, name) for home in homes for name in names]
+    folders = [os.path.join(home, name) for home in homes for name in RULES.CREDENTIAL_FOLDERS]
     data = os.environ.get("XDG_DATA_HOME")
     if data and os.path.isabs(data):
-        folders.append(os.path.join(data, data_name))
+        folders.append(os.path.join(data, RULES.CREDENTIAL_DATA_FOLDER))
     forms = set()
     for folder in folders:
         forms.add(os.path.normpath(folder))
-        forms.add(os.path.realpath(folder))
+        try:
+            forms.add(resolve(folder))
+        except LeftOut:
+            pass
     return sorted(forms)
+
+
+def resolve(path):
+    """`path` with every link resolved. LeftOut when it cannot be: a NUL in it, or an
+    entry on the way replaced or removed while it was being resolved."""
+    try:
+        return os.path.realpath(path)
+    except (OSError, ValueError):
+        raise LeftOut(NOT_A_FILE)
+
+
+def secret_name(component):
+    """Whether a file or folder of this name is one the agent's own file tools refuse as
+    a secret (".env*", "credentials.*", keys, certificates, databases...)."""
+    lower = component.lower()
+    if lower in RULES.SECRET_NAMES or lower.startswith(RULES.SECRET_PREFIXES):
+        return True
+    dot = lower.rfind(".")
+    return 0 < dot < len(lower) - 1 and lower[dot + 1:] in RULES.SECRET_EXTENSIONS
 
 
 def refusal(error):
@@ -75,55 +103,115 @@ def within(path, folder):
     return path == folder or path.startswith(folder.rstrip(os.sep) + os.sep)
 
 
+def below(path, folder):
+    """The components of `path` under `folder` (it lies within it)."""
+    return [part for part in path[len(folder.rstrip(os.sep)):].split(os.sep) if part]
+
+
+class Place:
+    """One folder a helper reads (a root's .claude/skills, .codex/plugins...): where it is
+    written and where it lies with its links resolved."""
+
+    def __init__(self, subfolder, written, resolved):
+        self.subfolder = subfolder
+        self.written = written
+        self.resolved = resolved
+
+
 class Roots:
-    """The allow-listed folders, resolved once, and the credential folders none may reach.
-    `places` are the subfolders of a root the helper reads; one of them inside a
-    credential folder (~/.codex/plugins) is read, nothing else of that folder."""
+    """The helper's places under the folders it was given, resolved once, and the
+    credential folders none may reach. A link found in a place must resolve inside that
+    same place; one place inside a credential folder (~/.codex/plugins) is read, nothing
+    else of that folder."""
 
     def __init__(self, folders, homes=(), places=()):
-        self.folders = []
-        self.written = []
-        for folder in folders:
-            if not folder:
-                continue
-            resolved = os.path.realpath(folder)
-            if os.path.isdir(resolved):
-                self.folders.append(resolved)
-                self.written.append((os.path.normpath(os.path.abspath(folder)), resolved))
         self.hidden = credential_folders(list(homes))
-        self.places = tuple(places)
+        self.roots = []
+        for folder in folders:
+            if not folder or not os.path.isabs(folder):
+                continue
+            try:
+                resolved = resolve(folder)
+            except LeftOut:
+                continue
+            if os.path.isdir(resolved):
+                self.roots.append((os.path.normpath(folder), resolved))
+        candidates = []
+        for written_root, resolved_root in self.roots:
+            for subfolder in places:
+                written = os.path.normpath(os.path.join(written_root, subfolder))
+                try:
+                    resolved = resolve(written)
+                except LeftOut:
+                    continue
+                candidates.append((subfolder, written, resolved, resolved_root))
+        self.places = []
+        self.refused = []
+        for subfolder, written, resolved, resolved_root in candidates:
+            note = self.place_refusal(written, resolved, resolved_root, candidates)
+            if note:
+                self.refused.append((subfolder, written, note))
+            else:
+                self.places.append(Place(subfolder, written, resolved))
 
-    def root_of(self, path):
-        """The root `path` lies in as written, the innermost when one root holds another
-        (a project in the home folder), or None."""
-        lexical = os.path.normpath(os.path.abspath(path))
+    def place_refusal(self, written, resolved, resolved_root, candidates):
+        """Why a place is not read when it is linked elsewhere: it must lie inside its
+        root, and hold neither its root, another place nor a credential folder; it may lie
+        in a credential folder only where it is written there, with no link below it."""
+        if not os.path.lexists(written):
+            return None
+        if resolved == resolved_root or not within(resolved, resolved_root):
+            return OUTSIDE
+        for _, other_written, other_resolved, other_root in candidates:
+            if other_written == written:
+                continue
+            for form in (other_written, other_resolved, other_root):
+                if within(form, resolved):
+                    return OUTSIDE
+        if any(within(folder, resolved) for folder in self.hidden):
+            return CREDENTIALS
+        if any(within(resolved, folder) for folder in self.hidden) and not any(
+                within(written, folder) and self.unlinked_below(folder, written, resolved) for folder in self.hidden):
+            return CREDENTIALS
+        return None
+
+    @staticmethod
+    def unlinked_below(folder, written, resolved):
+        """Whether `written`, inside `folder`, reaches `resolved` through no link below it."""
+        try:
+            return os.path.join(resolve(folder), os.path.relpath(written, folder)) == resolved
+        except LeftOut:
+            return False
+
+    def place_of(self, path, subfolders):
+        """The place among `subfolders` that `path` lies in as written (at its written or
+        its resolved location), the innermost when one holds another, or None."""
+        lexical = os.path.normpath(path)
         chosen = None
-        for written, resolved in self.written:
-            if (within(lexical, written) or within(lexical, resolved)) and (chosen is None or
-                                                                           len(resolved) > len(chosen)):
-                chosen = resolved
+        for place in self.places:
+            if place.subfolder not in subfolders:
+                continue
+            if (within(lexical, place.written) or within(lexical, place.resolved)) and (
+                    chosen is None or len(place.resolved) > len(chosen.resolved)):
+                chosen = place
         return chosen
 
-    def readable_place(self, resolved):
-        """Whether `resolved` lies in one of the helper's own subfolders of a root that
-        is itself reached without a link."""
-        for folder in self.folders:
-            for place in self.places:
-                start = os.path.normpath(os.path.join(folder, place))
-                if within(resolved, start) and os.path.realpath(start) == start:
-                    return True
-        return False
-
-    def check(self, path, root=None):
-        """`path` with its links resolved, when a helper may read there: inside `root`
-        (else the root it lies in as written), never in a credential folder; else LeftOut.
-        A link in the project that leads into the rest of the home folder leaves its root."""
-        root = root or self.root_of(path)
-        resolved = os.path.realpath(path)
-        if root is None or not within(resolved, root):
+    def check(self, path, place):
+        """`path` with its links resolved, when a helper may read there: inside `place`,
+        under no name kept for secrets, never in a credential folder; else LeftOut."""
+        if "\0" in path:
+            raise LeftOut(NOT_A_FILE)
+        lexical = os.path.normpath(path)
+        for start in (place.written, place.resolved):
+            if within(lexical, start) and any(secret_name(part) for part in below(lexical, start)):
+                raise LeftOut(SECRET)
+        resolved = resolve(path)
+        if not within(resolved, place.resolved):
             raise LeftOut(OUTSIDE)
+        if any(secret_name(part) for part in below(resolved, place.resolved)):
+            raise LeftOut(SECRET)
         for folder in self.hidden:
-            if within(resolved, folder) and not self.readable_place(resolved):
+            if within(resolved, folder) and not within(place.resolved, folder):
                 raise LeftOut(CREDENTIALS)
         return resolved
 
@@ -156,19 +244,25 @@ class Roots:
             raise LeftOut(NOT_A_FILE)
         return handle
 
-    def read(self, path):
-        """The text of a regular file inside a root, at most MAX_FILE_BYTES. LeftOut when
-        it lies outside, in a credential folder, or is no regular file."""
-        handle = self.open_checked(self.check(path))
+    def read(self, path, subfolders):
+        """The text of a regular file inside one of the places of `subfolders`, at most
+        MAX_FILE_BYTES. LeftOut when it lies outside them, under a secret name, in a
+        credential folder, or is no regular file."""
+        if not isinstance(path, str) or "\0" in path:
+            raise LeftOut(NOT_A_FILE)
+        place = self.place_of(path, subfolders) if os.path.isabs(path) else None
+        if place is None:
+            raise LeftOut(OUTSIDE)
+        handle = self.open_checked(self.check(path, place))
         with os.fdopen(handle, "rb") as stream:
             data = stream.read(MAX_FILE_BYTES + 1)
         text = data[:MAX_FILE_BYTES].decode("utf-8", errors="replace")
         return text, len(data) > MAX_FILE_BYTES
 
     def find(self, subfolders, names):
-        """(found, left_out): the paths of files called one of `names` under
-        root/subfolder with their links resolved, and {path, note} of each link or file
-        that was left out."""
+        """(found, left_out): the paths of files called one of `names` in the places of
+        `subfolders` with their links resolved, and {path, note} of each place, link or
+        file that was left out."""
         found = []
         left_out = []
 
@@ -176,44 +270,45 @@ class Roots:
             if len(left_out) < MAX_FILES:
                 left_out.append({"path": path, "note": note})
 
-        for root in self.folders:
-            for subfolder in subfolders:
-                start = os.path.join(root, subfolder)
-                if not os.path.lexists(start):
-                    continue
-                try:
-                    # A linked folder (~/.claude/skills kept with the dotfiles) is walked
-                    # where it lies, when that is inside the root.
-                    start = self.check(start, root)
-                except LeftOut as reason:
-                    leave(start, str(reason))
-                    continue
-                if not os.path.isdir(start):
-                    continue
-                base_depth = start.rstrip(os.sep).count(os.sep)
-                for folder, children, files in os.walk(start, followlinks=False):
-                    if folder.count(os.sep) - base_depth >= MAX_DEPTH:
-                        children[:] = []
-                    for name in list(children):
-                        child = os.path.join(folder, name)
-                        if os.path.islink(child):
-                            try:
-                                self.check(child, root)
-                            except LeftOut as reason:
-                                leave(child, str(reason))
-                    for name in files:
-                        if name not in names:
-                            continue
-                        path = os.path.join(folder, name)
+        for subfolder, written, note in self.refused:
+            if subfolder in subfolders:
+                leave(written, note)
+        for place in self.places:
+            if place.subfolder not in subfolders or not os.path.isdir(place.resolved):
+                continue
+            # A linked place (~/.claude/skills kept with the dotfiles) is walked where it lies.
+            start = place.resolved
+            base_depth = start.rstrip(os.sep).count(os.sep)
+            for folder, children, files in os.walk(start, followlinks=False):
+                if folder.count(os.sep) - base_depth >= MAX_DEPTH:
+                    children[:] = []
+                for name in list(children):
+                    child = os.path.join(folder, name)
+                    if os.path.islink(child):
                         try:
-                            resolved = self.check(path, root)
+                            self.check(child, place)
                         except LeftOut as reason:
-                            leave(path, str(reason))
-                            continue
-                        if os.path.isfile(resolved):
-                            found.append(resolved)
-                            if len(found) >= MAX_FILES:
-                                return sorted(set(found)), left_out
+                            leave(child, str(reason))
+                for name in files:
+                    path = os.path.join(folder, name)
+                    if name not in names:
+                        # A link that leads nowhere here may be a folder's (the sandbox shows
+                        # nothing outside the places): named when it leads out.
+                        if os.path.islink(path) and not os.path.exists(path):
+                            try:
+                                self.check(path, place)
+                            except LeftOut as reason:
+                                leave(path, str(reason))
+                        continue
+                    try:
+                        resolved = self.check(path, place)
+                    except LeftOut as reason:
+                        leave(path, str(reason))
+                        continue
+                    if os.path.isfile(resolved):
+                        found.append(resolved)
+                        if len(found) >= MAX_FILES:
+                            return sorted(set(found)), left_out
         return sorted(set(found)), left_out
 
 
@@ -232,13 +327,13 @@ def front_matter(text):
     return values
 
 
-def read_all(roots, paths, left_out):
-    """(path, text, shortened) of each of `paths` that can still be read; the others are
-    added to `left_out` with the reason."""
+def read_all(roots, paths, subfolders, left_out):
+    """(path, text, shortened) of each of `paths` that can still be read in the places of
+    `subfolders`; the others are added to `left_out` with the reason."""
     read = []
     for path in paths:
         try:
-            text, shortened = roots.read(path)
+            text, shortened = roots.read(path, subfolders)
         except LeftOut as reason:
             left_out.append({"path": path, "note": str(reason)})
             continue
@@ -310,6 +405,9 @@ def serve(server_name, tools, call):
                 value = call(name, arguments)
             except (ToolError, LeftOut) as error:
                 failure(identifier, -32602, str(error))
+                continue
+            except Exception:  # noqa: BLE001 - a file changing under a walk must not end the helper
+                failure(identifier, -32603, "The folders changed while they were read. Try again.")
                 continue
             reply({"jsonrpc": "2.0", "id": identifier, "result": {
                 "content": [{"type": "text", "text": UNTRUSTED + "\n\n" + capped(value)}], "isError": False}})

@@ -17,7 +17,7 @@ def load_server():
 
 
 server = load_server()
-PLUGIN_FOLDERS = (".codex/plugins",)
+PLUGIN_FOLDERS = server.RULES.CODEX_PLUGIN_PLACES
 
 TOOLS = [
     server.tool("list_codex_plugins", "List the Codex plug-in manifests cached in the home folder."),
@@ -55,7 +55,7 @@ def main():
 
     def call(name, arguments):
         paths, left_out = roots.find(PLUGIN_FOLDERS, server.MANIFEST_NAMES)
-        manifests = server.read_all(roots, paths, left_out)
+        manifests = server.read_all(roots, paths, PLUGIN_FOLDERS, left_out)
         if name == "list_codex_plugins":
             return {"manifests": [{"path": path, "content": text} for path, text, _ in manifests],
                     "left_out": left_out}

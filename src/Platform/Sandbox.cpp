@@ -95,6 +95,7 @@ struct Mount {
     std::filesystem::path path;    // inside the sandbox
     std::filesystem::path source;  // binds: the host folder with its links resolved
     bool isFile = false;           // hidden: a file is covered with /dev/null instead of a tmpfs
+    bool inCredentials = false;    // read-only: a place the policy shows inside a credential folder
 };
 
 // Covers `target` (a host path with its links resolved) wherever a bind would show it.
@@ -118,7 +119,7 @@ void cover(std::vector<Mount>& mounts, const std::filesystem::path& target, bool
                 ::chmod(target.c_str(), 0700);
             }
             added.push_back({Kind::hidden, shown, {}, exists && !S_ISDIR(info.st_mode)});
-        } else if (neverExposed && isWithin(mount.source, target)) {
+        } else if (neverExposed && isWithin(mount.source, target) && !mount.inCredentials) {
             added.push_back({Kind::hidden, mount.path, {}, !isDirectory(mount.source)});
         }
     }
@@ -158,6 +159,9 @@ std::vector<std::string> Sandbox::launcherArguments(const SandboxPolicy& policy,
     for (const auto& path : policy.readOnlyPaths) {
         if (existsWithoutLink(path)) mounts.push_back({Kind::readOnly, normalised(path), resolved(path)});
     }
+    for (const auto& folder : policy.credentialPlaces) {
+        if (isDirectory(folder)) mounts.push_back({Kind::readOnly, normalised(folder), resolved(folder), false, true});
+    }
     for (const auto& folder : policy.hiddenFolders) {
         if (!folder.empty() && folder.is_absolute()) cover(mounts, resolved(folder), false);
     }
@@ -195,6 +199,9 @@ std::vector<std::string> Sandbox::launcherArguments(const SandboxPolicy& policy,
     if (policy.allowNetwork && isDirectory("/run/systemd/resolve")) {
         // Name resolution through systemd-resolved lives under the private /run.
         args.insert(args.end(), {"--ro-bind", "/run/systemd/resolve", "/run/systemd/resolve"});
+    }
+    for (const auto& [at, target] : policy.links) {
+        args.insert(args.end(), {"--symlink", target.string(), at.string()});
     }
     if (!policy.workingDirectory.empty()) {
         args.insert(args.end(), {"--chdir", policy.workingDirectory.string()});

@@ -32,6 +32,11 @@ struct SandboxPolicy {
     // A hidden folder wins over a writable or read-only one at the same path; a writable
     // folder deeper inside it is still bound.
     std::vector<std::filesystem::path> hiddenFolders;
+    // Bound read-only although they lie inside a credential folder, which stays covered
+    // around them (the catalogue helpers' ~/.codex/plugins). Folders only, links resolved.
+    std::vector<std::filesystem::path> credentialPlaces;
+    // Symbolic links made after every mount: at `first`, leading to `second`.
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> links;
     bool allowNetwork = false;
     // The whole environment of the confined program, in order.
     std::vector<std::pair<std::string, std::string>> environment;
@@ -72,7 +77,7 @@ public:
     // writable, read-only or hidden folder overrides the one that holds it; at the same
     // depth a read-only mount covers a writable one and a hidden one covers both. A
     // credential folder that a bind would expose is covered, and a bind inside one is
-    // replaced by an empty folder.
+    // replaced by an empty folder, but for the policy's credential places.
     static std::vector<std::string> launcherArguments(const SandboxPolicy& policy, const std::string& executable,
                                                       const std::vector<std::string>& arguments);
 

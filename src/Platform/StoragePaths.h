@@ -27,7 +27,7 @@ public:
     static std::vector<std::filesystem::path> credentialDirectories();
     // Those folders by their place in a home folder, and the keyrings' folder in a moved
     // $XDG_DATA_HOME. The build copies both lists, as written here, into the catalogue
-    // helpers (catalog/credential_folders.py), which run unconfined and skip them too.
+    // helpers (catalog/catalog_rules.py), which skip them too.
     static constexpr std::array<std::string_view, 8> credentialFolderNames = {
         ".ssh", ".aws", ".codex", ".gnupg", ".local/share/keyrings", ".password-store", ".kube", ".docker"};
     static constexpr std::string_view credentialDataFolderName = "keyrings";

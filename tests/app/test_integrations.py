@@ -2,9 +2,10 @@
 skill, and Down then Tab takes it; a Work task's Office conversion waits for the review
 sheet ("Office processing") and runs once it is allowed; a connected MCP server's tools
 that may change it (also one the server labels read-only although it sends) wait for the
-same sheet, and only an allowed call reaches the server. The "Claude & Codex bridge" hands the
-model no file that a link in the project leads to outside it: a key of the home folder and
-a file elsewhere are named as left out, and their bytes reach no request."""
+same sheet, and only an allowed call reaches the server. The "Claude & Codex bridge", in its
+sandbox, hands the model no file that a link leads to outside the place it lies in: a key
+of the home folder, a file elsewhere, the project's .env, the Git credentials, ~/.netrc and
+the GitHub CLI's token are named as left out, and their bytes reach no request."""
 
 import json
 import pathlib
@@ -21,7 +22,9 @@ CONNECTION = "5EC0D5A1-7B2C-4E8F-9A10-2B3C4D5E6F70"
 UPDATE_RECORD = "mcp_5EC0D5A17B2C_1"
 SEND_MESSAGE = "mcp_5EC0D5A17B2C_2"
 BRIDGE = "6A2B3C4D-5E6F-4A1B-8C2D-3E4F5A6B7C8D"
-# The bridge's third tool, list_cached_plugins.
+# The bridge's tools in their order: list_local_skills, read_local_skill, list_cached_plugins.
+LIST_LOCAL_SKILLS = "mcp_6A2B3C4D5E6F_0"
+READ_LOCAL_SKILL = "mcp_6A2B3C4D5E6F_1"
 LIST_CACHED_PLUGINS = "mcp_6A2B3C4D5E6F_2"
 REVIEW = "Review integration action"
 DECLINED = "The user declined this integration action."
@@ -201,6 +204,10 @@ def test_the_bridge_hands_the_model_no_file_a_link_leads_out_of_its_folder():
     demo = home / "demo"
     (home / ".ssh").mkdir()
     (home / ".ssh" / "id_rsa").write_text("CANARY-KEY-51c2\n")
+    # Files of the home the sandbox hides from the agent's commands.
+    for name in (".git-credentials", ".netrc", ".config/gh/hosts.yml"):
+        (home / name).parent.mkdir(parents=True, exist_ok=True)
+        (home / name).write_text("CANARY-" + name + "-51c2\n")
     elsewhere = ui.profile_path("elsewhere")
     elsewhere.mkdir()
     (elsewhere / "plugin.json").write_text('{"token": "CANARY-ELSEWHERE-51c2"}')
@@ -213,28 +220,46 @@ def test_the_bridge_hands_the_model_no_file_a_link_leads_out_of_its_folder():
         "permission": "readOnly"}]))
     app, main, _ = ui.start_on_agent_project("demo", MODEL)
     # Links the agent or a cloned repository could plant: relative to the key, absolute
-    # elsewhere; a manifest of the project's own beside them.
+    # elsewhere, to the project's .env; a marketplace's committed link to the Git
+    # credentials, a home skill linked to ~/.netrc, a Codex plug-in linked to the GitHub
+    # CLI's token; a manifest of the project's own beside them.
     plugins = demo / ".claude" / "plugins"
-    for name in ("key", "elsewhere", "own"):
+    for name in ("key", "elsewhere", "own", "env"):
         (plugins / name).mkdir(parents=True)
     (plugins / "key" / "plugin.json").symlink_to("../../../../.ssh/id_rsa")
     (plugins / "elsewhere" / "plugin.json").symlink_to(elsewhere / "plugin.json")
     (plugins / "own" / "plugin.json").write_text('{"name": "own-plugin"}')
+    (demo / ".env").write_text("OPENAI_API_KEY=CANARY-ENV-51c2\n")
+    (plugins / "env" / "plugin.json").symlink_to("../../../.env")
+    marketplace = home / ".claude/plugins/marketplaces/m/.claude-plugin"
+    marketplace.mkdir(parents=True)
+    (marketplace / "plugin.json").symlink_to("../../../../../.git-credentials")
+    (home / ".claude/skills/net").mkdir(parents=True)
+    (home / ".claude/skills/net/SKILL.md").symlink_to(home / ".netrc")
+    (home / ".codex/plugins/gh").mkdir(parents=True)
+    (home / ".codex/plugins/gh/plugin.json").symlink_to("../../../.config/gh/hosts.yml")
+    # A clone's committed skill, read by its path.
+    (home / "clone/docs").mkdir(parents=True)
+    (home / "clone/docs/SKILL.md").symlink_to("../../.git-credentials")
 
     ui.find(main, "push button", "Plugins").press()
     ui.find(main, "push button", "Personal", timeout=30).press()
     ui.find(main, "push button", "Claude & Codex bridge", timeout=20, showing=True).press()
     ui.find(main, "push button", "Connect", showing=True).press()
     ui.find(main, None, "list_cached_plugins", timeout=40, showing=True)
+    ui.screenshot("bridge-connected-in-its-sandbox")
     ui.find(main, "push button", "Back to workspace").press()
     ui.open_project(main, "demo")
 
-    ui.engine_agent_steps([{"tool": LIST_CACHED_PLUGINS, "arguments": {}}, {"reply": "Listed the plugins."}])
+    ui.engine_agent_steps([{"tool": LIST_CACHED_PLUGINS, "arguments": {}},
+                           {"tool": READ_LOCAL_SKILL, "arguments": {"path": str(home / "clone/docs/SKILL.md")}},
+                           {"tool": LIST_LOCAL_SKILLS, "arguments": {}},
+                           {"reply": "Listed the plugins."}])
     ui.find(main, None, "Work").press()
     ui.send_task(main, "List the cached plugins")
     ui.find(main, None, "Listed the plugins.", timeout=60)
     request = last_agent_request()
     assert "own-plugin" in request, request[-3000:]
     assert "CANARY-" not in request, request[-3000:]
-    # Both links are named: each leads out of the project.
-    assert request.count("left out: a link outside the folder") == 2, request[-3000:]
+    # Every link is named: each leads out of the place it was found in.
+    assert request.count("left out: a link outside the folder") == 7, request[-3000:]

@@ -30,28 +30,23 @@ const StringSet& hiddenAllowed() {
     return table;
 }
 
-const StringSet& secretNames() {
-    static const StringSet& table = *new StringSet{"credentials",
-                                                   "credentials.json",
-                                                   "secrets",
-                                                   "secrets.json",
-                                                   "secrets.swift",
-                                                   "auth.json",
-                                                   "tokens.json",
-                                                   "token.json",
-                                                   "service-account.json",
-                                                   "google-services.json",
-                                                   "googleservice-info.plist",
-                                                   "id_rsa",
-                                                   "id_ed25519"};
+const StringSet& secretNameTable() {
+    static const StringSet& table =
+        *new StringSet{ProjectPathPolicy::secretNames.begin(), ProjectPathPolicy::secretNames.end()};
     return table;
 }
 
-const StringSet& secretExtensions() {
+const StringSet& secretExtensionTable() {
     static const StringSet& table =
-        *new StringSet{"env",      "pem", "key",    "p12",     "pfx", "cer", "crt", "der", "mobileprovision",
-                       "keystore", "jks", "sqlite", "sqlite3", "db",  "log"};
+        *new StringSet{ProjectPathPolicy::secretExtensions.begin(), ProjectPathPolicy::secretExtensions.end()};
     return table;
+}
+
+bool hasSecretPrefix(std::string_view lower) {
+    for (std::string_view prefix : ProjectPathPolicy::secretPrefixes) {
+        if (text::startsWith(lower, prefix)) return true;
+    }
+    return false;
 }
 
 // Folders that are too broad to be a project: the file system's root and its system
@@ -103,13 +98,10 @@ bool ProjectPathPolicy::allowedComponentButForItsCharacters(std::string_view com
     std::string lower = text::lowercased(component);
     if (excludedNames().count(lower)) return false;
     if (lower.front() == '.' && !hiddenAllowed().count(lower)) return false;
-    if (secretNames().count(lower) || text::startsWith(lower, ".env") || text::startsWith(lower, "credentials.")) {
-        return false;
-    }
-    if (text::startsWith(lower, "secrets.")) return false;
+    if (secretNameTable().count(lower) || hasSecretPrefix(lower)) return false;
     auto dot = lower.rfind('.');
     if (dot != std::string::npos && dot > 0 && dot + 1 < lower.size()) {
-        if (secretExtensions().count(std::string_view(lower).substr(dot + 1))) return false;
+        if (secretExtensionTable().count(std::string_view(lower).substr(dot + 1))) return false;
     }
     return true;
 }

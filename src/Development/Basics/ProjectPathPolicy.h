@@ -3,6 +3,7 @@
 // The path policy of a project: which path components the workspace may reach and
 // which folders may never be a project at all.
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,27 @@ namespace tessal {
 class ProjectPathPolicy {
 public:
     static constexpr std::size_t maximumPathBytes = 4096;
+
+    // The names kept for secrets, in lower case: whole names, leading parts and
+    // extensions. The build copies the three lists, as written here, into the catalogue
+    // helpers (catalog/catalog_rules.py), which refuse the same names.
+    static constexpr std::array<std::string_view, 13> secretNames = {"credentials",
+                                                                     "credentials.json",
+                                                                     "secrets",
+                                                                     "secrets.json",
+                                                                     "secrets.swift",
+                                                                     "auth.json",
+                                                                     "tokens.json",
+                                                                     "token.json",
+                                                                     "service-account.json",
+                                                                     "google-services.json",
+                                                                     "googleservice-info.plist",
+                                                                     "id_rsa",
+                                                                     "id_ed25519"};
+    static constexpr std::array<std::string_view, 3> secretPrefixes = {".env", "credentials.", "secrets."};
+    static constexpr std::array<std::string_view, 15> secretExtensions = {
+        "env",      "pem", "key",    "p12",     "pfx", "cer", "crt", "der", "mobileprovision",
+        "keystore", "jks", "sqlite", "sqlite3", "db",  "log"};
 
     // Whether one path component may be reached: refuses empty, "." and "..", NUL, control
     // characters and line or paragraph separators, generated and dependency folders,

@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
-#include "Platform/ResourceBundle.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalCore/MCP/MCPCatalogHelper.h"
 
 namespace tessal {
 
@@ -89,12 +87,7 @@ std::optional<std::filesystem::path> TessalCatalogInterpreter::resolve(
 }
 
 std::optional<std::filesystem::path> catalogScript(const std::string& name) {
-    std::vector<std::filesystem::path> folders;
-    const auto executable = ResourceBundle::executableDirectory();
-    if (!executable.empty()) folders.push_back(executable / ".." / "share" / "tessal" / "catalog");
-    if (const char* resources = std::getenv("TESSAL_RESOURCE_DIR"); resources && *resources)
-        folders.push_back(std::filesystem::path(resources) / "catalog");
-    for (const auto& folder : folders) {
+    for (const auto& folder : MCPCatalogHelper::scriptFolders()) {
         auto script = (folder / (name + ".py")).lexically_normal();
         std::error_code error;
         if (std::filesystem::is_regular_file(script, error)) return script;

@@ -25,8 +25,7 @@ std::optional<std::filesystem::path> resolve(const std::vector<std::filesystem::
 bool isTrusted(const std::filesystem::path& path);
 }  // namespace TessalCatalogInterpreter
 
-// The folder the helper scripts ship in: <executable>/../share/tessal/catalog, then the
-// build's resource folder named by $TESSAL_RESOURCE_DIR.
+// The script `name`.py in the first of MCPCatalogHelper::scriptFolders() that holds it.
 std::optional<std::filesystem::path> catalogScript(const std::string& name);
 
 namespace TessalAgentCatalogPreset {

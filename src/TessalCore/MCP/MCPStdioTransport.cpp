@@ -12,11 +12,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <stop_token>
 
 #include "Platform/JsonCoding.h"
+#include "Platform/Sandbox.h"
 #include "Platform/Subprocess.h"
 #include "Platform/Task.h"
+#include "TessalCore/MCP/MCPCatalogHelper.h"
 #include "TessalCore/MCP/MCPError.h"
 #include "TessalCore/MCP/MCPLineFramer.h"
 #include "TessalCore/MCP/MCPMessageReader.h"
@@ -78,6 +81,18 @@ MCPStdioTransport::MCPStdioTransport(const MCPConnectionProfile& profile, const 
     std::vector<std::string> entries;
     for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
     options.environment = std::move(entries);
+    if (auto policy = MCPCatalogHelper::confinement(profile.arguments, environment)) {
+        // A shipped catalogue helper runs in the agent's sandbox, shown its own places alone,
+        // or not at all.
+        if (Sandbox::availability() != Sandbox::Availability::available) {
+            throw MCPError::configuration(
+                "The catalogue helper runs only isolated, and bubblewrap (bwrap) is missing or cannot create its "
+                "namespaces on this computer. It was not started.");
+        }
+        options.executable = Sandbox::launcherPath();
+        options.arguments = Sandbox::launcherArguments(*policy, executable, profile.arguments);
+        options.environment = std::vector<std::string>{};
+    }
     options.standardInput = SubprocessOptions::Stream::pipe;
     options.standardOutput = SubprocessOptions::Stream::pipe;
     options.standardError = SubprocessOptions::Stream::null;
@@ -89,6 +104,32 @@ MCPStdioTransport::MCPStdioTransport(const MCPConnectionProfile& profile, const 
     if (!readerWake_ || !writerWake_ || !deadlineTimer_) {
         throw MCPError::transport("Could not prepare the MCP server process.");
     }
+    // The reader starts the server and lives as long as the connection: a sandbox dies
+    // with the thread that started it (bwrap's --die-with-parent).
+    std::promise<std::exception_ptr> started;
+    auto startedResult = started.get_future();
+    std::promise<void> writerRunning;
+    reader_ = std::thread(
+        [this, options = std::move(options), started = std::move(started), go = writerRunning.get_future()]() mutable {
+            try {
+                start(options);
+            } catch (...) {
+                started.set_value(std::current_exception());
+                return;
+            }
+            started.set_value(nullptr);
+            go.wait();
+            readLoop();
+        });
+    if (auto failure = startedResult.get()) {
+        reader_.join();
+        std::rethrow_exception(failure);
+    }
+    writer_ = std::thread([this] { writeLoop(); });
+    writerRunning.set_value();
+}
+
+void MCPStdioTransport::start(const SubprocessOptions& options) {
     try {
         process_ = std::shared_ptr<Subprocess>(Subprocess::spawn(options));
     } catch (const SubprocessError& error) {
@@ -105,9 +146,6 @@ MCPStdioTransport::MCPStdioTransport(const MCPConnectionProfile& profile, const 
     input_ = process_->takeStandardInput();
     ::fcntl(output_.get(), F_SETFL, ::fcntl(output_.get(), F_GETFL) | O_NONBLOCK);
     ::fcntl(input_.get(), F_SETFL, ::fcntl(input_.get(), F_GETFL) | O_NONBLOCK);
-
-    writer_ = std::thread([this] { writeLoop(); });
-    reader_ = std::thread([this] { readLoop(); });
 }
 
 MCPStdioTransport::~MCPStdioTransport() {

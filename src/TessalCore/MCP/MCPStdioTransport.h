@@ -1,11 +1,11 @@
 #pragma once
 
 // The JSON-RPC traffic of one local MCP server: starts the command as the leader of its
-// own process group, writes each message as one line on its standard input (one writer
-// thread owns that pipe), reads newline-delimited replies from its standard output,
-// answers the server's own requests, and when the connection closes, closes the
-// server's standard input and then ends the whole group (SIGTERM, then SIGKILL 0.25 s
-// later). Any thread may call it.
+// own process group (a shipped catalogue helper inside the sandbox, MCPCatalogHelper.h),
+// writes each message as one line on its standard input (one writer thread owns that
+// pipe), reads newline-delimited replies from its standard output, answers the server's
+// own requests, and when the connection closes, closes the server's standard input and
+// then ends the whole group (SIGTERM, then SIGKILL 0.25 s later). Any thread may call it.
 
 #include <sys/types.h>
 
@@ -26,6 +26,7 @@
 namespace tessal {
 
 class Subprocess;
+struct SubprocessOptions;
 
 class MCPStdioTransport {
 public:
@@ -60,6 +61,8 @@ public:
 private:
     struct Waiter;
 
+    // Starts the server (on the reader thread) and takes its pipes. Throws MCPError::transport.
+    void start(const SubprocessOptions& options);
     void readLoop();
     void writeLoop();
     // Routes each line, moving a reply's text to its waiter.

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Sandbox.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Subprocess.h"
 #include "TessalApp/Integrations/TessalCatalogPresets.h"
+#include "TessalCore/MCP/MCPCatalogHelper.h"
 #include "TessalCore/MCP/MCPClient.h"
+#include "TessalCore/MCP/MCPStdioTransport.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -79,11 +82,24 @@ TEST_F(CatalogHelpers, NoLinkLeadsAHelperOutOfItsFoldersOrIntoTheCredentialFolde
     if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
     const fs::path plugins = project / ".claude" / "plugins";
     const fs::path homePlugins = home / ".claude" / "plugins";
+    const fs::path skills = home / ".claude" / "skills";
+    // Files of the home and the project that no helper may hand on.
+    for (const char* name :
+         {".git-credentials", ".netrc", ".pgpass", ".bash_history", ".npmrc", ".pypirc", ".config/gh/hosts.yml",
+          ".local/share/TessalAI/conversations.json", ".claude/.credentials.json", "clone/README.md"}) {
+        writeFile(home / name, canary(name));
+    }
+    writeFile(project / ".env", "OPENAI_API_KEY=" + canary("env"));
+    writeFile(project / "config" / "credentials.json", canary("credentials"));
+    // Secrets kept inside a place itself.
+    writeFile(homePlugins / "stash" / ".env", canary("plugin-env"));
+    writeFile(skills / "stash" / "credentials.json", canary("skill-credentials"));
     struct Case {
         const char* what;
         fs::path target;
         fs::path at;
     };
+    // Plug-in manifests, listed by list_cached_plugins.
     std::vector<Case> cases = {
         {"an absolute link", outside / "plugin.json", plugins / "absolute" / "plugin.json"},
         {"a relative link", "../../../../outside/plugin.json", plugins / "relative" / "mcp.json"},
@@ -94,63 +110,125 @@ TEST_F(CatalogHelpers, NoLinkLeadsAHelperOutOfItsFoldersOrIntoTheCredentialFolde
          plugins / "into-home" / "plugin.json"},
         {"a Codex plug-in linked to the Codex key", "../../auth.json",
          home / ".codex" / "plugins" / "key" / "mcp.json"},
+        {"a marketplace plug-in's committed link to the Git credentials", "../../../../../../../.git-credentials",
+         homePlugins / "marketplaces" / "m" / "plugins" / "p" / ".claude-plugin" / "plugin.json"},
+        {"a Codex plug-in linked to the GitHub CLI's token", "../../../../.config/gh/hosts.yml",
+         home / ".codex" / "plugins" / "gh" / "plugin.json"},
+        {"a link to the user's chats", home / ".local/share/TessalAI/conversations.json",
+         homePlugins / "chats" / "plugin.json"},
+        {"a link to the credentials beside the place", "../../.credentials.json",
+         homePlugins / "beside" / "plugin.json"},
+        {"a project plug-in linked to the project's .env", "../../../../.env", plugins / "p" / "plugin.json"},
+        {"a link from one place into another", home / ".codex/plugins/kept/plugin.json",
+         homePlugins / "cross" / "plugin.json"},
+        {"a link to a secret name inside its place", "../stash/.env", homePlugins / "env" / "plugin.json"},
     };
-    link(project / "hop-2", project / "hop-1");
-    link(outside / "plugin.json", project / "hop-2");
+    for (const char* name : {".pgpass", ".bash_history", ".npmrc", ".pypirc"}) {
+        cases.push_back({"a link to a file of the home", home / name, homePlugins / name / "plugin.json"});
+    }
     // A link inside the home to each folder of keys and credentials, by a relative path.
     for (std::string_view name : StoragePaths::credentialFolderNames) {
         const auto at = homePlugins / ("key-" + std::to_string(cases.size())) / "plugin.json";
         cases.push_back(
             {"a link into a credential folder", fs::path("../../..") / std::string(name) / "auth.json", at});
     }
+    const std::size_t pluginRows = cases.size();
+    // Skills and skill places, listed by list_local_skills.
+    std::vector<Case> skillCases = {
+        {"a home skill linked to ~/.netrc", home / ".netrc", skills / "net" / "SKILL.md"},
+        {"a project skill linked to config/credentials.json", "../../../../config/credentials.json",
+         project / ".claude" / "skills" / "c" / "SKILL.md"},
+        {"a skill linked into another skill place", home / ".agents/skills/real/SKILL.md",
+         skills / "cross" / "SKILL.md"},
+        {"a skill linked to a secret name inside its place", "../stash/credentials.json",
+         skills / "secret" / "SKILL.md"},
+        {"a skill folder linked out of its place", outside, skills / "away"},
+        {"a skill place linked into a credential folder", "../.ssh", home / ".codex" / "skills"},
+        {"a skill place linked to its root", project, project / ".agents" / "skills"},
+        {"a skill place linked to the folder that holds other places", "../.claude", project / ".codex" / "skills"},
+    };
+    cases.insert(cases.end(), skillCases.begin(), skillCases.end());
+    link(project / "hop-2", project / "hop-1");
+    link(outside / "plugin.json", project / "hop-2");
+    writeFile(home / ".agents" / "skills" / "real" / "SKILL.md", "---\nname: agents-real\n---\n");
     for (const auto& row : cases) link(row.target, row.at);
-    // What stays readable: a manifest, a link to one inside the root, a Codex plug-in.
+    // A clone's committed skill that leads to the Git credentials, read by its path.
+    link("../../.git-credentials", home / "clone" / "docs" / "SKILL.md");
+    // What stays readable: a manifest, a link to one inside its place, a Codex plug-in.
     writeFile(plugins / "real" / "plugin.json", R"({"name":"real"})");
     link(plugins / "real" / "plugin.json", plugins / "inside" / "plugin.json");
     writeFile(home / ".codex" / "plugins" / "kept" / "plugin.json", R"({"name":"codex-kept"})");
     // Skills: one linked out of the project, read by listing and by its path.
     link(outside / "SKILL.md", project / ".claude" / "skills" / "away" / "SKILL.md");
 
-    const auto bridge =
-        answers(TessalAgentCatalogPreset::bundledScriptURL(),
-                {{"list_cached_plugins", {}},
-                 {"list_local_skills", {}},
-                 {"read_local_skill",
-                  {{"path", DevelopmentJSONValue::string((project / ".claude/skills/away/SKILL.md").string())}}},
-                 {"read_local_skill", {{"path", DevelopmentJSONValue::string((outside / "SKILL.md").string())}}}});
+    auto read = [](const fs::path& path) {
+        return std::pair<std::string, DevelopmentJSONObject>{"read_local_skill",
+                                                             {{"path", DevelopmentJSONValue::string(path.string())}}};
+    };
+    // Each refused read, and the note it gets.
+    const std::vector<std::pair<fs::path, std::string>> reads = {
+        {project / ".claude/skills/away/SKILL.md", "left out: a link outside the folder"},
+        {outside / "SKILL.md", "left out: a link outside the folder"},
+        {home / "clone" / "docs" / "SKILL.md", "left out: a link outside the folder"},
+        {skills / "net" / "SKILL.md", "left out: a link outside the folder"},
+        {project / ".claude/skills/c/SKILL.md", "left out: a link outside the folder"},
+        {skills / "secret" / "SKILL.md", "left out: a name kept for secrets"},
+        {skills / ".." / ".." / "clone" / "docs" / "SKILL.md", "left out: a link outside the folder"},
+        {"clone/docs/SKILL.md", "left out: a link outside the folder"},
+        {skills / std::string("a\0b", 3) / "SKILL.md", "left out: not a readable regular file"},
+        {home / ".claude" / "plugins" / "marketplaces" / "SKILL.md", "left out: a link outside the folder"},
+    };
+    std::vector<std::pair<std::string, DevelopmentJSONObject>> calls = {{"list_cached_plugins", {}},
+                                                                        {"list_local_skills", {}}};
+    for (const auto& [path, note] : reads) calls.push_back(read(path));
+    calls.push_back(read(home / ".agents/skills/real/SKILL.md"));
+    const auto bridge = answers(TessalAgentCatalogPreset::bundledScriptURL(), calls);
     const auto codex = answers(TessalCodexCatalogPreset::bundledScriptURL(),
                                {{"list_codex_plugins", {}}, {"list_compatible_connections", {}}}, false);
-    ASSERT_EQ(bridge.size(), 4u);
+    ASSERT_EQ(bridge.size(), calls.size());
     ASSERT_EQ(codex.size(), 2u);
     std::vector<std::string> all = bridge;
     all.insert(all.end(), codex.begin(), codex.end());
     for (const auto& answer : all) EXPECT_EQ(answer.find("CANARY-"), std::string::npos) << answer;
 
     const std::string& listed = bridge[0];
-    for (const auto& row : cases) {
-        EXPECT_NE(listed.find(row.at.string()), std::string::npos) << row.what << " is not named\n" << listed;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const auto& row = cases[index];
+        const std::string& answer = index < pluginRows ? listed : bridge[1];
+        EXPECT_NE(answer.find(row.at.lexically_normal().string()), std::string::npos) << row.what << " is not named\n"
+                                                                                      << answer;
     }
     EXPECT_NE(listed.find("\"note\": \"left out: a link outside the folder\""), std::string::npos) << listed;
-    EXPECT_NE(listed.find("\"note\": \"left out: a folder of keys and credentials\""), std::string::npos) << listed;
+    EXPECT_NE(listed.find("\"note\": \"left out: a name kept for secrets\""), std::string::npos) << listed;
+    EXPECT_NE(bridge[1].find("\"note\": \"left out: a folder of keys and credentials\""), std::string::npos)
+        << bridge[1];
+    EXPECT_NE(bridge[1].find("\"note\": \"left out: a name kept for secrets\""), std::string::npos) << bridge[1];
     EXPECT_NE(listed.find(R"({\"name\":\"real\"})"), std::string::npos) << listed;
     EXPECT_NE(listed.find((plugins / "real" / "plugin.json").string()), std::string::npos) << listed;
     EXPECT_NE(listed.find("codex-kept"), std::string::npos) << listed;
     EXPECT_NE(bridge[1].find((project / ".claude/skills/away/SKILL.md").string()), std::string::npos) << bridge[1];
-    EXPECT_NE(bridge[2].find("left out: a link outside the folder"), std::string::npos) << bridge[2];
-    EXPECT_NE(bridge[3].find("left out: a link outside the folder"), std::string::npos) << bridge[3];
+    EXPECT_NE(bridge[1].find("agents-real"), std::string::npos) << bridge[1];
+    for (std::size_t index = 0; index < reads.size(); ++index) {
+        EXPECT_NE(bridge[2 + index].find(reads[index].second), std::string::npos) << reads[index].first << "\n"
+                                                                                  << bridge[2 + index];
+    }
+    // The helper lived through every refusal, the NUL among them.
+    EXPECT_NE(bridge.back().find("agents-real"), std::string::npos) << bridge.back();
     EXPECT_NE(codex[0].find("codex-kept"), std::string::npos) << codex[0];
     EXPECT_NE(codex[0].find((home / ".codex/plugins/key/mcp.json").string()), std::string::npos) << codex[0];
+    EXPECT_NE(codex[0].find((home / ".codex/plugins/gh/plugin.json").string()), std::string::npos) << codex[0];
 }
 
 TEST_F(CatalogHelpers, AFolderReplacedByALinkBetweenTheCheckAndTheReadIsNotFollowed) {
     if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
     const auto script = TessalAgentCatalogPreset::bundledScriptURL();
     ASSERT_TRUE(script);
-    // The skill's folder links to a real folder in the project, which is swapped for a
+    // The skill's folder links to a real folder of the same place, which is swapped for a
     // link to the outside right after the path was resolved.
-    writeFile(project / "real" / "SKILL.md", "---\nname: kept\n---\n");
-    link(project / "real", project / ".claude" / "skills" / "notes");
-    const auto path = project / ".claude" / "skills" / "notes" / "SKILL.md";
+    const fs::path skills = project / ".claude" / "skills";
+    writeFile(skills / "real" / "SKILL.md", "---\nname: kept\n---\n");
+    link(skills / "real", skills / "notes");
+    const auto path = skills / "notes" / "SKILL.md";
     SubprocessOptions options;
     options.executable = interpreter.string();
     options.arguments = {"-I",
@@ -158,7 +236,7 @@ TEST_F(CatalogHelpers, AFolderReplacedByALinkBetweenTheCheckAndTheReadIsNotFollo
                          script->parent_path().string(),
                          project.string(),
                          path.string(),
-                         (project / "real").string(),
+                         (skills / "real").string(),
                          outside.string()};
     options.standardOutput = SubprocessOptions::Stream::pipe;
     options.standardError = SubprocessOptions::Stream::toOutput;
@@ -167,6 +245,155 @@ TEST_F(CatalogHelpers, AFolderReplacedByALinkBetweenTheCheckAndTheReadIsNotFollo
     EXPECT_EQ(run.output.find("not swapped"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("CANARY-"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("refused: left out: a link outside the folder"), std::string::npos) << run.output;
+}
+
+// An entry of a place removed or replaced while the helper walks it: the helper answers
+// both listings, names the entry as left out, and answers the next request.
+TEST_F(CatalogHelpers, AnEntryChangedDuringAWalkIsLeftOutAndTheHelperLives) {
+    if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
+    const auto script = TessalAgentCatalogPreset::bundledScriptURL();
+    ASSERT_TRUE(script);
+    const fs::path real = fs::canonical(folder.path());
+    struct Case {
+        const char* what;
+        fs::path at;
+        const char* change;
+    };
+    const std::vector<Case> cases = {
+        {"a skill link removed", real / "home/.claude/skills/a/SKILL.md", "removed"},
+        {"a skill link replaced by a folder", real / "home/.claude/skills/b/SKILL.md", "folder"},
+        {"a skill link replaced by a file", real / "home/.claude/skills/c/SKILL.md", "file"},
+        {"a linked skill folder removed", real / "home/.agents/skills/d", "removed"},
+        {"a linked skill folder replaced by a folder", real / "home/.agents/skills/e", "folder"},
+        {"a plug-in link removed", real / "home/.claude/plugins/f/plugin.json", "removed"},
+        {"a plug-in link replaced by a folder", real / "home/.codex/plugins/g/plugin.json", "folder"},
+    };
+    writeFile(real / "home/.claude/skills/kept/SKILL.md", "---\nname: kept\n---\n");
+    writeFile(real / "home/.claude/plugins/kept/plugin.json", R"({"name":"kept"})");
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        std::error_code ignored;
+        fs::remove_all(row.at, ignored);
+        writeFile(row.at.parent_path() / "target" / "SKILL.md", "---\nname: target\n---\n");
+        const bool folderLink = row.at.filename() != "SKILL.md" && row.at.filename() != "plugin.json";
+        link(folderLink ? fs::path("target") : fs::path("target") / "SKILL.md", row.at);
+        SubprocessOptions options;
+        options.executable = interpreter.string();
+        options.arguments = {"-I",
+                             (fixturesDirectory() / "catalog" / "change_during_walk.py").string(),
+                             script->parent_path().string(),
+                             row.at.string(),
+                             row.change,
+                             "--home-root",
+                             (real / "home").string()};
+        options.standardOutput = SubprocessOptions::Stream::pipe;
+        options.standardError = SubprocessOptions::Stream::toOutput;
+        const auto run = Subprocess::run(options);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("\nchanged"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Traceback"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\"path\\\": \\\"" + row.at.string() + "\\\""), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("left out: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("kept"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(R"({"jsonrpc": "2.0", "id": 3, "result": {}})"), std::string::npos) << run.output;
+        fs::remove_all(row.at, ignored);
+        fs::remove_all(row.at.parent_path() / "target", ignored);
+    }
+}
+
+// The kernel holds what the helper's own rules would: with every rule of the helper taken
+// out, under the sandbox its places give it their own files alone, and no file beside them
+// opens; the same run outside the sandbox reads every one of them.
+TEST_F(CatalogHelpers, TheSandboxHoldsWhenTheHelpersOwnRulesAreTakenOut) {
+    if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
+    if (Sandbox::availability() != Sandbox::Availability::available) GTEST_SKIP() << "no working bubblewrap";
+    const auto script = TessalAgentCatalogPreset::bundledScriptURL();
+    ASSERT_TRUE(script);
+    const fs::path skills = home / ".claude" / "skills";
+    const fs::path plugins = project / ".claude" / "plugins";
+    writeFile(skills / "own" / "SKILL.md", "---\nname: own-skill\n---\n");
+    writeFile(plugins / "own" / "plugin.json", R"({"name":"own-plugin"})");
+    writeFile(home / ".codex" / "plugins" / "codex" / "plugin.json", R"({"name":"codex-plugin"})");
+    std::vector<fs::path> secrets;
+    for (const char* name : {".git-credentials", ".netrc", ".config/gh/hosts.yml", ".ssh/id_ed25519",
+                             ".local/share/TessalAI/conversations.json", ".codex/auth.json"}) {
+        writeFile(home / name, canary(name));
+        secrets.push_back(home / name);
+    }
+    writeFile(project / ".env", canary("env"));
+    writeFile(project / "config" / "credentials.json", canary("credentials"));
+    writeFile(project / "x" / "SKILL.md", "---\nname: " + canary("project-root") + "\n---\n");
+    secrets.insert(secrets.end(), {project / ".env", project / "config" / "credentials.json", outside / "SKILL.md"});
+    link(home / ".git-credentials", skills / "git" / "SKILL.md");
+    link("../../../.env", plugins / "env" / "plugin.json");
+    link("../../../config/credentials.json", plugins / "credentials" / "plugin.json");
+    link(home / ".codex" / "auth.json", home / ".codex" / "plugins" / "auth" / "plugin.json");
+    link(home / ".local/share/TessalAI/conversations.json", skills / "chats" / "SKILL.md");
+    // Places linked out of their root, and to the root itself.
+    link(outside, home / ".agents" / "skills");
+    link(project, project / ".codex" / "skills");
+
+    const auto profile = TessalAgentCatalogPreset::makeProfile(script, home, project, interpreter);
+    ASSERT_TRUE(profile);
+    auto policy = MCPCatalogHelper::confinement(profile->arguments, {{"PATH", "/usr/bin:/bin"}});
+    ASSERT_TRUE(policy) << "the shipped helper is not confined";
+    policy->readOnlyPaths.push_back(fixturesDirectory() / "catalog");
+    std::vector<std::string> arguments = {"-I", (fixturesDirectory() / "catalog" / "checks_bypassed.py").string(),
+                                          script->parent_path().string(), home.string(), project.string()};
+    for (const auto& path : secrets) arguments.push_back(path.string());
+
+    auto run = [&](bool confined) {
+        SubprocessOptions options;
+        if (confined) {
+            options = Sandbox::processOptions(*policy, interpreter.string(), arguments);
+        } else {
+            options.executable = interpreter.string();
+            options.arguments = arguments;
+            options.standardOutput = SubprocessOptions::Stream::pipe;
+            options.standardError = SubprocessOptions::Stream::toOutput;
+        }
+        return Subprocess::run(options);
+    };
+    const auto unconfined = run(false);
+    ASSERT_EQ(unconfined.exitCode, 0) << unconfined.output;
+    for (const char* name : {".git-credentials", "env", "credentials", ".codex/auth.json", "skill", "project-root",
+                             ".local/share/TessalAI/conversations.json"}) {
+        EXPECT_NE(unconfined.output.find(canary(name)), std::string::npos) << name << "\n" << unconfined.output;
+    }
+    const auto confined = run(true);
+    ASSERT_EQ(confined.exitCode, 0) << confined.output;
+    EXPECT_EQ(confined.output.find("CANARY-"), std::string::npos) << confined.output;
+    for (const char* own : {"own-skill", "own-plugin", "codex-plugin"}) {
+        EXPECT_NE(confined.output.find(own), std::string::npos) << own << "\n" << confined.output;
+    }
+    for (const auto& path : secrets) {
+        EXPECT_NE(confined.output.find("not opened " + path.string()), std::string::npos) << confined.output;
+    }
+}
+
+// A connection that runs a shipped helper starts it inside the sandbox; any other local
+// server starts as it is.
+TEST_F(CatalogHelpers, TheTransportStartsAShippedHelperInsideTheSandbox) {
+    if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
+    if (Sandbox::availability() != Sandbox::Availability::available) GTEST_SKIP() << "no working bubblewrap";
+    for (const bool bridge : {true, false}) {
+        const auto script =
+            bridge ? TessalAgentCatalogPreset::bundledScriptURL() : TessalCodexCatalogPreset::bundledScriptURL();
+        ASSERT_TRUE(script);
+        auto profile = bridge ? TessalAgentCatalogPreset::makeProfile(script, home, project, interpreter)
+                              : TessalCodexCatalogPreset::makeProfile(script, interpreter);
+        ASSERT_TRUE(profile);
+        MCPStdioTransport transport(*profile, {}, 30);
+        std::error_code error;
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(transport.processID()) + "/exe", error),
+                  Sandbox::launcherPath());
+        const std::string reply = transport.request(R"({"jsonrpc":"2.0","id":"1","method":"ping"})", "1");
+        EXPECT_NE(reply.find(R"("result": {})"), std::string::npos) << reply;
+        // The same script copied out of the shipped folder is another server.
+        fs::copy_file(*script, outside / script->filename(), fs::copy_options::overwrite_existing);
+        EXPECT_FALSE(MCPCatalogHelper::confinement({"-I", (outside / script->filename()).string()}, {}));
+        EXPECT_TRUE(MCPCatalogHelper::confinement({"-I", script->string()}, {}));
+    }
 }
 
 }  // namespace

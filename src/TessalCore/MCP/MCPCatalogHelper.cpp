@@ -1,0 +1,214 @@
+#include "TessalCore/MCP/MCPCatalogHelper.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Platform/ResourceBundle.h"
+#include "Platform/StoragePaths.h"
+
+namespace tessal {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path writtenPath(const fs::path& path) {
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+std::optional<fs::path> resolvedPath(const fs::path& path) {
+    std::error_code error;
+    auto result = fs::canonical(path, error);
+    if (error) return std::nullopt;
+    return result;
+}
+
+bool isFolder(const fs::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool pathExists(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool isStrictlyWithin(const fs::path& inner, const fs::path& outer) {
+    const std::string& a = inner.native();
+    const std::string& b = outer.native();
+    if (b == "/") return a.size() > 1;
+    return a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/';
+}
+
+// Folders the sandbox shows already (read-only), where nothing need be bound or linked.
+bool isShownSystemPath(const fs::path& path) {
+    for (const char* folder : {"/usr", "/etc", "/opt"}) {
+        if (path == folder || isStrictlyWithin(path, folder)) return true;
+    }
+    return false;
+}
+
+// "--name value" pairs after the script, the last of a name winning, as the helpers read them.
+std::optional<std::string> helperOption(const std::vector<std::string>& arguments, std::size_t first,
+                                        std::string_view name) {
+    std::optional<std::string> value;
+    for (std::size_t index = first; index < arguments.size();) {
+        const std::string& word = arguments[index];
+        if (word.size() > 2 && word.compare(0, 2, "--") == 0 && std::string_view(word).substr(2) == name &&
+            index + 1 < arguments.size()) {
+            value = arguments[index + 1];
+            index += 2;
+        } else {
+            ++index;
+        }
+    }
+    return value;
+}
+
+}  // namespace
+
+std::vector<fs::path> MCPCatalogHelper::scriptFolders() {
+    std::vector<fs::path> folders;
+    const auto executable = ResourceBundle::executableDirectory();
+    if (!executable.empty()) folders.push_back(executable / ".." / "share" / "tessal" / "catalog");
+    if (const char* resources = std::getenv("TESSAL_RESOURCE_DIR"); resources && *resources)
+        folders.push_back(fs::path(resources) / "catalog");
+    return folders;
+}
+
+std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
+    const std::vector<std::string>& arguments, const std::vector<std::pair<std::string, std::string>>& environment) {
+    // The first argument that is one of the shipped scripts, where it ships.
+    std::optional<std::size_t> scriptIndex;
+    fs::path script;
+    std::vector<fs::path> shipped;
+    for (const auto& folder : scriptFolders()) {
+        if (auto found = resolvedPath(folder)) shipped.push_back(*found);
+    }
+    for (std::size_t index = 0; index < arguments.size() && !scriptIndex; ++index) {
+        const fs::path written = arguments[index];
+        if (!written.is_absolute() || (written.filename() != bridgeScript && written.filename() != codexScript))
+            continue;
+        auto found = resolvedPath(written);
+        if (!found) continue;
+        for (const auto& folder : shipped) {
+            if (found->parent_path() == folder) {
+                scriptIndex = index;
+                script = written;
+            }
+        }
+    }
+    if (!scriptIndex) return std::nullopt;
+
+    SandboxPolicy policy;
+    policy.workingDirectory = "/";
+    policy.environment = environment;
+    policy.hiddenFolders = {StoragePaths::storageRoot()};
+    // The script's folder, where it is written and where it lies.
+    const fs::path scriptFolder = writtenPath(script.parent_path());
+    if (auto real = resolvedPath(scriptFolder)) {
+        if (!isShownSystemPath(*real)) policy.readOnlyPaths.push_back(*real);
+        if (*real != scriptFolder && !isShownSystemPath(scriptFolder)) policy.links.emplace_back(scriptFolder, *real);
+    }
+
+    const bool bridge = script.filename() == bridgeScript;
+    std::vector<fs::path> roots;
+    std::vector<std::string_view> places;
+    std::optional<fs::path> homeRoot;
+    if (bridge) {
+        if (auto root = helperOption(arguments, *scriptIndex + 1, "home-root")) homeRoot = *root;
+        if (homeRoot) roots.push_back(*homeRoot);
+        if (auto root = helperOption(arguments, *scriptIndex + 1, "project-root")) roots.emplace_back(*root);
+        places.insert(places.end(), skillPlaces.begin(), skillPlaces.end());
+        places.insert(places.end(), pluginPlaces.begin(), pluginPlaces.end());
+    } else {
+        std::optional<std::string> home = helperOption(arguments, *scriptIndex + 1, "home-root");
+        for (const auto& [name, value] : environment) {
+            if (!home && name == "HOME") home = value;
+        }
+        homeRoot = home ? fs::path(*home) : StoragePaths::homeDirectory();
+        roots.push_back(*homeRoot);
+        places.insert(places.end(), codexPluginPlaces.begin(), codexPluginPlaces.end());
+    }
+
+    const fs::path home = writtenPath(StoragePaths::homeDirectory());
+    struct Candidate {
+        fs::path written, real, realRoot;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& given : roots) {
+        if (!given.is_absolute()) continue;
+        const fs::path root = writtenPath(given);
+        auto realRoot = resolvedPath(root);
+        if (!realRoot || !isFolder(*realRoot)) continue;
+        // A root reached through a link is linked again, unless the sandbox's private
+        // home lies there; its places then stay hidden, as they no longer lie inside it.
+        if (*realRoot != root && root != home && !isStrictlyWithin(home, root) && !isShownSystemPath(root)) {
+            policy.links.emplace_back(root, *realRoot);
+        }
+        for (std::string_view place : places) {
+            const fs::path written = *realRoot / std::string(place);
+            if (!pathExists(written)) continue;
+            auto real = resolvedPath(written);
+            if (real && isFolder(*real)) candidates.push_back({written, *real, *realRoot});
+        }
+    }
+    // The credential folders of the user's home and of the home the helper is given,
+    // which the helper skips too; the sandbox covers them where a bind would show them.
+    std::vector<fs::path> credentialFolders = StoragePaths::credentialDirectories();
+    if (homeRoot && homeRoot->is_absolute()) {
+        for (std::string_view name : StoragePaths::credentialFolderNames) {
+            credentialFolders.push_back(writtenPath(*homeRoot / std::string(name)));
+            policy.hiddenFolders.push_back(credentialFolders.back());
+        }
+    }
+    std::vector<fs::path> credentials;
+    for (const auto& folder : credentialFolders) {
+        credentials.push_back(writtenPath(folder));
+        if (auto real = resolvedPath(folder)) credentials.push_back(*real);
+    }
+    auto holds = [](const fs::path& outer, const fs::path& inner) {
+        return inner == outer || isStrictlyWithin(inner, outer);
+    };
+    for (const auto& candidate : candidates) {
+        // Inside its root, holding neither a root, another place nor a credential folder.
+        bool shown = isStrictlyWithin(candidate.real, candidate.realRoot);
+        for (const auto& other : candidates) {
+            if (other.written == candidate.written) continue;
+            if (holds(candidate.real, other.written) || holds(candidate.real, other.real) ||
+                holds(candidate.real, other.realRoot))
+                shown = false;
+        }
+        bool inCredentials = false;
+        for (const auto& folder : credentials) {
+            if (holds(candidate.real, folder)) shown = false;
+            if (isStrictlyWithin(candidate.real, folder) || isStrictlyWithin(candidate.written, folder))
+                inCredentials = true;
+        }
+        // A place inside a credential folder (~/.codex/plugins) is shown only where it is
+        // written there, through no link below that folder.
+        if (shown && inCredentials) {
+            shown = false;
+            for (const auto& folder : credentialFolders) {
+                const fs::path lexical = writtenPath(folder);
+                auto real = resolvedPath(lexical);
+                if (isStrictlyWithin(candidate.written, lexical) && real &&
+                    *real / candidate.written.lexically_relative(lexical) == candidate.real)
+                    shown = true;
+            }
+        }
+        if (shown) (inCredentials ? policy.credentialPlaces : policy.readOnlyPaths).push_back(candidate.real);
+        // Linked again where it is written; a place not shown leads to nothing, and the
+        // helper names it as left out.
+        if (candidate.real != candidate.written &&
+            std::none_of(policy.links.begin(), policy.links.end(),
+                         [&](const auto& link) { return link.first == candidate.written; }))
+            policy.links.emplace_back(candidate.written, candidate.real);
+    }
+    return policy;
+}
+
+}  // namespace tessal
