@@ -215,7 +215,7 @@ def test_the_bridge_hands_the_model_no_file_a_link_leads_out_of_its_folder():
     path = ui.storage_path("mcp-connections.json")
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text(json.dumps([{
-        "id": BRIDGE, "name": "Claude & Codex bridge", "transport": "stdio", "endpoint": "", "command": "python3",
+        "id": BRIDGE, "name": "Claude & Codex bridge", "transport": "stdio", "endpoint": "", "command": "/usr/bin/python3",
         "arguments": ["-I", str(script), "--home-root", str(home), "--project-root", str(demo)], "enabled": True,
         "permission": "readOnly"}]))
     app, main, _ = ui.start_on_agent_project("demo", MODEL)
@@ -238,9 +238,6 @@ def test_the_bridge_hands_the_model_no_file_a_link_leads_out_of_its_folder():
     (home / ".claude/skills/net/SKILL.md").symlink_to(home / ".netrc")
     (home / ".codex/plugins/gh").mkdir(parents=True)
     (home / ".codex/plugins/gh/plugin.json").symlink_to("../../../.config/gh/hosts.yml")
-    # A clone's committed skill, read by its path.
-    (home / "clone/docs").mkdir(parents=True)
-    (home / "clone/docs/SKILL.md").symlink_to("../../.git-credentials")
 
     ui.find(main, "push button", "Plugins").press()
     ui.find(main, "push button", "Personal", timeout=30).press()
@@ -250,6 +247,9 @@ def test_the_bridge_hands_the_model_no_file_a_link_leads_out_of_its_folder():
     ui.screenshot("bridge-connected-in-its-sandbox")
     ui.find(main, "push button", "Back to workspace").press()
     ui.open_project(main, "demo")
+    # A clone's committed skill, read by its path.
+    (home / "clone/docs").mkdir(parents=True)
+    (home / "clone/docs/SKILL.md").symlink_to("../../.git-credentials")
 
     ui.engine_agent_steps([{"tool": LIST_CACHED_PLUGINS, "arguments": {}},
                            {"tool": READ_LOCAL_SKILL, "arguments": {"path": str(home / "clone/docs/SKILL.md")}},
@@ -258,6 +258,7 @@ def test_the_bridge_hands_the_model_no_file_a_link_leads_out_of_its_folder():
     ui.find(main, None, "Work").press()
     ui.send_task(main, "List the cached plugins")
     ui.find(main, None, "Listed the plugins.", timeout=60)
+    ui.screenshot("bridge-answers-in-the-transcript")
     request = last_agent_request()
     assert "own-plugin" in request, request[-3000:]
     assert "CANARY-" not in request, request[-3000:]

@@ -79,6 +79,11 @@ std::vector<fs::path> MCPCatalogHelper::scriptFolders() {
     return folders;
 }
 
+bool MCPCatalogHelper::sandboxShows(const fs::path& executable) {
+    auto real = resolvedPath(executable);
+    return real && isShownSystemPath(*real) && isShownSystemPath(writtenPath(executable));
+}
+
 std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
     const std::vector<std::string>& arguments, const std::vector<std::pair<std::string, std::string>>& environment) {
     // The first argument that is one of the shipped scripts, where it ships.

@@ -41,6 +41,10 @@ struct MCPCatalogHelper {
     // recreated where it is written; the application's storage is hidden. A place
     // linked out of its root, or to the root itself, is not shown. None when no argument
     // is a shipped script.
+    // Whether the sandbox shows the program `executable`: it lies, with its links
+    // resolved, in the system folders (/usr, /etc, /opt).
+    static bool sandboxShows(const std::filesystem::path& executable);
+
     static std::optional<SandboxPolicy> confinement(
         const std::vector<std::string>& arguments, const std::vector<std::pair<std::string, std::string>>& environment);
 };

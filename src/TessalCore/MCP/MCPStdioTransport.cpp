@@ -89,6 +89,11 @@ MCPStdioTransport::MCPStdioTransport(const MCPConnectionProfile& profile, const 
                 "The catalogue helper runs only isolated, and bubblewrap (bwrap) is missing or cannot create its "
                 "namespaces on this computer. It was not started.");
         }
+        if (!MCPCatalogHelper::sandboxShows(executable)) {
+            throw MCPError::configuration(
+                "The catalogue helper runs only under the system's own python3, such as /usr/bin/python3. Enter "
+                "it as the command.");
+        }
         options.executable = Sandbox::launcherPath();
         options.arguments = Sandbox::launcherArguments(*policy, executable, profile.arguments);
         options.environment = std::vector<std::string>{};

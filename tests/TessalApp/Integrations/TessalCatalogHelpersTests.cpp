@@ -315,8 +315,9 @@ TEST_F(CatalogHelpers, TheSandboxHoldsWhenTheHelpersOwnRulesAreTakenOut) {
     writeFile(plugins / "own" / "plugin.json", R"({"name":"own-plugin"})");
     writeFile(home / ".codex" / "plugins" / "codex" / "plugin.json", R"({"name":"codex-plugin"})");
     std::vector<fs::path> secrets;
-    for (const char* name : {".git-credentials", ".netrc", ".config/gh/hosts.yml", ".ssh/id_ed25519",
-                             ".local/share/TessalAI/conversations.json", ".codex/auth.json"}) {
+    for (const char* name :
+         {".git-credentials", ".netrc", ".config/gh/hosts.yml", ".ssh/id_ed25519",
+          ".local/share/TessalAI/conversations.json", ".codex/auth.json", ".claude/.credentials.json"}) {
         writeFile(home / name, canary(name));
         secrets.push_back(home / name);
     }
@@ -329,9 +330,12 @@ TEST_F(CatalogHelpers, TheSandboxHoldsWhenTheHelpersOwnRulesAreTakenOut) {
     link("../../../config/credentials.json", plugins / "credentials" / "plugin.json");
     link(home / ".codex" / "auth.json", home / ".codex" / "plugins" / "auth" / "plugin.json");
     link(home / ".local/share/TessalAI/conversations.json", skills / "chats" / "SKILL.md");
-    // Places linked out of their root, and to the root itself.
+    // Places linked out of their root, to the root itself, and to the folder that holds
+    // other places (and Claude's own credentials).
     link(outside, home / ".agents" / "skills");
     link(project, project / ".codex" / "skills");
+    link(home / ".claude", project / ".agents" / "skills");
+    link("../.claude", home / ".codex" / "skills");
 
     const auto profile = TessalAgentCatalogPreset::makeProfile(script, home, project, interpreter);
     ASSERT_TRUE(profile);
@@ -393,6 +397,17 @@ TEST_F(CatalogHelpers, TheTransportStartsAShippedHelperInsideTheSandbox) {
         fs::copy_file(*script, outside / script->filename(), fs::copy_options::overwrite_existing);
         EXPECT_FALSE(MCPCatalogHelper::confinement({"-I", (outside / script->filename()).string()}, {}));
         EXPECT_TRUE(MCPCatalogHelper::confinement({"-I", script->string()}, {}));
+    }
+    // An interpreter the sandbox does not show is refused by name, not started to fail.
+    link(interpreter, outside / "bin" / "python3");
+    auto profile = TessalAgentCatalogPreset::makeProfile(TessalAgentCatalogPreset::bundledScriptURL(), home,
+                                                         std::nullopt, outside / "bin" / "python3");
+    ASSERT_TRUE(profile);
+    try {
+        MCPStdioTransport transport(*profile, {}, 30);
+        ADD_FAILURE() << "started under " << profile->command;
+    } catch (const MCPError& error) {
+        EXPECT_NE(error.message().find("system's own python3"), std::string::npos) << error.message();
     }
 }
 
