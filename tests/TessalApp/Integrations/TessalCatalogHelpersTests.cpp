@@ -158,6 +158,9 @@ TEST_F(CatalogHelpers, NoLinkLeadsAHelperOutOfItsFoldersOrIntoTheCredentialFolde
     writeFile(plugins / "real" / "plugin.json", R"({"name":"real"})");
     link(plugins / "real" / "plugin.json", plugins / "inside" / "plugin.json");
     writeFile(home / ".codex" / "plugins" / "kept" / "plugin.json", R"({"name":"codex-kept"})");
+    // A place kept elsewhere in its root, as with the dotfiles, is read where it lies.
+    writeFile(project / "dotfiles" / "plugins" / "d" / "plugin.json", R"({"name":"dotfiles-plugin"})");
+    link("../dotfiles/plugins", project / ".codex" / "plugins");
     // Skills: one linked out of the project, read by listing and by its path.
     link(outside / "SKILL.md", project / ".claude" / "skills" / "away" / "SKILL.md");
 
@@ -206,6 +209,7 @@ TEST_F(CatalogHelpers, NoLinkLeadsAHelperOutOfItsFoldersOrIntoTheCredentialFolde
     EXPECT_NE(listed.find(R"({\"name\":\"real\"})"), std::string::npos) << listed;
     EXPECT_NE(listed.find((plugins / "real" / "plugin.json").string()), std::string::npos) << listed;
     EXPECT_NE(listed.find("codex-kept"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("dotfiles-plugin"), std::string::npos) << listed;
     EXPECT_NE(bridge[1].find((project / ".claude/skills/away/SKILL.md").string()), std::string::npos) << bridge[1];
     EXPECT_NE(bridge[1].find("agents-real"), std::string::npos) << bridge[1];
     for (std::size_t index = 0; index < reads.size(); ++index) {
