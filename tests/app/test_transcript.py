@@ -1,11 +1,14 @@
 """A reply is read as formatted text while it streams: a heading, bullets and a code
 block with its language and a Copy button; a message of two lines; a long reply that
 keeps its end in view and is stopped halfway; a reply that names images and a file
-link fetches nothing and opens nothing."""
+link fetches nothing and opens nothing; a long chat opened as the window's first shows
+its end, and again after a new chat."""
 
 import http.server
+import json
 import threading
 import time
+import uuid
 
 import tessal_atspi as ui
 from gi.repository import Atspi
@@ -176,5 +179,80 @@ def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
     wait_ready(main)
     ui.find(main, None, lambda name: name.startswith("**x** **x** **x**"))
     ui.screenshot("a line of too many spans", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def long_reply():
+    words, size, n = [], 0, 0
+    while size < 40_000:
+        word = f"word{n}" + ("\n" if n % 12 == 11 else " ")
+        words.append(word)
+        size += len(word)
+        n += 1
+    return "".join(words)
+
+
+def long_chat():
+    """1,000 messages, a third of the replies with a code block, five replies of 40 KB
+    (the last message among them)."""
+    big = long_reply()
+    messages = []
+    for index in range(1000):
+        reply = index // 2
+        if index % 2 == 0:
+            content, role = f"Question {reply}: how does this part work?", "user"
+        elif reply % 100 == 99:
+            content, role = big, "assistant"
+        elif reply % 3 == 0:
+            content, role = (f"## Answer {reply}\n\nHere is how:\n\n```cpp\nint main()\n{{\n    return {reply};\n}}\n```"
+                             "\n\n- one\n- two"), "assistant"
+        else:
+            content, role = f"A plain answer with **bold** for {reply}.", "assistant"
+        messages.append({"id": str(uuid.uuid4()).upper(), "role": role, "content": content})
+    return {"id": str(uuid.uuid4()).upper(), "title": "A long chat", "updatedAt": 700000000.0, "mode": "Chat",
+            "messages": messages}
+
+
+def test_a_long_chat_opened_first_shows_its_end():
+    chat = long_chat()
+    short = {"id": str(uuid.uuid4()).upper(), "title": "A short chat", "updatedAt": 699000000.0, "mode": "Chat",
+             "messages": [{"id": str(uuid.uuid4()).upper(), "role": "user", "content": "Hello?"},
+                          {"id": str(uuid.uuid4()).upper(), "role": "assistant", "content": "Hello, how can I help?"}]}
+    ui.storage_path().mkdir(parents=True, exist_ok=True)
+    ui.storage_path("conversations.json").write_text(json.dumps([chat, short]))
+    app, main = start()
+    last_line = long_reply().rstrip("\n").split("\n")[-1].strip()
+    first_question = "Question 0: how does this part work?"
+
+    def opened_at_its_end(what):
+        ui.find(main, "push button", "A long chat").press()
+        # The last reply's last line on screen, the chat's first question not.
+        ui.find(main, None, lambda name: name.strip() == last_line, showing=True, timeout=30)
+        assert not main.find_all(None, first_question, showing=True), what
+        # Only the rows near the screen exist: a screen either side of it, far from the
+        # chat's thousands of rows.
+        rows = ui.find(main, "list", "Messages").accessible.get_child_count()
+        assert 0 < rows < 200, (what, rows)
+        ui.screenshot(what, main)
+
+    # 1. The first chat the window opens.
+    opened_at_its_end("a long chat opened first")
+    # The wheel reaches the reply's earlier lines.
+    area = ui.find(main, "list", "Messages").geometry
+    for _ in range(6):
+        Atspi.generate_mouse_event(area.x + area.width // 2, area.y + area.height // 2, "b4c")
+    ui.wait_for(lambda: not main.find_all(None, lambda name: name.strip() == last_line, showing=True),
+                what="the long reply scrolled back by the wheel")
+
+    # 2. A new chat drops the transcript; the long chat opened again is built anew at its end.
+    ui.key("ctrl+n")
+    ui.wait_gone(main, "list", "Messages")
+    opened_at_its_end("a long chat opened after a new chat")
+
+    # 3. The short chat, then the long one again, into the transcript that exists.
+    ui.find(main, "push button", "A short chat").press()
+    ui.find(main, None, "Hello, how can I help?", showing=True)
+    opened_at_its_end("a long chat opened after a short one")
     returncode, _ = app.terminate()
     assert returncode == 0

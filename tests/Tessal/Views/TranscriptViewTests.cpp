@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "Tessal/Support/ShellTestSupport.h"
@@ -149,6 +150,51 @@ TEST_F(TranscriptViews, CodeThatFitsShowsNoScrollBar) {
     block->setWidth(60);
     settle(block);
     EXPECT_TRUE(bar->isVisible());
+}
+
+// Opened as its Loader's first view over a long chat, the transcript builds each row at
+// most once on its way to the end: placed from its first layout, inside its own
+// completion, it was moved back to its first row and placed again, building rows each time.
+TEST_F(TranscriptViews, ALongChatOpenedFirstBuildsEachRowOnceOnItsWayToTheEnd) {
+    QQuickItem* fixture = load(transcriptFixture("TranscriptFixture.qml"));
+    ASSERT_NE(fixture, nullptr);
+    fixture->window()->resize(1200, 500);
+    fixture->setSize(QSizeF(1200, 500));
+    for (int i = 0; i < 300; ++i) {
+        addMessage(fixture, QStringLiteral("user"), QStringLiteral("Question %1").arg(i));
+        addMessage(fixture, QStringLiteral("assistant"),
+                   QStringLiteral("Answer %1\n\nin\n\nfour\n\nparagraphs").arg(i));
+    }
+    // Every row the view takes in, from the moment the Loader places the view (before the
+    // view completes).
+    QQuickItem* loader = nullptr;
+    for (QQuickItem* child : fixture->childItems())
+        if (child->inherits("QQuickLoader")) loader = child;
+    ASSERT_NE(loader, nullptr);
+    std::map<int, int> builds;
+    QQuickItem* view = nullptr;
+    std::vector<QQuickItem*> rows;
+    QObject watcher;
+    QObject::connect(loader, &QQuickItem::childrenChanged, &watcher, [&] {
+        if (view || loader->childItems().empty()) return;
+        view = loader->childItems().front();
+        auto* content = view->property("contentItem").value<QQuickItem*>();
+        QObject::connect(content, &QQuickItem::childrenChanged, &watcher, [&, content] {
+            const QList<QQuickItem*> now = content->childItems();
+            for (QQuickItem* row : now)
+                if (std::find(rows.begin(), rows.end(), row) == rows.end() && row->property("kind").isValid())
+                    ++builds[row->property("index").toInt()];
+            rows.assign(now.begin(), now.end());
+        });
+    });
+    fixture->setProperty("shown", true);
+    settle(fixture);
+    settle(fixture);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->property("atYEnd").toBool());
+    ASSERT_FALSE(builds.empty());
+    EXPECT_GT(builds.rbegin()->first, view->property("count").toInt() - 5) << "the last rows were built";
+    for (const auto& [index, times] : builds) EXPECT_EQ(times, 1) << "row " << index;
 }
 
 class TranscriptFollowing : public TranscriptViews {

@@ -53,6 +53,12 @@ ListView {
     // Set by every scroll to the end and kept until the user scrolls, so that the end
     // stays in view while the rows near it finish their layout.
     property bool following: false
+    // The view is placed only once it is complete. Placed from its first layout, inside its
+    // own completion, it was moved back to its current row at the top and placed again,
+    // building rows on the way each time; and no row is current, so that nothing moves the
+    // view to one.
+    property bool complete: false
+    currentIndex: -1
 
     ScrollBar.vertical: ScrollBar {
         policy: ScrollBar.AsNeeded
@@ -249,7 +255,7 @@ ListView {
     property bool placingAtEnd: false
 
     function followEnd() {
-        if (!following)
+        if (!following || !complete)
             return
         if (!placingAtEnd) {
             placingAtEnd = true
@@ -270,7 +276,10 @@ ListView {
     onContentHeightChanged: followEnd()
     onOriginYChanged: followEnd()
 
-    Component.onCompleted: scrollToEnd()
+    Component.onCompleted: {
+        complete = true
+        scrollToEnd()
+    }
     onVisibleChanged: if (visible) scrollToEnd()
     onConversationIDChanged: scrollToEnd()
 
