@@ -71,9 +71,10 @@ public:
     // An empty `executor` takes the application's own.
     explicit BenchAppModel(std::shared_ptr<MainExecutor> executor = nullptr)
         : BenchAppModel(std::make_unique<FilledSelection>(), std::move(executor)) {}
-    // With `history` as the chats it loads.
-    explicit BenchAppModel(const std::vector<Conversation>& history)
-        : BenchAppModel(std::make_unique<FilledSelection>(), nullptr, history) {}
+    // With `history` as the chats it loads; `scheduledTasks` keeps the schedules in the folder, where
+    // new ones can be saved (without, none can).
+    explicit BenchAppModel(const std::vector<Conversation>& history, bool scheduledTasks = false)
+        : BenchAppModel(std::make_unique<FilledSelection>(), nullptr, history, scheduledTasks) {}
 
     // `installed` as the connected built-in engine lists them, and lists them again when a view refreshes.
     void listFromEngine(const std::vector<LocalModel>& installed) {
@@ -93,6 +94,9 @@ private:
         static std::filesystem::path file(const QTemporaryDir& folder) {
             return std::filesystem::path(folder.path().toStdString()) / "c.json";
         }
+        static std::filesystem::path tasksFile(const QTemporaryDir& folder) {
+            return std::filesystem::path(folder.path().toStdString()) / "scheduled-tasks.json";
+        }
         // Beside it, never the user's own.
         static std::filesystem::path sidebarFile(const QTemporaryDir& folder) {
             return std::filesystem::path(folder.path().toStdString()) / "sidebar.json";
@@ -105,16 +109,19 @@ public:
 
 private:
     BenchAppModel(std::unique_ptr<FilledSelection> ownedSelection, std::shared_ptr<MainExecutor> executor,
-                  const std::vector<Conversation>& history = {})
+                  const std::vector<Conversation>& history = {}, bool scheduledTasks = false)
         : savedHistory_(folder, history),
           selection(ownedSelection.get()),
           model(UserDefaults::inMemory(),
                 TessalAppConversationDependencies{TessalConversationHistoryStore{SavedHistory::file(folder)},
                                                   std::make_unique<TessalNotificationsModel>(),
                                                   std::make_unique<TessalVoiceModel>()},
-                TessalAppWorkspaceDependencies{std::make_unique<TessalSidebarState>(SavedHistory::sidebarFile(folder)),
-                                               std::make_unique<MCPConnectionsModel>(),
-                                               std::make_unique<TessalScheduledTasksModel>()},
+                TessalAppWorkspaceDependencies{
+                    std::make_unique<TessalSidebarState>(SavedHistory::sidebarFile(folder)),
+                    std::make_unique<MCPConnectionsModel>(),
+                    scheduledTasks ? std::make_unique<TessalScheduledTasksModel>(
+                                         TessalScheduledTaskStore(SavedHistory::tasksFile(folder)), Clock::system())
+                                   : std::make_unique<TessalScheduledTasksModel>()},
                 TessalAppModelDependencies{std::move(ownedSelection), std::make_unique<TessalModelDownloads>(),
                                            std::make_unique<TessalConnectionBalancesModel>(), nullptr,
                                            std::make_unique<TessalLocalAuthenticationModel>(), nullptr},

@@ -118,24 +118,32 @@ std::optional<TessalScheduledTaskContext> TessalChatSchedulingModel::chatSchedul
     return TessalScheduledTaskContext(folder, mode, current.model, project);
 }
 
-std::optional<TessalChatSchedulingTemplate> TessalChatSchedulingModel::chatSchedulingTemplate(const Uuid& id) const {
-    if (!with_.chatActions->availability(id) || !canPrepareChatSchedule(id)) return std::nullopt;
+const Conversation* TessalChatSchedulingModel::preparableChat(const Uuid& id) const {
+    if (!with_.chatActions->availability(id) || !canPrepareChatSchedule(id)) return nullptr;
     const auto& chats = with_.chats->chats();
     const auto found =
         std::find_if(chats.begin(), chats.end(), [&id](const Conversation& chat) { return chat.id == id; });
-    if (found == chats.end()) return std::nullopt;
-    const auto prompt = TessalChatSchedulingPrompt::prompt(found->messages);
+    return found == chats.end() ? nullptr : &*found;
+}
+
+std::optional<TessalChatSchedulingTemplate> TessalChatSchedulingModel::chatSchedulingTemplate(const Uuid& id) const {
+    const Conversation* chat = preparableChat(id);
+    if (!chat) return std::nullopt;
+    const auto prompt = TessalChatSchedulingPrompt::prompt(chat->messages);
     if (!prompt) return std::nullopt;
-    const auto context = chatSchedulingContext(*found);
+    const auto context = chatSchedulingContext(*chat);
     if (!context) return std::nullopt;
-    std::string title = TessalScheduledTaskDefinition::titleFrom(found->title);
+    std::string title = TessalScheduledTaskDefinition::titleFrom(chat->title);
     if (title.empty()) title = TessalScheduledTaskDefinition::titleFrom(*prompt);
     return TessalChatSchedulingTemplate{id, TessalScheduledTaskDefinition(title, *prompt, *context)};
 }
 
-// Tasks that could not be read take no new one: their file is kept as it is.
+// Tasks that could not be read take no new one: their file is kept as it is. The same
+// checks as the template's, with the prompt's presence for the prompt itself.
 bool TessalChatSchedulingModel::canScheduleChat(const Uuid& id) const {
-    return with_.tasks->isWritable() && chatSchedulingTemplate(id).has_value();
+    if (!with_.tasks->isWritable()) return false;
+    const Conversation* chat = preparableChat(id);
+    return chat && TessalChatSchedulingPrompt::hasPrompt(chat->messages) && chatSchedulingContext(*chat).has_value();
 }
 
 void TessalChatSchedulingModel::scheduleChat(const QString& conversationID) {

@@ -67,7 +67,7 @@ public:
     // Closes the scheduled tasks and opens a run's chat with its project.
     Q_INVOKABLE void openScheduledResult(const QString& conversationID);
     // A chat can be scheduled while its template can be made; tasks that could not be
-    // read take no new one.
+    // read take no new one. Read at every send and reply's end: it makes no prompt.
     bool canScheduleChat(const Uuid& id) const;
     // The chat's template, asked when its menu opens and again when the entry is chosen,
     // never in a binding: its context check opens the chat's folder.
@@ -81,6 +81,8 @@ signals:
 
 private:
     bool canPrepareChatSchedule(const Uuid& id) const;
+    // The chat, when its actions are available and the application is quiet enough.
+    const Conversation* preparableChat(const Uuid& id) const;
     std::optional<TessalScheduledTaskContext> chatSchedulingContext(const Conversation& chat) const;
 
     TessalChatSchedulingHost& host_;

@@ -16,16 +16,18 @@ std::optional<std::string> prompt(const std::vector<ChatMessage>& messages) {
     std::size_t runPosition = 0;
     for (std::size_t position = 0; position < messages.size(); ++position) {
         const auto& message = messages[position];
-        const std::string text = text::trimmed(message.content);
-        const bool continuation = TessalDevelopmentContinuationContext::isContinuationRequest(text);
         const bool user = message.role == "user";
-        // A message sent while a response ran belongs to that response: an instruction.
-        if (ownership.ownedMessageIDs.contains(message.id)) {
-            if (user && request && !text.empty() && !continuation) additions.push_back(text);
+        const bool owned = ownership.ownedMessageIDs.contains(message.id);
+        // Replies are never part of the prompt: their text is not read.
+        if (!user) {
+            if (!owned) runOpen = false;
             continue;
         }
-        if (!user) {
-            runOpen = false;
+        const std::string text = text::trimmed(message.content);
+        const bool continuation = TessalDevelopmentContinuationContext::isContinuationRequest(text);
+        // A message sent while a response ran belongs to that response: an instruction.
+        if (owned) {
+            if (request && !text.empty() && !continuation) additions.push_back(text);
             continue;
         }
         if (runOpen) {
@@ -51,6 +53,26 @@ std::optional<std::string> prompt(const std::vector<ChatMessage>& messages) {
     std::string joined = *request;
     for (const auto& addition : additions) joined += "\n\n" + addition;
     return joined;
+}
+
+bool hasPrompt(const std::vector<ChatMessage>& messages) {
+    const TessalConversationResponseOwnership ownership(messages);
+    // The latest run's opening request: the first user message of the last unbroken run
+    // of them, the messages a response owns left out.
+    std::optional<std::size_t> opening;
+    for (std::size_t position = messages.size(); position-- > 0;) {
+        const auto& message = messages[position];
+        if (ownership.ownedMessageIDs.contains(message.id)) continue;
+        if (message.role == "user")
+            opening = position;
+        else if (opening)
+            break;
+    }
+    if (!opening) return false;
+    const std::string text = text::trimmed(messages[*opening].content);
+    // A continuation restates the goal it continues, found in the history.
+    if (TessalDevelopmentContinuationContext::isContinuationRequest(text)) return prompt(messages).has_value();
+    return !text.empty();
 }
 
 }  // namespace tessal::TessalChatSchedulingPrompt

@@ -24,6 +24,9 @@ namespace TessalChatSchedulingPrompt {
 // line apart; a continuation request restates the goal it continues. None when the chat
 // has no such request.
 std::optional<std::string> prompt(const std::vector<ChatMessage>& messages);
+// Whether `prompt(messages)` has one, read from the latest run's opening request alone
+// (a continuation's history aside), so that the chat's replies cost nothing.
+bool hasPrompt(const std::vector<ChatMessage>& messages);
 }  // namespace TessalChatSchedulingPrompt
 
 }  // namespace tessal
