@@ -1,6 +1,6 @@
 """Quitting while the agent waits for a command approval: Ctrl+Q quits from the
 approval alert, so does the Tessal menu's Quit clicked with the pointer, and neither Ctrl+Q nor SIGTERM lets the decline on the way out start one
-more model request."""
+more model request; a quit right after a reply saves the reply whole."""
 
 import json
 
@@ -71,3 +71,22 @@ def test_quitting_with_an_approval_waiting_sends_no_request():
         assert returncode == 0
         assert len(agent_requests()) == asked, (attempt, agent_requests()[-1]["body"][-1500:])
         assert len(stopped_on_quit()) == attempt + 1
+
+
+def test_a_quit_right_after_a_reply_saves_it_whole():
+    """Nothing runs once the reply is done: the quit waits for nothing, and the saved
+    history still holds the reply to its last piece."""
+    ui.set_default("selectedLocalModel", "tiny:1b")
+    reply = " ".join(f"piece{n}" for n in range(400)) + " THE END"
+    ui.engine_reply(reply, pieces_per_second=400)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Chat").press()
+    ui.send_task(main, "Tell me everything")
+    ui.wait_for(lambda: ui.status_text(main).startswith("Reply ready"), timeout=60, what="the reply's end")
+    ui.key("ctrl+q")
+    assert app.wait_exit(30) == 0
+    history = json.loads(ui.storage_path("conversations.json").read_text())
+    replies = [message["content"] for chat in history for message in chat["messages"]
+               if message["role"] == "assistant"]
+    assert replies == [reply], replies

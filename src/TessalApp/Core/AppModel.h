@@ -129,9 +129,9 @@ public:
     // attempt that stopped early. `done` runs on the main thread when this call is
     // served. Without a key reader, keys come from the keyring, off the main thread.
     void start(std::optional<KeyReader> readKey, std::stop_token caller, std::function<void()> done);
-    // The ordered shut-down; `done` runs once the history is saved (at least 1.2 s and
-    // at most about 3.2 s after the runs were asked to stop). A second call returns at
-    // once without calling `done`.
+    // The ordered shut-down; `done` runs once the history is saved, as soon as the runs
+    // asked to stop have ended (at most about 3.2 s after, for one that never ends). A
+    // second call returns at once without calling `done`.
     void shutdownAsync(std::function<void()> done);
 
     // The features, one accessor each as their properties (see there).
@@ -274,7 +274,8 @@ private:
     // Which replies are still being written follows the run.
     void followReplyLiveness();
     KeyReader keyringReader();
-    // After the runs were asked to stop: the polls, the final pause, the engine, the history.
+    // After the runs were asked to stop: the polls while one still runs, the final pause for
+    // one that never ends, the engine, the history.
     void settleAfterShutdown(std::vector<TessalRunHandle> tasks, int polls, std::function<void()> done);
     void finishShutdown(std::function<void()> done);
 

@@ -8,8 +8,12 @@
 namespace tessal {
 namespace {
 
-constexpr std::chrono::milliseconds kSettlePollInterval{100};
-constexpr int kMaximumSettlePolls = 20;
+// Runs that were stopped end within milliseconds: they are looked at this often, for at
+// most the two seconds the wait always allowed them.
+constexpr std::chrono::milliseconds kSettlePollInterval{10};
+constexpr int kMaximumSettlePolls = 200;
+// Runs still going after that are given this much longer before the history is saved
+// without them.
 constexpr std::chrono::milliseconds kFinalPause{1200};
 
 }  // namespace
@@ -73,21 +77,25 @@ void AppModel::shutdownAsync(std::function<void()> done) {
     settleAfterShutdown(std::move(awaited), 0, std::move(done));
 }
 
-// The settle check stands for a task that awaits every remembered one; it is looked at
-// first before any poll, so even work that already ended costs one interval.
+// Runs that have all ended are not waited for: the shut-down goes on once the main
+// thread has handled what they left queued for it (a reply's last piece among it), so
+// that the saved history holds it.
 void AppModel::settleAfterShutdown(std::vector<TessalRunHandle> tasks, int polls, std::function<void()> done) {
-    if (!parts_->shutdownTasksSettled && polls < kMaximumSettlePolls) {
-        QPointer<AppModel> weak(this);
-        parts_->sleeper->after(
-            kSettlePollInterval, [weak, tasks = std::move(tasks), polls, done = std::move(done)]() mutable {
-                if (!weak) return;
-                if (std::all_of(tasks.begin(), tasks.end(), [](const TessalRunHandle& task) { return task.isDone(); }))
-                    weak->parts_->shutdownTasksSettled = true;
-                weak->settleAfterShutdown(std::move(tasks), polls + 1, std::move(done));
-            });
+    QPointer<AppModel> weak(this);
+    if (std::all_of(tasks.begin(), tasks.end(), [](const TessalRunHandle& task) { return task.isDone(); })) {
+        parts_->shutdownTasksSettled = true;
+        parts_->sleeper->after(std::chrono::milliseconds(0), [weak, done = std::move(done)]() mutable {
+            if (weak) weak->finishShutdown(std::move(done));
+        });
         return;
     }
-    QPointer<AppModel> weak(this);
+    if (polls < kMaximumSettlePolls) {
+        parts_->sleeper->after(kSettlePollInterval,
+                               [weak, tasks = std::move(tasks), polls, done = std::move(done)]() mutable {
+                                   if (weak) weak->settleAfterShutdown(std::move(tasks), polls + 1, std::move(done));
+                               });
+        return;
+    }
     parts_->sleeper->after(kFinalPause, [weak, done = std::move(done)]() mutable {
         if (weak) weak->finishShutdown(std::move(done));
     });

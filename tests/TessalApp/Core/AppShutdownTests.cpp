@@ -25,13 +25,15 @@ protected:
         int poll = 0;
         while (!finished) {
             executor->runUntilIdle();
-            if (eachPoll && !sleeper->pending.empty() && sleeper->delays.back() == milliseconds(100)) eachPoll(poll++);
+            if (eachPoll && !sleeper->pending.empty() && sleeper->delays.back() == milliseconds(10)) eachPoll(poll++);
             ASSERT_TRUE(sleeper->fireNext()) << "the shut-down stalled";
         }
     }
-    std::vector<milliseconds> expectedWaits(int polls) const {
-        std::vector<milliseconds> waits(polls, milliseconds(100));
-        waits.push_back(milliseconds(1200));
+    // A poll every 10 ms while a run is still going, then the turn of the event loop that
+    // handles what the runs left queued, or the final pause when one never ended.
+    std::vector<milliseconds> expectedWaits(int polls, bool settled) const {
+        std::vector<milliseconds> waits(polls, milliseconds(10));
+        waits.push_back(settled ? milliseconds(0) : milliseconds(1200));
         return waits;
     }
 
@@ -55,7 +57,8 @@ TEST_F(AppShutdown, StopsEveryServiceInOrderAndSavesTheHistoryLast) {
     EXPECT_TRUE(model->startup()->stopped());
 }
 
-// The bounded wait: at least one poll, at most twenty, then always the final pause.
+// The wait lasts while a run is still going and no longer: none when all have ended, a
+// poll every 10 ms for at most 2 s, and the final pause only for a run that never ended.
 TEST_F(AppShutdown, WaitsForTheRunsWithinItsBounds) {
     struct Case {
         const char* name;
@@ -63,7 +66,7 @@ TEST_F(AppShutdown, WaitsForTheRunsWithinItsBounds) {
         int expectedPolls;
     };
     for (const Case c :
-         {Case{"already done", 0, 1}, Case{"done after seven polls", 7, 7}, Case{"never done", -1, 20}}) {
+         {Case{"already done", 0, 0}, Case{"done after seven polls", 7, 7}, Case{"never done", -1, 200}}) {
         SCOPED_TRACE(c.name);
         trace->clear();
         finished = false;
@@ -76,7 +79,7 @@ TEST_F(AppShutdown, WaitsForTheRunsWithinItsBounds) {
         runToEnd([&](int poll) {
             if (poll + 1 == c.doneAfterPolls) transfer.markDone();
         });
-        EXPECT_EQ(sleeper->delays, expectedWaits(c.expectedPolls));
+        EXPECT_EQ(sleeper->delays, expectedWaits(c.expectedPolls, c.doneAfterPolls >= 0));
         EXPECT_EQ(model->shutdownTasksSettled(), c.doneAfterPolls >= 0);
         EXPECT_EQ(trace->back(), "notifications.commitResponses") << "the history is still saved last";
     }
