@@ -3,7 +3,8 @@
 // saved history, and the workspace's own Loader builds the transcript over the real
 // messages model and its Markdown rows, as a click in the sidebar does. Reports the time
 // the selection held the main thread, the time from the selection to the first frame with
-// the bottom in view and to the last frame that still changed the view (budget: 200 ms),
+// the bottom in view and to the last frame that still changed the view (budget: 200 ms), the
+// frames drawn before the bottom was in view (none: the chat never shows its top first),
 // the transcript's rows built on the way and those alive once settled, how often the view
 // moved by more than ten screens on the way (once, to the end, is the least), and the process's
 // resident memory before and after (budget: 120 MB with one open chat). `small` as the
@@ -191,6 +192,7 @@ int main(int argc, char* argv[]) {
     const double memoryBefore = residentMiB();
     qint64 atEnd = -1;
     qint64 lastFrame = -1;
+    int framesBeforeEnd = 0;
     QObject::connect(&view.window, &QQuickWindow::frameSwapped, &view.window, [&] {
         if (!clock.isValid()) return;
         const qint64 now = clock.elapsed();
@@ -198,6 +200,8 @@ int main(int argc, char* argv[]) {
         if (!transcript) return;
         if (atEnd < 0 && transcript->property("atYEnd").toBool() && transcript->property("count").toInt() > 1000)
             atEnd = now;
+        else if (atEnd < 0)
+            ++framesBeforeEnd;
         if (counter.pending) lastFrame = now;
         counter.pending = false;
     });
@@ -227,6 +231,7 @@ int main(int argc, char* argv[]) {
         "first frame with the bottom in view %lld ms after the selection, last frame that changed the view %lld "
         "ms (budget 200 ms)\n",
         static_cast<long long>(atEnd), static_cast<long long>(lastFrame));
+    std::printf("frames drawn with the transcript not yet at its end: %d\n", framesBeforeEnd);
     std::printf("rows built %d, alive once settled %d; the view moved by more than ten screens %d times\n",
                 counter.built - builtBefore, alive, counter.jumps);
     std::printf("resident memory %.1f MiB before, %.1f MiB after (budget 120 MB)\n", memoryBefore, memoryAfter);
