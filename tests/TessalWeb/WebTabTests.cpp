@@ -7,6 +7,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QUdpSocket>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include <string_view>
 
 #include "Platform/Subprocess.h"
+#include "Tessal/Browser/TessalWebEngineDatagrams.h"
 #include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "Tessal/Web/TessalWebTabProfile.h"
@@ -30,6 +32,7 @@ namespace tessal::test {
 namespace {
 
 constexpr int pageTimeout = 30000;
+const std::string refusedWords = "This page cannot open addresses on this computer or its local network.";
 
 TEST(WebTabInterceptor, BlocksThisMachineAndPrivateNetworksForPublicPages) {
     struct Case {
@@ -106,11 +109,13 @@ TEST(WebTabInterceptor, GrantsANameOnlyToPagesTheUserOpened) {
                                                          QUrl(QString::fromUtf8(row.initiator)), &grants, row.source),
                   row.blocked)
             << row.target << " from " << row.initiator;
-        // The proxy's answer when the name is found on this machine or its network.
+        // The proxy's answer when the name is found on this machine or its network: a
+        // refused request keeps it from a connection the engine opened for it already.
         const std::string host = target.host().toStdString();
         EXPECT_EQ(!grants.admitsPublicRequest(host), row.granted) << row.target;
+        const int port = target.port(target.scheme() == QLatin1String("https") ? 443 : 80);
         if (host.ends_with(".lan") && row.granted)
-            EXPECT_TRUE(grants.admitsConnection(host, target.port(80), true)) << row.target;
+            EXPECT_EQ(grants.admitsConnection(host, port, true), !row.blocked) << row.target;
     }
     EXPECT_TRUE(grants.isLocalSite("router.lan"));
     EXPECT_FALSE(grants.isLocalSite("news.example"));
@@ -352,6 +357,10 @@ TEST_F(WebTab, ARedirectOfAPublicSiteCannotSendTheTabToThisMachine) {
         auto& model = open(siteURL("/redir"));
         EXPECT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout)) << to;
         EXPECT_NE(model.displayTitle(), "Local site") << to;
+        // Refused in words, by name as by literal, and with no Retry that could not help.
+        EXPECT_EQ(model.errorMessage().value_or(""), refusedWords) << to;
+        EXPECT_FALSE(model.canRetry()) << to;
+        EXPECT_FALSE(findNamed(tab, QStringLiteral("browserRetry"))->property("visible").toBool()) << to;
     };
     // What the user typed is public: its redirect hop is that site's, by name or literal.
     redirectTo("http://local.example.test:" + port + "/x");
@@ -370,6 +379,13 @@ TEST_F(WebTab, ARedirectOfAPublicSiteCannotSendTheTabToThisMachine) {
 TEST_F(WebTab, ATabAPublicPageOpensCannotReachThisMachine) {
     LocalSite local;
     const std::string target = "http://" + std::string(localSiteAddress) + ":" + local.port() + "/";
+    // A tab a public page opens by name is refused in the same words as one by literal.
+    const std::string byName = "http://local.example.test:" + local.port() + "/";
+    auto& named = open(byName, siteURL("/lure"));
+    ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
+    EXPECT_EQ(named.errorMessage().value_or(""), refusedWords);
+    EXPECT_FALSE(named.canRetry());
+    EXPECT_EQ(local.connections(), 0);
     // One link covers the page, so a click anywhere is on it.
     serve("/lure", {html("Lure", "<a target=_blank href='" + target +
                                      "' style='position:fixed;left:0;top:0;width:100%;height:100%;"
@@ -387,6 +403,8 @@ TEST_F(WebTab, ATabAPublicPageOpensCannotReachThisMachine) {
     ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
     EXPECT_NE(browser->displayTitle(), "Local site");
     EXPECT_EQ(local.connections(), 0);
+    EXPECT_EQ(browser->errorMessage().value_or(""), refusedWords);
+    EXPECT_FALSE(browser->canRetry());
     // Typed by the user, the same address loads.
     auto& typed = open(target);
     ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
@@ -432,6 +450,110 @@ TEST_F(WebTab, APublicPageOpensNoConnectionToASiteTheUserOpenedOrItsOtherPorts) 
     auto& again = open("http://" + name + ":" + opened.port() + "/again");
     ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
     EXPECT_EQ(again.displayTitle(), "Local site");
+}
+
+TEST_F(WebTab, APublicPagesRedirectToASiteTheUserOpenedOpensNoConnection) {
+    // No icon to fetch after the load: every later connection is the public page's.
+    LocalSite local(localSiteAddress,
+                    "<!doctype html><title>Local site</title><link rel=icon href='data:,'><p>Router</p>");
+    const std::string port = local.port();
+    for (const std::string& host : {std::string("local.example.test"), std::string(localSiteAddress)}) {
+        auto& model = open("http://" + host + ":" + port + "/");
+        ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout)) << host;
+        ASSERT_EQ(model.displayTitle(), "Local site") << host;
+    }
+    const int opened = local.connections();
+    // The engine follows a redirect before the request check sees the hop: every kind of
+    // subresource, to the site's own scheme or another, by name and by literal. A frame's
+    // refused hop never ends its load, so the frames' hops are awaited at the site.
+    std::string probes;
+    std::vector<std::string> framed;
+    int hop = 0;
+    for (const std::string& host : {std::string("local.example.test"), std::string(localSiteAddress)})
+        for (const char* scheme : {"http", "https"}) {
+            const std::string to = std::string(scheme) + "://" + host + ":" + port + "/x";
+            for (const std::string kind : {"request", "image", "frame", "script"}) {
+                // A frame over http is mixed content, refused before any request.
+                if (kind == "frame" && std::string_view(scheme) == "http") continue;
+                const std::string path = "/hop" + std::to_string(++hop);
+                serve(path, {"", "text/plain", {{"Location", to}}, 302});
+                if (kind == "frame") framed.push_back(path);
+                probes += kind + "('" + path + "'),";
+            }
+        }
+    serve("/ping", {"pong", "text/plain"});
+    serve("/hops", {html("Hops",
+                         "<script>"
+                         "const request = (url) => fetch(url, {mode: 'no-cors'}).catch(() => 0);"
+                         "const wait = (element, url) => new Promise((done) => {"
+                         "  element.onload = element.onerror = () => done(0); element.src = url;"
+                         "  document.body.appendChild(element); });"
+                         "const image = (url) => wait(new Image(), url);"
+                         "const frame = (url) => { wait(document.createElement('iframe'), url); };"
+                         "const script = (url) => wait(document.createElement('script'), url);"
+                         "addEventListener('load', () => Promise.all([" +
+                             probes +
+                             "]).then(() => fetch('/ping')).then(() => { document.title = 'probed' }));"
+                             "</script>")});
+    auto& model = open(siteURL("/hops"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            return model.displayTitle() == "probed" &&
+                   std::all_of(framed.begin(), framed.end(), [&](const auto& path) { return requestsFor(path) > 0; });
+        },
+        pageTimeout))
+        << model.displayTitle();
+    processEventsUntil([&] { return local.connections() > opened; }, 500);
+    EXPECT_EQ(local.connections(), opened);
+    EXPECT_EQ(local.requestsFor("/x"), 0);
+    // The user's site still loads, by name and by literal.
+    for (const std::string& host : {std::string("local.example.test"), std::string(localSiteAddress)}) {
+        auto& again = open("http://" + host + ":" + port + "/again");
+        ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout)) << host;
+        EXPECT_EQ(again.displayTitle(), "Local site") << host;
+    }
+}
+
+// What a page's script sees of peer connections (WebRTC) in its own frame and in a blank
+// frame it made, with a STUN and a TURN server on a loopback UDP port and a TURN server on
+// a loopback TCP port.
+std::string peerConnectionProbe(int port, int tcpPort, const std::string& report) {
+    const std::string server = "127.0.0.1:" + std::to_string(port);
+    return "<script>"
+           "const servers = [{urls: 'stun:" +
+           server + "'}, {urls: ['turn:" + server + "?transport=udp', 'turn:127.0.0.1:" + std::to_string(tcpPort) +
+           "?transport=tcp'], username: 'u', credential: 'c'}];"
+           "const offer = async (w) => { const Made = w.RTCPeerConnection || w.webkitRTCPeerConnection;"
+           "  if (!Made) return 'none';"
+           "  const connection = new Made({iceServers: servers}); connection.createDataChannel('d');"
+           "  await connection.setLocalDescription(await connection.createOffer()); return 'offered'; };"
+           "addEventListener('load', async () => { const frame = document.createElement('iframe');"
+           "  document.body.appendChild(frame); const seen = [];"
+           "  for (const w of [window, frame.contentWindow]) seen.push(await offer(w).catch((e) => e.name));"
+           "  try { new RTCPeerConnection(); seen.push('made'); } catch (e) { seen.push(e.name); }"
+           "  " +
+           report + "(seen.join(' ')); });</script>";
+}
+
+TEST_F(WebTab, APublicPageHasNoPeerConnectionsAndSendsNoDatagram) {
+    QUdpSocket stun;
+    ASSERT_TRUE(stun.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    LocalSite turn("127.0.0.1");
+    serve("/peer", {html("Peer", peerConnectionProbe(stun.localPort(), std::stoi(turn.port()),
+                                                     "((text) => { document.title = text })"))});
+    auto& model = open(siteURL("/peer"));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return model.displayTitle().ends_with("Error") || model.displayTitle().ends_with("made"); }, pageTimeout))
+        << model.displayTitle();
+    // As a browser without WebRTC: no interface, and the standard error for one that asks.
+    const std::string seen = model.displayTitle();
+    EXPECT_TRUE(seen.starts_with("none ") && seen.ends_with(" ReferenceError")) << seen;
+    // A blank frame the page made before the engine's scripts reached it may still have
+    // one (the engine runs no profile script there); its sockets are refused.
+    if (seen == "none offered ReferenceError") EXPECT_GT(web_engine_datagrams::refusedSockets(), 0);
+    processEventsUntil([&] { return stun.hasPendingDatagrams() || turn.connections() > 0; }, 300);
+    EXPECT_FALSE(stun.hasPendingDatagrams()) << "a public page sent UDP to this machine";
+    EXPECT_EQ(turn.connections(), 0);
 }
 
 TEST_F(WebTab, TheUsersLocalSiteStillRedirectsWithinItsHostAndReloadsItsOwnAddresses) {
@@ -512,6 +634,8 @@ TEST_F(WebTab, AnUnknownHostFailsAndRetryLoadsAgain) {
     EXPECT_EQ(message->property("text").toString().toStdString(), *model.errorMessage());
     QObject* retry = findNamed(tab, QStringLiteral("browserRetry"));
     EXPECT_EQ(accessibleText(retry, QAccessible::Name), QStringLiteral("Retry"));
+    EXPECT_TRUE(model.canRetry());
+    EXPECT_TRUE(retry->property("visible").toBool());
     QMetaObject::invokeMethod(retry, "clicked");
     EXPECT_FALSE(panel->property("visible").toBool());
     EXPECT_TRUE(findNamed(tab, QStringLiteral("browserLoadingBadge"))->property("visible").toBool());

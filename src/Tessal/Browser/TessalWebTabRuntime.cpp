@@ -13,6 +13,7 @@
 #include "Platform/OpenFiles.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
+#include "Tessal/Browser/TessalWebEngineDatagrams.h"
 #include "TessalApp/Browser/TessalWebTabProxy.h"
 
 namespace tessal {
@@ -35,16 +36,15 @@ std::unique_ptr<TessalWebTabProxy>& tabProxy() {
 constexpr const char* kPreconnectFeatures = "NavigationRequestPreconnect,EarlyHintsPreloadForNavigation";
 
 // The caller's flags without any proxy of theirs, then the tabs' proxy for every
-// connection, loopback ones too (the engine would go to those directly), WebRTC kept
-// off any path the proxy does not see, and the preconnections above off (beside any
-// features the caller turned off: the engine reads the last such flag alone).
+// connection, loopback ones too (the engine would go to those directly), and the
+// preconnections above off (beside any features the caller turned off: the engine reads
+// the last such flag alone). The engine honours no WebRTC address flag; the tab profile's
+// script takes peer connections from the pages instead.
 std::string flagsWithProxy(const std::string& caller, int port) {
     std::string flags;
     std::string disabled = kPreconnectFeatures;
     for (const auto& word : text::split(caller, " ")) {
-        if (word.empty() || word.starts_with("--proxy-") || word.starts_with("--no-proxy-server") ||
-            word.starts_with("--webrtc-ip-handling-policy") || word.starts_with("--force-webrtc-ip-handling-policy"))
-            continue;
+        if (word.empty() || word.starts_with("--proxy-") || word.starts_with("--no-proxy-server")) continue;
         if (word.starts_with("--disable-features=")) {
             disabled += "," + word.substr(std::string_view("--disable-features=").size());
             continue;
@@ -52,9 +52,7 @@ std::string flagsWithProxy(const std::string& caller, int port) {
         flags += word + " ";
     }
     return flags + "--proxy-server=socks5://127.0.0.1:" + std::to_string(port) +
-           " --proxy-bypass-list=<-loopback> --webrtc-ip-handling-policy=disable_non_proxied_udp"
-           " --force-webrtc-ip-handling-policy --disable-features=" +
-           disabled;
+           " --proxy-bypass-list=<-loopback> --disable-features=" + disabled;
 }
 
 }  // namespace
@@ -120,6 +118,8 @@ TessalWebTabRuntime::TessalWebTabRuntime() { currentRuntime = this; }
 TessalWebTabRuntime::~TessalWebTabRuntime() {
     if (currentRuntime == this) currentRuntime = nullptr;
     if (!profile_) return;
+    if (const int refused = web_engine_datagrams::refusedSockets())
+        log::info("Web tabs", "Datagram sockets refused to the web engine: " + std::to_string(refused));
     // The profile goes before the interceptor it uses, its child.
     delete profile_;
     profile_ = nullptr;

@@ -6,6 +6,7 @@
 #include "Tessal/Billing/TessalBillingWebProfile.h"
 #include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Web/TessalBillingRequestInterceptor.h"
+#include "Tessal/Web/TessalWebTabProfile.h"
 
 namespace tessal {
 
@@ -24,6 +25,7 @@ QObject* TessalWebProfiles::billing(QObject* billingWeb) const {
     profile->setHttpCacheType(QQuickWebEngineProfile::DiskHttpCache);
     // The profile's child, so that it outlives the profile's own end.
     profile->setUrlRequestInterceptor(new TessalBillingRequestInterceptor(TessalWebTabRuntime::grants(), profile));
+    web_tab_profile::removePeerConnections(profile);
     owner->adoptProfile(profile, [profile] {
         profile->cookieStore()->deleteAllCookies();
         profile->clearHttpCache();

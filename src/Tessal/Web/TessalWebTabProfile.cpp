@@ -1,7 +1,11 @@
 #include "Tessal/Web/TessalWebTabProfile.h"
 
+#include <QVariant>
+#include <QWebEngineScript>
+
 #include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Web/TessalWebTabRequestInterceptor.h"
+#include "TessalApp/Browser/TessalPagePeerConnections.h"
 
 namespace tessal::web_tab_profile {
 
@@ -18,8 +22,22 @@ QQuickWebEngineProfile* of(TessalWebTabRuntime* runtime) {
     profile->setCachePath(path + QStringLiteral("/Cache"));
     // The profile's child, so that it outlives the profile's own end.
     profile->setUrlRequestInterceptor(new TessalWebTabRequestInterceptor(TessalWebTabRuntime::grants(), profile));
+    removePeerConnections(profile);
     runtime->adoptProfile(profile);
     return profile;
+}
+
+bool removePeerConnections(QQuickWebEngineProfile* profile) {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("tessal-page-peer-connections"));
+    script.setSourceCode(QString::fromLatin1(page_peer_connections::removalScript));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    // The page's own world: the one its scripts see.
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    // The collection's type is private to the engine; its insert is reached by name.
+    auto* scripts = profile->property("userScripts").value<QObject*>();
+    return scripts && QMetaObject::invokeMethod(scripts, "insert", Q_ARG(QWebEngineScript, script));
 }
 
 TessalWebTabRequestInterceptor* interceptorOf(QQuickWebEngineProfile* profile) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The one persistent website-tab profile, made in the web module on the first tab: named
-// "WebTabs", on disk in the runtime's private folder, with the tab request interceptor.
+// "WebTabs", on disk in the runtime's private folder, with the tab request interceptor and
+// no peer connections for its pages.
 // TessalWebTabRuntime owns it; code outside the web module sees it only as a QObject.
 
 #include <QQuickWebEngineProfile>
@@ -18,6 +19,10 @@ namespace web_tab_profile {
 QQuickWebEngineProfile* of(TessalWebTabRuntime* runtime);
 // The request check of a profile of() made, to tell it which loads are the user's own.
 TessalWebTabRequestInterceptor* interceptorOf(QQuickWebEngineProfile* profile);
+// Gives `profile` the script that takes peer connections (WebRTC) from every page and
+// frame before the page's own scripts run (TessalApp/Browser/TessalPagePeerConnections.h);
+// false when the engine took no script.
+bool removePeerConnections(QQuickWebEngineProfile* profile);
 
 }  // namespace web_tab_profile
 }  // namespace tessal

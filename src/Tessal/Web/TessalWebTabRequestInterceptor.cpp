@@ -84,6 +84,14 @@ Verdict judgeLoad(const std::optional<TessalWebTabRequestInterceptor::Navigation
     return verdict;
 }
 
+// Carries a verdict on `target` over to the proxy: a grant, or a refusal that keeps the
+// proxy from a connection the engine may have opened for it already (a redirect hop).
+void settle(Verdict verdict, const QUrl& target, TessalWebTabGrants* grants) {
+    if (!grants) return;
+    if (verdict == Verdict::granted) grants->grant(hostOf(target), portOf(target));
+    if (verdict == Verdict::blocked) grants->refuse(hostOf(target), portOf(target));
+}
+
 }  // namespace
 
 TessalWebTabRequestInterceptor::TessalWebTabRequestInterceptor(std::shared_ptr<TessalWebTabGrants> grants,
@@ -105,14 +113,14 @@ bool TessalWebTabRequestInterceptor::isLocal(const QUrl& url) {
 bool TessalWebTabRequestInterceptor::blocks(const QUrl& target, const QUrl& firstParty, const QUrl& initiator,
                                             TessalWebTabGrants* grants, Source source) {
     const Verdict verdict = judge(target, firstParty, initiator, grants, source);
-    if (verdict == Verdict::granted) grants->grant(hostOf(target), portOf(target));
+    settle(verdict, target, grants);
     return verdict == Verdict::blocked;
 }
 
 bool TessalWebTabRequestInterceptor::admits(const Navigation& navigation) {
     const Verdict verdict = judgeLoad(navigation, navigation.url, QUrl(), grants_.get());
-    if (verdict == Verdict::granted && navigation.source == Source::redirect)
-        grants_->grant(hostOf(navigation.url), portOf(navigation.url));
+    if (verdict != Verdict::granted || navigation.source == Source::redirect)
+        settle(verdict, navigation.url, grants_.get());
     return verdict != Verdict::blocked;
 }
 
@@ -146,7 +154,7 @@ void TessalWebTabRequestInterceptor::interceptRequest(QWebEngineUrlRequestInfo& 
     // A main frame's first party is the target itself; what it is judged by is who started
     // it: the user, the page before it, or, when the engine names one, the page that did.
     const Verdict verdict = judgeLoad(take(target), target, info.initiator(), grants_.get());
-    if (verdict == Verdict::granted) grants_->grant(hostOf(target), portOf(target));
+    settle(verdict, target, grants_.get());
     if (verdict == Verdict::blocked) info.block(true);
 }
 

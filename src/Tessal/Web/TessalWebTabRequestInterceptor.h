@@ -63,7 +63,8 @@ public:
 
     // Whether a request for `target` is blocked for a page at `firstParty` started by
     // `initiator` (either may be empty); a request that is not blocked and that no public
-    // page is behind grants its host and port.
+    // page is behind grants its host and port, and a blocked one closes them to the proxy
+    // (TessalWebTabGrants::refuse).
     static bool blocks(const QUrl& target, const QUrl& firstParty, const QUrl& initiator,
                        TessalWebTabGrants* grants = nullptr, Source source = Source::page);
     // Whether `url` names this machine or a private network: localhost, *.localhost, or an

@@ -6,10 +6,12 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
 #include <QWebEngineNewWindowRequest>
+#include <algorithm>
 
 #include "Tessal/Browser/TessalWebTabRuntime.h"
 #include "Tessal/Web/TessalWebTabProfile.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Browser/TessalWebTabGrants.h"
 #include "TessalApp/Browser/TessalWorkspaceAddress.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserLoadFailure.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserPolicy.h"
@@ -19,6 +21,8 @@ namespace {
 
 // The engine's code for a navigation that was aborted (net::ERR_ABORTED).
 constexpr int abortedError = -3;
+// The engine's name for a load the request check refused.
+constexpr const char* blockedError = "net::ERR_BLOCKED_BY_CLIENT";
 // How long a stopped navigation waits for the download that stopped it (milliseconds).
 constexpr int downloadGrace = 500;
 
@@ -180,8 +184,18 @@ void TessalWorkspaceWebCoordinator::endNavigation() {
     ++serial_;
 }
 
-void TessalWorkspaceWebCoordinator::reportFailure(TessalShownText message) {
-    if (browser_ && activeID_) browser_->failed(*activeID_, std::move(message));
+void TessalWorkspaceWebCoordinator::reportFailure(TessalShownText message, bool retryable) {
+    if (browser_ && activeID_) browser_->failed(*activeID_, std::move(message), retryable);
+}
+
+bool TessalWorkspaceWebCoordinator::refusedByProxy(const QUrl& url) const {
+    const auto grants = TessalWebTabRuntime::grants();
+    if (!grants) return false;
+    QList<QUrl> urls{url};
+    if (navigation_) urls += navigation_->urls;
+    return std::any_of(urls.begin(), urls.end(), [&](const QUrl& each) {
+        return grants->wasRefusedHere(each.host(QUrl::FullyEncoded).toStdString());
+    });
 }
 
 void TessalWorkspaceWebCoordinator::navigationRequested(QObject* object) {
@@ -239,7 +253,7 @@ void TessalWorkspaceWebCoordinator::navigationRequested(QObject* object) {
         // Its reload is refused alike.
         if (load) loads_.insert(url, *load);
         if (!redirect) follow(own ? own->id : browser_->beginPageNavigation(), url);
-        reportFailure(browser_load_failure::message("net::ERR_BLOCKED_BY_CLIENT"));
+        reportFailure(browser_load_failure::message(blockedError), false);
         endNavigation();
         return;
     }
@@ -295,17 +309,23 @@ void TessalWorkspaceWebCoordinator::loadingChanged(int status, const QUrl& url, 
             // change signal.
             QTimer::singleShot(0, this, &TessalWorkspaceWebCoordinator::observedChange);
             return;
-        case QWebEngineLoadingInfo::LoadFailedStatus:
+        case QWebEngineLoadingInfo::LoadFailedStatus: {
             if (!navigation_->started) return;
+            // A name the proxy found on this computer or its network and refused is as
+            // refused as a literal address the request check blocked.
+            std::string engineError = errorString.toStdString();
+            if (refusedByProxy(url)) engineError = blockedError;
             endNavigation();
             if (errorCode == abortedError) {
                 browser_->cancelled(id);
                 return;
             }
-            browser_->failed(id, TessalShownText::made([engineError = errorString.toStdString()] {
-                                 return browser_load_failure::message(engineError);
-                             }));
+            const bool refused = engineError == blockedError;
+            browser_->failed(
+                id, TessalShownText::made([engineError] { return browser_load_failure::message(engineError); }),
+                !refused);
             return;
+        }
         case QWebEngineLoadingInfo::LoadStoppedStatus: {
             if (!navigation_->started) return;
             // A download arrives a few turns after the stop it caused; it wins when it comes

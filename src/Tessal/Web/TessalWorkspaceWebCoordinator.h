@@ -85,7 +85,10 @@ private:
     TessalWorkspaceBrowserSnapshot snapshot() const;
     void follow(const Uuid& id, const QUrl& url);
     void endNavigation();
-    void reportFailure(TessalShownText message);
+    void reportFailure(TessalShownText message, bool retryable = true);
+    // Whether the tabs' proxy refused `url`'s host, or one of the navigation's hops, on an
+    // address of this computer or its network.
+    bool refusedByProxy(const QUrl& url) const;
     void settleStop(quint64 serial);
     void connectView();
     void disconnectView();

@@ -25,6 +25,19 @@ void TessalWebTabGrants::grant(const std::string& host, int port) {
     // A name found public stays so until the proxy finds it elsewhere; the port is kept
     // for when it does.
     if (found->second.ports.size() < kPortLimit) found->second.ports.insert(port);
+    found->second.refused.erase(port);
+}
+
+void TessalWebTabGrants::refuse(const std::string& host, int port) {
+    std::lock_guard lock(mutex_);
+    const auto found = hosts_.find(key(host));
+    // A port not granted has no local address the proxy would connect to.
+    if (found != hosts_.end() && found->second.ports.contains(port)) found->second.refused.insert(port);
+}
+
+bool TessalWebTabGrants::wasRefusedHere(const std::string& host) const {
+    std::lock_guard lock(mutex_);
+    return refusedHere_.contains(key(host));
 }
 
 bool TessalWebTabGrants::admitsPublicRequest(const std::string& host) const {
@@ -44,22 +57,30 @@ bool TessalWebTabGrants::admitsConnection(const std::string& host, int port, boo
     std::lock_guard lock(mutex_);
     const auto found = hosts_.find(name);
     if (!local) {
+        refusedHere_.erase(name);
         if (found != hosts_.end())
             found->second.state = State::foundPublic;
         else if (hosts_.size() < kLimit)
-            hosts_.emplace(name, Host{State::foundPublic, {}});
+            hosts_.emplace(name, Host{State::foundPublic, {}, {}});
         return true;
     }
-    if (found == hosts_.end()) return false;
+    const auto refused = [&] {
+        if (refusedHere_.size() >= kRefusedLimit) refusedHere_.clear();
+        refusedHere_.insert(name);
+        return false;
+    };
+    if (found == hosts_.end()) return refused();
     // A name found public before may be in a public page's hands by now: it is refused
     // here and forgotten, so that only a page the user opened grants it again.
     if (found->second.state == State::foundPublic) {
         hosts_.erase(found);
-        return false;
+        return refused();
     }
-    // Another port of a site the user opened is not theirs to scan.
-    if (!found->second.ports.contains(port)) return false;
+    // Another port of a site the user opened is not theirs to scan, and a port a public
+    // page was just refused is that page's connection.
+    if (!found->second.ports.contains(port) || found->second.refused.contains(port)) return refused();
     found->second.state = State::local;
+    refusedHere_.erase(name);
     return true;
 }
 

@@ -165,13 +165,14 @@ void TessalWorkspaceBrowserModel::cancelled(const Uuid& id) {
     publish();
 }
 
-void TessalWorkspaceBrowserModel::failed(const Uuid& id, TessalShownText message) {
+void TessalWorkspaceBrowserModel::failed(const Uuid& id, TessalShownText message, bool retryable) {
     if (id != generationID_ ||
         (phase_ != TessalWorkspaceBrowserPhase::loading && phase_ != TessalWorkspaceBrowserPhase::ready))
         return;
     phase_ = TessalWorkspaceBrowserPhase::failed;
     isLoading_ = false;
     errorMessage_ = std::move(message);
+    retryable_ = retryable;
     publish();
 }
 

@@ -59,6 +59,8 @@ class TessalWorkspaceBrowserModel : public QObject {
     Q_PROPERTY(QString displayTitle READ displayTitleText NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY changed)
+    // Whether the failure is one another try may mend (not a refusal), for the Retry button.
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY changed)
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY changed)
     Q_PROPERTY(bool isReaderDriven READ isReaderDriven NOTIFY changed)
@@ -78,6 +80,7 @@ public:
     std::optional<std::string> errorMessage() const {
         return errorMessage_ ? std::optional(errorMessage_->text()) : std::nullopt;
     }
+    bool canRetry() const { return errorMessage_ && retryable_; }
     bool canGoBack() const { return canGoBack_; }
     bool canGoForward() const { return canGoForward_; }
     const std::shared_ptr<TessalRenderedPageReader>& renderedReader() const { return renderedReader_; }
@@ -105,8 +108,9 @@ public:
     void updated(const Uuid& id, const TessalWorkspaceBrowserSnapshot& snapshot);
     void finished(const Uuid& id, const TessalWorkspaceBrowserSnapshot& snapshot);
     void cancelled(const Uuid& id);
-    // `message` is made when shown, so that it follows the interface language.
-    void failed(const Uuid& id, TessalShownText message);
+    // `message` is made when shown, so that it follows the interface language; a failure
+    // that is not `retryable` (a refused address) offers no Retry.
+    void failed(const Uuid& id, TessalShownText message, bool retryable = true);
     // After a change of the interface language: the failure sentence is read again.
     void languageChanged() {
         if (errorMessage_) emit changed();
@@ -145,6 +149,7 @@ private:
     std::string displayTitle_;
     bool isLoading_ = false;
     std::optional<TessalShownText> errorMessage_;
+    bool retryable_ = true;
     bool canGoBack_ = false;
     bool canGoForward_ = false;
     std::shared_ptr<TessalRenderedPageReader> renderedReader_;

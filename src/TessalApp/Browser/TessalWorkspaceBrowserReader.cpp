@@ -14,6 +14,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalDevToolsPipe.h"
+#include "TessalApp/Browser/TessalPagePeerConnections.h"
 #include "TessalApp/Browser/TessalReaderProxy.h"
 #include "TessalApp/Browser/TessalVisiblePage.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserLoadFailure.h"
@@ -171,9 +172,7 @@ void ReadRun::startBrowser() {
                                           "--disable-gpu",
                                           "--mute-audio",
                                           "--block-new-web-contents",
-                                          "--deny-permission-prompts",
-                                          "--webrtc-ip-handling-policy=disable_non_proxied_udp",
-                                          "--force-webrtc-ip-handling-policy"};
+                                          "--deny-permission-prompts"};
     // The browser's own sandbox stays on; as root it cannot run, and only a test may
     // turn it off.
     if (::geteuid() == 0) {
@@ -220,6 +219,8 @@ void ReadRun::attach() {
     call("Target.setDiscoverTargets", {{"discover", true}}, false);
     call("Browser.setDownloadBehavior", {{"behavior", "deny"}}, false);
     call("Page.enable", Json::object());
+    // Before any document of the page's own: its UDP would pass no proxy.
+    call("Page.addScriptToEvaluateOnNewDocument", {{"source", page_peer_connections::removalScript}});
     call("Fetch.enable", {{"patterns", Json::array({{{"urlPattern", "*"}, {"requestStage", "Request"}},
                                                     {{"urlPattern", "*"}, {"requestStage", "Response"}}})},
                           {"handleAuthRequests", true}});

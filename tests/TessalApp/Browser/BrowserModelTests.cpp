@@ -70,8 +70,13 @@ TEST(WorkspaceBrowserModel, AnHttpsPageIsSecureUntilItFailsAndItsAddressIsShownD
     model.finished(model.generationID(), {});
     EXPECT_TRUE(model.isSecure());
     model.reload();
+    EXPECT_FALSE(model.canRetry()) << "nothing failed";
     model.failed(model.generationID(), "The website could not be reached.");
     EXPECT_FALSE(model.isSecure()) << "a failed page keeps no lock";
+    EXPECT_TRUE(model.canRetry());
+    model.reload();
+    model.failed(model.generationID(), "This page cannot open addresses on this computer or its local network.", false);
+    EXPECT_FALSE(model.canRetry()) << "a refusal stays one";
     model.reload();
     EXPECT_TRUE(model.isSecure()) << "tried again";
     model.navigate("http://site.test/");

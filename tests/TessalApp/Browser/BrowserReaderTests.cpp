@@ -95,6 +95,31 @@ private:
     int port_ = 0;
 };
 
+// A loopback UDP port that tells whether a datagram reached it.
+class DatagramListener {
+public:
+    DatagramListener() {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~DatagramListener() { ::close(fd_); }
+    int port() const { return port_; }
+    bool reached() const {
+        pollfd ready{fd_, POLLIN, 0};
+        return ::poll(&ready, 1, 0) > 0;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 class BrowserReader : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -157,7 +182,26 @@ protected:
                 "/probe', {method: 'POST', body: "
                 "'x', mode: 'no-cors'}).catch(() => {}); new Image().src = 'https://127.0.0.1:" +
                 std::to_string(listener.port()) + "/img';</script>");
-        else if (path == "/slow") {
+        else if (path == "/peer") {
+            // Peer connections with STUN and TURN servers on loopback, in the page and in a
+            // blank frame it makes; the page writes what it saw.
+            const std::string server = "127.0.0.1:" + std::to_string(datagrams.port());
+            html(
+                "<title>Peer</title><main id=m>waiting</main><script>"
+                "const servers = [{urls: 'stun:" +
+                server + "'}, {urls: 'turn:" + server +
+                "?transport=udp', username: 'u', credential: 'c'}];"
+                "const offer = async (w) => { const Made = w.RTCPeerConnection || w.webkitRTCPeerConnection;"
+                "  if (!Made) return 'none';"
+                "  const connection = new Made({iceServers: servers}); connection.createDataChannel('d');"
+                "  await connection.setLocalDescription(await connection.createOffer()); return 'offered'; };"
+                "(async () => { const frame = document.createElement('iframe'); document.body.appendChild(frame);"
+                "  const seen = [];"
+                "  for (const w of [window, frame.contentWindow]) seen.push(await offer(w).catch((e) => e.name));"
+                "  try { new RTCPeerConnection(); seen.push('made'); } catch (e) { seen.push(e.name); }"
+                "  document.getElementById('m').innerText = 'Peer connections: ' + seen.join(' '); })();"
+                "</script>");
+        } else if (path == "/slow") {
             for (int i = 0; i < 1200 && !released; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             html("<main>slow</main>");
         } else
@@ -188,6 +232,7 @@ protected:
 
     LoopbackHttpsServer site{{"site.test", "other.test"}};
     Listener listener;
+    DatagramListener datagrams;
     std::atomic<bool> released{false};
 };
 
@@ -202,6 +247,8 @@ TEST_F(BrowserReader, ReadsWhatAPersonSeesAndRefusesWhatIsNoDocument) {
         {"https://site.test/late", "Written by script", true},
         {"https://site.test/moved", "Redirected here", true},
         {"https://site.test/hostile", "Still readable", true},
+        // As a browser without WebRTC, in every frame: the standard error for a page that asks.
+        {"https://site.test/peer", "Peer connections: none none ReferenceError", true},
         {"https://site.test/missing", "Could not load this website: 404 not found", false},
         {"https://site.test/challenge", "This website requires human verification before it can be read.", false},
         {"https://site.test/paper.pdf", "This website did not return readable web text.", false},
@@ -225,6 +272,7 @@ TEST_F(BrowserReader, ReadsWhatAPersonSeesAndRefusesWhatIsNoDocument) {
         }
     }
     EXPECT_FALSE(listener.reached()) << "a read page's script reached a loopback service";
+    EXPECT_FALSE(datagrams.reached()) << "a read page sent UDP to this machine";
     for (const auto& request : site.requests()) {
         EXPECT_NE(request.path, "/posted") << "a form was posted";
         EXPECT_NE(request.path, "/popup") << "a new window opened";

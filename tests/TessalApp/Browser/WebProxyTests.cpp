@@ -103,6 +103,8 @@ TEST(WebTabProxy, ConnectsToThisMachineOrItsNetworkOnlyForAGrantedHost) {
         int publicConnections;
         int localConnections;
         bool toOtherPort = false;
+        // A public page's request for the host and port was refused just before.
+        bool refusedFirst = false;
     };
     const std::vector<Row> rows = {
         {"public.test", false, 0, 1, 0},
@@ -119,15 +121,26 @@ TEST(WebTabProxy, ConnectsToThisMachineOrItsNetworkOnlyForAGrantedHost) {
         {"router.test", false, 2, 1, 1, true},
         {kLocalAddress, true, 0, 1, 2},
         {kLocalAddress, false, 2, 1, 2, true},
+        // The engine may connect for a public page's redirect hop to the user's site before
+        // the request check refuses it: the refusal holds until the user's page asks again.
+        {"router.test", false, 0, 1, 3},
+        {"router.test", false, 2, 1, 3, false, true},
+        {"router.test", false, 2, 1, 3},
+        {kLocalAddress, false, 2, 1, 3, false, true},
+        {"router.test", true, 0, 1, 4},
+        {kLocalAddress, true, 0, 1, 5},
     };
     for (const auto& row : rows) {
         if (row.grantFirst) grants->grant(row.host, local.port());
+        if (row.refusedFirst) grants->refuse(row.host, local.port());
         const bool toLocal = std::string(row.host) != "public.test";
         const int port = row.toOtherPort ? otherPort.port() : toLocal ? local.port() : publicSite.port();
         EXPECT_EQ(socksConnect(proxy.port(), row.host, port), row.status) << row.host;
         EXPECT_EQ(publicSite.connections(), row.publicConnections) << row.host;
         EXPECT_EQ(local.connections(), row.localConnections) << row.host;
         EXPECT_EQ(otherPort.connections(), 0) << row.host;
+        // A refusal on this machine or its network is told apart from an unknown name.
+        EXPECT_EQ(grants->wasRefusedHere(row.host), row.status == 2) << row.host;
     }
     // Found there, the name is no longer a public page's to ask for.
     EXPECT_FALSE(grants->admitsPublicRequest("router.test"));

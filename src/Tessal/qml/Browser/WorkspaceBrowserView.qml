@@ -110,6 +110,8 @@ Rectangle {
             AccentButton {
                 objectName: "browserRetry"
                 anchors.horizontalCenter: parent.horizontalCenter
+                // A refused address stays refused.
+                visible: browserView.browser !== null && browserView.browser.canRetry
                 text: Texts.get("browserRetry", "Retry")
                 onClicked: browserView.browser.reload()
             }
