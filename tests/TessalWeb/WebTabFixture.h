@@ -18,7 +18,8 @@ LoopbackHttpsServer& webTabSite();
 // An address on the site, such as "https://site.example.test/page".
 std::string siteURL(const std::string& path);
 
-// The loopback address that local.example.test, a host of this machine, resolves to.
+// The loopback address that local.example.test, a host of this machine, resolves to, and
+// unopened.example.test, a name of it that no test opens as the user.
 extern const char* const localSiteAddress;
 
 }  // namespace tessal::test

@@ -363,6 +363,7 @@ TEST_F(WebTab, ARedirectOfAPublicSiteCannotSendTheTabToThisMachine) {
         EXPECT_FALSE(findNamed(tab, QStringLiteral("browserRetry"))->property("visible").toBool()) << to;
     };
     // What the user typed is public: its redirect hop is that site's, by name or literal.
+    redirectTo("http://unopened.example.test:" + port + "/x");
     redirectTo("http://local.example.test:" + port + "/x");
     redirectTo("http://" + std::string(localSiteAddress) + ":" + port + "/x");
     EXPECT_EQ(local.connections(), 0);
@@ -372,6 +373,7 @@ TEST_F(WebTab, ARedirectOfAPublicSiteCannotSendTheTabToThisMachine) {
     EXPECT_EQ(opened.displayTitle(), "Local site");
     EXPECT_EQ(local.requestsFor("/"), 1);
     redirectTo("http://local.example.test:" + port + "/x");
+    redirectTo("http://unopened.example.test:" + port + "/x");
     redirectTo("http://" + std::string(localSiteAddress) + ":" + port + "/x");
     EXPECT_EQ(local.requestsFor("/x"), 0);
 }
@@ -380,7 +382,7 @@ TEST_F(WebTab, ATabAPublicPageOpensCannotReachThisMachine) {
     LocalSite local;
     const std::string target = "http://" + std::string(localSiteAddress) + ":" + local.port() + "/";
     // A tab a public page opens by name is refused in the same words as one by literal.
-    const std::string byName = "http://local.example.test:" + local.port() + "/";
+    const std::string byName = "http://unopened.example.test:" + local.port() + "/";
     auto& named = open(byName, siteURL("/lure"));
     ASSERT_TRUE(processEventsUntil([&] { return settled(); }, pageTimeout));
     EXPECT_EQ(named.errorMessage().value_or(""), refusedWords);

@@ -80,11 +80,12 @@ int main(int argc, char** argv) {
     StoragePaths::overrideStorageRoot(home / "storage");
     if (geteuid() == 0) setenv("TESSAL_TEST_ALLOW_NO_SANDBOX", "1", 1);
     // The site's names are public; local.example.test is a host on this machine that is
-    // not; every other name resolves to nothing, so no test leaves the machine.
+    // not, and unopened.example.test another name of it; every other name resolves to
+    // nothing, so no test leaves the machine.
     const std::string siteAddress = server.address();
     TessalWebHostResolution resolution{
         [siteAddress](const std::string& host) -> std::vector<std::string> {
-            if (host == "local.example.test") return {localSiteAddress};
+            if (host == "local.example.test" || host == "unopened.example.test") return {localSiteAddress};
             if (host.ends_with(".example.test") && host != "missing.example.test") return {siteAddress};
             if (TessalWebHostValidator::isPublicAddress(host) || host.starts_with("127.")) return {host};
             throw TessalWebError(TessalWebError::Kind::unavailable);
