@@ -5,9 +5,10 @@ tab?" and "Save" keeps it in the library, where the tools page lists it; the too
 "Tools" opens the tools as a window of their own with "More tools…", which Escape closes;
 a website tab's page is on the accessibility bus.
 A public page opened in a website tab reaches nothing on this machine or its network
-through names that resolve there, nor through its redirect or a tab it opens, while a site
-the user opens there by name loads, and public pages then reach neither it nor its other
-ports; a search shows the search page's address in words, and a page out of reach says so in
+through names that resolve there, nor through its redirect or a tab it opens (each refused
+in words, with no Retry), nor with a peer connection's datagrams, while a site the user
+opens there by name loads, and public pages then reach neither it, through their redirected
+subresources, nor its other ports; a search shows the search page's address in words, and a page out of reach says so in
 words and keeps no lock."""
 
 import http.server
@@ -193,17 +194,82 @@ Promise.all(targets.flatMap((host) => [post('https://' + host + '/api'), post('h
     socket('wss://' + host + '/s'), socket('ws://' + host + '/s')]))
   .then(() => fetch('/done')).then(() => { document.title = 'Probed'; });
 </script>"""
-ROUTER = "<title>Router</title><p>Router settings</p>"
+# No icon to fetch after the load: a later connection to the router is a page's.
+ROUTER = "<title>Router</title><link rel=icon href='data:,'><p>Router settings</p>"
 # A public site's ways to send a tab to the network without the user: a redirect of the
 # address the user typed, by name or literal, and a new tab from a click on a page that is
-# one big link. A literal is refused in words; a name the user never opened is not one the
-# tabs may reach there, so it cannot be reached.
+# one big link, by name or literal. Each is refused in the same words, with no Retry.
 REFUSED = "This page cannot open addresses on this computer or its local network."
 UNREACHABLE = "The website could not be reached. Check your internet connection or try again later."
-REDIRECTS = {"/redir-name": (f"http://{PRIVATE_NAME}:8443/x", UNREACHABLE),
-             "/redir-literal": (f"http://{PRIVATE_ADDRESS}:8443/x", REFUSED)}
-LURE = (f"<title>Lure</title><a target=_blank href='http://{PRIVATE_ADDRESS}:443/' style='position:fixed;left:0;"
-        "top:0;width:100%;height:100%;display:block'>Open the router</a>")
+REDIRECTS = {"/redir-name": f"http://{PRIVATE_NAME}:8443/x", "/redir-literal": f"http://{PRIVATE_ADDRESS}:8443/x"}
+LURES = {"/lure": f"http://{PRIVATE_ADDRESS}:443/", "/lure-name": f"http://{PRIVATE_NAME}:443/"}
+
+
+def lure(target):
+    return (f"<title>Lure</title><a target=_blank href='{target}' style='position:fixed;left:0;"
+            "top:0;width:100%;height:100%;display:block'>Open the router</a>")
+
+
+# Peer connections (WebRTC) with STUN and TURN servers on this machine and its network, by
+# address and by name, in the page and in a blank frame it makes; UDP listeners count what
+# reaches them.
+STUN_PORT = 3478
+PEER_ADDRESSES = ("127.0.0.1", LOOPBACK_ADDRESS, PRIVATE_ADDRESS)
+PEER = f"""<title>Peer</title><script>
+const stun = ['127.0.0.1', '{LOOPBACK_ADDRESS}', '{PRIVATE_ADDRESS}', '{LOOPBACK_NAME}', '{PRIVATE_NAME}'];
+const servers = [{{urls: stun.map((host) => 'stun:' + host + ':{STUN_PORT}')}},
+  {{urls: stun.map((host) => 'turn:' + host + ':{STUN_PORT}?transport=udp'), username: 'u', credential: 'c'}}];
+const offer = async (w) => {{ const Made = w.RTCPeerConnection || w.webkitRTCPeerConnection;
+  if (!Made) return 'none';
+  const connection = new Made({{iceServers: servers}}); connection.createDataChannel('d');
+  await connection.setLocalDescription(await connection.createOffer());
+  return 'offered'; }};
+addEventListener('load', async () => {{ const frame = document.createElement('iframe');
+  document.body.appendChild(frame); const seen = [];
+  for (const w of [window, frame.contentWindow]) seen.push(await offer(w).catch((e) => e.name));
+  try {{ new RTCPeerConnection(); seen.push('made'); }} catch (e) {{ seen.push(e.name); }}
+  document.title = 'WebRTC ' + seen.join(' ');
+  document.body.append(Object.assign(document.createElement('p'), {{textContent: document.title}})); }});
+</script>"""
+# A public page's subresources that the site redirects to the router the user opened: by
+# name and literal, over http and https. A frame's refused hop never ends its load, so
+# those are awaited at the site.
+HOP_TARGETS = [f"{scheme}://{host}:80/x" for host in (PRIVATE_NAME, PRIVATE_ADDRESS) for scheme in ("http", "https")]
+HOP_KINDS = ("request", "image", "frame")
+HOPS = {f"/hop{index}": (kind, target) for index, (kind, target) in
+        enumerate((kind, target) for target in HOP_TARGETS for kind in HOP_KINDS)
+        if not (kind == "frame" and target.startswith("http:"))}
+HOPS_PAGE = ("<title>Hops</title><script>"
+             "const request = (url) => fetch(url, {mode: 'no-cors'}).catch(() => 0);"
+             "const image = (url) => new Promise((done) => { const i = new Image();"
+             "  i.onload = i.onerror = () => done(0); i.src = url; });"
+             "const frame = (url) => { const f = document.createElement('iframe'); f.src = url;"
+             "  document.body.appendChild(f); };"
+             "addEventListener('load', () => Promise.all(["
+             + "".join(f"{kind}('{path}')," for path, (kind, _) in HOPS.items())
+             + "]).then(() => fetch('/done')).then(() => { document.title = 'Hopped';"
+             f"  document.body.append('Requests redirected to the router: {len(HOPS)}'); }}));</script>")
+
+
+class Datagrams:
+    """Counts the datagrams that reach one address and port."""
+
+    def __init__(self, address, port):
+        self.count = 0
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.listener.bind((address, port))
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                self.listener.recvfrom(4096)
+            except OSError:
+                return
+            self.count += 1
+
+    def close(self):
+        self.listener.close()
 
 
 class Canary:
@@ -258,13 +324,15 @@ class PublicSite:
 
             def do_GET(self):
                 site.requests.append(self.path)
-                if self.path in REDIRECTS:
+                if self.path in REDIRECTS or self.path in HOPS:
                     self.send_response(302)
-                    self.send_header("Location", REDIRECTS[self.path][0])
+                    self.send_header("Location", REDIRECTS.get(self.path) or HOPS[self.path][1])
                     self.send_header("Content-Length", "0")
                     self.end_headers()
                     return
-                body = {"/attack": ATTACK, "/lure": LURE}.get(self.path, "done").encode()
+                pages = {"/attack": ATTACK, "/peer": PEER, "/hops": HOPS_PAGE}
+                pages.update({path: lure(target) for path, target in LURES.items()})
+                body = pages.get(self.path, "done").encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(body)))
@@ -297,6 +365,7 @@ def test_a_public_page_in_a_tab_cannot_reach_this_machine_or_its_network_by_name
                  f"{PRIVATE_ADDRESS} {PRIVATE_NAME}\n")
     canaries = {(address, port): Canary(address, port)
                 for address in (LOOPBACK_ADDRESS, PRIVATE_ADDRESS) for port in CANARY_PORTS}
+    datagrams = {address: Datagrams(address, STUN_PORT) for address in PEER_ADDRESSES}
     site = PublicSite()
     try:
         ui.set_default("selectedLocalModel", MODEL)
@@ -318,18 +387,31 @@ def test_a_public_page_in_a_tab_cannot_reach_this_machine_or_its_network_by_name
         assert not reached, f"the public page reached {reached}"
         ui.screenshot("public-page-probed", main)
 
+        # A public page's peer connections send no datagram to this machine or its network:
+        # the page has none, and a blank frame's gathers nothing.
+        open_address(main, "https://site.test/peer")
+        ui.find(main, "page tab", re.compile(r"^WebRTC "), showing=True, timeout=45)
+        ui.find(main, "page tab", re.compile(r"^WebRTC none .*ReferenceError$"), showing=True)
+        sent = {address: listener.count for address, listener in datagrams.items() if listener.count}
+        assert not sent, f"the public page sent UDP to {sent}"
+        ui.screenshot("public-page-peer-connections", main)
+
         # The address the user typed is public: its redirect is that site's, by name or
-        # literal, and says so in words.
-        for path, (_, words) in REDIRECTS.items():
+        # literal, and says so in words, with no Retry that could not help.
+        for path in REDIRECTS:
             open_address(main, f"https://site.test{path}")
-            ui.find(main, None, words, showing=True, timeout=45)
+            ui.find(main, None, REFUSED, showing=True, timeout=45)
+            ui.wait_gone(main, "push button", "Retry", showing=True)
             ui.screenshot(f"public-redirect-{path.removeprefix('/redir-')}-refused", main)
-        # A tab the page opens on a click is the page's, not the user's.
-        open_address(main, "https://site.test/lure")
-        ui.click(ui.find(main, "link", "Open the router", showing=True, timeout=45))
-        ui.find(main, "page tab", PRIVATE_ADDRESS, showing=True, timeout=30)
-        ui.find(main, None, REFUSED, showing=True, timeout=45)
-        ui.screenshot("page-opened-tab-refused", main)
+        # A tab the page opens on a click is the page's, not the user's, by literal or name.
+        for path, target in LURES.items():
+            open_address(main, f"https://site.test{path}")
+            ui.click(ui.find(main, "link", "Open the router", showing=True, timeout=45))
+            opened = target.removeprefix("http://").removesuffix(":443/")
+            ui.find(main, "page tab", opened, showing=True, timeout=30)
+            ui.find(main, None, REFUSED, showing=True, timeout=45)
+            ui.wait_gone(main, "push button", "Retry", showing=True)
+            ui.screenshot(f"page-opened-tab-refused{path.removeprefix('/lure')}", main)
         reached = {f"{address}:{port}": canary.connections for (address, port), canary in canaries.items()
                    if canary.connections}
         assert not reached, f"a redirect or a page-opened tab reached {reached}"
@@ -339,6 +421,17 @@ def test_a_public_page_in_a_tab_cannot_reach_this_machine_or_its_network_by_name
         ui.find(main, "page tab", "Router", showing=True, timeout=45)
         assert canaries[(PRIVATE_ADDRESS, 80)].connections >= 1
         ui.screenshot("router-opened", main)
+
+        # A public page's subresources the site redirects to the router open no
+        # connection to it.
+        before = canaries[(PRIVATE_ADDRESS, 80)].connections
+        open_address(main, "https://site.test/hops")
+        ui.find(main, "page tab", "Hopped", showing=True, timeout=45)
+        frames = [path for path, (kind, _) in HOPS.items() if kind == "frame"]
+        ui.wait_for(lambda: all(path in site.requests for path in frames), what="the frames' hops")
+        hopped = canaries[(PRIVATE_ADDRESS, 80)].connections - before
+        assert hopped == 0, f"the public page's redirected subresources opened {hopped} connections to the router"
+        ui.screenshot("public-page-redirects-to-router-refused", main)
 
         # Public pages then reach neither the router's other ports nor anything else there.
         open_address(main, "https://site.test/attack")
@@ -368,3 +461,5 @@ def test_a_public_page_in_a_tab_cannot_reach_this_machine_or_its_network_by_name
         site.close()
         for canary in canaries.values():
             canary.close()
+        for listener in datagrams.values():
+            listener.close()
