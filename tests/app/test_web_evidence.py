@@ -5,7 +5,8 @@ web client) and by the NSS store in the application's home (the page reader's he
 Chromium). A chat with a link sends the article's text as evidence; a website analysis
 appends the pages it read and the one it could not; in Work mode the agent reads a page
 whose text only its script writes (after one that answers with a bot challenge and is
-named as one), in a reading tab whose reader is the one Chromium
+named as one, and after one whose script finds no peer connection to send UDP with), in a
+reading tab whose reader is the one Chromium
 left running and which shows the reader's picture of the page, and none is left after
 the quit."""
 
@@ -14,7 +15,9 @@ import json
 import pathlib
 import re
 import shutil
+import socket
 import subprocess
+import threading
 
 import tessal_atspi as ui
 
@@ -23,6 +26,24 @@ AGENT_MODEL = "devstral-small-2:24b"
 SITE = "https://site.test"
 ARTICLE = "The lighthouse keeper counted forty-two ships in one night."
 SCRIPTED = "This sentence was written by the page's script."
+# A page whose script tries peer connections (WebRTC) with STUN and TURN servers on loopback
+# and on an address of the run's own network namespace, in the page and in a blank frame it
+# makes, and writes what it saw; UDP listeners there count what reaches them.
+STUN_ADDRESSES, STUN_PORT = ("127.0.0.1", "10.77.0.9"), 3478
+PEER_SEEN = "Peer connections: none none ReferenceError"
+PEER = ("<title>Peer page</title><main id=m></main><script>"
+        f"const hosts = {list(STUN_ADDRESSES)!r};"
+        f"const servers = [{{urls: hosts.map((host) => 'stun:' + host + ':{STUN_PORT}')}},"
+        f" {{urls: hosts.map((host) => 'turn:' + host + ':{STUN_PORT}?transport=udp'), username: 'u', credential: 'c'}}];"
+        "const offer = async (w) => { const Made = w.RTCPeerConnection || w.webkitRTCPeerConnection;"
+        "  if (!Made) return 'none';"
+        "  const connection = new Made({iceServers: servers}); connection.createDataChannel('d');"
+        "  await connection.setLocalDescription(await connection.createOffer()); return 'offered'; };"
+        "(async () => { const frame = document.createElement('iframe'); document.body.appendChild(frame);"
+        "  const seen = [];"
+        "  for (const w of [window, frame.contentWindow]) seen.push(await offer(w).catch((e) => e.name));"
+        "  try { new RTCPeerConnection(); seen.push('made'); } catch (e) { seen.push(e.name); }"
+        "  document.getElementById('m').innerText = 'Peer connections: ' + seen.join(' '); })();</script>")
 VERIFICATION = "This website requires human verification before it can be read."
 
 PAGES = {
@@ -32,6 +53,7 @@ PAGES = {
     "/about": "<title>About</title><main><p>Written by the harbour society.</p></main>",
     "/script-only": "<title>Script page</title><body><script>const p = document.createElement('p');"
                     f"p.textContent = \"{SCRIPTED}\"; document.body.appendChild(p);</script></body>",
+    "/peer": PEER,
 }
 SITEMAP = ("<?xml version='1.0' encoding='UTF-8'?><urlset xmlns='http://www.sitemaps.org/schemas/sitemap/0.9'>"
            + "".join(f"<url><loc>{SITE}{path}</loc></url>" for path in ("/", "/article", "/about", "/missing"))
@@ -226,7 +248,32 @@ def test_a_website_analysis_lists_what_it_read():
         site.close()
 
 
+class Datagrams:
+    """Counts the datagrams that reach one address and port."""
+
+    def __init__(self, address, port):
+        self.count = 0
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.listener.bind((address, port))
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                self.listener.recvfrom(4096)
+            except OSError:
+                return
+            self.count += 1
+
+    def close(self):
+        self.listener.close()
+
+
 def test_the_agent_reads_a_scripted_page_in_a_reading_tab():
+    assert shutil.which("ip"), "ip is needed for this test (scripts/install-deps)"
+    # An address of this run's network namespace alone.
+    subprocess.run(["ip", "address", "add", f"{STUN_ADDRESSES[1]}/32", "dev", "lo"], check=True)
+    datagrams = [Datagrams(address, STUN_PORT) for address in STUN_ADDRESSES]
     site = serve_site()
     try:
         demo = ui.profile_path("home") / "demo"
@@ -235,6 +282,7 @@ def test_the_agent_reads_a_scripted_page_in_a_reading_tab():
         ui.open_project(main, "demo")
         ui.find(main, None, "Work").press()
         ui.engine_agent_steps([
+            {"tool": "read_web_page", "arguments": {"url": f"{SITE}/peer"}},
             {"tool": "read_web_page", "arguments": {"url": f"{SITE}/challenge"}},
             {"tool": "read_web_page", "arguments": {"url": f"{SITE}/script-only"}},
             {"reply": "The page says its script wrote it."},
@@ -247,6 +295,10 @@ def test_the_agent_reads_a_scripted_page_in_a_reading_tab():
         assert results and SCRIPTED in results[-1]["content"], results
         # A bot challenge in place of a page is named as one, not as a page out of reach.
         assert VERIFICATION in results[-2]["content"], results
+        # A read page has no peer connection, in any frame, and sends no datagram.
+        assert PEER_SEEN in results[-3]["content"], results
+        sent = {listener.listener.getsockname(): listener.count for listener in datagrams if listener.count}
+        assert not sent, f"a read page sent UDP to {sent}"
         # The read was a rendered one, in the response's reading tab: its reader keeps
         # one browser for the response's next page.
         assert "/script-only" in site.requests
@@ -270,3 +322,5 @@ def test_the_agent_reads_a_scripted_page_in_a_reading_tab():
         ui.wait_for(lambda: not alive(chromium), what="no Chromium left after the quit", timeout=10)
     finally:
         site.close()
+        for listener in datagrams:
+            listener.close()
