@@ -43,14 +43,16 @@ public:
     virtual bool hasOutput() = 0;
     // Captures 16-bit mono PCM at `sampleRate` from the default input, in reads of about
     // `bufferBytes`: each goes to `samples`; `broken` runs once if the device stops with an
-    // error. The device is a child of `owner` until the capture goes. Null when it does not
+    // error. The device is a child of `owner`; once the capture goes it is stopped, and
+    // deleted when control is back in the event loop (or by `owner`). Null when it does not
     // start.
     virtual std::unique_ptr<Capture> capture(QObject* owner, int sampleRate, int bufferBytes,
                                              std::function<void(std::vector<std::int16_t>)> samples,
                                              std::function<void()> broken) = 0;
     // Plays 16-bit mono PCM at `sampleRate` on the default output, pulled through `read`
     // (fills at most `size` bytes at `data`, returns how many). The device is a child of
-    // `owner` until the playback goes.
+    // `owner`; once the playback goes it is stopped, and deleted when control is back in the
+    // event loop (or by `owner`).
     virtual std::unique_ptr<Playback> play(QObject* owner, int sampleRate,
                                            std::function<long long(char* data, long long size)> read) = 0;
 };

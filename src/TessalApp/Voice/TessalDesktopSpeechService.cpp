@@ -1,7 +1,9 @@
 #include "TessalApp/Voice/TessalDesktopSpeechService.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <condition_variable>
@@ -28,6 +30,19 @@ std::string currentInterfaceLanguage() { return std::string(toRaw(resolved(tessa
 // Posts `work` to the main thread unless `context` has gone by then.
 void postTo(QObject* context, std::function<void()> work) {
     QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
+}
+
+// Deletes the children of `parent` (the devices let go of and the playback's poll) while
+// `parent` is still whole, each directly: a deletion that was still queued would
+// otherwise reach a device from the event loop its own destructor turns, while it is
+// being destroyed.
+void deleteChildrenNow(QObject* parent) {
+    std::vector<QPointer<QObject>> children;
+    for (QObject* child : parent->children()) {
+        children.emplace_back(child);
+        QCoreApplication::removePostedEvents(child, QEvent::DeferredDelete);
+    }
+    for (const auto& child : children) delete child.data();
 }
 
 }  // namespace
@@ -162,8 +177,6 @@ TessalDesktopSpeechService::TessalDesktopSpeechService(Options options, QObject*
 }
 
 TessalDesktopSpeechService::~TessalDesktopSpeechService() {
-    stopListening();
-    stopSpeaking();
     {
         std::lock_guard lock(recognition_->mutex);
         recognition_->closing = true;
@@ -181,8 +194,15 @@ TessalDesktopSpeechService::~TessalDesktopSpeechService() {
     loading_->wake.notify_all();
     recognition_->thread.join();
     synthesis_->thread.join();
-    // What it posted after this goes with the object.
     loading_->thread.join();
+    // Nothing posted to the service runs once it is going: a device's destructor may turn
+    // the event loop (Qt's PulseAudio devices do), and the QObject base would be all that
+    // is left of the service by then.
+    QCoreApplication::removePostedEvents(this);
+    stopListening();
+    stopSpeaking();
+    deleteChildrenNow(this);
+    QCoreApplication::removePostedEvents(this);
 }
 
 std::vector<TessalVoiceOption> TessalDesktopSpeechService::voices() {

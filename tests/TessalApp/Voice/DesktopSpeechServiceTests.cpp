@@ -3,16 +3,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <thread>
 
+#include "Platform/SpeechRecognizer.h"
 #include "Platform/SpeechSynthesizer.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Voice/TessalDesktopSpeechService.h"
@@ -20,12 +24,25 @@
 namespace tessal::test {
 namespace {
 
+// Qt looks for the sound server once per process and keeps the first it found: why a
+// test that needs `server` cannot run in this process, or nothing when it can (and the
+// process then keeps `server`).
+std::optional<std::string> soundServerTaken(const std::string& server) {
+    static std::optional<std::string> first;
+    if (first && *first != server)
+        return "this process already looked for its sound server at " + *first + ", and Qt keeps the first";
+    first = server;
+    return std::nullopt;
+}
+
 // The service on a machine without a sound server: no microphone and no speaker.
 class DesktopSpeechService : public ::testing::Test {
 protected:
-    DesktopSpeechService() {
+    void SetUp() override {
         // No sound server to reach, so no device to list; never started on demand.
-        setenv("PULSE_SERVER", "unix:/nonexistent/tessal-test", 1);
+        const std::string server = "unix:/nonexistent/tessal-test";
+        if (const auto taken = soundServerTaken(server)) GTEST_SKIP() << *taken;
+        setenv("PULSE_SERVER", server.c_str(), 1);
         ensureQtApplication();
     }
 
@@ -88,51 +105,109 @@ TEST_F(DesktopSpeechService, WithoutASpeakerAnUtteranceFinishesUnplayed) {
                                [](const auto& a, const auto& b) { return a.language < b.language; }));
 }
 
-// The service over a sound server of the test's own, whose only speaker is a null sink.
+// The sound server of the process's playback tests, whose only speaker is a null sink and
+// whose only microphone a null source. Qt looks for the sound server once per process, so
+// it is started once and kept. It ends with the process however that ends, its folder
+// too: a shell beside it waits for the end of a pipe only this process writes to, which
+// the system closes when the process goes.
+class SoundServer {
+public:
+    static const SoundServer& shared() {
+        static const SoundServer* const server = new SoundServer;
+        return *server;
+    }
+    // Empty when the server is up.
+    std::string failure;
+    bool installed = true;
+    std::string address;
+
+private:
+    SoundServer() {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+        installed = !daemon.isEmpty();
+        if (!installed) {
+            failure = "pulseaudio is not installed";
+            return;
+        }
+        QTemporaryDir home;
+        home.setAutoRemove(false);
+        const QString runtime = home.filePath(QStringLiteral("run"));
+        if (!home.isValid() || !QDir().mkpath(runtime)) {
+            failure = "no folder for the sound server";
+            return;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.remove(QStringLiteral("PULSE_SERVER"));
+        // Never deleted: its destructor would kill the shell before it cleans up.
+        auto* shell = new QProcess;
+        shell->setProcessEnvironment(environment);
+        shell->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const QString script = QStringLiteral(R"(
+            "$2" -n --exit-idle-time=-1 --daemonize=no \
+                --load="module-native-protocol-unix auth-anonymous=1" \
+                --load="module-null-sink sink_name=out" --load="module-null-source source_name=in" \
+                </dev/null >"$1/server.log" 2>&1 &
+            server=$!
+            trap 'kill $server 2>/dev/null; wait $server; rm -rf "$1"' EXIT
+            trap 'exit 1' HUP INT TERM
+            until [ -S "$1/run/pulse/native" ]; do
+                kill -0 $server 2>/dev/null || { cat "$1/server.log" >&2; exit 1; }
+                sleep 0.02
+            done
+            echo ready
+            read -r _
+        )");
+        shell->start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), script, QStringLiteral("sh"), home.path(), daemon});
+        if (!shell->waitForStarted(20'000) || !shell->waitForReadyRead(20'000) ||
+            shell->readLine().trimmed() != "ready") {
+            failure = "the sound server did not start";
+            return;
+        }
+        address = ("unix:" + runtime + QStringLiteral("/pulse/native")).toStdString();
+    }
+};
+
+// The service over the process's sound server.
 class DesktopSpeechPlayback : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        if (daemon.isEmpty()) GTEST_SKIP() << "pulseaudio is not installed";
-        ASSERT_TRUE(home_.isValid());
-        const QString runtime = home_.filePath(QStringLiteral("run"));
-        ASSERT_TRUE(QDir().mkpath(runtime));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home_.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        environment.remove(QStringLiteral("PULSE_SERVER"));
-        server_.setProcessEnvironment(environment);
-        server_.start(daemon,
-                      {QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--daemonize=no"),
-                       QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1"),
-                       QStringLiteral("--load=module-null-sink sink_name=out")});
-        ASSERT_TRUE(server_.waitForStarted(10'000));
-        const QString socket = runtime + QStringLiteral("/pulse/native");
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFileInfo::exists(socket) && server_.state() == QProcess::Running && waited.elapsed() < 20'000)
-            server_.waitForFinished(50);
-        ASSERT_TRUE(QFileInfo::exists(socket)) << server_.readAllStandardError().toStdString();
-        setenv("PULSE_SERVER", ("unix:" + socket).toUtf8().constData(), 1);
+        const SoundServer& server = SoundServer::shared();
+        if (!server.installed) GTEST_SKIP() << server.failure;
+        ASSERT_TRUE(server.failure.empty()) << server.failure;
+        if (const auto taken = soundServerTaken(server.address)) GTEST_SKIP() << *taken;
+        setenv("PULSE_SERVER", server.address.c_str(), 1);
         ensureQtApplication();
     }
-    void TearDown() override {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            server_.waitForFinished(10'000);
-        }
-    }
 
-    // Waits for `done`, or gives up after a time no utterance here needs.
-    static bool waitFor(const std::function<bool()>& done) {
+    // Runs the event loop one pass at a time until `done`, or gives up after a time no
+    // test here needs. It returns after the pass in which `done` came true, before the
+    // loop turns again: what a handler of that pass let go of later is still there.
+    static bool passUntil(const std::function<bool()>& done) {
+        QTimer wake;  // a pass each 50 ms at least, to look at `done` again
+        wake.start(50);
         QElapsedTimer waited;
         waited.start();
-        while (!done() && waited.elapsed() < 20'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        while (!done() && waited.elapsed() < 20'000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return done();
     }
 
-    QTemporaryDir home_;
-    QProcess server_;
+    // Runs `work` as a handler of a posted call runs (a click's, say), and returns before the
+    // loop turns again.
+    static void inAHandler(std::function<void()> work) {
+        QObject context;
+        QMetaObject::invokeMethod(&context, std::move(work), Qt::QueuedConnection);
+        QCoreApplication::sendPostedEvents(&context, QEvent::MetaCall);
+    }
+
+    // The device of `className` the service plays or captures with.
+    static QObject* device(const QObject& service, const char* className) {
+        for (QObject* child : service.children())
+            if (qstrcmp(child->metaObject()->className(), className) == 0) return child;
+        return nullptr;
+    }
 };
 
 TEST_F(DesktopSpeechPlayback, AnUtteranceFinishesOnceItsAudioIsPlayed) {
@@ -156,9 +231,8 @@ TEST_F(DesktopSpeechPlayback, AnUtteranceFinishesOnceItsAudioIsPlayed) {
     int finished = 0;
     service.speak("Here is a short spoken answer.", "gmw/en-US", [&] { ++finished; });
     QObject* sink = nullptr;
-    waitFor([&] {
-        for (QObject* child : service.children())
-            if (qstrcmp(child->metaObject()->className(), "QAudioSink") == 0) sink = child;
+    passUntil([&] {
+        sink = device(service, "QAudioSink");
         return sink || finished > 0;
     });
     // Qt looks for the sound server once per process: with none, an utterance ends unplayed.
@@ -166,7 +240,7 @@ TEST_F(DesktopSpeechPlayback, AnUtteranceFinishesOnceItsAudioIsPlayed) {
     std::optional<QSignalSpy> states;
     if (sink) states.emplace(sink, SIGNAL(stateChanged(QAudio::State)));
     // The speaker found nothing to play and went idle (QAudio::IdleState).
-    const bool idle = !noSpeaker && sink && waitFor([&] {
+    const bool idle = !noSpeaker && sink && passUntil([&] {
         return std::any_of(states->begin(), states->end(),
                            [](const QList<QVariant>& arguments) { return arguments.at(0).toInt() == 3; });
     });
@@ -175,11 +249,117 @@ TEST_F(DesktopSpeechPlayback, AnUtteranceFinishesOnceItsAudioIsPlayed) {
     if (noSpeaker) GTEST_SKIP() << "this process found no speaker";
     ASSERT_TRUE(idle);
 
-    EXPECT_TRUE(waitFor([&] { return finished > 0; })) << "the end of playback was never reported";
+    EXPECT_TRUE(passUntil([&] { return finished > 0; })) << "the end of playback was never reported";
     // A live conversation speaks turn after turn.
     service.speak("And another one.", "", [&] { ++finished; });
-    EXPECT_TRUE(waitFor([&] { return finished > 1; }));
+    EXPECT_TRUE(passUntil([&] { return finished > 1; }));
     EXPECT_EQ(finished, 2);
+}
+
+// The moments the service may go at; at none of them may it crash, run any of its handlers
+// afterwards or leave a device behind.
+enum class Moment {
+    whileItRuns,
+    // In the pass in which the utterance's end or the capture's failure was reported.
+    inThePassItEnds,
+    // After a click's handler stopped it (and asked for a capture the service refuses).
+    afterAStopFromAHandler,
+};
+
+struct GoingCase {
+    const char* name;
+    Moment moment;
+};
+
+const GoingCase goingCases[] = {
+    {"while it runs", Moment::whileItRuns},
+    {"in the pass it ends", Moment::inThePassItEnds},
+    {"after a stop from a handler", Moment::afterAStopFromAHandler},
+};
+
+// A stop from a handler that leaves one call of the service queued: a start the service
+// refuses, whose report must never come once the service has gone.
+void stopAndAskAgain(TessalDesktopSpeechService& service, std::string& language, int& handlersRun) {
+    language = "tr";
+    service.startListening([&](const std::string&, bool) { ++handlersRun; },
+                           [&](const TessalShownText&) { ++handlersRun; },
+                           [&](std::optional<TessalShownText>) { ++handlersRun; });
+}
+
+// After the service has gone: its devices went with it, and no handler of its runs, now
+// or later.
+void expectGoneWhole(const QPointer<QObject>& device, const int& handlersRun) {
+    EXPECT_TRUE(device.isNull()) << "the device outlived the service";
+    for (int pass = 0; pass < 5; ++pass) QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(handlersRun, 0);
+}
+
+TEST_F(DesktopSpeechPlayback, TheServiceGoesWholeAtAnyMomentOfAnUtterance) {
+    ASSERT_GT(SpeechSynthesizer::sampleRate(), 0);
+    for (const auto& item : goingCases) {
+        SCOPED_TRACE(item.name);
+        std::string language = "en";
+        TessalDesktopSpeechService::Options options;
+        options.language = [&language] { return language; };
+        auto service = std::make_unique<TessalDesktopSpeechService>(options);
+        int finished = 0;
+        int handlersRun = 0;
+        service->speak("A word.", "gmw/en-US", [&] { ++finished; });
+        QPointer<QObject> sink;
+        ASSERT_TRUE(passUntil([&] { return (sink = device(*service, "QAudioSink")) || finished > 0; }));
+        if (!sink) GTEST_SKIP() << "this process found no speaker";
+        switch (item.moment) {
+            case Moment::whileItRuns:
+                break;
+            case Moment::inThePassItEnds:
+                ASSERT_TRUE(passUntil([&] { return finished > 0; }));
+                break;
+            case Moment::afterAStopFromAHandler:
+                inAHandler([&] { stopAndAskAgain(*service, language, handlersRun); });
+                break;
+        }
+        const int finishedBefore = finished;
+        service.reset();
+        expectGoneWhole(sink, handlersRun);
+        EXPECT_EQ(finished, finishedBefore);
+    }
+}
+
+TEST_F(DesktopSpeechPlayback, TheServiceGoesWholeAtAnyMomentOfACapture) {
+    // A model the decoder cannot open: the capture fails with its first audio.
+    QTemporaryDir brokenModel;
+    ASSERT_TRUE(QDir(brokenModel.path()).mkdir(QStringLiteral("en-us")));
+    for (const char* file : {"en-us.lm.bin", "cmudict-en-us.dict"}) {
+        QFile placeholder(brokenModel.filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
+    }
+    for (const auto& item : goingCases) {
+        SCOPED_TRACE(item.name);
+        std::string language = "en";
+        TessalDesktopSpeechService::Options options;
+        options.language = [&language] { return language; };
+        if (item.moment == Moment::inThePassItEnds)
+            options.recognizer.modelDirectory = brokenModel.path().toStdString();
+        if (!SpeechRecognizer::modelInstalled(options.recognizer)) GTEST_SKIP() << "no recognition model installed";
+        auto service = std::make_unique<TessalDesktopSpeechService>(options);
+        int handlersRun = 0;
+        std::optional<std::optional<std::string>> started;
+        bool failed = false;
+        service->startListening([](const std::string&, bool) {}, [&](const TessalShownText&) { failed = true; },
+                                [&](std::optional<TessalShownText> failure) {
+                                    started = failure ? std::optional(failure->text()) : std::nullopt;
+                                    if (!failure && item.moment == Moment::afterAStopFromAHandler)
+                                        stopAndAskAgain(*service, language, handlersRun);
+                                });
+        ASSERT_TRUE(passUntil([&] { return started.has_value(); }));
+        if (*started) GTEST_SKIP() << "this process found no microphone: " << **started;
+        QPointer<QObject> source = device(*service, "QAudioSource");
+        ASSERT_TRUE(source);
+        if (item.moment == Moment::inThePassItEnds) ASSERT_TRUE(passUntil([&] { return failed; }));
+        service.reset();
+        expectGoneWhole(source, handlersRun);
+    }
 }
 
 TEST(VoiceOptions, SortByLanguageThenNaturalName) {
