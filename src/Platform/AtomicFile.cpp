@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 #include "Platform/StoragePaths.h"
@@ -201,6 +202,45 @@ void write(const std::filesystem::path& path, std::string_view bytes, std::strin
     Writing writing;
     const auto temporary = folder / (std::string(temporaryPrefix) + Uuid::random().text() + ".tmp");
     place(AT_FDCWD, path.string(), temporary.string(), directory.get(), bytes, writing, Placing::replace);
+}
+
+bool isTemporaryName(std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    constexpr std::size_t uuidLength = 36;
+    if (name.size() <= uuidLength + suffix.size() + 1 || !name.ends_with(suffix)) return false;
+    const std::string_view uuid = name.substr(name.size() - suffix.size() - uuidLength, uuidLength);
+    const char separator = name[name.size() - suffix.size() - uuidLength - 1];
+    // Uuid::text writes upper case; a name in lower case is someone else's.
+    return (separator == '.' || separator == '-') && Uuid::parse(uuid) &&
+           std::none_of(uuid.begin(), uuid.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+std::chrono::system_clock::time_point fileClockNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+        std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+}
+
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder, std::chrono::system_clock::time_point before) {
+    namespace fs = std::filesystem;
+    std::size_t removed = 0;
+    std::error_code error;
+    // Links to folders are not followed (the iterator's default).
+    fs::recursive_directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
+    for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error)) {
+        const fs::path& path = entries->path();
+        if (!isTemporaryName(path.filename().string())) continue;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        const auto changed =
+            std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec)));
+        // Never a write of this copy's, nor one still running.
+        if (changed >= before) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 std::optional<std::filesystem::path> setAside(const std::filesystem::path& file,

@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -97,6 +98,19 @@ void write(const std::filesystem::path& path, std::string_view bytes);
 // The same with the temporary file named `temporaryPrefix`, a fresh upper-case UUID and
 // ".tmp"; throws AtomicWriteError (createTemporary) when that file cannot be created.
 void write(const std::filesystem::path& path, std::string_view bytes, std::string_view temporaryPrefix);
+
+// Whether `name` is a temporary file's as the writers here name them: a prefix ending in
+// "." or "-" (by default "." and the file's name and "."), an upper-case UUID and ".tmp".
+bool isTemporaryName(std::string_view name);
+// The clock the file system stamps files with (coarser than the system clock's fine
+// reading): a file made after a reading never has an older time.
+std::chrono::system_clock::time_point fileClockNow();
+// Removes the temporary files that writes cut short (a kill between the write and the
+// rename) left in `folder` and the folders under it: regular files of this user named as
+// isTemporaryName says and last changed before `before`. Links are neither followed nor
+// removed, and every other file, the ones they were for among them, stays as it is. What
+// cannot be read or removed stays too; the number removed.
+std::size_t removeStaleTemporaries(const std::filesystem::path& folder, std::chrono::system_clock::time_point before);
 
 // Reads a regular file (never through a symbolic link) of at most `maxBytes` bytes,
 // reading at most maxBytes + 1 and none when its size is already larger. nullopt when

@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "Platform/AtomicFile.h"
 #include "Platform/Log.h"
 #include "Platform/StartHeap.h"
 #include "Platform/StoragePaths.h"
@@ -77,6 +79,8 @@ int main(int argc, char* argv[]) {
     start_heap::reserve(start_heap::kApplicationReserve);
     // Before any thread starts, so that every thread leaves them to the signalfd.
     TessalSignalWatcher::blockTerminationSignals();
+    // Nothing this copy writes is stamped earlier than this.
+    const auto started = atomic_file::fileClockNow();
 
     TessalAppStoragePaths storage = TessalAppStoragePaths::applicationSupport();
     const TessalInstanceLock lock(storage.directory);
@@ -100,6 +104,10 @@ int main(int argc, char* argv[]) {
     std::error_code error;
     if (auto resolved = std::filesystem::canonical(storage.directory, error); !error) storage.directory = resolved;
     StoragePaths::overrideStorageRoot(storage.directory);
+    // The data folder is this copy's alone now: the temporaries of writes a killed copy cut
+    // short go, on a thread of their own, since the web engines' caches there make the walk
+    // long.
+    std::thread([root = storage.directory, started] { atomic_file::removeStaleTemporaries(root, started); }).detach();
 
     // What the web engine needs of the application object; the engine itself loads with
     // the first website tab. Windows drawn in software share no OpenGL context with it.

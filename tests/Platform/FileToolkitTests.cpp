@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 
 #include "Platform/AtomicFile.h"
@@ -158,6 +160,89 @@ TEST(AtomicFileChosen, ReplacesALinkItselfAndKeepsARegularFilesPermissions) {
     }
     EXPECT_THROW(atomic_file::replaceChosenFile(directory / "Documents", "folder"), FileError);
     EXPECT_EQ(namesIn(directory / "Documents"), (std::vector<std::string>{"Planted export.md", "new.md"}));
+}
+
+TEST(AtomicFileTemporaries, TheirNamesAreOursAlone) {
+    const std::string uuid = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+    const struct {
+        std::string name;
+        bool temporary;
+    } cases[] = {
+        {".conversations.json." + uuid + ".tmp", true},
+        {".scheduled-tasks-" + uuid + ".tmp", true},
+        {"pending-removals." + uuid + ".tmp", true},
+        {".a." + uuid + ".tmp", true},
+        {"conversations.json", false},
+        {".conversations.json." + uuid + ".tmp.bak", false},
+        {".conversations.json." + uuid + ".tmpx", false},
+        {".conversations.json." + uuid + ".TMP", false},
+        {".x.e621e1f8-c36c-495a-93fc-0c247a3e6e5f.tmp", false},
+        {".x." + uuid.substr(0, 35) + ".tmp", false},
+        {".x." + uuid.substr(0, 8) + "_" + uuid.substr(9) + ".tmp", false},
+        {".x_" + uuid + ".tmp", false},
+        {uuid + ".tmp", false},
+        {"." + uuid + ".tmp", false},
+        {"", false},
+    };
+    for (const auto& item : cases) EXPECT_EQ(atomic_file::isTemporaryName(item.name), item.temporary) << item.name;
+}
+
+// What a kill between a write and its rename leaves goes at the next start; what was made
+// since, what is not ours and what a link leads to stays.
+TEST(AtomicFileTemporaries, StaleOnesAreRemovedAndNothingElse) {
+    test::TemporaryDirectory directory;
+    const auto root = directory / "data";
+    const auto outside = directory / "outside";
+    std::filesystem::create_directories(root / "Tasks" / "Deeper");
+    std::filesystem::create_directories(outside);
+    const auto old = std::chrono::system_clock::now() - std::chrono::hours(1);
+    const auto make = [&](const std::filesystem::path& path, std::chrono::system_clock::time_point changed) {
+        atomic_file::write(path, "contents");
+        const auto since = changed.time_since_epoch();
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+        const timespec times[2] = {
+            {seconds.count(), 0},
+            {seconds.count(), static_cast<long>((since - seconds) / std::chrono::nanoseconds(1))}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    const std::string id = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F";
+    const std::vector<std::filesystem::path> stale = {
+        root / (".conversations.json." + id + ".tmp"),
+        root / "Tasks" / "Deeper" / (".task.json." + id + ".tmp"),
+        root / (".scheduled-tasks-" + id + ".tmp"),
+    };
+    for (const auto& path : stale) make(path, old);
+    const std::vector<std::filesystem::path> kept = {
+        root / "conversations.json",
+        root / (".conversations.json." + id + ".tmp.bak"),
+        root / ".conversations.json.e621e1f8-c36c-495a-93fc-0c247a3e6e5f.tmp",
+        outside / (".linked.json." + id + ".tmp"),
+    };
+    for (const auto& path : kept) make(path, old);
+    // A link named as a temporary is not removed, nor is what it or a linked folder leads to.
+    std::filesystem::create_symlink(outside / (".linked.json." + id + ".tmp"), root / (".link.json." + id + ".tmp"));
+    std::filesystem::create_directory_symlink(outside, root / "Linked");
+    std::filesystem::create_directory(root / (".folder." + id + ".tmp"));
+
+    const auto started = atomic_file::fileClockNow();
+    // Made by the running copy after its start: stamped no earlier than the reading.
+    const auto fresh = root / (".conversations.json.0C247A3E-C36C-495A-93FC-E621E1F86E5F.tmp");
+    atomic_file::write(fresh, "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+    EXPECT_GE(std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                  std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec))),
+              started);
+
+    EXPECT_EQ(atomic_file::removeStaleTemporaries(root, started), stale.size());
+    for (const auto& path : stale) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const auto& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_TRUE(std::filesystem::is_symlink(root / (".link.json." + id + ".tmp")));
+    EXPECT_TRUE(std::filesystem::is_directory(root / (".folder." + id + ".tmp")));
+    EXPECT_EQ(*atomic_file::read(root / "conversations.json", 100), "contents");
+    // A folder that is not there removes nothing.
+    EXPECT_EQ(atomic_file::removeStaleTemporaries(directory / "missing", started), 0u);
 }
 
 TEST(SafeFilePrivateFolder, CreatesNarrowsAndRefuses) {
