@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <future>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -61,14 +63,19 @@ public:
             std::string message = R"({"error":"boom"})";
             response.set_content(message + std::string(10000 - message.size(), ' '), "application/json");
         });
-        // Sends one chunk, then nothing until the test ends.
+        // Sends one chunk, then nothing until the test ends (or long after any test here
+        // has given up on it).
         peer_.route("GET", "/stall", [this](const httplib::Request&, httplib::Response& response) {
             response.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
                 if (offset == 0) {
                     sink.write("first", 5);
                     return true;
                 }
-                for (int i = 0; i < 200 && !stopping; ++i) std::this_thread::sleep_for(25ms);
+                {
+                    std::unique_lock lock(stallMutex_);
+                    stallEnd_.wait_for(lock, 20s, [this] { return stopping_; });
+                }
+                ++stallsEnded;
                 sink.done();
                 return true;
             });
@@ -85,7 +92,13 @@ public:
         });
         port = peer_.port();
     }
-    ~LoopbackServer() { stopping = true; }
+    ~LoopbackServer() {
+        {
+            std::lock_guard lock(stallMutex_);
+            stopping_ = true;
+        }
+        stallEnd_.notify_all();
+    }
 
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
@@ -93,9 +106,13 @@ public:
     std::atomic<int> targetHits{0};
     std::atomic<int> portHits{0};
     std::atomic<int> linesPort{0};
-    std::atomic<bool> stopping{false};
+    // Stalled bodies that have ended.
+    std::atomic<int> stallsEnded{0};
 
 private:
+    std::mutex stallMutex_;
+    std::condition_variable stallEnd_;
+    bool stopping_ = false;
     test::ScriptedHttpPeer peer_;  // declared last: it stops serving first
 };
 
@@ -166,9 +183,9 @@ TEST(HttpClientTest, AStopAtTheLastLineKeepsTheConnection) {
     EXPECT_EQ(client.send(get(server.url("/port")), 64).body, std::to_string(server.linesPort.load()));
     EXPECT_EQ(checks.load(), 1);
 
-    const auto started = std::chrono::steady_clock::now();
     client.stream(get(server.url("/stall")), nullptr, [](std::string_view) { return false; });
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+    // The stalled body was still running when the stream returned: nothing waited for its end.
+    EXPECT_EQ(server.stallsEnded.load(), 0);
     client.send(get(server.url("/port")), 64);
     EXPECT_EQ(checks.load(), 2);
 }

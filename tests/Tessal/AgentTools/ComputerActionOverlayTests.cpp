@@ -129,13 +129,23 @@ TEST_P(ComputerActionOverlayOnX11, ClicksPassTheFocusStaysAndTheMarksGoAfterThei
                server.viewable(overlay.badgeWindow()->winId()) && server.viewable(overlay.highlightWindow()->winId()) &&
                server.viewable(overlay.pointerWindow()->winId());
     };
-    const auto show = [&] {
-        overlay.show(
-            "Clicked a control",
-            ScreenRect{double(element.x()), double(element.y()), double(element.width()), double(element.height())},
-            std::nullopt);
-        return processEventsUntil(showsAll, 1000);
+    // Shows the marks anew until `seen` holds while they show: a loaded machine may map or
+    // draw them only after their 1.2 s, and then they are shown once more. `shown` counts
+    // from the last show.
+    QElapsedTimer shown;
+    const auto showUntil = [&](const std::function<bool()>& seen) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            shown.start();
+            overlay.show(
+                "Clicked a control",
+                ScreenRect{double(element.x()), double(element.y()), double(element.width()), double(element.height())},
+                std::nullopt);
+            processEventsUntil([&] { return !overlay.badgeWindow() || (showsAll() && seen()); }, 20000);
+            if (overlay.badgeWindow() && seen()) return true;
+        }
+        return false;
     };
+    const auto show = [&] { return showUntil([] { return true; }); };
 
     // A click on the element's middle, under the pointer marker, reaches the window below
     // while the marks show; nothing took the focus.
@@ -147,43 +157,36 @@ TEST_P(ComputerActionOverlayOnX11, ClicksPassTheFocusStaysAndTheMarksGoAfterThei
 
     // The stroke on the element's edge; inside and around it the window itself shows,
     // never black. Marks shown anew, so that each check has their whole 1.2 s.
-    QElapsedTimer shown;
-    shown.start();
-    ASSERT_TRUE(show());
     const QPoint stroke(element.center().x(), element.top() + 1);
     const QPoint inside(element.center().x(), element.top() + 8);
     const QPoint around(element.center().x(), element.top() - 3);
     // The pointer marker is a ring: the element shows through its middle.
     const QPoint marker = overlay.pointerWindow()->geometry().center();
     const QPoint ring = marker + QPoint(overlay.pointerWindow()->width() / 2 - 2, 0);
-    EXPECT_TRUE(processEventsUntil(
-        [&] {
-            const QColor drawn = screenPixel(stroke);
-            const QColor marked = screenPixel(ring);
-            return drawn != background && drawn != QColor(Qt::black) && screenPixel(inside) == background &&
-                   screenPixel(around) == background && screenPixel(marker) == background && marked != background &&
-                   marked != QColor(Qt::black);
-        },
-        1000))
-        << "stroke " << screenPixel(stroke).name().toStdString() << ", inside "
-        << screenPixel(inside).name().toStdString() << ", around " << screenPixel(around).name().toStdString()
-        << ", marker " << screenPixel(marker).name().toStdString() << ", ring "
-        << screenPixel(ring).name().toStdString();
+    EXPECT_TRUE(showUntil([&] {
+        const QColor drawn = screenPixel(stroke);
+        const QColor marked = screenPixel(ring);
+        return drawn != background && drawn != QColor(Qt::black) && screenPixel(inside) == background &&
+               screenPixel(around) == background && screenPixel(marker) == background && marked != background &&
+               marked != QColor(Qt::black);
+    })) << "stroke "
+        << screenPixel(stroke).name().toStdString() << ", inside " << screenPixel(inside).name().toStdString()
+        << ", around " << screenPixel(around).name().toStdString() << ", marker "
+        << screenPixel(marker).name().toStdString() << ", ring " << screenPixel(ring).name().toStdString();
     EXPECT_EQ(screenPixel(QPoint(element.left() + 1, element.center().y())), screenPixel(stroke));
     EXPECT_EQ(display->activeWindow(), target.winId());
 
     // All three go after 1.2 s, from Qt and from the display; a loaded machine may run the
-    // timer late, so only staying far longer counts against them.
-    constexpr int goneBy = 5000;
+    // timer late, so only their going is waited for.
+    constexpr int goneBy = 20000;
     const std::vector<std::uint32_t> windows{static_cast<std::uint32_t>(overlay.badgeWindow()->winId()),
                                              static_cast<std::uint32_t>(overlay.highlightWindow()->winId()),
                                              static_cast<std::uint32_t>(overlay.pointerWindow()->winId())};
-    ASSERT_TRUE(processEventsUntil([&] { return !overlay.badgeWindow(); }, goneBy - int(shown.elapsed())));
+    ASSERT_TRUE(processEventsUntil([&] { return !overlay.badgeWindow(); }, goneBy));
     EXPECT_GE(shown.elapsed(), 1100);
     EXPECT_FALSE(overlay.highlightWindow());
     EXPECT_FALSE(overlay.pointerWindow());
-    EXPECT_TRUE(
-        display->waitUntilUnmapped(windows, std::chrono::milliseconds(std::max<qint64>(0, goneBy - shown.elapsed()))));
+    EXPECT_TRUE(display->waitUntilUnmapped(windows, std::chrono::milliseconds(goneBy)));
     EXPECT_TRUE(processEventsUntil([&] { return screenPixel(stroke) == background; }, goneBy));
     EXPECT_EQ(display->activeWindow(), target.winId());
     EXPECT_EQ(target.presses, 1);

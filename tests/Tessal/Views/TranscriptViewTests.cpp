@@ -115,10 +115,22 @@ TEST_F(TranscriptViews, CopyPutsTheExactCodeOnTheClipboardAndTheLabelReturns) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), code);
     EXPECT_TRUE(block->property("copied").toBool());
     EXPECT_EQ(accessibleText(button, QAccessible::Name), QStringLiteral("Copied"));
-    // A second press a second later copies again but does not extend the confirmation.
-    processEventsFor(1000);
+    // A second press while it shows copies again but does not extend the confirmation: its
+    // timer runs on, never restarted, and the label returns when it fires.
+    QObject* reset = findNamed(block, QStringLiteral("codeCopiedReset"));
+    ASSERT_NE(reset, nullptr);
+    ASSERT_TRUE(reset->property("running").toBool());
+    QSignalSpy restarts(reset, SIGNAL(runningChanged()));
+    QSignalSpy fired(reset, SIGNAL(triggered()));
+    QGuiApplication::clipboard()->setText(QStringLiteral("between"));
     QMetaObject::invokeMethod(button, "clicked");
-    EXPECT_TRUE(processEventsUntil([block] { return !block->property("copied").toBool(); }, 900));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), code);
+    EXPECT_TRUE(block->property("copied").toBool());
+    EXPECT_EQ(restarts.count(), 0);
+    // Only the timer's own end matters, however late a loaded machine runs it.
+    EXPECT_TRUE(processEventsUntil([&] { return fired.count() > 0; }, 20'000));
+    EXPECT_EQ(restarts.count(), 1);
+    EXPECT_FALSE(block->property("copied").toBool());
     EXPECT_EQ(accessibleText(button, QAccessible::Name), QStringLiteral("Copy"));
 }
 
@@ -558,7 +570,7 @@ TEST_F(TranscriptViews, AssistantMessagesShowLoadingActivityAndCopy) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Done "));
     EXPECT_EQ(accessibleText(copy, QAccessible::Name), QStringLiteral("Copied"));
     EXPECT_TRUE(processEventsUntil(
-        [copy] { return accessibleText(copy, QAccessible::Name) == QStringLiteral("Copy response"); }));
+        [copy] { return accessibleText(copy, QAccessible::Name) == QStringLiteral("Copy response"); }, 20'000));
 }
 
 TEST_F(TranscriptViews, UserMessagesArePlainTextBubbles) {

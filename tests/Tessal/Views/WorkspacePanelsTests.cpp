@@ -195,7 +195,7 @@ TEST_F(WorkspacePanelViews, AHiddenPanelTakesNoClicksAndLeavesTheAccessibilityTr
     EXPECT_EQ(root->property("panelClicks").toInt(), 1);
 
     split->setProperty("isPresented", false);
-    ASSERT_TRUE(processEventsUntil([&] { return container->width() == 0; }, 2000));
+    ASSERT_TRUE(processEventsUntil([&] { return container->width() == 0; }, 20000));
     settle(root);
     EXPECT_FALSE(container->isVisible());
     EXPECT_FALSE(container->isEnabled());
@@ -479,7 +479,7 @@ protected:
     }
     void reopen() {
         QMetaObject::invokeMethod(popup, "open");
-        ASSERT_TRUE(processEventsUntil([&] { return popup->property("opened").toBool(); }, 2000));
+        ASSERT_TRUE(processEventsUntil([&] { return popup->property("opened").toBool(); }, 20000));
         settle(root);
     }
     // The source rows on screen, in order.

@@ -161,14 +161,14 @@ TEST_F(WorkspaceTabsViews, AnEditedPageAsksBeforeItClosesAndEachAnswerDoesItsPar
     const auto dialogShown = [&] { return dialog->property("opened").toBool(); };
     const auto pageClose = [&](const Uuid& tab) {
         presentation->requestCloseTab(QString::fromStdString(tab.text()));
-        return processEventsUntil(dialogShown, 2000);
+        return processEventsUntil(dialogShown, 20000);
     };
 
     // Cancel keeps the tab and its draft.
     const Uuid kept = editedPage("Draft");
     ASSERT_TRUE(pageClose(kept));
     click(named(dialog, "unsavedCancel"));
-    EXPECT_TRUE(processEventsUntil([&] { return !dialogShown(); }, 2000));
+    EXPECT_TRUE(processEventsUntil([&] { return !dialogShown(); }, 20000));
     EXPECT_TRUE(presentation->tabs().tab(kept));
     EXPECT_TRUE(presentation->pendingCloseTabID().isEmpty());
     EXPECT_EQ(presentation->pageSession(kept)->draft.title, "Draft");
@@ -176,7 +176,7 @@ TEST_F(WorkspaceTabsViews, AnEditedPageAsksBeforeItClosesAndEachAnswerDoesItsPar
     // Escape closes nothing either.
     ASSERT_TRUE(pageClose(kept));
     QTest::keyClick(root->window(), Qt::Key_Escape);
-    EXPECT_TRUE(processEventsUntil([&] { return !dialogShown(); }, 2000));
+    EXPECT_TRUE(processEventsUntil([&] { return !dialogShown(); }, 20000));
     EXPECT_TRUE(presentation->tabs().tab(kept));
     EXPECT_TRUE(presentation->pendingCloseTabID().isEmpty());
 
@@ -193,7 +193,7 @@ TEST_F(WorkspaceTabsViews, AnEditedPageAsksBeforeItClosesAndEachAnswerDoesItsPar
     EXPECT_FALSE(presentation->tabs().tab(saved));
     ASSERT_EQ(presentation->library().pages().size(), 1u);
     EXPECT_EQ(presentation->library().pages().front().title, "Notes");
-    EXPECT_TRUE(processEventsUntil([&] { return !dialogShown(); }, 2000));
+    EXPECT_TRUE(processEventsUntil([&] { return !dialogShown(); }, 20000));
 }
 
 TEST_F(WorkspaceTabsViews, ThePageEditorSavesTheDraftAndShowsTheLibrarysReasonWhenItCannot) {

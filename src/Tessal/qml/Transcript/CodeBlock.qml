@@ -28,6 +28,7 @@ Rectangle {
 
     Timer {
         id: resetTimer
+        objectName: "codeCopiedReset"
         interval: 1500
         onTriggered: block.copied = false
     }
