@@ -7,6 +7,7 @@ import json
 import os
 import pathlib
 import subprocess
+import time
 
 import tessal_atspi as ui
 from test_sidebar import write_fixture
@@ -42,6 +43,37 @@ def test_main_window_shows_the_rail_and_sigterm_quits_in_order():
     history = ui.storage_path("conversations.json")
     assert history.exists(), "the history was not saved on the way out"
     assert json.loads(history.read_text()) == []
+
+
+def test_a_start_removes_what_a_killed_write_left_and_keeps_the_history():
+    """A kill between a temporary file's write and its rename leaves a hidden copy beside
+    the history: the next start removes it, and nothing that is not one of ours."""
+    app = ui.start_app()
+    ui.find(app.window("Tessal"), None, "Workspace")
+    returncode, _ = app.terminate()
+    assert returncode == 0
+    history = ui.storage_path("conversations.json")
+    saved = json.loads(history.read_text())
+    uuid = "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"
+    hour_ago = time.time() - 3600
+    left = [history.with_name(f".conversations.json.{uuid}.tmp"),
+            ui.storage_path(f"Nested/Deeper/.tasks.json.{uuid}.tmp")]
+    kept = [history.with_name(f".notes.{uuid.lower()}.tmp"), history.with_name(f"notes.{uuid}.tmp.bak")]
+    for path in left + kept:
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(history.read_text())
+        os.chmod(path, 0o600)
+        os.utime(path, (hour_ago, hour_ago))
+
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Workspace")
+    ui.wait_for(lambda: not any(path.exists() for path in left), what="the left temporaries removed")
+    assert all(path.exists() for path in kept)
+    assert json.loads(history.read_text()) == saved
+    ui.screenshot("started after a killed write", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
 
 
 def test_ctrl_comma_opens_the_settings_window():
