@@ -140,6 +140,10 @@ private:
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         environment.remove(QStringLiteral("PULSE_SERVER"));
+        // A server on the session bus claims a name there that only one may hold: the
+        // playback entries that run side by side would refuse each other.
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        environment.remove(QStringLiteral("DISPLAY"));
         // Never deleted: its destructor would kill the shell before it cleans up.
         auto* shell = new QProcess;
         shell->setProcessEnvironment(environment);
