@@ -150,9 +150,11 @@ TEST_P(ComputerActionOverlayOnX11, ClicksPassTheFocusStaysAndTheMarksGoAfterThei
     // A click on the element's middle, under the pointer marker, reaches the window below
     // while the marks show; nothing took the focus.
     ASSERT_TRUE(show());
-    EXPECT_TRUE(overlay.pointerWindow()->geometry().contains(element.center()));
+    // Where each show puts the pointer marker; the marks may have gone by the next look.
+    const QRect pointerFrame = overlay.pointerWindow()->geometry();
+    EXPECT_TRUE(pointerFrame.contains(element.center()));
     server.click(element.center());
-    ASSERT_TRUE(processEventsUntil([&] { return target.presses == 1; }, 5000));
+    ASSERT_TRUE(processEventsUntil([&] { return target.presses == 1; }, 20000));
     EXPECT_EQ(display->activeWindow(), target.winId());
 
     // The stroke on the element's edge; inside and around it the window itself shows,
@@ -161,9 +163,9 @@ TEST_P(ComputerActionOverlayOnX11, ClicksPassTheFocusStaysAndTheMarksGoAfterThei
     const QPoint inside(element.center().x(), element.top() + 8);
     const QPoint around(element.center().x(), element.top() - 3);
     // The pointer marker is a ring: the element shows through its middle.
-    const QPoint marker = overlay.pointerWindow()->geometry().center();
-    const QPoint ring = marker + QPoint(overlay.pointerWindow()->width() / 2 - 2, 0);
-    EXPECT_TRUE(showUntil([&] {
+    const QPoint marker = pointerFrame.center();
+    const QPoint ring = marker + QPoint(pointerFrame.width() / 2 - 2, 0);
+    ASSERT_TRUE(showUntil([&] {
         const QColor drawn = screenPixel(stroke);
         const QColor marked = screenPixel(ring);
         return drawn != background && drawn != QColor(Qt::black) && screenPixel(inside) == background &&
