@@ -120,6 +120,8 @@ public:
     std::string failure;
     bool installed = true;
     std::string address;
+    // Goes with the server: room for what a test must not leave behind when it dies.
+    QString folder;
 
 private:
     SoundServer() {
@@ -171,6 +173,7 @@ private:
             return;
         }
         address = ("unix:" + runtime + QStringLiteral("/pulse/native")).toStdString();
+        folder = home.path();
     }
 };
 
@@ -332,8 +335,8 @@ TEST_F(DesktopSpeechPlayback, TheServiceGoesWholeAtAnyMomentOfAnUtterance) {
 
 TEST_F(DesktopSpeechPlayback, TheServiceGoesWholeAtAnyMomentOfACapture) {
     // A model the decoder cannot open: the capture fails with its first audio.
-    QTemporaryDir brokenModel;
-    ASSERT_TRUE(QDir(brokenModel.path()).mkdir(QStringLiteral("en-us")));
+    const QDir brokenModel(SoundServer::shared().folder + QStringLiteral("/broken-model"));
+    ASSERT_TRUE(brokenModel.mkpath(QStringLiteral("en-us")));
     for (const char* file : {"en-us.lm.bin", "cmudict-en-us.dict"}) {
         QFile placeholder(brokenModel.filePath(QString::fromLatin1(file)));
         ASSERT_TRUE(placeholder.open(QIODevice::WriteOnly));
