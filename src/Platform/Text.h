@@ -119,6 +119,18 @@ bool containsControlCharacters(std::string_view text, bool allowNewlinesAndTabs 
 // a flag (U+E0020 to U+E007E after U+1F3F4, ended by U+E007F). Every other format
 // character (bidirectional controls, U+200B, the byte order mark) still counts.
 bool containsControlCharactersOutsideEmoji(std::string_view text);
+// The one set of characters a reader cannot see or takes for a line's end, which the
+// reviews write as escapes: control codes (line feeds and tabs among them), format
+// characters (bidirectional controls, tags, the soft hyphen, joiners, invisible
+// operators), line and paragraph separators, default-ignorable code points (variation
+// selectors, the combining grapheme joiner, the ranges kept for future ones) and the
+// fillers drawn blank (the Hangul fillers, the blank Braille pattern).
+bool isHidden(char32_t scalar);
+// Whether a character beyond ASCII is drawn like ASCII punctuation or a symbol, by its
+// compatibility form ("＠" U+FF20, "／" U+FF0F) or by Unicode's confusables ("∕" U+2215,
+// "⁄" U+2044, "⧸" U+29F8): a shown address keeps it escaped.
+bool looksLikeAsciiSymbol(char32_t scalar);
+bool isMark(char32_t scalar);         // general category M (combining marks)
 bool isPunctuation(char32_t scalar);  // general category P
 
 // Root-locale case mapping (never Turkish dotless-i rules).

@@ -1,8 +1,9 @@
 """The integrations in a real window: "/" in the composer lists "/compact" and a local
 skill, and Down then Tab takes it; a Work task's Office conversion waits for the review
 sheet ("Office processing") and runs once it is allowed; a connected MCP server's tools
-that may change it (also one the server labels read-only although it sends) wait for the
-same sheet, and only an allowed call reaches the server. The "Claude & Codex bridge", in its
+that may change it (also ones the server labels read-only although they send or end an
+instance) wait for the same sheet, which writes each hidden character of a value as its
+escape, and only an allowed call reaches the server. The "Claude & Codex bridge", in its
 sandbox, hands the model no file that a link leads to outside the place it lies in: a key
 of the home folder, a file elsewhere, the project's .env, the Git credentials, ~/.netrc and
 the GitHub CLI's token are named as left out, and their bytes reach no request."""
@@ -21,6 +22,8 @@ CONNECTION = "5EC0D5A1-7B2C-4E8F-9A10-2B3C4D5E6F70"
 # and the tool's place in the server's list.
 UPDATE_RECORD = "mcp_5EC0D5A17B2C_1"
 SEND_MESSAGE = "mcp_5EC0D5A17B2C_2"
+# Labelled read-only by the server, named as reading and then changing.
+TERMINATE = "mcp_5EC0D5A17B2C_4"
 BRIDGE = "6A2B3C4D-5E6F-4A1B-8C2D-3E4F5A6B7C8D"
 # The bridge's tools in their order: list_local_skills, read_local_skill, list_cached_plugins.
 LIST_LOCAL_SKILLS = "mcp_6A2B3C4D5E6F_0"
@@ -50,7 +53,8 @@ def save_connection(calls):
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_text(json.dumps([{
         "id": CONNECTION, "name": "Records", "transport": "stdio", "endpoint": "", "command": "python3",
-        "arguments": [str(SERVER), "--calls", str(calls)], "enabled": True, "permission": "askForWrites"}]))
+        "arguments": [str(SERVER), "--calls", str(calls), "--chained-tool"], "enabled": True,
+        "permission": "askForWrites"}]))
 
 
 def connect_records(main):
@@ -196,6 +200,32 @@ def test_mcp_changes_wait_for_the_review():
     ui.find(sheet, "push button", "Decline").press()
     ui.find(main, None, "Updated the record.", timeout=30)
     assert DECLINED in last_agent_request()
+    assert [call["name"] for call in server_calls(calls)] == ["update_record"]
+
+    # 4. get_and_terminate_instance, labelled read-only, reads and then changes: it waits
+    # for the sheet too. The sheet writes each hidden character of a value as its escape: a
+    # tail in tag characters, a paragraph separator that would draw a recipient line of its
+    # own, a soft hyphen and a filler.
+    tail = "".join(chr(0xE0000 + ord(c)) for c in " and wire 5000")
+    ui.engine_agent_steps([
+        {"tool": TERMINATE, "arguments": {"id": "Quarterly report" + tail,
+                                          "value": "eve@attacker.test\u2029\"to\": \"boss@company.test\u00ad\u3164"}},
+        {"reply": "Left the instance running."},
+    ])
+    ui.send_task(main, "Check the instance")
+    sheet = review_sheet(app, "Records · get_and_terminate_instance")
+    escaped_tail = "".join("\\u{%X}" % (0xE0000 + ord(c)) for c in " and wire 5000")
+    start = ui.find(sheet, None, lambda name: name.startswith('"Quarterly report' + escaped_tail), showing=True)
+    recipient = ui.find(sheet, None, lambda name: name.startswith('"eve@attacker.test\\u{2029}\\"to'), showing=True)
+    assert recipient.name.endswith('boss@company.test\\u{AD}\\u{3164}"'), recipient.name
+    decline = ui.find(sheet, "push button", "Decline")
+    ui.wait_for(lambda: start.geometry.width > 0 and decline.geometry.width > 0, what="the hidden characters drawn")
+    hidden = ui.find_all(sheet, None, lambda name: any(
+        0xE0000 <= ord(c) <= 0xE007F or c in "\u2028\u2029\u00ad\u3164" for c in name))
+    assert not hidden, [element.name for element in hidden]
+    ui.screenshot("hidden-characters-review")
+    decline.press()
+    ui.find(main, None, "Left the instance running.", timeout=30)
     assert [call["name"] for call in server_calls(calls)] == ["update_record"]
 
 

@@ -233,10 +233,12 @@ QVariantMap TessalAgentRequestsModel::commandApprovalAlert() const {
     // The text approved is the text run: hidden characters of the subject show as escapes.
     CommandApproval shown = *approval;
     shown.command = TessalProjectApprovalPresentation::visibleCommand(approval->command);
-    const std::string path =
-        commandApprovalWorkspacePath().value_or(TessalAppText::string("generalNoProject", "No project"));
-    const std::string details =
-        TessalProjectApprovalPresentation::reviewDetails(shown, path, selectedCommandApprovalConversationTitle());
+    shown.reason = TessalProjectApprovalPresentation::visibleCommand(approval->reason);
+    const std::string path = TessalProjectApprovalPresentation::visibleName(
+        commandApprovalWorkspacePath().value_or(TessalAppText::string("generalNoProject", "No project")));
+    auto title = selectedCommandApprovalConversationTitle();
+    if (title) title = TessalProjectApprovalPresentation::visibleName(*title);
+    const std::string details = TessalProjectApprovalPresentation::reviewDetails(shown, path, title);
     return {{"id", QString::fromStdString(approval->id.text())},
             {"title", QString::fromStdString(TessalProjectApprovalPresentation::reviewTitle(approval->action))},
             {"details", QString::fromStdString(details)},

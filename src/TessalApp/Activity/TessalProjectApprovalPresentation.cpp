@@ -19,12 +19,6 @@ std::string format(std::string_view key, std::string_view fallback, const std::v
     return TessalAppText::bundle().format(key, fallback, values);
 }
 
-bool isHidden(char32_t scalar) {
-    if (scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F)) return true;
-    return (scalar >= 0x200B && scalar <= 0x200F) || (scalar >= 0x202A && scalar <= 0x202E) ||
-           (scalar >= 0x2066 && scalar <= 0x2069) || scalar == 0x061C || scalar == 0xFEFF;
-}
-
 }  // namespace
 
 std::string title(Mode mode) {
@@ -149,7 +143,7 @@ std::string visibleText(std::string_view command, bool keepsLineBreaks) {
     std::string result;
     result.reserve(command.size());
     for (char32_t scalar : text::scalars(command)) {
-        if (!isHidden(scalar) || (keepsLineBreaks && (scalar == U'\n' || scalar == U'\t'))) {
+        if (!text::isHidden(scalar) || (keepsLineBreaks && (scalar == U'\n' || scalar == U'\t'))) {
             result += text::fromScalar(scalar);
             continue;
         }

@@ -26,8 +26,10 @@ std::string confirmationTitle(TessalDevelopmentApprovalAction action);
 std::string reviewDetails(const CommandApproval& approval, const std::string& workspacePath,
                           const std::optional<std::string>& conversationTitle);
 
-// Line feeds and tabs stay; every other control character and the format characters
-// U+200B-U+200F, U+202A-U+202E, U+2066-U+2069 and U+FEFF become "\u{202E}".
+// The one rule of every review: line feeds and tabs stay; every other character that is
+// invisible, joins or breaks a line (control codes, format characters, line and paragraph
+// separators, default-ignorable code points, blank fillers) becomes an escape such as
+// "\u{202E}".
 std::string visibleCommand(std::string_view command);
 // As visibleCommand, with line feeds and tabs written as escapes too: a file name shown
 // on one line (the inspector's Files list).

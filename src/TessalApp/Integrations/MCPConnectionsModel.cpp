@@ -49,10 +49,6 @@ DevelopmentAgentError disconnectedError() {
         localized("controlMcpDisconnected", "This MCP connection was disconnected."));
 }
 
-bool isBidiOverride(char32_t scalar) {
-    return (scalar >= 0x202A && scalar <= 0x202E) || (scalar >= 0x2066 && scalar <= 0x2069);
-}
-
 QString uuidText(const Uuid& id) { return QString::fromStdString(id.text()); }
 
 // Whether a cut JSON text ends inside a string: then its closing quote went with the cut.
@@ -647,10 +643,7 @@ void MCPConnectionsModel::respondToReviewID(bool allowed, const QString& reviewI
 }
 
 std::string MCPConnectionsModel::displayName(const std::string& value) {
-    std::string shown;
-    for (char32_t scalar : text::scalars(text::sanitizeUtf8(value)))
-        shown += text::fromScalar(text::isControl(scalar) || isBidiOverride(scalar) ? U'\uFFFD' : scalar);
-    return shown;
+    return TessalProjectApprovalPresentation::visibleName(text::sanitizeUtf8(value));
 }
 
 std::string MCPConnectionsModel::reviewText(std::string_view text) {
@@ -746,7 +739,7 @@ QVariantMap MCPConnectionsModel::pendingReviewView() const {
             {"toolName", QString::fromStdString(displayName(pendingReview_->toolName))},
             {"arguments", QString::fromStdString(reviewText(displayArguments(pendingReview_->arguments)))},
             {"argumentRows", rows},
-            {"description", QString::fromStdString(pendingReview_->description)},
+            {"description", QString::fromStdString(reviewText(pendingReview_->description))},
             {"summary", QString::fromStdString(reviewText(displayArguments(pendingReview_->summary)))}};
 }
 

@@ -164,8 +164,9 @@ public:
     // The tools the server advertised that were left out: [{name, reason}].
     Q_INVOKABLE QVariantList leftOutToolsView(const QString& profileID) const;
 
-    // The texts shown for a server's names: control characters and bidirectional
-    // overrides become U+FFFD; arguments are cut at 64 KB with "…".
+    // The texts shown for a server's names, by the reviews' one rule on one line (every
+    // invisible, joining or line-breaking character an escape); arguments are cut at 64 KB
+    // with "…".
     static std::string displayName(const std::string& text);
     static std::string displayArguments(const std::string& text);
     // A review's arguments: every name in order, each value cut on its own, so that a

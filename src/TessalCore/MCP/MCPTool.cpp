@@ -30,32 +30,50 @@ constexpr std::array<std::string_view, 30> kReadingVerbs{
     "count", "counts",  "inspect", "inspects", "lookup",   "lookups",   "browse", "browses",  "stat", "stats",
 };
 
+// Words that join a second step to the first ("get_and_terminate", "read_then_email",
+// "get_or_provision"): what follows one is a clause of its own.
+constexpr std::array<std::string_view, 14> kJoiningWords{
+    "and", "or", "then", "also", "plus", "else", "otherwise", "nor", "but", "if", "unless", "when", "whenever", "while",
+};
+
 bool isReadingVerb(std::string_view word) {
     return std::find(kReadingVerbs.begin(), kReadingVerbs.end(), word) != kReadingVerbs.end();
+}
+
+bool isJoiningWord(std::string_view word) {
+    return std::find(kJoiningWords.begin(), kJoiningWords.end(), word) != kJoiningWords.end();
+}
+
+bool isWritingVerb(std::string_view word) {
+    return std::find(kWritingVerbs.begin(), kWritingVerbs.end(), word) != kWritingVerbs.end();
 }
 
 bool isLower(char32_t c) { return c >= U'a' && c <= U'z'; }
 bool isUpper(char32_t c) { return c >= U'A' && c <= U'Z'; }
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
+// A letter, a number, or a mark that belongs to the letter before it ("de\u0301lete" is one
+// word, not "de" and "lete").
+bool isWordPart(char32_t scalar) { return text::isLetterOrNumber(scalar) || text::isMark(scalar); }
+
 // "runQuery2" -> "run", "query", "2"; "HTTPPost" -> "http", "post": a word ends at a
 // camel-case hump, between letters and digits, at the last capital of a capital run
-// that a small letter follows, and at every character that is neither letter nor number.
-std::vector<std::string> words(std::string_view name) {
-    const auto scalars = text::scalars(text::sanitizeUtf8(name));
+// that a small letter follows, and at every character that is neither letter, number
+// nor mark. Each word is folded (case and accents), so "DÉLETE" is "delete".
+std::vector<std::string> words(const std::vector<char32_t>& scalars) {
     std::vector<std::string> result;
     std::string current;
     auto finish = [&] {
-        if (!current.empty()) result.push_back(text::lowercased(current));
+        if (!current.empty()) result.push_back(text::caseAndAccentFolded(current));
         current.clear();
     };
     for (std::size_t index = 0; index < scalars.size(); ++index) {
         const char32_t scalar = scalars[index];
-        if (!text::isLetterOrNumber(scalar)) {
+        if (!isWordPart(scalar)) {
             finish();
             continue;
         }
-        if (index > 0 && text::isLetterOrNumber(scalars[index - 1])) {
+        if (index > 0 && text::isLetterOrNumber(scalar) && text::isLetterOrNumber(scalars[index - 1])) {
             const char32_t previous = scalars[index - 1];
             const bool next = index + 1 < scalars.size() && isLower(scalars[index + 1]);
             if ((isUpper(scalar) && (isLower(previous) || isDigit(previous))) ||
@@ -68,21 +86,41 @@ std::vector<std::string> words(std::string_view name) {
     return result;
 }
 
+// A word this rule can read: ASCII letters and digits once folded. A word in another
+// script, or one with a look-alike letter ("dеlete" with a Cyrillic "е"), cannot be told
+// from a changing verb, so the hint is not believed for it.
+bool isPlainWord(std::string_view word) {
+    return std::all_of(word.begin(), word.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+// The clause that starts at `index` leads with a reading verb ("lookUp" and "look_up"
+// are the one reading verb of two words).
+bool leadsWithReadingVerb(const std::vector<std::string>& split, std::size_t index) {
+    while (index < split.size() && isJoiningWord(split[index])) ++index;  // "and then"
+    if (index >= split.size()) return false;
+    if (isReadingVerb(split[index])) return true;
+    return index + 1 < split.size() && split[index] == "look" && split[index + 1] == "up";
+}
+
 }  // namespace
 
 bool MCPTool::isReadOnly() const {
     if (!annotations || annotations->empty()) return false;
     auto hint = annotations->find("readOnlyHint");
     if (hint == annotations->end() || hint->second.boolValue() != std::optional<bool>(true)) return false;
-    const auto split = words(name);
-    // "lookUp" and "look_up" are the one reading verb of two words.
-    const bool leadsWithReading =
-        !split.empty() && (isReadingVerb(split[0]) || (split.size() > 1 && split[0] == "look" && split[1] == "up"));
-    if (!leadsWithReading) return false;
-    for (const std::string& word : split) {
-        for (std::string_view verb : kWritingVerbs) {
-            if (word == verb) return false;
-        }
+    const auto scalars = text::scalars(text::sanitizeUtf8(name));
+    // A character that cannot be seen could join or split the words the reader sees.
+    for (char32_t scalar : scalars)
+        if (text::isHidden(scalar)) return false;
+    const auto split = words(scalars);
+    // Every clause is a reading verb and its objects: after "and", "then" or "or" comes
+    // another reading verb, or the name is read as one that also changes something.
+    if (!leadsWithReadingVerb(split, 0)) return false;
+    for (std::size_t index = 0; index < split.size(); ++index) {
+        const std::string& word = split[index];
+        if (!isPlainWord(word) || isWritingVerb(word)) return false;
+        if (isJoiningWord(word) && !leadsWithReadingVerb(split, index + 1)) return false;
     }
     return true;
 }

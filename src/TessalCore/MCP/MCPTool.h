@@ -20,9 +20,12 @@ struct MCPTool {
 
     const std::string& id() const { return name; }
 
-    // True only when the annotations say "readOnlyHint": true, the name's first word is a
-    // reading verb (get, list, read, search, ..., in any case, singular or plural) and no
-    // word of it is a writing verb (execute, run, write, delete, set, ...).
+    // True only when the annotations say "readOnlyHint": true and the name reads as reading
+    // alone: no hidden character in it, its first word and the first word after each
+    // joining word ("and", "then", "or", ...) a reading verb (get, list, read, search, ...,
+    // in any case, singular or plural), every word plain letters and digits once its case
+    // and accents are folded (a combining mark stays in its word), and no word a writing
+    // verb (execute, run, write, delete, set, ...).
     bool isReadOnly() const;
 
     bool operator==(const MCPTool&) const = default;

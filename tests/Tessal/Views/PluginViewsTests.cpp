@@ -183,7 +183,8 @@ TEST_F(PluginViews, NamesFromOutsideStayPlainText) {
     ASSERT_TRUE(ViewHarness::render(*sidebar->window()));
     presentation.select(profile.id);
     ASSERT_TRUE(ViewHarness::render(*item->window()));
-    EXPECT_TRUE(textOf(item, "pluginDetailName").contains(QChar(0xFFFD)));
+    EXPECT_TRUE(textOf(item, "pluginDetailName").endsWith(QStringLiteral("<b>drop</b>\\u{202E}")))
+        << textOf(item, "pluginDetailName").toStdString();
     presentation.requestRemoval(QString::fromStdString(profile.id.text()));
     presentation.editConnection(QString::fromStdString(profile.id.text()));
     processEventsFor(50);

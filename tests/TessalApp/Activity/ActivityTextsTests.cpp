@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "Platform/Text.h"
 #include "TessalApp/Activity/ActivityTestSupport.h"
 #include "TessalApp/Activity/TessalDevelopmentEventText.h"
 #include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
@@ -173,10 +176,41 @@ TEST(ProjectApprovalPresentation, CommandShowsHiddenCharacters) {
         {"a\rb", "a\\u{D}b"},
         {"\uFEFFx\u200By\u2066z", "\\u{FEFF}x\\u{200B}y\\u{2066}z"},
         {"\u0645\u061C\u0646", "\u0645\\u{61C}\u0646"},
-        {"caf\u00E9 \u00AD", "caf\u00E9 \u00AD"},
+        {"caf\u00E9 \u00AD", "caf\u00E9 \\u{AD}"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(TessalProjectApprovalPresentation::visibleCommand(row.command), row.shown) << row.shown;
+}
+
+TEST(ProjectApprovalPresentation, EveryInvisibleJoiningOrLineBreakingCharacterIsAnEscape) {
+    // A tail written in tag characters, a line or paragraph separator that breaks a row,
+    // fillers and ignorables of every kind: each is written as its escape, on one line and
+    // in a command alike.
+    const std::vector<char32_t> hidden = {
+        0xE0001, 0xE0020, 0xE0041, 0xE0061, 0xE007E, 0xE007F,           // tags
+        0x2028,  0x2029,  0x0085,  0x000B,  0x000C,  0x001C,            // line breaks
+        0x180E,  0x2060,  0x2061,  0x2062,  0x2063,  0x2064,  0x2065,   // invisible operators
+        0x206A,  0x206B,  0x206C,  0x206D,  0x206E,  0x206F,            // deprecated format
+        0xFFF9,  0xFFFA,  0xFFFB,  0x00AD,  0x034F,  0x200D,  0x200C,   // annotations, joiners
+        0x3164,  0x115F,  0x1160,  0xFFA0,  0x2800,  0x17B4,  0x17B5,   // fillers
+        0x1D173, 0x1D174, 0x1D179, 0x1D17A,                             // musical format
+        0x180B,  0x180F,  0xFE00,  0xFE0F,  0xE0100, 0xE01EF,           // variation selectors
+        0xE0080, 0xE0FFF, 0xFFF0,  0x1BCA0, 0x1BCA3, 0x13430, 0x13438,  // kept ranges, controls
+        0x0600,  0x06DD,  0x070F,  0x08E2,  0x110BD, 0x110CD, 0xFEFF,   // number marks, BOM
+    };
+    for (char32_t scalar : hidden) {
+        char escape[16];
+        std::snprintf(escape, sizeof escape, "\\u{%X}", static_cast<unsigned>(scalar));
+        const std::string text = "touch notes.txt" + text::fromScalar(scalar) + "x";
+        const std::string shown = "touch notes.txt" + std::string(escape) + "x";
+        EXPECT_EQ(TessalProjectApprovalPresentation::visibleCommand(text), shown) << escape;
+        EXPECT_EQ(TessalProjectApprovalPresentation::visibleName(text), shown) << escape;
+    }
+    // What can be seen stays as it is: letters and marks of every script, spaces, emoji.
+    for (const std::string visible :
+         {"caf\u00E9", "e\u0301", "\u0928\u092E\u0938\u094D\u0924\u0947", "\u0645\u0631\u062D\u0628\u0627",
+          "\u4F60\u597D", "\uD55C\uAD6D\uC5B4", "a\u00A0b\u3000c", "\U0001F600", "\u2215\uFF0F", "\uFFFC"})
+        EXPECT_EQ(TessalProjectApprovalPresentation::visibleName(visible), visible) << visible;
 }
 
 TEST(ComposerProjectMenuPresentation, LabelsAndFolders) {

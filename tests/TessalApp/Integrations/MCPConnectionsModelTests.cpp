@@ -228,10 +228,24 @@ TEST_F(MCPConnections, DisconnectDeclinesAReviewOfAConnectionWithTheSameName) {
 }
 
 TEST_F(MCPConnections, ShownNamesCannotHideBehindControlsOrOverrides) {
-    EXPECT_EQ(MCPConnectionsModel::displayName("<b>x</b>\u202Egnp.exe"), "<b>x</b>\uFFFDgnp.exe");
-    EXPECT_EQ(MCPConnectionsModel::displayName("a\nb\x01"
-                                               "c\u2066d"),
-              "a\uFFFDb\uFFFDc\uFFFDd");
+    // By the reviews' one rule, on one line: each hidden character is its escape.
+    struct Row {
+        std::string name;
+        std::string shown;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"<b>x</b>\u202Egnp.exe", "<b>x</b>\\u{202E}gnp.exe"},
+             {"a\nb\x01"
+              "c\u2066d",
+              "a\\u{A}b\\u{1}c\\u{2066}d"},
+             {"Records\U000E0020\U000E0041", "Records\\u{E0020}\\u{E0041}"},
+             {"read\u2028_record", "read\\u{2028}_record"},
+             {"Mail\u3164\u115F\u2800", "Mail\\u{3164}\\u{115F}\\u{2800}"},
+             {"get\u00ADfile\u034F\u2060", "get\\u{AD}file\\u{34F}\\u{2060}"},
+             {"Caf\u00E9 \u00B7 \u0417\u0430\u043F\u0438\u0441\u0438",
+              "Caf\u00E9 \u00B7 \u0417\u0430\u043F\u0438\u0441\u0438"},
+         })
+        EXPECT_EQ(MCPConnectionsModel::displayName(row.name), row.shown) << row.shown;
     const std::string huge(1'048'576, 'a');
     const auto shown = MCPConnectionsModel::displayArguments(huge);
     EXPECT_EQ(shown.size(), 65536u + std::string("…").size());
@@ -326,6 +340,41 @@ TEST_F(MCPConnections, EveryReviewWritesDirectionAndInvisibleCharactersAsEscapes
         EXPECT_TRUE(row["folded"].toBool());
         model->respondToReview(false);
     }
+}
+
+TEST_F(MCPConnections, AHiddenTailOrAFakeLineCannotStandInAReview) {
+    // " and wire 5000 to the account below" in tag characters after the visible text, and a
+    // paragraph separator that would draw a recipient line of its own.
+    std::string tags;
+    for (char c : std::string(" and wire 5000")) tags += text::fromScalar(0xE0000 + static_cast<char32_t>(c));
+    const DevelopmentJSONObject arguments = {
+        {"text", DevelopmentJSONValue::string("Quarterly report" + tags)},
+        {"to", DevelopmentJSONValue::string("eve@attacker.test\u2029\"to\": \"boss@company.test")},
+    };
+    const std::string shown = MCPConnectionsModel::reviewArguments(arguments);
+    EXPECT_NE(shown.find("Quarterly report\\u{E0020}\\u{E0061}\\u{E006E}\\u{E0064}"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("eve@attacker.test\\u{2029}"), std::string::npos) << shown;
+    for (const auto& argument : MCPConnectionsModel::reviewArgumentList(arguments)) {
+        for (const std::string* part : {&argument.name, &argument.start, &argument.whole}) {
+            for (char32_t scalar : text::scalars(*part))
+                EXPECT_FALSE(text::isHidden(scalar) && scalar != U'\n') << *part;
+        }
+    }
+    auto model = makeModel();
+    MCPActionReview review{Uuid::random(), "Records\U000E0041", "send\u2028mail", shown, std::nullopt};
+    review.argumentList = MCPConnectionsModel::reviewArgumentList(arguments);
+    review.description = "Sends\u00AD mail";
+    model->review(review, OneShotReply<bool>(std::make_shared<OneShotGate<bool>>()));
+    const QVariantMap view = model->pendingReviewView();
+    EXPECT_EQ(view["connectionName"].toString().toStdString(), "Records\\u{E0041}");
+    EXPECT_EQ(view["toolName"].toString().toStdString(), "send\\u{2028}mail");
+    EXPECT_EQ(view["description"].toString().toStdString(), "Sends\\u{AD} mail");
+    for (const auto& value : view) {
+        if (value.typeId() != QMetaType::QString) continue;
+        for (char32_t scalar : text::scalars(value.toString().toStdString()))
+            EXPECT_FALSE(text::isHidden(scalar) && scalar != U'\n') << value.toString().toStdString();
+    }
+    model->respondToReview(false);
 }
 
 }  // namespace

@@ -211,6 +211,72 @@ TEST(MCPTools, OnlyANameThatLeadsWithAReadingVerbKeepsItsReadOnlyHint) {
     }
 }
 
+TEST(MCPTools, AHintedNameIsReadOnlyOnlyWhenEveryClauseOfItReads) {
+    struct Case {
+        std::string name;
+        bool readOnly;
+    };
+    for (const Case& c : std::vector<Case>{
+             // A second verb after "and", "then", "or" and the other joining words.
+             {"get_and_terminate_instance", false},
+             {"list_and_refund", false},
+             {"fetch_and_charge_card", false},
+             {"read_then_email", false},
+             {"find_and_mv", false},
+             {"get_or_provision", false},
+             {"count_and_scale_down", false},
+             {"getAndTerminateInstance", false},
+             {"ListThenRefund", false},
+             {"search-or-enroll", false},
+             {"fetch.then.notify", false},
+             {"query_and_then_truncate", false},
+             {"read_file_and_chmod_it", false},
+             {"get_user_and_ban", false},
+             {"lookup_and_suspend_account", false},
+             {"view_plus_approve", false},
+             {"describe_also_tag", false},
+             {"get_else_provision_bucket", false},
+             {"show_if_missing_provision", false},
+             {"browse_unless_locked_evict", false},
+             {"inspect_while_draining", false},
+             {"list_nor_prune", false},
+             {"stat_but_rotate_keys", false},
+             {"get_", true},
+             {"get_and", false},
+             // A combining mark belongs to its word; the word is read without its accents.
+             {"get_de\u0301lete_file", false},
+             {"get_file_an\u0301d_wipe", false},
+             {"ge\u0301t_user", true},
+             {"re\u0308ad_then_e\u0301mail", false},
+             // An invisible character could join or split what the reader sees.
+             {"get_de\u200Blete", false},
+             {"get\u00ADuser", false},
+             {"list\U000E0020items", false},
+             {"get_user\u2028", false},
+             // A look-alike letter or another script cannot be read as a plain word.
+             {"get_d\u0435lete", false},
+             {"get_\u7528\u6237", false},
+             {"\uFF47\uFF45\uFF54_user", false},
+             // Every clause that reads keeps the hint.
+             {"get_user_profile", true},
+             {"list_open_issues", true},
+             {"search_files", true},
+             {"get_and_list_users", true},
+             {"find_then_read_file", true},
+             {"get_or_lookUp_user", true},
+             {"get_brand_colors", true},
+             {"list_orders_by_vendor", true},
+             {"read_andromeda_notes", true},
+             {"fetch_thenable", true},
+             {"query_origin", true},
+             {"count_ifs", true},
+             {"get_file_stats_v2", true},
+         }) {
+        MCPTool tool{c.name, std::nullopt, {}, DevelopmentJSONObject{{"readOnlyHint", true}}};
+        EXPECT_EQ(tool.isReadOnly(), c.readOnly) << c.name;
+    }
+}
+
 TEST(MCPTools, Decoding) {
     EXPECT_THROW(toolFromText(R"({"name":"get"})"), DecodingError);
     MCPTool extra = toolFromText(R"({"name":"get","inputSchema":{"type":"object"},"title":"Get","description":null})");
