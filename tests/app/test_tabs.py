@@ -3,7 +3,8 @@ are page tabs, and the conversation is hidden while it is covered), "New page"
 opens the page editor, Ctrl+W on the edited page asks "Save changes before closing this
 tab?" and "Save" keeps it in the library, where the tools page lists it; the toolbar's
 "Tools" opens the tools as a window of their own with "More tools…", which Escape closes;
-a website tab's page is on the accessibility bus.
+a website tab's page is on the accessibility bus, and its address field keeps look-alike
+slashes and runs of spaces escaped.
 A public page opened in a website tab reaches nothing on this machine or its network
 through names that resolve there, nor through its redirect or a tab it opens (each refused
 in words, with no Retry), nor with a peer connection's datagrams, while a site the user
@@ -169,6 +170,14 @@ def test_a_website_tab_puts_its_page_on_the_accessibility_bus():
         ui.find(main, "link", "Next stop", timeout=30)
         ui.find(main, None, re.compile("Pack light for the ridge"), timeout=30)
         ui.screenshot("website-tab-read", main)
+        # The address field keeps escaped what would fake a part of the address: slashes
+        # drawn by other characters, and a run of spaces that would push the rest out of sight.
+        base = f"http://127.0.0.1:{server.server_address[1]}"
+        faked = base + "/%E2%88%95%E2%88%95bank.test%E2%81%84login%EF%BC%A0x" + "%20" * 40 + "https://bank.test/"
+        open_address(main, faked)
+        field = ui.find(main, "text", "Search or enter a URL", showing=True)
+        ui.wait_for(lambda: ui.text(field) == faked, what=f"the address kept escaped, not {ui.text(field)!r}")
+        ui.screenshot("website-tab-lookalike-address", main)
         returncode, _ = app.terminate()
         assert returncode == 0
     finally:

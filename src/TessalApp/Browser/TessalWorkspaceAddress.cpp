@@ -76,7 +76,8 @@ int hexValue(char character) {
 
 // A decoded character that reads as what it is: no control, format, separator, white
 // space or default-ignorable character, nothing unassigned or private, no replacement
-// character, and none of the lock emoji a page could put beside the field's own lock.
+// character, nothing drawn like ASCII punctuation, and none of the lock emoji a page could
+// put beside the field's own lock.
 bool isShownDecoded(char32_t scalar) {
     const auto character = static_cast<UChar32>(scalar);
     switch (u_charType(character)) {
@@ -94,6 +95,8 @@ bool isShownDecoded(char32_t scalar) {
     }
     if (u_isUWhiteSpace(character) || u_hasBinaryProperty(character, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return false;
     if (scalar == 0xFFFC || scalar == 0xFFFD) return false;
+    // A slash, at-sign or other sign drawn like ASCII's would fake a part of the address.
+    if (text::looksLikeAsciiSymbol(scalar)) return false;
     return !(scalar >= 0x1F50F && scalar <= 0x1F513);
 }
 
@@ -139,8 +142,13 @@ std::string displayText(std::string_view url) {
         while (used < bytes.size()) {
             const auto [scalar, length] = leadingScalar(std::string_view(bytes).substr(used));
             const bool lastOfAddress = end == url.size() && used + length == bytes.size();
-            const bool decoded =
-                length > 1 ? isShownDecoded(scalar) : (length == 1 && scalar == U' ' && !lastOfAddress);
+            // A space is shown only alone: a run of them could push the rest out of sight.
+            const bool spaceBefore = used > 0 ? bytes[used - 1] == ' ' : (at > 0 && url[at - 1] == ' ');
+            const bool spaceAfter =
+                used + 1 < bytes.size() ? bytes[used + 1] == ' ' : (end < url.size() && url[end] == ' ');
+            const bool decoded = length > 1
+                                     ? isShownDecoded(scalar)
+                                     : (length == 1 && scalar == U' ' && !lastOfAddress && !spaceBefore && !spaceAfter);
             const std::size_t taken = length == 0 ? 1 : length;
             if (decoded) {
                 shown.append(bytes, used, taken);

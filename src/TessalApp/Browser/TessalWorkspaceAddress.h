@@ -35,9 +35,10 @@ TessalWorkspaceAddressResolution resolve(std::string_view input);
 bool isAllowedWebsite(std::string_view url);
 // The address as the address field shows it: the escapes of the path, query and fragment
 // that stand for spaces and for visible letters of other scripts are decoded ("q=liman
-// pilotları"); the scheme and host, ASCII punctuation ("%2F", "%26"), a space at the end,
-// and every invisible, control, separator or lock-shaped character stay escaped, so the
-// shown text can neither hide nor fake a part of the address.
+// pilotları"); the scheme and host, ASCII punctuation ("%2F", "%26") and every character
+// drawn like it ("∕" U+2215, "＠" U+FF20), a space at the end or beside another space, and
+// every invisible, control, separator or lock-shaped character stay escaped, so the shown
+// text can neither hide nor fake a part of the address.
 std::string displayText(std::string_view url);
 
 // The host tests behind resolve(), open for their tests.

@@ -72,6 +72,11 @@ TEST(WorkspaceAddress, ResolvesTypedTextAsTheTableSays) {
 }
 
 TEST(WorkspaceAddress, ShowsAnAddressWithItsWordsDecodedAndNothingThatCouldHideOrFakeAPart) {
+    const auto spaces = [](int count) {
+        std::string run;
+        for (int index = 0; index < count; ++index) run += "%20";
+        return run;
+    };
     struct Case {
         std::string url;
         std::string shown;
@@ -83,7 +88,21 @@ TEST(WorkspaceAddress, ShowsAnAddressWithItsWordsDecodedAndNothingThatCouldHideO
         {"https://site.test/a%2Fb?x=%26y%3D1%25", "https://site.test/a%2Fb?x=%26y%3D1%25"},
         {search("a%2Bb%20notes"), search("a%2Bb notes")},
         {"https://site.test/trailing%20", "https://site.test/trailing%20"},
-        {"https://site.test/two%20%20spaces%20", "https://site.test/two  spaces%20"},
+        {"https://site.test/two%20%20spaces%20", "https://site.test/two%20%20spaces%20"},
+        // A run of spaces would push the rest of the address out of sight.
+        {search("a%20b%20%20c"), search("a b%20%20c")},
+        {"https://site.test/x" + spaces(40) + "https://bank.test/",
+         "https://site.test/x" + spaces(40) + "https://bank.test/"},
+        // Slashes, at-signs and other ASCII signs drawn by other characters.
+        {"https://site.test/%E2%88%95%E2%88%95bank.test%E2%81%84login",
+         "https://site.test/%E2%88%95%E2%88%95bank.test%E2%81%84login"},
+        {"https://site.test/%EF%BC%8F%EF%BC%A0%EF%BC%BC%EF%B9%AB",
+         "https://site.test/%EF%BC%8F%EF%BC%A0%EF%BC%BC%EF%B9%AB"},
+        {"https://site.test/%E2%A7%B8%E2%95%B1%E2%A7%B9", "https://site.test/%E2%A7%B8%E2%95%B1%E2%A7%B9"},
+        {"https://site.test/a%EF%BC%9Fb%EF%BC%83c%EA%9E%89d%EF%BC%8Ee",
+         "https://site.test/a%EF%BC%9Fb%EF%BC%83c%EA%9E%89d%EF%BC%8Ee"},
+        {"https://site.test/%E2%80%A4%CB%90%C7%83", "https://site.test/%E2%80%A4%CB%90%C7%83"},
+        {"https://site.test/caf%C3%A9%D0%B0", "https://site.test/caféа"},
         // Bidirectional and invisible characters, controls and other separators.
         {"https://site.test/%E2%80%AEtxt.exe", "https://site.test/%E2%80%AEtxt.exe"},
         {"https://site.test/a%E2%80%8Bb%C2%A0c%E2%80%A8d", "https://site.test/a%E2%80%8Bb%C2%A0c%E2%80%A8d"},
