@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <limits>
+
 #include "Platform/Text.h"
 #include "TessalApp/Basics/TessalAppText.h"
 
@@ -62,9 +64,25 @@ std::string TessalMacWorkError::ownWindowsSentence() {
            "or tell the user what to do in Tessal.";
 }
 
+std::optional<std::int32_t> TessalMacWorkError::processID(std::string_view applicationID) {
+    const auto id = text::lowercased(applicationID);
+    if (!id.starts_with("pid:")) return std::nullopt;
+    const std::string_view digits = std::string_view(id).substr(4);
+    if (digits.empty() || digits.size() > 10) return std::nullopt;
+    std::int64_t value = 0;
+    for (char digit : digits) {
+        if (digit < '0' || digit > '9') return std::nullopt;
+        value = value * 10 + (digit - '0');
+    }
+    if (value < 1 || value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
 bool TessalMacWorkError::namesTessal(std::string_view applicationID) {
     const auto id = text::lowercased(applicationID);
-    return id == "pid:" + std::to_string(::getpid()) || id == "ai.tessal" || id == "ai.tessal.desktop";
+    // By the number it writes: "pid:0123" is process 123 as much as "pid:123" is.
+    if (id.starts_with("pid:")) return processID(id) == ::getpid();
+    return id == "ai.tessal" || id == "ai.tessal.desktop";
 }
 
 }  // namespace tessal

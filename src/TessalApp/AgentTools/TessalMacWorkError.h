@@ -3,6 +3,8 @@
 // The one error of the agent's desktop tools: a sentence for the model, handed back as
 // an unsuccessful tool result. The fixed sentences are here, by what they answer.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,7 +32,11 @@ public:
     static std::string needsX11Sentence();
     // An application_id that names Tessal itself: its windows are never listed, read or driven.
     static std::string ownWindowsSentence();
-    // Whether `applicationID` names this process ("pid:<own pid>") or Tessal's desktop entry.
+    // The process an id of the form "pid:" and up to ten digits names: none for another
+    // form, for 0 or for a number beyond a process number's range (never cut to one).
+    static std::optional<std::int32_t> processID(std::string_view applicationID);
+    // Whether `applicationID` names this process ("pid:" and its number, however written)
+    // or Tessal's desktop entry.
     static bool namesTessal(std::string_view applicationID);
 };
 

@@ -130,11 +130,15 @@ DevelopmentExternalResult TessalMacWorkScreenshots::listWindows(const std::strin
         throw ScreenshotToolError("Use an application_id returned by the native app list.");
     if (TessalMacWorkError::namesTessal(applicationID))
         throw ScreenshotToolError(TessalMacWorkError::ownWindowsSentence());
+    // A program without a desktop entry is named by its process: read as the number it
+    // writes, and one beyond a process number's range names none.
+    std::optional<std::int32_t> process;
+    if (applicationID.rfind("pid:", 0) == 0) {
+        process = TessalMacWorkError::processID(applicationID);
+        if (!process) throw ScreenshotToolError("Use an application_id returned by the native app list.");
+    }
     const auto sources = availableSources();
     checkCurrent();
-    // A program without a desktop entry is named by its process.
-    std::optional<std::int32_t> process;
-    if (applicationID.rfind("pid:", 0) == 0) process = static_cast<std::int32_t>(std::stoll(applicationID.substr(4)));
     Json rows = Json::array();
     std::map<std::string, TessalScreenshotSource> listed;
     for (const auto& source : sources) {

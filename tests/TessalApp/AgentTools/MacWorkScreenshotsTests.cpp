@@ -146,8 +146,17 @@ TEST_F(MacWorkScreenshots, AcceptsTheControllersApplicationIDs) {
     // Tessal itself, by its process or its desktop entry, is refused in words the model
     // can act on, before the capture consent is asked.
     consent->setCaptureAllowed(false);
-    for (const std::string& id : {"pid:" + std::to_string(::getpid()), std::string("ai.tessal")}) {
+    const std::string own = std::to_string(::getpid());
+    for (const std::string& id :
+         {"pid:" + own, std::string("ai.tessal"), "pid:0" + own, "pid:" + std::string(10 - own.size(), '0') + own}) {
         EXPECT_EQ(list(id), DevelopmentExternalResult(TessalMacWorkError::ownWindowsSentence(), true)) << id;
+    }
+    // A number beyond a process number's range names no process, not the one it wraps to.
+    for (const std::string& id :
+         {"pid:" + std::to_string(static_cast<std::int64_t>(::getpid()) + (std::int64_t{1} << 32)),
+          std::string("pid:0"), std::string("pid:2147483648"), std::string("pid:4294967373")}) {
+        EXPECT_EQ(list(id), DevelopmentExternalResult("Use an application_id returned by the native app list.", true))
+            << id;
     }
     EXPECT_TRUE(reviews.empty());
 }

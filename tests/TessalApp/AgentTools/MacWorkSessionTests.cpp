@@ -205,8 +205,9 @@ TEST_F(MacWorkSession, AsksForConsentOnceAndAllowTurnsTheBusOn) {
 TEST_F(MacWorkSession, TessalsOwnWindowsAreRefusedInOneSentenceBeforeAnyConsent) {
     host.consent->setControlAllowed(false);
     const std::string snapshot = Uuid::random().text();
+    const std::string own = std::to_string(::getpid());
     for (const std::string& id :
-         {"pid:" + std::to_string(::getpid()), std::string("ai.tessal"), std::string("AI.Tessal.desktop")}) {
+         {"pid:" + own, std::string("ai.tessal"), std::string("AI.Tessal.desktop"), "pid:0" + own, "PID:00" + own}) {
         for (const auto& tool : std::vector<DevelopmentToolCall>{
                  call("tessal_mac_inspect", {{"application_id", id}}),
                  call("tessal_mac_open_app", {{"application_id", id}}),
@@ -225,6 +226,11 @@ TEST_F(MacWorkSession, TessalsOwnWindowsAreRefusedInOneSentenceBeforeAnyConsent)
     // Another app that is not running keeps its own sentence.
     host.consent->setControlAllowed(true);
     EXPECT_EQ(session().execute(call("tessal_mac_inspect", {{"application_id", "pid:1"}})).text,
+              TessalMacWorkError::notRunningSentence());
+    // A number that would wrap to Tessal's own process names none.
+    const std::string wrapped =
+        "pid:" + std::to_string(static_cast<std::int64_t>(::getpid()) + (std::int64_t{1} << 32));
+    EXPECT_EQ(session().execute(call("tessal_mac_inspect", {{"application_id", wrapped}})).text,
               TessalMacWorkError::notRunningSentence());
 }
 
