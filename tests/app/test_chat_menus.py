@@ -160,6 +160,27 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.wait_for(lambda: not (documents / "Beta.md").is_symlink(), what="the link replaced by the export")
     assert (documents / "Beta.md").read_text().startswith("# Beta"), (documents / "Beta.md").read_text()
     assert outside.read_text() == "private\n", "the link's target was written"
+    # A whole path typed into the name is where the file goes, not the folder shown; one
+    # whose folder is missing says so.
+    exports = ui.profile_path("home") / "Exports"
+    exports.mkdir()
+    before = (documents / "Beta.md").read_text()
+    for typed in (exports / "Beta typed.md", exports / "missing" / "Beta.md"):
+        right_click(ui.find(main, "push button", "Beta"))
+        menu_item(app, "Save as Markdown…").press()
+        name = ui.find(main, "text", "File name", showing=True)
+        ui.wait_for(lambda: "focused" in name.states and name.text == "Beta.md", what="the name focused")
+        ui.key("ctrl+a")
+        ui.type_text(str(typed))
+        ui.wait_for(lambda: name.text == str(typed), what="the typed path")
+        ui.key("Return")
+        ui.wait_gone(main, "text", "File name", showing=True)
+    ui.wait_for(lambda: (exports / "Beta typed.md").exists(), what="the export where the path says")
+    assert (exports / "Beta typed.md").read_text().startswith("# Beta")
+    assert not (documents / "Beta typed.md").exists(), "saved in the folder shown"
+    ui.find(main, None, "The file could not be saved.", timeout=20)
+    assert (documents / "Beta.md").read_text() == before, "the file in the folder shown was written"
+    ui.screenshot("save-typed-path", main)
 
     # 3. Copy the link into the composer; open it from a second start; a broken link.
     ui.find(main, "push button", "Beta").press()

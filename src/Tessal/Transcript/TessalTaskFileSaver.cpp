@@ -43,16 +43,46 @@ QUrl TessalTaskFileSaver::fileIn(const QUrl& folder, const QString& name) const 
     return QUrl::fromLocalFile(QDir(folder.toLocalFile()).filePath(QFileInfo(name).fileName()));
 }
 
+namespace {
+
+// What the user typed into the dialog's name field: the dialog hands it on as the text of
+// an address without a scheme, its folder's path and "/" before it, so that a "#" or "?"
+// of the name reads as the address's fragment or query.
+QString typedText(const QUrl& selected, const QString& folderPath) {
+    QString typed = selected.path(QUrl::FullyDecoded);
+    if (selected.hasQuery()) typed += u'?' + selected.query(QUrl::FullyDecoded);
+    if (selected.hasFragment()) typed += u'#' + selected.fragment(QUrl::FullyDecoded);
+    const QString prefix = folderPath.endsWith(u'/') ? folderPath : folderPath + u'/';
+    if (!folderPath.isEmpty() && typed.startsWith(prefix)) typed = typed.mid(prefix.size());
+    return typed;
+}
+
+}  // namespace
+
 QUrl TessalTaskFileSaver::chosenFile(const QUrl& selected, const QUrl& folder, const QString& proposedName) const {
+    QString path;
     if (selected.isLocalFile()) {
-        const QString path = selected.toLocalFile();
-        if (QFileInfo(path).isAbsolute()) return QFileInfo(path).isDir() ? fileIn(selected, proposedName) : selected;
+        path = selected.toLocalFile();
+        if (QFileInfo(path).isRelative() && folder.isLocalFile()) path = QDir(folder.toLocalFile()).filePath(path);
+    } else if (!selected.scheme().isEmpty()) {
+        return {};
+    } else {
+        if (!folder.isLocalFile()) return {};
+        const QString folderPath = folder.toLocalFile();
+        // Typed as a path, the file is saved where the path says: whole ("/tmp/notes.md"),
+        // from home ("~/notes.md") or from the folder shown ("drafts/notes.md").
+        const QString typed = typedText(selected, folderPath);
+        if (typed.isEmpty()) return {};
+        if (typed == u'~' || typed.startsWith(u"~/"))
+            path = QDir::homePath() + typed.mid(1);
+        else
+            path = QDir(folderPath).filePath(typed);
     }
-    if (!selected.isLocalFile() && !selected.scheme().isEmpty()) return {};
-    // A bare name typed into the dialog's field.
-    const QString name = QFileInfo(selected.isLocalFile() ? selected.toLocalFile() : selected.path()).fileName();
-    if (!folder.isLocalFile() || name.isEmpty()) return {};
-    return fileIn(folder, name);
+    if (!QFileInfo(path).isAbsolute()) return {};
+    path = QDir::cleanPath(path);
+    // A folder the user went to and accepted, or typed, gets the proposed name.
+    if (QFileInfo(path).isDir()) return fileIn(QUrl::fromLocalFile(path), proposedName);
+    return QUrl::fromLocalFile(path);
 }
 
 bool TessalTaskFileSaver::exists(const QUrl& file) const {

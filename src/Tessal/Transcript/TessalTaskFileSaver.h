@@ -33,9 +33,10 @@ public:
     // The address of `name` (its last part only: a name is never a path) in `folder`.
     Q_INVOKABLE QUrl fileIn(const QUrl& folder, const QString& name) const;
     // The file a save dialog's answer names: `selected` itself, or `proposedName` inside it
-    // when it is a folder (the user went to a folder and accepted), or the name of a
-    // relative `selected` inside `folder`, the dialog's own folder; empty for an address
-    // that is not on this computer.
+    // when it is a folder (the user went to a folder and accepted); a name typed into the
+    // dialog's field (an address without a scheme) inside `folder`, the dialog's own folder,
+    // and a path typed there where it says (absolute, from "~" or from `folder`); empty for
+    // an address that is not on this computer.
     Q_INVOKABLE QUrl chosenFile(const QUrl& selected, const QUrl& folder, const QString& proposedName) const;
     // Whether anything, a link that leads nowhere included, has the name: the dialog then
     // asks before replacing it.

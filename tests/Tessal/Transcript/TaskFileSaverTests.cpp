@@ -11,8 +11,15 @@ namespace {
 
 QUrl local(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
 
+// The address the dialog makes of a typed name: its folder's path, "/" and the text, read
+// as an address without a scheme.
+QUrl typed(const std::filesystem::path& folder, const std::string& text) {
+    return QUrl(QString::fromStdString(folder.string()) + u'/' + QString::fromStdString(text));
+}
+
 TEST(TaskFileSaver, TheChosenFileIsTheOneTheDialogNames) {
     TemporaryDirectory folder;
+    TemporaryDirectory elsewhere;
     std::filesystem::create_directories(folder / "Other");
     TessalTaskFileSaver saver;
     struct Row {
@@ -27,6 +34,18 @@ TEST(TaskFileSaver, TheChosenFileIsTheOneTheDialogNames) {
          local(folder / "Other/Chat #1.md")},
         {"a bare name lands in the dialog's folder", QUrl(QStringLiteral("typed.md")), local(folder / "typed.md")},
         {"a name with a hash is not cut", local(folder / "R&D #2?.md"), local(folder / "R&D #2?.md")},
+        // A path typed into the name field: the dialog puts its folder's path before it.
+        {"a whole path typed is where the file goes", typed(folder.path(), "/" + (elsewhere / "Typed.md").string()),
+         local(elsewhere / "Typed.md")},
+        {"a path from the folder shown", typed(folder.path(), "Other/Deeper #3?.md"),
+         local(folder / "Other/Deeper #3?.md")},
+        {"a path up from the folder shown",
+         typed(folder.path(), "../" + elsewhere.path().filename().string() + "/Up.md"), local(elsewhere / "Up.md")},
+        {"a typed folder gets the proposed name", typed(folder.path(), "/" + elsewhere.path().string()),
+         local(elsewhere / "Chat #1.md")},
+        {"a path from home", typed(folder.path(), "~/Home note.md"),
+         local(std::filesystem::path(QDir::homePath().toStdString()) / "Home note.md")},
+        {"a bare name typed", typed(folder.path(), "Plain.md"), local(folder / "Plain.md")},
         {"nothing local", QUrl(QStringLiteral("https://example.com/x.md")), QUrl()},
         {"empty", QUrl(), QUrl()},
     };
@@ -34,6 +53,18 @@ TEST(TaskFileSaver, TheChosenFileIsTheOneTheDialogNames) {
         EXPECT_EQ(saver.chosenFile(row.selected, local(folder.path()), QStringLiteral("Chat #1.md")), row.chosen)
             << row.what;
     EXPECT_EQ(saver.fileIn(local(folder.path()), QStringLiteral("../a/b.md")), local(folder / "b.md"));
+
+    // Saved where typed; a path that cannot be saved says so in our sentence.
+    EXPECT_EQ(saver.save(saver.chosenFile(typed(folder.path(), "/" + (elsewhere / "Typed.md").string()),
+                                          local(folder.path()), QStringLiteral("Chat #1.md")),
+                         QStringLiteral("# Typed")),
+              QString());
+    EXPECT_EQ(readFile(elsewhere / "Typed.md"), "# Typed");
+    EXPECT_FALSE(std::filesystem::exists(folder / "Typed.md"));
+    EXPECT_EQ(saver.save(saver.chosenFile(typed(folder.path(), "/" + (elsewhere / "missing/x.md").string()),
+                                          local(folder.path()), QStringLiteral("Chat #1.md")),
+                         QStringLiteral("x")),
+              QStringLiteral("The file could not be saved."));
 }
 
 TEST(TaskFileSaver, ALinkUnderTheNameIsReplacedItselfAndFailuresAreOurSentences) {
