@@ -947,7 +947,8 @@ def engine_requests(path=None):
     log = _session().engine_log
     if not log.exists():
         return []
-    requests = [json.loads(line) for line in log.read_text().splitlines() if line.strip()]
+    # One request a line; a U+2028 inside a request's text is no line break.
+    requests = [json.loads(line) for line in log.read_text().split("\n") if line.strip()]
     return [request for request in requests if path is None or request["path"] == path]
 
 

@@ -7,6 +7,10 @@ import re
 
 import tessal_atspi as ui
 
+# What the engine lets through to the review though it is drawn as a line break or as
+# nothing: a paragraph separator, a line separator, the Hangul filler and the blank
+# Braille pattern (format characters, such as tags, it refuses itself).
+HIDDEN_TAIL = "\u2029\u2028\u3164\u2800"
 MODEL = "devstral-small-2:24b"
 
 
@@ -53,7 +57,7 @@ def test_approvals_and_questions_are_answered_on_screen():
     ui.find(main, "push button", "Ask for approval")
 
     ui.engine_agent_steps([
-        {"tool": "run_command", "arguments": {"command": "git status"}},
+        {"tool": "run_command", "arguments": {"command": "git status" + HIDDEN_TAIL}},
         {"tool": "run_command", "arguments": {"command": "touch out.txt"}},
         {"tool": "request_user_input", "arguments": {"questions": [
             {"id": "tone", "question": "Which greeting tone?",
@@ -64,12 +68,16 @@ def test_approvals_and_questions_are_answered_on_screen():
     ])
     ui.send_task(main, "Check the project")
 
-    # 1. The review of "git status": Escape declines it.
+    # 1. The review of "git status" with a hidden tail: each of its characters is written as
+    # its escape; Escape declines it.
     ui.find(main, None, "Review local command", timeout=60)
     # The review's text, not the command's line in the inspector or the status line.
     details = ui.find(main, None, lambda name: name is not None and name.startswith("git status") and "Project: " in name)
     assert "Your approval setting requires a review before this project command runs." in details.name
     assert "Project: " in details.name and "demo" in details.name, details.name
+    assert details.name.startswith("git status" + "".join("\\u{%X}" % ord(c) for c in HIDDEN_TAIL)), details.name
+    assert not any(c in HIDDEN_TAIL for c in details.name), details.name
+    ui.screenshot("approval-alert-hidden-tail", main)
     before = len(agent_requests())
     ui.key("Escape")
     ui.wait_for(lambda: len(agent_requests()) > before, what="the declined command's reply", timeout=60)

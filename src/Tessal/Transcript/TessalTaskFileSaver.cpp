@@ -59,30 +59,25 @@ QString typedText(const QUrl& selected, const QString& folderPath) {
 
 }  // namespace
 
-QUrl TessalTaskFileSaver::chosenFile(const QUrl& selected, const QUrl& folder, const QString& proposedName) const {
-    QString path;
-    if (selected.isLocalFile()) {
-        path = selected.toLocalFile();
-        if (QFileInfo(path).isRelative() && folder.isLocalFile()) path = QDir(folder.toLocalFile()).filePath(path);
-    } else if (!selected.scheme().isEmpty()) {
-        return {};
-    } else {
-        if (!folder.isLocalFile()) return {};
-        const QString folderPath = folder.toLocalFile();
-        // Typed as a path, the file is saved where the path says: whole ("/tmp/notes.md"),
-        // from home ("~/notes.md") or from the folder shown ("drafts/notes.md").
-        const QString typed = typedText(selected, folderPath);
-        if (typed.isEmpty()) return {};
-        if (typed == u'~' || typed.startsWith(u"~/"))
-            path = QDir::homePath() + typed.mid(1);
-        else
-            path = QDir(folderPath).filePath(typed);
-    }
+QUrl TessalTaskFileSaver::typedFile(const QUrl& folder, const QString& typed) const {
+    if (!folder.isLocalFile() || typed.isEmpty()) return {};
+    const QString path = typed == u'~' || typed.startsWith(u"~/") ? QDir::homePath() + typed.mid(1)
+                                                                  : QDir(folder.toLocalFile()).filePath(typed);
     if (!QFileInfo(path).isAbsolute()) return {};
-    path = QDir::cleanPath(path);
+    return QUrl::fromLocalFile(QDir::cleanPath(path));
+}
+
+QUrl TessalTaskFileSaver::chosenFile(const QUrl& selected, const QUrl& folder, const QString& proposedName) const {
+    QUrl file;
+    if (selected.isLocalFile()) {
+        file = QFileInfo(selected.toLocalFile()).isRelative() ? typedFile(folder, selected.toLocalFile()) : selected;
+    } else if (selected.scheme().isEmpty() && folder.isLocalFile()) {
+        file = typedFile(folder, typedText(selected, folder.toLocalFile()));
+    }
+    if (!file.isLocalFile() || !QFileInfo(file.toLocalFile()).isAbsolute()) return {};
     // A folder the user went to and accepted, or typed, gets the proposed name.
-    if (QFileInfo(path).isDir()) return fileIn(QUrl::fromLocalFile(path), proposedName);
-    return QUrl::fromLocalFile(path);
+    if (QFileInfo(file.toLocalFile()).isDir()) return fileIn(file, proposedName);
+    return file;
 }
 
 bool TessalTaskFileSaver::exists(const QUrl& file) const {

@@ -32,6 +32,9 @@ public:
 
     // The address of `name` (its last part only: a name is never a path) in `folder`.
     Q_INVOKABLE QUrl fileIn(const QUrl& folder, const QString& name) const;
+    // The file a text typed into the dialog's name field names: a bare name or a relative
+    // path inside `folder`, a whole path or one from "~" where it says.
+    Q_INVOKABLE QUrl typedFile(const QUrl& folder, const QString& typed) const;
     // The file a save dialog's answer names: `selected` itself, or `proposedName` inside it
     // when it is a folder (the user went to a folder and accepted); a name typed into the
     // dialog's field (an address without a scheme) inside `folder`, the dialog's own folder,

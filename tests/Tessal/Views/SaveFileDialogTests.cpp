@@ -189,6 +189,26 @@ TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
     ASSERT_TRUE(processEventsUntil([&] { return question->property("visible").toBool(); }));
     EXPECT_EQ(question->property("title").toString(), QString::fromUtf8("Replace \u201COld.md\u201D?"));
     QMetaObject::invokeMethod(findNamed(root, QStringLiteral("saveReplaceCancel")), "clicked");
+
+    // A path typed as the name is where the file goes: whole, or from the folder shown.
+    TemporaryDirectory elsewhere;
+    struct Typed {
+        QString text;
+        QUrl file;
+    };
+    const Typed typed[] = {
+        {QString::fromStdString((elsewhere / "Typed #1.md").string()), local(elsewhere / "Typed #1.md")},
+        {QStringLiteral("Plans/Inside.md"), local(folder / "Plans" / "Inside.md")},
+    };
+    for (const Typed& row : typed) {
+        const auto before = saved().size();
+        open();
+        ASSERT_TRUE(processEventsUntil([&] { return chooser->property("opened").toBool() && name->hasActiveFocus(); }));
+        name->setProperty("text", row.text);
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_TRUE(processEventsUntil([&] { return saved().size() == before + 1; })) << row.text.toStdString();
+        EXPECT_EQ(saved().value(before).toStdString(), row.file.toString().toStdString()) << row.text.toStdString();
+    }
 }
 
 }  // namespace

@@ -82,9 +82,13 @@ DialogsQuickImpl.FileDialogImpl {
             if (address.startsWith("file:")) {
                 keptName = TaskFileSaver.fileName(chosen)
             } else {
-                // Qt gives a typed name as a bare path; it becomes an address in the folder.
-                keptName = address.substring(address.lastIndexOf("/") + 1)
-                control.selectedFile = TaskFileSaver.fileIn(control.currentFolder, keptName)
+                // Qt gives a typed name as a bare path after the folder's; it becomes the
+                // address of the file it names, in the folder or where a typed path says.
+                const typed = TaskFileSaver.chosenFile(chosen, control.currentFolder, keptName)
+                if (typed.toString() === "")
+                    return
+                keptName = TaskFileSaver.fileName(typed)
+                control.selectedFile = typed
             }
             return
         }
@@ -106,8 +110,19 @@ DialogsQuickImpl.FileDialogImpl {
         const button = acceptButton()
         if (!button || !button.enabled)
             return
-        control.keptName = fileNameTextField.text
-        control.selectedFile = TaskFileSaver.fileIn(control.currentFolder, fileNameTextField.text)
+        // A path typed as the name is where the file goes; a folder's path opens it. Qt may
+        // have read the typed path already (the field then shows its last part): the file
+        // it named stays.
+        const text = fileNameTextField.text
+        const current = control.selectedFile
+        const typed = current.toString().startsWith("file:") && !TaskFileSaver.isFolder(current)
+                      && TaskFileSaver.fileName(current) === text
+                      ? current : TaskFileSaver.typedFile(control.currentFolder, text)
+        if (typed.toString() === "")
+            return
+        if (!TaskFileSaver.isFolder(typed))
+            control.keptName = TaskFileSaver.fileName(typed)
+        control.selectedFile = typed
         button.clicked()
     }
 
