@@ -6,7 +6,6 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/uspoof.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
@@ -299,34 +298,6 @@ bool isHidden(char32_t scalar) {
     // Drawn as blank glyphs: not every Unicode version counts the Hangul fillers as
     // ignorable, and none counts the blank Braille pattern.
     return scalar == 0x115F || scalar == 0x1160 || scalar == 0x3164 || scalar == 0xFFA0 || scalar == 0x2800;
-}
-
-bool looksLikeAsciiSymbol(char32_t scalar) {
-    if (scalar < 0x80) return false;
-    const auto isAsciiSymbol = [](const icu::UnicodeString& form) {
-        for (int32_t index = 0; index < form.length(); ++index) {
-            const char16_t unit = form.charAt(index);
-            if (unit < 0x80 &&
-                !((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9')))
-                return true;
-        }
-        return false;
-    };
-    const icu::UnicodeString character(static_cast<UChar32>(scalar));
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
-    if (U_SUCCESS(status) && isAsciiSymbol(nfkc->normalize(character, status)) && U_SUCCESS(status)) return true;
-    // One checker for the process: its skeletons are read-only once it is open.
-    static USpoofChecker* const checker = [] {
-        UErrorCode opened = U_ZERO_ERROR;
-        USpoofChecker* made = uspoof_open(&opened);
-        return U_SUCCESS(opened) ? made : nullptr;
-    }();
-    if (!checker) return false;
-    status = U_ZERO_ERROR;
-    icu::UnicodeString skeleton;
-    uspoof_getSkeletonUnicodeString(checker, 0, character, skeleton, &status);
-    return U_SUCCESS(status) && isAsciiSymbol(skeleton);
 }
 
 bool isMark(char32_t scalar) { return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & U_GC_M_MASK) != 0; }

@@ -128,7 +128,8 @@ bool containsControlCharactersOutsideEmoji(std::string_view text);
 bool isHidden(char32_t scalar);
 // Whether a character beyond ASCII is drawn like ASCII punctuation or a symbol, by its
 // compatibility form ("＠" U+FF20, "／" U+FF0F) or by Unicode's confusables ("∕" U+2215,
-// "⁄" U+2044, "⧸" U+29F8): a shown address keeps it escaped.
+// "⁄" U+2044, "⧸" U+29F8): a shown address keeps it escaped. In TextConfusables.cpp, for
+// it alone needs ICU's i18n library.
 bool looksLikeAsciiSymbol(char32_t scalar);
 bool isMark(char32_t scalar);         // general category M (combining marks)
 bool isPunctuation(char32_t scalar);  // general category P

@@ -99,7 +99,7 @@ TEST_F(IntegrationViews, TheReviewSheetIgnoresEscapeAndAnswersOnlyWhenItMay) {
     ASSERT_TRUE(ViewHarness::render(*sheet));
     EXPECT_EQ(sheet->width(), 650);
     EXPECT_EQ(sheet->height(), 480);
-    EXPECT_EQ(itemText(sheet, "reviewIdentity"), QStringLiteral("<b>x</b>\uFFFD \u00B7 update_record"));
+    EXPECT_EQ(itemText(sheet, "reviewIdentity"), QStringLiteral("<b>x</b>\\u{202E} \u00B7 update_record"));
     EXPECT_EQ(itemText(sheet, "reviewArguments").size(), 65537);
 
     tapKey(sheet, Qt::Key_Escape);
