@@ -5,7 +5,6 @@
 // implements it.
 
 #include <optional>
-#include <string>
 
 #include "Platform/Uuid.h"
 
@@ -27,8 +26,6 @@ public:
     virtual bool isRunningScheduledTask() const = 0;
     virtual bool isSideChatAnswering(const Uuid& id) const = 0;
     virtual bool isImportingAttachments() const = 0;
-    // What the next send sends: the draft, or a queued message going out without it.
-    virtual const std::string& sendDraft() const = 0;
     // Whether the open folder belongs to the selected chat's project, and its source
     // folder is attached.
     virtual bool selectedProjectBindingMatches() const = 0;

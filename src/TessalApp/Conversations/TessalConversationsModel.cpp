@@ -42,6 +42,8 @@ TessalConversationsModel::TessalConversationsModel(TessalConversationsHost& host
         emit selectedIDChanged();
     });
     connect(with_.history, &TessalHistorySaves::writableChanged, this, &TessalConversationsModel::refresh);
+    // The send gate reads the composer's draft, mode and queued-message edit.
+    connect(with_.composer, &TessalComposerModel::changed, this, &TessalConversationsModel::refresh);
 }
 
 int TessalConversationsModel::count() const { return with_.chats->count(); }
@@ -144,14 +146,17 @@ bool TessalConversationsModel::canAcceptCompactionCommand() const {
     return canAcceptConversationMessage(with_.composer->mode());
 }
 
-bool TessalConversationsModel::canSend() const {
-    const std::string& draft = host_.sendDraft();
+bool TessalConversationsModel::canSend(const std::string& text) const {
     if (with_.composer->isEditingQueuedMessage())
-        return !with_.quitState->isQuitting() && !text::isWhitespaceOrEmpty(draft);
-    if (TessalConversationCompactionCommand::parse(draft)) return canAcceptCompactionCommand();
+        return !with_.quitState->isQuitting() && !text::isWhitespaceOrEmpty(text);
+    if (TessalConversationCompactionCommand::parse(text)) return canAcceptCompactionCommand();
     if (!canAcceptConversationMessage(with_.composer->mode())) return false;
-    return !text::isWhitespaceOrEmpty(draft) || with_.attachments->hasDrafts();
+    return !text::isWhitespaceOrEmpty(text) || with_.attachments->hasDrafts();
 }
+
+// What the composer holds: a queued message that goes out in its place leaves the
+// composer as it was.
+bool TessalConversationsModel::canSend() const { return canSend(with_.composer->draft()); }
 
 bool TessalConversationsModel::canSelectComposerMode(ComposerMode mode) const {
     if (isConversationModeLocked() && !isConversationModeCompatible(mode)) return false;

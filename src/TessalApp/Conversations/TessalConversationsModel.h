@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Platform/Uuid.h"
 #include "TessalApp/Basics/ComposerMode.h"
@@ -114,9 +115,11 @@ public:
     bool canOpenSideChatInMain(const Uuid& id) const;
     bool canMoveConversationToProject() const;
     // The send gates: whether the selected chat takes a message in `mode` now, a /compact
-    // command, and what the composer holds.
+    // command, a send of `text` (the composer's draft, or a queued message going out in its
+    // place), and a send of what the composer holds, which `canSend` announces.
     bool canAcceptConversationMessage(ComposerMode mode) const;
     bool canAcceptCompactionCommand() const;
+    bool canSend(const std::string& text) const;
     bool canSend() const;
     // Marks chat `id` unread or read and saves; false, with the mark put back, when the
     // save fails or the chat is unknown, and always while quitting.
@@ -129,8 +132,8 @@ public:
     bool announcedModeLocked() const { return announced(modeLockedValue).toBool(); }
     QVariantMap announcedSelectableModes() const { return announced(selectableModesValue).toMap(); }
     bool announcedHistoryWritable() const { return announced(historyWritableValue).toBool(); }
-    // Reads the gates again and announces the ones that changed; the application calls it
-    // on each change of their inputs.
+    // Reads the gates again and announces the ones that changed; the model calls it on the
+    // changes of the composer it holds, the application on those of the other inputs.
     void refresh();
 
 signals:

@@ -14,7 +14,10 @@ void AppModel::Hosts::selectConversationID(std::optional<Uuid> id, bool loadProj
     app_.selectConversationID(std::move(id), loadProject);
 }
 
-bool AppModel::Hosts::canSend() const { return app_.parts_->conversationsModel->canSend(); }
+bool AppModel::Hosts::canSend(const std::string& text) const { return app_.parts_->conversationsModel->canSend(text); }
+
+// The hand-off's gate: of the text a send would take now.
+bool AppModel::Hosts::canSend() const { return canSend(sendDraft()); }
 
 void AppModel::Hosts::handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events,
                                              const Uuid& conversationID, const Uuid& messageID) {

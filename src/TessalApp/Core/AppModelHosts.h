@@ -201,6 +201,7 @@ public:
                                                  const Uuid& excludingConversationID) const override;
     bool isRunningScheduledTask() const override;
     void selectConversationID(std::optional<Uuid> id, bool loadProject) override;
+    bool canSend(const std::string& text) const override;
     bool canSend() const override;
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
                                 const Uuid& messageID) override;

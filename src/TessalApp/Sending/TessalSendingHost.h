@@ -36,9 +36,10 @@ public:
     // A new chat goes first in the list and becomes the selected one.
     virtual void openNewChat(const Conversation& chat) = 0;
 
-    // The send: a hand-off request is routed instead (true when it was), and the gate.
+    // The send: a hand-off request is routed instead (true when it was), and the gate of a
+    // send of `text`.
     virtual bool routeChatHandoffIfRequested() = 0;
-    virtual bool canSend() const = 0;
+    virtual bool canSend(const std::string& text) const = 0;
     // One-shot: the next send that starts a response makes a plain request.
     virtual bool forceConversationNextSend() const = 0;
     virtual void setForceConversationNextSend(bool force) = 0;

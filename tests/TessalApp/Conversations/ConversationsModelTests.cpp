@@ -51,7 +51,6 @@ public:
     bool savesSucceed = true;
     int saves = 0;
     int announced = 0;
-    std::string draft;
     std::unordered_set<Uuid> answering;
     std::vector<std::string> calls;
 
@@ -65,7 +64,6 @@ public:
     bool isRunningScheduledTask() const override { return scheduledRun; }
     bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
     bool isImportingAttachments() const override { return false; }
-    const std::string& sendDraft() const override { return draft; }
     bool selectedProjectBindingMatches() const override { return true; }
     bool selectedProjectSourceFolderIsAttached() const override { return true; }
     bool canQueueFollowUp() const override { return true; }
@@ -325,10 +323,58 @@ TEST_F(ConversationsModel, TheCountAndTheSelectionAreAnnouncedOnlyWhenTheyChange
 TEST_F(ConversationsModel, NothingIsSentWithoutADraftOrAModel) {
     composer.setMode(ComposerMode::chat);
     EXPECT_FALSE(model.canSend()) << "an empty draft";
-    host.draft = "Hello";
+    composer.setDraft("Hello");
     EXPECT_FALSE(model.canSend()) << "no model is connected";
+    EXPECT_FALSE(model.canSend("Hello")) << "no model is connected";
     EXPECT_FALSE(model.canAcceptConversationMessage(ComposerMode::chat));
     EXPECT_FALSE(model.canAcceptCompactionCommand());
+}
+
+TEST_F(ConversationsModel, TheSendGateJudgesTheTextItIsGivenAndAnnouncesWhatTheComposerHolds) {
+    TracedModelSelection connected{std::make_shared<std::vector<std::string>>()};
+    auto with = collaborators(&host.quit);
+    with.modelSelection = &connected;
+    TessalConversationsModel gate{host, with};
+    composer.setMode(ComposerMode::chat);
+
+    struct Row {
+        const char* name;
+        std::string text;
+        bool sendable;
+    };
+    const Row rows[] = {
+        {"a message", "Hello", true},
+        {"nothing", "", false},
+        {"only white space", " \n\t ", false},
+        {"a message among spaces", "  Hello  ", true},
+        {"a compaction command", "/compact", true},
+    };
+    for (const auto& row : rows) EXPECT_EQ(gate.canSend(row.text), row.sendable) << row.name;
+
+    // A queued message going out over an empty composer may be sent; the composer's own
+    // gate, which the views show, stays shut.
+    QSignalSpy announced(&gate, &TessalConversationsModel::canSendChanged);
+    EXPECT_TRUE(gate.canSend("queued"));
+    EXPECT_FALSE(gate.canSend());
+    EXPECT_FALSE(gate.announcedCanSend());
+
+    composer.setDraft("Hello");
+    EXPECT_TRUE(gate.announcedCanSend());
+    EXPECT_EQ(announced.count(), 1);
+    composer.setDraft("Hello again");
+    EXPECT_EQ(announced.count(), 1) << "announced only when it changes";
+    composer.setDraft({});
+    EXPECT_FALSE(gate.announcedCanSend());
+    EXPECT_EQ(announced.count(), 2);
+
+    // Editing a queued message sends the edit, whatever the rest of the gate says.
+    connected.setIsConnected(false);
+    composer.beginQueuedMessageEdit({Uuid::random(), "queued"});
+    composer.setDraft("edited");
+    EXPECT_TRUE(gate.announcedCanSend());
+    EXPECT_FALSE(gate.canSend("  "));
+    composer.cancelQueuedMessageEdit();
+    EXPECT_FALSE(gate.announcedCanSend()) << "not connected";
 }
 
 }  // namespace

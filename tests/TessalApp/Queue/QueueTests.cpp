@@ -12,6 +12,7 @@
 #include "Platform/Error.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Composer/TessalQueuedMessageDrag.h"
+#include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Queue/TessalQueuedMessagesModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -246,6 +247,34 @@ TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {
         EXPECT_EQ(queue(), std::vector<std::string>{"later"});
         EXPECT_FALSE(model->isGenerating());
     }
+}
+
+TEST_F(Queue, AFollowUpsReplyOverAnEmptyComposerLeavesTheSendGateShut) {
+    makeModel();
+    const auto identity = begin("hello");
+    type("later");
+    ASSERT_EQ(queue(), std::vector<std::string>{"later"});
+    EXPECT_FALSE(model->conversations()->announcedCanSend()) << "the composer is empty";
+
+    // The follow-up goes out in place of the empty draft; its reply streams and waits.
+    model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
+    executor->runUntil([this] { return userMessages().size() == 2; });
+    executor->runUntilIdle();
+    ASSERT_TRUE(model->isGenerating());
+    EXPECT_TRUE(queue().empty());
+    EXPECT_EQ(model->composer()->draft(), "");
+    EXPECT_FALSE(model->conversations()->canSend());
+    EXPECT_FALSE(model->conversations()->announcedCanSend()) << "Queue and Ctrl+Return would do nothing";
+
+    // A typed follow-up may queue behind it, and an emptied composer shuts the gate again.
+    QSignalSpy gate(model->conversations(), &TessalConversationsModel::canSendChanged);
+    model->composer()->setDraft("more");
+    EXPECT_TRUE(model->conversations()->announcedCanSend());
+    model->composer()->setDraft({});
+    EXPECT_FALSE(model->conversations()->announcedCanSend());
+    EXPECT_EQ(gate.count(), 2);
+    release();
+    waitUntilIdle();
 }
 
 TEST_F(Queue, TheFollowUpGateRefusesOneCheckAtATime) {

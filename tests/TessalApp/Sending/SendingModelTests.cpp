@@ -35,6 +35,8 @@ public:
     int saveRequests = 0;
     bool routesHandoff = false;
     bool sendGateOpen = true;
+    // What the send gate was last asked about.
+    mutable std::string gatedText;
 
     FakeHost(TessalChatList& chats, TessalQuitState& quitState) : list(chats), quit(quitState) {
         list.setSaves({[](const Uuid&) {}, [this] { ++saveRequests; },
@@ -54,7 +56,10 @@ public:
         list.setSelectedID(chat.id);
     }
     bool routeChatHandoffIfRequested() override { return routesHandoff; }
-    bool canSend() const override { return sendGateOpen; }
+    bool canSend(const std::string& text) const override {
+        gatedText = text;
+        return sendGateOpen;
+    }
     bool forceConversationNextSend() const override { return false; }
     void setForceConversationNextSend(bool) override {}
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override {
@@ -116,6 +121,7 @@ TEST_F(SendingModel, ASendThatIsRoutedOrShutChangesNothing) {
     // The gate is shut while quitting, while a scheduled run works, for an empty draft.
     host.sendGateOpen = false;
     model.send();
+    EXPECT_EQ(host.gatedText, "Hello");
     EXPECT_EQ(composer.draft(), "Hello");
     EXPECT_FALSE(run->isGenerating());
     EXPECT_TRUE(chats.chats().empty());
@@ -138,6 +144,7 @@ TEST_F(SendingModel, ADraftThatCannotGoOutStaysWithItsReason) {
     composer.setDraft("typed");
     host.sendGateOpen = false;
     model.sendQueued("queued");
+    EXPECT_EQ(host.gatedText, "queued") << "the gate is asked about the text that goes out";
     EXPECT_EQ(model.sendDraft(), "typed");
 }
 

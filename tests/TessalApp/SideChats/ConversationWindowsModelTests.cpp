@@ -64,13 +64,10 @@ public:
     bool isRunningScheduledTask() const override { return false; }
     bool isSideChatAnswering(const Uuid&) const override { return false; }
     bool isImportingAttachments() const override { return false; }
-    const std::string& sendDraft() const override { return draft; }
     bool selectedProjectBindingMatches() const override { return true; }
     bool selectedProjectSourceFolderIsAttached() const override { return true; }
     bool canQueueFollowUp() const override { return true; }
     void historyWritten() override {}
-
-    std::string draft;
 };
 
 class ConversationWindowsModel : public ::testing::Test {
