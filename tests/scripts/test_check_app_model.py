@@ -4,20 +4,13 @@
     test_check_app_model.py [--output BUILD]
 
 Each row is a file (its path in the tree and its text) and the line the check must name,
-or None where the file must pass. With --output, a JUnit report of one case a row goes to
-BUILD/test-results/Scripts.check-app-model.xml, as the other test entries leave theirs.
+or None where the file must pass (tests/scripts/check_cases.py runs the table).
 """
 
-import argparse
-import os
-import pathlib
-import subprocess
 import sys
-import tempfile
-import time
-import xml.etree.ElementTree as ElementTree
 
-CHECK = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-app-model"
+from check_cases import check_tree, main
+
 SUITE = "Scripts.check-app-model"
 
 FEATURE = "src/TessalApp/Queue/TessalQueueModel.cpp"
@@ -49,11 +42,38 @@ CASES = [
     ("a nested class's member", FEATURE, "bool AppModel::Hosts::isQuitting() const { return false; }\n", 1),
     ("an operator", FEATURE, "bool AppModel::operator==(const AppModel& other) const {\n", 1),
     ("a definition in a test", "tests/TessalApp/Queue/QueueTests.cpp", "void AppModel::send() {}\n", 1),
+    ("an indented definition", FEATURE,
+     "namespace tessal {\n    bool AppModel::canSend() const {\n        return true;\n    }\n}\n", 2),
+    ("an indented definition under an attribute", FEATURE, "\t[[nodiscard]] bool AppModel::canSend() const {\n", 1),
+    ("an indented definition, its return type on the line before", FEATURE,
+     "namespace tessal {\n    [[nodiscard]] const QString&\n    AppModel::title() const {\n", 3),
+    ("an indented constructor", FEATURE, "  AppModel::AppModel(QObject* parent) : QObject(parent) {}\n", 1),
+    ("an indented destructor", FEATURE, "    tessal::AppModel::~AppModel() = default;\n", 1),
+    ("an indented nested class's constructor", FEATURE, "    AppModel::Hosts::Hosts(AppModel& app) : app_(app) {}\n",
+     1),
+    # Another name of the application model, and the members defined through it.
+    ("an alias", FEATURE, "namespace tessal {\nusing App = AppModel;\n}\n", 2),
+    ("a definition through an alias", FEATURE,
+     "namespace tessal {\nusing App = tessal::AppModel;\n\nbool App::canSend() const {\n", 4),
+    ("an alias of an alias", FEATURE,
+     "using App = ::tessal::AppModel;\nusing Root = App;\n    void Root::send() {\n", 3),
+    ("a typedef", "tests/TessalApp/Queue/QueueTests.cpp", "typedef AppModel Model;\n", 1),
+    ("a macro", FEATURE, "#define THE_APP AppModel\nvoid THE_APP::send() {}\n", 1),
     # Where AppModel members may be defined or merely named.
     ("a definition in Core", CORE, "[[nodiscard]] bool AppModel::canSend() const {\n", None),
     ("an indented call and member pointer", FEATURE,
      "void TessalQueueModel::refresh() {\n    connect(app_, &AppModel::conversationsChanged, this, f);\n"
      "    AppModel::stopAll();\n}\n", None),
+    ("indented statements that name members", FEATURE,
+     "void TessalQueueModel::refresh() {\n    return AppModel::make();\n    emit AppModel::changed();\n"
+     "    if (ready) AppModel::stopAll();\n    (void)AppModel::stopAll();\n    throw AppModel::failure();\n"
+     "    list << AppModel::entry();\n    qRegisterMetaType<AppModel::Mode>();\n    const bool ok = ready &&\n"
+     "        AppModel::canStart();\n    return\n        AppModel::make();\n    if (ready)\n"
+     "        AppModel::stopAll();\n    else\n        AppModel::stopAll();\n}\n", None),
+    ("a declaration of a friend", FEATURE, "class Queue {\n    friend bool AppModel::canSend() const;\n};\n", None),
+    ("another class's other names", "tests/TessalApp/Sending/SendingTests.cpp",
+     "using LinkingAppModel = TracedAppModel;\nusing tessal::AppModel;\nvoid LinkingAppModel::send() {}\n", None),
+    ("an alias in Core", CORE, "using App = AppModel;\nbool App::canSend() const {\n", None),
     ("a subclass whose name ends in AppModel", "tests/TessalApp/Support/Traced.cpp",
      "[[nodiscard]] bool TracedAppModel::canSend() const {\n", None),
     ("comments", FEATURE, "// void AppModel::send() {\n/* bool AppModel::canSend() const {\n*/\n", None),
@@ -95,6 +115,17 @@ CASES = [
     ("a value property beside the features", HEADER,
      "    Q_PROPERTY(qint64 physicalMemoryBytes READ physicalMemoryBytes CONSTANT)\n", 1),
     ("a template type", HEADER, "    Q_PROPERTY(QList<QObject*> objects READ objects CONSTANT)\n", 1),
+    ("READ on the property's second line", HEADER,
+     "class AppModel : public QObject {\n    Q_PROPERTY(tessal::TessalConversationWindowsModel* conversationWindows\n"
+     "                   READ windows CONSTANT)\n", 2),
+    ("the name on the property's second line", HEADER,
+     "    Q_PROPERTY(qint64\n        physicalMemoryBytes\n        MEMBER physicalMemoryBytes_ CONSTANT)\n", 1),
+    ("a property after one over two lines", HEADER,
+     "    Q_PROPERTY(tessal::TessalSideChatsModel* sideChats\n        READ sideChats CONSTANT)\n"
+     "    Q_PROPERTY(QList<QObject*> objects READ objects CONSTANT)\n", 3, WITH_FEATURE),
+    ("a feature's property over lines with a comment between", HEADER,
+     "    Q_PROPERTY(tessal::TessalSideChatsModel* // the side chats\n        sideChats READ sideChats CONSTANT)\n",
+     None, WITH_FEATURE),
     ("the feature and the shell's own", HEADER,
      "    Q_PROPERTY(tessal::TessalSideChatsModel* sideChats READ sideChats CONSTANT)\n"
      "    Q_PROPERTY(bool shuttingDown READ isShuttingDown NOTIFY shutdownStarted)\n"
@@ -104,58 +135,11 @@ CASES = [
 ]
 
 
-def run(path, text, line, others=None):
-    """None when the check answered as the row says, else what went wrong."""
-    with tempfile.TemporaryDirectory() as root:
-        for each, content in {path: text, **(others or {})}.items():
-            file = pathlib.Path(root, each)
-            file.parent.mkdir(parents=True, exist_ok=True)
-            file.write_text(content, encoding="utf-8")
-        result = subprocess.run([sys.executable, str(CHECK), root], capture_output=True, text=True, timeout=30)
-    if line is None:
-        if result.returncode != 0:
-            return f"expected to pass, failed:\n{result.stderr}"
-        return None
-    if result.returncode == 0:
-        return f"expected {path}:{line} to be reported, the check passed"
-    if f"{path}:{line}:" not in result.stderr.replace(os.sep, "/"):
-        return f"expected {path}:{line} in the report:\n{result.stderr}"
-    return None
-
-
-def write_report(output, results):
-    root = ElementTree.Element("testsuites")
-    suite = ElementTree.SubElement(root, "testsuite", name=SUITE, tests=str(len(results)),
-                                   failures=str(sum(1 for _, problem, _ in results if problem)))
-    for name, problem, seconds in results:
-        case = ElementTree.SubElement(suite, "testcase", classname=SUITE, name=name, time=f"{seconds:.3f}",
-                                      status="run")
-        if problem:
-            failure = ElementTree.SubElement(case, "failure", message=problem.splitlines()[0])
-            failure.text = problem
-    path = pathlib.Path(output, "test-results", f"{SUITE}.xml")
-    path.parent.mkdir(parents=True, exist_ok=True)
-    ElementTree.ElementTree(root).write(path, encoding="utf-8", xml_declaration=True)
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--output", help="the build folder that takes the JUnit report")
-    arguments = parser.parse_args()
-    results = []
-    for name, path, text, line, *others in CASES:
-        started = time.monotonic()
-        problem = run(path, text, line, *others)
-        results.append((name, problem, time.monotonic() - started))
-        print(f"{'FAILED' if problem else 'ok'}: {name}")
-        if problem:
-            print("    " + problem.replace("\n", "\n    "))
-    if arguments.output:
-        write_report(arguments.output, results)
-    failed = sum(1 for _, problem, _ in results if problem)
-    print(f"{len(results) - failed} of {len(results)} cases as expected.")
-    return 1 if failed else 0
+def run(case):
+    _, path, text, line, *others = case
+    files = {path: text, **(others[0] if others else {})}
+    return check_tree("check-app-model", files, None if line is None else f"{path}:{line}:")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(SUITE, CASES, run))
