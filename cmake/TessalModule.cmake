@@ -148,6 +148,7 @@ function(tessal_module target dir)
   else()
     tessal_use_precompiled_headers(${target} tessal_pch)
   endif()
+  tessal_check_headers(${target} HEADERS ${headers} LIBRARIES ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
 endfunction()
 
 # Writes the unity batches for `sources` under `root` into the build folder

@@ -23,6 +23,7 @@
 
 namespace tessal {
 
+struct Conversation;
 class MainExecutor;
 class TessalAppNavigationState;
 class TessalChatActionsState;

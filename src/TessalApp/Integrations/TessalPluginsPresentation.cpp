@@ -80,6 +80,8 @@ TessalPluginsPresentation::TessalPluginsPresentation(QObject* parent)
 
 TessalPluginsPresentation::~TessalPluginsPresentation() = default;
 
+MCPConnectionsModel* TessalPluginsPresentation::connections() const { return connections_; }
+
 void TessalPluginsPresentation::setConnections(MCPConnectionsModel* connections) {
     if (connections_ == connections) return;
     if (connections_) disconnect(connections_, nullptr, this, nullptr);

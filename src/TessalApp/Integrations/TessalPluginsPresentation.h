@@ -68,7 +68,7 @@ public:
     explicit TessalPluginsPresentation(QObject* parent = nullptr);
     ~TessalPluginsPresentation() override;
 
-    MCPConnectionsModel* connections() const { return connections_; }
+    MCPConnectionsModel* connections() const;
     void setConnections(MCPConnectionsModel* connections);
     TessalWorkspaceState* workspace() const;
     void setWorkspace(TessalWorkspaceState* workspace);

@@ -5,6 +5,7 @@
 // running executable, which must be a safe file.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tessal {

@@ -4,6 +4,7 @@
 // which the agent planner sends as well. Messages and options have the shape every
 // structured local request shares.
 
+#include <nlohmann/json.hpp>  // the answer schema is held by value
 #include <optional>
 #include <string>
 #include <string_view>
