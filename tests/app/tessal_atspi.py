@@ -493,12 +493,14 @@ class Element:
             _wait(focused, DEFAULT_TIMEOUT, lambda: f"{self!r} did not take the focus")
         return self
 
+    def is_enabled(self):
+        """Whether the control is enabled now, read afresh rather than from libatspi's cache."""
+        self.accessible.clear_cache()
+        return "enabled" in self.states
+
     def wait_enabled(self, timeout=DEFAULT_TIMEOUT):
         """Waits until the control is enabled (a press on a disabled one does nothing)."""
-        def enabled():
-            self.accessible.clear_cache()
-            return "enabled" in self.states
-        _wait(enabled, timeout, lambda: f"{self!r} not enabled after {timeout} s")
+        _wait(self.is_enabled, timeout, lambda: f"{self!r} not enabled after {timeout} s")
         return self
 
     def set_text(self, text):
@@ -989,6 +991,18 @@ def _crop(picture, area=None):
         row[0::3], row[1::3], row[2::3] = source[red::step], source[green::step], source[blue::step]
         rows.append(bytes(row))
     return right - left, bottom - top, rows
+
+
+def shows_colour(element, colour, tolerance=12):
+    """Whether some pixel of `element` on screen is `colour` (red, green, blue), each part
+    within `tolerance`: how a test sees a control drawn off, which Qt 6.4 does not put on
+    the accessibility bus."""
+    _, _, rows = _crop(_keys().grab_screen(), element.geometry)
+    for row in rows:
+        for index in range(0, len(row), 3):
+            if all(abs(row[index + part] - colour[part]) <= tolerance for part in range(3)):
+                return True
+    return False
 
 
 def _write_png(path, width, height, rows):

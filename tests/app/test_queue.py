@@ -1,5 +1,6 @@
 """Messages typed while a reply runs wait under "Queued messages" and go out one per
-completed reply; a queued message moves up from its menu and by a mouse drag; "Steer"
+completed reply, and while a queued message's reply streams over the empty composer Queue
+is drawn off until something is typed; a queued message moves up from its menu and by a mouse drag; "Steer"
 hands one to a running task, which takes it after its current step; the
 "Model, effort, and speed" popover's slider moves by keyboard; a reply's suggested
 question fills the empty composer with Tab."""
@@ -16,6 +17,8 @@ import tessal_atspi as ui  # noqa: E402
 
 MODEL = "tiny:1b"
 AGENT_MODEL = "devstral-small-2:24b"
+# The composer's send button when it is on (AppPalette.controlAccent).
+ACCENT = (51, 156, 255)
 
 
 def start():
@@ -142,6 +145,46 @@ def test_follow_ups_queue_move_and_go_out_in_order():
     ui.wait_for(lambda: saved_queue("hold on") == ["C!", "B", "A"], what="the edited message saved")
     ui.engine_release_replies()
     ui.wait_for(lambda: saved_queue("hold on") == [], what="the queue delivered", timeout=30)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_a_follow_ups_reply_over_an_empty_composer_leaves_queue_off():
+    app, main = start()
+    ui.find(main, None, "Chat").press()
+    ui.engine_reply("Reply done.", held=True)
+    ui.send_task(main, "first")
+    ui.wait_for(ui.engine_held_reply_taken, what="the first reply held")
+    ui.send_task(main, "second")
+    ui.wait_for(lambda: main.find_all("push button", "Steer"), what="the queued row")
+    # The follow-up's reply streams slowly, word by word, once the first one ends.
+    ui.engine_reply(" ".join(f"word{index}" for index in range(24)), pieces_per_second=2)
+    ui.engine_release_replies()
+    ui.wait_for(lambda: users(main)[-1:] == ["second"] and not main.find_all("push button", "Steer"),
+                what="the queued message sent", timeout=30)
+    ui.wait_for(lambda: main.find_all("push button", "Stop task"), what="its reply streaming")
+    field = ui.find(main, None, ui.COMPOSER_FIELD)
+    assert field.text == ""
+    # Queue is drawn off over the empty composer (its accent fill is the sign it is on),
+    # and Ctrl+Return queues nothing.
+    queue = ui.find(main, "push button", "Queue message (Return)")
+    ui.wait_for(lambda: not ui.shows_colour(queue, ACCENT), what="Queue drawn off")
+    ui.screenshot("queue-off-while-the-follow-up-streams", main)
+    field.focus()
+    ui.key("ctrl+Return")
+    # A typed follow-up turns it on, Ctrl+Return queues it, and the emptied composer turns
+    # it off again.
+    ui.type_text("third")
+    ui.wait_for(lambda: ui.shows_colour(queue, ACCENT), what="Queue drawn on for the typed follow-up")
+    ui.screenshot("queue-on-for-a-typed-follow-up", main)
+    ui.key("ctrl+Return")
+    ui.wait_for(lambda: main.find_all("push button", "Steer"), what="the typed follow-up queued")
+    assert field.text == ""
+    ui.wait_for(lambda: not ui.shows_colour(queue, ACCENT), what="Queue drawn off again")
+    assert main.find_all("push button", "Stop task"), "the reply ended before the checks"
+    ui.wait_for(lambda: saved_queue("first") == [] and not main.find_all("push button", "Stop task"),
+                what="the queue delivered", timeout=40)
+    assert users(main) == ["first", "second", "third"], users(main)
     returncode, _ = app.terminate()
     assert returncode == 0
 
