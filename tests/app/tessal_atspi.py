@@ -493,14 +493,12 @@ class Element:
             _wait(focused, DEFAULT_TIMEOUT, lambda: f"{self!r} did not take the focus")
         return self
 
-    def is_enabled(self):
-        """Whether the control is enabled now, read afresh rather than from libatspi's cache."""
-        self.accessible.clear_cache()
-        return "enabled" in self.states
-
     def wait_enabled(self, timeout=DEFAULT_TIMEOUT):
         """Waits until the control is enabled (a press on a disabled one does nothing)."""
-        _wait(self.is_enabled, timeout, lambda: f"{self!r} not enabled after {timeout} s")
+        def enabled():
+            self.accessible.clear_cache()
+            return "enabled" in self.states
+        _wait(enabled, timeout, lambda: f"{self!r} not enabled after {timeout} s")
         return self
 
     def set_text(self, text):
