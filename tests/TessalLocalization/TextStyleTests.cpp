@@ -296,14 +296,21 @@ TEST(TextStyle, InstalledTurkishAndUkrainianTextsKeepTheRules) {
 TEST(TextStyle, InstalledTurkishAndUkrainianTextsAvoidRuledOutWords) {
     const std::regex platformWords("\\bMac\\b|macOS|Keychain|Finder|Xcode");
     const std::vector<std::pair<const char*, std::vector<std::string>>> ruledOut = {
-        {"tr",
-         {"alışveriş", "düşünme anahtar", "görme desteğ", "yerel araç", "Yerel Ajan araç", "denetlen", "denetlemek",
-          "denetleyin", "Yeniden denetle", "özelliklerini denetle", "denetimi:", "Araç denetimi", "Uçbirim",
-          "kullanılabilir sürüm", "Sürümü indir", "tek model yüklü", "Tek bir yüklü", "Dengeli ve Derin", "'"}},
+        {"tr", {"alışveriş",       "düşünme anahtar",
+                "görme desteğ",    "yerel araç",
+                "Yerel Ajan araç", "denetlen",
+                "denetlemek",      "denetleyin",
+                "Yeniden denetle", "özelliklerini denetle",
+                "denetimi:",       "Araç denetimi",
+                "Uçbirim",         "kullanılabilir sürüm",
+                "Sürümü indir",    "tek model yüklü",
+                "Tek bir yüklü",   "Dengeli ve Derin",
+                "Vazgeç",          "'"}},
         {"uk",
          {"обмін інструментами", "надрукува", "нечитабельн", "підтримка зору", "підтримкою зору", "підтримки зору",
           "ихідна папка", "ихідну папку", "ихідні папки", "завантаженої моделі", "завантажену модель", "ключ API",
-          "ключа API", "ключів API", "ключі API", "підтримку зору", "Збалансований і Глибокий", "'"}},
+          "ключа API", "ключів API", "ключі API", "підтримку зору", "Збалансований і Глибокий", "Відтворення сторінок",
+          "'"}},
     };
     for (std::string_view bundle : bundlesWithTexts) {
         for (const auto& [language, words] : ruledOut) {
@@ -319,6 +326,29 @@ TEST(TextStyle, InstalledTurkishAndUkrainianTextsAvoidRuledOutWords) {
                 }
             }
         }
+    }
+}
+
+// A command reached from several places reads the same in each, and a sentence that
+// sends the user to it quotes its name whole where the language quotes names.
+TEST(TextStyle, ACommandReadsTheSameWhereverItIsNamed) {
+    const std::vector<std::pair<const char*, const char*>> sameCommand = {
+        {"sidebarManageModels", "workspaceManageModels"},
+    };
+    const std::vector<std::pair<const char*, const char*>> quotedInUkrainian = {
+        {"statusDownloadingModel", "workspaceManageModels"},
+    };
+    for (const char* language : {"en", "tr", "uk"}) {
+        const nlohmann::json table = installedStringTable("Tessal_Tessal.bundle", language);
+        for (const auto& [one, other] : sameCommand)
+            EXPECT_EQ(table.value(one, std::string()), table.value(other, std::string()))
+                << language << ": " << one << " and " << other;
+    }
+    const nlohmann::json ukrainian = installedStringTable("Tessal_Tessal.bundle", "uk");
+    for (const auto& [sentence, command] : quotedInUkrainian) {
+        const std::string quoted = "«" + ukrainian.value(command, std::string()) + "»";
+        EXPECT_NE(ukrainian.value(sentence, std::string()).find(quoted), std::string::npos)
+            << sentence << " quotes " << quoted;
     }
 }
 

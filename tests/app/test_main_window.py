@@ -15,7 +15,7 @@ from test_sidebar import write_fixture
 # The termination handshake gives workers at most about 3.2 s before the process leaves.
 EXIT_BUDGET_SECONDS = 3.5
 
-RAIL = ["Workspace", "Scheduled tasks", "Plugins", "Advanced tools", "Manage models…", "Settings"]
+RAIL = ["Workspace", "Scheduled tasks", "Plugins", "Advanced tools", "Manage Models…", "Settings"]
 
 
 def test_main_window_shows_the_rail_and_sigterm_quits_in_order():
@@ -201,7 +201,7 @@ def test_switching_the_language_leaves_no_english_text():
     ui.screenshot("turkish main window", main)
 
     # A sheet opened after the switch reads Turkish as well.
-    ui.find(main, "push button", "Modelleri yönet…").press()
+    ui.find(main, "push button", "Modelleri Yönet…").press()
     models = app.window("Modeller")
     try:
         ui.wait_for(lambda: not english_left(models, english), what="no English in Modeller", timeout=10)

@@ -83,7 +83,7 @@ Rectangle {
                 }
                 SafeMenuItem {
                     objectName: "railMenuManageModels"
-                    text: Texts.get("sidebarManageModels", "Manage models…")
+                    text: Texts.get("sidebarManageModels", "Manage Models…")
                     onTriggered: rail.navigation.showSetup = true
                 }
                 SafeMenuItem {
@@ -111,7 +111,7 @@ Rectangle {
                 objectName: "railTransfer"
                 running: true
                 Accessible.role: Accessible.ProgressBar
-                Accessible.name: Texts.get("sidebarManageModels", "Manage models…")
+                Accessible.name: Texts.get("sidebarManageModels", "Manage Models…")
 
                 HoverHandler {
                     id: transferHover
@@ -128,7 +128,7 @@ Rectangle {
         RailButton {
             objectName: "railManageModels"
             Layout.alignment: Qt.AlignHCenter
-            text: Texts.get("sidebarManageModels", "Manage models…")
+            text: Texts.get("sidebarManageModels", "Manage Models…")
             symbol: "bolt.fill"
             selectable: false
             onClicked: rail.navigation.showSetup = true

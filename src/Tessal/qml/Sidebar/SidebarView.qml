@@ -543,15 +543,15 @@ Rectangle {
             }
             onClicked: sidebarViewState.showModelManager()
             Accessible.role: Accessible.Button
-            // Its words are its name; the rail's button already bears "Manage models…".
+            // Its words are its name; the rail's button already bears "Manage Models…".
             Accessible.name: footer.label + " · " + footer.detail
-            Accessible.description: Texts.get("sidebarManageModels", "Manage models…")
+            Accessible.description: Texts.get("sidebarManageModels", "Manage Models…")
             Accessible.onPressAction: clicked()
             Loader {
                 active: footer.hovered
                 sourceComponent: SafeToolTip {
                     visible: true
-                    text: Texts.get("sidebarManageModels", "Manage models…")
+                    text: Texts.get("sidebarManageModels", "Manage Models…")
                 }
             }
         }
