@@ -54,7 +54,7 @@ TEST_F(NavigationRail, ShowsItsElementsInOrderWithTheirNames) {
         {"railScheduledTasks", "Scheduled tasks"},
         {"railPlugins", "Plugins"},
         {"railAdvancedTools", "Advanced tools"},
-        {"railManageModels", "Manage models…"},
+        {"railManageModels", "Manage Models…"},
         {"railSettings", "Settings"},
     };
     qreal previous = -1;
@@ -99,7 +99,7 @@ TEST_F(NavigationRail, TheTransferIndicatorShowsOnlyWhileATransferRuns) {
     QQuickItem* transfer = item("railTransfer");
     ASSERT_NE(transfer, nullptr);
     EXPECT_TRUE(transfer->isVisible());
-    EXPECT_EQ(accessibleText(transfer, QAccessible::Name), QStringLiteral("Manage models…"));
+    EXPECT_EQ(accessibleText(transfer, QAccessible::Name), QStringLiteral("Manage Models…"));
     const qreal y = transfer->mapToScene({0, 0}).y();
     EXPECT_GT(y, item("railAdvancedTools")->mapToScene({0, 0}).y());
     EXPECT_LT(y, item("railManageModels")->mapToScene({0, 0}).y());
@@ -198,19 +198,29 @@ TEST_F(NavigationRail, TheViewsNumbersOfTheDestinationsAreTheModels) {
     }
 }
 
-TEST_F(NavigationRail, TheWindowIsAsWideAsItsPageNeeds) {
+// The minimum follows the sidebar and the inspector, never the page: opening Plugins or
+// Settings at the smallest width leaves the window as the user sized it, and the page fits.
+TEST_F(NavigationRail, TheWindowsMinimumIsTheSameOnEveryPage) {
     QObject* content = findNamed(window, QStringLiteral("contentView"));
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(window->minimumWidth(), 833);
-    navigation().setDestination(Destination::plugins);
-    EXPECT_EQ(window->minimumWidth(), 982);
+    window->resize(833, 600);
+    for (const Destination destination : {Destination::plugins, Destination::settings, Destination::workspace}) {
+        navigation().setDestination(destination);
+        EXPECT_EQ(window->minimumWidth(), 833);
+        ASSERT_TRUE(ViewHarness::render(*window));
+        EXPECT_EQ(window->width(), 833);
+    }
     navigation().setDestination(Destination::settings);
-    EXPECT_EQ(window->minimumWidth(), 953);
+    ASSERT_TRUE(ViewHarness::render(*window));
+    auto* page = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("settingsPage")));
+    ASSERT_NE(page, nullptr);
+    EXPECT_LE(page->mapToScene(QPointF(page->width(), 0)).x(), 833 + 0.5) << "the settings page ends inside the window";
     // The window's commands hold its sidebar flag.
     auto* commands = window->property("commands").value<QObject*>();
     ASSERT_NE(commands, nullptr);
     commands->setProperty("showSidebar", false);
-    EXPECT_EQ(window->minimumWidth(), 953);
+    EXPECT_EQ(window->minimumWidth(), 720);
     navigation().setDestination(Destination::workspace);
     EXPECT_EQ(window->minimumWidth(), 720);
     shell.model->composer()->setMode(ComposerMode::agent);

@@ -28,52 +28,80 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 4
         Eyebrow {
+            id: connectionsEyebrow
             label: Texts.get("appSettingsConnections", "Connections")
             Accessible.role: Accessible.Heading
         }
-        Item {
+        // The add buttons keep to the right and wrap onto further lines when the page is
+        // narrower than they are.
+        Flow {
+            id: addButtons
+            readonly property real naturalWidth: {
+                let total = 0
+                let shown = 0
+                for (let i = 0; i < children.length; ++i) {
+                    if (children[i].implicitWidth > 0) {
+                        total += children[i].implicitWidth
+                        ++shown
+                    }
+                }
+                return total + spacing * Math.max(0, shown - 1)
+            }
+            readonly property real widestButton: {
+                let widest = 0
+                for (let i = 0; i < children.length; ++i)
+                    widest = Math.max(widest, children[i].implicitWidth)
+                return widest
+            }
+            // As wide as its buttons on one line, narrower (down to its widest button) when
+            // the page is.
             Layout.fillWidth: true
-        }
-        Repeater {
-            model: [{preset: "deepSeek", text: Texts.get("appSettingsAddDeepSeek", "Add DeepSeek")},
-                    {preset: "claude", text: Texts.get("appSettingsAddClaude", "Add Claude")},
-                    {preset: "openAI", text: Texts.get("appSettingsAddOpenAI", "Add OpenAI")}]
-            delegate: QuietButton {
-                required property var modelData
-                objectName: "add_" + modelData.preset
-                text: modelData.text
+            Layout.maximumWidth: naturalWidth
+            Layout.minimumWidth: widestButton
+            Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+            Layout.preferredHeight: implicitHeight
+            spacing: 4
+            Repeater {
+                model: [{preset: "deepSeek", text: Texts.get("appSettingsAddDeepSeek", "Add DeepSeek")},
+                        {preset: "claude", text: Texts.get("appSettingsAddClaude", "Add Claude")},
+                        {preset: "openAI", text: Texts.get("appSettingsAddOpenAI", "Add OpenAI")}]
+                delegate: QuietButton {
+                    required property var modelData
+                    objectName: "add_" + modelData.preset
+                    text: modelData.text
+                    font.pixelSize: 11
+                    foreground: AppPalette.muted
+                    enabled: view.canChange && !editorHost.isOpen
+                    onClicked: editorHost.openNew(modelData.preset)
+                }
+            }
+            QuietButton {
+                id: addServer
+                objectName: "add_server"
+                text: Texts.get("appSettingsAddServer", "Add server URL")
                 font.pixelSize: 11
                 foreground: AppPalette.muted
                 enabled: view.canChange && !editorHost.isOpen
-                onClicked: editorHost.openNew(modelData.preset)
-            }
-        }
-        QuietButton {
-            id: addServer
-            objectName: "add_server"
-            text: Texts.get("appSettingsAddServer", "Add server URL")
-            font.pixelSize: 11
-            foreground: AppPalette.muted
-            enabled: view.canChange && !editorHost.isOpen
-            contentItem: Row {
-                spacing: 4
-                IconGlyph {
-                    anchors.verticalCenter: parent.verticalCenter
-                    symbol: "plus"
-                    font.pixelSize: 12
-                    color: AppPalette.muted
+                contentItem: Row {
+                    spacing: 4
+                    IconGlyph {
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "plus"
+                        font.pixelSize: 12
+                        color: AppPalette.muted
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: addServer.text
+                        textFormat: Text.PlainText
+                        IsolatedText.active: true
+                        font: addServer.font
+                        color: AppPalette.muted
+                        Accessible.ignored: true
+                    }
                 }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: addServer.text
-                    textFormat: Text.PlainText
-                    IsolatedText.active: true
-                    font: addServer.font
-                    color: AppPalette.muted
-                    Accessible.ignored: true
-                }
+                onClicked: editorHost.openNew("server")
             }
-            onClicked: editorHost.openNew("server")
         }
     }
 

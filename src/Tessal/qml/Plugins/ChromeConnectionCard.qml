@@ -55,19 +55,21 @@ SettingsCard {
             Accessible.name: Texts.get("chromeExtensionID", "Chrome extension ID")
             onTextEdited: chrome.extensionID = text
         }
-        RowLayout {
+        // The buttons and the count wrap onto further lines in a narrow card.
+        Flow {
+            objectName: "chromeActions"
             Layout.fillWidth: true
             spacing: 8
             SafeButton {
+                id: installButton
                 objectName: "chromeInstall"
                 text: Texts.get("chromeInstall", "Enable Chrome connection")
                 onClicked: chrome.install()
             }
-            Item {
-                Layout.fillWidth: true
-            }
             SafeLabel {
                 objectName: "chromeSessions"
+                height: installButton.height
+                verticalAlignment: Text.AlignVCenter
                 text: Texts.get("chromeSessions", "Connected sessions: %d").replace("%d", chrome.sessionCount)
                 font: SettingsStyle.detail
                 color: AppPalette.muted

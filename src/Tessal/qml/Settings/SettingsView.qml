@@ -34,9 +34,12 @@ Rectangle {
         // The sidebar.
         Rectangle {
             objectName: "settingsSidebar"
-            Layout.preferredWidth: 280
-            Layout.minimumWidth: 280
-            Layout.maximumWidth: 280
+            // Narrower in a main window narrower than the settings window, so that the
+            // page keeps its room.
+            readonly property int sideWidth: view.width >= 901 ? 280 : 220
+            Layout.preferredWidth: sideWidth
+            Layout.minimumWidth: sideWidth
+            Layout.maximumWidth: sideWidth
             Layout.fillHeight: true
             color: AppPalette.surface
 
@@ -172,7 +175,8 @@ Rectangle {
                                             visible: search.matching.indexOf(section) >= 0
                                             Accessible.ignored: !visible
                                             Layout.fillWidth: true
-                                            implicitHeight: 34
+                                            // A name longer than the narrow sidebar wraps.
+                                            implicitHeight: Math.max(34, implicitContentHeight + 12)
                                             focusPolicy: Qt.StrongFocus
                                             text: modelData.title
                                             leftPadding: 12
@@ -191,7 +195,7 @@ Rectangle {
                                                     text: row.text
                                                     textFormat: Text.PlainText
                                                     IsolatedText.active: true
-                                                    elide: Text.ElideRight
+                                                    wrapMode: Text.Wrap
                                                     color: AppPalette.text
                                                     font.pixelSize: 13
                                                     Accessible.ignored: true
@@ -250,7 +254,6 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.minimumWidth: 620
             spacing: 0
 
             SafeLabel {

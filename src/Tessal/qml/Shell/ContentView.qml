@@ -4,7 +4,7 @@ import Tessal
 
 // The main window's root view: the navigation rail beside the page of the destination
 // (the settings screen, or the plug-ins or workspace content), the minimum width that
-// page needs, and the sheets and alerts of the main window.
+// window needs, and the sheets and alerts of the main window.
 Item {
     id: root
 
@@ -14,13 +14,11 @@ Item {
     property AppCommands commands: AppCommands {}
     readonly property bool showSidebar: commands.showSidebar
     readonly property bool isWorkspaceInspectorVisible: model !== null && model.workspace.panel.inspectorVisible
+    // One minimum whatever the page: the settings and plug-ins pages fit it (they wrap and
+    // scroll), so that opening one never widens the window the user sized.
     readonly property int minimumWidth: {
         if (!navigation)
             return 720
-        if (navigation.destination === Navigation.settings)
-            return 953
-        if (navigation.destination === Navigation.plugins)
-            return 982
         if (showSidebar)
             return isWorkspaceInspectorVisible ? 1094 : 833
         return isWorkspaceInspectorVisible ? 873 : 720
