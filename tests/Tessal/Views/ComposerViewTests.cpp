@@ -51,7 +51,9 @@ protected:
     ViewHarness views{*shell.model, localization.get()};
 };
 
-TEST_F(ComposerViews, ChatSharesOneRowAndAgentGivesTheInputItsOwnLine) {
+// In every mode and at any width the message field has the box's width and the controls
+// a row of their own under it; Agent and Plan are more inset, less round and two lines high.
+TEST_F(ComposerViews, TheInputHasTheBoxsWidthAndTheControlsTheirOwnRow) {
     shell.model->composer()->setMode(ComposerMode::chat);
     QQuickItem* composer = loadComposer();
     ASSERT_NE(composer, nullptr);
@@ -62,18 +64,28 @@ TEST_F(ComposerViews, ChatSharesOneRowAndAgentGivesTheInputItsOwnLine) {
     ASSERT_TRUE(box && input && controls);
     EXPECT_EQ(box->property("radius").toReal(), 24);
     EXPECT_EQ(input->mapToItem(box, QPointF()).x(), 14);
-    EXPECT_GE(input->mapToItem(box, QPointF()).y(), 7);
-    EXPECT_LT(input->mapToItem(box, QPointF()).y(), 14);
-    EXPECT_GT(controls->x(), input->x() + input->width());
-    EXPECT_LT(controls->y(), input->y() + input->height());
+    EXPECT_EQ(input->mapToItem(box, QPointF()).y(), 7);
     EXPECT_EQ(box->width(), 640);
-
+    struct Row {
+        ComposerMode mode;
+        qreal width;
+    };
+    // 503 pixels: the composer of the smallest window.
+    for (const Row& row : {Row{ComposerMode::chat, 640}, Row{ComposerMode::chat, 420}, Row{ComposerMode::agent, 640},
+                           Row{ComposerMode::agent, 503}, Row{ComposerMode::plan, 503}}) {
+        SCOPED_TRACE(row.width);
+        shell.model->composer()->setMode(row.mode);
+        composer->setWidth(row.width);
+        settle(composer);
+        EXPECT_EQ(input->width(), row.width - 28);
+        EXPECT_GE(controls->mapToItem(box, QPointF()).y(), input->mapToItem(box, QPointF()).y() + input->height());
+        EXPECT_LE(controls->mapToItem(box, QPointF()).x() + controls->width(), row.width - 14 + 0.5);
+    }
     shell.model->composer()->setMode(ComposerMode::agent);
+    composer->setWidth(640);
     settle(composer);
     EXPECT_EQ(box->property("radius").toReal(), 20);
     EXPECT_EQ(input->mapToItem(box, QPointF()).y(), 14);
-    EXPECT_EQ(input->width(), 640 - 28);
-    EXPECT_GE(controls->y(), input->y() + input->height());
     // Two lines at least outside Chat, one in Chat.
     const qreal agentHeight = input->height();
     shell.model->composer()->setMode(ComposerMode::chat);
@@ -81,6 +93,39 @@ TEST_F(ComposerViews, ChatSharesOneRowAndAgentGivesTheInputItsOwnLine) {
     EXPECT_LT(input->height(), agentHeight);
     EXPECT_EQ(findNamed(composer, QStringLiteral("composerGreyText"))->property("text").toString(),
               QStringLiteral("Ask Tessal anything"));
+}
+
+// A placeholder is read whole in every language at the narrowest composer: its lines break
+// between words (a hyphenated word is one), nothing is cut with an ellipsis, and the field
+// is as high as the lines it needs.
+TEST_F(ComposerViews, APlaceholderBreaksOnlyBetweenWordsInEveryLanguage) {
+    QQuickItem* composer = loadComposer();
+    ASSERT_NE(composer, nullptr);
+    QQuickItem* input = named(composer, "composerInput");
+    auto* grey = qobject_cast<QQuickItem*>(findNamed(composer, QStringLiteral("composerGreyText")));
+    ASSERT_TRUE(input && grey);
+    for (const int language : {1, 2, 3}) {
+        localization.get().setLanguage(language);
+        for (const ComposerMode mode : {ComposerMode::chat, ComposerMode::plan, ComposerMode::agent}) {
+            for (const qreal width : {420.0, 503.0, 640.0}) {
+                SCOPED_TRACE(testing::Message() << "language " << language << " width " << width);
+                shell.model->composer()->setMode(mode);
+                composer->setWidth(width);
+                settle(composer);
+                const QString text = grey->property("text").toString();
+                EXPECT_FALSE(grey->property("truncated").toBool()) << text.toStdString();
+                EXPECT_LE(grey->property("contentWidth").toReal(), grey->width() + 0.5) << text.toStdString();
+                EXPECT_LE(grey->y() + grey->property("contentHeight").toReal(), input->height() + 0.5)
+                    << text.toStdString();
+                for (qsizetype at = text.indexOf(u'-'); at > 0 && at + 1 < text.size(); at = text.indexOf(u'-', at + 1))
+                    EXPECT_TRUE(text[at - 1].isSpace() || text[at + 1].isSpace()) << text.toStdString();
+            }
+        }
+    }
+    localization.get().setLanguage(3);
+    shell.model->composer()->setMode(ComposerMode::chat);
+    settle(composer);
+    EXPECT_TRUE(grey->property("text").toString().contains(QString::fromUtf8("будь\u2011що")));
 }
 
 TEST_F(ComposerViews, ANoBreakSpaceSurvivesTheRoundTrip) {

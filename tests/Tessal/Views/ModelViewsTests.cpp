@@ -78,6 +78,8 @@ TEST_F(ModelViews, TheEngineCardShowsTheControlOfEachState) {
     }
 }
 
+// At its natural width while that fits, else at the room it is given (300 pixels at most),
+// the model text giving way.
 TEST_F(ModelViews, TheInferenceLabelIsCappedOnlyWhenItDoesNotFit) {
     const QString name = QStringLiteral("a-rather-long-model-name-from-some-server:70b-instruct-q4_K_M");
     QQuickItem* natural = load("qrc:/Tessal/qml/Composer/InferenceSelectionLabel.qml",
@@ -90,7 +92,12 @@ TEST_F(ModelViews, TheInferenceLabelIsCappedOnlyWhenItDoesNotFit) {
     QQuickItem* capped = load("qrc:/Tessal/qml/Composer/InferenceSelectionLabel.qml",
                               {{"modelName", name}, {"effortTitle", QStringLiteral("Auto")}, {"availableWidth", 280}});
     ASSERT_NE(capped, nullptr);
-    EXPECT_EQ(capped->implicitWidth(), 300);
+    EXPECT_EQ(capped->implicitWidth(), 280) << "the room it is given";
+    QQuickItem* least = load("qrc:/Tessal/qml/Composer/InferenceSelectionLabel.qml",
+                             {{"modelName", name}, {"effortTitle", QStringLiteral("Auto")}, {"availableWidth", 10}});
+    ASSERT_NE(least, nullptr);
+    EXPECT_EQ(least->implicitWidth(), least->property("leastWidth").toReal()) << "the bolt, effort and chevron stay";
+    EXPECT_LT(least->implicitWidth(), 280);
     auto* text = findNamed(capped, QStringLiteral("inferenceModelName"));
     ASSERT_NE(text, nullptr);
     // Cut at its end: "Автоматично ·…en3-coder:30b" lost the name's start.

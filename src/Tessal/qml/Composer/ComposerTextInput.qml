@@ -43,8 +43,9 @@ Item {
     }
 
     implicitWidth: 200
-    implicitHeight: Math.min(6, Math.max(minimumLines, field.lineCount)) * lineHeight
-                    + field.topPadding + field.bottomPadding
+    // The grey text counts too, so that a placeholder that wraps is read whole.
+    implicitHeight: Math.min(6, Math.max(minimumLines, field.lineCount, greyText.visible ? greyText.lineCount : 0))
+                    * lineHeight + field.topPadding + field.bottomPadding
 
     function focusField() {
         field.forceActiveFocus()
@@ -94,17 +95,19 @@ Item {
     }
 
     // The suggestion or the placeholder, while the draft is empty; clicks reach the field.
+    // Lines break between words only, a hyphenated word ("будь-що") included, and none is
+    // cut with an ellipsis.
     Text {
+        id: greyText
         objectName: "composerGreyText"
         x: field.leftPadding
         y: field.topPadding
         width: input.width - field.leftPadding - field.rightPadding
         visible: input.composer !== null && input.composer.draft.length === 0
-        text: input.suggestion ? input.suggestion.text : input.placeholder
+        text: (input.suggestion ? input.suggestion.text : input.placeholder).replace(/(\S)-(?=\S)/g, "$1\u2011")
         textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        maximumLineCount: 2
-        elide: Text.ElideRight
+        wrapMode: Text.WordWrap
+        maximumLineCount: 6
         font: field.font
         color: AppPalette.muted
         Accessible.ignored: true

@@ -5,9 +5,10 @@ import QtQuick.Window
 import Tessal
 
 // The panel in which the next message is written: the last error, then the input box
-// with the task attachment preview, the text input and the row of controls. In Chat the
-// input shares one row with the controls; in Agent and Plan it has a line of its own
-// above them, and the box is more inset and less round.
+// with the task attachment preview, the text input and the row of controls. The input
+// has the box's whole width, with the controls on their own row under it, so that a
+// line of text reads at any window size; in Agent and Plan the box is more inset and
+// less round.
 ColumnLayout {
     id: composer
 
@@ -160,24 +161,17 @@ ColumnLayout {
                 }
             }
 
-            GridLayout {
-                id: grid
+            ColumnLayout {
                 objectName: "composerControls"
                 Layout.fillWidth: true
-                columns: 2
-                columnSpacing: 12
-                rowSpacing: 6
+                spacing: 6
 
                 ComposerTextInput {
                     id: textInput
                     objectName: "composerInput"
                     skills: composer.model ? composer.model.integrations.composerSkills : null
-                    Layout.row: 0
-                    Layout.column: 0
-                    Layout.columnSpan: composer.isChat ? 1 : 2
                     Layout.fillWidth: true
                     Layout.preferredHeight: implicitHeight
-                    Layout.alignment: Qt.AlignVCenter
                     placeholder: Texts.get(composer.placeholderRule.key, composer.placeholderRule.text)
                     suggestion: {
                         const state = composer.model !== null ? composer.model.queue.suggestion : null
@@ -188,12 +182,25 @@ ColumnLayout {
                 RowLayout {
                     id: controlRow
                     objectName: "composerControlRow"
-                    Layout.row: composer.isChat ? 0 : 1
-                    Layout.column: composer.isChat ? 1 : 0
-                    Layout.columnSpan: composer.isChat ? 1 : 2
-                    Layout.fillWidth: !composer.isChat
-                    Layout.alignment: Qt.AlignVCenter
+                    Layout.fillWidth: true
                     spacing: 12
+
+                    // What the model button may take: the row less the other controls, so
+                    // that the row fits the narrowest window.
+                    readonly property real chipRoom: {
+                        let used = 0
+                        let shown = 0
+                        for (let i = 0; i < children.length; ++i) {
+                            const child = children[i]
+                            if (!child.visible)
+                                continue
+                            ++shown
+                            if (child !== effortSlot && child !== rowSpacer)
+                                used += child.width
+                        }
+                        // The box's width, not the row's own, which grows with what it holds.
+                        return boxColumn.width - used - spacing * Math.max(0, shown - 1)
+                    }
 
                     // The add menu goes first; then, outside Chat, the project access menu
                     // (the project menu sits in the context strip under the box).
@@ -225,9 +232,10 @@ ColumnLayout {
                             }
                         }
                     }
+                    // The model button and the round buttons keep to the right.
                     Item {
+                        id: rowSpacer
                         Layout.fillWidth: true
-                        visible: !composer.isChat
                     }
                     // The effort control's place: the model button.
                     Item {
@@ -240,7 +248,7 @@ ColumnLayout {
                         InferenceSelectionControl {
                             id: inference
                             objectName: "composerInferenceRow"
-                            widthLimit: composer.isChat ? Math.min(300, composer.width * 0.4) : 300
+                            widthLimit: Math.max(40, Math.min(300, controlRow.chipRoom))
                         }
                     }
                     VoiceControls {

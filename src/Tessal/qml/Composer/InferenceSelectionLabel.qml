@@ -5,7 +5,8 @@ import Tessal
 // The capsule that names the inference choice: a bolt, the model text, the effort title,
 // a "Fast" badge while the fast speed is in effect, and a chevron that turns over while
 // the owner's popover is open. At its natural width when that fits `availableWidth`,
-// otherwise at most 300 pixels with the model text cut at its end ("Auto · " and the
+// otherwise at `availableWidth` (at most 300 pixels, and never less than its parts but
+// the model text need) with the model text cut at its end ("Auto · " and the
 // name's start stay, which say what the choice is; a middle cut took both). It reacts to
 // nothing itself; the owning button takes the clicks.
 Rectangle {
@@ -22,7 +23,9 @@ Rectangle {
     readonly property bool capped: naturalWidth > availableWidth
     readonly property int animationDuration: Motion.enabled ? 220 : 0
 
-    implicitWidth: capped ? Math.min(300, naturalWidth) : naturalWidth
+    // Everything but the model text, which alone gives way.
+    readonly property real leastWidth: naturalWidth - modelText.implicitWidth
+    implicitWidth: capped ? Math.max(leastWidth, Math.min(300, availableWidth)) : naturalWidth
     implicitHeight: 28
     radius: height / 2
     color: AppPalette.field
