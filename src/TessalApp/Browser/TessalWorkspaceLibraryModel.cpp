@@ -36,6 +36,7 @@ TessalWorkspaceLibraryModel::TessalWorkspaceLibraryModel(std::filesystem::path d
     : QObject(parent), store_(std::move(directory)) {
     connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
         if (errorMessage_) emit errorMessageChanged();
+        if (linkRefusal_) emit linkRefusalChanged();
     });
     reload();
 }
@@ -130,10 +131,12 @@ bool TessalWorkspaceLibraryModel::recordPage(const TessalWorkspacePage& page) {
 bool TessalWorkspaceLibraryModel::addLink(const std::string& title, const std::string& address) {
     const auto url = TessalWorkspaceLibraryStore::validatedWebsite(address);
     if (!url) {
-        setErrorMessage(TessalShownText::key(
-            "toolsInvalidLink", "Enter a valid http or https website address without a username or password."));
+        linkRefusal_ = TessalShownText::key(
+            "toolsInvalidLink", "Enter a valid http or https website address without a username or password.");
+        emit linkRefusalChanged();
         return false;
     }
+    clearLinkRefusal();
     std::string name = text::trimmed(title);
     if (name.empty()) {
         const auto components = URLComponents::parse(*url);
@@ -152,6 +155,12 @@ bool TessalWorkspaceLibraryModel::addLink(const std::string& title, const std::s
         snapshot.links.push_back({Uuid::random(), name, *url});
     }
     return commit(snapshot);
+}
+
+void TessalWorkspaceLibraryModel::clearLinkRefusal() {
+    if (!linkRefusal_) return;
+    linkRefusal_.reset();
+    emit linkRefusalChanged();
 }
 
 bool TessalWorkspaceLibraryModel::removeLink(const Uuid& id) {

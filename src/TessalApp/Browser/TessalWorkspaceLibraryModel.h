@@ -1,7 +1,8 @@
 #pragma once
 
 // The workspace library as the views see it: pages, saved links and recent items, and
-// the library's one error line. Every change builds a new snapshot, hands it to the
+// the library's one error line, and apart from it the refusal of the address last typed
+// into "Add website", which only that editor shows. Every change builds a new snapshot, hands it to the
 // store and publishes it only once it is written; after a failed load nothing is saved,
 // so a damaged library.json is never overwritten. Main thread only.
 
@@ -19,6 +20,7 @@ namespace tessal {
 class TessalWorkspaceLibraryModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString linkRefusal READ linkRefusalText NOTIFY linkRefusalChanged)
     Q_PROPERTY(int pageCount READ pageCount NOTIFY libraryChanged)
     Q_PROPERTY(int linkCount READ linkCount NOTIFY libraryChanged)
     Q_PROPERTY(int recentCount READ recentCount NOTIFY libraryChanged)
@@ -40,13 +42,20 @@ public:
     bool savePage(const TessalWorkspacePage& page);
     bool removePage(const Uuid& id);
     bool recordPage(const TessalWorkspacePage& page);
+    // False with `linkRefusal` set for an address that is not a website's, or with the
+    // error line set when the library cannot be written.
     bool addLink(const std::string& title, const std::string& address);
+    // The sentence of the address addLink refused last; "" after a link is added or the
+    // editor that typed it is gone.
+    std::string linkRefusal() const { return linkRefusal_ ? linkRefusal_->text() : std::string(); }
+    Q_INVOKABLE void clearLinkRefusal();
     bool removeLink(const Uuid& id);
     bool recordLink(const TessalWorkspaceLink& link);
     bool recordFile(const std::string& fileURL);
     bool removeRecent(const std::string& referenceID);
 
     QString errorMessageText() const { return QString::fromStdString(errorMessage().value_or("")); }
+    QString linkRefusalText() const { return QString::fromStdString(linkRefusal()); }
     int pageCount() const { return static_cast<int>(pages_.size()); }
     int linkCount() const { return static_cast<int>(links_.size()); }
     int recentCount() const { return static_cast<int>(recents_.size()); }
@@ -54,6 +63,7 @@ public:
 signals:
     void libraryChanged();
     void errorMessageChanged();
+    void linkRefusalChanged();
 
 private:
     TessalWorkspaceLibrarySnapshot currentSnapshot() const;
@@ -65,6 +75,7 @@ private:
     std::vector<TessalWorkspaceLink> links_;
     std::vector<TessalWorkspaceRecentItem> recents_;
     std::optional<TessalShownText> errorMessage_;
+    std::optional<TessalShownText> linkRefusal_;
     bool writable_ = false;
     std::optional<TessalShownText> loadError_;
 };

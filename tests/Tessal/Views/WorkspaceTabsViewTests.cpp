@@ -291,6 +291,40 @@ TEST_F(WorkspaceTabsViews, TheLinkEditorSavesOnlyAnAddressTheLibraryTakes) {
     EXPECT_FALSE(presentation->library().errorMessage());
 }
 
+// The editor's refusal is its own: the tools page under it never shows it with Retry,
+// neither while the editor is open nor once it is cancelled.
+TEST_F(WorkspaceTabsViews, ARefusedWebsiteStaysInItsEditor) {
+    QQuickItem* root = loadFixture();
+    ASSERT_NE(root, nullptr);
+    root->setProperty("sheetShown", true);
+    QQuickWindow* sheet = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (sheet = root->property("sheet").value<QQuickWindow*>()); }));
+    ASSERT_TRUE(ViewHarness::render(*sheet));
+    click(named(sheet, "toolsAddLink"));
+    QQuickWindow* editor = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (window->objectName() == QStringLiteral("linkEditorWindow") && window->isVisible())
+                editor = qobject_cast<QQuickWindow*>(window);
+        return editor != nullptr;
+    }));
+    named(editor, "linkAddressField")->setProperty("text", QStringLiteral("site.example.test"));
+    QMetaObject::invokeMethod(editor, "save");
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return named(editor, "linkEditorError")->property("text").toString().startsWith("Enter a valid"); }));
+    ASSERT_TRUE(ViewHarness::render(*sheet));
+    EXPECT_FALSE(named(sheet, "toolsLibraryError")->isVisible());
+    EXPECT_FALSE(named(sheet, "toolsRetry")->isVisible());
+
+    QMetaObject::invokeMethod(named(editor, "linkEditorCancel"), "clicked");
+    EXPECT_TRUE(processEventsUntil([&] { return !editor->isVisible(); }));
+    ASSERT_TRUE(ViewHarness::render(*sheet));
+    EXPECT_FALSE(named(sheet, "toolsLibraryError")->isVisible());
+    EXPECT_FALSE(named(sheet, "toolsRetry")->isVisible());
+    EXPECT_EQ(presentation->library().linkRefusal(), "");
+    EXPECT_FALSE(presentation->library().errorMessage());
+}
+
 TEST_F(WorkspaceTabsViews, TheToolsWindowDrawsAndRunsAChosenToolOnceAfterItHasClosed) {
     QQuickItem* root = loadFixture();
     ASSERT_NE(root, nullptr);

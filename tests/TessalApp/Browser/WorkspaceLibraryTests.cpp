@@ -174,8 +174,16 @@ TEST(WorkspaceLibraryModel, PublishesOnlyWhatIsWrittenPrivately) {
     EXPECT_TRUE(model.addLink("Renamed", "https://site.test/x"));
     EXPECT_EQ(model.links().size(), 1u);
     EXPECT_EQ(model.links().front().title, "Renamed");
+    // A refused address is the editor's, never the library's error line.
+    const auto errorBefore = model.errorMessage();
     EXPECT_FALSE(model.addLink("x", "ftp://site.test"));
-    EXPECT_EQ(model.errorMessage(), "Enter a valid http or https website address without a username or password.");
+    EXPECT_EQ(model.linkRefusal(), "Enter a valid http or https website address without a username or password.");
+    EXPECT_EQ(model.errorMessage(), errorBefore);
+    model.clearLinkRefusal();
+    EXPECT_EQ(model.linkRefusal(), "");
+    EXPECT_FALSE(model.addLink("x", "site.test"));
+    EXPECT_TRUE(model.addLink("Renamed", "https://site.test/x"));
+    EXPECT_EQ(model.linkRefusal(), "") << "a link taken clears the refusal";
 
     EXPECT_TRUE(model.recordLink(model.links().front()));
     EXPECT_TRUE(model.removeLink(model.links().front().id));

@@ -6,9 +6,10 @@ import Tessal
 
 // "Add website": a window modal over its transient parent, with a name and an address
 // handed as typed to the library, which checks the address. It closes when the library
-// takes the link and stays open with the library's sentence, shown as an error, when it
-// does not; Save stays off until the refused address is changed. Escape and Cancel close
-// it without saving; every closing calls `dismissed`.
+// takes the link and stays open with the refusal, shown as an error, when it does not
+// (the refusal is the editor's alone, gone with it; a library that cannot be written shows
+// its own line); Save stays off until the refused address is changed. Escape and Cancel
+// close it without saving; every closing calls `dismissed`.
 ApplicationWindow {
     id: window
 
@@ -39,9 +40,12 @@ ApplicationWindow {
 
     // The address as it was when the library refused it; none before a refusal.
     property var refusedAddress: null
-    readonly property bool isRefused: libraryError.length > 0 && addressField.text === refusedAddress
+    readonly property bool isRefused: shownError.length > 0 && addressField.text === refusedAddress
     readonly property bool canSave: addressField.text.trim().length > 0 && !isRefused
-    readonly property string libraryError: presentation && presentation.library ? presentation.library.errorMessage : ""
+    readonly property var library: presentation ? presentation.library : null
+    readonly property string libraryError: library ? library.errorMessage : ""
+    readonly property string refusal: library ? library.linkRefusal : ""
+    readonly property string shownError: refusal.length > 0 ? refusal : libraryError
 
     function save() {
         if (isRefused)
@@ -52,7 +56,11 @@ ApplicationWindow {
             refusedAddress = addressField.text
     }
 
-    onClosing: window.dismissed()
+    onClosing: {
+        if (library)
+            library.clearLinkRefusal()
+        window.dismissed()
+    }
     Component.onCompleted: {
         show()
         nameField.forceActiveFocus()
@@ -95,8 +103,8 @@ ApplicationWindow {
         SafeSelectableText {
             objectName: "linkEditorError"
             Layout.fillWidth: true
-            visible: window.libraryError.length > 0
-            text: window.libraryError
+            visible: window.shownError.length > 0
+            text: window.shownError
             color: window.isRefused ? AppPalette.danger : AppPalette.muted
             font.pixelSize: 11
         }
