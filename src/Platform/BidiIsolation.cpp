@@ -98,7 +98,31 @@ bool leaks(const std::vector<char32_t>& scalars, const std::vector<bool>& keep) 
     return false;
 }
 
+bool isLineBreak(char32_t c) {
+    return c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+bool isDirectionalControl(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
 }  // namespace
+
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool afterCarriageReturn = false;
+    for (const Utf8Scalar& scalar : Utf8Scalars(text)) {
+        const char32_t c = scalar.valid ? scalar.value : 0xFFFD;
+        const bool crlf = afterCarriageReturn && c == U'\n';
+        afterCarriageReturn = c == U'\r';
+        if (crlf || isDirectionalControl(c)) continue;
+        if (isLineBreak(c))
+            out += ' ';
+        else if (scalar.valid)
+            out += text.substr(scalar.offset, scalar.length);
+        else
+            out += "\uFFFD";
+    }
+    return out;
+}
 
 std::string droppingUnpairedDirectionalControls(std::string_view text) {
     const std::vector<char32_t> all = scalars(text);

@@ -15,6 +15,12 @@ namespace tessal::text {
 // closed (or that closes nothing) in its own line removed; paired ones stay.
 std::string droppingUnpairedDirectionalControls(std::string_view text);
 
+// Outside text shown on one line of a row (a chat's title, a task's prompt): each line
+// break (CR LF as one, LF, VT, FF, CR, U+0085, U+2028, U+2029) one space, and every
+// directional embedding, override and isolate control dropped, so that the text can
+// neither end the row early nor turn its words around.
+std::string oneLine(std::string_view text);
+
 // A text that holds right-to-left letters or directional controls: its unpaired controls
 // dropped, inside a first-strong isolate (U+2068 ... U+2069). Any other text, and a text
 // whose every such letter and control already stands inside its own closed isolates (a

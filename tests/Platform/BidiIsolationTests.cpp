@@ -41,6 +41,26 @@ TEST(BidiIsolation, KeepsOutsideTextToItself) {
     }
 }
 
+// A row's one line: line breaks as spaces, no directional control at all, the rest as it is.
+TEST(BidiIsolation, OneLineReadsBreaksAsSpacesAndDropsDirectionalControls) {
+    const IsolationCase cases[] = {
+        {"separators", "Harbour\u2028pilots\u2029now", "Harbour pilots now"},
+        {"CR LF is one space, a lone CR or LF one each",
+         "a\r\nb\rc\nd\x0B"
+         "e\x0C"
+         "f\u0085g",
+         "a b c d e f g"},
+        {"a closed override goes", "a\u202Eevil\u202Cb", "aevilb"},
+        {"embeddings and isolates go", "\u202Ax\u202By\u2066z\u2067w\u2068v\u2069", "xyzwv"},
+        {"marks, tabs and right-to-left letters stay", "\u200Fשלום\tx\u200E", "\u200Fשלום\tx\u200E"},
+        {"invalid bytes read as the replacement character",
+         "a\xFF"
+         "b",
+         "a\uFFFDb"},
+    };
+    for (const auto& row : cases) EXPECT_EQ(text::oneLine(row.text), row.shown) << row.name;
+}
+
 TEST(BidiIsolation, DropsOnlyUnpairedControls) {
     EXPECT_EQ(text::droppingUnpairedDirectionalControls("evil\u202Etxt.py"), "eviltxt.py");
     EXPECT_EQ(text::droppingUnpairedDirectionalControls("\u202Bא\u202C\u202E"), "\u202Bא\u202C");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "Platform/BidiIsolation.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 
@@ -109,7 +110,8 @@ void TessalSidebarEntriesModel::chatsMayHaveChanged() {
         if (texts_.size() <= key) texts_.resize(keys_.size());
         auto& texts = texts_[key];
         if (texts.version == 0 || texts.madeFrom != record.title)
-            texts = {q(record.entryID), q(record.title), q(record.id.text()), record.title, ++textsVersion_};
+            texts = {q(record.entryID), q(text::oneLine(record.title)), q(record.id.text()), record.title,
+                     ++textsVersion_};
         looks.push_back({record.id, key, texts.version, record.isUnread, record.hasFailedResponse,
                          record.projectPath || record.workspacePath});
     }

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "Platform/BidiIsolation.h"
 #include "Platform/Text.h"
 
 namespace tessal::TessalNotificationPreviewText {
@@ -242,18 +243,6 @@ std::string plain(std::string_view reply, std::size_t characters) {
     return out;
 }
 
-std::string oneLine(std::string_view title) {
-    std::string out;
-    out.reserve(title.size());
-    for (std::size_t at = 0; at < title.size();) {
-        if (const std::size_t length = lineBreakAt(title, at)) {
-            out += ' ';
-            at += length;
-        } else {
-            out += title[at++];
-        }
-    }
-    return out;
-}
+std::string oneLine(std::string_view title) { return text::oneLine(title); }
 
 }  // namespace tessal::TessalNotificationPreviewText

@@ -16,7 +16,8 @@ namespace tessal::TessalNotificationPreviewText {
 // line that brings more than `characters` characters: what follows cannot reach a preview.
 std::string plain(std::string_view reply, std::size_t characters);
 
-// `title` with each line break (CR LF as one, U+2028, U+2029) as one space.
+// `title` as every row shows outside text on one line (text::oneLine): each line break
+// one space, directional controls dropped.
 std::string oneLine(std::string_view title);
 
 }  // namespace tessal::TessalNotificationPreviewText

@@ -1,5 +1,6 @@
 #include "TessalApp/Schedules/TessalScheduledTaskCard.h"
 
+#include "Platform/BidiIsolation.h"
 #include "Platform/DateLabels.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
@@ -59,8 +60,9 @@ QVariantMap fields(const TessalScheduledTask& task, const std::optional<Uuid>& a
 
     QVariantMap card;
     card["id"] = qt(task.id.text());
-    card["title"] = qt(task.definition.title);
-    card["prompt"] = qt(task.definition.prompt);
+    // Shown on the card's lines and in its name as every row shows outside text.
+    card["title"] = qt(text::oneLine(task.definition.title));
+    card["prompt"] = qt(text::oneLine(task.definition.prompt));
     card["isActive"] = isActive;
     card["consumedOneTime"] = consumed;
     card["status"] = qt(status);

@@ -1105,7 +1105,11 @@ TEST(HostileBidiText, AnOverrideNeverRunsOnIntoTheApplicationsWords) {
         QString shown;  // as some drawn text holds it
     };
     const Case cases[] = {
-        {"a chat's title in the sidebar", QStringLiteral("R&D\u202Eevil"), QStringLiteral("\u2068R&Devil\u2069")},
+        {"a chat's title in the sidebar", QStringLiteral("R&D\u202Eevil"), QStringLiteral("R&Devil")},
+        {"a chat's title with a line separator in the sidebar", QStringLiteral("Harbour\u2028pilots"),
+         QStringLiteral("Harbour pilots")},
+        {"a chat's title with a closed override in the sidebar", QStringLiteral("a\u202Eevil\u202Cb\u2029c"),
+         QStringLiteral("aevilb c")},
         {"a folder on the composer's project button", QStringLiteral("evil\u202Etxt.py"),
          QStringLiteral("\u2068eviltxt.py\u2069")},
         {"a connection in its removal question", QStringLiteral("Loop\u202E1"), QStringLiteral("Loop1")},

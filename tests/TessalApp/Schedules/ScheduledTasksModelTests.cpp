@@ -178,6 +178,16 @@ TEST_F(ScheduledTasksModel, AOnceTaskIsDisabledWhenItLaunches) {
     EXPECT_FALSE(card["showsPauseResume"].toBool());
 }
 
+// A card reads its title and prompt on its lines as every row shows outside text: line
+// separators as spaces, no override that could turn a word around.
+TEST_F(ScheduledTasksModel, ACardShowsItsTitleAndPromptOnLinesOfTheirOwn) {
+    auto task = dailyTask("Harbour\u2028pilots", kStart.addingSeconds(3600));
+    task.definition.prompt = "Check the \u202Eevil\u202C list\u2029today";
+    const auto card = TessalScheduledTaskCard::fields(task, std::nullopt, "en");
+    EXPECT_EQ(card["title"].toString(), QStringLiteral("Harbour pilots"));
+    EXPECT_EQ(card["prompt"].toString(), QStringLiteral("Check the evil list today"));
+}
+
 TEST_F(ScheduledTasksModel, ARunsOutcomeKeepsItsKeyAndShowsInTheLanguageOfTheMoment) {
     auto task = dailyTask("Morning note", kStart.addingSeconds(-1));
     auto other = dailyTask("Evening note", kStart.addingSeconds(-1));
