@@ -90,9 +90,10 @@ void AutomationModel::startAgent() {
                                                 {TessalAutomationText::accessibilitySettingsLocation()}));
     const auto goal = text::trimmed(plannerInstruction_);
     if (goal.empty() || text::graphemeCount(goal) > TessalTaskPromptLimits::maximumCharacters)
-        return setError(TessalShownText::format(
-            "controlGoalDescriptionLimit", "Describe your goal using %@ characters or fewer.",
-            {TessalTaskPromptLimits::formattedMaximumCharacters(TessalResourceLanguage::system)}));
+        return setError(TessalShownText::made([] {
+            return TessalAutomationText::promptLimit("controlGoalDescriptionLimit",
+                                                     "Describe your goal using %@ characters or fewer.");
+        }));
     const auto selected = selectedApplication();
     if (!automaticAppChoice_ && !selected)
         return setError(TessalShownText::key("controlChooseApp", "Choose an app, or turn on automatic app choice."));

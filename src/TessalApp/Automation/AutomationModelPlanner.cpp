@@ -21,9 +21,11 @@ constexpr int taskActionLimit = 8;
 constexpr std::size_t taskHistoryEntries = 8;
 constexpr auto rereadPause = std::chrono::milliseconds(400);
 
-std::string limitText(std::string_view key, std::string_view fallback) {
-    return TessalAutomationText::format(
-        key, fallback, {TessalTaskPromptLimits::formattedMaximumCharacters(TessalResourceLanguage::system)});
+// Made when shown, so that the number follows the interface language as the words do.
+TessalShownText limitText(std::string_view key, std::string_view fallback) {
+    return TessalShownText::made([key = std::string(key), fallback = std::string(fallback)] {
+        return TessalAutomationText::promptLimit(key, fallback);
+    });
 }
 
 std::optional<std::string> checkedGoal(const std::string& typed) {

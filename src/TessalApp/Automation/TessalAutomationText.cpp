@@ -4,6 +4,7 @@
 #include <charconv>
 #include <unordered_set>
 
+#include "ModelDomain/Development/TessalTaskPromptLimits.h"
 #include "ModelDomain/Planning/AgentPlanningError.h"
 #include "ModelDomain/Planning/ControlPlanningError.h"
 #include "Platform/Json.h"
@@ -78,6 +79,11 @@ std::string capitalized(std::string_view text) {
 std::string format(std::string_view key, std::string_view fallback,
                    const std::vector<TessalFormatArgument>& arguments) {
     return TessalAppText::bundle().format(key, fallback, arguments);
+}
+
+std::string promptLimit(std::string_view key, std::string_view fallback) {
+    return format(key, fallback,
+                  {TessalTaskPromptLimits::formattedMaximumCharacters(tessalResourceLanguageSelection())});
 }
 
 std::string reviewFormat(std::string_view key, std::string_view fallback,

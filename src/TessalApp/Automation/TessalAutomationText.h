@@ -29,6 +29,9 @@ std::string lowercased(std::string_view text);
 std::string capitalized(std::string_view text);
 // The key's text in the interface language, filled in order.
 std::string format(std::string_view key, std::string_view fallback, const std::vector<TessalFormatArgument>& arguments);
+// The key's text with the longest description a goal may have filled in, written as the
+// interface language writes numbers ("3,000", "3.000").
+std::string promptLimit(std::string_view key, std::string_view fallback);
 // A review's details: the template filled with its arguments as they are, never isolated,
 // since the review shows every control and format character of them as an escape.
 std::string reviewFormat(std::string_view key, std::string_view fallback,

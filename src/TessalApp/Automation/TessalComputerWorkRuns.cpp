@@ -10,6 +10,7 @@
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/AgentTools/TessalMacWorkRun.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
+#include "TessalApp/Automation/TessalAutomationText.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
@@ -148,9 +149,8 @@ void TessalComputerWorkRuns::startComputerWork(const std::string& prompt, AgentE
         return refuse(
             TessalAppText::string("controlStopBeforeManual", "Stop the current task before using manual controls."));
     if (text::graphemeCount(prompt) > TessalTaskPromptLimits::maximumCharacters)
-        return refuse(text::replacingAll(
-            TessalAppText::string("controlTaskDescriptionLimit", "Describe the task using %@ characters or fewer."),
-            "%@", TessalTaskPromptLimits::formattedMaximumCharacters(TessalResourceLanguage::system)));
+        return refuse(TessalAutomationText::promptLimit("controlTaskDescriptionLimit",
+                                                        "Describe the task using %@ characters or fewer."));
     if (!with_.modelSelection->isBuiltinConnection())
         return refuse(TessalAppText::string(
             "controlBuiltinRequired",

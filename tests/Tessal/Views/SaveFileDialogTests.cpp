@@ -2,6 +2,9 @@
 
 #include <QAccessible>
 #include <QColor>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -99,6 +102,31 @@ TEST_F(SaveFileDialogView, TheListedNamesArePlainText) {
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->property("color").value<QColor>(), QColor(223, 223, 223));
     QMetaObject::invokeMethod(dialog(), "close");
+}
+
+// A listed file's size and date read as the interface language writes them.
+TEST_F(SaveFileDialogView, TheListedSizesAndDatesAreInTheInterfaceLanguage) {
+    root = views.load(fixture());
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    writeFile(folder / "Notes.md", std::string(2500, 'x'));
+    const QDateTime modified = QFileInfo(QString::fromStdString((folder / "Notes.md").string())).lastModified();
+    for (const auto& [language, name] : {std::pair{2, "tr"}, std::pair{3, "uk"}, std::pair{1, "en"}}) {
+        SCOPED_TRACE(name);
+        localization.get().setLanguage(language);
+        const QLocale locale{QString::fromLatin1(name)};
+        const QString expected =
+            locale.formattedDataSize(2500) + QStringLiteral(" · ") + locale.toString(modified, QLocale::ShortFormat);
+        QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(folder.path()))),
+                                  Q_ARG(QVariant, QVariant(QStringLiteral("Chat.md"))));
+        QObject* details = nullptr;
+        EXPECT_TRUE(processEventsUntil([&] {
+            details = findNamed(root->window(), QStringLiteral("dialogFileDetails"));
+            return details && details->property("text").toString() == expected;
+        })) << (details ? details->property("text").toString().toStdString() : std::string("no details"))
+            << " is not " << expected.toStdString();
+        QMetaObject::invokeMethod(dialog(), "close");
+    }
 }
 
 // The name to save under is the user's: it survives every change of folder, the dialog

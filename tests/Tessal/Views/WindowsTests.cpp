@@ -182,7 +182,8 @@ TEST_F(Windows, TheErrorNoticeAndTheStatusLineShowTheModelsLines) {
 }
 
 // Why nothing can be sent is the first screen's only hint: at the window's size the
-// sentence wraps and is read whole, beside "Manage Models…"; another status stays one line.
+// sentence wraps and is read whole, beside "Manage Models…"; another status stays one line
+// while it fits and wraps when it does not.
 TEST_F(Windows, TheStatusLineShowsWhyNothingCanBeSentWhole) {
     shell.selection->setAutomaticModelSelection(true);
     shell.selection->setModels({});
@@ -202,6 +203,14 @@ TEST_F(Windows, TheStatusLineShowsWhyNothingCanBeSentWhole) {
     shell.model->setStatusMessage("Opening project…");
     ASSERT_TRUE(ViewHarness::render(*main));
     EXPECT_EQ(text->property("lineCount").toInt(), 1);
+
+    // Any other status too is read whole: a sentence longer than the line wraps.
+    shell.model->setStatusMessage(
+        "Görsel eklendi. İncelenecek, karşılaştırılacak, açıklanacak veya oluşturulacak şeyi tarif edin, sonra "
+        "gönderin. Görsel eklendi. İncelenecek, karşılaştırılacak, açıklanacak veya oluşturulacak şeyi tarif edin.");
+    ASSERT_TRUE(ViewHarness::render(*main));
+    EXPECT_FALSE(text->property("truncated").toBool());
+    EXPECT_GT(text->property("lineCount").toInt(), 1);
 }
 
 }  // namespace

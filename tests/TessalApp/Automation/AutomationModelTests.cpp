@@ -962,6 +962,47 @@ TEST_F(Automation, ThePreviewMessageAndTheErrorFollowALanguageChange) {
     UserDefaults::setStandard(nullptr);
 }
 
+// The longest description is written as the interface language writes numbers, whatever the
+// system's language, and follows a later switch of the interface language.
+TEST_F(Automation, TheDescriptionLimitIsWrittenInTheInterfaceLanguage) {
+    auto language = UserDefaults::inMemory();
+    language->setString("TessalLanguage", "tr");
+    UserDefaults::setStandard(language);
+    const char* system = std::getenv("LANGUAGE");
+    const std::string systemBefore = system ? system : "";
+    setenv("LANGUAGE", "en_US", 1);
+    open();
+    struct Row {
+        const char* mode;
+        bool plans;
+    };
+    for (const Row& row : {Row{"agent", false}, Row{"task", false}, Row{"one", true}}) {
+        SCOPED_TRACE(row.mode);
+        language->setString("TessalLanguage", "tr");
+        model->setPlannerMode(row.mode);
+        settle();
+        model->setPlannerInstruction(std::string(3001, 'g'));
+        if (row.plans) {
+            inspect();
+            model->plan();
+        } else {
+            model->startTask();
+        }
+        settle();
+        ASSERT_TRUE(model->error());
+        EXPECT_NE(model->error()->find("3.000"), std::string::npos) << *model->error();
+        EXPECT_EQ(model->error()->find("3,000"), std::string::npos) << *model->error();
+        language->setString("TessalLanguage", "en");
+        TessalLanguageChanges::instance().announce();
+        EXPECT_NE(model->error()->find("3,000"), std::string::npos) << *model->error();
+    }
+    if (systemBefore.empty())
+        unsetenv("LANGUAGE");
+    else
+        setenv("LANGUAGE", systemBefore.c_str(), 1);
+    UserDefaults::setStandard(nullptr);
+}
+
 TEST_F(Automation, APictureAfterAPictureSignalsThePictureAloneAndSharesItsBytes) {
     desktop->granted.screenCaptureGranted = true;
     desktop->previewImage = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(4096, 'p');

@@ -1,11 +1,11 @@
 import QtQuick
 import Tessal
 
-// The application's status line under the composer: one muted plain-text line, elided,
-// with the whole text as a tool tip; screen readers read it as the status bar. With no
-// status of its own it says why nothing can be sent while Auto finds no installed model
-// for the composer's mode, and offers "Manage Models…" to choose or download one; that
-// sentence is the first screen's only hint, so it wraps instead of being cut.
+// The application's status line under the composer: muted plain text that wraps instead
+// of being cut (four lines at most, with the whole text as a tool tip past them); screen
+// readers read it as the status bar. With no status of its own it says why nothing can be
+// sent while Auto finds no installed model for the composer's mode, and offers "Manage
+// Models…" to choose or download one.
 Item {
     id: status
 
@@ -32,8 +32,9 @@ Item {
         text: status.text
         textFormat: Text.PlainText
         IsolatedText.active: true
-        wrapMode: status.offersModels ? Text.Wrap : Text.NoWrap
-        elide: status.offersModels ? Text.ElideNone : Text.ElideRight
+        wrapMode: Text.Wrap
+        maximumLineCount: 4
+        elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
         font.pixelSize: 11
         color: AppPalette.muted

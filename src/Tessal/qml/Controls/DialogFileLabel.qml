@@ -5,7 +5,7 @@ import Tessal
 
 // One listed file or folder of Qt's own file and folder dialogs, put in place of Qt's
 // label (TessalDialogParts): on one line its icon, its name in plain text (a file's name
-// is outside text), then its size and date in smaller muted type.
+// is outside text), then its size and date in smaller muted type, in the interface language.
 Item {
     id: root
 
@@ -35,10 +35,15 @@ Item {
             text: root.delegate.fileName
             anchors.verticalCenter: parent.verticalCenter
         }
+        // Written as the interface language writes sizes and dates.
         SafeText {
-            text: (root.fileDetailRowWidth > 0 && !root.delegate.fileIsDir
-                   ? Qt.locale().formattedDataSize(root.delegate.fileSize) + " · " : "")
-                  + Qt.formatDateTime(root.delegate.fileModified)
+            objectName: "dialogFileDetails"
+            text: {
+                const locale = Texts.locale()
+                return (root.fileDetailRowWidth > 0 && !root.delegate.fileIsDir
+                        ? locale.formattedDataSize(root.delegate.fileSize) + " · " : "")
+                       + root.delegate.fileModified.toLocaleString(locale, Locale.ShortFormat)
+            }
             font.pixelSize: 11
             color: AppPalette.muted
             anchors.verticalCenter: parent.verticalCenter
