@@ -14,8 +14,10 @@ QString TessalTaskFileSaver::save(const QUrl& destination, const QString& conten
     if (!destination.isLocalFile())
         return QString::fromStdString(
             TessalAppText::string("taskSaveLocalOnly", "Choose a folder on this computer to save the file."));
-    return saveChosenFile(destination.toLocalFile(), content.toUtf8(), "taskSaveFailed",
-                          "The file could not be saved.");
+    const QString failure =
+        saveChosenFile(destination.toLocalFile(), content.toUtf8(), "taskSaveFailed", "The file could not be saved.");
+    if (failure.isEmpty()) lastFolder_ = QFileInfo(destination.toLocalFile()).absolutePath();
+    return failure;
 }
 
 QString TessalTaskFileSaver::saveChosenFile(const QString& path, const QByteArray& bytes, const char* failureKey,
@@ -33,9 +35,12 @@ QString TessalTaskFileSaver::saveChosenFile(const QString& path, const QByteArra
     return QString::fromStdString(TessalAppText::string(failureKey, failure));
 }
 
+QString TessalTaskFileSaver::lastFolder_;
+
 QUrl TessalTaskFileSaver::proposedFolder() const {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QUrl::fromLocalFile(!documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    for (const QString& folder : {lastFolder_, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return QUrl::fromLocalFile(folder);
+    return QUrl::fromLocalFile(QDir::homePath());
 }
 
 QUrl TessalTaskFileSaver::fileIn(const QUrl& folder, const QString& name) const {

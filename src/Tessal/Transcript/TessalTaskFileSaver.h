@@ -27,7 +27,8 @@ public:
     // "" when saved, else the sentence of `failureKey` (a name too long has its own).
     static QString saveChosenFile(const QString& path, const QByteArray& bytes, const char* failureKey,
                                   const char* failure);
-    // Where the save dialog starts: the user's documents folder (else home).
+    // Where the save dialog starts: the folder of the last file saved here while it still
+    // exists, else the user's documents folder, else home.
     Q_INVOKABLE QUrl proposedFolder() const;
 
     // The address of `name` (its last part only: a name is never a path) in `folder`.
@@ -49,6 +50,10 @@ public:
     // Whether the address names a folder on this computer: the save dialog keeps its name
     // when the user moves onto one.
     Q_INVOKABLE bool isFolder(const QUrl& file) const;
+
+private:
+    // For the process's life, as every dialog shares the one singleton.
+    static QString lastFolder_;
 };
 
 }  // namespace tessal

@@ -91,5 +91,19 @@ TEST(TaskFileSaver, ALinkUnderTheNameIsReplacedItselfAndFailuresAreOurSentences)
               QStringLiteral("Choose a folder on this computer to save the file."));
 }
 
+// A second save starts where the user saved last, from any dialog; a failed save moves
+// nothing, and a folder since removed gives way to the usual start.
+TEST(TaskFileSaver, TheNextSaveStartsInTheFolderLastSavedInto) {
+    TemporaryDirectory folder;
+    std::filesystem::create_directories(folder / "Chosen");
+    EXPECT_EQ(TessalTaskFileSaver().save(local(folder / "Chosen/Chat.md"), QStringLiteral("x")), QString());
+    EXPECT_EQ(TessalTaskFileSaver().proposedFolder(), local(folder / "Chosen"));
+    EXPECT_NE(TessalTaskFileSaver().save(local(folder / "missing/x.md"), QStringLiteral("x")), QString());
+    EXPECT_EQ(TessalTaskFileSaver().proposedFolder(), local(folder / "Chosen"));
+    std::filesystem::remove_all(folder / "Chosen");
+    EXPECT_NE(TessalTaskFileSaver().proposedFolder(), local(folder / "Chosen"));
+    EXPECT_TRUE(TessalTaskFileSaver().proposedFolder().isLocalFile());
+}
+
 }  // namespace
 }  // namespace tessal::test

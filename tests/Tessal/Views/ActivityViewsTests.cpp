@@ -151,6 +151,19 @@ TEST(ApprovalAlertView, ShowsWhileAnApprovalIsSetAndAnswersOnlyThroughItsButtons
     ASSERT_NE(details, nullptr);
     EXPECT_TRUE(details->property("text").toString().contains("\\u{202E}"));
 
+    // Tab cycles through the buttons and the details, Shift+Tab the other way round.
+    const auto focused = [&](QObject* item) {
+        return processEventsUntil([item] { return item->property("activeFocus").toBool(); });
+    };
+    for (QObject* next : {confirm, details, cancel, confirm}) {
+        QTest::keyClick(root->window(), Qt::Key_Tab);
+        EXPECT_TRUE(focused(next)) << next->objectName().toStdString();
+    }
+    for (QObject* next : {cancel, details, confirm, cancel}) {
+        QTest::keyClick(root->window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(focused(next)) << next->objectName().toStdString();
+    }
+
     // Return does nothing; Escape declines with the approval's id.
     QTest::keyClick(root->window(), Qt::Key_Return);
     QTest::keyClick(root->window(), Qt::Key_Enter);

@@ -7,7 +7,8 @@ import Tessal
 // in a fixed-width font with invisible characters written as escapes ("\u{202E}"), so the
 // text approved is the text run. Only the two buttons close it: confirm, or Cancel (also
 // Escape). It has no default button, since it may appear while the user types: Return
-// does nothing, focus starts on Cancel, Tab moves between the buttons, Space presses.
+// does nothing, focus starts on Cancel, Tab cycles Cancel, the confirm button and the
+// details (Shift+Tab the other way), Space presses.
 // It is not modal: the window keeps its menu bar and its rail (whose clock leads to the
 // scheduled run's Stop), and the page under it is held by the window's own blocker.
 Dialog {
@@ -67,7 +68,10 @@ Dialog {
             font.pixelSize: 12
             color: AppPalette.text
             selectionColor: AppPalette.controlAccent
-            activeFocusOnTab: false
+            // Read, selected and copied from the keyboard too.
+            activeFocusOnTab: true
+            KeyNavigation.tab: cancelButton
+            KeyNavigation.backtab: confirmButton
             background: Item {}
             Accessible.role: Accessible.StaticText
             Accessible.name: text
@@ -86,7 +90,7 @@ Dialog {
             text: Texts.get("generalCancel", "Cancel")
             focusPolicy: Qt.StrongFocus
             KeyNavigation.tab: confirmButton
-            KeyNavigation.backtab: confirmButton
+            KeyNavigation.backtab: details
             onClicked: alert.respond(false, alert.approval.id)
         }
         SafeButton {
@@ -96,7 +100,7 @@ Dialog {
             text: alert.present ? alert.approval.confirm : ""
             foreground: alert.present && alert.approval.destructive ? AppPalette.danger : AppPalette.text
             focusPolicy: Qt.StrongFocus
-            KeyNavigation.tab: cancelButton
+            KeyNavigation.tab: details
             KeyNavigation.backtab: cancelButton
             onClicked: alert.respond(true, alert.approval.id)
         }
