@@ -896,6 +896,20 @@ def active_window():
     return Window(int(window, 16), int(pid.group(1)) if pid else None, title.group(1) if title else "")
 
 
+def resize_active_window(width, height):
+    """Asks the window manager to give the active window a client area of `width` by
+    `height` (it keeps the window's minimum); returns at once, as the request does."""
+    import ctypes
+    window = active_window()
+    if not window.id:
+        raise AssertionError("no active window to resize")
+    library = _keys().library
+    library.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+    library.XFlush.argtypes = [ctypes.c_void_p]
+    library.XResizeWindow(_keys().display, window.id, width, height)
+    library.XFlush(_keys().display)
+
+
 def cover_screen(title="Other window"):
     """Starts a plain window over the whole screen that takes the focus (so that a later
     check can see a Tessal window come back to the front); closed at the test's end."""
