@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +11,7 @@
 
 #include "Tessal/Shell/TessalIconFont.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 
 namespace tessal::test {
 namespace {
@@ -211,6 +213,33 @@ TEST_F(Windows, TheStatusLineShowsWhyNothingCanBeSentWhole) {
     ASSERT_TRUE(ViewHarness::render(*main));
     EXPECT_FALSE(text->property("truncated").toBool());
     EXPECT_GT(text->property("lineCount").toInt(), 1);
+}
+
+// Pointing at the send button while nothing can be sent shows one tip, the reason's, never
+// the button's own over it.
+TEST_F(Windows, TheDisabledSendButtonShowsOneToolTip) {
+    shell.selection->setAutomaticModelSelection(true);
+    shell.selection->setModels({});
+    shell.selection->setIsConnected(true);
+    shell.model->composer()->setMode(ComposerMode::agent);
+    shell.model->composer()->setDraftText(QStringLiteral("Fix the build"));
+    ASSERT_TRUE(views.windows().showMainWindow());
+    QQuickWindow* main = views.windows().mainWindow();
+    ASSERT_TRUE(ViewHarness::render(*main));
+    auto* send = qobject_cast<QQuickItem*>(findNamed(main, QStringLiteral("composerSend")));
+    ASSERT_NE(send, nullptr);
+    ASSERT_FALSE(send->isEnabled());
+    const auto shownTips = [main] {
+        QStringList texts;
+        for (QObject* tip : main->findChildren<QObject*>())
+            if (tip->inherits("QQuickToolTip") && tip->property("visible").toBool())
+                texts << tip->property("text").toString();
+        return texts;
+    };
+    QTest::mouseMove(main, send->mapToScene(QPointF(send->width() / 2, send->height() / 2)).toPoint());
+    EXPECT_TRUE(processEventsUntil([&] { return !shownTips().isEmpty(); }));
+    processEventsFor(100);
+    EXPECT_EQ(shownTips(), QStringList{shell.selection->automaticModelProblemText()});
 }
 
 }  // namespace

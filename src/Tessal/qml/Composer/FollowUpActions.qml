@@ -132,6 +132,8 @@ Row {
             symbol: actions.row.sendSymbol
             symbolSize: 16
             toolTipText: Texts.get(actions.row.sendHelpKey, actions.row.sendHelp)
+            // While the loader's tip says why it is off, that tip is the only one.
+            showsToolTip: enabled || actions.automaticModelProblem === ""
             Accessible.description: enabled ? "" : actions.automaticModelProblem
             onClicked: actions.model.sending.send()
 
