@@ -72,7 +72,8 @@ TEST(ActivityViews, LiveAndSettledReplies) {
 }
 
 // A chat reply that ends: its live line goes, but its place stays, so that the text under
-// the summary keeps where it was (it jumped up 34 pixels); a reply shown settled has none.
+// the summary keeps where it was (it jumped up 34 pixels); the same reply shown settled, as
+// when its chat is opened again, keeps the same place (it had none: 4 pixels against 38).
 TEST(ActivityViews, AReplyThatEndsKeepsItsTextWhereItWas) {
     ShellModel shell;
     ScopedLocalization localization;
@@ -102,7 +103,7 @@ TEST(ActivityViews, AReplyThatEndsKeepsItsTextWhereItWas) {
     ASSERT_NE(settled, nullptr);
     settled->setWidth(600);
     ASSERT_TRUE(ViewHarness::render(*settled->window()));
-    EXPECT_LT(settled->implicitHeight(), live);
+    EXPECT_EQ(settled->implicitHeight(), live);
 }
 
 }  // namespace

@@ -133,17 +133,25 @@ Column {
         }
     }
 
-    // The phase line's height while it showed: when the reply ends and nothing takes the
-    // line's place (a status, the link), its place stays, so that the reply's text under
-    // it does not jump up.
-    property real heldPhaseHeight: 0
+    // The phase line's height: where nothing takes the line's place (a status, the link),
+    // a reply keeps it empty, the one that just ended as the one reopened later, so that
+    // the text neither jumps up when the reply ends nor sits elsewhere when the chat is
+    // opened again.
+    property real heldPhaseHeight: phaseProbe.implicitHeight
+    Text {
+        id: phaseProbe
+        visible: false
+        text: "X"
+        font.pixelSize: 13
+        Accessible.ignored: true
+    }
 
     // 4. The phase line while live, else the final status.
     Loader {
         objectName: "activityPhaseLine"
         width: parent.width
         active: summary.isLive
-        visible: active || (view.heldPhaseHeight > 0 && !summary.showsStatus && !summary.showsDetailsLink)
+        visible: active || (!summary.showsStatus && !summary.showsDetailsLink)
         height: active ? implicitHeight : view.heldPhaseHeight
         onImplicitHeightChanged: if (active && implicitHeight > 0) view.heldPhaseHeight = implicitHeight
         sourceComponent: SafeButton {
