@@ -3,10 +3,14 @@ English, Turkish and Ukrainian: the message field has the composer's width with 
 controls on a row of their own under it, so that a typed sentence reads on whole lines and
 a placeholder is never cut inside a word; the plug-ins and settings pages fit the window
 instead of widening it; the Models page's buttons and the Chrome card's rows stay inside
-their cards; the status line shows a long sentence whole."""
+their cards; the status line shows a pasted image's hint whole; the folder chooser writes
+dates in the interface language; in English, the send button that cannot send shows one
+tool tip."""
 
 import json
 import pathlib
+import subprocess
+import zlib
 
 import tessal_atspi as ui
 
@@ -34,9 +38,19 @@ def message_field(main, words):
                    showing=True)
 
 
+def png_bytes(width, height, rgb):
+    def chunk(kind, data):
+        return len(data).to_bytes(4, "big") + kind + data + zlib.crc32(kind + data).to_bytes(4, "big")
+    row = b"\x00" + bytes(rgb) * width
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + b"\x08\x02\x00\x00\x00"
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
 def walk(language):
     words = texts(language)
     ui.set_default("TessalLanguage", language)
+    (ui.profile_path("home") / "Harbour charts").mkdir(parents=True, exist_ok=True)
     app = ui.start_app()
     main = app.window("Tessal")
     field = message_field(main, words)
@@ -54,9 +68,33 @@ def walk(language):
     ui.type_text(SENTENCE)
     ui.wait_for(lambda: field.text == SENTENCE, what="the sentence typed")
     ui.screenshot(f"composer-typed-833-{language}", main)
+    if language == "en":
+        # No model can work: the send button is off and says why in one tool tip.
+        send = ui.find(main, "push button", words["queueRunTask"], showing=True)
+        ui.hover(send)
+        ui.wait_for(lambda: main.find_all("tool tip"), what="the send button's tool tip")
+        tips = [tip.name for tip in main.find_all("tool tip") if "showing" in tip.states]
+        assert len(tips) == 1 and tips[0].startswith("No installed model"), tips
+        ui.screenshot("send-tool-tip-833-en", main)
     ui.key("ctrl+a")
     ui.key("BackSpace")
     ui.wait_for(lambda: field.text == "", what="the field emptied")
+
+    # A pasted image's hint reads whole in the status line, wrapped.
+    clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/png", "-i"], stdin=subprocess.PIPE)
+    clip.communicate(png_bytes(64, 48, (200, 30, 30)))
+    field.focus()
+    ui.key("ctrl+shift+v")
+    ui.wait_for(lambda: ui.status_text(main) == words["screenshotReadyToAnalyze"], what="the image's hint")
+    ui.screenshot(f"image-hint-833-{language}", main)
+
+    # The folder chooser lists dates as the interface language writes them.
+    ui.key("ctrl+shift+o")
+    ui.find(main, None, words["statusChooseWorkspace"], showing=True)
+    ui.find(main, None, "Harbour charts", showing=True)
+    ui.screenshot(f"folder-chooser-833-{language}", main)
+    ui.key("Escape")
+    ui.wait_gone(main, None, words["statusChooseWorkspace"], showing=True)
 
     # Plugins and Settings fit the window the user sized; it stays 833 wide.
     ui.find(main, "push button", words["pluginsTitle"]).press()
@@ -69,6 +107,13 @@ def walk(language):
     assert main.geometry.width == 833, main.geometry
     assert right_edge(add_server) <= right_edge(main), (add_server.geometry, main.geometry)
     ui.screenshot(f"settings-models-833-{language}", main)
+    # "Find variants" beside the link field, brought into view, reads whole.
+    ui.find(main, "text", words["appSettingsSourceURL"]).focus()
+    find_variants = ui.find(main, "push button", words["appSettingsFindVariants"])
+    ui.wait_for(lambda: find_variants.geometry.y + find_variants.geometry.height
+                <= main.geometry.y + main.geometry.height, what="Find variants in view")
+    assert right_edge(find_variants) <= right_edge(main), (find_variants.geometry, main.geometry)
+    ui.screenshot(f"settings-model-source-833-{language}", main)
     ui.find(main, "push button", words["settingsMacControls"], showing=True).press()
     refresh = ui.find(main, "push button", words["chromeRefresh"], showing=True)
     assert right_edge(refresh) <= right_edge(main), (refresh.geometry, main.geometry)
@@ -78,6 +123,10 @@ def walk(language):
     ui.find(main, "push button", words["sidebarHome"]).press()
     message_field(main, words)
     sized(main, 1280, 840)
+    # The sidebar settles beside the rail.
+    rail_home = ui.find(main, "push button", words["sidebarHome"])
+    new_task = ui.find(main, None, words["sidebarNewTask"], showing=True)
+    ui.wait_for(lambda: new_task.geometry.x >= right_edge(rail_home), what="the sidebar beside the rail")
     ui.screenshot(f"composer-1280-{language}", main)
     ui.find(main, "push button", words["sidebarSettings"]).press()
     ui.find(main, "push button", words["settingsModels"], showing=True).press()
