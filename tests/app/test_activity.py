@@ -87,6 +87,14 @@ def test_approvals_and_questions_are_answered_on_screen():
     ui.key("Return")
     assert not (demo / "out.txt").exists()
     ui.screenshot("approval-alert", main)
+    # Tab cycles Cancel, "Run command" and the details; Shift+Tab goes back the same way.
+    review = ui.find(main, None, lambda name: name is not None and name.startswith("touch out.txt"))
+    run = ui.find(main, "push button", "Run command")
+    for combination, element in (("Tab", run), ("Tab", review), ("shift+Tab", run)):
+        ui.key(combination)
+        ui.wait_for(lambda element=element: "focused" in element.states, what=f"{combination} to {element.name[:20]}")
+        if element is review:
+            ui.screenshot("approval-details-focused", main)
     ui.find(main, "push button", "Run command").press()
     ui.wait_for(lambda: (demo / "out.txt").exists(), what="out.txt", timeout=60)
 

@@ -181,6 +181,29 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.find(main, None, "The file could not be saved.", timeout=20)
     assert (documents / "Beta.md").read_text() == before, "the file in the folder shown was written"
     ui.screenshot("save-typed-path", main)
+    # A save into Notes; the next save opens there, where the user saved last.
+    for save in range(2):
+        right_click(ui.find(main, "push button", "Beta"))
+        menu_item(app, "Save as Markdown…").press()
+        name = ui.find(main, "text", "File name", showing=True)
+        ui.wait_for(lambda: "focused" in name.states, what="the name focused")
+        ui.key("ctrl+l")
+        path = ui.find(main, "text", "Folder path", showing=True)
+        ui.wait_for(lambda: "focused" in path.states, what="the typed path")
+        if save == 0:
+            ui.key("ctrl+a")
+            ui.type_text(str(documents / "Notes"))
+            ui.key("Return")
+            ui.find(main, "push button", "Notes", showing=True)
+            name.focus()
+            ui.key("Return")
+            ui.wait_for(lambda: (documents / "Notes" / "Beta.md").exists(), what="the export in Notes")
+        else:
+            ui.wait_for(lambda: path.text == str(documents / "Notes"), what=f"the dialog in Notes, not {path.text!r}")
+            ui.screenshot("second-save-in-last-folder", main)
+            ui.key("Escape")
+            ui.key("Escape")
+            ui.wait_gone(main, "text", "File name", showing=True)
 
     # 3. Copy the link into the composer; open it from a second start; a broken link.
     ui.find(main, "push button", "Beta").press()

@@ -1,6 +1,7 @@
 """The sidebar's small parts in English, Turkish and Ukrainian: the notifications panel at
 the sidebar's width, a reply's preview as its plain words, the composer's model chip that
-keeps the name's start; in English also a folder's menu named after its folder, the
+keeps the name's start, chat titles with a line separator or an override on one line in
+their rows; in English also a folder's menu named after its folder, the
 rail's "…" tip giving way to its open menu, a chat opened by its link brought into view
 as the list's current row, a chat whose title holds a direction override scheduled
 without it, and a streaming reply that says it is being written and keeps its place when
@@ -74,6 +75,12 @@ def test_the_sidebar_in_three_languages():
         ui.wait_gone(main, "list", words["notificationAllNotifications"])
         # The model chip's name keeps its start ("Автоматично ·…en3-coder:30b" lost it).
         ui.screenshot(f"composer-model-chip-{language}", main)
+        # A title's line separator reads as a space and its override is dropped, in the row
+        # and in its name.
+        ui.find(main, "push button", "Alpha chat one", showing=True)
+        if language == "en":
+            ui.find(main, "push button", "Beta weiver notes", showing=True)
+        ui.screenshot(f"sidebar-titles-on-one-line-{language}", main)
         if language != "en":
             returncode, _ = app.terminate()
             assert returncode == 0
@@ -120,7 +127,7 @@ def test_the_sidebar_in_three_languages():
         ui.screenshot("linked-chat-in-view", main)
 
         # 5. A chat whose title holds a direction override fills the editor without it.
-        title = "Beta \u202Eweiver\u202C notes"
+        title = "Beta weiver notes"
         ui.find(main, "push button", title).press()
         ui.wait_for(lambda: "selected" in ui.find(main, "push button", title).states, what="the chat selected")
         ui.wait_for(lambda: "Opening project…" not in ui.status_text(main), what="its project loaded")

@@ -59,6 +59,11 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     ui.find(editor, "push button", "Cancel", showing=True).press()
     ui.wait_for(lambda: not any(window.name == "Add website" and "showing" in window.states
                                 for window in app.windows()), what="the Add website window closed")
+    # The refusal was the editor's: the tools page under it shows neither it nor Retry.
+    assert not main.find_all(None, "Enter a valid http or https website address without a username or password.",
+                             showing=True)
+    assert not main.find_all("push button", "Retry", showing=True)
+    ui.screenshot("tools-page-after-refusal", main)
 
     # A page, typed into at once.
     new_page.press()

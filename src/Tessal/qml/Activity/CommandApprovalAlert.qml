@@ -72,7 +72,13 @@ Dialog {
             activeFocusOnTab: true
             KeyNavigation.tab: cancelButton
             KeyNavigation.backtab: confirmButton
-            background: Item {}
+            // The accent ring while the keyboard is in the details.
+            background: Rectangle {
+                color: "transparent"
+                radius: 6
+                border.width: details.activeFocus ? 2 : 0
+                border.color: AppPalette.controlAccent
+            }
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
