@@ -5,7 +5,7 @@ their rows; in English also a folder's menu named after its folder, the
 rail's "…" tip giving way to its open menu, a chat opened by its link brought into view
 as the list's current row, a chat whose title holds a direction override scheduled
 without it, and a streaming reply that says it is being written and keeps its place when
-it ends."""
+it ends and when its chat is opened again."""
 
 import json
 import pathlib
@@ -156,5 +156,18 @@ def test_the_sidebar_in_three_languages():
         ui.wait_gone(main, "push button", "Writing the response")
         assert ui.find(main, None, answer_text).geometry.y == streaming_y
         ui.screenshot("reply-ended", main)
+        # Reopened, the reply keeps the same space under "Worked for …" as when it ended.
+        worked = ui.find(main, "push button", lambda name: name is not None and name.startswith("Worked for"))
+        gap = ui.find(main, None, answer_text).geometry.y - worked.geometry.y
+        ui.click(ui.find(main, "push button", "Unread note"))
+        ui.wait_gone(main, None, answer_text, showing=True)
+        ui.click(ui.find(main, "push button", "Say something short"))
+        answer = ui.find(main, None, answer_text, showing=True)
+        worked = ui.find(main, "push button", lambda name: name is not None and name.startswith("Worked for"),
+                         showing=True)
+        ui.wait_for(lambda: answer.geometry.y - worked.geometry.y == gap,
+                    what=f"the reopened reply {gap} px under its elapsed line, not "
+                         f"{answer.geometry.y - worked.geometry.y}")
+        ui.screenshot("reply-reopened", main)
         returncode, _ = app.terminate()
         assert returncode == 0
