@@ -151,11 +151,12 @@ def test_auto_with_no_eligible_model_says_why_and_offers_a_way_out():
     # The sentence is the first screen's only hint: it wraps beside "Manage Models…"
     # instead of being cut.
     bar = main.find_all("status bar")[0]
-    manage = ui.find(main, "push button", "Manage Models…")
+    # The rail's button bears the same words: this is the status line's.
+    manage = ui.find(bar, "push button", "Manage Models…")
     assert ui.geometry(bar).height > ui.geometry(manage).height + 4, (ui.geometry(bar), ui.geometry(manage))
     ui.screenshot("no eligible model", main)
     # The way out: the model manager, where an installed model can be chosen.
-    ui.find(main, "push button", "Manage Models…").press()
+    manage.press()
     app.window("Models")
     returncode, _ = app.terminate()
     assert returncode == 0
