@@ -119,6 +119,28 @@ def walk(language):
     assert right_edge(refresh) <= right_edge(main), (refresh.geometry, main.geometry)
     ui.screenshot(f"settings-computer-833-{language}", main)
 
+    if language == "en":
+        # With the sidebar hidden the window may be 720 wide: the settings pages fit that too.
+        ui.find(main, "push button", words["sidebarHome"]).press()
+        message_field(main, words)
+        ui.find(main, "push button", "Hide sidebar").press()
+        sized(main, 720, 600)
+        ui.find(main, "push button", words["sidebarSettings"]).press()
+        ui.find(main, "push button", words["settingsModels"], showing=True).press()
+        add_server = ui.find(main, "push button", words["appSettingsAddServer"], showing=True)
+        assert right_edge(add_server) <= right_edge(main), (add_server.geometry, main.geometry)
+        ui.screenshot("settings-models-720-en", main)
+        ui.find(main, "push button", words["settingsMacControls"], showing=True).press()
+        refresh = ui.find(main, "push button", words["chromeRefresh"], showing=True)
+        assert right_edge(refresh) <= right_edge(main), (refresh.geometry, main.geometry)
+        ui.screenshot("settings-computer-720-en", main)
+        ui.find(main, "push button", words["pluginsTitle"]).press()
+        ui.find(main, None, words["pluginsSearch"], showing=True)
+        assert main.geometry.width == 720, main.geometry
+        ui.screenshot("plugins-720-en", main)
+        ui.find(main, "push button", words["sidebarHome"]).press()
+        ui.find(main, "push button", "Show sidebar").press()
+
     # The default size: the same pages with room to spare.
     ui.find(main, "push button", words["sidebarHome"]).press()
     message_field(main, words)

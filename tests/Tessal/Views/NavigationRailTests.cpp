@@ -216,6 +216,18 @@ TEST_F(NavigationRail, TheWindowsMinimumIsTheSameOnEveryPage) {
     auto* page = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("settingsPage")));
     ASSERT_NE(page, nullptr);
     EXPECT_LE(page->mapToScene(QPointF(page->width(), 0)).x(), 833 + 0.5) << "the settings page ends inside the window";
+    // Without the sidebar the window may be 720 wide: the plug-ins page's header fits that too.
+    auto* commandsFlag = window->property("commands").value<QObject*>();
+    ASSERT_NE(commandsFlag, nullptr);
+    commandsFlag->setProperty("showSidebar", false);
+    window->resize(720, 600);
+    navigation().setDestination(Destination::plugins);
+    ASSERT_TRUE(ViewHarness::render(*window));
+    auto* add = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("pluginsAddMenuButton")));
+    ASSERT_NE(add, nullptr);
+    EXPECT_LE(add->mapToScene(QPointF(add->width(), 0)).x(), 720 - 32 + 0.5) << "inside the page's margin";
+    commandsFlag->setProperty("showSidebar", true);
+    navigation().setDestination(Destination::settings);
     // The window's commands hold its sidebar flag.
     auto* commands = window->property("commands").value<QObject*>();
     ASSERT_NE(commands, nullptr);

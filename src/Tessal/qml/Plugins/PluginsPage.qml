@@ -38,6 +38,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 12
                 GridLayout {
+                    id: header
                     Layout.fillWidth: true
                     columns: page.width >= 720 ? 2 : 1
                     columnSpacing: 12
@@ -49,11 +50,17 @@ Rectangle {
                         font.weight: Font.DemiBold
                         Accessible.role: Accessible.Heading
                     }
+                    // On a line of its own the row takes the page's width, and the search
+                    // field gives way to the buttons on a narrow page.
                     RowLayout {
+                        Layout.fillWidth: header.columns === 1
                         spacing: 12
                         Rectangle {
                             implicitWidth: 230
                             implicitHeight: 32
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 100
+                            Layout.maximumWidth: 230
                             radius: 16
                             color: "transparent"
                             border.color: AppPalette.border
