@@ -118,6 +118,13 @@ def walk(language):
     refresh = ui.find(main, "push button", words["chromeRefresh"], showing=True)
     assert right_edge(refresh) <= right_edge(main), (refresh.geometry, main.geometry)
     ui.screenshot(f"settings-computer-833-{language}", main)
+    for section in ("settingsGeneral", "settingsVoice", "settingsPlugins"):
+        ui.find(main, "push button", words[section], showing=True).press()
+        assert main.geometry.width == 833, main.geometry
+        if section == "settingsVoice":
+            preview = ui.find(main, "push button", words["voicePreview"], showing=True)
+            assert right_edge(preview) <= right_edge(main) - 44, (preview.geometry, main.geometry)
+        ui.screenshot(f"{section}-833-{language}", main)
 
     if language == "en":
         # With the sidebar hidden the window may be 720 wide: the settings pages fit that too.

@@ -76,7 +76,11 @@ RevealingFlickable {
                 SafeComboBox {
                     id: picker
                     objectName: "voicePicker"
+                    // Narrower on a narrow page, so that the preview button stays on it.
                     Layout.preferredWidth: 320
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 120
+                    Layout.maximumWidth: 320
                     font.pixelSize: 12
                     model: page.entries
                     textRole: "label"
