@@ -88,6 +88,30 @@ def walk(language):
     ui.wait_for(lambda: ui.status_text(main) == words["screenshotReadyToAnalyze"], what="the image's hint")
     ui.screenshot(f"image-hint-833-{language}", main)
 
+    # Saved twice under one name: the dialog lists the first file with its size and date as
+    # the language writes them, and the question before replacing it offers the glossary's
+    # Cancel, as the dialog under it does.
+    pictures = ui.profile_path("home") / "Pictures"
+    pictures.mkdir(exist_ok=True)
+    pasted = words["screenshotPastedImage"]
+    ui.find(main, None, words["screenshotPreviewImage"].replace("%@", pasted)).press()
+    preview = app.window(pasted)
+    for save in range(2):
+        ui.find(preview, "push button", words["screenshotSaveImage"]).press()
+        save_button = ui.find(preview, "push button", words["headerSave"], showing=True)
+        if save:
+            ui.find(preview, None, f"{pasted}.png", showing=True)
+            ui.screenshot(f"save-dialog-dates-{language}", preview)
+        ui.click(save_button)
+        ui.wait_for(lambda: (pictures / f"{pasted}.png").exists(), what="the image saved in Pictures")
+    question = ui.find(preview, "dialog", words["saveReplaceQuestion"].replace("%@", f"{pasted}.png"))
+    cancel = ui.find(question, "push button", words["sidebarCancel"], showing=True)
+    ui.screenshot(f"replace-question-{language}", preview)
+    cancel.press()
+    ui.wait_gone(preview, "dialog", words["saveReplaceQuestion"].replace("%@", f"{pasted}.png"), showing=True)
+    ui.key("Escape")
+    ui.find(preview, "push button", words["screenshotClose"]).press()
+
     # The folder chooser lists dates as the interface language writes them.
     ui.key("ctrl+shift+o")
     ui.find(main, None, words["statusChooseWorkspace"], showing=True)
