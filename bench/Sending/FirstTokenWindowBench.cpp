@@ -9,10 +9,14 @@
 // the same chat (of 1,000 messages, or as many as the third argument says: 0 is a new chat)
 // and waits for the reply to end; the first round is also the session's first send (its
 // first connection, its first rows).
-// Budget: both halves together within 5 ms, the first send included. Run by hand under a
-// display from a Release build:
+// Budget: both halves together within 5 ms, the first send included. It also counts the
+// frames drawn once the piece is in the transcript's rows that do not yet show its line
+// (budget: none). Run by hand under a display from a Release build:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-release/bench/FirstTokenWindowBench [rounds] [first piece ms]
 //   [messages]
+// Under callgrind (`valgrind --tool=callgrind --collect-atstart=no`), only the instructions
+// from each key to the frame that shows its piece are counted, one dump a send, which a
+// loaded machine does not change.
 
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestsystem.h>
@@ -35,6 +39,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <valgrind/callgrind.h>
 
 #include "Platform/MainExecutor.h"
 #include "Support/AppViewBench.h"
@@ -233,15 +239,36 @@ int main(int argc, char* argv[]) {
     // threaded render loop is on the render thread.
     std::atomic<bool> waitingForFrame{false};
     std::atomic<bool> inSyncedScene{false};
+    // The frames synchronised while the piece was already in the rows but not in view.
+    std::vector<int> framesWithoutLine;
+    int withoutLine = 0;
     bool roundOpen = false;
+    auto pieceInRows = [&] {
+        if (rowCount() <= rowsBefore) return false;
+        for (int row = items->rowCount() - 1; row >= rowsBefore; --row) {
+            const QModelIndex index = items->index(row);
+            if (items->data(index, TessalTranscriptItems::KindRole).toString() == QLatin1String("line") &&
+                (items->data(index, TessalTranscriptItems::PlainTextRole).toString() +
+                 items->data(index, TessalTranscriptItems::HtmlRole).toString())
+                    .contains(QStringLiteral("First")))
+                return true;
+        }
+        return false;
+    };
     QObject::connect(
         &view.window, &QQuickWindow::beforeSynchronizing, &view.window,
-        [&] { inSyncedScene = waitingForFrame && written.load() != 0 && replyInView(); }, Qt::DirectConnection);
+        [&] {
+            if (!waitingForFrame || written.load() == 0) return;
+            inSyncedScene = replyInView();
+            if (!inSyncedScene && pieceInRows()) ++withoutLine;
+        },
+        Qt::DirectConnection);
     QObject::connect(
         &view.window, &QQuickWindow::frameSwapped, &view.window,
         [&] {
             if (!inSyncedScene.exchange(false) || !waitingForFrame) return;
             framed = SteadyTime::now().time_since_epoch().count();
+            CALLGRIND_TOGGLE_COLLECT;
             waitingForFrame = false;
         },
         Qt::DirectConnection);
@@ -289,12 +316,14 @@ int main(int argc, char* argv[]) {
         arrived = 0;
         written = 0;
         framed = 0;
+        withoutLine = 0;
         rowsBefore = rowCount();
         waitingForFrame = true;
         roundOpen = true;
         // The key as the platform hands it over: through the window's shortcuts first, then
         // to the item with the keyboard focus.
         pressed = SteadyTime::now();
+        CALLGRIND_TOGGLE_COLLECT;
         QTest::keyPress(&view.window, Qt::Key_Return);
         note("key handled");
         QTest::keyRelease(&view.window, Qt::Key_Return);
@@ -311,6 +340,8 @@ int main(int argc, char* argv[]) {
         const SteadyTime::time_point arrival{SteadyTime::duration(arrived.load())};
         const SteadyTime::time_point write{SteadyTime::duration(written.load())};
         const SteadyTime::time_point frame{SteadyTime::duration(framed.load())};
+        CALLGRIND_DUMP_STATS_AT(round == 0 ? "the first send" : "a later send");
+        framesWithoutLine.push_back(withoutLine);
         toRequest.push_back(milliseconds(arrival - pressed));
         toFrame.push_back(milliseconds(frame - write));
         engineOwn.push_back(milliseconds(write - arrival));
@@ -338,16 +369,19 @@ int main(int argc, char* argv[]) {
             poll.start(5);
         });
     });
-    QTimer::singleShot(120'000, &application, [] { QCoreApplication::exit(1); });
+    // Under valgrind everything takes some fifty times as long.
+    QTimer::singleShot(RUNNING_ON_VALGRIND ? 3'600'000 : 120'000, &application, [] { QCoreApplication::exit(1); });
     if (application.exec() != 0) {
         std::fprintf(stderr, "the rounds did not finish (%d of %d)\n", round, rounds);
         return 1;
     }
 
+    std::printf("the engine's first piece %s\n",
+                firstPieceDelay.count() == 0 ? "at once" : (std::to_string(firstPieceDelay.count()) + " ms after the request").c_str());
     std::printf(
         "the session's first send: Return to the request %.2f ms, first piece to its frame %.2f ms, together "
-        "%.2f ms\nthe later sends:\n",
-        toRequest.front(), toFrame.front(), toRequest.front() + toFrame.front());
+        "%.2f ms, %d frames without the line\nthe later sends:\n",
+        toRequest.front(), toFrame.front(), toRequest.front() + toFrame.front(), framesWithoutLine.front());
     std::vector<double> together;
     for (std::size_t index = 0; index < toRequest.size(); ++index)
         together.push_back(toRequest[index] + toFrame[index]);
@@ -356,5 +390,8 @@ int main(int argc, char* argv[]) {
     printSpread("first piece from the engine to its frame", std::vector<double>(toFrame.begin() + 1, toFrame.end()));
     printSpread("both together (budget 5 ms)", std::vector<double>(together.begin() + 1, together.end()));
     printSpread("the engine's own time, left out", engineOwn);
+    const auto missed = std::count_if(framesWithoutLine.begin() + 1, framesWithoutLine.end(), [](int n) { return n > 0; });
+    std::printf("later sends with a frame that did not show the line once it was in the rows: %td of %zu (budget 0)\n",
+                missed, framesWithoutLine.size() - 1);
     return 0;
 }

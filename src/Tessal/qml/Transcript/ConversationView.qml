@@ -250,25 +250,46 @@ ListView {
     }
 
     // Placed at once, inside the layout that changed the height, so that the frame that
-    // draws a new line draws it in view (not the frame after); and again once the layout
-    // is done, for what settles after it (the rows the placing builds at the end among them).
+    // draws a new line draws it in view (not the frame after); and checked again once the
+    // layout is done, for what settles after it (the rows the placing builds at the end among
+    // them). A layout changes the height and the origin several times: each placing moves the
+    // view by what is left, and none is made where the view already stands at the end.
     property bool placingAtEnd: false
+
+    // Where the view stands at its end (the top while the rows do not fill it), read fresh
+    // inside the handlers of the values it is made of.
+    function endY() {
+        return originY + Math.max(0, contentHeight - height)
+    }
 
     function followEnd() {
         if (!following || !complete)
             return
         if (!placingAtEnd) {
             placingAtEnd = true
-            positionViewAtEnd()
+            // The end's rows are built on the way there, as a scroll builds them, and each
+            // one built moves the end again. positionViewAtEnd, asked for a row it has not
+            // built yet (one just added below the view), would set the view aside and take
+            // up its rows again.
+            for (let step = 0; step < 8 && contentY !== endY(); ++step)
+                contentY = endY()
             placingAtEnd = false
         }
         Qt.callLater(transcript.followEndLater)
     }
 
+    // A new reply or a piece of one while the view follows the end and stands there: the
+    // layout that takes the new rows in places the view (followEnd), in the same frame.
+    function keepAtEnd() {
+        if (following && placed && contentY === endY())
+            return
+        scrollToEnd()
+    }
+
     // The placing once the layout is done, unless the user has scrolled away meanwhile (a
-    // wheel's first step must not be taken back).
+    // wheel's first step must not be taken back) or the view already stands at the end.
     function followEndLater() {
-        if (following)
+        if (following && contentY !== endY())
             positionViewAtEnd()
     }
 
@@ -287,11 +308,11 @@ ListView {
         target: items
         function onLastMessageChanged() {
             if (transcript.latestResponseLive)
-                transcript.scrollToEnd()
+                transcript.keepAtEnd()
         }
         function onModelReset() {
             transcript.scrollToEnd()
         }
     }
-    onLatestResponseLiveChanged: if (latestResponseLive) scrollToEnd()
+    onLatestResponseLiveChanged: if (latestResponseLive) keepAtEnd()
 }
