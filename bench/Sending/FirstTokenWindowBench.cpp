@@ -20,6 +20,7 @@
 
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestsystem.h>
+#include <valgrind/callgrind.h>
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -40,11 +41,10 @@
 #include <thread>
 #include <vector>
 
-#include <valgrind/callgrind.h>
-
 #include "Platform/MainExecutor.h"
 #include "Support/AppViewBench.h"
 #include "Support/SessionBus.h"
+#include "Tessal/Transcript/TessalTaskClock.h"
 #include "Tessal/Transcript/TessalTranscriptItems.h"
 #include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
@@ -159,10 +159,12 @@ int main(int argc, char* argv[]) {
     }
 
     bench::BenchAppModel app(chatOf(messagesInChat));
-    // What the application model's start prepares off the main thread before anyone can
-    // send: the hand-off phrases every send checks and the installed applications' names.
+    // What the application's start prepares off the main thread before anyone can send: the
+    // hand-off phrases every send checks, the installed applications' names and the task
+    // timestamps' formatters.
     startDetachedWork({}, [] { TessalChatHandoffIntent::prepare(); });
     startDetachedWork({}, [] { TessalInstalledApplicationNames::read(); });
+    TessalTaskClock::prepare("en");
     app.selection->setModels({LocalModel{"qwen3", 5}});
     app.selection->setBuiltinClient(std::make_shared<OllamaClient>(engine.baseURL()));
     app.selection->setIsConnected(true);
@@ -364,7 +366,9 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(800, &view.window, [&] {
         app.model.conversations()->selectConversation(
             QString::fromStdString(app.model.chatList()->chats().front().id.text()));
-        QTimer::singleShot(400, &view.window, [&] {
+        // Once the chat's opening has settled (its rows beyond the screen built between the
+        // frames), so that the first send pays only for its own work.
+        QTimer::singleShot(RUNNING_ON_VALGRIND ? 20'000 : 400, &view.window, [&] {
             sendNext();
             poll.start(5);
         });
@@ -377,7 +381,9 @@ int main(int argc, char* argv[]) {
     }
 
     std::printf("the engine's first piece %s\n",
-                firstPieceDelay.count() == 0 ? "at once" : (std::to_string(firstPieceDelay.count()) + " ms after the request").c_str());
+                firstPieceDelay.count() == 0
+                    ? "at once"
+                    : (std::to_string(firstPieceDelay.count()) + " ms after the request").c_str());
     std::printf(
         "the session's first send: Return to the request %.2f ms, first piece to its frame %.2f ms, together "
         "%.2f ms, %d frames without the line\nthe later sends:\n",
@@ -390,7 +396,8 @@ int main(int argc, char* argv[]) {
     printSpread("first piece from the engine to its frame", std::vector<double>(toFrame.begin() + 1, toFrame.end()));
     printSpread("both together (budget 5 ms)", std::vector<double>(together.begin() + 1, together.end()));
     printSpread("the engine's own time, left out", engineOwn);
-    const auto missed = std::count_if(framesWithoutLine.begin() + 1, framesWithoutLine.end(), [](int n) { return n > 0; });
+    const auto missed =
+        std::count_if(framesWithoutLine.begin() + 1, framesWithoutLine.end(), [](int n) { return n > 0; });
     std::printf("later sends with a frame that did not show the line once it was in the rows: %td of %zu (budget 0)\n",
                 missed, framesWithoutLine.size() - 1);
     return 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Platform/UserDefaults.h"
+#include "Tessal/Transcript/TessalTaskClock.h"
 #include "TessalLocalization/TessalLocalization.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 
@@ -12,6 +13,8 @@ std::unique_ptr<TessalAppObjects> TessalAppObjects::build(const TessalAppStorage
     auto objects = std::make_unique<TessalAppObjects>();
     const auto preferences = UserDefaults::standard();
     objects->localization = std::make_unique<TessalAppLocalization>(std::make_shared<TessalLocalization>(preferences));
+    // The task timestamps' formatters, built meanwhile for the first task of the session.
+    TessalTaskClock::prepare(objects->localization->localeName().toStdString());
 
     TessalAppModelOverrides overrides;
     overrides.builtinClient = std::make_shared<OllamaClient>(std::string(OllamaClient::builtInBaseURL));

@@ -3,7 +3,8 @@
 // The one minute clock of the transcript's task timestamps, and their words: every
 // timestamp binds to `now`, which moves at each full minute, so one timer redraws them
 // all (a task from 23:59 turns to "Yesterday" right after midnight). The words come from
-// TessalTaskDatePresentation in the interface language and the system's time zone.
+// TessalTaskDatePresentation in the interface language and the system's time zone, with
+// one set of formatters per language for the whole process.
 
 #include <QtQml/qqmlregistration.h>
 
@@ -32,6 +33,11 @@ public:
 
     void setNowForTesting(const QDateTime& now);
 
+    // Builds the formatters of `language` off the main thread and hands them to the main
+    // thread's labels, so that the first timestamp (a session's first task) does not build
+    // them inside its frame. Called at start, on the main thread.
+    static void prepare(const std::string& language);
+
 signals:
     void nowChanged();
 
@@ -40,7 +46,6 @@ private:
 
     QDateTime now_;
     QTimer timer_;
-    std::map<std::string, locale::DateLabels> labels_;
 };
 
 }  // namespace tessal
