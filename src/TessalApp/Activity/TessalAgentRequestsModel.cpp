@@ -79,7 +79,19 @@ TessalAgentRequestsModel::TessalAgentRequestsModel(TessalAgentRequestsHost& host
       chats_(collaborators.chats),
       quitState_(collaborators.quitState),
       statusLines_(collaborators.statusLines),
-      host_(host) {}
+      host_(host) {
+    // The approval and the question on screen read the interactions, the run, the chats
+    // (the approval's title) and the selection, and the quit.
+    interactions_->subscribe([weak = QPointer(this)](auto) {
+        if (weak) weak->refresh();
+    });
+    foregroundRun_->subscribe([weak = QPointer(this)](auto) {
+        if (weak) weak->refresh();
+    });
+    connect(chats_, &TessalChatList::changed, this, &TessalAgentRequestsModel::refresh);
+    connect(chats_, &TessalChatList::selectionChanged, this, &TessalAgentRequestsModel::refresh);
+    connect(quitState_, &TessalQuitState::quitStarted, this, &TessalAgentRequestsModel::refresh);
+}
 
 bool TessalAgentRequestsModel::isSelected(const Uuid& conversationID) const {
     return chats_->isSelected(conversationID);

@@ -6,14 +6,37 @@
 
 namespace tessal {
 
+struct TessalComposerModel::Values {
+    std::string draft;
+    ComposerMode mode;
+    AgentEffort effort;
+    bool queueMessages;
+    std::optional<Uuid> editingQueuedMessageID;
+};
+
+TessalComposerModel::Values TessalComposerModel::values() const {
+    return {draft_, mode_, effort_, queueMessages_, editingQueuedMessageID_};
+}
+
+void TessalComposerModel::announce(const Values& before) {
+    emit changed();
+    if (before.draft != draft_) emit draftChanged();
+    if (before.mode != mode_) emit modeChanged();
+    if (before.effort != effort_) emit effortChanged();
+    if (before.queueMessages != queueMessages_) emit queueMessagesChanged();
+    if (before.editingQueuedMessageID != editingQueuedMessageID_) emit editingQueuedMessageChanged();
+}
+
 TessalComposerModel::TessalComposerModel(std::shared_ptr<UserDefaults> defaults, QObject* parent)
     : QObject(parent), defaults_(std::move(defaults)), view_(new TessalComposerViewState(this)) {
     if (defaults_) queueMessages_ = defaults_->boolForKey(queueMessagesKey).value_or(true);
 }
 
 void TessalComposerModel::setDraft(std::string draft) {
+    const bool same = draft == draft_;
     draft_ = std::move(draft);
     emit changed();
+    if (!same) emit draftChanged();
 }
 
 QString TessalComposerModel::modeText() const {
@@ -25,6 +48,7 @@ bool TessalComposerModel::setMode(ComposerMode mode) {
     const ComposerMode old = mode_;
     mode_ = mode;
     emit changed();
+    if (mode != old) emit modeChanged();
     if (isModeCompatible(mode)) {
         if (mode != old) didChangeMode();
         return true;
@@ -39,8 +63,10 @@ bool TessalComposerModel::setMode(ComposerMode mode) {
 }
 
 void TessalComposerModel::setEffort(AgentEffort effort) {
+    const bool same = effort == effort_;
     effort_ = effort;
     emit changed();
+    if (!same) emit effortChanged();
 }
 
 QString TessalComposerModel::effortText() const {
@@ -49,9 +75,11 @@ QString TessalComposerModel::effortText() const {
 }
 
 void TessalComposerModel::setQueueMessages(bool queue) {
+    const bool same = queue == queueMessages_;
     queueMessages_ = queue;
     if (defaults_) defaults_->setBool(queueMessagesKey, queue);
     emit changed();
+    if (!same) emit queueMessagesChanged();
 }
 
 QString TessalComposerModel::editingQueuedMessageIDText() const {
@@ -77,18 +105,20 @@ std::uint64_t TessalComposerModel::startQueuedMessageDelivery() {
 
 void TessalComposerModel::beginQueuedMessageEdit(const TessalQueuedMessage& message) {
     cancelQueuedMessageDrainTask();
+    const auto before = values();
     draftBeforeQueueEdit_ = draft_;
     editingQueuedMessageID_ = message.id;
     draft_ = message.content;
-    emit changed();
+    announce(before);
 }
 
 void TessalComposerModel::cancelQueuedMessageEdit() {
     if (!editingQueuedMessageID_) return;
+    const auto before = values();
     draft_ = std::move(draftBeforeQueueEdit_);
     draftBeforeQueueEdit_.clear();
     editingQueuedMessageID_.reset();
-    emit changed();
+    announce(before);
 }
 
 }  // namespace tessal

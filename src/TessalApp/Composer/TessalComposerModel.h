@@ -26,14 +26,16 @@ namespace tessal {
 
 class TessalComposerModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString draft READ draftText WRITE setDraftText NOTIFY changed)
+    // Each value on its own signal, emitted when it changed: a view that shows the mode is
+    // not woken by every keystroke in the draft.
+    Q_PROPERTY(QString draft READ draftText WRITE setDraftText NOTIFY draftChanged)
     // "Agent", "Plan" or "Chat"; views change it through the application model.
-    Q_PROPERTY(QString mode READ modeText NOTIFY changed)
+    Q_PROPERTY(QString mode READ modeText NOTIFY modeChanged)
     // The raw effort: "auto", "quick", "balanced", ...
-    Q_PROPERTY(QString effort READ effortText NOTIFY changed)
-    Q_PROPERTY(bool queueMessages READ queueMessages WRITE setQueueMessages NOTIFY changed)
-    Q_PROPERTY(bool isEditingQueuedMessage READ isEditingQueuedMessage NOTIFY changed)
-    Q_PROPERTY(QString editingQueuedMessageID READ editingQueuedMessageIDText NOTIFY changed)
+    Q_PROPERTY(QString effort READ effortText NOTIFY effortChanged)
+    Q_PROPERTY(bool queueMessages READ queueMessages WRITE setQueueMessages NOTIFY queueMessagesChanged)
+    Q_PROPERTY(bool isEditingQueuedMessage READ isEditingQueuedMessage NOTIFY editingQueuedMessageChanged)
+    Q_PROPERTY(QString editingQueuedMessageID READ editingQueuedMessageIDText NOTIFY editingQueuedMessageChanged)
     // What the composer's controls show that is derived from the rest of the application
     // (its project menu and model label), each value on its own signal.
     Q_PROPERTY(tessal::TessalComposerViewState* view READ view CONSTANT)
@@ -90,10 +92,22 @@ public:
     std::function<void()> didChangeMode = [] {};
 
 signals:
+    // Any assignment of the composer's state, also one that leaves a value as it was;
+    // what derives from several of its values follows this.
     void changed();
+    void draftChanged();
+    void modeChanged();
+    void effortChanged();
+    void queueMessagesChanged();
+    // The message being edited (and so isEditingQueuedMessage) changed.
+    void editingQueuedMessageChanged();
 
 private:
     void assignMode(ComposerMode mode);
+    // Emits `changed` and the signal of each value that differs from `before`.
+    struct Values;
+    Values values() const;
+    void announce(const Values& before);
 
     std::shared_ptr<UserDefaults> defaults_;
     TessalComposerViewState* view_ = nullptr;

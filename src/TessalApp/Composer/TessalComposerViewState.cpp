@@ -4,32 +4,28 @@ namespace tessal {
 
 TessalComposerViewState::TessalComposerViewState(QObject* parent) : QObject(parent) {}
 
-void TessalComposerViewState::setSources(std::array<Source, 2> sources) {
-    sources_ = std::move(sources);
-    read_ = false;
+void TessalComposerViewState::setSource(Value which, Source source) {
+    sources_[which] = std::move(source);
+    read_[which] = false;
 }
 
 const QVariantMap& TessalComposerViewState::value(Value which) const {
-    if (!read_) {
-        read_ = true;
-        for (std::size_t each = 0; each < sources_.size(); ++each)
-            values_[each] = sources_[each] ? sources_[each]() : QVariantMap();
+    if (!read_[which]) {
+        read_[which] = true;
+        values_[which] = sources_[which] ? sources_[which]() : QVariantMap();
     }
     return values_[which];
 }
 
-void TessalComposerViewState::refresh() {
-    if (!read_) return;
-    using Signal = void (TessalComposerViewState::*)();
-    static constexpr std::array<Signal, 2> changes = {&TessalComposerViewState::projectMenuChanged,
-                                                      &TessalComposerViewState::inferenceSelectionChanged};
-    for (std::size_t index = 0; index < sources_.size(); ++index) {
-        if (!sources_[index]) continue;
-        QVariantMap now = sources_[index]();
-        if (now == values_[index]) continue;
-        values_[index] = std::move(now);
-        emit(this->*changes[index])();
-    }
+void TessalComposerViewState::refresh(Value which) {
+    if (!read_[which] || !sources_[which]) return;
+    QVariantMap now = sources_[which]();
+    if (now == values_[which]) return;
+    values_[which] = std::move(now);
+    if (which == projectMenuValue)
+        emit projectMenuChanged();
+    else
+        emit inferenceSelectionChanged();
 }
 
 }  // namespace tessal

@@ -1,12 +1,12 @@
 #pragma once
 
-// What the composer's controls show that the application model derives from its whole
-// state: the project menu and the model selection. Each is a property with its own change
-// signal, emitted only when its value really changed: the model refreshes them on each
-// change of its state, so an agent event that leaves the menus as they were rebuilds none
-// of their items. A control whose value has a feature model of its own
-// (TessalComposerModel, TessalComposerControlsModel, TessalQueueModel,
-// TessalModelSelectionModel) reads that instead.
+// What the composer's controls show that other features derive: the project menu (the
+// projects model's) and the model selection's label (the model menu's). Each is a property
+// with its own change signal, emitted only when its value really changed: the feature
+// that gives a value refreshes it on each change of that value's inputs, so an agent
+// event that leaves the menus as they were rebuilds none of their items. A control whose
+// value has a feature model of its own (TessalComposerModel, TessalComposerControlsModel,
+// TessalQueueModel, TessalModelSelectionModel) reads that instead.
 
 #include <QObject>
 #include <QVariantMap>
@@ -27,11 +27,11 @@ public:
 
     explicit TessalComposerViewState(QObject* parent = nullptr);
 
-    // Where each value comes from; they are read when first asked for.
-    void setSources(std::array<Source, 2> sources);
-    // Reads every value again and announces the ones that changed (nothing while no value
-    // was ever asked for).
-    void refresh();
+    // Where a value comes from; it is read when first asked for.
+    void setSource(Value which, Source source);
+    // Reads the value again and announces it when it changed (nothing while it was never
+    // asked for).
+    void refresh(Value which);
 
     QVariantMap projectMenu() const { return value(projectMenuValue); }
     QVariantMap inferenceSelection() const { return value(inferenceSelectionValue); }
@@ -45,7 +45,7 @@ private:
 
     std::array<Source, 2> sources_;
     mutable std::array<QVariantMap, 2> values_;
-    mutable bool read_ = false;
+    mutable std::array<bool, 2> read_{};
 };
 
 }  // namespace tessal

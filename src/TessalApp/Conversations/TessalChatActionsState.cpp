@@ -35,8 +35,11 @@ bool hasQueuedMessages(const Conversation* conversation) {
 TessalChatActionsState::TessalChatActionsState(TessalChatActionsHost& host, Collaborators collaborators,
                                                QObject* parent)
     : QObject(parent), host_(host), with_(std::move(collaborators)) {
-    const QObject* sources[] = {with_.sidebar, with_.composer, with_.attachments, with_.workspace, with_.computerWork};
-    for (const QObject* source : sources) connect(source, SIGNAL(changed()), this, SLOT(inputChanged()));
+    connect(with_.sidebar, &TessalSidebarState::changed, this, &TessalChatActionsState::inputChanged);
+    connect(with_.composer, &TessalComposerModel::changed, this, &TessalChatActionsState::inputChanged);
+    connect(with_.attachments, &TessalComposerAttachmentState::changed, this, &TessalChatActionsState::inputChanged);
+    connect(with_.workspace, &TessalWorkspaceState::changed, this, &TessalChatActionsState::inputChanged);
+    connect(with_.computerWork, &TessalComputerWorkState::changed, this, &TessalChatActionsState::inputChanged);
     connect(with_.chats, &TessalChatList::changed, this, &TessalChatActionsState::inputChanged);
     connect(with_.chats, &TessalChatList::selectionChanged, this, &TessalChatActionsState::inputChanged);
     QPointer<TessalChatActionsState> weak(this);

@@ -1,5 +1,6 @@
 #include "TessalApp/Conversations/TessalConversationsModel.h"
 
+#include <QPointer>
 #include <algorithm>
 
 #include "Platform/MainExecutor.h"
@@ -42,8 +43,35 @@ TessalConversationsModel::TessalConversationsModel(TessalConversationsHost& host
         emit selectedIDChanged();
     });
     connect(with_.history, &TessalHistorySaves::writableChanged, this, &TessalConversationsModel::refresh);
-    // The send gate reads the composer's draft, mode and queued-message edit.
-    connect(with_.composer, &TessalComposerModel::changed, this, &TessalConversationsModel::refresh);
+    // What the send and mode gates read (the host's project binding reads the sidebar and
+    // the workspace; its follow-up gate the run and the chats).
+    const auto follow = [this](auto* source, auto signal) {
+        connect(source, signal, this, &TessalConversationsModel::inputChanged);
+    };
+    follow(with_.chats, &TessalChatList::changed);
+    follow(with_.chats, &TessalChatList::selectionChanged);
+    follow(with_.quitState, &TessalQuitState::quitStarted);
+    follow(with_.composer, &TessalComposerModel::changed);
+    for (const auto signal :
+         {&TessalComposerAttachmentState::changed, &TessalComposerAttachmentState::foldersChanged,
+          &TessalComposerAttachmentState::imagesChanged, &TessalComposerAttachmentState::importingChanged,
+          &TessalComposerAttachmentState::attachedFilesChanged,
+          &TessalComposerAttachmentState::pendingAttachmentsChanged})
+        follow(with_.attachments, signal);
+    follow(with_.workspace, &TessalWorkspaceState::changed);
+    follow(with_.workspace, &TessalWorkspaceState::developmentWorkspaceChanged);
+    follow(with_.sidebar, &TessalSidebarState::changed);
+    follow(with_.modelSelection, &TessalModelSelectionModel::changed);
+    follow(with_.modelDownloads, &TessalModelDownloads::activeChanged);
+    follow(with_.computerWork, &TessalComputerWorkState::changed);
+    with_.foregroundRun->subscribe([weak = QPointer(this)](auto) {
+        if (weak) weak->inputChanged();
+    });
+}
+
+void TessalConversationsModel::inputChanged() {
+    refresh();
+    emit gateInputChanged();
 }
 
 int TessalConversationsModel::count() const { return with_.chats->count(); }

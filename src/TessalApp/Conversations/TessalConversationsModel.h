@@ -133,9 +133,13 @@ public:
     bool announcedModeLocked() const { return announced(modeLockedValue).toBool(); }
     QVariantMap announcedSelectableModes() const { return announced(selectableModesValue).toMap(); }
     bool announcedHistoryWritable() const { return announced(historyWritableValue).toBool(); }
-    // Reads the gates again and announces the ones that changed; the model calls it on the
-    // changes of the composer it holds, the application on those of the other inputs.
+    // Reads the gates again and announces the ones that changed. It follows the gates'
+    // inputs among its collaborators itself; the application adds whether a scheduled
+    // run executes, which is built after this model.
     void refresh();
+    // One input of the gates changed: they are read again, and `gateInputChanged` tells
+    // whoever asks these gates for a value of its own.
+    void inputChanged();
 
 signals:
     void countChanged();
@@ -144,6 +148,7 @@ signals:
     void modeLockedChanged();
     void selectableModesChanged();
     void historyWritableChanged();
+    void gateInputChanged();
 
 private:
     enum Value { canSendValue, modeLockedValue, selectableModesValue, historyWritableValue, valueCount };

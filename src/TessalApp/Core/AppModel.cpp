@@ -223,14 +223,15 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                          {parts_->executor, parts_->chats, parts_->quitState, parts_->statusLines,
                                           parts_->composer, parts_->foregroundRun, handoff, parts_->computerWork},
                                          this);
-    // The queue's rows and suggestion follow its own saved changes at once.
-    connect(parts_->queue, &TessalQueueModel::savedStateChanged, parts_->queue, &TessalQueueModel::refresh);
     parts_->linkedChats = new TessalLinkedChats(*hosts_, {parts_->chats, parts_->quitState}, this);
     parts_->notifications = adopt(std::move(conversation.notifications), this);
     parts_->voice = adopt(std::move(conversation.voice), this);
     auto* sidebarState = adopt(std::move(workspace.sidebarState), this);
     parts_->projects = new TessalProjectsModel(
-        *hosts_, {parts_->executor, parts_->workspaceState, parts_->inspector, sidebarState, parts_->quitState}, this);
+        *hosts_,
+        {parts_->executor, parts_->workspaceState, parts_->inspector, sidebarState, parts_->quitState, parts_->composer,
+         parts_->chats, parts_->foregroundRun, parts_->computerWork},
+        this);
     parts_->workspace = new TessalWorkspaceModel(
         *hosts_,
         {parts_->executor, parts_->foregroundRun, parts_->workspaceState, parts_->inspector, workspacePanel,
@@ -238,8 +239,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          parts_->composer, parts_->composerAttachments, parts_->interactions, parts_->agentRequests, sidebarState},
         this);
     parts_->mcpConnections = adopt(std::move(workspace.mcpConnections), this);
-    parts_->integrations =
-        new TessalIntegrations({parts_->skills, parts_->composerSkills, parts_->mcpConnections}, this);
+    parts_->integrations = new TessalIntegrations({parts_->skills, parts_->composerSkills, parts_->mcpConnections,
+                                                   parts_->agentRequests, parts_->quitState, parts_->foregroundRun},
+                                                  this);
     parts_->scheduledTasks = adopt(std::move(workspace.scheduledTasks), this);
     parts_->sidebar = new TessalSidebarModel(
         *hosts_,
@@ -250,19 +252,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(this, &AppModel::selectedConversationIDChanged, parts_->sidebar, &TessalSidebarModel::workChanged);
     parts_->modelSelection = adopt(std::move(models.modelSelection), this);
     parts_->modelDownloads = adopt(std::move(models.modelDownloads), this);
-    parts_->chatActions = new TessalChatActionsState(
-        *hosts_,
-        {parts_->executor, parts_->foregroundRun, parts_->preferences, parts_->chats, parts_->quitState,
-         parts_->statusLines, sidebarState, parts_->composer, parts_->composerAttachments, parts_->workspaceState,
-         parts_->computerWork, parts_->scheduledTasks, parts_->appNavigation},
-        this);
-    parts_->conversationsModel = new TessalConversationsModel(
-        *hosts_,
-        {parts_->executor, parts_->foregroundRun, parts_->chats, parts_->quitState, history_.get(),
-         parts_->selectedMessages, parts_->chatActions, parts_->appNavigation, parts_->statusLines, sidebarState,
-         parts_->composer, parts_->composerAttachments, parts_->workspaceState, parts_->computerWork, parts_->voice,
-         parts_->modelSelection, parts_->modelDownloads},
-        this);
     parts_->modelFeatureChecks =
         new TessalModelFeatureChecks(*hosts_,
                                      {parts_->executor, parts_->modelSelection, parts_->modelFeatures, parts_->composer,
@@ -295,6 +284,25 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(parts_->modelFeatures, &TessalModelFeatureState::changed, parts_->modelManager,
             &TessalModelManagerModel::refresh);
     connect(parts_->composer, &TessalComposerModel::changed, parts_->modelManager, &TessalModelManagerModel::refresh);
+    parts_->chatActions = new TessalChatActionsState(
+        *hosts_,
+        {parts_->executor, parts_->foregroundRun, parts_->preferences, parts_->chats, parts_->quitState,
+         parts_->statusLines, sidebarState, parts_->composer, parts_->composerAttachments, parts_->workspaceState,
+         parts_->computerWork, parts_->scheduledTasks, parts_->appNavigation},
+        this);
+    parts_->conversationsModel = new TessalConversationsModel(
+        *hosts_,
+        {parts_->executor, parts_->foregroundRun, parts_->chats, parts_->quitState, history_.get(),
+         parts_->selectedMessages, parts_->chatActions, parts_->appNavigation, parts_->statusLines, sidebarState,
+         parts_->composer, parts_->composerAttachments, parts_->workspaceState, parts_->computerWork, parts_->voice,
+         parts_->modelSelection, parts_->modelDownloads},
+        this);
+    // Built before the chats' gates, which they ask through their hosts: the queue's steer
+    // gates and the model menu's Plan entry.
+    connect(parts_->conversationsModel, &TessalConversationsModel::gateInputChanged, parts_->queue,
+            &TessalQueueModel::refresh);
+    connect(parts_->conversationsModel, &TessalConversationsModel::gateInputChanged, modelMenu,
+            &TessalModelMenuModel::refresh);
     parts_->connectionBalances = adopt(std::move(models.connectionBalances), this);
     parts_->modelCredentialStore = models.modelCredentialStore
                                        ? std::move(models.modelCredentialStore)
@@ -358,10 +366,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         if (weak) weak->parts_->modelFeatureChecks->requestModelFeatureVerification();
     };
     followReplyLiveness();
-    // The queue list follows the selection and any change of the chats (a restore, a
-    // deletion); a token batch changes neither.
-    connect(this, &AppModel::selectedConversationIDChanged, parts_->queue, &TessalQueueModel::followSelection);
-    connect(this, &AppModel::conversationsChanged, parts_->queue, &TessalQueueModel::followSelection);
+    // The restored chats were put in place without a change.
     parts_->queue->followSelection();
     parts_->scheduledRuns =
         new TessalScheduledRuns(*hosts_,
@@ -477,69 +482,27 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                               parts_->preferences,
                                               parts_->chromeBridge},
                                              this);
-    // Whatever the chats' send, mode and queue gates read. A value derived from them is
-    // computed again on each, in the same turn, and announced only when it changed.
-    const auto followChatInputs = [this, sidebarState, foregroundRunState](auto* receiver, auto refresh) {
-        connect(this, &AppModel::conversationsChanged, receiver, refresh);
-        connect(this, &AppModel::selectedConversationIDChanged, receiver, refresh);
-        connect(this, &AppModel::shutdownStarted, receiver, refresh);
-        connect(parts_->composer, &TessalComposerModel::changed, receiver, refresh);
-        connect(parts_->composerAttachments, &TessalComposerAttachmentState::changed, receiver, refresh);
-        connect(parts_->composerAttachments, &TessalComposerAttachmentState::foldersChanged, receiver, refresh);
-        connect(parts_->composerAttachments, &TessalComposerAttachmentState::imagesChanged, receiver, refresh);
-        connect(parts_->composerAttachments, &TessalComposerAttachmentState::importingChanged, receiver, refresh);
-        connect(parts_->composerAttachments, &TessalComposerAttachmentState::attachedFilesChanged, receiver, refresh);
-        connect(parts_->composerAttachments, &TessalComposerAttachmentState::pendingAttachmentsChanged, receiver,
-                refresh);
-        connect(parts_->workspaceState, &TessalWorkspaceState::changed, receiver, refresh);
-        connect(parts_->workspaceState, &TessalWorkspaceState::developmentWorkspaceChanged, receiver, refresh);
-        connect(sidebarState, &TessalSidebarState::changed, receiver, refresh);
-        connect(parts_->modelSelection, &TessalModelSelectionModel::changed, receiver, refresh);
-        connect(parts_->modelDownloads, &TessalModelDownloads::activeChanged, receiver, refresh);
-        connect(foregroundRunState, &TessalForegroundRunState::changed, receiver, refresh);
-        connect(parts_->computerWork, &TessalComputerWorkState::changed, receiver, refresh);
-        connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, receiver, refresh);
-    };
-    // The model menu's Plan entry asks the chats' mode gate.
-    followChatInputs(modelMenu, &TessalModelMenuModel::refresh);
-    // The composer's project menu (the sidebar, the open folder, whether its folders may
-    // change while work runs) and its model label (the selection, the effort).
-    parts_->composer->view()->setSources({[this] { return parts_->projects->composerProjectMenu(); },
-                                          [modelMenu] { return modelMenu->inferenceSelection(); }});
-    followChatInputs(parts_->composer->view(), &TessalComposerViewState::refresh);
-    // The queue's rows and the suggestion: the selected chat's queue and last reply, the
-    // composer, the run and the send gate (and the queue's own saved changes, above).
-    followChatInputs(parts_->queue, &TessalQueueModel::refresh);
-    // The chats' send and mode gates and whether the history may be written.
-    followChatInputs(parts_->conversationsModel, &TessalConversationsModel::refresh);
-    // The approval and the question on screen: the interactions, the run, the chats (the
-    // approval's title), the selection and the quit.
-    followChatInputs(parts_->agentRequests, &TessalAgentRequestsModel::refresh);
-    parts_->interactions->subscribe([requests = QPointer(parts_->agentRequests)](auto) {
-        if (requests) requests->refresh();
-    });
-    // The gates that the inspector and the MCP connections show, on them.
-    const auto refreshOwnedGates = [this, workspacePanel] {
-        parts_->inspector->setProjectGates(workspacePanel->projectToolsEnabled(),
-                                           parts_->workspace->projectApprovalModeName(),
-                                           parts_->workspace->canChangeProjectApprovalMode());
-        parts_->mcpConnections->setCanManage(parts_->agentRequests->canManageMCPConnections());
-    };
-    refreshOwnedGates();
-    // Their inputs: the composer's mode, the quit, the run, the approval mode (an
-    // interactions event), what may change the model, the workspace's loading and the
-    // attachment imports.
-    followChatInputs(this, refreshOwnedGates);
-    connect(parts_->modelManager, &TessalModelManagerModel::canManageModelSelectionChanged, this, refreshOwnedGates);
-    parts_->interactions->subscribe([weak = QPointer<AppModel>(this), refreshOwnedGates](auto) {
-        if (weak) refreshOwnedGates();
-    });
+    // What a scheduled run executing changes, in the features built before the runs.
+    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->conversationsModel,
+            &TessalConversationsModel::inputChanged);
+    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->agentRequests,
+            &TessalAgentRequestsModel::refresh);
+    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->projects,
+            &TessalProjectsModel::refreshComposerProjectMenu);
+    // The approval's project falls back on the open folder, which the requests (a folder
+    // below the workspace's) read through their host.
+    connect(parts_->workspaceState, &TessalWorkspaceState::changed, parts_->agentRequests,
+            &TessalAgentRequestsModel::refresh);
+    // The inspector's approval-mode gate asks whether the model may change, which is
+    // built after the workspace model.
+    connect(parts_->modelManager, &TessalModelManagerModel::canManageModelSelectionChanged, parts_->workspace,
+            &TessalWorkspaceModel::refreshProjectGates);
+    parts_->workspace->refreshProjectGates();
     // What may change the model follows the one gate; the manager's value goes first, as
     // the menu reads it.
     connect(modelChangesGate, &TessalModelChangesGate::blockedChanged, parts_->modelManager,
             &TessalModelManagerModel::refresh);
     connect(modelChangesGate, &TessalModelChangesGate::blockedChanged, modelMenu, &TessalModelMenuModel::refresh);
-    connect(modelChangesGate, &TessalModelChangesGate::blockedChanged, this, refreshOwnedGates);
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) history_->seed();
     parts_->notifications->commitResponses(parts_->chats->items());

@@ -7,7 +7,10 @@ namespace tessal {
 
 bool AppModel::Hosts::isScheduledTaskExecuting() const { return app_.parts_->scheduledTasks->execution().has_value(); }
 
-bool AppModel::Hosts::canManageModelSelection() const { return app_.parts_->modelManager->canManageModelSelection(); }
+// Asked by the workspace's gates before the manager is built, too.
+bool AppModel::Hosts::canManageModelSelection() const {
+    return app_.parts_->modelManager && app_.parts_->modelManager->canManageModelSelection();
+}
 
 void AppModel::initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) {
     parts_->workspace->initializeAddedProjectFolders(folders);

@@ -53,8 +53,9 @@ TessalChatHandoffSheetState::TessalChatHandoffSheetState(TessalChatHandoffModel*
     });
     // Whatever the readiness and the lists read may change while the sheet is shown.
     const auto& with = handoff->collaborators();
-    for (QObject* source : std::initializer_list<QObject*>{with.composer, with.workspace, with.sidebar})
-        connect(source, SIGNAL(changed()), this, SIGNAL(changed()));
+    connect(with.composer, &TessalComposerModel::changed, this, &TessalChatHandoffSheetState::changed);
+    connect(with.workspace, &TessalWorkspaceState::changed, this, &TessalChatHandoffSheetState::changed);
+    connect(with.sidebar, &TessalSidebarState::changed, this, &TessalChatHandoffSheetState::changed);
     connect(handoff, &TessalChatHandoffModel::chatsChanged, this, &TessalChatHandoffSheetState::changed);
     initialize();
 }

@@ -1,16 +1,22 @@
 #pragma once
 
 // The integrations as the views reach them: the skills browser, the composer's skill picker
-// and the MCP connections. It only holds the three models, which are made and wired by the
-// application model; everything else is theirs.
+// and the MCP connections. It holds the three models, which the application model makes,
+// and keeps the MCP connections' manage gate on the agent requests' rule; everything else
+// is theirs.
 
 #include <QObject>
+#include <memory>
 
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalComposerSkillsModel.h"
 #include "TessalApp/Integrations/TessalSkillsPresentation.h"
 
 namespace tessal {
+
+class TessalAgentRequestsModel;
+class TessalForegroundRun;
+class TessalQuitState;
 
 class TessalIntegrations : public QObject {
     Q_OBJECT
@@ -22,6 +28,11 @@ public:
         TessalSkillsPresentation* skills = nullptr;
         TessalComposerSkillsModel* composerSkills = nullptr;
         MCPConnectionsModel* mcpConnections = nullptr;
+        // Whether the connections may be managed now, and what that reads: the quit and
+        // the run.
+        TessalAgentRequestsModel* agentRequests = nullptr;
+        TessalQuitState* quitState = nullptr;
+        std::shared_ptr<TessalForegroundRun> foregroundRun;
     };
     explicit TessalIntegrations(Collaborators collaborators, QObject* parent = nullptr);
 
@@ -30,6 +41,8 @@ public:
     MCPConnectionsModel* mcpConnections() const { return with_.mcpConnections; }
 
 private:
+    void refreshManageGate();
+
     Collaborators with_;
 };
 

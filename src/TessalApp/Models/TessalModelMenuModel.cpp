@@ -1,11 +1,13 @@
 #include "TessalApp/Models/TessalModelMenuModel.h"
 
 #include <QMetaMethod>
+#include <QPointer>
 #include <QVariantList>
 
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalInferenceSelectionPresentation.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
@@ -81,13 +83,23 @@ TessalModelMenuModel::TessalModelMenuModel(TessalModelsHost& host, Collaborators
       manager_(collaborators.manager),
       navigation_(collaborators.navigation),
       executor_(std::move(collaborators.executor)) {
-    // The entries follow these; the Plan entry's gate also follows the chats, which the
+    // The entries follow these; the Plan entry's gate is the chats' mode gate, which the
     // application connects.
-    connect(composer_, &TessalComposerModel::changed, this, &TessalModelMenuModel::refresh);
+    connect(composer_, &TessalComposerModel::modeChanged, this, &TessalModelMenuModel::refresh);
     connect(selection_, &TessalModelSelectionModel::changed, this, &TessalModelMenuModel::refresh);
     connect(downloads_, &TessalModelDownloads::activeChanged, this, &TessalModelMenuModel::refresh);
     connect(features_, &TessalModelFeatureState::changed, this, &TessalModelMenuModel::refresh);
     connect(manager_, &TessalModelManagerModel::canManageModelSelectionChanged, this, &TessalModelMenuModel::refresh);
+    // The composer shows the inference selection's label, which reads the selection, the
+    // composer's mode and its effort, and its texts the language.
+    auto* view = composer_->view();
+    view->setSource(TessalComposerViewState::inferenceSelectionValue,
+                    [menu = QPointer(this)] { return menu ? menu->inferenceSelection() : QVariantMap(); });
+    const auto refreshLabel = [view] { view->refresh(TessalComposerViewState::inferenceSelectionValue); };
+    connect(composer_, &TessalComposerModel::modeChanged, view, refreshLabel);
+    connect(composer_, &TessalComposerModel::effortChanged, view, refreshLabel);
+    connect(selection_, &TessalModelSelectionModel::changed, view, refreshLabel);
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, view, refreshLabel);
 }
 
 void TessalModelMenuModel::refresh() {

@@ -42,7 +42,25 @@ std::optional<Uuid> parsedID(const QString& text) { return Uuid::parse(text.toSt
 }  // namespace
 
 TessalQueueModel::TessalQueueModel(TessalQueueHost& host, Collaborators collaborators, QObject* parent)
-    : QObject(parent), host_(host), with_(std::move(collaborators)), messages_(new TessalQueuedMessagesModel(this)) {}
+    : QObject(parent), host_(host), with_(std::move(collaborators)), messages_(new TessalQueuedMessagesModel(this)) {
+    // The list follows the selection and any change of the chats (a restore, a deletion);
+    // a token batch changes neither. The rows and the suggestion read it after.
+    connect(with_.chats, &TessalChatList::changed, this, &TessalQueueModel::followSelection);
+    connect(with_.chats, &TessalChatList::selectionChanged, this, &TessalQueueModel::followSelection);
+    // The rows and the suggestion read the selected chat's queue and last reply, the
+    // composer (its draft, mode, edit and steering), the run, the computer work and the
+    // quit; and the queue's own saved changes at once.
+    connect(this, &TessalQueueModel::savedStateChanged, this, &TessalQueueModel::refresh);
+    connect(with_.chats, &TessalChatList::changed, this, &TessalQueueModel::refresh);
+    connect(with_.chats, &TessalChatList::selectionChanged, this, &TessalQueueModel::refresh);
+    connect(with_.composer, &TessalComposerModel::changed, this, &TessalQueueModel::refresh);
+    connect(with_.computerWork, &TessalComputerWorkState::changed, this, &TessalQueueModel::refresh);
+    connect(with_.quitState, &TessalQuitState::quitStarted, this, &TessalQueueModel::refresh);
+    with_.foregroundRun->subscribe([weak = QPointer(this)](auto) {
+        if (weak) weak->refresh();
+    });
+    followSelection();
+}
 
 QVariantMap TessalQueueModel::current(Value which) const {
     if (which == suggestionValue) return composerSuggestionState();

@@ -60,11 +60,12 @@ public:
     QVariantMap rows() const { return announced(rowsValue); }
     QVariantMap suggestion() const { return announced(suggestionValue); }
     // Reads the announced values again and announces the ones that changed (a value never
-    // asked for is not read).
+    // asked for is not read). It follows its collaborators itself; the application adds
+    // the send gates and the scheduled runs it asks its host about.
     void refresh();
 
-    // The list follows the selected chat; called after a change of the selection or of
-    // the chats (a restore, a deletion).
+    // The list follows the selected chat, on each change of the selection or of the chats
+    // (a restore, a deletion).
     void followSelection();
 
     // What the send pipeline calls. A reply of the selected chat runs and nothing else

@@ -9,13 +9,18 @@
 #include "Platform/Error.h"
 #include "Platform/StoragePaths.h"
 #include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Workspace/TessalComposerProjectMenuPresentation.h"
 #include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/History/Conversation.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Organisation/SidebarText.h"
 
 namespace tessal {
@@ -36,7 +41,32 @@ TessalProjectsModel::TessalProjectsModel(TessalProjectsHost& host, Collaborators
       workspace_(collaborators.workspace),
       inspector_(collaborators.inspector),
       sidebar_(collaborators.sidebar),
-      quitState_(collaborators.quitState) {}
+      quitState_(collaborators.quitState),
+      composer_(collaborators.composer) {
+    if (!composer_) return;
+    auto* view = composer_->view();
+    view->setSource(TessalComposerViewState::projectMenuValue,
+                    [projects = QPointer(this)] { return projects ? projects->composerProjectMenu() : QVariantMap(); });
+    // The menu reads the open folder and the sidebar's projects, and its texts the
+    // language; whether its folders may change reads the quit, the project's chats and
+    // whether their work runs.
+    const auto refresh = [this] { refreshComposerProjectMenu(); };
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, refresh);
+    connect(workspace_, &TessalWorkspaceState::changed, this, refresh);
+    connect(workspace_, &TessalWorkspaceState::developmentWorkspaceChanged, this, refresh);
+    connect(sidebar_, &TessalSidebarState::changed, this, refresh);
+    connect(quitState_, &TessalQuitState::quitStarted, this, refresh);
+    connect(collaborators.chats, &TessalChatList::changed, this, refresh);
+    connect(collaborators.chats, &TessalChatList::selectionChanged, this, refresh);
+    connect(collaborators.computerWork, &TessalComputerWorkState::changed, this, refresh);
+    collaborators.foregroundRun->subscribe([weak = QPointer(this)](auto) {
+        if (weak) weak->refreshComposerProjectMenu();
+    });
+}
+
+void TessalProjectsModel::refreshComposerProjectMenu() {
+    if (composer_) composer_->view()->refresh(TessalComposerViewState::projectMenuValue);
+}
 
 void TessalProjectsModel::chooseWorkspace() {
     TESSAL_ASSERT_ON_MAIN(*executor_);

@@ -19,6 +19,10 @@
 
 namespace tessal {
 
+class TessalChatList;
+class TessalComposerModel;
+class TessalComputerWorkState;
+class TessalForegroundRun;
 class TessalQuitState;
 class TessalSidebarState;
 class TessalWorkspaceInspectorState;
@@ -33,6 +37,12 @@ public:
         TessalWorkspaceInspectorState* inspector = nullptr;
         TessalSidebarState* sidebar = nullptr;
         TessalQuitState* quitState = nullptr;
+        // The composer whose project menu this gives, and what the menu's folders read
+        // besides (whether the project's work runs), when there is one.
+        TessalComposerModel* composer = nullptr;
+        TessalChatList* chats = nullptr;
+        std::shared_ptr<TessalForegroundRun> foregroundRun;
+        TessalComputerWorkState* computerWork = nullptr;
     };
 
     TessalProjectsModel(TessalProjectsHost& host, Collaborators collaborators, QObject* parent = nullptr);
@@ -63,8 +73,11 @@ public:
 
     // The composer's project button and menu: {label, toolTip, projectPath, folders:
     // [{path, label, checked, enabled}]}, the folders those of the active project, none
-    // without one. The composer's view state re-reads it after each change.
+    // without one. The composer's view state re-reads it after each change of its inputs.
     Q_INVOKABLE QVariantMap composerProjectMenu() const;
+    // Reads the composer's project menu again; it follows its collaborators itself, the
+    // application adds the scheduled runs.
+    void refreshComposerProjectMenu();
 
 signals:
     // The main window shows its folder chooser and answers with answerFolderChooser.
@@ -77,6 +90,7 @@ private:
     TessalWorkspaceInspectorState* inspector_;
     TessalSidebarState* sidebar_;
     TessalQuitState* quitState_;
+    TessalComposerModel* composer_;
     // The folder chooser's question that an answer must name.
     std::optional<Uuid> folderChooserToken_;
 };

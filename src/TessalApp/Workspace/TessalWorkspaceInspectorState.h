@@ -34,7 +34,7 @@ public:
     Q_PROPERTY(bool showsDevelopmentOutput READ showsDevelopmentOutput NOTIFY changed)
     Q_PROPERTY(int developmentEventCount READ developmentEventCount NOTIFY changed)
     // The project tools' gate and the agent runs' approval mode with its gate: the
-    // application model sets them on each change of their inputs, and each sends its own
+    // workspace model sets them on each change of their inputs, and each sends its own
     // signal only when its value changed.
     Q_PROPERTY(bool projectToolsEnabled READ projectToolsEnabled NOTIFY projectToolsEnabledChanged)
     Q_PROPERTY(QString projectApprovalMode READ projectApprovalMode NOTIFY projectApprovalModeChanged)

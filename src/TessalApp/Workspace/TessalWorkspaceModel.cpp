@@ -21,6 +21,7 @@
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
+#include "TessalApp/Workspace/TessalWorkspacePanelModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Organisation/SidebarText.h"
@@ -96,7 +97,25 @@ TessalWorkspaceModel::TessalWorkspaceModel(TessalWorkspaceHost& host, Collaborat
       interactions_(std::move(collaborators.interactions)),
       agentRequests_(collaborators.agentRequests),
       sidebar_(collaborators.sidebar),
-      host_(host) {}
+      host_(host) {
+    connect(composer_, &TessalComposerModel::modeChanged, this, &TessalWorkspaceModel::refreshProjectGates);
+    connect(composer_, &TessalComposerModel::editingQueuedMessageChanged, this,
+            &TessalWorkspaceModel::refreshProjectGates);
+    connect(quitState_, &TessalQuitState::quitStarted, this, &TessalWorkspaceModel::refreshProjectGates);
+    connect(workspace_, &TessalWorkspaceState::changed, this, &TessalWorkspaceModel::refreshProjectGates);
+    connect(attachments_, &TessalComposerAttachmentState::importingChanged, this,
+            &TessalWorkspaceModel::refreshProjectGates);
+    // The approval mode is an interactions event.
+    interactions_->subscribe([weak = QPointer(this)](auto) {
+        if (weak) weak->refreshProjectGates();
+    });
+}
+
+void TessalWorkspaceModel::refreshProjectGates() {
+    if (!panel_) return;
+    inspector_->setProjectGates(panel_->projectToolsEnabled(), projectApprovalModeName(),
+                                canChangeProjectApprovalMode());
+}
 
 void TessalWorkspaceModel::openChosenWorkspace(const std::filesystem::path& folder) {
     TESSAL_ASSERT_ON_MAIN(*executor_);

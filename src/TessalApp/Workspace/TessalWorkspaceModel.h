@@ -110,6 +110,11 @@ public:
     void reportProjectSetupFailures(const std::vector<std::string>& failures);
     bool canChangeProjectApprovalMode() const;
     QString projectApprovalModeName() const;
+    // Gives the inspector the project gates (the tools, the approval mode and whether it
+    // may change) again. It follows the composer, the quit, the interactions, the
+    // workspace's loading and the attachment imports itself; the application adds
+    // whether the model may change, which is built after this model.
+    void refreshProjectGates();
     // Makes the folder of `workspace`, which the agent created or chose, the project of
     // the chat whose response runs as `generationID`; answers through `reply` (main thread).
     void adoptCreatedProject(std::shared_ptr<DevelopmentWorkspace> workspace, const Uuid& generationID,

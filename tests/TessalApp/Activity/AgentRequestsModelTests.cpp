@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+#include <functional>
+
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/Clock.h"
 #include "Platform/Date.h"
@@ -264,6 +267,39 @@ TEST_F(AgentRequestsModel, QuestionsAreWithdrawnByTheirGenerationAndRefusedWitho
     model.cancelPendingUserInput(std::optional(identity.generationID));
     EXPECT_TRUE(waiting.refused());
     EXPECT_FALSE(model.selectedUserInputRequest());
+}
+
+// The announced approval follows its inputs among the model's own collaborators, with no
+// application around it: an approval that is asked shows at once, and each change below
+// takes it off the screen.
+TEST_F(AgentRequestsModel, TheAnnouncedApprovalFollowsEachInputByItself) {
+    struct Row {
+        const char* name;
+        std::function<void(AgentRequestsModel&)> change;
+    };
+    const std::vector<Row> rows = {
+        {"another chat selected", [](auto& test) { test.chats.setSelectedID(test.chats.items()[1].id); }},
+        {"no chat selected", [](auto& test) { test.chats.setSelectedID(std::nullopt); }},
+        {"the reply ends", [](auto& test) { test.run->complete(test.run->activeResponse()->generationID); }},
+        {"the quit", [](auto& test) { test.quitState.beginQuit(); }},
+    };
+    struct Fresh : AgentRequestsModel {
+        void TestBody() override {}
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh test;
+        test.SetUp();
+        QSignalSpy shown(&test.model, &TessalAgentRequestsModel::commandApprovalChanged);
+        ASSERT_TRUE(test.model.announcedCommandApproval().isEmpty());
+        auto asked = test.ask(test.beginInA().generationID);
+        EXPECT_EQ(shown.size(), 1) << "an interactions event";
+        EXPECT_EQ(test.model.announcedCommandApproval().value("command").toString(), "make test");
+        row.change(test);
+        EXPECT_EQ(shown.size(), 2);
+        EXPECT_TRUE(test.model.announcedCommandApproval().isEmpty());
+        test.TearDown();
+    }
 }
 
 }  // namespace

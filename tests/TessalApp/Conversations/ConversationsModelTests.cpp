@@ -222,6 +222,80 @@ TEST_F(ConversationsModel, TheModeChangesOnlyWhenNothingHoldsIt) {
     EXPECT_EQ(composer.mode(), ComposerMode::agent);
 }
 
+// The announced gates follow their inputs among the model's own collaborators, with no
+// application around them: each change announces the new value, and undoing it the old.
+TEST_F(ConversationsModel, TheAnnouncedGatesFollowEachInputByThemselves) {
+    struct Row {
+        const char* name;
+        std::function<void()> block;
+        std::function<void()> unblock;
+    };
+    const Row rows[] = {
+        {"a reply runs",
+         [this] {
+             run->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
+         },
+         [this] { run->complete(run->activeResponse()->generationID); }},
+        {"computer work runs", [this] { computerWork.setComputerWorkActive(true); },
+         [this] { computerWork.setComputerWorkActive(false); }},
+        {"controls are planned", [this] { computerWork.setPlanningControls(true); },
+         [this] { computerWork.setPlanningControls(false); }},
+        {"a queued message is edited",
+         [this] {
+             composer.beginQueuedMessageEdit({Uuid::random(), "queued"});
+         },
+         [this] { composer.cancelQueuedMessageEdit(); }},
+        {"a chat saved in Chat", [this] { host.chatList.setSelectedID(chatID(0)); },
+         [this] { host.chatList.setSelectedID(std::nullopt); }},
+    };
+    const QVariantMap open{{"Chat", true}, {"Agent", true}};
+    ASSERT_EQ(model.announcedSelectableModes(), open);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QSignalSpy changes(&model, &TessalConversationsModel::selectableModesChanged);
+        row.block();
+        EXPECT_EQ(changes.count(), 1);
+        EXPECT_NE(model.announcedSelectableModes(), open);
+        row.unblock();
+        EXPECT_EQ(changes.count(), 2);
+        EXPECT_EQ(model.announcedSelectableModes(), open);
+    }
+    QSignalSpy locked(&model, &TessalConversationsModel::modeLockedChanged);
+    host.chatList.setSelectedID(chatID(1));
+    EXPECT_TRUE(model.announcedModeLocked());
+    EXPECT_EQ(locked.count(), 1);
+    QSignalSpy quitting(&model, &TessalConversationsModel::selectableModesChanged);
+    host.quit.beginQuit();
+    EXPECT_EQ(quitting.count(), 1);
+    EXPECT_EQ(model.announcedSelectableModes(), (QVariantMap{{"Chat", false}, {"Agent", false}}));
+}
+
+// Whoever asks these gates for a value of its own hears each change of their inputs.
+TEST_F(ConversationsModel, EachInputOfTheGatesIsTold) {
+    const std::vector<std::pair<const char*, std::function<void()>>> inputs = {
+        {"the chats", [this] { host.chatList.announce(); }},
+        {"the selection", [this] { host.chatList.setSelectedID(chatID(0)); }},
+        {"a keystroke", [this] { composer.setDraft("H"); }},
+        {"the attachments", [this] { attachments.setImagesLoading(true); }},
+        {"the workspace", [this] { workspace.setLoadingWorkspace(true); }},
+        {"the sidebar", [this] { emit sidebar.changed(); }},
+        {"the model selection", [this] { emit modelSelection.changed(); }},
+        {"the transfers", [this] { emit modelDownloads.activeChanged(); }},
+        {"the computer work", [this] { computerWork.setComputerWorkActive(true); }},
+        {"the run",
+         [this] {
+             run->begin({Uuid::random(), chatID(0), Uuid::random()}, std::nullopt);
+         }},
+        {"the quit", [this] { host.quit.beginQuit(); }},
+    };
+    for (const auto& [name, change] : inputs) {
+        QSignalSpy told(&model, &TessalConversationsModel::gateInputChanged);
+        change();
+        EXPECT_GE(told.count(), 1) << name;
+    }
+    run->complete(run->activeResponse()->generationID);
+}
+
 TEST_F(ConversationsModel, AnotherChatOpensInTheMainWindowOnlyWhenNothingWouldBeDropped) {
     host.chatList.setSelectedID(chatID(0));
     EXPECT_TRUE(model.canOpenSideChatInMain(chatID(0)));

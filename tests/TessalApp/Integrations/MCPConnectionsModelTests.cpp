@@ -5,19 +5,59 @@
 #include <thread>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "Platform/Clock.h"
 #include "Platform/Error.h"
 #include "Platform/Text.h"
 #include "Platform/UserDefaults.h"
+#include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
+#include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/MCPPenpotImport.h"
 #include "TessalApp/Integrations/MCPTestServer.h"
+#include "TessalApp/Integrations/TessalIntegrations.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal::test {
 namespace {
 
 class MCPConnections : public ::testing::Test, public MCPModelFixture {};
+
+// Whether the connections may be managed follows the agent requests' rule on the run and the
+// quit by itself: nothing outside sets it.
+TEST_F(MCPConnections, TheManageGateFollowsTheRunAndTheQuitByItself) {
+    struct RequestsHost : TessalAgentRequestsHost {
+        bool isRunningScheduledTask() const override { return false; }
+        std::optional<ScheduledRun> reviewableScheduledRun() const override { return std::nullopt; }
+        void hideScheduledTasks() override {}
+        std::optional<std::string> fallbackWorkspacePath() const override { return std::nullopt; }
+    } requestsHost;
+    auto model = makeModel();
+    auto run = TessalForegroundRun::create(executor);
+    TessalChatList chats;
+    TessalQuitState quitState;
+    TessalStatusLines statusLines;
+    TessalAgentRequestsModel requests{
+        requestsHost,
+        {executor, run,
+         TessalAgentRequestsModel::Interactions::create(executor, UserDefaults::inMemory(), Clock::system()), &chats,
+         &quitState, &statusLines}};
+    TessalIntegrations integrations{{nullptr, nullptr, model.get(), &requests, &quitState, run}};
+    EXPECT_TRUE(model->canManage());
+    QSignalSpy changes(model.get(), &MCPConnectionsModel::canManageChanged);
+    const TessalResponseIdentity reply{Uuid::random(), Uuid::random(), Uuid::random()};
+    run->begin(reply, std::nullopt);
+    EXPECT_FALSE(model->canManage()) << "a reply runs";
+    run->complete(reply.generationID);
+    EXPECT_TRUE(model->canManage()) << "it ended";
+    quitState.beginQuit();
+    EXPECT_FALSE(model->canManage()) << "quitting";
+    EXPECT_EQ(changes.count(), 3);
+    executor->runUntilIdle();
+}
 
 TEST_F(MCPConnections, AnUnreadableFileBlocksSavingUntilARefreshReadsIt) {
     writeFile(folder / "mcp-connections.json", "{not json");

@@ -100,6 +100,32 @@ TEST_F(ModelMenuModel, AFollowedMenuFollowsItsInputsSignals) {
     EXPECT_EQ(changed.count(), ++expected) << "the Plan entry is checked";
 }
 
+// The composer's model label is the menu's to give and to follow: its mode, its effort and
+// the selection, with no application around them; a keystroke reads nothing.
+TEST_F(ModelMenuModel, TheComposersModelLabelFollowsItsInputsByItself) {
+    auto* view = composer.view();
+    ASSERT_EQ(view->inferenceSelection(), menu->inferenceSelection());
+    QSignalSpy labelChanges(view, &TessalComposerViewState::inferenceSelectionChanged);
+    composer.setDraft("A keystroke");
+    EXPECT_EQ(labelChanges.count(), 0);
+    struct Row {
+        const char* what;
+        std::function<void()> input;
+    };
+    const Row rows[] = {
+        {"the effort", [&] { composer.setEffort(AgentEffort::quick); }},
+        {"the effort back", [&] { composer.setEffort(AgentEffort::balanced); }},
+    };
+    int expected = 0;
+    for (const auto& row : rows) {
+        const auto before = view->inferenceSelection();
+        row.input();
+        EXPECT_EQ(labelChanges.count(), ++expected) << row.what;
+        EXPECT_NE(view->inferenceSelection(), before) << row.what;
+        EXPECT_EQ(view->inferenceSelection(), menu->inferenceSelection()) << row.what;
+    }
+}
+
 TEST_F(ModelMenuModel, ChoicesGoThroughTheirOwners) {
     menu->chooseModelMenuEntry("manage", "");
     EXPECT_TRUE(navigation.showSetup());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <functional>
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/Date.h"
@@ -264,17 +265,80 @@ TEST_F(QueueModel, TheRowsAndTheSuggestionAreAnnouncedOnlyWhenTheyChange) {
     EXPECT_EQ(model.suggestion().value("text").toString(), QString());
     begin();
     queue({"one", "two"});
+    // The model follows the queue and the composer itself: each queued message was told.
+    const auto queued = rowChanges.size();
+    EXPECT_GE(queued, 2);
     model.refresh();
     model.refresh();
-    EXPECT_EQ(rowChanges.size(), 1);
+    EXPECT_EQ(rowChanges.size(), queued);
     EXPECT_EQ(suggestionChanges.size(), 0);
     const auto first = QString::fromStdString(idAt(0).text());
     ASSERT_EQ(model.rows().size(), 2);
     EXPECT_FALSE(model.rows().value(first).toMap().value("pending").toBool());
     composer.setPendingSteeringIDs({idAt(0)});
+    EXPECT_EQ(rowChanges.size(), queued + 1);
     model.refresh();
-    EXPECT_EQ(rowChanges.size(), 2);
+    EXPECT_EQ(rowChanges.size(), queued + 1);
     EXPECT_TRUE(model.rows().value(first).toMap().value("pending").toBool());
+}
+
+// The rows and the suggestion follow their inputs among the queue's own collaborators, with
+// no application around them: each change below hides the offered question at once.
+TEST_F(QueueModel, TheSuggestionFollowsEachOfItsInputsByItself) {
+    struct Row {
+        const char* name;
+        std::function<void(QueueModel&)> change;
+    };
+    const std::vector<Row> rows = {
+        {"a keystroke in the draft", [](QueueModel& test) { test.composer.setDraft("W"); }},
+        {"a reply that starts", [](QueueModel& test) { test.begin(); }},
+        {"computer work that starts", [](QueueModel& test) { test.computerWork.setComputerWorkActive(true); }},
+        {"the quit", [](QueueModel& test) { test.quitState.beginQuit(); }},
+        {"another chat selected", [](QueueModel& test) { test.chats.setSelectedID(std::nullopt); }},
+        {"a queued message's edit",
+         [](QueueModel& test) {
+             test.composer.beginQueuedMessageEdit({Uuid::random(), "Edited"});
+         }},
+        {"the reply's question removed",
+         [](QueueModel& test) {
+             test.chat().messages.back().suggestedQuestions.reset();
+             test.chats.announce();
+         }},
+    };
+    ResponseActivity activity(Date::now());
+    activity.finish(ResponseActivity::State::completed, Date::now());
+    ChatMessage reply(Uuid::random(), TessalChatMessageRole::assistant, "Done.", activity);
+    reply.suggestedQuestions = std::vector<std::string>{"Why?"};
+    struct Fresh : QueueModel {
+        void TestBody() override {}
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh test;
+        test.SetUp();
+        test.chat().messages.push_back(reply);
+        ASSERT_EQ(test.model.suggestion().value("text").toString(), "Why?");
+        QSignalSpy suggestionChanges(&test.model, &TessalQueueModel::suggestionChanged);
+        row.change(test);
+        EXPECT_EQ(suggestionChanges.size(), 1);
+        EXPECT_EQ(test.model.suggestion().value("text").toString(), QString());
+        test.TearDown();
+    }
+}
+
+// The list and the rows follow the selection and the chats' changes by themselves.
+TEST_F(QueueModel, TheListFollowsTheSelectionByItself) {
+    begin();
+    queue({"one"});
+    QSignalSpy rowChanges(&model, &TessalQueueModel::rowsChanged);
+    ASSERT_EQ(model.rows().size(), 1);
+    chats.setSelectedID(std::nullopt);
+    EXPECT_EQ(model.messages()->rowCount(), 0);
+    EXPECT_TRUE(model.rows().isEmpty());
+    EXPECT_EQ(rowChanges.size(), 1);
+    chats.setSelectedID(chat().id);
+    EXPECT_EQ(model.messages()->rowCount(), 1);
+    EXPECT_EQ(model.rows().size(), 1);
 }
 
 // Each saved change of the queue is announced once, so that what derives from it reads it

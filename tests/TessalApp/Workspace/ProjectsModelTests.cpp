@@ -3,18 +3,23 @@
 #include <QSignalSpy>
 #include <QUrl>
 #include <fstream>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/UserDefaults.h"
+#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Workspace/TessalProjectsModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/History/Conversation.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
 // The projects' model over its collaborators alone: the folder chooser's question and
@@ -134,6 +139,46 @@ TEST_F(ProjectsModel, TheComposerMenuMarksTheOpenFolderAndFollowsTheEditGate) {
     host.editable = false;
     folders = projects.composerProjectMenu()["folders"].toList();
     EXPECT_FALSE(folders[0].toMap()["enabled"].toBool());
+}
+
+// The composer's project menu is the projects model's to give and to follow: the open
+// folder and the sidebar's projects, with no application around them.
+TEST_F(ProjectsModel, TheComposersProjectMenuFollowsItsInputsByItself) {
+    const auto first = directory("one").string(), second = directory("two").string();
+    auto executorRun = TessalForegroundRun::create(executor);
+    TessalComposerModel composer{nullptr};
+    TessalChatList chats;
+    TessalComputerWorkState computerWork;
+    TessalProjectsModel owning{
+        host, {executor, &workspace, &inspector, &sidebar, &quitState, &composer, &chats, executorRun, &computerWork}};
+    withProject({first, second});
+    auto* view = composer.view();
+    ASSERT_EQ(view->projectMenu(), owning.composerProjectMenu());
+    QSignalSpy menuChanges(view, &TessalComposerViewState::projectMenuChanged);
+    struct Row {
+        const char* what;
+        std::function<void()> input;
+    };
+    const Row rows[] = {
+        {"the project made active", [&] { workspace.setSelectedProjectPath("/p"); }},
+        {"a folder opened", [&] { workspace.setWorkspaceURL(std::filesystem::path(second)); }},
+        {"the project renamed",
+         [&] {
+             auto organization = sidebar.sidebarOrganization();
+             organization.updateProject("/p", "Renamed", {first, second});
+             sidebar.setSidebarOrganization(std::move(organization));
+         }},
+    };
+    int expected = 0;
+    for (const auto& row : rows) {
+        const auto before = view->projectMenu();
+        row.input();
+        EXPECT_EQ(menuChanges.count(), ++expected) << row.what;
+        EXPECT_NE(view->projectMenu(), before) << row.what;
+        EXPECT_EQ(view->projectMenu(), owning.composerProjectMenu()) << row.what;
+    }
+    chats.announce();
+    EXPECT_EQ(menuChanges.count(), expected) << "read again, announced only when it changed";
 }
 
 TEST_F(ProjectsModel, TheApprovalModeChangesOnlyThroughItsGateAndByAKnownName) {

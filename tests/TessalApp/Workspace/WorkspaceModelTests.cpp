@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Clock.h"
@@ -23,6 +24,7 @@
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Workspace/TessalWorkspaceModel.h"
+#include "TessalApp/Workspace/TessalWorkspacePanelModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/CountingExecutor.h"
@@ -135,6 +137,68 @@ public:
                                 .attachments = &attachments,
                                 .interactions = interactions}};
 };
+
+// The inspector's project gates are the workspace model's to set and to follow, with no
+// application around it: the composer's mode and edit, the imports, the workspace's
+// loading, the approval mode and the quit.
+TEST_F(WorkspaceModel, TheInspectorsProjectGatesFollowTheirInputsByThemselves) {
+    struct PanelHost : TessalWorkspacePanelHost {
+        bool canOpenSideChatFrom(const Uuid&) const override { return false; }
+    } panelHost;
+    TessalWorkspacePanelModel panel{panelHost, {executor, &navigation, &composer, &host.list, &quitState}};
+    TessalWorkspaceModel gated{host,
+                               {.executor = executor,
+                                .foregroundRun = run,
+                                .state = &workspace,
+                                .inspector = &inspector,
+                                .panel = &panel,
+                                .activity = &activity,
+                                .statusLines = &statusLines,
+                                .chats = &host.list,
+                                .quitState = &quitState,
+                                .composer = &composer,
+                                .attachments = &attachments,
+                                .interactions = interactions}};
+    host.managesModels = true;
+    gated.refreshProjectGates();
+    ASSERT_TRUE(inspector.projectToolsEnabled());
+    ASSERT_TRUE(inspector.canChangeProjectApprovalMode());
+    struct Row {
+        const char* what;
+        std::function<void()> block;
+        std::function<void()> unblock;
+        bool tools;
+        bool canChange;
+    };
+    const Row rows[] = {
+        {"a queued message's edit",
+         [&] {
+             composer.beginQueuedMessageEdit({Uuid::random(), "Queued"});
+         },
+         [&] { composer.cancelQueuedMessageEdit(); }, true, false},
+        {"an import", [&] { attachments.setImagesLoading(true); }, [&] { attachments.setImagesLoading(false); }, true,
+         false},
+        {"a loading workspace", [&] { workspace.setLoadingWorkspace(true); },
+         [&] { workspace.setLoadingWorkspace(false); }, true, false},
+        {"Chat", [&] { composer.setMode(ComposerMode::chat); }, [&] { composer.setMode(ComposerMode::agent); }, false,
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.block();
+        EXPECT_EQ(inspector.projectToolsEnabled(), row.tools);
+        EXPECT_EQ(inspector.canChangeProjectApprovalMode(), row.canChange);
+        row.unblock();
+        EXPECT_TRUE(inspector.projectToolsEnabled());
+        EXPECT_TRUE(inspector.canChangeProjectApprovalMode());
+    }
+    const auto before = inspector.projectApprovalMode();
+    interactions->selectProjectApprovalMode(TessalProjectApprovalModeSetting::Mode::fullAccess);
+    EXPECT_NE(inspector.projectApprovalMode(), before) << "an interactions event";
+    EXPECT_EQ(inspector.projectApprovalMode(), gated.projectApprovalModeName());
+    quitState.beginQuit();
+    EXPECT_FALSE(inspector.projectToolsEnabled());
+}
 
 TEST_F(WorkspaceModel, EventsReachTheInspectorTheSelectedChatsStatusAndTheActivity) {
     inspector.beginDevelopmentOutput(chat(0).id, chat(0).id);

@@ -117,7 +117,7 @@ Item {
     // only when it differs from what the field holds.
     Connections {
         target: input.composer
-        function onChanged() {
+        function onDraftChanged() {
             if (sync.differs(input.composer.draft)) {
                 field.text = input.composer.draft
                 field.cursorPosition = field.length
