@@ -18,6 +18,7 @@
 #include "TessalApp/Attachments/TessalFolderAttachmentScan.h"
 #include "TessalApp/Attachments/TessalScreenshotPickerState.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
@@ -96,7 +97,8 @@ private:
 TessalComposerAttachmentsModel::TessalComposerAttachmentsModel(TessalComposerAttachmentsHost& host,
                                                                Collaborators collaborators, QObject* parent)
     : QObject(parent), with_(std::move(collaborators)), host_(host), state_(*with_.state) {
-    // The gates follow these; what only the host knows, the host's owner connects.
+    // The gates follow these: the drafts, the composer, the selection, the computer work,
+    // the run, the quit and the selected chat (its mode lock).
     const auto refresh = &TessalComposerAttachmentsModel::refreshGates;
     connect(&state_, &TessalComposerAttachmentState::foldersChanged, this, refresh);
     connect(&state_, &TessalComposerAttachmentState::imagesChanged, this, refresh);
@@ -104,6 +106,13 @@ TessalComposerAttachmentsModel::TessalComposerAttachmentsModel(TessalComposerAtt
     connect(with_.composer, &TessalComposerModel::changed, this, refresh);
     connect(with_.modelSelection, &TessalModelSelectionModel::changed, this, refresh);
     connect(with_.computerWork, &TessalComputerWorkState::changed, this, refresh);
+    connect(with_.quitState, &TessalQuitState::quitStarted, this, refresh);
+    with_.foregroundRun->subscribe([weak = QPointer(this)](auto) {
+        if (weak) weak->refreshGates();
+    });
+    if (!with_.chats) return;
+    connect(with_.chats, &TessalChatList::changed, this, refresh);
+    connect(with_.chats, &TessalChatList::selectionChanged, this, refresh);
 }
 
 bool TessalComposerAttachmentsModel::isOpen() const {

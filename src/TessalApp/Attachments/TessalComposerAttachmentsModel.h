@@ -30,6 +30,7 @@
 namespace tessal {
 
 class MainExecutor;
+class TessalChatList;
 class TessalComposerAttachmentState;
 class TessalComposerModel;
 class TessalComputerWorkState;
@@ -54,6 +55,8 @@ public:
         TessalModelSelectionModel* modelSelection = nullptr;
         TessalStatusLines* statusLines = nullptr;
         TessalQuitState* quitState = nullptr;
+        // The selected chat, whose mode lock the gates ask the host about.
+        TessalChatList* chats = nullptr;
     };
     // The desktop's side: a folder chooser with a title, and the clipboard's image bytes
     // (PNG, else TIFF).
@@ -76,7 +79,9 @@ public:
     bool canAttachFolders() const;
     bool canAttachScreenshots() const;
     std::string screenshotAnalysisHint() const;
-    // Sets the state's gates and images hint again; called whenever one of their inputs changed.
+    // Sets the state's gates and images hint again, on each change of their inputs: it
+    // follows its collaborators itself; the application adds the scheduled runs, which it
+    // asks its host about.
     void refreshGates();
 
     Q_INVOKABLE void chooseFolderAttachment();

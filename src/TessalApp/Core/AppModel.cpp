@@ -404,16 +404,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     parts_->attachments = new TessalComposerAttachmentsModel(
         *hosts_,
         {parts_->executor, parts_->composerAttachments, parts_->composer, parts_->foregroundRun, parts_->computerWork,
-         parts_->modelSelection, parts_->statusLines, parts_->quitState},
+         parts_->modelSelection, parts_->statusLines, parts_->quitState, parts_->chats},
         this);
-    // The attach gates follow their collaborators themselves; the foreground run's changes,
-    // the quit and what they ask the host (the selected chat's mode lock, a scheduled run),
-    // from here.
-    connect(foregroundRunState, &TessalForegroundRunState::changed, parts_->attachments,
-            &TessalComposerAttachmentsModel::refreshGates);
-    for (const auto signal :
-         {&AppModel::conversationsChanged, &AppModel::selectedConversationIDChanged, &AppModel::shutdownStarted})
-        connect(this, signal, parts_->attachments, &TessalComposerAttachmentsModel::refreshGates);
+    // The attach gates ask their host whether a scheduled run executes; the runs are a
+    // folder above the attachments.
     connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->attachments,
             &TessalComposerAttachmentsModel::refreshGates);
     parts_->attachments->refreshGates();

@@ -8,6 +8,7 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
+#include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -154,6 +155,61 @@ TEST_F(AttachmentsModel, TheAnnouncedGatesFollowTheirCollaboratorsSignals) {
         EXPECT_EQ(gates.count(), before + (was != row.open ? 1 : 0)) << row.what;
     }
     EXPECT_EQ(gates.count(), 5);
+}
+
+// The run, the quit and the selected chat (whose mode lock the host answers) are followed
+// by the model itself too.
+TEST_F(AttachmentsModel, TheAnnouncedGatesFollowTheRunTheQuitAndTheSelectedChat) {
+    TessalChatList chats;
+    TessalQuitState quit;
+    model = std::make_unique<TessalComposerAttachmentsModel>(
+        host, TessalComposerAttachmentsModel::Collaborators{executor, &state, &composer, run, &computerWork,
+                                                            selection.get(), &composerLines.lines, &quit, &chats});
+    model->refreshGates();
+    ASSERT_TRUE(state.canAttachFolders());
+    struct Row {
+        const char* what;
+        std::function<void()> input;
+        bool open;
+    };
+    const Row rows[] = {
+        {"a reply runs",
+         [&] {
+             run->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);
+         },
+         false},
+        {"it ends", [&] { run->complete(run->activeResponse()->generationID); }, true},
+        {"a chat of the other side selected",
+         [&] {
+             host.modeFits = false;
+             chats.setSelectedID(Uuid::random());
+         },
+         false},
+        {"no chat selected",
+         [&] {
+             host.modeFits = true;
+             chats.setSelectedID(std::nullopt);
+         },
+         true},
+        {"the chats changed",
+         [&] {
+             host.modeFits = false;
+             chats.announce();
+         },
+         false},
+        {"the quit",
+         [&] {
+             host.modeFits = true;
+             quit.beginQuit();
+         },
+         false},
+    };
+    for (const auto& row : rows) {
+        row.input();
+        EXPECT_EQ(state.canAttachFolders(), row.open) << row.what;
+        EXPECT_EQ(state.canAttachScreenshots(), row.open) << row.what;
+    }
+    executor->runUntilIdle();
 }
 
 TEST_F(AttachmentsModel, AnImportMergesInOneSliceAndARefusalClearsTheReadyLine) {

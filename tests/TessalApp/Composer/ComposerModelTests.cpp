@@ -28,24 +28,34 @@ TEST(ComposerModel, EachValueIsAnnouncedOnItsOwnSignalWhenItChanges) {
     const TessalQueuedMessage queued{Uuid::random(), "Queued"};
     const std::vector<SignalRow> rows = {
         {"a keystroke", {}, [](auto& composer) { composer.setDraft("H"); }, {"draft"}},
-        {"the same draft again", [](auto& composer) { composer.setDraft("Hi"); },
-         [](auto& composer) { composer.setDraft("Hi"); }, {}},
+        {"the same draft again",
+         [](auto& composer) { composer.setDraft("Hi"); },
+         [](auto& composer) { composer.setDraft("Hi"); },
+         {}},
         {"the mode", {}, [](auto& composer) { composer.setMode(ComposerMode::chat); }, {"mode"}},
         {"the same mode", {}, [](auto& composer) { composer.setMode(ComposerMode::agent); }, {}},
-        {"a refused mode is put back", [](auto& composer) { composer.isModeCompatible = [](ComposerMode mode) {
-             return mode != ComposerMode::chat;
-         }; },
-         [](auto& composer) { composer.setMode(ComposerMode::chat); }, {"mode"}},
+        {"a refused mode is put back",
+         [](auto& composer) {
+             composer.isModeCompatible = [](ComposerMode mode) { return mode != ComposerMode::chat; };
+         },
+         [](auto& composer) { composer.setMode(ComposerMode::chat); },
+         {"mode"}},
         {"the effort", {}, [](auto& composer) { composer.setEffort(AgentEffort::quick); }, {"effort"}},
         {"the queue choice", {}, [](auto& composer) { composer.setQueueMessages(false); }, {"queueMessages"}},
         {"the same queue choice", {}, [](auto& composer) { composer.setQueueMessages(true); }, {}},
         {"the steering ids", {}, [](auto& composer) { composer.setPendingSteeringIDs({Uuid::random()}); }, {}},
-        {"a queued message's edit", [](auto& composer) { composer.setDraft("Mine"); },
-         [&queued](auto& composer) { composer.beginQueuedMessageEdit(queued); }, {"draft", "editing"}},
-        {"the edit of the same text", [&queued](auto& composer) { composer.setDraft(queued.content); },
-         [&queued](auto& composer) { composer.beginQueuedMessageEdit(queued); }, {"editing"}},
-        {"the end of an edit", [&queued](auto& composer) { composer.beginQueuedMessageEdit(queued); },
-         [](auto& composer) { composer.cancelQueuedMessageEdit(); }, {"draft", "editing"}},
+        {"a queued message's edit",
+         [](auto& composer) { composer.setDraft("Mine"); },
+         [&queued](auto& composer) { composer.beginQueuedMessageEdit(queued); },
+         {"draft", "editing"}},
+        {"the edit of the same text",
+         [&queued](auto& composer) { composer.setDraft(queued.content); },
+         [&queued](auto& composer) { composer.beginQueuedMessageEdit(queued); },
+         {"editing"}},
+        {"the end of an edit",
+         [&queued](auto& composer) { composer.beginQueuedMessageEdit(queued); },
+         [](auto& composer) { composer.cancelQueuedMessageEdit(); },
+         {"draft", "editing"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -60,8 +70,7 @@ TEST(ComposerModel, EachValueIsAnnouncedOnItsOwnSignalWhenItChanges) {
             {"editing", std::make_shared<QSignalSpy>(&composer, &TessalComposerModel::editingQueuedMessageChanged)}};
         row.change(composer);
         EXPECT_GE(changed.size(), 1) << "the followers of the whole state hear every assignment";
-        for (const auto& [name, spy] : spies)
-            EXPECT_EQ(!spy->isEmpty(), row.announced.contains(name)) << name;
+        for (const auto& [name, spy] : spies) EXPECT_EQ(!spy->isEmpty(), row.announced.contains(name)) << name;
     }
 }
 
