@@ -213,11 +213,15 @@ bool isComputerRequest(std::string_view t, bool projectIsOpen, const std::vector
     // an entry named "Logs" or "Files" must not send "use the logs…" to the desktop.
     bool namesOne = projectIsOpen && namesApplication(u, names);
     if (startsWithAny(u, toolOpeners))
-        return (namesOne || containsAny(padded, applicationKinds)) && !containsAny(u, codeWords);
+        // In a project the agent only gains the desktop tools; a chat would hand the code's
+        // work to the automation centre.
+        return (namesOne || containsAny(padded, applicationKinds)) && !containsAny(u, codeWords) &&
+               (projectIsOpen || !TessalDesktopActionRequest::namesProjectWork(u));
     bool desktopWord = namesOne || containsAny(padded, computerWords);
-    // In a project, "rename the calculator class" is the project's work, not the desktop's.
+    // "Rename the calculator class" is work on code, not on the desktop, in a project and
+    // in a chat alike: a chat answers it, and nothing acts on the Calculator.
     if (startsWithAny(u, actionVerbs) && !containsAny(u, codeWords) &&
-        (!projectIsOpen || (desktopWord && !TessalDesktopActionRequest::namesProjectWork(u))))
+        !TessalDesktopActionRequest::namesProjectWork(u) && (!projectIsOpen || desktopWord))
         return true;
     // The verb elsewhere, as Turkish puts it last and a request in any language may lead
     // with something else: an application named as the place of the action.

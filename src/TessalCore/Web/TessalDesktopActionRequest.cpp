@@ -1,6 +1,7 @@
 #include "TessalCore/Web/TessalDesktopActionRequest.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "Platform/Text.h"
 
@@ -16,7 +17,8 @@ const Words actionVerbs = {
     "open", "launch", "start", "activate", "focus", "click", "tap", "type", "write", "enter", "input", "press", "hit",
     "scroll", "switch", "go", "close", "quit", "minimize", "maximize", "add", "subtract", "multiply", "divide",
     "calculate", "compute", "sum", "select", "paste", "fill", "drag", "navigate", "delete", "remove", "move", "rename",
-    "inspect", "put", "insert", "search", "run",
+    "inspect", "put", "insert", "search", "run", "find", "clear", "erase", "reset", "copy", "cut", "save", "undo",
+    "redo", "replace", "highlight", "show", "zoom", "reload", "refresh", "print",
     // Turkish
     "aç", "açın", "açıp", "açar", "açabilir", "açsana", "başlat", "başlatın", "başlatıp", "başlatır", "başlatabilir",
     "çalıştır", "çalıştırın", "çalıştırıp", "çalıştırır", "çalıştırabilir", "kapat", "kapatın", "kapatıp", "kapatır",
@@ -27,7 +29,10 @@ const Words actionVerbs = {
     "hesaplayıp", "hesaplar", "hesaplayabilir", "seç", "seçin", "seçip", "seçer", "seçebilir", "git", "gidin", "gidip",
     "gider", "gidebilir", "geç", "geçin", "geçip", "geçer", "geçebilir", "kaydır", "kaydırın", "kaydırıp",
     "kaydırabilir", "ekle", "ekleyin", "ekleyip", "ekler", "ekleyebilir", "yapıştır", "yapıştırın", "yapıştırıp",
-    "yapıştırabilir", "sil", "silin", "silip", "siler", "silebilir",
+    "yapıştırabilir", "sil", "silin", "silip", "siler", "silebilir", "bul", "bulun", "bulup", "bulur", "bulabilir",
+    "ara", "arayın", "arayıp", "arar", "arayabilir", "temizle", "temizleyin", "temizleyip", "temizler",
+    "temizleyebilir", "sıfırla", "sıfırlayın", "sıfırlayıp", "kopyala", "kopyalayın", "kopyalayıp", "kaydet",
+    "kaydedin", "kaydedip", "göster", "gösterin", "gösterip",
     // Ukrainian
     "відкрий", "відкрийте", "відкрити", "відкрив", "відкрила", "запусти", "запустіть", "запустити", "запустив",
     "запустила", "закрий", "закрийте", "закрити", "натисни", "натисніть", "натиснути", "натиснув", "натиснула",
@@ -37,7 +42,26 @@ const Words actionVerbs = {
     "склала", "порахуй", "порахуйте", "порахувати", "порахував", "порахувала", "обчисли", "обчисліть", "обчислити",
     "помнож", "помножте", "помножити", "відніми", "відніміть", "відняти", "поділи", "поділіть", "поділити", "перейди",
     "перейдіть", "перейти", "вибери", "виберіть", "вибрати", "прокрути", "прокрутіть", "прокрутити", "встав", "вставте",
-    "вставити", "видали", "видаліть", "видалити"};
+    "вставити", "видали", "видаліть", "видалити", "знайди", "знайдіть", "знайти", "пошукай", "пошукайте", "шукай",
+    "очисти", "очистіть", "очистити", "зітри", "зітріть", "скинь", "запиши", "запишіть", "записати", "скопіюй",
+    "скопіюйте", "скопіювати", "збережи", "збережіть", "зберегти", "покажи", "покажіть"};
+
+// Verbs of two words, read as one ("bring up the calculator", "work out 15% of 80"); the
+// opening ones also make the application after them the place of the action.
+struct Phrasal {
+    std::string_view verb;
+    std::string_view particle;
+    bool opens;
+};
+const std::vector<Phrasal> phrasalVerbs = {
+    {"bring", "up", true},  {"pull", "up", true},     {"fire", "up", true},     {"boot", "up", true},
+    {"start", "up", true},  {"open", "up", true},     {"call", "up", true},     {"switch", "over", true},
+    {"work", "out", false}, {"figure", "out", false}, {"look", "for", false},   {"search", "for", false},
+    {"type", "in", false},  {"key", "in", false},     {"punch", "in", false},   {"clear", "out", false},
+    {"wipe", "out", false}, {"look", "up", false},    {"write", "down", false}, {"jot", "down", false},
+    {"fill", "in", false},  {"clean", "up", false}};
+// Who asks "would you mind …" names the action with its -ing form.
+const Words gerundLeads = {"mind"};
 
 // How an application's name is written when it is the place of the action.
 enum class Form {
@@ -103,6 +127,15 @@ const Words openingVerbs = {"open",      "launch",      "start",         "run", 
                             "відкрийте", "відкрити",    "відкрив",       "відкрила",   "запусти",     "запустіть",
                             "запустити", "запустив",    "запустила",     "закрий",     "закрийте",    "закрити",
                             "увімкни",   "скористайся", "скористайтеся", "використай", "використайте"};
+// Parts of an application's window that it owns: "the display of the calculator", «екран
+// калькулятора» (the application in the genitive right after the part).
+const Words ownedParts = {"display",    "screen",  "window",   "field",   "box",     "button",  "menu",    "tab",
+                          "toolbar",    "sidebar", "contents", "content", "history", "memory",  "result",  "keypad",
+                          "bar",        "panel",   "input",    "text",    "екран",   "екрані",  "екрана",  "дисплей",
+                          "дисплеї",    "вікно",   "вікні",    "вікна",   "поле",    "полі",    "поля",    "кнопку",
+                          "кнопка",     "кнопці",  "меню",     "вміст",   "вмісту",  "історію", "історії", "результат",
+                          "результату", "рядок",   "рядку",    "вкладку", "вкладці", "панель",  "панелі",  "текст"};
+const Words articles = {"the", "a", "an", "my", "your", "this", "that", "its"};
 // Words between the place word and the application that change nothing.
 const Words modifiers = {"the",  "a",         "an",         "my",         "your",      "this", "that",
                          "our",  "its",       "text",       "web",        "default",   "new",  "gnome",
@@ -165,6 +198,7 @@ bool containsAny(std::string_view text, const Words& phrases) {
 struct Word {
     std::string base;
     bool suffixed = false;
+    std::string ending;  // after the apostrophe: "i" of "gedit'i", "s" of "calculator's"
 };
 
 std::vector<Word> splitWords(std::string_view text) {
@@ -178,7 +212,7 @@ std::vector<Word> splitWords(std::string_view text) {
     };
     for (char32_t scalar : text::scalars(text)) {
         if (text::isLetterOrNumber(scalar) || scalar == U'-' || scalar == U'_') {
-            if (!inEnding) text::appendScalar(current.base, scalar);
+            text::appendScalar(inEnding ? current.ending : current.base, scalar);
         } else if ((scalar == U'\'' || scalar == U'\u2019') && !current.base.empty()) {
             inEnding = true;
             current.suffixed = true;
@@ -188,6 +222,61 @@ std::vector<Word> splitWords(std::string_view text) {
     }
     finish();
     return words;
+}
+
+bool isPhrasal(const Word& word, const Phrasal& phrasal) {
+    return word.base.size() == phrasal.verb.size() + 1 + phrasal.particle.size() &&
+           text::startsWith(word.base, phrasal.verb) && text::endsWith(word.base, phrasal.particle) &&
+           word.base[phrasal.verb.size()] == ' ';
+}
+
+bool isOpeningPhrasal(const Word& word) {
+    return std::any_of(phrasalVerbs.begin(), phrasalVerbs.end(),
+                       [&](const Phrasal& phrasal) { return phrasal.opens && isPhrasal(word, phrasal); });
+}
+
+// "typing" → "type", "opening" → "open", "dropping" → "drop": the action verb of an -ing
+// form, or none.
+std::optional<std::string> actionOfGerund(std::string_view word) {
+    if (word.size() < 5 || !text::endsWith(word, "ing")) return std::nullopt;
+    const std::string stem(word.substr(0, word.size() - 3));
+    if (isAny(stem, actionVerbs)) return stem;
+    if (isAny(stem + "e", actionVerbs)) return stem + "e";
+    if (stem.size() >= 2 && stem[stem.size() - 1] == stem[stem.size() - 2] &&
+        isAny(std::string_view(stem).substr(0, stem.size() - 1), actionVerbs))
+        return stem.substr(0, stem.size() - 1);
+    return std::nullopt;
+}
+
+// The message's words with each two-word verb joined into one ("bring up") and an -ing
+// form after "mind" read as its verb ("mind typing" is "mind type").
+std::vector<Word> requestWords(std::string_view text) {
+    std::vector<Word> words = splitWords(text);
+    std::vector<Word> joined;
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        Word word = std::move(words[index]);
+        if (index + 1 < words.size() && !word.suffixed) {
+            const auto& next = words[index + 1];
+            for (const auto& phrasal : phrasalVerbs) {
+                if (word.base == phrasal.verb && next.base == phrasal.particle) {
+                    word.base += ' ';
+                    word.base += phrasal.particle;
+                    ++index;
+                    break;
+                }
+            }
+        }
+        if (!joined.empty() && isAny(joined.back().base, gerundLeads))
+            if (auto verb = actionOfGerund(word.base)) word.base = std::move(*verb);
+        joined.push_back(std::move(word));
+    }
+    return joined;
+}
+
+bool isActionVerb(const Word& word) {
+    return isAny(word.base, actionVerbs) ||
+           std::any_of(phrasalVerbs.begin(), phrasalVerbs.end(),
+                       [&](const Phrasal& phrasal) { return isPhrasal(word, phrasal); });
 }
 
 std::vector<std::string> termWords(std::string_view term) {
@@ -227,17 +316,33 @@ const Word* placeBefore(const std::vector<Word>& words, std::size_t index) {
 }
 
 bool isPlace(const Word* before) {
-    return before && (isAny(before->base, placeWords) || isAny(before->base, openingVerbs));
+    return before &&
+           (isAny(before->base, placeWords) || isAny(before->base, openingVerbs) || isOpeningPhrasal(*before));
+}
+
+// Whether the application starting at `start` owns what is acted on: it follows a part
+// of a window ("екран калькулятора", "вікні gedit") or "of" after one ("the display of
+// the calculator").
+bool ownsPart(const std::vector<Word>& words, std::size_t start) {
+    const Word* before = placeBefore(words, start);
+    if (!before) return false;
+    if (isAny(before->base, ownedParts)) return true;
+    if (before->base != "of") return false;
+    std::size_t index = static_cast<std::size_t>(before - words.data());
+    while (index > 0 && isAny(words[index - 1].base, articles)) --index;
+    return index > 0 && isAny(words[index - 1].base, ownedParts);
 }
 
 // Whether the term whose last word is `last` (its written form `stem`) stands as the
-// place of the action.
-bool standsAsPlace(Form form, const Word& last, std::string_view stem, const Word* before, const Word* after) {
+// place of the action, or as the owner of what is acted on.
+bool standsAsPlace(Form form, const Word& last, std::string_view stem, const Word* before, const Word* after,
+                   bool owner) {
     switch (form) {
         case Form::plain:
-            return last.base == stem && isPlace(before);
+            return last.base == stem && (isPlace(before) || owner || (last.suffixed && last.ending == "s"));
         case Form::name:
-            return last.base == stem && (last.suffixed || isPlace(before) || (after && after->base == "ile"));
+            return last.base == stem &&
+                   (last.suffixed || isPlace(before) || owner || (after && isAny(after->base, turkishFollowers)));
         case Form::turkish: {
             if (!text::startsWith(last.base, stem)) return false;
             const std::string_view ending = std::string_view(last.base).substr(stem.size());
@@ -248,7 +353,7 @@ bool standsAsPlace(Form form, const Word& last, std::string_view stem, const Wor
             if (!text::startsWith(last.base, stem)) return false;
             const std::string_view ending = std::string_view(last.base).substr(stem.size());
             if (!isAny(ending, ukrainianEndings)) return false;
-            return ending == "і" || ending == "ах" || isPlace(before);
+            return ending == "і" || ending == "ах" || isPlace(before) || (owner && (ending == "а" || ending == "у"));
         }
     }
     return false;
@@ -264,9 +369,22 @@ bool namesApplicationAsPlace(const std::vector<Word>& words, std::string_view te
         if (!leading) continue;
         const std::size_t lastIndex = start + parts.size() - 1;
         const Word* after = lastIndex + 1 < words.size() ? &words[lastIndex + 1] : nullptr;
-        if (standsAsPlace(form, words[lastIndex], parts.back(), placeBefore(words, start), after)) return true;
+        if (standsAsPlace(form, words[lastIndex], parts.back(), placeBefore(words, start), after,
+                          ownsPart(words, start)))
+            return true;
     }
     return false;
+}
+
+// "gedit: type hello", "Hesap makinesi: 2 ile 3'ü topla": the application alone before a
+// colon addresses the request to it.
+bool addressesApplication(std::string_view lowered, std::string_view term) {
+    const std::size_t colon = lowered.find(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    std::vector<std::string> head;
+    for (auto& word : splitWords(lowered.substr(0, colon)))
+        if (!isAny(word.base, modifiers)) head.push_back(std::move(word.base));
+    return !head.empty() && head == termWords(term);
 }
 
 }  // namespace
@@ -274,20 +392,22 @@ bool namesApplicationAsPlace(const std::vector<Word>& words, std::string_view te
 bool namesProjectWork(std::string_view lowered) { return isDevelopmentRequest(lowered, splitWords(lowered)); }
 
 bool matches(std::string_view lowered, bool projectIsOpen, const std::vector<std::string>& applicationNames) {
-    const auto words = splitWords(lowered);
+    const auto words = requestWords(lowered);
     if (words.empty() || isAny(words.front().base, interrogatives)) return false;
     if (containsAny(lowered, handoffPhrases)) return false;
-    if (std::none_of(words.begin(), words.end(), [](const Word& word) { return isAny(word.base, actionVerbs); }))
-        return false;
+    if (std::none_of(words.begin(), words.end(), isActionVerb)) return false;
     if (isDevelopmentRequest(lowered, words)) return false;
     for (const auto& term : applicationTerms)
-        if (namesApplicationAsPlace(words, term.words, term.form)) return true;
+        if (addressesApplication(lowered, term.words) || namesApplicationAsPlace(words, term.words, term.form))
+            return true;
     // Installed names only in a project, where they only offer the desktop tools: in a chat
     // an entry named "Logs" or "Files" must not send "write the logs in files" away.
     if (!projectIsOpen) return false;
     for (const auto& name : applicationNames) {
         const std::string written = text::lowercased(text::trimmed(name));
-        if (written.size() >= 3 && namesApplicationAsPlace(words, written, Form::name)) return true;
+        if (written.size() >= 3 &&
+            (addressesApplication(lowered, written) || namesApplicationAsPlace(words, written, Form::name)))
+            return true;
     }
     return false;
 }

@@ -2,9 +2,12 @@
 
 // Recognises a plain request for an action in a desktop application, wherever its verb
 // stands ("add 2 and 3 in the calculator", "gedit'i aç ve merhaba yaz", "додай 2 і 3 у
-// калькуляторі"): an action verb together with an application named as the place of the
-// action, and nothing that points at the project's code. Only the request classifier
-// (TessalAssistantRequestPolicy) asks it; use that for a request's kind.
+// калькуляторі"): an action verb (a two-word one such as "bring up" included) together
+// with an application named as the place of the action, as the owner of what is acted on
+// ("the calculator's display", "hesap makinesinin ekranı", "екран калькулятора") or
+// addressed before a colon ("gedit: type hello"), and nothing that points at the
+// project's code. Only the request classifier (TessalAssistantRequestPolicy) asks it; use
+// that for a request's kind.
 
 #include <string>
 #include <string_view>

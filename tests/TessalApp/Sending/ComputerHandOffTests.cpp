@@ -112,6 +112,8 @@ TEST_F(ComputerHandOff, OtherRequestsStayChatReplies) {
         {"routing off", "Press the button in Target", ComposerMode::chat,
          [](TracedAppModel& app) { app.agentTools()->setAutomaticRequestRouting(false); }},
         {"a skill command", "Press the button in Target with $tidy", ComposerMode::chat, {}},
+        {"work on code", "Rename the Calculator class to Adder", ComposerMode::chat, {}},
+        {"work on code in Ukrainian", "Відкрий модуль калькулятора і додай тест", ComposerMode::chat, {}},
         {"about a snapshot", "", ComposerMode::chat,
          [snapshot](TracedAppModel& app) { app.conversations()->actions()->discussSnapshot(snapshot); }},
     };
