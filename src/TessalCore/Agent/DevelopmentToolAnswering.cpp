@@ -1,5 +1,7 @@
 #include "TessalCore/Agent/DevelopmentToolAnswering.h"
 
+#include "ModelDomain/Chat/TessalImageAttachmentError.h"
+#include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "Platform/Error.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
@@ -11,6 +13,14 @@ namespace tessal {
 std::string DevelopmentToolAnswering::description(const std::exception& error) {
     if (const auto* described = dynamic_cast<const Error*>(&error)) return described->message();
     return error.what();
+}
+
+std::string DevelopmentToolAnswering::modelDescription(const std::exception& error) {
+    if (const auto* refusal = dynamic_cast<const DevelopmentAgentError*>(&error))
+        return refusal->errorDescription(TessalResourceLanguage::english);
+    if (const auto* images = dynamic_cast<const TessalImageAttachmentError*>(&error))
+        return images->errorDescription(TessalResourceLanguage::english);
+    return description(error);
 }
 
 void DevelopmentToolAnswering::complete(const DevelopmentToolCall& call, const std::string& reply,
@@ -40,6 +50,7 @@ void DevelopmentToolAnswering::complete(const DevelopmentToolCall& call, const D
 
 void DevelopmentToolAnswering::fail(const DevelopmentToolCall& call, std::exception_ptr error) {
     std::string text;
+    std::string modelText;
     try {
         std::rethrow_exception(error);
     } catch (const CancellationError&) {
@@ -50,13 +61,16 @@ void DevelopmentToolAnswering::fail(const DevelopmentToolCall& call, std::except
     } catch (const std::exception& other) {
         if (task::isCancelled()) throw CancellationError();
         text = description(other);
+        modelText = modelDescription(other);
     }
     // Anything that is not a std::exception is not a failed step; it left above.
+    // The model reads English whatever the interface language; the user's event keeps it.
     std::string failureText = text::graphemePrefix(text, failureCharacters);
-    progress.state.recordDecision(call.name() + " did not complete: " + failureText);
+    progress.state.recordDecision(call.name() +
+                                  " did not complete: " + text::graphemePrefix(modelText, failureCharacters));
     progress.save();
     std::string reply =
-        DevelopmentToolReply::toolResponse(false, text + " Do not bypass a refused tool or project boundary.",
+        DevelopmentToolReply::toolResponse(false, modelText + " Do not bypass a refused tool or project boundary.",
                                            static_cast<std::int64_t>(TessalDevelopmentRunLimits::toolOutputBytes));
     complete(call, reply, failureText);
 }

@@ -60,12 +60,16 @@ struct DevelopmentToolAnswering {
     // a TessalDevelopmentCheckpointFailure is thrown again; anything else is reported:
     // the decision "<tool> did not complete: <first 500 characters>" is recorded and
     // saved, the whole description with " Do not bypass a refused tool or project
-    // boundary." becomes the unsuccessful reply, and the call completes with the
-    // failure text. Errors of the save and of the observation are thrown.
+    // boundary." becomes the unsuccessful reply (both in the model's English), and the
+    // call completes with the failure text in the interface language. Errors of the save and of the observation are
+    // thrown.
     void fail(const DevelopmentToolCall& call, std::exception_ptr error);
 
     // The description a failure report quotes: an Error's sentence, else what().
     static std::string description(const std::exception& error);
+    // The same in English where the error can say it so: what the model and the saved
+    // decisions read, as every other sentence the model gets is English.
+    static std::string modelDescription(const std::exception& error);
 };
 
 }  // namespace tessal

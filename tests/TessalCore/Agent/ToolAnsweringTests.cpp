@@ -11,6 +11,7 @@
 #include "Platform/Json.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
+#include "Platform/UserDefaults.h"
 #include "TessalCore/Agent/DevelopmentToolAnswering.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/TaskState/TaskStateTestSupport.h"
@@ -102,6 +103,35 @@ TEST_F(ToolAnswering, ReportsOrdinaryFailuresInFull) {
         ASSERT_FALSE(onDisk->progress.context.decisions.empty());
         const std::string decision = "search did not complete: " + failureText;
         EXPECT_EQ(onDisk->progress.context.decisions.back(), text::utf8Prefix(decision, 1024));
+    }
+}
+
+// The model reads one language, English, in every sentence of a refusal; the user's
+// event keeps the interface language.
+TEST_F(ToolAnswering, ARefusalReachesTheModelInEnglishInEveryInterfaceLanguage) {
+    for (const char* language : {"tr", "uk"}) {
+        SCOPED_TRACE(language);
+        auto defaults = UserDefaults::inMemory();
+        defaults->setString("TessalLanguage", language);
+        UserDefaults::setStandard(defaults);
+        roundMessages.clear();
+        events.clear();
+        const DevelopmentToolCall call("tessal_mac_open_app", {{"app", "gedit"}});
+        answering.fail(call, failureOf(DevelopmentAgentError::invalidTool("This tool is not available.")));
+        const std::string localized = DevelopmentAgentError::invalidTool("This tool is not available.").message();
+        UserDefaults::setStandard(nullptr);
+
+        const std::string english = "The development tool request could not be used. This tool is not available.";
+        ASSERT_NE(localized, english) << "the interface language has its own sentence";
+        ASSERT_EQ(roundMessages.size(), 1u);
+        EXPECT_EQ(roundMessages[0].content,
+                  DevelopmentToolReply::toolResponse(
+                      false, english + " Do not bypass a refused tool or project boundary.", 4000));
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].failure, localized);
+        auto onDisk = saved();
+        ASSERT_TRUE(onDisk);
+        EXPECT_EQ(onDisk->progress.context.decisions.back(), "tessal_mac_open_app did not complete: " + english);
     }
 }
 
