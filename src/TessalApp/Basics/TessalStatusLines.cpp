@@ -32,8 +32,9 @@ QString TessalStatusLines::errorMessage() const {
     return error_ ? QString::fromStdString(error_->message) : QString();
 }
 
-void TessalStatusLines::setStatus(std::optional<TessalShownText> status) {
+void TessalStatusLines::setStatus(std::optional<TessalShownText> status, bool offersModels) {
     status_ = std::move(status);
+    statusOffersModels_ = offersModels;
     emit statusChanged();
 }
 

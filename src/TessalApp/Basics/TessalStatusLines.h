@@ -20,6 +20,7 @@ class TessalStatusLines : public QObject {
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorChanged)
     Q_PROPERTY(bool showsLocalContextBudgetHelp READ showsLocalContextBudgetHelp NOTIFY errorChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusChanged)
+    Q_PROPERTY(bool statusOffersModels READ statusOffersModels NOTIFY statusChanged)
 
 public:
     explicit TessalStatusLines(QObject* parent = nullptr);
@@ -37,8 +38,10 @@ public:
 
     // The status line as it reads now; kept as a shown text, so that it follows the language.
     std::optional<std::string> status() const { return status_ ? std::optional(status_->text()) : std::nullopt; }
-    void setStatus(std::optional<TessalShownText> status);
+    // `offersModels`: the line is what to do in Manage Models…, and the view offers it.
+    void setStatus(std::optional<TessalShownText> status, bool offersModels = false);
     QString statusMessage() const;
+    bool statusOffersModels() const { return status_ && statusOffersModels_; }
     // After a change of the interface language (TessalLanguageChanges): both lines are read
     // again.
     void languageChanged() {
@@ -58,6 +61,7 @@ private:
     std::optional<TessalWorkspaceError> error_;
     std::optional<TessalShownText> errorText_;
     std::optional<TessalShownText> status_;
+    bool statusOffersModels_ = false;
 };
 
 }  // namespace tessal

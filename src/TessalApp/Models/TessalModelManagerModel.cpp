@@ -42,6 +42,10 @@ namespace tessal {
 namespace {
 
 constexpr const char* kEngineDownloadPage = "https://ollama.com/download/linux";
+constexpr const char* kNoEngineKey = "statusNoEngineOrConnection";
+constexpr const char* kNoEngineText =
+    "No model engine is installed. Get Ollama to run models on this computer, or add a model connection in "
+    "Manage Models.";
 
 QString managerText(const std::string& text) { return QString::fromStdString(text); }
 
@@ -225,10 +229,17 @@ void TessalModelManagerModel::startEngine(std::function<void()> done) {
                 refused = true;
             } catch (...) {
             }
-            model.statusLines_->setStatus(
-                refused ? std::nullopt
-                        : std::optional(
-                              TessalShownText::key("statusStartOllama", "Start Ollama to connect your local models.")));
+            // With no engine to start and no connection to switch to, starting is no advice:
+            // the line says what to get and offers the place to get it.
+            const bool nothingToRun =
+                !refused && !model.engine_.executableFound() && selection.connectionProfiles().empty();
+            if (refused)
+                model.statusLines_->setStatus(std::nullopt);
+            else if (nothingToRun)
+                model.statusLines_->setStatus(TessalShownText::key(kNoEngineKey, kNoEngineText), true);
+            else
+                model.statusLines_->setStatus(
+                    TessalShownText::key("statusStartOllama", "Start Ollama to connect your local models."));
             if (refused || model.engine_.executableFound())
                 model.statusLines_->setErrorMessage(TessalShownText::sentenceOf(failure));
             selection.setIsStarting(false);
@@ -306,6 +317,7 @@ void TessalModelManagerModel::clearEngineAbsenceStatus() {
     if (!status) return;
     const std::string absent[] = {
         TessalAppText::string("statusStartOllama", "Start Ollama to connect your local models."),
+        TessalAppText::string(kNoEngineKey, kNoEngineText),
         TessalAppText::bundle().format("statusConnectionNotResponding", "%@ is not responding.",
                                        {selection_->activeConnectionName()})};
     if (std::find(std::begin(absent), std::end(absent), *status) != std::end(absent))

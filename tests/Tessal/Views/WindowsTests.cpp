@@ -12,6 +12,7 @@
 #include "Tessal/Shell/TessalIconFont.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 
 namespace tessal::test {
 namespace {
@@ -213,6 +214,21 @@ TEST_F(Windows, TheStatusLineShowsWhyNothingCanBeSentWhole) {
     ASSERT_TRUE(ViewHarness::render(*main));
     EXPECT_FALSE(text->property("truncated").toBool());
     EXPECT_GT(text->property("lineCount").toInt(), 1);
+
+    // A waiting goal's next step is read whole too, however long.
+    const std::string waiting =
+        "Waiting for computer control permission. Your goal is ready to start. Allow Tessal in Settings › "
+        "Accessibility › Screen reader, refresh permissions, then choose Start goal. Allow Tessal in Settings › "
+        "Accessibility, refresh permissions, then choose Start goal.";
+    shell.model->setStatusMessage(waiting);
+    ASSERT_TRUE(ViewHarness::render(*main));
+    EXPECT_FALSE(text->property("truncated").toBool());
+    EXPECT_GT(text->property("lineCount").toInt(), 1);
+
+    // With no engine and no connection the status is what to do in Manage Models….
+    shell.model->statusLines()->setStatus(TessalShownText::key("statusNoEngineOrConnection", "No engine."), true);
+    ASSERT_TRUE(ViewHarness::render(*main));
+    EXPECT_NE(findNamed(main, QStringLiteral("statusManageModels")), nullptr);
 }
 
 // Pointing at the send button while nothing can be sent shows one tip, the reason's, never

@@ -62,7 +62,12 @@ TEST_F(ModelOperations, StartEngine) {
         std::string banner;
         bool connected;
         int starts;
+        bool savedConnection = false;
+        bool offersModels = false;
     };
+    const std::string noEngine =
+        "No model engine is installed. Get Ollama to run models on this computer, or add a model connection in "
+        "Manage Models.";
     const auto notReady = std::make_exception_ptr(LocalRuntimeError(LocalRuntimeError::Kind::didNotStart));
     const std::string notReadyText = LocalRuntimeError::sentence(LocalRuntimeError::Kind::didNotStart);
     const auto refused = std::make_exception_ptr(OllamaUntrustedEngineError(11434));
@@ -72,8 +77,10 @@ TEST_F(ModelOperations, StartEngine) {
         {"started without models", false, true, nullptr, false, "Download a model to begin.", "", true, 1},
         {"fails, executable present", false, true, notReady, true, "Start Ollama to connect your local models.",
          notReadyText, false, 1},
-        {"fails, no executable", false, false, notReady, true, "Start Ollama to connect your local models.", "", false,
-         1},
+        // Nothing to start and nothing to switch to: the line says what to get, and where.
+        {"fails, no executable", false, false, notReady, true, noEngine, "", false, 1, false, true},
+        {"fails, no executable, a connection saved", false, false, notReady, true,
+         "Start Ollama to connect your local models.", "", false, 1, true, false},
         {"cancelled", false, true, std::make_exception_ptr(CancellationError()), true, "", "", false, 1},
         // Another user's program on the port: no engine to start, whether one is installed or not.
         {"refused listener, no executable", false, false, refused, true, "", refusedText, false, 1},
@@ -87,12 +94,20 @@ TEST_F(ModelOperations, StartEngine) {
         runtimeError = row.error;
         builtin->listed = row.modelsInstalled ? std::vector<LocalModel>{named("qwen3:4b")} : std::vector<LocalModel>{};
         if (row.alreadyStarting) selection().setIsStarting(true);
+        if (row.savedConnection) {
+            ModelConnectionProfile profile;
+            profile.id = Uuid::random();
+            profile.name = "Lab";
+            profile.endpoint = "https://api.example.com/v1";
+            selection().setConnectionProfiles({profile});
+        }
         startEngine();
         EXPECT_EQ(status(), row.status) << row.what;
         EXPECT_EQ(banner(), row.banner) << row.what;
         EXPECT_EQ(selection().isConnected(), row.connected) << row.what;
         EXPECT_EQ(selection().isStarting(), row.alreadyStarting) << row.what;
         EXPECT_EQ(runtimeStarts, row.starts) << row.what;
+        EXPECT_EQ(model->statusLines()->statusOffersModels(), row.offersModels) << row.what;
         settle();
     }
 }

@@ -2,10 +2,12 @@ import QtQuick
 import Tessal
 
 // The application's status line under the composer: muted plain text that wraps instead
-// of being cut (four lines at most, with the whole text as a tool tip past them); screen
-// readers read it as the status bar. With no status of its own it says why nothing can be
-// sent while Auto finds no installed model for the composer's mode, and offers "Manage
-// Models…" to choose or download one.
+// of being cut (four lines at most, with the whole text as a tool tip past them), so that a
+// long sentence (a waiting goal's next step) is read whole; screen readers read it as the
+// status bar. With no status of its own it says why nothing can be sent while Auto finds no
+// installed model for the composer's mode, and offers "Manage Models…" to choose or download
+// one. A status that says what to get there (no engine and no connection) offers it the
+// same way.
 Item {
     id: status
 
@@ -16,7 +18,10 @@ Item {
                                                               : selection.automaticModelProblem) : ""
     readonly property string message: App.model ? App.model.statusLines.statusMessage : ""
     readonly property string text: message !== "" ? message : automaticModelProblem
-    readonly property bool offersModels: text !== "" && text === automaticModelProblem
+    // A status that is itself what to do in Manage Models… (no engine and no connection).
+    readonly property bool messageOffersModels: App.model !== null && message !== ""
+                                                && App.model.statusLines.statusOffersModels
+    readonly property bool offersModels: text !== "" && (text === automaticModelProblem || messageOffersModels)
 
     objectName: "statusLine"
     implicitHeight: Math.max(label.implicitHeight, manage.active ? manage.implicitHeight : 0)
@@ -39,10 +44,6 @@ Item {
         font.pixelSize: 11
         color: AppPalette.muted
         Accessible.ignored: true
-
-        HoverHandler {
-            id: hover
-        }
     }
 
     Loader {
@@ -62,8 +63,4 @@ Item {
         }
     }
 
-    SafeToolTip {
-        text: status.text
-        visible: hover.hovered && label.truncated
-    }
 }
