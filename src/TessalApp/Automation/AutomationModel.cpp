@@ -327,6 +327,8 @@ void AutomationModel::applyPermissions(const MacPermissionState& permissions,
                                        std::vector<DesktopApplication> applications) {
     assign(this, accessibilityGranted_, permissions.accessibilityGranted,
            &AutomationModel::accessibilityGrantedChanged);
+    // The chat's goal said it waits for the permission; once granted it says what comes next.
+    if (accessibilityGranted_ && goalAwaitsPermission_ && bound()) permissionGrantedForGoal();
     if (screenCaptureGranted_ != permissions.screenCaptureGranted) {
         screenCaptureGranted_ = permissions.screenCaptureGranted;
         emit changed();
@@ -928,7 +930,16 @@ void AutomationModel::clearEvents() { setEvents({}); }
 
 bool AutomationModel::bound() const { return host_ && selection_ && downloads_ && computerWork_ && foregroundRun_; }
 
-bool AutomationModel::modelAvailable() const { return bound() && selection_->modelIsAvailable(); }
+bool AutomationModel::modelAvailable() const { return planningModel().has_value(); }
+
+std::optional<std::string> AutomationModel::planningModel() const {
+    if (!bound()) return std::nullopt;
+    if (selection_->modelIsAvailable()) return selection_->selectedModel();
+    // A first chat's stored model may be one never installed; Auto then plans with the
+    // model it would answer that chat with.
+    if (const auto chosen = selection_->automaticChatModel()) return chosen->name;
+    return std::nullopt;
+}
 
 int AutomationModel::secondsUntilNextCheck() const {
     if (!nextAgentWake_) return 0;

@@ -90,9 +90,9 @@ class AutomationModel : public TessalComputerPreviewModel {
     Q_PROPERTY(int agentMaximumSteps READ agentMaximumSteps NOTIFY agentMaximumStepsChanged)
     Q_PROPERTY(QString controlPreviewMessage READ message NOTIFY controlPreviewMessageChanged)
     // The planner panel's and the advanced controls' own reads: the browsers of the
-    // "Open in" choice (read by refreshBrowsers), whether the chat's selected model is
-    // there to plan with, clearing the monitor's events, and the whole seconds until the
-    // agent's next check.
+    // "Open in" choice (read by refreshBrowsers), whether a model is there to plan with (the
+    // stored one, or the one Auto would use), clearing the monitor's events, and the whole
+    // seconds until the agent's next check.
     Q_PROPERTY(QVariantList browsers READ browsersView NOTIFY browsersChanged)
     Q_PROPERTY(bool modelAvailable READ modelAvailable NOTIFY modelAvailableChanged)
 
@@ -346,6 +346,11 @@ private:
 
     // Review and execution.
     bool chatCanPlan() const;
+    // The model the planner asks: the stored one when installed, else the one Auto would
+    // answer a chat with; none when no installed model can plan.
+    std::optional<std::string> planningModel() const;
+    static TessalShownText noPlanningModelText();
+    void permissionGrantedForGoal();
     bool requireBuiltinModelForComputerTools();
     void review(ReviewedMacAction action, std::string details);
     std::optional<std::int64_t> validElementID();
@@ -511,6 +516,8 @@ private:
     // What the run's last action did, from its observed success until the next read.
     std::optional<std::string> sentAgentAction_;
     std::optional<Uuid> chatRequestID_;
+    // The chat's goal waits for computer control permission and says so.
+    bool goalAwaitsPermission_ = false;
     std::vector<DesktopApplication> browsers_;
     std::optional<Uuid> browsersID_;
 

@@ -58,6 +58,7 @@ void AutomationModel::acceptPendingGoal(const PendingAgentGoal& goal) {
         }
         return;
     }
+    goalAwaitsPermission_ = true;
     setTaskState(TessalShownText::key("controlWaitingPermission",
                                       "Waiting for computer control permission. Your goal is ready to start."));
     setStatus(TessalShownText::format("controlAllowAndStart",
@@ -66,15 +67,39 @@ void AutomationModel::acceptPendingGoal(const PendingAgentGoal& goal) {
     host_->reportAgentProgress(goal.id, taskState() + " " + status().value_or(""), {}, false);
 }
 
+TessalShownText AutomationModel::noPlanningModelText() {
+    return TessalShownText::key("controlNoPlanningModel",
+                                "No installed model can plan this goal. Download a model or choose an installed one in "
+                                "Manage Models, then choose Start goal.");
+}
+
+void AutomationModel::permissionGrantedForGoal() {
+    goalAwaitsPermission_ = false;
+    if (!chatRequestID_ || isFollowingTask_) return;
+    setStatus(std::nullopt);
+    if (downloads_->hasActiveTransfer())
+        setTaskState(
+            TessalShownText::key("controlWaitingDownload",
+                                 "Your goal is ready. Finish or pause the model download, then choose Start goal."));
+    else if (!modelAvailable())
+        setTaskState(noPlanningModelText());
+    else
+        setTaskState(
+            TessalShownText::key("controlReadyToStart", "Computer control is allowed. Choose Start goal to begin."));
+    host_->reportAgentProgress(*chatRequestID_, taskState(), {}, false);
+}
+
 void AutomationModel::startAgent() {
     if (!requireBuiltinModelForComputerTools() || !bound()) return;
     if (isFollowingTask_ || isPlanning_ || isExecuting_) return;
     if (!chatCanPlan()) {
         // Said out loud: a chat goal would otherwise wait for ever.
-        const auto blocked = TessalShownText::key(
-            "controlStartBlocked",
-            "Tessal cannot start this goal yet. Let the current reply or download finish and make sure the local "
-            "model is available, then choose Start goal.");
+        const auto blocked =
+            selection_->isConnected() && !planningModel()
+                ? noPlanningModelText()
+                : TessalShownText::key("controlStartBlocked",
+                                       "Tessal cannot start this goal yet. Let the current reply or download finish "
+                                       "and make sure the local model is available, then choose Start goal.");
         setError(blocked);
         if (chatRequestID_) host_->reportAgentProgress(*chatRequestID_, blocked.text(), {}, false);
         return;
@@ -212,7 +237,7 @@ void AutomationModel::planNextAgentStep(Uuid runID) {
             setProposal(std::nullopt);
             setTaskState(TessalShownText::key("controlDecidingNextStep", "Deciding the next step for your goal…"));
             const auto planner = this->planner();
-            const auto model = selection_->selectedModel();
+            const auto model = planningModel().value_or(std::string());
             const auto goal = taskGoal_;
             const auto trail = history(agentHistoryEntries);
             const auto effort = agentEffort_;

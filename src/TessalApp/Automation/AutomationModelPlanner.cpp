@@ -46,7 +46,7 @@ bool AutomationModel::requireBuiltinModelForComputerTools() {
 
 bool AutomationModel::chatCanPlan() const {
     return bound() && !foregroundRun_->isGenerating() && !downloads_->hasActiveTransfer() &&
-           selection_->isConnected() && selection_->modelIsAvailable();
+           selection_->isConnected() && planningModel();
 }
 
 std::string AutomationModel::history(std::size_t entries) const {
@@ -83,7 +83,7 @@ void AutomationModel::plan() {
     setError(std::nullopt);
     const auto snapshot = *snapshot_;
     const auto planner = this->planner();
-    const auto model = selection_->selectedModel();
+    const auto model = planningModel().value_or(std::string());
     offMain<ControlProposal>(
         planningStop_.get_token(),
         [planner, model, instruction, snapshot, application] {
@@ -274,7 +274,7 @@ void AutomationModel::planNextTaskStep(Uuid runID) {
             setPlanning(true);
             setPlanningControls(true);
             const auto planner = this->planner();
-            const auto model = selection_->selectedModel();
+            const auto model = planningModel().value_or(std::string());
             const auto goal = taskGoal_;
             const auto taskHistory = history(taskHistoryEntries);
             offMain<ControlProposal>(

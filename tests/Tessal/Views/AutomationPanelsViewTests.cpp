@@ -69,6 +69,28 @@ protected:
     QQuickItem* root = nullptr;
 };
 
+// A first chat's stored model may never have been installed: the planner then takes the
+// model Auto would use, and only when none can plan does the centre say so, offering
+// Manage Models….
+TEST_F(AutomationPanelsView, AStoredModelThatIsNotInstalledPlansWithAutosModel) {
+    auto& model = *panels.model;
+    model.setPlannerInstruction("Open the calculator and add 2 and 3");
+    panels.shell.selection->setAutomaticModelSelection(true);
+    panels.shell.selection->setSelectedModel("qwen3-coder:30b");
+    panels.settle();
+    EXPECT_TRUE(model.modelAvailable());
+    EXPECT_TRUE(panels.enabled("plannerStart"));
+    EXPECT_FALSE(panels.visible("plannerNoModel"));
+
+    panels.shell.selection->setAutomaticModelSelection(false);
+    panels.settle();
+    EXPECT_FALSE(panels.enabled("plannerStart"));
+    ASSERT_TRUE(panels.visible("plannerNoModel"));
+    EXPECT_TRUE(panels.visible("plannerManageModels"));
+    panels.press("plannerManageModels");
+    EXPECT_TRUE(fake("navigation")->property("showSetup").toBool());
+}
+
 TEST_F(AutomationPanelsView, TheStartButtonFollowsElevenConditions) {
     auto& model = *panels.model;
     model.setPlannerInstruction("Press the button in Target");
@@ -104,7 +126,11 @@ TEST_F(AutomationPanelsView, TheStartButtonFollowsElevenConditions) {
          },
          [&] { model.setAutomaticAppChoice(true); }},
         {"connected", set("selection", "isConnected", false), set("selection", "isConnected", true)},
-        {"model available", [this] { panels.shell.selection->setSelectedModel("missing"); },
+        {"model available",
+         [this] {
+             panels.shell.selection->setAutomaticModelSelection(false);
+             panels.shell.selection->setSelectedModel("missing");
+         },
          [this] { panels.shell.selection->setSelectedModel("llama"); }},
         {"generating", set("run", "generating", true), set("run", "generating", false)},
         {"download", set("downloads", "hasActiveTransfer", true), set("downloads", "hasActiveTransfer", false)},

@@ -115,8 +115,9 @@ private:
 
 class ScriptedPlanner : public AutomationPlanning {
 public:
-    ControlProposal proposeControl(const std::string&, const std::string& instruction, const std::string&,
+    ControlProposal proposeControl(const std::string& model, const std::string& instruction, const std::string&,
                                    const std::string&, const std::optional<std::string>& taskHistory) override {
+        models.push_back(model);
         instructions.push_back(instruction);
         histories.push_back(taskHistory.value_or("<none>"));
         if (proposals.empty()) throw Error("no scripted proposal");
@@ -124,9 +125,11 @@ public:
         proposals.pop_front();
         return next();
     }
-    AgentDecision planAgent(const std::string&, const std::string&, const std::vector<AgentApplication>& applications,
+    AgentDecision planAgent(const std::string& model, const std::string&,
+                            const std::vector<AgentApplication>& applications,
                             const std::optional<AgentSnapshot>& snapshot, const std::string& history, AgentEffort,
                             int failureCount) override {
+        models.push_back(model);
         offered.push_back(applications);
         shownSnapshots.push_back(snapshot);
         histories.push_back(history);
@@ -139,6 +142,7 @@ public:
 
     std::deque<std::function<ControlProposal()>> proposals;
     std::deque<std::function<AgentDecision()>> decisions;
+    std::vector<std::string> models;  // the model each planning asked
     std::vector<std::string> instructions;
     std::vector<std::string> histories;
     std::vector<std::vector<AgentApplication>> offered;

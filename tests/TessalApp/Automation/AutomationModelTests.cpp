@@ -270,6 +270,45 @@ TEST_F(Automation, ClosingReportsANotStartedGoalOnceAndStopsEverything) {
     EXPECT_EQ(sampler->samples, samples) << "no loop runs after close";
 }
 
+// On a fresh home the stored model may never have been installed: a first chat's goal
+// waits for the permission, says what comes next once it is granted, and plans with the
+// model Auto would use; with Auto off and nothing stored installed, it says no model can.
+TEST_F(Automation, AFirstChatsGoalPlansWithAutosModelOnceControlIsAllowed) {
+    app->selection()->useModelEntries({LocalModel{"qwen3:8b"}, LocalModel{"llama3.2:latest"}});
+    app->selection()->setSelectedModel("qwen3-coder:30b");
+    app->selection()->setAutomaticModelSelection(true);
+    desktop->granted.accessibilityGranted = false;
+    handOver("Open the calculator and add 2 and 3");
+    open();
+    EXPECT_TRUE(contains(reply().content, "Waiting for computer control permission"));
+
+    desktop->granted.accessibilityGranted = true;
+    model->refresh();
+    settle();
+    EXPECT_EQ(model->taskState(), "Computer control is allowed. Choose Start goal to begin.");
+    EXPECT_FALSE(model->status());
+    EXPECT_TRUE(contains(reply().content, "Computer control is allowed. Choose Start goal to begin."));
+    EXPECT_FALSE(contains(reply().content, "Waiting for computer control permission"));
+    ASSERT_TRUE(model->modelAvailable());
+
+    planner->decisions.push_back([] { return decision(proposal(ControlProposal::Kind::wait, "org.example.Target")); });
+    startAgent("Open the calculator and add 2 and 3");
+    ASSERT_EQ(planner->models.size(), 1u);
+    const auto automatic = app->selection()->automaticChatModel();
+    ASSERT_TRUE(automatic);
+    EXPECT_EQ(planner->models[0], automatic->name);
+    model->stopTask();
+    settle();
+
+    app->selection()->setAutomaticModelSelection(false);
+    EXPECT_FALSE(model->modelAvailable());
+    startAgent("Open the calculator and add 2 and 3");
+    EXPECT_EQ(planner->models.size(), 1u) << "nothing is planned without a model";
+    EXPECT_EQ(model->error(), std::optional<std::string>("No installed model can plan this goal. Download a model or "
+                                                         "choose an installed one in Manage Models, then choose "
+                                                         "Start goal."));
+}
+
 TEST_F(Automation, TheChatsStopClosesTheModel) {
     open();
     planner->decisions.push_back([] { return decision(proposal(ControlProposal::Kind::wait, "org.example.Target")); });
@@ -777,7 +816,9 @@ TEST_F(Automation, StartChecksRefuseWithTheirTexts) {
         {"empty goal", [] {}, "  \n", "Describe your goal using 3,000 characters or fewer."},
         {"too long", [] {}, std::string(3001, 'g'), "Describe your goal using 3,000 characters or fewer."},
         {"download", [this] { app->downloads()->transfer = TessalRunHandle(); }, "go", blocked},
-        {"not connected", [this] { app->selection()->removeModels(); }, "go", blocked},
+        {"no model installed", [this] { app->selection()->removeModels(); }, "go",
+         "No installed model can plan this goal. Download a model or choose an installed one in Manage Models, then "
+         "choose Start goal."},
         {"not built in", [this] { app->selection()->builtin = false; }, "go",
          "Choose On this computer in Manage Models to use computer and browser controls. Custom model connections "
          "support Chat, Plan, and project Agent tasks."},

@@ -212,6 +212,31 @@ ColumnLayout {
         text: Texts.get("appAutomationLocalRequired", "Choose On this computer in Manage Models to use computer and browser controls. Custom model connections support Chat, Plan, and project Agent tasks.")
     }
 
+    // 4b. No installed model can plan (the stored one is gone and Auto finds none): said,
+    // with the place to get one.
+    RowLayout {
+        objectName: "plannerNoModel"
+        Layout.fillWidth: true
+        visible: view.selection !== null && view.selection.isBuiltinConnection && view.selection.isConnected
+                 && view.automation !== null && !view.automation.modelAvailable
+        spacing: 8
+        SafeLabel {
+            objectName: "plannerNoModelText"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            font: AutomationTypography.caption
+            color: AppPalette.muted
+            text: Texts.get("appAutomationNoPlanningModel", "No installed model can plan computer work. Download a model, or choose an installed one, in Manage Models.")
+        }
+        SafeButton {
+            objectName: "plannerManageModels"
+            text: Texts.get("workspaceManageModels", "Manage Models…")
+            font: AutomationTypography.caption
+            focusPolicy: Qt.StrongFocus
+            onClicked: view.appModel.navigation.showSetup = true
+        }
+    }
+
     // 5. The goal or instruction, and what can be done with it.
     RowLayout {
         Layout.fillWidth: true
