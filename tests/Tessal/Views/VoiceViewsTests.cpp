@@ -197,5 +197,54 @@ TEST_F(VoiceViews, TypingInTheOpenListHighlightsAVoiceThatOnlyReturnChooses) {
     EXPECT_EQ(chosen(), entries[arabic].toMap().value("id").toString());
 }
 
+// A keyboard user's pointer rests where the list opens: the list opens on the current
+// voice, type-ahead ends on the voice typed, and Return stores it; only a pointer that
+// moves over the list highlights the row under it.
+TEST_F(VoiceViews, APointerRestingWhereTheListOpensChangesNothingTheKeysChose) {
+    auto speech = std::make_shared<FakeSpeechService>();
+    const char* names[] = {"Afrikaans", "Albanian", "Amharic",   "Arabic",    "Aragonese", "Armenian", "Assamese",
+                           "Basque",    "Bengali",  "Bosnian",   "Bulgarian", "Catalan",   "Croatian", "Czech",
+                           "Danish",    "Dutch",    "Estonian",  "Finnish",   "French",    "Georgian", "German",
+                           "Greek",     "Hindi",    "Hungarian", "Italian",   "Latvian",   "Polish",   "Romanian",
+                           "Serbian",   "Slovak",   "Slovenian", "Spanish",   "Swahili",   "Swedish",  "Tamil"};
+    const char* codes[] = {"af", "sq", "am", "ar", "an", "hy", "as", "eu", "bn", "bs", "bg", "ca",
+                           "hr", "cs", "da", "nl", "et", "fi", "fr", "ka", "de", "el", "hi", "hu",
+                           "it", "lv", "pl", "ro", "sr", "sk", "sl", "es", "sw", "sv", "ta"};
+    for (std::size_t i = 0; i < std::size(codes); ++i) speech->installed.push_back({codes[i], names[i], codes[i]});
+    TessalVoiceModel voice({speech, UserDefaults::inMemory()});
+    QQuickItem* page =
+        load("qrc:/Tessal/qml/Settings/VoiceSettingsPage.qml", {{"voice", QVariant::fromValue<QObject*>(&voice)}});
+    ASSERT_NE(page, nullptr);
+    QQuickItem* picker = named(page, "voicePicker");
+    ASSERT_NE(picker, nullptr);
+    const QVariantList entries = page->property("entries").toList();
+    int swedish = -1;
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries[i].toMap().value("label").toString().startsWith(QStringLiteral("Swe"))) swedish = i;
+    ASSERT_GT(swedish, 0);
+    const int current = picker->property("currentIndex").toInt();
+    QObject* popup = picker->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+
+    // The pointer rests over the place below the box where the list opens.
+    const QPointF below = picker->mapToScene(QPointF(picker->width() / 2, picker->height() + 120));
+    QTest::mouseMove(page->window(), below.toPoint());
+    picker->forceActiveFocus();
+    QTest::keyClick(page->window(), Qt::Key_Space);
+    ASSERT_TRUE(processEventsUntil([&] { return popup->property("opened").toBool(); }));
+    for (int frame = 0; frame < 5; ++frame) ViewHarness::render(*page->window());
+    EXPECT_EQ(picker->property("highlightedIndex").toInt(), current) << "the list opens on the current voice";
+
+    picker->setProperty("typed", QString());
+    for (const char letter : std::string("swe")) {
+        QTest::keyClick(page->window(), letter);
+        ViewHarness::render(*page->window());
+    }
+    EXPECT_EQ(picker->property("highlightedIndex").toInt(), swedish);
+    QTest::keyClick(page->window(), Qt::Key_Return);
+    EXPECT_TRUE(processEventsUntil([&] { return !popup->property("visible").toBool(); }));
+    EXPECT_EQ(voice.property("selectedVoiceID").toString(), entries[swedish].toMap().value("id").toString());
+}
+
 }  // namespace
 }  // namespace tessal::test

@@ -5,9 +5,15 @@ import Tessal
 // A drop-down choice for any texts: the shown choice and every row are plain text. Give
 // it an Accessible.name that says what is chosen; the shown choice is its text child, and
 // the row highlighted while arrowing reads as focused and selected. A screen reader's
-// Press opens it.
+// Press opens it. The open list starts on the current row, and the pointer highlights a
+// row only once it moves over the list: a pointer that merely rests where the list opened
+// (a keyboard user's, at the screen's centre) changes nothing the keys chose.
 ComboBox {
     id: control
+
+    // Whether the pointer has moved over the list since it opened, and where it rested.
+    property bool pointerMovedInList: false
+    property point pointerRest: Qt.point(Number.NaN, Number.NaN)
 
     font.pixelSize: 13
     leftPadding: 12
@@ -21,6 +27,7 @@ ComboBox {
                                                                 : model[control.textRole])
                                : model.modelData
         font.weight: control.currentIndex === index ? Font.DemiBold : Font.Normal
+        hoverEnabled: control.pointerMovedInList
         highlighted: control.highlightedIndex === index
         current: highlighted
     }
@@ -64,6 +71,8 @@ ComboBox {
         // Opened by a screen reader's Press, the box takes the focus too, so that the keys
         // (arrows, letters, Return, Escape) reach the open list.
         onAboutToShow: {
+            control.pointerMovedInList = false
+            control.pointerRest = Qt.point(Number.NaN, Number.NaN)
             PopupAccessibility.setName(list, control.Accessible.name)
             control.forceActiveFocus()
         }
@@ -79,6 +88,20 @@ ComboBox {
             highlightMoveDuration: 0
             Accessible.role: Accessible.List
             Accessible.name: control.Accessible.name
+
+            // The first place the pointer is seen at is where it rests; only a move from
+            // there lets the rows follow it.
+            HoverHandler {
+                onPointChanged: {
+                    if (!hovered || control.pointerMovedInList)
+                        return
+                    const at = point.scenePosition
+                    if (isNaN(control.pointerRest.x))
+                        control.pointerRest = at
+                    else if (Math.abs(at.x - control.pointerRest.x) + Math.abs(at.y - control.pointerRest.y) >= 1)
+                        control.pointerMovedInList = true
+                }
+            }
         }
 
         background: Rectangle {
