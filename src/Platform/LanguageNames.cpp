@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "Platform/Locale.h"
 
@@ -24,6 +25,33 @@ const icu::LocaleDisplayNames& listNames(const std::string& locale) {
     return *found;
 }
 
+// Languages of the speech engine's voices that ICU has no name for, in the interface
+// languages' words (a constructed language keeps its own name where no other is usual).
+struct UnnamedLanguage {
+    std::string_view code;
+    std::string_view english;
+    std::string_view turkish;
+    std::string_view ukrainian;
+};
+constexpr UnnamedLanguage unnamedLanguages[] = {
+    {"hyw", "Western Armenian", "Batı Ermenicesi", "Західновірменська"},
+    {"nci", "Classical Nahuatl", "Klasik Nahuatl", "Класична науатль"},
+    {"py", "Pyash", "Pyash", "Пяш"},
+    {"qdb", "Lang Belta", "Lang Belta", "Ланг Белта"},
+    {"qya", "Quenya", "Quenya", "Квенья"},
+    {"sjn", "Sindarin", "Sindarin", "Синдарин"},
+};
+
+std::optional<std::string> tableName(std::string_view code, std::string_view language) {
+    for (const auto& entry : unnamedLanguages) {
+        if (entry.code != code) continue;
+        if (language.starts_with("tr")) return std::string(entry.turkish);
+        if (language.starts_with("uk")) return std::string(entry.ukrainian);
+        return std::string(entry.english);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string languageDisplayName(std::string_view identifier, std::string_view language) {
@@ -38,7 +66,10 @@ std::string languageDisplayName(std::string_view identifier, std::string_view la
     name.toUTF8String(result);
     // ICU echoes a code it cannot name; that is the identifier as given. (The list's
     // names capitalise even an echoed code, so the echo is told from the plain name.)
-    if (result.empty() || result == tag || result == named.getLanguage()) return std::string(identifier);
+    if (result.empty() || result == tag || result == named.getLanguage()) {
+        if (auto known = tableName(tag, language)) return *known;
+        return std::string(identifier);
+    }
     icu::UnicodeString listed;
     listNames(locale).localeDisplayName(named, listed);
     if (listed.isEmpty()) return result;

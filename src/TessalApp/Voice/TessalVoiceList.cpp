@@ -50,7 +50,9 @@ std::string label(const TessalVoiceOption& voice, std::string_view language) {
     const Tag tag = parsed(voice.language);
     if (tag.language.empty()) return name;
     const std::string code = tag.region.empty() ? tag.language : tag.language + "-" + tag.region;
-    const std::string languageName = locale::languageDisplayName(code, language);
+    std::string languageName = locale::languageDisplayName(code, language);
+    // A code nothing names is shown in the engine's own words, never bare.
+    if (languageName == code && !name.empty()) return name;
     if (!tag.variety) return languageName;
     // The engine names a variety in English after its language: "English (Received
     // Pronunciation)", "Chinese (Mandarin, latin as Pinyin)"; the part in brackets is the

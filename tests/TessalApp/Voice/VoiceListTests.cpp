@@ -25,9 +25,20 @@ TEST(VoiceList, EachVoiceIsNamedOnceInTheInterfaceLanguagesWords) {
          "Англійська (Велика Британія) · Received Pronunciation"},
         {"Ukrainian", "uk", "uk", "Українська"},
         {"Afrikaans", "af", "uk", "Африкаанс"},
-        // A code ICU cannot name stays as the engine wrote it, in every language.
-        {"Private", "qaa", "uk", "qaa"},
-        {"Private", "qaa", "en", "qaa"},
+        // Codes ICU cannot name: the engine's voices are named in the interface language's
+        // words, and any other code by the engine's own words, never bare.
+        {"Armenian (West Armenia)", "hyw", "en", "Western Armenian"},
+        {"Armenian (West Armenia)", "hyw", "tr", "Batı Ermenicesi"},
+        {"Armenian (West Armenia)", "hyw", "uk", "Західновірменська"},
+        {"Nahuatl (Classical)", "nci", "en", "Classical Nahuatl"},
+        {"Nahuatl (Classical)", "nci", "uk", "Класична науатль"},
+        {"Pyash", "py", "en", "Pyash"},
+        {"Lang Belta", "qdb", "tr", "Lang Belta"},
+        {"Quenya", "qya", "uk", "Квенья"},
+        {"Sindarin", "sjn", "en", "Sindarin"},
+        {"Sindarin", "sjn", "uk", "Синдарин"},
+        {"Private", "qaa", "uk", "Private"},
+        {"Private", "qaa", "en", "Private"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(voice_list::label({"id", row.name, row.language}, row.interface), row.label)
