@@ -356,6 +356,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     history_->setWritable(restoration.historyIsWritable);
     if (restoration.errorMessage) setErrorMessage(restoration.errorMessage);
     parts_->workspaceState->restoreWorkspaceLocation();
+    // A first start (no chat saved, no project) opens in Chat, where a first message can be
+    // sent at once; Work needs a project.
+    if (parts_->chats->items().empty() && !parts_->workspaceState->workspaceURL())
+        parts_->composer->setMode(ComposerMode::chat);
     parts_->modelSelection->attach(parts_->executor, parts_->sleeper);
     parts_->modelDownloads->attach(parts_->executor);
     parts_->sidebar->loadSidebarOrganization();

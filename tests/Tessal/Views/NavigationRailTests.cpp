@@ -243,9 +243,13 @@ TEST_F(NavigationRail, TheWindowsMinimumIsTheSameOnEveryPage) {
     EXPECT_EQ(window->minimumHeight(), 600);
 }
 
+// A first start (no chat, no project) opens in Chat, where a first message can be sent.
 TEST_F(NavigationRail, TheWelcomeLineFollowsTheComposerMode) {
     QObject* heading = findNamed(window, QStringLiteral("welcomeHeading"));
     ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(shell.model->composer()->mode(), ComposerMode::chat);
+    EXPECT_EQ(heading->property("text").toString(), QStringLiteral("What’s on your mind?"));
+    shell.model->composer()->setMode(ComposerMode::agent);
     EXPECT_EQ(heading->property("text").toString(), QStringLiteral("What should we work on?"));
     shell.model->composer()->setMode(ComposerMode::chat);
     EXPECT_EQ(heading->property("text").toString(), QStringLiteral("What’s on your mind?"));

@@ -188,6 +188,7 @@ TEST_F(Windows, TheErrorNoticeAndTheStatusLineShowTheModelsLines) {
 // sentence wraps and is read whole, beside "Manage Models…"; another status stays one line
 // while it fits and wraps when it does not.
 TEST_F(Windows, TheStatusLineShowsWhyNothingCanBeSentWhole) {
+    shell.model->composer()->setMode(ComposerMode::agent);
     shell.selection->setAutomaticModelSelection(true);
     shell.selection->setModels({});
     shell.selection->setIsConnected(true);

@@ -323,6 +323,7 @@ TEST_F(ModelOperations, ManualChoiceWhileBusyShowsTheBanner) {
 }
 
 TEST_F(ModelOperations, AutoWithNothingEligibleKeepsTheChoice) {
+    model->composer()->setMode(ComposerMode::agent);
     builtin->listed = {named("qwen3:4b")};
     selection().setAutomaticModelSelection(false);
     selection().setSelectedModel("qwen3:4b");
@@ -407,7 +408,8 @@ TEST_F(ModelOperations, AFirstChatWithAutoGoesToTheModelAutoChooses) {
     settle();
     ASSERT_EQ(selection().selectedModel(), std::string(ModelCatalog::recommendedCodingTag));
     ASSERT_FALSE(selection().modelIsAvailable());
-    model->composer()->setMode(ComposerMode::chat);
+    // No chat and no project: the first start opens in Chat, where "Hello" can be sent.
+    EXPECT_EQ(model->composer()->mode(), ComposerMode::chat);
     model->composer()->setDraft("Hello there");
     ASSERT_TRUE(model->conversations()->canSend());
     model->sending()->send();
