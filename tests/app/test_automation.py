@@ -7,6 +7,7 @@ ends in the chat with its trace. Closing the centre before a goal starts tells t
 so, and the composer sends again. An app that closes at the press ends the goal with the
 press done, not as a failure."""
 
+import json
 import pathlib
 import subprocess
 
@@ -270,6 +271,59 @@ def test_a_chat_request_runs_in_the_centre_and_reports_back():
     ui.engine_reply("A chat reply.")
     ui.send_task(main, "Hello there")
     ui.find(main, None, "A chat reply.", timeout=30)
+
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_a_first_chat_keeps_code_work_and_plans_its_desktop_goal_with_autos_model():
+    # A fresh home: Auto is on, the stored choice is not installed, two chat models.
+    start_target()
+    ui.set_engine_models(["qwen3:8b", "llama3.2:latest"])
+    app = ui.start_app()
+    main = app.window("Tessal")
+    log = ui._session().profile / "target.log"
+    # The first start opens in Chat, where the first message can be sent.
+    ui.find(main, None, "Chat message", timeout=20)
+    ui.find(main, "push button", "Send message (Return)")
+    ui.screenshot("first start in chat", main)
+
+    # A request about code stays a chat: the engine answers it, no centre opens.
+    ui.engine_reply("Rename the class and its uses in your editor.")
+    ui.send_task(main, "Rename the Calculator class to Adder")
+    ui.find(main, None, "Rename the class and its uses in your editor.", timeout=30)
+    assert closed(app)
+    ui.screenshot("code request answered in chat", main)
+
+    # A desktop request opens the centre, which waits for control.
+    ui.send_task(main, "Press the button in Target")
+    centre = app.window(CENTRE, timeout=20)
+    ui.find(centre, None, "Waiting for computer control permission. Your goal is ready to start.", timeout=20)
+    # The main window's line for the waiting goal is read whole, wrapped.
+    ui.wait_for(lambda: ui.status_text(main).endswith("then choose Start goal."), timeout=20,
+                what="the waiting goal's line in the main window")
+    bar = main.find_all("status bar")[0]
+    assert ui.geometry(bar).height >= 26, ui.geometry(bar)
+    ui.screenshot("waiting goal line", main)
+
+    # Once control is allowed the goal says what comes next, and it plans with the model
+    # Auto uses.
+    ui.find(centre, "push button", "Allow computer control…").press()
+    ui.find(centre, None, "Computer control is allowed. Choose Start goal to begin.", timeout=20)
+    assert not centre.find_all(None, "No installed model can plan computer work. Download a model, or choose an "
+                                     "installed one, in Manage Models.", showing=True)
+    ui.screenshot("goal ready to start", centre)
+    ui.engine_agent_steps([INSPECT, CLICK, DONE])
+    start = ui.find(centre, "push button", "Start goal")
+    start.wait_enabled(timeout=20)
+    start.press()
+    review_and_execute(centre)
+    ui.wait_for(lambda: presses(log) == 1, what="the goal to press Target's button", timeout=20)
+    planned = [json.loads(request["body"]) for request in ui.engine_requests("/api/chat")
+               if "<snapshot>" in request["body"]]
+    assert planned and {body["model"] for body in planned} == {"llama3.2:latest"}, [b["model"] for b in planned]
+    ui.screenshot("goal planned with auto's model", centre)
+    close_centre(app, centre)
 
     returncode, _ = app.terminate()
     assert returncode == 0

@@ -142,6 +142,9 @@ def test_auto_with_no_eligible_model_says_why_and_offers_a_way_out():
     ui.set_engine_models(["qwen3:8b", "llama3.2"])
     app = ui.start_app()
     main = app.window("Tessal")
+    # The first start opens in Chat, which these models answer; Work is where Auto finds none.
+    ui.find(main, None, "Chat message", timeout=20)
+    ui.find(main, None, "Work").press()
     problem = ("No installed model is eligible for Auto. Download a coding option, or use an installed model "
                "with manual selection.")
     ui.wait_for(lambda: ui.status_text(main) == problem, timeout=20, what="the status line saying why")
@@ -168,7 +171,7 @@ def test_a_new_users_first_chat_goes_to_the_model_auto_chooses():
     ui.set_engine_models(["qwen3:8b", "llama3.2:latest"])
     app = ui.start_app()
     main = app.window("Tessal")
-    ui.find(main, None, "Chat").press()
+    # The first start opens in Chat, where a first message can be sent.
     # In Chat the composer and its button are named for a message, and nothing says that
     # no model is eligible: the first send goes to the one Auto chooses.
     field = ui.find(main, None, "Chat message")
@@ -201,3 +204,36 @@ def test_a_new_users_first_chat_goes_to_the_model_auto_chooses():
     ui.screenshot("auto chosen again", main)
     returncode, _ = app.terminate()
     assert returncode == 0
+
+
+NO_ENGINE = {
+    "en": ("No model engine is installed. Get Ollama to run models on this computer, or add a model connection in "
+           "Manage Models.", "Manage Models…", "Models"),
+    "tr": ("Model motoru yüklü değil. Modelleri bu bilgisayarda çalıştırmak için Ollama’yı edinin ya da Modelleri "
+           "Yönet’te bir model bağlantısı ekleyin.", "Modelleri Yönet…", "Modeller"),
+    "uk": ("Рушій моделей не встановлено. Отримайте Ollama, щоб запускати моделі на цьому комп’ютері, або додайте "
+           "підключення до моделі в розділі «Керувати моделями».", "Керувати моделями…", "Моделі"),
+}
+
+
+def test_no_engine_and_no_connection_say_what_to_get_in_each_language():
+    # No engine installed and no connection saved: the status line says what to get, in
+    # the interface language, wraps whole, and offers the model manager.
+    ui.stop_engine()
+    for language, (sentence, manage, sheet_title) in NO_ENGINE.items():
+        ui.set_default("TessalLanguage", language)
+        app = ui.start_app()
+        main = app.window("Tessal")
+        ui.wait_for(lambda: ui.status_text(main) == sentence, timeout=30,
+                    what=f"the status line saying what to get ({language}): {ui.status_text(main)!r}")
+        ui.find(main, "push button", manage)
+        bar = main.find_all("status bar")[0]
+        ui.screenshot(f"no engine {language}", main)
+        # The status line's own button (the rail offers the manager too), beside a wrapped line.
+        button = min(main.find_all("push button", manage, showing=True),
+                     key=lambda found: abs(ui.geometry(found).y - ui.geometry(bar).y))
+        assert ui.geometry(bar).height > ui.geometry(button).height + 4, (ui.geometry(bar), ui.geometry(button))
+        button.press()
+        app.window(sheet_title)
+        returncode, _ = app.terminate()
+        assert returncode == 0
