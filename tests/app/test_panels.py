@@ -32,6 +32,8 @@ def test_inspector_sidebar_and_terminal_open_resize_and_close():
     app = ui.start_app()
     main = app.window("Tessal")
     ui.find(main, None, ui.COMPOSER_FIELD)
+    # The first start opens in Chat; the inspector is Work's.
+    ui.find(main, None, "Work").press()
 
     # The inspector, from the keyboard.
     ui.key("ctrl+alt+i")

@@ -81,9 +81,9 @@ def test_a_daily_chat_task_is_added_and_run_now():
         assert control in reached, (control, reached)
     ui.screenshot("schedule-tab-below-the-fold", editor)
     ui.find(editor, "combo box", "Mode").press()
-    ui.find(editor, None, "Chat").press()
+    ui.find(editor, "list item", "Chat").press()
     ui.find(editor, "combo box", "Repeat").press()
-    ui.find(editor, None, "Daily").press()
+    ui.find(editor, "list item", "Daily").press()
     # The boxes read their choices; arrowing in an open box reads the highlighted row as
     # focused and selected.
     mode = ui.find(editor, "combo box", "Mode")

@@ -240,10 +240,74 @@ def test_the_ukrainian_voice_list_names_each_language_with_a_capital():
     ui.find(settings, "combo box", "Голос ШІ", showing=True).press()
     ui.find(settings, "list item", "Англійська (Велика Британія) · Received Pronunciation", showing=True)
     shown = [item.name for item in ui.find_all(settings, "list item", showing=True)]
-    # A code no locale data names (espeak-ng's "qya") stays as it is, in Latin letters.
     lower = [name for name in shown if re.match("[а-яіїєґ]", name)]
     assert not lower, lower
     ui.screenshot("ukrainian-voice-list", settings)
     ui.key("Escape")
     returncode, _ = app.terminate()
     assert returncode == 0
+
+
+# Per language: the window's words, and two of espeak-ng's voices that ICU cannot name,
+# as typed and as the list names them.
+RESTING = {
+    "en": ("Workspace", "Settings", "Voice", "AI voice", "System default",
+           [("west", "Western Armenian", "/hyw"), ("quen", "Quenya", "/qya")]),
+    "tr": ("Çalışma alanı", "Ayarlar", "Ses", "Yapay zekâ sesi", "Sistem varsayılanı",
+           [("batı", "Batı Ermenicesi", "/hyw"), ("klas", "Klasik Nahuatl", "/nci")]),
+    "uk": ("Робочий простір", "Налаштування", "Голос", "Голос ШІ", "Системний за замовчуванням",
+           [("захід", "Західновірменська", "/hyw"), ("синд", "Синдарин", "/sjn")]),
+}
+
+
+def test_a_resting_pointer_leaves_the_voice_list_to_the_keys_and_each_voice_is_named():
+    # A keyboard user's pointer rests where the list opens: the list opens on the current
+    # voice, type-ahead ends on the voice typed and Return stores it. The voices whose
+    # codes ICU cannot name are named in words, in each interface language.
+    if not shutil.which("espeak-ng"):
+        raise SystemExit(77)
+    defaults = ui.profile_path("config") / "TessalAI" / "defaults.json"
+
+    def chosen():
+        return json.loads(defaults.read_text()).get("selectedSpeechVoiceID") if defaults.exists() else None
+    for language, (workspace, title, section, box, default, voices) in RESTING.items():
+        ui.set_default("TessalLanguage", language)
+        # Each language's walk starts from the system's voice.
+        if defaults.exists():
+            values = json.loads(defaults.read_text())
+            values.pop("selectedSpeechVoiceID", None)
+            defaults.write_text(json.dumps(values))
+        app = ui.start_app()
+        ui.find(app.window("Tessal"), None, workspace)
+        ui.key("ctrl+comma")
+        settings = app.window(title)
+        ui.find(settings, "push button", section).press()
+        picker = ui.find(settings, "combo box", box, showing=True)
+        current = default
+        for typed, name, code in voices:
+            area = picker.geometry
+            ui.Atspi.generate_mouse_event(area.x + area.width // 2, area.y + area.height + 150, "abs")
+            picker.focus()
+            ui.wait_for(lambda: "focused" in picker.states, what="the voice list focused")
+            ui.key("space")
+            ui.wait_for(lambda: settings.find_all("list item", showing=True), what="the open list")
+
+            def highlighted():
+                return [e.name for e in settings.find_all("list item", showing=True)
+                        if {"focused", "selected"} <= e.states]
+            ui.wait_for(lambda: highlighted() == [current],
+                        what=f"the current voice {current!r} highlighted, not {highlighted()}")
+            # Letter by letter, each once the list has taken the one before (a letter outside
+            # the keyboard's own is mapped to a key of its own as it is typed).
+            for end in range(1, len(typed) + 1):
+                ui.type_text(typed[end - 1])
+                ui.wait_for(lambda: [row for row in highlighted() if row.lower().startswith(typed[:end])],
+                            what=f"a row starting {typed[:end]!r} highlighted, not {highlighted()}")
+            ui.wait_for(lambda: highlighted() == [name], what=f"{name} highlighted, not {highlighted()}")
+            ui.screenshot(f"voice list {language} {typed}", settings)
+            ui.key("Return")
+            ui.wait_for(lambda: (chosen() or "").endswith(code), what=f"{name} chosen by Return, not {chosen()!r}")
+            ui.wait_for(lambda: not settings.find_all("list item", showing=True), what="the list closed")
+            current = name
+        returncode, _ = app.terminate()
+        assert returncode == 0
