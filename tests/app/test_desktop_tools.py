@@ -245,7 +245,12 @@ def test_plain_requests_to_the_desktop_get_the_desktop_tools():
     ui.open_project(main, "demo")
     ui.find(main, None, "Work").press()
     cases = [("Add 2 and 3 in the calculator", True), ("gedit'i aç ve merhaba yaz", True),
-             ("I need you to type hello in gedit", True), ("add a test for the calculator module", False)]
+             ("I need you to type hello in gedit", True), ("add a test for the calculator module", False),
+             # The application as the owner of what is acted on, a two-word verb, "find",
+             # and the application addressed before a colon (the Ukrainian wordings, which
+             # the test keyboard cannot type, are the classifier's table's).
+             ("Clear the calculator's display", True), ("Bring up the calculator and divide 100 by 4", True),
+             ("gedit penceresinde merhaba kelimesini bul", True), ("gedit: type hello", True), ("Find the bug in the calculator module", False)]
     for number, (request, desktop) in enumerate(cases, start=1):
         reply = f"Answer {number}."
         ui.engine_agent_steps([{"reply": reply}])
