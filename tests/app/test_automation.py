@@ -329,6 +329,44 @@ def test_a_first_chat_keeps_code_work_and_plans_its_desktop_goal_with_autos_mode
     assert returncode == 0
 
 
+# Per language: the rail's menu and item, the centre's title, and what it says when no
+# installed model can plan, with its button.
+NO_PLANNING_MODEL = {
+    "en": ("Advanced tools", "Computer & browser controls…", CENTRE,
+           "No installed model can plan computer work. Download a model, or choose an installed one, in Manage "
+           "Models.", "Manage Models…"),
+    "tr": ("Gelişmiş araçlar", "Bilgisayar ve tarayıcı denetimleri…", "Bilgisayar ve tarayıcı",
+           "Yüklü hiçbir model bilgisayar işini planlayamıyor. Modelleri Yönet’te bir model indirin veya yüklü bir "
+           "model seçin.", "Modelleri Yönet…"),
+    "uk": ("Розширені інструменти", "Керування комп’ютером і браузером…", "Комп’ютер і браузер",
+           "Жодна встановлена модель не може спланувати роботу на комп’ютері. Завантажте модель або виберіть "
+           "встановлену в розділі «Керувати моделями».", "Керувати моделями…"),
+}
+
+
+def test_with_no_model_to_plan_the_centre_says_so_in_each_language():
+    # Auto is off and the model chosen by hand is not installed: the start stays off, and
+    # the centre says why and offers the model manager.
+    ui.set_engine_models(["qwen3:8b"])
+    ui.set_default("selectedLocalModel", "missing:1b")
+    ui.set_default("automaticModelSelection", False)
+    for language, (menu, item, title, sentence, manage) in NO_PLANNING_MODEL.items():
+        ui.set_default("TessalLanguage", language)
+        app = ui.start_app()
+        main = app.window("Tessal")
+        ui.find(main, None, menu).press()
+        ui.find(main, None, item).press()
+        centre = app.window(title)
+        ui.find(centre, None, sentence, timeout=20, showing=True)
+        button = ui.find(centre, "push button", manage, showing=True)
+        ui.screenshot(f"no planning model {language}", centre)
+        button.press()
+        ui.wait_for(lambda: [w for w in app.windows() if w.name not in ("Tessal", title)],
+                    what="the model manager's window")
+        returncode, _ = app.terminate()
+        assert returncode == 0
+
+
 def test_the_centre_reads_turkish_from_its_permission_to_its_progress():
     # The centre in Turkish: the accessibility path and the goal's status and progress,
     # which once read English, and every button and line at the centre's width.
