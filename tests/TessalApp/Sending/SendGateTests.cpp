@@ -60,6 +60,20 @@ protected:
     std::unique_ptr<TracedAppModel> model;
 };
 
+// A first start (no chat, no project) opens in Chat, where a first message can be sent;
+// a project opened on that unsent chat brings Work, and after that the user's choice holds.
+TEST_F(SendGates, AFirstStartOpensInChatUntilAProjectOpens) {
+    EXPECT_EQ(model->composer()->mode(), ComposerMode::chat);
+    model->composer()->setDraft("Hello");
+    EXPECT_TRUE(model->conversations()->canSend());
+    openProject();
+    emit model->workspace()->state()->developmentWorkspaceChanged();
+    EXPECT_EQ(model->composer()->mode(), ComposerMode::agent);
+    model->composer()->setMode(ComposerMode::chat);
+    emit model->workspace()->state()->developmentWorkspaceChanged();
+    EXPECT_EQ(model->composer()->mode(), ComposerMode::chat);
+}
+
 TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse) {
     struct Row {
         const char* name;
