@@ -202,6 +202,17 @@ def test_a_new_users_first_chat_goes_to_the_model_auto_chooses():
                 what="the automatic choice run again")
     assert button.description.startswith("Model: Auto · llama3.2:latest. Effort: "), button.description
     ui.screenshot("auto chosen again", main)
+    # A new task in Work gives the answer Work gave before Auto was chosen in Chat: these
+    # models are no coding option for it.
+    ui.key("Escape")
+    ui.wait_for(lambda: not main.find_all("dialog", INFERENCE, showing=True), what="the menu to close")
+    ui.key("ctrl+n")
+    ui.find(main, None, "Work").press()
+    ui.find(main, None, "Development task")
+    ui.wait_for(lambda: ui.status_text(main).startswith("No installed model is eligible for Auto."),
+                what="Work's own answer for Auto")
+    assert button.description.startswith("Model: Auto model. Effort: "), button.description
+    ui.screenshot("work after auto in chat", main)
     returncode, _ = app.terminate()
     assert returncode == 0
 

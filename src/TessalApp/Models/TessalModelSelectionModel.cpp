@@ -196,15 +196,28 @@ std::optional<LocalModel> TessalModelSelectionModel::automaticChatModel(AgentEff
                                          effort == AgentEffort::automatic ? AgentEffort::balanced : effort);
 }
 
+std::optional<LocalModel> TessalModelSelectionModel::automaticWorkModel(AgentEffort effort) const {
+    if (!routesChats()) return std::nullopt;
+    const auto stored = std::find_if(models_.begin(), models_.end(), [this](const LocalModel& model) {
+        return modelNamesMatch(model.name, selectedModel_);
+    });
+    if (stored != models_.end()) return *stored;
+    auto ranked = AgentModelRouter::rankedCodingModels(
+        models_, selectedModel_, effort == AgentEffort::automatic ? AgentEffort::balanced : effort);
+    if (ranked.empty()) return std::nullopt;
+    return std::move(ranked.front().model);
+}
+
 bool TessalModelSelectionModel::hasModelToAnswer(bool forChat) const {
-    // A chat is routed when it is sent, so the stored choice need not be installed.
-    if (forChat && routesChats()) return automaticChatModel().has_value();
+    // A chat is routed when it is sent, so the stored choice need not be installed; Work
+    // and Plan take the stored one when installed, else the coding model Auto ranks first.
+    if (routesChats()) return forChat ? automaticChatModel().has_value() : automaticWorkModel().has_value();
     return modelIsAvailable();
 }
 
 std::string TessalModelSelectionModel::modelInUse(bool forChat, AgentEffort effort) const {
-    if (forChat && routesChats()) {
-        const auto chosen = automaticChatModel(effort);
+    if (routesChats()) {
+        const auto chosen = forChat ? automaticChatModel(effort) : automaticWorkModel(effort);
         return chosen ? chosen->name : std::string();
     }
     if (automaticModelSelection_ && !modelIsAvailable()) return {};
@@ -299,6 +312,14 @@ void TessalModelSelectionModel::useAutomaticSelection(bool forChat) {
         }
     }
     if (!chosen) throw TessalAutomaticModelSelectionError(forChat);
+    // A chat is routed when sent; its pick is stored only where Work's Auto would take it
+    // too, so that Auto chosen in Chat gives Work no model that Work's Auto refuses.
+    if (forChat) {
+        const auto ranked = AgentModelRouter::rankedCodingModels(models_, chosen->name, AgentEffort::balanced);
+        if (std::none_of(ranked.begin(), ranked.end(),
+                         [&](const TessalScoredModel& entry) { return entry.model.name == chosen->name; }))
+            return;
+    }
     setSelectedModel(chosen->name);
 }
 

@@ -147,12 +147,15 @@ public:
     // choice for `effort`, `automatic` ranking as balanced); none while it does not, or
     // when nothing installed is eligible.
     std::optional<LocalModel> automaticChatModel(AgentEffort effort = AgentEffort::balanced) const;
-    // Whether a message has a model to go to: for a chat while Auto chooses, one the
-    // router may choose; otherwise the chosen model is installed.
+    // The same for Work and Plan: the stored model when installed, else the coding model
+    // the agent's router ranks first; none while Auto does not choose or none is eligible.
+    std::optional<LocalModel> automaticWorkModel(AgentEffort effort = AgentEffort::balanced) const;
+    // Whether a message has a model to go to: while Auto chooses, the one it would choose
+    // for the mode; otherwise the chosen model is installed.
     bool hasModelToAnswer(bool forChat) const;
-    // The model the selection names as the one in use: for a chat while Auto chooses, the
-    // one it would choose for `effort`; otherwise none while Auto holds a model that is not
-    // installed (Auto chose nothing yet, or nothing installed is eligible).
+    // The model the selection names as the one in use: while Auto chooses, the one it would
+    // choose for the mode and `effort`; otherwise none while Auto holds a model that is not
+    // installed.
     std::string modelInUse(bool forChat = false, AgentEffort effort = AgentEffort::balanced) const;
     // Auto is on, the engine answered, and no installed model is eligible for it.
     bool lacksAutomaticModel(bool forChat = false) const;

@@ -302,8 +302,13 @@ void TessalSendingModel::send() {
     if (!submission) return;
     auto started = beginConversationResponse(*submission, false);
     if (!started) return;
-    const TessalConversationInferenceSelection inference{provider, modelSelection_->selectedModel(),
-                                                         composer_->effort()};
+    // Work and Plan go to the model Auto would use when the stored one is not installed; a
+    // chat is routed from the stored preference when it runs.
+    const std::string inUse = composer_->mode() == ComposerMode::chat
+                                  ? std::string()
+                                  : modelSelection_->modelInUse(false, composer_->effort());
+    const TessalConversationInferenceSelection inference{
+        provider, inUse.empty() ? modelSelection_->selectedModel() : inUse, composer_->effort()};
     const bool forcedConversation = host_.forceConversationNextSend();
     host_.setForceConversationNextSend(false);
     const ComposerMode mode = composer_->mode();

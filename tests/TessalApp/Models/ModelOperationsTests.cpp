@@ -376,6 +376,14 @@ TEST_F(ModelOperations, AutoNamesOnlyAnInstalledModel) {
          false},
         {"the recommended model in Chat", {recommended}, true, chat, "Auto · " + recommended, "", true},
         {"engine not reached yet in Chat", {}, false, chat, "Auto model", "", false},
+        // The stored choice is not installed: Work takes the coding model Auto ranks first.
+        {"a coding model that is not the stored one",
+         {"llama3.2", "devstral-small-2:24b"},
+         true,
+         work,
+         "Auto · devstral-small-2:24b",
+         "",
+         true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -418,6 +426,30 @@ TEST_F(ModelOperations, AFirstChatWithAutoGoesToTheModelAutoChooses) {
     EXPECT_EQ(builtin->chatModels().front(), "llama3.2:latest");
 }
 
+// One rule for Work whichever mode Auto was chosen in: Auto chosen in Chat routes the
+// chat, but leaves Work no model that Work's Auto would not choose.
+TEST_F(ModelOperations, AutoChosenInChatGivesWorkNoOtherAnswer) {
+    const std::string noAutomaticModel =
+        "No installed model is eligible for Auto. Download a coding option, or use an installed model with manual "
+        "selection.";
+    builtin->listed = {named("qwen3:8b"), named("llama3.2:latest")};
+    refresh(true);
+    settle();
+    const auto work = [&] {
+        model->composer()->setMode(ComposerMode::plan);
+        return std::pair(selection().automaticModelProblemText().toStdString(),
+                         model->conversations()->canAcceptConversationMessage(ComposerMode::plan));
+    };
+    EXPECT_EQ(work(), std::pair(noAutomaticModel, false)) << "on a fresh home";
+    model->composer()->setMode(ComposerMode::chat);
+    model->models()->menu()->chooseModelMenuEntry("automatic", "");
+    EXPECT_EQ(status(), "Auto can use compatible installed models.");
+    EXPECT_TRUE(model->conversations()->canAcceptConversationMessage(ComposerMode::chat));
+    EXPECT_EQ(work(), std::pair(noAutomaticModel, false)) << "after Auto was chosen in Chat";
+    EXPECT_EQ(model->models()->menu()->inferenceSelection().value("modelName").toString().toStdString(), "Auto model");
+    settle();
+}
+
 // "Auto — choose an installed model" chooses again each time, also while it shows the
 // checkmark: in Chat it takes the chat model Auto chooses; where nothing is eligible the
 // status line says what to do in the composer's mode.
@@ -444,10 +476,11 @@ TEST_F(ModelOperations, TheAutoEntryAlwaysChoosesAgain) {
          recommended,
          "No installed model is eligible for Auto. Download a coding option, or use an installed model with manual "
          "selection."},
+        // The chat's pick is routed when sent, not stored for Work.
         {"chat models in Chat",
          ComposerMode::chat,
          {"qwen3:8b", "llama3.2"},
-         "llama3.2",
+         recommended,
          "Auto can use compatible installed models."},
     };
     for (const auto& row : rows) {
