@@ -11,17 +11,12 @@
 #include <vector>
 
 #include "Support/AppViewBench.h"
+#include "Support/BenchChats.h"
 
 int main(int argc, char* argv[]) {
     using namespace tessal;
     QGuiApplication application(argc, argv);
-    Conversation chat;
-    chat.id = Uuid::random();
-    chat.title = "A saved chat";
-    chat.mode = "Chat";
-    chat.updatedAt = Date::now();
-    chat.messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "Hello?"));
-    chat.messages.push_back(ChatMessage::make(TessalChatMessageRole::assistant, "Hello, how can I help?"));
+    const Conversation chat = bench::greetingChat("A saved chat");
     std::vector<double> quits;
     for (int round = 0; round < 5; ++round) {
         bench::BenchAppModel app(std::vector<Conversation>{chat});

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Support/AppViewBench.h"
+#include "Support/BenchChats.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Schedules/TessalChatSchedulingModel.h"
 
@@ -28,35 +29,18 @@ std::string filled(std::size_t size, const char* word) {
 }
 
 Conversation longChat() {
-    Conversation chat;
-    chat.id = Uuid::random();
-    chat.title = "A long chat";
-    chat.mode = "Chat";
-    chat.updatedAt = Date::now();
+    Conversation chat = bench::emptyChat("A long chat");
     const std::string big = filled(40'000, "word");
-    for (int i = 0; i < 1000; ++i) {
-        const bool user = i % 2 == 0;
-        const int reply = i / 2;
-        const std::string content = user                ? "Question " + std::to_string(reply) + ": how does it work?"
-                                    : reply % 100 == 99 ? big
-                                                        : "A plain answer with **bold** for " + std::to_string(reply);
-        chat.messages.push_back(
-            ChatMessage::make(user ? TessalChatMessageRole::user : TessalChatMessageRole::assistant, content));
-    }
+    for (int reply = 0; reply < 500; ++reply)
+        bench::addExchange(chat, "Question " + std::to_string(reply) + ": how does it work?",
+                           reply % 100 == 99 ? big : "A plain answer with **bold** for " + std::to_string(reply));
     return chat;
 }
 
 Conversation longLines() {
-    Conversation chat;
-    chat.id = Uuid::random();
-    chat.title = "Long reply lines";
-    chat.mode = "Chat";
-    chat.updatedAt = Date::now();
+    Conversation chat = bench::emptyChat("Long reply lines");
     const std::string line = filled(100'000, "*ä*");
-    for (int i = 0; i < 20; ++i) {
-        chat.messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "One more line, please."));
-        chat.messages.push_back(ChatMessage::make(TessalChatMessageRole::assistant, line));
-    }
+    for (int i = 0; i < 20; ++i) bench::addExchange(chat, "One more line, please.", line);
     return chat;
 }
 

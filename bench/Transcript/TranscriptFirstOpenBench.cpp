@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "Support/AppViewBench.h"
+#include "Support/BenchChats.h"
 
 namespace {
 
@@ -45,19 +46,11 @@ std::string longReply() {
 }
 
 Conversation longChat() {
-    Conversation chat;
-    chat.id = Uuid::random();
-    chat.title = "A long chat";
-    chat.mode = "Chat";
-    chat.updatedAt = Date::now();
+    Conversation chat = bench::emptyChat("A long chat");
     const std::string big = longReply();
-    for (int i = 0; i < 1000; ++i) {
-        const bool user = i % 2 == 0;
-        const int reply = i / 2;
+    for (int reply = 0; reply < 500; ++reply) {
         std::string content;
-        if (user)
-            content = "Question " + std::to_string(reply) + ": how does this part work?";
-        else if (reply % 100 == 99)
+        if (reply % 100 == 99)
             content = big;
         else if (reply % 3 == 0)
             content = "## Answer " + std::to_string(reply) + "\n\nHere is how:\n\n```cpp\nint main()\n{\n    return " +
@@ -65,20 +58,8 @@ Conversation longChat() {
         else
             content = "A plain answer with **bold**, `code` and a [link](https://example.org) for " +
                       std::to_string(reply) + ".";
-        chat.messages.push_back(
-            ChatMessage::make(user ? TessalChatMessageRole::user : TessalChatMessageRole::assistant, content));
+        bench::addExchange(chat, "Question " + std::to_string(reply) + ": how does this part work?", content);
     }
-    return chat;
-}
-
-Conversation shortChat() {
-    Conversation chat;
-    chat.id = Uuid::random();
-    chat.title = "A short chat";
-    chat.mode = "Chat";
-    chat.updatedAt = Date::now();
-    chat.messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "Hello?"));
-    chat.messages.push_back(ChatMessage::make(TessalChatMessageRole::assistant, "Hello, how can I help?"));
     return chat;
 }
 
@@ -160,7 +141,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);
     const bool smallFirst = application.arguments().contains(QStringLiteral("small"));
     const Conversation chat = longChat();
-    const Conversation small = shortChat();
+    const Conversation small = bench::greetingChat("A short chat");
     bench::BenchAppModel app(std::vector<Conversation>{chat, small});
     bench::BenchView view(app.model, 1200, 800);
     QQuickItem* content = view.load("WorkspaceContent { width: 1200; height: 800 }\n", "TranscriptFirstOpen");

@@ -43,7 +43,10 @@ The API, by what it works on:
 - the keyboard, over XTest (as a person types): type_text("Hello"), key("ctrl+comma"),
   key("Return"), key("ctrl+shift+o"); key names are X keysym names.
 - peers: start_compatible_server(*options) -> the base address of an OpenAI-compatible
-  server on loopback; secret_lookup(service, account) -> what the keyring holds.
+  server on loopback; secret_lookup(service, account) -> what the keyring holds;
+  serve_https(handler, certificate, key, port); Datagrams(address, port) counts the UDP
+  datagrams that reach it; peer_connections_script(hosts, port) -> a page script whose
+  peerConnections() tries WebRTC with STUN and TURN servers there.
 - the desktop: screenshot(step, element=None) -> PNG path (the whole screen, or cropped
   to the element; taken at once, the file written in the background by the test's end); active_window() -> Window(id, pid, title) from the window manager;
   cover_screen() starts another window over everything (for checks that a window is
@@ -68,6 +71,7 @@ import re
 import shlex
 import shutil
 import signal
+import socket
 import ssl
 import struct
 import subprocess
@@ -953,6 +957,47 @@ def serve_https(handler, certificate, key, port=443):
     server.socket = context.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
+
+
+class Datagrams:
+    """Counts the datagrams that reach one address and port."""
+
+    def __init__(self, address, port):
+        self.count = 0
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.listener.bind((address, port))
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                self.listener.recvfrom(4096)
+            except OSError:
+                return
+            self.count += 1
+
+    def close(self):
+        self.listener.close()
+
+
+def peer_connections_script(hosts, port):
+    """A page script's `peerConnections()`: it tries peer connections (WebRTC) with STUN and
+    TURN servers at `port` of each of `hosts`, in the page and in a blank frame it makes
+    (the body must exist), and resolves to what each saw and what a plain
+    `new RTCPeerConnection()` did, joined by spaces."""
+    return (f"const peerHosts = {json.dumps(list(hosts))};"
+            f"const peerServers = [{{urls: peerHosts.map((host) => 'stun:' + host + ':{port}')}},"
+            f" {{urls: peerHosts.map((host) => 'turn:' + host + ':{port}?transport=udp'),"
+            " username: 'u', credential: 'c'}];"
+            "const offer = async (w) => { const Made = w.RTCPeerConnection || w.webkitRTCPeerConnection;"
+            "  if (!Made) return 'none';"
+            "  const connection = new Made({iceServers: peerServers}); connection.createDataChannel('d');"
+            "  await connection.setLocalDescription(await connection.createOffer()); return 'offered'; };"
+            "const peerConnections = async () => { const frame = document.createElement('iframe');"
+            "  document.body.appendChild(frame); const seen = [];"
+            "  for (const w of [window, frame.contentWindow]) seen.push(await offer(w).catch((e) => e.name));"
+            "  try { new RTCPeerConnection(); seen.push('made'); } catch (e) { seen.push(e.name); }"
+            "  return seen.join(' '); };")
 
 
 def engine_requests(path=None):

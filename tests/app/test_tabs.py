@@ -229,22 +229,12 @@ def lure(target):
 # reaches them.
 STUN_PORT = 3478
 PEER_ADDRESSES = ("127.0.0.1", LOOPBACK_ADDRESS, PRIVATE_ADDRESS)
-PEER = f"""<title>Peer</title><script>
-const stun = ['127.0.0.1', '{LOOPBACK_ADDRESS}', '{PRIVATE_ADDRESS}', '{LOOPBACK_NAME}', '{PRIVATE_NAME}'];
-const servers = [{{urls: stun.map((host) => 'stun:' + host + ':{STUN_PORT}')}},
-  {{urls: stun.map((host) => 'turn:' + host + ':{STUN_PORT}?transport=udp'), username: 'u', credential: 'c'}}];
-const offer = async (w) => {{ const Made = w.RTCPeerConnection || w.webkitRTCPeerConnection;
-  if (!Made) return 'none';
-  const connection = new Made({{iceServers: servers}}); connection.createDataChannel('d');
-  await connection.setLocalDescription(await connection.createOffer());
-  return 'offered'; }};
-addEventListener('load', async () => {{ const frame = document.createElement('iframe');
-  document.body.appendChild(frame); const seen = [];
-  for (const w of [window, frame.contentWindow]) seen.push(await offer(w).catch((e) => e.name));
-  try {{ new RTCPeerConnection(); seen.push('made'); }} catch (e) {{ seen.push(e.name); }}
-  document.title = 'WebRTC ' + seen.join(' ');
-  document.body.append(Object.assign(document.createElement('p'), {{textContent: document.title}})); }});
-</script>"""
+PEER = ("<title>Peer</title><script>"
+        + ui.peer_connections_script(["127.0.0.1", LOOPBACK_ADDRESS, PRIVATE_ADDRESS, LOOPBACK_NAME, PRIVATE_NAME],
+                                     STUN_PORT)
+        + "addEventListener('load', async () => { document.title = 'WebRTC ' + await peerConnections();"
+        "  document.body.append(Object.assign(document.createElement('p'), {textContent: document.title})); });"
+        "</script>")
 # A public page's subresources that the site redirects to the router the user opened: by
 # name and literal, over http and https. A frame's refused hop never ends its load, so
 # those are awaited at the site.
@@ -263,27 +253,6 @@ HOPS_PAGE = ("<title>Hops</title><script>"
              + "".join(f"{kind}('{path}')," for path, (kind, _) in HOPS.items())
              + "]).then(() => fetch('/done')).then(() => { document.title = 'Hopped';"
              f"  document.body.append('Requests redirected to the router: {len(HOPS)}'); }}));</script>")
-
-
-class Datagrams:
-    """Counts the datagrams that reach one address and port."""
-
-    def __init__(self, address, port):
-        self.count = 0
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.listener.bind((address, port))
-        threading.Thread(target=self._serve, daemon=True).start()
-
-    def _serve(self):
-        while True:
-            try:
-                self.listener.recvfrom(4096)
-            except OSError:
-                return
-            self.count += 1
-
-    def close(self):
-        self.listener.close()
 
 
 class Canary:
@@ -379,7 +348,7 @@ def test_a_public_page_in_a_tab_cannot_reach_this_machine_or_its_network_by_name
                  f"{PRIVATE_ADDRESS} {PRIVATE_NAME}\n")
     canaries = {(address, port): Canary(address, port)
                 for address in (LOOPBACK_ADDRESS, PRIVATE_ADDRESS) for port in CANARY_PORTS}
-    datagrams = {address: Datagrams(address, STUN_PORT) for address in PEER_ADDRESSES}
+    datagrams = {address: ui.Datagrams(address, STUN_PORT) for address in PEER_ADDRESSES}
     site = PublicSite()
     try:
         ui.set_default("selectedLocalModel", MODEL)

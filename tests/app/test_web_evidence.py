@@ -15,9 +15,7 @@ import json
 import pathlib
 import re
 import shutil
-import socket
 import subprocess
-import threading
 
 import tessal_atspi as ui
 
@@ -32,18 +30,9 @@ SCRIPTED = "This sentence was written by the page's script."
 STUN_ADDRESSES, STUN_PORT = ("127.0.0.1", "10.77.0.9"), 3478
 PEER_SEEN = "Peer connections: none none ReferenceError"
 PEER = ("<title>Peer page</title><main id=m></main><script>"
-        f"const hosts = {list(STUN_ADDRESSES)!r};"
-        f"const servers = [{{urls: hosts.map((host) => 'stun:' + host + ':{STUN_PORT}')}},"
-        f" {{urls: hosts.map((host) => 'turn:' + host + ':{STUN_PORT}?transport=udp'), username: 'u', credential: 'c'}}];"
-        "const offer = async (w) => { const Made = w.RTCPeerConnection || w.webkitRTCPeerConnection;"
-        "  if (!Made) return 'none';"
-        "  const connection = new Made({iceServers: servers}); connection.createDataChannel('d');"
-        "  await connection.setLocalDescription(await connection.createOffer()); return 'offered'; };"
-        "(async () => { const frame = document.createElement('iframe'); document.body.appendChild(frame);"
-        "  const seen = [];"
-        "  for (const w of [window, frame.contentWindow]) seen.push(await offer(w).catch((e) => e.name));"
-        "  try { new RTCPeerConnection(); seen.push('made'); } catch (e) { seen.push(e.name); }"
-        "  document.getElementById('m').innerText = 'Peer connections: ' + seen.join(' '); })();</script>")
+        + ui.peer_connections_script(STUN_ADDRESSES, STUN_PORT)
+        + "(async () => { document.getElementById('m').innerText = 'Peer connections: ' + await peerConnections();"
+        " })();</script>")
 VERIFICATION = "This website requires human verification before it can be read."
 
 PAGES = {
@@ -248,32 +237,11 @@ def test_a_website_analysis_lists_what_it_read():
         site.close()
 
 
-class Datagrams:
-    """Counts the datagrams that reach one address and port."""
-
-    def __init__(self, address, port):
-        self.count = 0
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.listener.bind((address, port))
-        threading.Thread(target=self._serve, daemon=True).start()
-
-    def _serve(self):
-        while True:
-            try:
-                self.listener.recvfrom(4096)
-            except OSError:
-                return
-            self.count += 1
-
-    def close(self):
-        self.listener.close()
-
-
 def test_the_agent_reads_a_scripted_page_in_a_reading_tab():
     assert shutil.which("ip"), "ip is needed for this test (scripts/install-deps)"
     # An address of this run's network namespace alone.
     subprocess.run(["ip", "address", "add", f"{STUN_ADDRESSES[1]}/32", "dev", "lo"], check=True)
-    datagrams = [Datagrams(address, STUN_PORT) for address in STUN_ADDRESSES]
+    datagrams = [ui.Datagrams(address, STUN_PORT) for address in STUN_ADDRESSES]
     site = serve_site()
     try:
         demo = ui.profile_path("home") / "demo"

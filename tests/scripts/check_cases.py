@@ -18,31 +18,43 @@ import xml.etree.ElementTree as ElementTree
 SCRIPTS = pathlib.Path(__file__).resolve().parents[2] / "scripts"
 
 
+def write_tree(root, files):
+    """Writes `files` under `root`: each path to its text ({root} in it made the root), or
+    to None for an empty folder."""
+    for each, content in files.items():
+        path = pathlib.Path(root, each)
+        if content is None:
+            path.mkdir(parents=True, exist_ok=True)
+            continue
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(content.replace("{root}", root), encoding="utf-8")
+
+
+def verdict(expected, returncode, output):
+    """None when a run that ended with `returncode` and wrote `output` answered as expected
+    (passed where `expected` is None, else failed naming it), else what went wrong."""
+    if expected is None:
+        if returncode != 0:
+            return f"expected to pass, failed:\n{output}"
+        return None
+    if returncode == 0:
+        return f"expected {expected!r} to be reported, the check passed"
+    if expected not in output:
+        return f"expected {expected!r} in the output:\n{output}"
+    return None
+
+
 def check_tree(check, files, expected, arguments=lambda root: [root]):
     """None when `check` over a tree of `files` answered as expected, else what went wrong.
 
     `files` maps each path in the tree to its text, or to None for an empty folder;
     `arguments` gives the check's arguments for the tree's root."""
     with tempfile.TemporaryDirectory() as root:
-        for each, content in files.items():
-            path = pathlib.Path(root, each)
-            if content is None:
-                path.mkdir(parents=True, exist_ok=True)
-                continue
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(content.replace("{root}", root), encoding="utf-8")
+        write_tree(root, files)
         result = subprocess.run([sys.executable, str(SCRIPTS / check), *arguments(root)], capture_output=True,
                                 text=True, timeout=50)
         report = result.stderr.replace(os.sep, "/").replace(root + "/", "")
-    if expected is None:
-        if result.returncode != 0:
-            return f"expected to pass, failed:\n{report}"
-        return None
-    if result.returncode == 0:
-        return f"expected {expected} to be reported, the check passed"
-    if expected not in report:
-        return f"expected {expected} in the report:\n{report}"
-    return None
+    return verdict(expected, result.returncode, report)
 
 
 def write_report(output, suite, results):

@@ -15,7 +15,7 @@ import subprocess
 import sys
 import tempfile
 
-from check_cases import main
+from check_cases import main, verdict, write_tree
 
 SUITE = "Scripts.check-headers"
 MODULES = pathlib.Path(__file__).resolve().parents[2] / "cmake"
@@ -55,10 +55,7 @@ CASES = [
 def run_case(case, compiler):
     _, files, expected = case
     with tempfile.TemporaryDirectory() as root:
-        for each, text in {"CMakeLists.txt": PROJECT, **files}.items():
-            path = pathlib.Path(root, each)
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_text(text, encoding="utf-8")
+        write_tree(root, {"CMakeLists.txt": PROJECT, **files})
         build = os.path.join(root, "build")
         steps = [["cmake", "-S", root, "-B", build, "-G", "Ninja", f"-DCMAKE_CXX_COMPILER={compiler}"],
                  ["cmake", "--build", build]]
@@ -69,18 +66,12 @@ def run_case(case, compiler):
             if result.returncode != 0:
                 break
         output = output.replace(root + "/", "")
-        if expected is None:
-            if result.returncode != 0:
-                return f"expected to pass, failed:\n{output}"
+        problem = verdict(expected, result.returncode, output)
+        if expected is None and problem is None:
             again = subprocess.run(["cmake", "--build", build], capture_output=True, text=True, timeout=50)
             if "no work to do" not in again.stdout:
                 return f"a second build checked again:\n{again.stdout}{again.stderr}"
-            return None
-    if result.returncode == 0:
-        return f"expected {expected!r}, the check passed"
-    if expected not in output:
-        return f"expected {expected!r} in the output:\n{output}"
-    return None
+    return problem
 
 
 if __name__ == "__main__":

@@ -69,46 +69,24 @@ std::string spkiHash(const std::string& certificate) {
     return hash;
 }
 
-// A plain loopback listener that counts what reaches it.
+// A loopback port of its own that tells whether anything reached it: a connection to a
+// stream socket, a datagram to a datagram socket.
 class Listener {
 public:
-    Listener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    explicit Listener(int type = SOCK_STREAM) {
+        fd_ = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
         ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 8);
+        if (type == SOCK_STREAM) ::listen(fd_, 8);
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
     }
     ~Listener() { ::close(fd_); }
-    int port() const { return port_; }
-    bool reached() const {
-        pollfd ready{fd_, POLLIN, 0};
-        return ::poll(&ready, 1, 0) > 0;
-    }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-};
-
-// A loopback UDP port that tells whether a datagram reached it.
-class DatagramListener {
-public:
-    DatagramListener() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~DatagramListener() { ::close(fd_); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
     int port() const { return port_; }
     bool reached() const {
         pollfd ready{fd_, POLLIN, 0};
@@ -232,7 +210,7 @@ protected:
 
     LoopbackHttpsServer site{{"site.test", "other.test"}};
     Listener listener;
-    DatagramListener datagrams;
+    Listener datagrams{SOCK_DGRAM};
     std::atomic<bool> released{false};
 };
 
