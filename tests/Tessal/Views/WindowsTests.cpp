@@ -11,8 +11,8 @@
 
 #include "Tessal/Shell/TessalIconFont.h"
 #include "Tessal/Support/ShellTestSupport.h"
-#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
+#include "TessalApp/Composer/TessalComposerModel.h"
 
 namespace tessal::test {
 namespace {
