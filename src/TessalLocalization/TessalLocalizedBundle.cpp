@@ -28,8 +28,10 @@ struct CachedFolder {
 constexpr auto recheckInterval = std::chrono::seconds(1);
 
 std::shared_ptr<const ResourceBundle> openFolder(const std::filesystem::path& folder) {
-    static std::mutex mutex;
-    static std::map<std::filesystem::path, CachedFolder> cache;
+    // Never destroyed: workers that outlive the exit handlers (a start's detached
+    // preparations) may still look a text up while the process ends.
+    static auto& mutex = *new std::mutex;
+    static auto& cache = *new std::map<std::filesystem::path, CachedFolder>;
     constexpr std::size_t maximumEntries = 64;
 
     const auto now = std::chrono::steady_clock::now();

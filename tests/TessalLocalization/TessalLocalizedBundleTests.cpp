@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <vector>
 
 #include "Platform/Json.h"
 #include "Platform/ResourceBundle.h"
@@ -112,6 +115,37 @@ TEST(TessalSharedResourcesDeathTest, AMissingBundleStopsTheProcessNamingWhereItL
     EXPECT_DEATH(
         loadTessalResourceBundle("Missing.bundle"),
         "could not load resource bundle: from .*Missing\\.bundle or /nonexistent-tessal-resources/Missing\\.bundle");
+}
+
+// Workers still looking texts up while the process runs its exit handlers (a start's
+// detached preparations at a quick quit) read the folder cache whole: under the sanitizers
+// a cache destroyed by the exit handlers is a use after free, and the child dies of it.
+TEST_F(TessalLocalizedBundleTest, WorkersLookingUpWhileTheProcessExitsReadNoFreedCache) {
+    std::vector<TessalLocalizedBundle> bundles;
+    for (int index = 0; index < 40; ++index) {
+        const auto folder = directory_ / ("Strings" + std::to_string(index) + ".bundle");
+        for (const char* language : {"en", "tr", "uk"}) {
+            std::filesystem::create_directories(folder / (std::string(language) + ".lproj"));
+            test::writeFile(folder / (std::string(language) + ".lproj") / "Localizable.json", "{\"k\": \"v\"}");
+        }
+        bundles.emplace_back(ResourceBundle::open(folder));
+    }
+    EXPECT_EXIT(
+        {
+            std::atomic<int> looking{0};
+            for (int worker = 0; worker < 8; ++worker)
+                std::thread([&bundles, &looking, worker] {
+                    for (std::size_t round = 0;; ++round) {
+                        const auto& bundle = bundles[(round + worker * 5) % bundles.size()];
+                        for (const Language language : {Language::english, Language::turkish, Language::ukrainian})
+                            (void)bundle.string("k", "F", language);
+                        if (round == 0) ++looking;
+                    }
+                }).detach();
+            while (looking < 8) std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TessalLocalizedBundleTest, FormatFillsTheFallbackWhenNoTableHoldsTheKey) {
