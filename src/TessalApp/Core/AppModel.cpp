@@ -455,11 +455,15 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         this);
     connect(this, &AppModel::conversationsChanged, parts_->conversationWindows,
             &TessalConversationWindowsModel::chatsChanged);
+    parts_->shownMessages = std::make_unique<TessalShownMessages>(
+        TessalShownMessages::Collaborators{parts_->chats, parts_->selectedMessages, parts_->conversationWindows});
+    parts_->responseWriter = std::make_unique<TessalResponseWriter>(
+        TessalResponseWriter::Collaborators{parts_->chats, parts_->shownMessages.get()});
     parts_->sideChats = new TessalSideChatsModel(
         *hosts_,
         {parts_->executor, parts_->foregroundRun, parts_->chats, parts_->quitState, parts_->statusLines,
          parts_->modelSelection, sidebarState, parts_->composer, parts_->computerWork, parts_->conversationWindows,
-         parts_->selectedMessages, parts_->chatActions},
+         parts_->selectedMessages, parts_->chatActions, parts_->responseWriter.get()},
         this);
     parts_->sending = new TessalSendingModel(*hosts_,
                                              {parts_->executor,
@@ -474,7 +478,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                               parts_->linkedChats,
                                               parts_->followUpQuestions,
                                               parts_->selectedMessages,
-                                              parts_->conversationWindows,
+                                              parts_->responseWriter.get(),
                                               parts_->agentRequests,
                                               parts_->queue,
                                               parts_->voice,

@@ -71,6 +71,9 @@ struct AppModel::Parts {
     // Sending state.
     TessalConversationMessagesModel* selectedMessages = nullptr;
     TessalConversationWindowsModel* conversationWindows = nullptr;
+    // The views of a message and the one writer of every response over them.
+    std::unique_ptr<TessalShownMessages> shownMessages;
+    std::unique_ptr<TessalResponseWriter> responseWriter;
     TessalSideChatsModel* sideChats = nullptr;
     TessalQueueModel* queue = nullptr;
     TessalLinkedChats* linkedChats = nullptr;

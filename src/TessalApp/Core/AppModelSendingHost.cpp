@@ -21,8 +21,7 @@ std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> AppMod
 void AppModel::Hosts::announceInstalledSkills() { emit app_.skillsInstalled(); }
 
 void AppModel::Hosts::tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
-    if (app_.parts_->chats->selectedID() == conversationID) app_.parts_->selectedMessages->messageChanged(messageID);
-    app_.parts_->conversationWindows->messageChanged(conversationID, messageID, false);
+    app_.parts_->responseWriter->messageChanged(conversationID, messageID);
 }
 
 bool AppModel::Hosts::isConversationModeCompatible(ComposerMode mode) const {

@@ -29,8 +29,6 @@ public:
     virtual ~TessalSendingHost() = default;
 
     virtual bool isRunningScheduledTask() const = 0;
-    // One message's look changed: the selected chat's rows and any window showing it.
-    virtual void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) = 0;
     // The chats' order after a reply's end.
     virtual void sortConversationsNewestFirst() = 0;
     // A new chat goes first in the list and becomes the selected one.

@@ -25,7 +25,7 @@ TessalSendingModel::TessalSendingModel(TessalSendingHost& host, Collaborators co
       linkedChats_(collaborators.linkedChats),
       followUpQuestions_(std::move(collaborators.followUpQuestions)),
       selectedMessages_(collaborators.selectedMessages),
-      conversationWindows_(collaborators.conversationWindows),
+      writer_(collaborators.writer),
       agentRequests_(collaborators.agentRequests),
       queue_(collaborators.queue),
       voice_(collaborators.voice),

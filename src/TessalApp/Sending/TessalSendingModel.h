@@ -56,7 +56,7 @@ class TessalComputerWorkState;
 class TessalConnectionBalancesModel;
 class TessalConversationFollowUpRequests;
 class TessalConversationMessagesModel;
-class TessalConversationWindowsModel;
+class TessalResponseWriter;
 class TessalForegroundRun;
 class TessalLinkedChats;
 class TessalModelSelectionModel;
@@ -94,7 +94,8 @@ public:
         TessalLinkedChats* linkedChats = nullptr;
         std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions;
         TessalConversationMessagesModel* selectedMessages = nullptr;
-        TessalConversationWindowsModel* conversationWindows = nullptr;
+        // Every write of a response's message and its one change notice.
+        TessalResponseWriter* writer = nullptr;
         TessalAgentRequestsModel* agentRequests = nullptr;
         TessalQueueModel* queue = nullptr;
         TessalVoiceModel* voice = nullptr;
@@ -275,7 +276,7 @@ private:
     TessalLinkedChats* linkedChats_ = nullptr;
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
-    TessalConversationWindowsModel* conversationWindows_ = nullptr;
+    TessalResponseWriter* writer_ = nullptr;
     TessalAgentRequestsModel* agentRequests_ = nullptr;
     TessalQueueModel* queue_ = nullptr;
     TessalVoiceModel* voice_ = nullptr;

@@ -11,6 +11,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalResponseWriter.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Conversations/TessalHistorySaves.h"
 #include "TessalApp/Handoff/TessalChatHandoffModel.h"
@@ -18,7 +19,6 @@
 #include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
 #include "TessalApp/Sending/TessalSendingModel.h"
-#include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalApp/Voice/TessalVoiceTurns.h"
@@ -46,51 +46,22 @@ std::string responseActivityTitle(ResponseActivity::State state) {
 }  // namespace
 
 void TessalSendingModel::appendToken(std::string_view token, const Uuid& conversationID, const Uuid& messageID) {
-    auto* found = chats_->editMessage(conversationID, messageID);
-    if (!found) return;
-    const bool firstPiece = found->content.empty() && found->activity;
-    if (firstPiece)
-        found->activity->record(TessalAppText::string("statusWritingResponse", "Writing the response"), std::nullopt,
-                                ResponseActivity::Entry::Kind::status, Date::now());
-    found->content.append(token);
-    if (chats_->selectedID() == conversationID) {
-        if (firstPiece)
-            selectedMessages_->firstContentArrived(messageID);
-        else
-            selectedMessages_->contentChanged(messageID);
-    }
-    conversationWindows_->messageChanged(conversationID, messageID, !firstPiece);
+    writer_->append(token, conversationID, messageID);
 }
 
 void TessalSendingModel::updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) {
-    auto* found = chats_->editMessage(conversationID, messageID);
-    if (!found) return;
-    found->content = content;
-    host_.tellMessageChanged(conversationID, messageID);
+    writer_->update(conversationID, messageID, content);
 }
 
 void TessalSendingModel::recordActivity(const std::string& title, const std::optional<std::string>& detail,
                                         const Uuid& conversationID, const Uuid& messageID) {
-    auto* found = chats_->editMessage(conversationID, messageID);
-    if (!found) return;
-    if (found->activity) {
-        found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
-        // The log's roles with the next flush: the steps of one turn, and a first piece
-        // that follows them, redraw the reply once.
-        if (chats_->selectedID() == conversationID) selectedMessages_->activityChanged(messageID);
-        conversationWindows_->messageChanged(conversationID, messageID, false);
-    }
-    chats_->requestSave();
+    writer_->recordActivity(title, detail, conversationID, messageID);
 }
 
 void TessalSendingModel::finishResponseActivity(ResponseActivity::State state, const std::string& title,
                                                 const std::optional<std::string>& detail,
                                                 const TessalResponseIdentity& response) {
-    auto* found = chats_->editMessage(response.conversationID, response.messageID);
-    if (!found || !found->activity) return;
-    found->activity->record(title, detail, ResponseActivity::Entry::Kind::status, Date::now());
-    found->activity->finish(state, Date::now());
-    host_.tellMessageChanged(response.conversationID, response.messageID);
+    writer_->finish(state, title, detail, response.conversationID, response.messageID);
 }
 
 void TessalSendingModel::finishConversationResponse(const TessalResponseIdentity& response,

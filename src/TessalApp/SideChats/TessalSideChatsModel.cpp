@@ -10,6 +10,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalResponseWriter.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -49,7 +50,8 @@ TessalSideChatsModel::TessalSideChatsModel(TessalSideChatsHost& host, Collaborat
       computerWork_(collaborators.computerWork),
       windows_(collaborators.windows),
       selectedMessages_(collaborators.selectedMessages),
-      chatActions_(collaborators.chatActions) {}
+      chatActions_(collaborators.chatActions),
+      writer_(collaborators.writer) {}
 
 bool TessalSideChatsModel::isShuttingDown() const { return quitState_->isQuitting(); }
 
@@ -62,11 +64,6 @@ std::optional<std::string> TessalSideChatsModel::errorMessage() const {
 
 void TessalSideChatsModel::setErrorMessage(const std::string& message) {
     statusLines_->setError(TessalWorkspaceError{message, false});
-}
-
-void TessalSideChatsModel::tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
-    if (chats_->isSelected(conversationID)) selectedMessages_->messageChanged(messageID);
-    windows_->messageChanged(conversationID, messageID, false);
 }
 
 int TessalSideChatsModel::sessionCount() const { return static_cast<int>(windows_->sessions().size()); }
@@ -234,11 +231,7 @@ std::optional<TessalSideChatTurn> TessalSideChatsModel::beginSideChatTurn(const 
 
 void TessalSideChatsModel::appendSideChatToken(std::string_view token, const TessalSideChatResponse& response) {
     if (!ownsSideChatResponse(response)) return;
-    auto* found = chats_->editMessage(response.conversationID, response.messageID);
-    if (!found) return;
-    found->content.append(token);
-    if (chats_->selectedID() == response.conversationID) selectedMessages_->contentChanged(response.messageID);
-    windows_->messageChanged(response.conversationID, response.messageID, true);
+    writer_->appendText(token, response.conversationID, response.messageID);
 }
 
 bool TessalSideChatsModel::finishSideChatResponse(const TessalSideChatResponse& response,
@@ -270,7 +263,7 @@ bool TessalSideChatsModel::finishSideChatResponse(const TessalSideChatResponse& 
     const bool saved = chats_->save();
     if (!saved)
         if (auto* restored = chats_->edit(response.conversationID)) *restored = kept;
-    tellMessageChanged(response.conversationID, response.messageID);
+    writer_->messageChanged(response.conversationID, response.messageID);
     chats_->announce();
     return saved;
 }

@@ -27,6 +27,7 @@ class TessalComposerModel;
 class TessalComputerWorkState;
 class TessalConversationMessagesModel;
 class TessalConversationWindowsModel;
+class TessalResponseWriter;
 class TessalForegroundRun;
 class TessalModelSelectionModel;
 class TessalQuitState;
@@ -55,6 +56,8 @@ public:
         TessalConversationMessagesModel* selectedMessages = nullptr;
         // Its menus' gates follow whether a side chat answers.
         TessalChatActionsState* chatActions = nullptr;
+        // A side chat's reply streams and ends through it.
+        TessalResponseWriter* writer = nullptr;
     };
 
     TessalSideChatsModel(TessalSideChatsHost& host, Collaborators collaborators, QObject* parent = nullptr);
@@ -95,8 +98,6 @@ private:
     // The error line's sentence, and a new one without the context budget's help.
     std::optional<std::string> errorMessage() const;
     void setErrorMessage(const std::string& message);
-    // A message's change, to the selected chat's rows and to the windows.
-    void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID);
 
     TessalSideChatsHost& host_;
     std::shared_ptr<MainExecutor> executor_;
@@ -111,6 +112,7 @@ private:
     TessalConversationWindowsModel* windows_;
     TessalConversationMessagesModel* selectedMessages_;
     TessalChatActionsState* chatActions_;
+    TessalResponseWriter* writer_;
 };
 
 }  // namespace tessal

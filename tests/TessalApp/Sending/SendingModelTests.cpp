@@ -6,7 +6,9 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalMessageViews.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalResponseWriter.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/LinkedChats/TessalLinkedChats.h"
@@ -47,7 +49,6 @@ public:
     }
 
     bool isRunningScheduledTask() const override { return scheduled; }
-    void tellMessageChanged(const Uuid&, const Uuid&) override {}
     void sortConversationsNewestFirst() override {}
     void releaseNewChatMode() override {}
     void stopComputerWork() override {}
@@ -100,6 +101,11 @@ public:
     TessalComposerAttachmentState attachments;
     FakeHost host{chats, quitState};
     TessalLinkedChats linkedChats{host, {&chats, &quitState}};
+    // No view shows a message here.
+    struct : TessalMessageViews {
+        void messageChanged(const Uuid&, const Uuid&, Change) override {}
+    } views;
+    TessalResponseWriter writer{{&chats, &views}};
     TessalSendingModel model{host,
                              {.executor = executor,
                               .chats = &chats,
@@ -109,6 +115,7 @@ public:
                               .composer = &composer,
                               .computerWork = &computerWork,
                               .linkedChats = &linkedChats,
+                              .writer = &writer,
                               .composerAttachments = &attachments}};
 };
 

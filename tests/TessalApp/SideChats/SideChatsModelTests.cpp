@@ -15,6 +15,7 @@
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalResponseWriter.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -23,6 +24,7 @@
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
+#include "TessalApp/SideChats/TessalShownMessages.h"
 #include "TessalApp/SideChats/TessalSideChatSession.h"
 #include "TessalApp/SideChats/TessalSideChatsModel.h"
 #include "TessalApp/Sidebar/TessalSidebarHost.h"
@@ -245,9 +247,11 @@ public:
     NoWindowsHost windowsHost;
     // No window opens in the main one here: the windows take no chats' model.
     TessalConversationWindowsModel windows{windowsHost, {executor, &host.chatList, nullptr, &actions, &selection}};
+    TessalShownMessages shown{{&host.chatList, &selectedMessages, &windows}};
+    TessalResponseWriter writer{{&host.chatList, &shown}};
     TessalSideChatsModel model{host,
                                {executor, run, &host.chatList, &host.quit, &host.statusLines, &selection, &sidebarState,
-                                &composer, &computerWork, &windows, &selectedMessages, &actions}};
+                                &composer, &computerWork, &windows, &selectedMessages, &actions, &writer}};
     AnsweringSidebarHost sidebarHost{model};
     // The sidebar reads only whether a chat works; none of its chats is selected.
     TessalChatList sidebarChats;
