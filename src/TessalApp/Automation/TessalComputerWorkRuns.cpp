@@ -15,6 +15,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalResponseWriter.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
@@ -142,7 +143,7 @@ void TessalComputerWorkRuns::startComputerWork(const std::string& prompt, AgentE
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.foregroundRun->activeResponse() != response) return;
     const auto refuse = [&](const std::string& text) {
-        host_.updateMessage(response.conversationID, response.messageID, text);
+        with_.writer->update(response.conversationID, response.messageID, text);
         host_.finishGeneration(response.generationID, ResponseActivity::State::failed, std::nullopt);
     };
     if (with_.foregroundRun->developmentResponse())
@@ -165,7 +166,7 @@ void TessalComputerWorkRuns::startComputerWork(const std::string& prompt, AgentE
     with_.computerWork->setPendingAgentGoal(goal);
     const auto starting = TessalAppText::string("controlStartingComputerTask", "Starting computer controls");
     with_.statusLines->setStatus(TessalShownText::key("controlStartingComputerTask", "Starting computer controls"));
-    host_.recordActivity(starting, std::nullopt, response.conversationID, response.messageID);
+    with_.writer->recordActivity(starting, std::nullopt, response.conversationID, response.messageID);
     with_.navigation->setShowAutomation(true);
 }
 
@@ -217,7 +218,7 @@ void TessalComputerWorkRuns::reportAgentProgress(const Uuid& requestID, const st
             TessalActivityContent(TessalActivityContent::Kind::status, state,
                                   trace.empty() ? std::nullopt : std::optional(trace.back()), std::nullopt),
             Date::now());
-    host_.updateMessage(goal->conversationID, goal->messageID, computerWorkText(state, trace));
+    with_.writer->update(goal->conversationID, goal->messageID, computerWorkText(state, trace));
     if (recorded) with_.chats->announce(goal->conversationID);
     with_.statusLines->setStatus(state);
     if (finished) {
@@ -245,7 +246,7 @@ void TessalComputerWorkRuns::finishComputerActivity(const Uuid& requestID, Respo
             if (!message.activity || message.activity->state() != ResponseActivity::State::working) return;
             message.activity->finish(state, Date::now());
             with_.chats->announce(goal->conversationID);
-            host_.tellMessageChanged(goal->conversationID, goal->messageID);
+            with_.writer->messageChanged(goal->conversationID, goal->messageID);
             with_.chats->requestSave();
             return;
         }

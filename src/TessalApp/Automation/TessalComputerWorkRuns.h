@@ -29,6 +29,7 @@ class TessalComposerAttachmentsModel;
 class TessalForegroundRun;
 class TessalModelSelectionModel;
 class TessalQuitState;
+class TessalResponseWriter;
 class TessalStatusLines;
 class TessalVoiceModel;
 struct TessalImageAttachment;
@@ -51,6 +52,8 @@ public:
         TessalAgentRequestsModel* agentRequests = nullptr;
         MCPConnectionsModel* mcpConnections = nullptr;
         TessalComposerAttachmentsModel* attachments = nullptr;
+        // The reply the work is mirrored into.
+        TessalResponseWriter* writer = nullptr;
     };
     TessalComputerWorkRuns(TessalComputerWorkHost& host, Collaborators collaborators, QObject* parent = nullptr);
 

@@ -33,8 +33,8 @@ public:
     // Replaces the message's text.
     void update(const Uuid& conversationID, const Uuid& messageID, const std::string& content);
     // An activity line (none without a log); the chats are saved either way.
-    void recordActivity(const std::string& title, const std::optional<std::string>& detail,
-                        const Uuid& conversationID, const Uuid& messageID);
+    void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
+                        const Uuid& messageID);
     // The log's closing line and its end in `state` (nothing without a log).
     void finish(ResponseActivity::State state, const std::string& title, const std::optional<std::string>& detail,
                 const Uuid& conversationID, const Uuid& messageID);

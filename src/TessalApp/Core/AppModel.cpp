@@ -384,6 +384,15 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     followReplyLiveness();
     // The restored chats were put in place without a change.
     parts_->queue->followSelection();
+    parts_->conversationWindows = new TessalConversationWindowsModel(
+        *hosts_,
+        {parts_->executor, parts_->chats, parts_->conversationsModel, parts_->chatActions, parts_->modelSelection},
+        this);
+    // Every response's message is written through one writer, which tells its views.
+    parts_->shownMessages = std::make_unique<TessalShownMessages>(
+        TessalShownMessages::Collaborators{parts_->chats, parts_->selectedMessages, parts_->conversationWindows});
+    parts_->responseWriter = std::make_unique<TessalResponseWriter>(
+        TessalResponseWriter::Collaborators{parts_->chats, parts_->shownMessages.get()});
     parts_->scheduledRuns =
         new TessalScheduledRuns(*hosts_,
                                 {parts_->executor,
@@ -409,7 +418,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                  parts_->agentRequests,
                                  [](const TessalAgentIntegrations& integrations) {
                                      return TessalSendingModel::agentToolTable(nullptr, nullptr, integrations);
-                                 }},
+                                 },
+                                 parts_->responseWriter.get()},
                                 this);
     connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, modelChangesGate,
             [this, modelChangesGate] {
@@ -431,7 +441,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         *hosts_,
         {parts_->executor, parts_->chats, parts_->quitState, parts_->statusLines, parts_->computerWork,
          parts_->foregroundRun, parts_->modelSelection, parts_->voice, parts_->appNavigation, parts_->agentRequests,
-         parts_->mcpConnections, parts_->attachments},
+         parts_->mcpConnections, parts_->attachments, parts_->responseWriter.get()},
         this);
     connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->chatActions,
             &TessalChatActionsState::inputChanged);
@@ -449,16 +459,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          parts_->workspaceState, parts_->composer, parts_->composerAttachments, parts_->foregroundRun,
          parts_->computerWork, parts_->scheduledTasks, parts_->voice, parts_->interactions},
         this);
-    parts_->conversationWindows = new TessalConversationWindowsModel(
-        *hosts_,
-        {parts_->executor, parts_->chats, parts_->conversationsModel, parts_->chatActions, parts_->modelSelection},
-        this);
     connect(this, &AppModel::conversationsChanged, parts_->conversationWindows,
             &TessalConversationWindowsModel::chatsChanged);
-    parts_->shownMessages = std::make_unique<TessalShownMessages>(
-        TessalShownMessages::Collaborators{parts_->chats, parts_->selectedMessages, parts_->conversationWindows});
-    parts_->responseWriter = std::make_unique<TessalResponseWriter>(
-        TessalResponseWriter::Collaborators{parts_->chats, parts_->shownMessages.get()});
     parts_->sideChats = new TessalSideChatsModel(
         *hosts_,
         {parts_->executor, parts_->foregroundRun, parts_->chats, parts_->quitState, parts_->statusLines,

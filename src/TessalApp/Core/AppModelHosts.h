@@ -164,12 +164,8 @@ public:
     void stopComputerWork() override;
     void send() override;
     void stopGeneration() override;
-    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) override;
-    void recordActivity(const std::string& title, const std::optional<std::string>& detail, const Uuid& conversationID,
-                        const Uuid& messageID) override;
     void finishGeneration(const Uuid& generationID, ResponseActivity::State state,
                           const std::optional<std::string>& detail) override;
-    void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) override;
     const std::string& sendDraft() const override;
 
     // Core/AppModelSideChatsHost.cpp.

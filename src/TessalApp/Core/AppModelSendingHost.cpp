@@ -20,10 +20,6 @@ std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> AppMod
 
 void AppModel::Hosts::announceInstalledSkills() { emit app_.skillsInstalled(); }
 
-void AppModel::Hosts::tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) {
-    app_.parts_->responseWriter->messageChanged(conversationID, messageID);
-}
-
 bool AppModel::Hosts::isConversationModeCompatible(ComposerMode mode) const {
     return app_.parts_->conversationsModel->isConversationModeCompatible(mode);
 }
@@ -47,15 +43,6 @@ const std::string& AppModel::Hosts::sendDraft() const { return app_.parts_->send
 void AppModel::Hosts::send() { app_.parts_->sending->send(); }
 
 void AppModel::Hosts::stopGeneration() { app_.parts_->sending->stopGeneration(); }
-
-void AppModel::Hosts::updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) {
-    app_.parts_->sending->updateMessage(conversationID, messageID, content);
-}
-
-void AppModel::Hosts::recordActivity(const std::string& title, const std::optional<std::string>& detail,
-                                     const Uuid& conversationID, const Uuid& messageID) {
-    app_.parts_->sending->recordActivity(title, detail, conversationID, messageID);
-}
 
 void AppModel::Hosts::finishGeneration(const Uuid& generationID, ResponseActivity::State state,
                                        const std::optional<std::string>& detail) {

@@ -15,6 +15,7 @@
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppSleeper.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalResponseWriter.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalAgentIntegrations.h"
 #include "TessalApp/Models/TessalModelFeatureChecks.h"
@@ -168,7 +169,7 @@ void TessalScheduledRuns::reviewScheduledCommand(const CommandApproval& approval
     QPointer<TessalScheduledRuns> weak(this);
     with_.sleeper->after(scheduledReviewLimit, [weak, stop, forward, identity, reply] {
         if (!weak || stop->stop_requested() || reply.withdrawn().stop_requested()) return;
-        weak->host_.recordActivity(
+        weak->with_.writer->recordActivity(
             TessalAppText::string("scheduledReviewTimedOut", "Declined: no answer within 15 minutes."), std::nullopt,
             identity.conversationID, identity.messageID);
         // The waiting approval is withdrawn as declined; the agent reads the decline.

@@ -22,6 +22,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalResponseWriter.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
@@ -343,7 +344,7 @@ TessalScheduledTaskRunResult TessalScheduledRuns::finishScheduledResponse(
     }
     chat->updatedAt = Date::now();
     with_.chats->announce(identity.conversationID);
-    host_.tellMessageChanged(identity.conversationID, identity.messageID);
+    with_.writer->messageChanged(identity.conversationID, identity.messageID);
     if (with_.chats->save()) return result;
     return {TessalScheduledTaskRunState::failed, identity.conversationID,
             TessalScheduledTaskLabels::storageSaveFailed()};

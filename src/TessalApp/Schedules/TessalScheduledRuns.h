@@ -40,6 +40,7 @@ class TessalModelDownloads;
 class TessalModelFeatureChecks;
 class TessalModelSelectionModel;
 class TessalQuitState;
+class TessalResponseWriter;
 class TessalSidebarState;
 class TessalVoiceModel;
 class TessalWorkspaceState;
@@ -75,6 +76,8 @@ public:
         TessalAppNavigationState* navigation = nullptr;
         TessalAgentRequestsModel* agentRequests = nullptr;
         std::function<TessalAgentToolTable(const TessalAgentIntegrations&)> agentTools;
+        // The reply's activity lines and the look of its end.
+        TessalResponseWriter* writer = nullptr;
     };
     // The scheduler's run gate and its execution are this model's from here on.
     TessalScheduledRuns(TessalScheduledRunsHost& host, Collaborators collaborators, QObject* parent = nullptr);

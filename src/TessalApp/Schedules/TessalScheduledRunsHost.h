@@ -2,9 +2,8 @@
 
 // What a scheduled run needs of the rest of the application besides the shared chats and
 // quit state: a new chat first in the list and its withdrawal, the sidebar entry of that
-// chat, the look of a changed message, the activity lines and events of its reply, and the
-// project refresh after it. The application model implements it; every call is made on the
-// main thread.
+// chat, the tracked-run events of its reply, and the project refresh after it. The application model implements it;
+// every call is made on the main thread.
 
 #include <optional>
 #include <string>
@@ -23,13 +22,9 @@ public:
     // A new chat first in the list, and its withdrawal when it could not be saved.
     virtual void insertChat(const Conversation& chat) = 0;
     virtual void withdrawChat(const Uuid& id) = 0;
-    // One message's look changed: the selected chat's rows and any window showing it.
-    virtual void tellMessageChanged(const Uuid& conversationID, const Uuid& messageID) = 0;
     virtual void registerSidebarConversation(const Uuid& id) = 0;
 
-    // The reply's activity.
-    virtual void recordActivity(const std::string& title, const std::optional<std::string>& detail,
-                                const Uuid& conversationID, const Uuid& messageID) = 0;
+    // The reply's tracked-run events.
     virtual void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
                                         const Uuid& messageID) = 0;
 

@@ -8,7 +8,9 @@
 #include "TessalApp/Automation/TessalComputerWorkRuns.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalMessageViews.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalResponseWriter.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
@@ -19,23 +21,14 @@ namespace tessal::test {
 namespace {
 
 // The reply the work is mirrored into is the list's, and what the work asked for.
-class FakeComputerWorkHost : public TessalComputerWorkHost {
+class FakeComputerWorkHost : public TessalComputerWorkHost, public TessalMessageViews {
 public:
-    explicit FakeComputerWorkHost(TessalChatList& chats) : chats_(chats) {}
-
     bool isRunningScheduledTask() const override { return false; }
-    void tellMessageChanged(const Uuid&, const Uuid&) override {}
-    void updateMessage(const Uuid& conversationID, const Uuid& messageID, const std::string& content) override {
-        if (auto* found = chats_.editMessage(conversationID, messageID)) found->content = content;
-    }
-    void recordActivity(const std::string&, const std::optional<std::string>&, const Uuid&, const Uuid&) override {}
+    void messageChanged(const Uuid&, const Uuid&, Change) override {}
     void finishGeneration(const Uuid&, ResponseActivity::State, const std::optional<std::string>&) override {}
     void finishQueuedMessageRun(bool automaticallyContinue) override { queueRuns.push_back(automaticallyContinue); }
 
     std::vector<bool> queueRuns;
-
-private:
-    TessalChatList& chats_;
 };
 
 class ComputerWorkRuns : public ::testing::Test {
@@ -66,9 +59,19 @@ protected:
     TessalChatList chats;
     TessalQuitState quitState;
     TessalStatusLines statusLines;
-    FakeComputerWorkHost host{chats};
-    TessalComputerWorkRuns runs{
-        host, {executor, &chats, &quitState, &statusLines, &work, foregroundRun, &modelSelection, &voice, &navigation}};
+    FakeComputerWorkHost host;
+    TessalResponseWriter writer{{&chats, &host}};
+    TessalComputerWorkRuns runs{host,
+                                {.executor = executor,
+                                 .chats = &chats,
+                                 .quitState = &quitState,
+                                 .statusLines = &statusLines,
+                                 .computerWork = &work,
+                                 .foregroundRun = foregroundRun,
+                                 .modelSelection = &modelSelection,
+                                 .voice = &voice,
+                                 .navigation = &navigation,
+                                 .writer = &writer}};
     Uuid conversationID = Uuid::random();
     Uuid messageID = Uuid::random();
 };

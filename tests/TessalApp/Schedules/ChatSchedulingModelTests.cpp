@@ -48,9 +48,7 @@ class IdleScheduledRunsHost : public TessalScheduledRunsHost {
 public:
     void insertChat(const Conversation&) override {}
     void withdrawChat(const Uuid&) override {}
-    void tellMessageChanged(const Uuid&, const Uuid&) override {}
     void registerSidebarConversation(const Uuid&) override {}
-    void recordActivity(const std::string&, const std::optional<std::string>&, const Uuid&, const Uuid&) override {}
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>&, const Uuid&, const Uuid&) override {}
     void refreshProject() override {}
 };

@@ -10,7 +10,9 @@
 #include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalMessageViews.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalResponseWriter.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
@@ -31,7 +33,7 @@ namespace tessal::test {
 namespace {
 
 // The chats and what the runs asked of the application.
-class FakeScheduledRunsHost : public TessalScheduledRunsHost {
+class FakeScheduledRunsHost : public TessalScheduledRunsHost, public TessalMessageViews {
 public:
     FakeScheduledRunsHost() {
         list.setSaves({{}, {}, [this] {
@@ -43,9 +45,10 @@ public:
     void withdrawChat(const Uuid& id) override {
         std::erase_if(chats, [&id](const Conversation& chat) { return chat.id == id; });
     }
-    void tellMessageChanged(const Uuid&, const Uuid& messageID) override { toldMessages.push_back(messageID); }
+    void messageChanged(const Uuid&, const Uuid& messageID, Change change) override {
+        if (change == Change::whole) toldMessages.push_back(messageID);
+    }
     void registerSidebarConversation(const Uuid& id) override { registered.push_back(id); }
-    void recordActivity(const std::string&, const std::optional<std::string>&, const Uuid&, const Uuid&) override {}
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>&, const Uuid&, const Uuid&) override {}
     void refreshProject() override { ++projectRefreshes; }
 
@@ -110,12 +113,26 @@ protected:
         modelSelection.useClient(client);
         tasks = std::make_unique<TessalScheduledTasksModel>(TessalScheduledTaskStore(folder / "scheduled-tasks.json"),
                                                             Clock::system());
-        runs = std::make_unique<TessalScheduledRuns>(
-            host, TessalScheduledRuns::Collaborators{
-                      executor, nullptr, &host.list, &host.quitState, tasks.get(), foregroundRun, &computerWork,
-                      &composer, &workspace, &sidebar, &modelSelection, &downloads, &voice, &balances,
-                      std::make_shared<TessalKeyWorker>(), nullptr,
-                      TessalAgentRequestsModel::Interactions::create(executor, defaults, Clock::system())});
+        TessalScheduledRuns::Collaborators with{
+            executor,
+            nullptr,
+            &host.list,
+            &host.quitState,
+            tasks.get(),
+            foregroundRun,
+            &computerWork,
+            &composer,
+            &workspace,
+            &sidebar,
+            &modelSelection,
+            &downloads,
+            &voice,
+            &balances,
+            std::make_shared<TessalKeyWorker>(),
+            nullptr,
+            TessalAgentRequestsModel::Interactions::create(executor, defaults, Clock::system())};
+        with.writer = &writer;
+        runs = std::make_unique<TessalScheduledRuns>(host, std::move(with));
         return *runs;
     }
     void runToEnd(const TessalScheduledTask& scheduled) {
@@ -139,6 +156,7 @@ protected:
     TessalVoiceModel voice;
     TessalConnectionBalancesModel balances;
     FakeScheduledRunsHost host;
+    TessalResponseWriter writer{{&host.list, &host}};
     std::unique_ptr<TessalScheduledTasksModel> tasks;
     std::unique_ptr<TessalScheduledRuns> runs;
 };
