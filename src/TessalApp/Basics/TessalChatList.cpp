@@ -1,5 +1,7 @@
 #include "TessalApp/Basics/TessalChatList.h"
 
+#include <algorithm>
+
 namespace tessal {
 
 TessalChatList::TessalChatList(QObject* parent) : QObject(parent) {}
@@ -31,6 +33,12 @@ ChatMessage* TessalChatList::editMessage(const Uuid& conversationID, const Uuid&
     for (auto& message : chat->messages)
         if (message.id == messageID) return &message;
     return nullptr;
+}
+
+void TessalChatList::sortNewestFirst() {
+    std::stable_sort(chats_.begin(), chats_.end(),
+                     [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
+    announce();
 }
 
 void TessalChatList::announce(const Uuid& id) {

@@ -47,6 +47,8 @@ public:
     void announce(const Uuid& id);
     // The list itself changed (an order, a chat in or out).
     void announce() { emit changed(); }
+    // The most recently updated chat first (ties keep their order), then `changed()`.
+    void sortNewestFirst();
     bool save() { return saves_.save ? saves_.save() : false; }
     void requestSave() {
         if (saves_.requestSave) saves_.requestSave();

@@ -481,6 +481,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                               parts_->followUpQuestions,
                                               parts_->selectedMessages,
                                               parts_->responseWriter.get(),
+                                              parts_->conversationsModel,
                                               parts_->agentRequests,
                                               parts_->queue,
                                               parts_->voice,
@@ -625,9 +626,9 @@ bool AppModel::shutdownTasksSettled() const { return parts_->shutdownTasksSettle
 
 const std::shared_ptr<TessalAppStartup>& AppModel::startup() const { return parts_->startup; }
 
-bool AppModel::forceConversationNextSend() const { return parts_->forceConversationNextSend; }
+bool AppModel::forceConversationNextSend() const { return parts_->sending->forceConversationNextSend(); }
 
-void AppModel::setForceConversationNextSend(bool force) { parts_->forceConversationNextSend = force; }
+void AppModel::setForceConversationNextSend(bool force) { parts_->sending->setForceConversationNextSend(force); }
 
 const std::shared_ptr<MainExecutor>& AppModel::executor() const { return parts_->executor; }
 

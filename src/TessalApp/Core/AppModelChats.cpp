@@ -25,12 +25,6 @@ void AppModel::withdrawChat(const Uuid& id) {
 
 void AppModel::Hosts::historyWritten() { app_.parts_->notifications->commitResponses(app_.parts_->chats->items()); }
 
-void AppModel::Hosts::sortConversationsNewestFirst() {
-    std::stable_sort(app_.parts_->chats->items().begin(), app_.parts_->chats->items().end(),
-                     [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
-    app_.parts_->chats->announce();
-}
-
 // History.
 
 bool AppModel::saveHistory() { return history_->save(); }
@@ -57,7 +51,7 @@ void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject) {
     parts_->composerAttachments->resetScreenshotDraft();
     parts_->composerAttachments->resetFolderAttachmentDraft();
     parts_->workspaceState->setLoadingWorkspace(false);
-    parts_->forceConversationNextSend = false;
+    parts_->sending->setForceConversationNextSend(false);
     parts_->foregroundRun->bringResponseToForeground(*id);
     const auto steering = parts_->foregroundRun->activeResponse()
                               ? parts_->foregroundRun->steering(*parts_->foregroundRun->activeResponse())

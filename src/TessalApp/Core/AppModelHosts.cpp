@@ -28,8 +28,6 @@ const std::shared_ptr<TessalWebAccessing>& AppModel::Hosts::webAccess() const { 
 
 bool AppModel::Hosts::historyIsWritable() const { return app_.historyIsWritable(); }
 
-bool AppModel::Hosts::forceConversationNextSend() const { return app_.forceConversationNextSend(); }
-
 void AppModel::Hosts::setForceConversationNextSend(bool force) { app_.setForceConversationNextSend(force); }
 
 bool AppModel::Hosts::isImportingAttachments() const { return app_.isImportingAttachments(); }

@@ -76,7 +76,6 @@ public:
 
     // Core/AppModelChats.cpp.
     void historyWritten() override;
-    void sortConversationsNewestFirst() override;
 
     // Core/AppModelComposerControlsHost.cpp.
     TessalModelSelectionModel::KeyReader keyReader() override;
@@ -156,7 +155,6 @@ public:
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override;
     void announceInstalledSkills() override;
     bool isConversationModeCompatible(ComposerMode mode) const override;
-    void releaseNewChatMode() override;
     void startComputerWork(const std::string& prompt, AgentEffort effort,
                            const TessalResponseIdentity& response) override;
     TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,
@@ -203,7 +201,6 @@ public:
                                 const Uuid& messageID) override;
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override;
     bool historyIsWritable() const override;
-    bool forceConversationNextSend() const override;
     void setForceConversationNextSend(bool force) override;
     bool isImportingAttachments() const override;
     bool routeChatHandoffIfRequested() override;

@@ -64,7 +64,6 @@ struct AppModel::Parts {
     std::shared_ptr<TessalChromeBridgeClient> chromeBridge;
     bool shutdownTasksSettled = false;
     std::shared_ptr<TessalAppStartup> startup;
-    bool forceConversationNextSend = false;
     std::function<void()> stopOwnedRuntime;
     std::function<bool()> startRuntime;
     std::function<bool()> engineExecutableFound;

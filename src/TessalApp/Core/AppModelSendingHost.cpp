@@ -24,8 +24,6 @@ bool AppModel::Hosts::isConversationModeCompatible(ComposerMode mode) const {
     return app_.parts_->conversationsModel->isConversationModeCompatible(mode);
 }
 
-void AppModel::Hosts::releaseNewChatMode() { app_.parts_->conversationsModel->releaseNewChatMode(); }
-
 void AppModel::Hosts::startComputerWork(const std::string& prompt, AgentEffort effort,
                                         const TessalResponseIdentity& response) {
     app_.parts_->computerWorkRuns->startComputerWork(prompt, effort, response);

@@ -1,10 +1,9 @@
 #pragma once
 
-// What the send pipeline needs of the rest of the application beyond its collaborators
-// (the chats, the quit, the status lines, the hand-off, the workspace): the chats' order and
-// a new chat with its selection, whether a scheduled task runs, the send gate and a new
-// chat's mode, the model's own seams (the hand-off diversion, the skills' loader, the web,
-// the one-shot plain send), and the computer work that a run starts and a stop ends.
+// What the send pipeline needs of the rest of the application beyond its collaborators:
+// a new chat with its selection, whether a scheduled task runs, the send gate, the
+// model's own seams (the hand-off diversion, the skills' loader, the web), and the
+// computer work that a run starts and a stop ends.
 
 #include <functional>
 #include <memory>
@@ -29,8 +28,6 @@ public:
     virtual ~TessalSendingHost() = default;
 
     virtual bool isRunningScheduledTask() const = 0;
-    // The chats' order after a reply's end.
-    virtual void sortConversationsNewestFirst() = 0;
     // A new chat goes first in the list and becomes the selected one.
     virtual void openNewChat(const Conversation& chat) = 0;
 
@@ -38,14 +35,9 @@ public:
     // send of `text`.
     virtual bool routeChatHandoffIfRequested() = 0;
     virtual bool canSend(const std::string& text) const = 0;
-    // One-shot: the next send that starts a response makes a plain request.
-    virtual bool forceConversationNextSend() const = 0;
-    virtual void setForceConversationNextSend(bool force) = 0;
     // Loads the skills a prompt names, on the worker; empty: none are loaded.
     virtual std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const = 0;
     virtual void announceInstalledSkills() = 0;
-    // A new chat held in Chat for background work returns to Work once that work ended.
-    virtual void releaseNewChatMode() = 0;
     // Read when a run starts: tests replace it after the model is built.
     virtual const std::shared_ptr<TessalWebAccessing>& webAccess() const = 0;
 

@@ -26,6 +26,7 @@ TessalSendingModel::TessalSendingModel(TessalSendingHost& host, Collaborators co
       followUpQuestions_(std::move(collaborators.followUpQuestions)),
       selectedMessages_(collaborators.selectedMessages),
       writer_(collaborators.writer),
+      conversations_(collaborators.conversations),
       agentRequests_(collaborators.agentRequests),
       queue_(collaborators.queue),
       voice_(collaborators.voice),

@@ -56,6 +56,7 @@ class TessalComputerWorkState;
 class TessalConnectionBalancesModel;
 class TessalConversationFollowUpRequests;
 class TessalConversationMessagesModel;
+class TessalConversationsModel;
 class TessalResponseWriter;
 class TessalForegroundRun;
 class TessalLinkedChats;
@@ -96,6 +97,8 @@ public:
         TessalConversationMessagesModel* selectedMessages = nullptr;
         // Every write of a response's message and its one change notice.
         TessalResponseWriter* writer = nullptr;
+        // A new chat held in Chat for background work returns to Work once that work ended.
+        TessalConversationsModel* conversations = nullptr;
         TessalAgentRequestsModel* agentRequests = nullptr;
         TessalQueueModel* queue = nullptr;
         TessalVoiceModel* voice = nullptr;
@@ -123,6 +126,9 @@ public:
     // draft behind a running reply is queued; otherwise a response starts and its run
     // leaves for the worker. Nothing when the gate is shut.
     Q_INVOKABLE void send();
+    // One-shot: the next send that starts a response makes a plain request.
+    bool forceConversationNextSend() const { return forceConversationNextSend_; }
+    void setForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }
     // Sends `prompt` as if typed, without the composer's field seeing it.
     void sendQueued(const std::string& prompt);
     // The text a send takes: a queued message's, or the draft.
@@ -277,6 +283,7 @@ private:
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     TessalResponseWriter* writer_ = nullptr;
+    TessalConversationsModel* conversations_ = nullptr;
     TessalAgentRequestsModel* agentRequests_ = nullptr;
     TessalQueueModel* queue_ = nullptr;
     TessalVoiceModel* voice_ = nullptr;
@@ -293,6 +300,7 @@ private:
     std::shared_ptr<Interactions> interactions_;
     std::shared_ptr<UserDefaults> preferences_;
     std::shared_ptr<TessalChromeBridgeClient> chromeBridge_;
+    bool forceConversationNextSend_ = false;
     // The text the send takes instead of the draft while a queued message goes out.
     std::optional<std::string> promptOverride_;
     TessalReadRenderedWebPage readRenderedWebPage_;

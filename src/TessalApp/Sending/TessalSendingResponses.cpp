@@ -13,6 +13,7 @@
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalResponseWriter.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
+#include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Conversations/TessalHistorySaves.h"
 #include "TessalApp/Handoff/TessalChatHandoffModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
@@ -78,10 +79,10 @@ void TessalSendingModel::finishConversationResponse(const TessalResponseIdentity
     agentRequests_->cancelPendingUserInput(std::optional(response.generationID));
     finishResponseActivity(state, responseActivityTitle(state), detail, response);
     connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());
-    host_.sortConversationsNewestFirst();
+    chats_->sortNewestFirst();
     selectedMessages_->livenessChanged();
     chats_->requestSave();
-    host_.releaseNewChatMode();
+    conversations_->releaseNewChatMode();
 }
 
 void TessalSendingModel::finishGeneration(const Uuid& generationID, ResponseActivity::State state,
@@ -98,7 +99,7 @@ void TessalSendingModel::finishGeneration(const Uuid& generationID, ResponseActi
     finishResponseActivity(state, responseActivityTitle(state), detail, *active);
     foregroundRun_->complete(generationID);
     connectionBalances_->responseCompleted(modelSelection_->activeConnectionID());
-    host_.sortConversationsNewestFirst();
+    chats_->sortNewestFirst();
     selectedMessages_->livenessChanged();
     const bool completed = state == ResponseActivity::State::completed;
     // A hand-off opens only over a saved reply, so that reply's end waits for its save;
@@ -145,7 +146,7 @@ void TessalSendingModel::stopGeneration() {
                                                   if (weak->chats_->selectedID() == conversationID)
                                                       weak->statusLines_->setStatus(TessalShownText::key(
                                                           "statusDevelopmentStopped", "Development task stopped."));
-                                                  weak->host_.releaseNewChatMode();
+                                                  weak->conversations_->releaseNewChatMode();
                                               });
     if (auto* found = chats_->edit(conversationID)) {
         std::erase_if(found->messages, [&active](const ChatMessage& message) {

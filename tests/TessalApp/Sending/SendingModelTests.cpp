@@ -49,8 +49,6 @@ public:
     }
 
     bool isRunningScheduledTask() const override { return scheduled; }
-    void sortConversationsNewestFirst() override {}
-    void releaseNewChatMode() override {}
     void stopComputerWork() override {}
     void openNewChat(const Conversation& chat) override {
         list.items().insert(list.items().begin(), chat);
@@ -61,8 +59,6 @@ public:
         gatedText = text;
         return sendGateOpen;
     }
-    bool forceConversationNextSend() const override { return false; }
-    void setForceConversationNextSend(bool) override {}
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override {
         return nullptr;
     }
