@@ -127,7 +127,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     parts_->inspector = new TessalWorkspaceInspectorState(this);
     parts_->composerAttachments = new TessalComposerAttachmentState(this);
     parts_->composerSkills = new TessalComposerSkillsModel({parts_->executor, StoragePaths::homeDirectory()}, this);
-    QObject::connect(this, &AppModel::skillsInstalled, parts_->composerSkills, &TessalComposerSkillsModel::refresh);
     parts_->skills = new TessalSkillsPresentation({parts_->executor,
                                                    StoragePaths::homeDirectory(),
                                                    {},
@@ -135,7 +134,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                                        if (parts_->sidebar) parts_->sidebar->revealFolders(items);
                                                    }},
                                                   this);
-    QObject::connect(this, &AppModel::skillsInstalled, parts_->skills, &TessalSkillsPresentation::refresh);
     skillContextLoader = &TessalSkillContextLoader::load;
     parts_->foregroundRun = TessalForegroundRun::create(parts_->executor);
     // The model-change gate hears each of its inputs before anyone else does, so that a
@@ -242,6 +240,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     parts_->integrations = new TessalIntegrations({parts_->skills, parts_->composerSkills, parts_->mcpConnections,
                                                    parts_->agentRequests, parts_->quitState, parts_->foregroundRun},
                                                   this);
+    connect(parts_->integrations, &TessalIntegrations::skillsInstalled, this, &AppModel::skillsInstalled);
     parts_->scheduledTasks = adopt(std::move(workspace.scheduledTasks), this);
     parts_->sidebar = new TessalSidebarModel(
         *hosts_,
@@ -482,6 +481,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                               parts_->selectedMessages,
                                               parts_->responseWriter.get(),
                                               parts_->conversationsModel,
+                                              parts_->integrations,
                                               parts_->agentRequests,
                                               parts_->queue,
                                               parts_->voice,

@@ -18,7 +18,7 @@ std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> AppMod
     return app_.skillContextLoader;
 }
 
-void AppModel::Hosts::announceInstalledSkills() { emit app_.skillsInstalled(); }
+void AppModel::Hosts::announceInstalledSkills() { app_.parts_->integrations->announceInstalledSkills(); }
 
 bool AppModel::Hosts::isConversationModeCompatible(ComposerMode mode) const {
     return app_.parts_->conversationsModel->isConversationModeCompatible(mode);

@@ -11,6 +11,8 @@ namespace tessal {
 
 TessalIntegrations::TessalIntegrations(Collaborators collaborators, QObject* parent)
     : QObject(parent), with_(std::move(collaborators)) {
+    connect(this, &TessalIntegrations::skillsInstalled, with_.composerSkills, &TessalComposerSkillsModel::refresh);
+    connect(this, &TessalIntegrations::skillsInstalled, with_.skills, &TessalSkillsPresentation::refresh);
     if (!with_.agentRequests) return;
     connect(with_.quitState, &TessalQuitState::quitStarted, this, &TessalIntegrations::refreshManageGate);
     with_.foregroundRun->subscribe([weak = QPointer(this)](auto) {

@@ -2,8 +2,8 @@
 
 // The integrations as the views reach them: the skills browser, the composer's skill picker
 // and the MCP connections. It holds the three models, which the application model makes,
-// and keeps the MCP connections' manage gate on the agent requests' rule; everything else
-// is theirs.
+// keeps the MCP connections' manage gate on the agent requests' rule and tells both skill
+// models of newly installed skills; everything else is theirs.
 
 #include <QObject>
 #include <memory>
@@ -39,6 +39,12 @@ public:
     TessalSkillsPresentation* skills() const { return with_.skills; }
     TessalComposerSkillsModel* composerSkills() const { return with_.composerSkills; }
     MCPConnectionsModel* mcpConnections() const { return with_.mcpConnections; }
+
+    // A prompt's skill load installed skills: the picker and the browser read them again.
+    void announceInstalledSkills() { emit skillsInstalled(); }
+
+signals:
+    void skillsInstalled();
 
 private:
     void refreshManageGate();

@@ -13,6 +13,7 @@
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
+#include "TessalApp/Integrations/TessalIntegrations.h"
 #include "TessalApp/Integrations/TessalSkillContextError.h"
 #include "TessalApp/Integrations/TessalSkillContextLoader.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"
@@ -88,7 +89,7 @@ void TessalSendingModel::runSendOperation(
                             steering && steering->skills)
                             std::static_pointer_cast<TessalSkillResourceTools>(steering->skills)
                                 ->include(loaded.commands, loaded.catalog);
-                        if (loaded.didInstallSkills) model.host_.announceInstalledSkills();
+                        if (loaded.didInstallSkills) model.integrations_->announceInstalledSkills();
                     }))
                     return;
                 if (loaded.text && !loaded.text->empty()) {

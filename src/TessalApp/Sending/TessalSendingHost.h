@@ -37,7 +37,6 @@ public:
     virtual bool canSend(const std::string& text) const = 0;
     // Loads the skills a prompt names, on the worker; empty: none are loaded.
     virtual std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const = 0;
-    virtual void announceInstalledSkills() = 0;
     // Read when a run starts: tests replace it after the model is built.
     virtual const std::shared_ptr<TessalWebAccessing>& webAccess() const = 0;
 

@@ -27,6 +27,7 @@ TessalSendingModel::TessalSendingModel(TessalSendingHost& host, Collaborators co
       selectedMessages_(collaborators.selectedMessages),
       writer_(collaborators.writer),
       conversations_(collaborators.conversations),
+      integrations_(collaborators.integrations),
       agentRequests_(collaborators.agentRequests),
       queue_(collaborators.queue),
       voice_(collaborators.voice),

@@ -59,6 +59,7 @@ class TessalConversationMessagesModel;
 class TessalConversationsModel;
 class TessalResponseWriter;
 class TessalForegroundRun;
+class TessalIntegrations;
 class TessalLinkedChats;
 class TessalModelSelectionModel;
 class TessalQueueModel;
@@ -99,6 +100,8 @@ public:
         TessalResponseWriter* writer = nullptr;
         // A new chat held in Chat for background work returns to Work once that work ended.
         TessalConversationsModel* conversations = nullptr;
+        // Skills a prompt's load installed are announced through it.
+        TessalIntegrations* integrations = nullptr;
         TessalAgentRequestsModel* agentRequests = nullptr;
         TessalQueueModel* queue = nullptr;
         TessalVoiceModel* voice = nullptr;
@@ -284,6 +287,7 @@ private:
     TessalConversationMessagesModel* selectedMessages_ = nullptr;
     TessalResponseWriter* writer_ = nullptr;
     TessalConversationsModel* conversations_ = nullptr;
+    TessalIntegrations* integrations_ = nullptr;
     TessalAgentRequestsModel* agentRequests_ = nullptr;
     TessalQueueModel* queue_ = nullptr;
     TessalVoiceModel* voice_ = nullptr;

@@ -62,7 +62,6 @@ public:
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override {
         return nullptr;
     }
-    void announceInstalledSkills() override {}
     void startComputerWork(const std::string&, AgentEffort, const TessalResponseIdentity&) override {}
     TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext&, const TessalResponseIdentity&,
                                     std::stop_token) override {
