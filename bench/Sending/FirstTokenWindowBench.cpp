@@ -159,9 +159,9 @@ int main(int argc, char* argv[]) {
     }
 
     bench::BenchAppModel app(chatOf(messagesInChat));
-    // What the application's start prepares off the main thread before anyone can send: the
-    // hand-off phrases every send checks, the installed applications' names and the task
-    // timestamps' formatters.
+    // What the application's start prepares before anyone can send: off the main thread the
+    // hand-off phrases every send checks and the installed applications' names, once the
+    // start's events are done the task timestamps' formatters.
     startDetachedWork({}, [] { TessalChatHandoffIntent::prepare(); });
     startDetachedWork({}, [] { TessalInstalledApplicationNames::read(); });
     TessalTaskClock::prepare("en");

@@ -13,7 +13,8 @@ std::unique_ptr<TessalAppObjects> TessalAppObjects::build(const TessalAppStorage
     auto objects = std::make_unique<TessalAppObjects>();
     const auto preferences = UserDefaults::standard();
     objects->localization = std::make_unique<TessalAppLocalization>(std::make_shared<TessalLocalization>(preferences));
-    // The task timestamps' formatters, built meanwhile for the first task of the session.
+    // The task timestamps' formatters, built once the start's events are done, for the
+    // session's first task.
     TessalTaskClock::prepare(objects->localization->localeName().toStdString());
 
     TessalAppModelOverrides overrides;

@@ -1,10 +1,7 @@
 #include "Tessal/Transcript/TessalTaskClock.h"
 
 #include <map>
-#include <memory>
-#include <mutex>
 
-#include "Platform/MainExecutor.h"
 #include "TessalApp/Transcript/TessalTaskDatePresentation.h"
 
 namespace tessal {
@@ -17,29 +14,25 @@ std::map<std::string, locale::DateLabels>& sharedLabels() {
     return labels;
 }
 
-// Those built off the main thread, which the main thread takes when it finds the lock free
-// (it never waits for it) and builds its own otherwise.
-struct Prepared {
-    std::mutex mutex;
-    std::map<std::string, locale::DateLabels> labels;
-};
-
-const std::shared_ptr<Prepared>& prepared() {
-    static const auto shared = std::make_shared<Prepared>();
-    return shared;
+// Builds each formatter a label uses at its first use: today's, and an older day's.
+locale::DateLabels& labelsOf(const std::string& language) {
+    auto& labels = sharedLabels();
+    auto found = labels.find(language);
+    if (found == labels.end()) found = labels.emplace(language, locale::DateLabels(language)).first;
+    return found->second;
 }
 
 }  // namespace
 
 void TessalTaskClock::prepare(const std::string& language) {
-    startDetachedWork({}, [shared = prepared(), language] {
-        locale::DateLabels labels(language);
-        // Each formatter a label uses is built at its first use: today's, and an older day's.
+    // On the main thread once the start's own events are done, not on a worker: a worker
+    // still building them when a quick quit runs the exit handlers would read the
+    // settings and texts those handlers free.
+    QTimer::singleShot(0, Qt::CoarseTimer, [language] {
+        auto& labels = labelsOf(language);
         const Date now = Date::now();
         (void)TessalTaskDatePresentation::label(now, now, labels);
         (void)labels.mediumDateShortTime(now);
-        const std::lock_guard lock(shared->mutex);
-        shared->labels.try_emplace(language, std::move(labels));
     });
 }
 
@@ -64,17 +57,9 @@ void TessalTaskClock::setNowForTesting(const QDateTime& now) {
 
 QString TessalTaskClock::label(const QDateTime& date, const QDateTime& reference, const QString& language) {
     if (!date.isValid()) return {};
-    const std::string key = language.toStdString();
-    auto& labels = sharedLabels();
-    auto found = labels.find(key);
-    if (found == labels.end()) {
-        const auto& shared = prepared();
-        std::unique_lock lock(shared->mutex, std::try_to_lock);
-        const auto ready = lock ? shared->labels.find(key) : shared->labels.end();
-        found = labels.emplace(key, ready != shared->labels.end() ? ready->second : locale::DateLabels(key)).first;
-    }
+    auto& labels = labelsOf(language.toStdString());
     const auto toDate = [](const QDateTime& time) { return Date::fromUnixSeconds(time.toMSecsSinceEpoch() / 1000.0); };
-    return QString::fromStdString(TessalTaskDatePresentation::label(toDate(date), toDate(reference), found->second));
+    return QString::fromStdString(TessalTaskDatePresentation::label(toDate(date), toDate(reference), labels));
 }
 
 }  // namespace tessal

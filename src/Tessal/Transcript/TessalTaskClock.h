@@ -33,9 +33,9 @@ public:
 
     void setNowForTesting(const QDateTime& now);
 
-    // Builds the formatters of `language` off the main thread and hands them to the main
-    // thread's labels, so that the first timestamp (a session's first task) does not build
-    // them inside its frame. Called at start, on the main thread.
+    // Builds the formatters of `language` once the start's own events are done, so that
+    // the first timestamp (a session's first task) does not build them inside its frame.
+    // Called at start, on the main thread.
     static void prepare(const std::string& language);
 
 signals:

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QString>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "Platform/DateLabels.h"
@@ -12,8 +14,8 @@
 namespace tessal::test {
 namespace {
 
-// A timestamp reads the same whether its language's formatters were prepared off the main
-// thread at start, are still being prepared, or are built at its first use.
+// A timestamp reads the same whether its language's formatters were prepared at start, are
+// still to be prepared, or are built at its first use.
 TEST(TaskClock, ALabelReadsTheSameWithTheFormattersPreparedAtStart) {
     const QDateTime reference = QDateTime::fromSecsSinceEpoch(1'736'000'000);
     const QDateTime dates[] = {reference.addSecs(-60), reference.addDays(-1), reference.addDays(-40)};
@@ -25,6 +27,8 @@ TEST(TaskClock, ALabelReadsTheSameWithTheFormattersPreparedAtStart) {
             expected.push_back(
                 QString::fromStdString(TessalTaskDatePresentation::label(day(date), day(reference), labels)));
         TessalTaskClock::prepare(language);
+        // English is prepared before its first label; the others at or after it.
+        if (std::string_view(language) == "en") QCoreApplication::processEvents();
         TessalTaskClock clock;
         for (std::size_t index = 0; index < std::size(dates); ++index) {
             EXPECT_EQ(clock.label(dates[index], reference, QString::fromLatin1(language)), expected[index])
