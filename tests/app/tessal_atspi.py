@@ -41,7 +41,8 @@ The API, by what it works on:
   .press(), .focus(), .set_text(text), .find(...), .children(), .dump().
 - open_settings(app, "Models") -> the settings window, on a section if named.
 - the keyboard, over XTest (as a person types): type_text("Hello"), key("ctrl+comma"),
-  key("Return"), key("ctrl+shift+o"); key names are X keysym names.
+  key("Return"), key("ctrl+shift+o"); key names are X keysym names; set_clipboard(data,
+  target) puts bytes on the clipboard and waits until it serves them.
 - peers: start_compatible_server(*options) -> the base address of an OpenAI-compatible
   server on loopback; secret_lookup(service, account) -> what the keyring holds;
   serve_https(handler, certificate, key, port); Datagrams(address, port) counts the UDP
@@ -877,6 +878,21 @@ def type_text(text):
 
 
 # -- the desktop --------------------------------------------------------------------------
+
+def set_clipboard(data, target="image/png"):
+    """Puts `data` on the clipboard as `target` (xclip serves it from the background) and
+    returns once the clipboard gives these very bytes, so that a paste right after it never
+    meets the owner before."""
+    with subprocess.Popen(["xclip", "-selection", "clipboard", "-t", target, "-i"], stdin=subprocess.PIPE) as clip:
+        clip.communicate(data)
+
+    def served():
+        read = subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-o"], capture_output=True,
+                              timeout=DEFAULT_TIMEOUT, check=False)
+        return read.returncode == 0 and read.stdout == data
+
+    wait_for(served, what="the clipboard's new content")
+
 
 def screenshot(step, element=None):
     """Saves a PNG of the screen, or of `element`'s extents (an Element or a Rect), as the

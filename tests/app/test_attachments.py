@@ -62,9 +62,7 @@ def test_folders_images_and_screenshots_reach_the_request():
 
     # 2. An image on the clipboard, pasted with Ctrl+Shift+V, previewed and saved.
     image = png_bytes(64, 48, (200, 30, 30))
-    clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/png", "-i"],
-                            stdin=subprocess.PIPE)
-    clip.communicate(image)
+    ui.set_clipboard(image)
     ui.find(main, None, "Work")
     ui.key("ctrl+shift+v")
     ui.find(main, None, "Preview Pasted screenshot")
@@ -93,8 +91,7 @@ def test_folders_images_and_screenshots_reach_the_request():
                 what="the removal by a click on the middle of the ×")
 
     # 2c. A refused paste: the refusal shows and the earlier "Image attached" line goes.
-    clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/png", "-i"], stdin=subprocess.PIPE)
-    clip.communicate(b"not an image at all")
+    ui.set_clipboard(b"not an image at all")
     ui.find(main, None, ui.COMPOSER_FIELD).focus()
     ui.key("ctrl+shift+v")
     ui.find(main, None, lambda name: name.startswith("This file is not a readable image."))
@@ -176,8 +173,7 @@ def test_folders_images_and_screenshots_reach_the_request():
     ui.click(ui.find(main, None, "big"))
     ui.click(ui.find(main, "push button", "Attach a folder…"))
     ui.find(main, None, lambda name: name.startswith("2 files included") or name.startswith("3 files included"))
-    clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/png", "-i"], stdin=subprocess.PIPE)
-    clip.communicate(image)
+    ui.set_clipboard(image)
     refusal = ("This image does not fit beside the attached folders: folders and images share one message's "
                "analysis limit. Remove a folder or an image.")
     for _ in range(4):

@@ -9,7 +9,6 @@ tool tip."""
 
 import json
 import pathlib
-import subprocess
 import zlib
 
 import tessal_atspi as ui
@@ -81,8 +80,7 @@ def walk(language):
     ui.wait_for(lambda: field.text == "", what="the field emptied")
 
     # A pasted image's hint reads whole in the status line, wrapped.
-    clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-t", "image/png", "-i"], stdin=subprocess.PIPE)
-    clip.communicate(png_bytes(64, 48, (200, 30, 30)))
+    ui.set_clipboard(png_bytes(64, 48, (200, 30, 30)))
     field.focus()
     ui.key("ctrl+shift+v")
     ui.wait_for(lambda: ui.status_text(main) == words["screenshotReadyToAnalyze"], what="the image's hint")
