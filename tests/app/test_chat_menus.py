@@ -96,8 +96,12 @@ def test_chat_menus_organise_export_and_open_chats():
     sheet = app.window("Rename chat")
     field = ui.find(sheet, "text", "Name")
     assert field.text == "Alpha", field.text
+    # The keys go to the sheet only once its field has the focus, and Return only once they
+    # are all in it.
+    ui.wait_for(lambda: "focused" in field.states, what="the name focused")
     ui.key("ctrl+a")
     ui.type_text("x" * 121)
+    ui.wait_for(lambda: field.text == "x" * 121, what="the long name typed")
     ui.key("Return")
     refusal = "Use a chat name between 1 and 120 characters without line breaks."
     ui.find(sheet, None, refusal)
@@ -112,6 +116,7 @@ def test_chat_menus_organise_export_and_open_chats():
     menu_item(app, "Rename").press()
     sheet = app.window("Rename chat")
     field = ui.find(sheet, "text", "Name")
+    ui.wait_for(lambda: "focused" in field.states, what="the name focused")
     ui.key("ctrl+a")
     ui.type_text("Beta")
     # Typed keys reach the field through the X server; Save goes over the bus at once.
@@ -257,8 +262,10 @@ def test_chat_menus_organise_export_and_open_chats():
     editor = app.window("Edit project")
     name = ui.find(editor, "text", "Project name")
     name.focus()
+    ui.wait_for(lambda: "focused" in name.states, what="the project's name focused")
     ui.key("ctrl+a")
     ui.type_text("Demo 2")
+    ui.wait_for(lambda: name.text == "Demo 2", what="the project's new name typed")
     ui.screenshot("project-editor", editor)
     ui.find(editor, "push button", "Save").press()
     ui.find(main, "push button", "Demo 2")
