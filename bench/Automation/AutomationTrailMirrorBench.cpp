@@ -27,7 +27,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "Support/ListingEngine.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Basics/TessalAppSleeper.h"
 #include "TessalApp/Composer/TessalComposerModel.h"

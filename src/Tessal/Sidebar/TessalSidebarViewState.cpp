@@ -30,7 +30,7 @@ void TessalSidebarViewState::setAppModel(AppModel* model) {
             connect(model_->sending()->run(), &TessalForegroundRunState::changed, this, work),
             connect(model_->sideChats()->windows(), &TessalConversationWindowsModel::generatingChanged, this, work),
             connect(model_->schedules()->tasks(), &TessalScheduledTasksModel::changed, this, work),
-            connect(model_->agentTools(), &TessalComputerWorkState::changed, this, work),
+            connect(model_->agentTools(), &TessalAgentToolsModel::changed, this, work),
             connect(model_->sidebar(), &TessalSidebarModel::workChanged, this, work),
             connect(model_->workspace()->state(), &TessalWorkspaceState::changed, this, work),
             connect(model_->models()->selection(), &TessalModelSelectionModel::changed, this,

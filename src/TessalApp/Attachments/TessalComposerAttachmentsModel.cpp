@@ -11,7 +11,7 @@
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/SafeFile.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/AgentTools/TessalScreenshotImageLoader.h"
 #include "TessalApp/AgentTools/TessalScreenshotSource.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
@@ -105,7 +105,7 @@ TessalComposerAttachmentsModel::TessalComposerAttachmentsModel(TessalComposerAtt
     connect(&state_, &TessalComposerAttachmentState::importingChanged, this, refresh);
     connect(with_.composer, &TessalComposerModel::changed, this, refresh);
     connect(with_.modelSelection, &TessalModelSelectionModel::changed, this, refresh);
-    connect(with_.computerWork, &TessalComputerWorkState::changed, this, refresh);
+    connect(with_.computerWork, &TessalAgentToolsModel::changed, this, refresh);
     connect(with_.quitState, &TessalQuitState::quitStarted, this, refresh);
     with_.foregroundRun->subscribe([weak = QPointer(this)](auto) {
         if (weak) weak->refreshGates();

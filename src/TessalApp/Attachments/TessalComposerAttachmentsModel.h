@@ -33,7 +33,7 @@ class MainExecutor;
 class TessalChatList;
 class TessalComposerAttachmentState;
 class TessalComposerModel;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 class TessalForegroundRun;
 class TessalModelSelectionModel;
 class TessalQuitState;
@@ -51,7 +51,7 @@ public:
         TessalComposerAttachmentState* state = nullptr;
         TessalComposerModel* composer = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
         TessalModelSelectionModel* modelSelection = nullptr;
         TessalStatusLines* statusLines = nullptr;
         TessalQuitState* quitState = nullptr;

@@ -28,9 +28,9 @@
 #include "Platform/Clock.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/AgentTools/TessalComputerActionOverlaying.h"
 #include "TessalApp/AgentTools/TessalComputerPreviewModel.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
 #include "TessalApp/Automation/AutomationPorts.h"
 #include "TessalApp/Automation/AutomationRecords.h"
 #include "TessalApp/Automation/TessalActionReviewPresentation.h"
@@ -124,7 +124,7 @@ public:
     struct Chat {
         TessalModelSelectionModel* selection;
         TessalModelDownloads* downloads;
-        TessalComputerWorkState* computerWork;
+        TessalAgentToolsModel* computerWork;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         // None: a snapshot cannot be discussed.
         TessalChatActionsState* chatActions;
@@ -436,7 +436,7 @@ private:
     TessalAutomationCentreHost* host_ = nullptr;
     QPointer<TessalModelSelectionModel> selection_;
     QPointer<TessalModelDownloads> downloads_;
-    QPointer<TessalComputerWorkState> computerWork_;
+    QPointer<TessalAgentToolsModel> computerWork_;
     QPointer<TessalChatActionsState> chatActions_;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     bool bound() const;

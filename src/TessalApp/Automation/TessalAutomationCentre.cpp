@@ -1,6 +1,6 @@
 #include "TessalApp/Automation/TessalAutomationCentre.h"
 
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Automation/AutomationModel.h"
 
 namespace tessal {
@@ -28,7 +28,7 @@ AutomationModel* TessalAutomationCentre::openAutomation() {
     auto* work = with_.computerWork;
     const auto& waiting = work->pendingAgentGoal();
     auto seen = std::make_shared<std::optional<Uuid>>(waiting ? std::optional(waiting->id) : std::nullopt);
-    connect(work, &TessalComputerWorkState::changed, model, [work, model, seen] {
+    connect(work, &TessalAgentToolsModel::changed, model, [work, model, seen] {
         const auto goal = work->pendingAgentGoal();
         const auto id = goal ? std::optional(goal->id) : std::nullopt;
         if (id == *seen) return;

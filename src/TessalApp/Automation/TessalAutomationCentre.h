@@ -19,7 +19,7 @@ namespace tessal {
 class AutomationModel;
 class MainExecutor;
 class TessalAppSleeper;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 
 class TessalAutomationCentre : public QObject {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
         std::shared_ptr<TessalAppSleeper> sleeper;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
         TessalComputerWorkRuns* runs = nullptr;
     };
     TessalAutomationCentre(TessalAutomationCentreHost& host, Collaborators collaborators, QObject* parent = nullptr);

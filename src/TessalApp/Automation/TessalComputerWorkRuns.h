@@ -14,7 +14,7 @@
 
 #include "ModelDomain/Basics/AgentEffort.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Automation/TessalComputerWorkHost.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
 
@@ -44,7 +44,7 @@ public:
         TessalChatList* chats = nullptr;
         TessalQuitState* quitState = nullptr;
         TessalStatusLines* statusLines = nullptr;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         TessalModelSelectionModel* modelSelection = nullptr;
         TessalVoiceModel* voice = nullptr;

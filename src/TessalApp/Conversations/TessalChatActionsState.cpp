@@ -10,7 +10,7 @@
 #include "Platform/Collation.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
@@ -39,7 +39,7 @@ TessalChatActionsState::TessalChatActionsState(TessalChatActionsHost& host, Coll
     connect(with_.composer, &TessalComposerModel::changed, this, &TessalChatActionsState::inputChanged);
     connect(with_.attachments, &TessalComposerAttachmentState::changed, this, &TessalChatActionsState::inputChanged);
     connect(with_.workspace, &TessalWorkspaceState::changed, this, &TessalChatActionsState::inputChanged);
-    connect(with_.computerWork, &TessalComputerWorkState::changed, this, &TessalChatActionsState::inputChanged);
+    connect(with_.computerWork, &TessalAgentToolsModel::changed, this, &TessalChatActionsState::inputChanged);
     connect(with_.chats, &TessalChatList::changed, this, &TessalChatActionsState::inputChanged);
     connect(with_.chats, &TessalChatList::selectionChanged, this, &TessalChatActionsState::inputChanged);
     QPointer<TessalChatActionsState> weak(this);

@@ -30,7 +30,7 @@ class TessalAppNavigationState;
 class TessalChatList;
 class TessalComposerAttachmentState;
 class TessalComposerModel;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 class TessalForegroundRun;
 class TessalQuitState;
 class TessalScheduledTaskActivity;
@@ -54,7 +54,7 @@ public:
         TessalComposerModel* composer = nullptr;
         TessalComposerAttachmentState* attachments = nullptr;
         TessalWorkspaceState* workspace = nullptr;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
         const TessalScheduledTaskActivity* scheduledTasks = nullptr;
         TessalAppNavigationState* navigation = nullptr;
     };

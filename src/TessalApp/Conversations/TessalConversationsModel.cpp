@@ -5,7 +5,7 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
@@ -63,7 +63,7 @@ TessalConversationsModel::TessalConversationsModel(TessalConversationsHost& host
     follow(with_.sidebar, &TessalSidebarState::changed);
     follow(with_.modelSelection, &TessalModelSelectionModel::changed);
     follow(with_.modelDownloads, &TessalModelDownloads::activeChanged);
-    follow(with_.computerWork, &TessalComputerWorkState::changed);
+    follow(with_.computerWork, &TessalAgentToolsModel::changed);
     with_.foregroundRun->subscribe([weak = QPointer(this)](auto) {
         if (weak) weak->inputChanged();
     });

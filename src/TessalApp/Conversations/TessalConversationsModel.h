@@ -30,7 +30,7 @@ class TessalChatActionsState;
 class TessalChatList;
 class TessalComposerAttachmentState;
 class TessalComposerModel;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 class TessalConversationMessagesModel;
 class TessalForegroundRun;
 class TessalHistorySaves;
@@ -76,7 +76,7 @@ public:
         TessalComposerModel* composer = nullptr;
         TessalComposerAttachmentState* attachments = nullptr;
         TessalWorkspaceState* workspace = nullptr;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
         TessalVoiceModel* voice = nullptr;
         TessalModelSelectionModel* modelSelection = nullptr;
         TessalModelDownloads* modelDownloads = nullptr;

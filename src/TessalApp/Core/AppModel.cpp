@@ -149,8 +149,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     auto* foregroundRunState = new TessalForegroundRunState(parts_->foregroundRun, this);
     parts_->followUpQuestions = TessalConversationFollowUpRequests::create(parts_->executor, clock);
     auto* handoff = new TessalChatHandoffFlow(this);
-    parts_->computerWork = new TessalComputerWorkState(this);
-    connect(parts_->computerWork, &TessalComputerWorkState::changed, modelChangesGate, [this, modelChangesGate] {
+    parts_->computerWork = new TessalAgentToolsModel(this);
+    connect(parts_->computerWork, &TessalAgentToolsModel::changed, modelChangesGate, [this, modelChangesGate] {
         modelChangesGate->setComputerWorking(parts_->computerWork->isPlanningControls() ||
                                              parts_->computerWork->isComputerWorkActive());
     });
@@ -578,7 +578,7 @@ TessalIntegrations* AppModel::integrations() const { return parts_->integrations
 
 TessalNotificationCentre* AppModel::notifications() const { return parts_->notificationCentre; }
 
-TessalComputerWorkState* AppModel::agentTools() const { return parts_->computerWork; }
+TessalAgentToolsModel* AppModel::agentTools() const { return parts_->computerWork; }
 
 TessalChatHandoffModel* AppModel::handoff() const { return parts_->chatHandoff; }
 

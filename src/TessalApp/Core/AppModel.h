@@ -48,7 +48,7 @@ class TessalChatSchedulingModel;
 class TessalChromeBridgeClient;
 class TessalComposerAttachmentsModel;
 class TessalComposerModel;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 class TessalConversationFollowUpRequests;
 class TessalConversationsModel;
 class TessalForegroundRun;
@@ -89,7 +89,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalIntegrations* integrations READ integrations CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationCentre* notifications READ notifications CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffModel* handoff READ handoff CONSTANT)
-    Q_PROPERTY(tessal::TessalComputerWorkState* agentTools READ agentTools CONSTANT)
+    Q_PROPERTY(tessal::TessalAgentToolsModel* agentTools READ agentTools CONSTANT)
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
     Q_PROPERTY(tessal::TessalModels* models READ models CONSTANT)
     Q_PROPERTY(tessal::TessalConnectionBalancesModel* balances READ balances CONSTANT)
@@ -146,7 +146,7 @@ public:
     TessalIntegrations* integrations() const;
     TessalNotificationCentre* notifications() const;
     TessalChatHandoffModel* handoff() const;
-    TessalComputerWorkState* agentTools() const;
+    TessalAgentToolsModel* agentTools() const;
     TessalAutomationCentre* automation() const;
     TessalModels* models() const;
     TessalConnectionBalancesModel* balances() const;

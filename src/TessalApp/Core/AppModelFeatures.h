@@ -30,7 +30,7 @@
 #include "TessalApp/Activity/TessalAgentRequestsHost.h"
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
 #include "TessalApp/Automation/TessalAutomationCentre.h"

@@ -2,7 +2,7 @@
 // foreground or background run, a side chat, the handed-over computer work or a
 // scheduled run. Every view of a transcript asks it.
 
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Core/AppModelParts.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"

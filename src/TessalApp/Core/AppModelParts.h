@@ -36,7 +36,7 @@ struct AppModel::Parts {
     TessalNotificationsModel* notifications = nullptr;
     TessalNotificationCentre* notificationCentre = nullptr;
     TessalChatHandoffModel* chatHandoff = nullptr;
-    TessalComputerWorkState* computerWork = nullptr;
+    TessalAgentToolsModel* computerWork = nullptr;
     TessalComputerWorkRuns* computerWorkRuns = nullptr;
     TessalAutomationCentre* automation = nullptr;
     TessalModelSelectionModel* modelSelection = nullptr;

@@ -32,7 +32,7 @@ class MainExecutor;
 class TessalChatList;
 class TessalComposerAttachmentState;
 class TessalComposerModel;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 class TessalForegroundRun;
 class TessalQuitState;
 class TessalScheduledTaskActivity;
@@ -57,7 +57,7 @@ public:
         TessalComposerModel* composer = nullptr;
         TessalComposerAttachmentState* attachments = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
         const TessalScheduledTaskActivity* scheduledTasks = nullptr;
         TessalVoiceModel* voice = nullptr;
         std::shared_ptr<Interactions> interactions;

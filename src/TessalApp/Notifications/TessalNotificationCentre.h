@@ -33,7 +33,7 @@ class TessalAppNavigationState;
 class TessalChatList;
 class TessalComposerAttachmentState;
 class TessalComposerModel;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 class TessalForegroundRun;
 class TessalQuitState;
 class TessalScheduledTasksModel;
@@ -66,7 +66,7 @@ public:
         TessalComposerModel* composer = nullptr;
         TessalComposerAttachmentState* attachments = nullptr;
         TessalWorkspaceState* workspace = nullptr;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
     };
     // Builds the feed, records the pending plug-in review and watches the inputs it
     // knows; the chats and the selection are the owner's to connect to `feed()->invalidate`.

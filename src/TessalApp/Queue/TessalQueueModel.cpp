@@ -10,7 +10,7 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
@@ -54,7 +54,7 @@ TessalQueueModel::TessalQueueModel(TessalQueueHost& host, Collaborators collabor
     connect(with_.chats, &TessalChatList::changed, this, &TessalQueueModel::refresh);
     connect(with_.chats, &TessalChatList::selectionChanged, this, &TessalQueueModel::refresh);
     connect(with_.composer, &TessalComposerModel::changed, this, &TessalQueueModel::refresh);
-    connect(with_.computerWork, &TessalComputerWorkState::changed, this, &TessalQueueModel::refresh);
+    connect(with_.computerWork, &TessalAgentToolsModel::changed, this, &TessalQueueModel::refresh);
     connect(with_.quitState, &TessalQuitState::quitStarted, this, &TessalQueueModel::refresh);
     with_.foregroundRun->subscribe([weak = QPointer(this)](auto) {
         if (weak) weak->refresh();

@@ -28,7 +28,7 @@ class MainExecutor;
 class TessalChatHandoffFlow;
 class TessalChatList;
 class TessalComposerModel;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 class TessalForegroundRun;
 class TessalQuitState;
 class TessalStatusLines;
@@ -51,7 +51,7 @@ public:
         TessalComposerModel* composer = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         TessalChatHandoffFlow* handoff = nullptr;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
     };
 
     TessalQueueModel(TessalQueueHost& host, Collaborators collaborators, QObject* parent = nullptr);

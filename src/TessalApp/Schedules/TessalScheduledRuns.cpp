@@ -17,7 +17,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/OneShotGate.h"
 #include "Platform/Task.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"

@@ -32,7 +32,7 @@ class TessalAppNavigationState;
 class TessalAppSleeper;
 class TessalChatList;
 class TessalComposerModel;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 class TessalConnectionBalancesModel;
 class TessalForegroundRun;
 class TessalKeyWorker;
@@ -59,7 +59,7 @@ public:
         TessalQuitState* quitState = nullptr;
         TessalScheduledTasksModel* scheduledTasks = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
         TessalComposerModel* composer = nullptr;
         TessalWorkspaceState* workspace = nullptr;
         TessalSidebarState* sidebar = nullptr;

@@ -52,7 +52,7 @@ class UserDefaults;
 struct LocalModel;
 struct TessalChatInferenceRequest;
 class TessalComposerModel;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 class TessalConnectionBalancesModel;
 class TessalConversationFollowUpRequests;
 class TessalConversationMessagesModel;
@@ -92,7 +92,7 @@ public:
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         TessalForegroundRunState* run = nullptr;
         TessalComposerModel* composer = nullptr;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
         TessalLinkedChats* linkedChats = nullptr;
         std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions;
         TessalConversationMessagesModel* selectedMessages = nullptr;
@@ -281,7 +281,7 @@ private:
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
     TessalForegroundRunState* run_ = nullptr;
     TessalComposerModel* composer_ = nullptr;
-    TessalComputerWorkState* computerWork_ = nullptr;
+    TessalAgentToolsModel* computerWork_ = nullptr;
     TessalLinkedChats* linkedChats_ = nullptr;
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions_;
     TessalConversationMessagesModel* selectedMessages_ = nullptr;

@@ -6,7 +6,7 @@
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"

@@ -11,7 +11,7 @@
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "TessalApp/Activity/TessalStatusText.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"

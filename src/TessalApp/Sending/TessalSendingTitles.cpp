@@ -5,7 +5,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Regex.h"
 #include "Platform/Text.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"

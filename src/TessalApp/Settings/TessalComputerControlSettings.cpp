@@ -27,13 +27,13 @@ TessalComputerControlSettings::TessalComputerControlSettings(std::shared_ptr<Mai
 
 TessalComputerControlSettings::~TessalComputerControlSettings() { *alive_ = false; }
 
-void TessalComputerControlSettings::setWorkState(TessalComputerWorkState* state) {
+void TessalComputerControlSettings::setWorkState(TessalAgentToolsModel* state) {
     if (workState_ == state) return;
     QObject::disconnect(workStateConnection_);
     workState_ = state;
     // The automation centre and the agent's consent review change the same flags.
     if (state)
-        workStateConnection_ = connect(state, &TessalComputerWorkState::changed, this,
+        workStateConnection_ = connect(state, &TessalAgentToolsModel::changed, this,
                                        &TessalComputerControlSettings::consentMayHaveChanged);
     shown_ = {controlAllowed(), captureAllowed()};
     emit changed();

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalAutomation/DesktopDisplay/MacController.h"
 
 namespace tessal {
@@ -22,7 +22,7 @@ class MainExecutor;
 
 class TessalComputerControlSettings : public QObject {
     Q_OBJECT
-    Q_PROPERTY(tessal::TessalComputerWorkState* workState READ workState WRITE setWorkState NOTIFY changed)
+    Q_PROPERTY(tessal::TessalAgentToolsModel* workState READ workState WRITE setWorkState NOTIFY changed)
     Q_PROPERTY(bool controlAllowed READ controlAllowed WRITE setControlAllowed NOTIFY changed)
     Q_PROPERTY(bool captureAllowed READ captureAllowed WRITE setCaptureAllowed NOTIFY changed)
     Q_PROPERTY(bool isChecking READ isChecking NOTIFY changed)
@@ -39,8 +39,8 @@ public:
     TessalComputerControlSettings(std::shared_ptr<MainExecutor> executor, Probe probe, QObject* parent = nullptr);
     ~TessalComputerControlSettings() override;
 
-    TessalComputerWorkState* workState() const { return workState_; }
-    void setWorkState(TessalComputerWorkState* state);
+    TessalAgentToolsModel* workState() const { return workState_; }
+    void setWorkState(TessalAgentToolsModel* state);
 
     // Off without a work state: there is nothing to allow.
     bool controlAllowed() const;
@@ -64,7 +64,7 @@ private:
 
     std::shared_ptr<MainExecutor> executor_;
     Probe probe_;
-    QPointer<TessalComputerWorkState> workState_;
+    QPointer<TessalAgentToolsModel> workState_;
     QMetaObject::Connection workStateConnection_;
     std::optional<MacPermissionState> desktop_;
     std::optional<unsigned long long> checkID_;

@@ -24,7 +24,7 @@ class MainExecutor;
 class TessalChatActionsState;
 class TessalChatList;
 class TessalComposerModel;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 class TessalConversationMessagesModel;
 class TessalConversationWindowsModel;
 class TessalResponseWriter;
@@ -50,7 +50,7 @@ public:
         TessalModelSelectionModel* modelSelection = nullptr;
         TessalSidebarState* sidebarState = nullptr;
         TessalComposerModel* composer = nullptr;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
         TessalConversationWindowsModel* windows = nullptr;
         // The selected chat's rows, told of a side chat's streamed text and liveness.
         TessalConversationMessagesModel* selectedMessages = nullptr;
@@ -108,7 +108,7 @@ private:
     TessalModelSelectionModel* modelSelection_;
     TessalSidebarState* sidebarState_;
     TessalComposerModel* composer_;
-    TessalComputerWorkState* computerWork_;
+    TessalAgentToolsModel* computerWork_;
     TessalConversationWindowsModel* windows_;
     TessalConversationMessagesModel* selectedMessages_;
     TessalChatActionsState* chatActions_;

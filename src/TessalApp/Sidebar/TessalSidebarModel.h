@@ -25,7 +25,7 @@ namespace tessal {
 struct Conversation;
 class MainExecutor;
 class TessalChatList;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 class TessalForegroundRun;
 class TessalProjectsModel;
 class TessalQuitState;
@@ -46,7 +46,7 @@ public:
         TessalWorkspaceState* workspace = nullptr;
         TessalStatusLines* statusLines = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
         TessalScheduledTasksModel* scheduledTasks = nullptr;
         TessalProjectsModel* projects = nullptr;
         TessalChatList* chats = nullptr;
@@ -146,7 +146,7 @@ private:
     TessalWorkspaceState* workspace_;
     TessalStatusLines* statusLines_;
     std::shared_ptr<TessalForegroundRun> foregroundRun_;
-    TessalComputerWorkState* computerWork_;
+    TessalAgentToolsModel* computerWork_;
     TessalScheduledTasksModel* scheduledTasks_;
     TessalProjectsModel* projects_;
     TessalChatList* chats_;

@@ -17,7 +17,7 @@ namespace tessal {
 
 class TessalChatList;
 class TessalComposerModel;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 class TessalForegroundRun;
 class TessalQuitState;
 class TessalScheduledTaskActivity;
@@ -29,7 +29,7 @@ public:
     struct Collaborators {
         TessalComposerModel* composer = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
         TessalVoiceModel* voice = nullptr;
         TessalChatList* chats = nullptr;
         TessalQuitState* quitState = nullptr;

@@ -9,7 +9,7 @@
 #include "Platform/Error.h"
 #include "Platform/StoragePaths.h"
 #include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
@@ -58,7 +58,7 @@ TessalProjectsModel::TessalProjectsModel(TessalProjectsHost& host, Collaborators
     connect(quitState_, &TessalQuitState::quitStarted, this, refresh);
     connect(collaborators.chats, &TessalChatList::changed, this, refresh);
     connect(collaborators.chats, &TessalChatList::selectionChanged, this, refresh);
-    connect(collaborators.computerWork, &TessalComputerWorkState::changed, this, refresh);
+    connect(collaborators.computerWork, &TessalAgentToolsModel::changed, this, refresh);
     collaborators.foregroundRun->subscribe([weak = QPointer(this)](auto) {
         if (weak) weak->refreshComposerProjectMenu();
     });

@@ -21,7 +21,7 @@ namespace tessal {
 
 class TessalChatList;
 class TessalComposerModel;
-class TessalComputerWorkState;
+class TessalAgentToolsModel;
 class TessalForegroundRun;
 class TessalQuitState;
 class TessalSidebarState;
@@ -42,7 +42,7 @@ public:
         TessalComposerModel* composer = nullptr;
         TessalChatList* chats = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
-        TessalComputerWorkState* computerWork = nullptr;
+        TessalAgentToolsModel* computerWork = nullptr;
     };
 
     TessalProjectsModel(TessalProjectsHost& host, Collaborators collaborators, QObject* parent = nullptr);

@@ -12,7 +12,7 @@
 
 #include "Platform/Task.h"
 #include "Tessal/Support/ShellTestSupport.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/Automation/AutomationFakes.h"
 #include "TessalApp/Core/AppModelFeatures.h"

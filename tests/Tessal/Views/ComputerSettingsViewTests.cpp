@@ -7,7 +7,7 @@
 
 #include "Platform/UserDefaults.h"
 #include "Tessal/Support/ShellTestSupport.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Core/AppModelFeatures.h"
@@ -54,7 +54,7 @@ protected:
     ViewHarness views{*shell.model, localization.get()};
     std::shared_ptr<TessalDesktopControlConsent> consent =
         std::make_shared<TessalDesktopControlConsent>(UserDefaults::inMemory());
-    TessalComputerWorkState workState{consent, nullptr};
+    TessalAgentToolsModel workState{consent, nullptr};
     TessalAppNavigationState navigation;
     QQmlPropertyMap runs;
     QQmlPropertyMap schedules;

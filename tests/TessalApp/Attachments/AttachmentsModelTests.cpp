@@ -5,7 +5,7 @@
 #include "Platform/ImageCodec.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
@@ -84,7 +84,7 @@ public:
     TessalComposerAttachmentState state;
     TessalComposerModel composer{nullptr};
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
-    TessalComputerWorkState computerWork;
+    TessalAgentToolsModel computerWork;
     std::unique_ptr<TessalModelSelectionModel> selection;
     FakeAttachmentsHost host;
     ComposerLines composerLines;

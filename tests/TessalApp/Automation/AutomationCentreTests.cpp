@@ -42,7 +42,7 @@ protected:
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(Date::fromReferenceSeconds(1000));
     std::shared_ptr<SteppedSleeper> sleeper = std::make_shared<SteppedSleeper>(clock);
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>(clock);
-    TessalComputerWorkState computerWork;
+    TessalAgentToolsModel computerWork;
     RecordingCentreHost host;
     TessalAutomationCentre centre{host, {executor, sleeper, &computerWork}};
     int made = 0;

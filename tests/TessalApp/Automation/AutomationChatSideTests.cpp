@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Automation/AutomationFakes.h"
 #include "TessalApp/Automation/AutomationModel.h"
 #include "TessalApp/Automation/TessalAutomationCentreHost.h"
@@ -62,7 +62,7 @@ protected:
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>(clock);
     RecordedChat chat;
     SwitchableDownloads downloads;
-    TessalComputerWorkState computerWork;
+    TessalAgentToolsModel computerWork;
     std::shared_ptr<TessalForegroundRun> foregroundRun = TessalForegroundRun::create(executor);
     std::unique_ptr<TessalModelSelectionModel> selection;
     std::unique_ptr<AutomationModel> model;

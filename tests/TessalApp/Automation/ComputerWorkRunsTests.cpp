@@ -4,7 +4,7 @@
 
 #include "Platform/BidiIsolation.h"
 #include "Platform/MainExecutor.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Automation/TessalComputerWorkRuns.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalChatList.h"
@@ -52,7 +52,7 @@ protected:
 
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<TessalForegroundRun> foregroundRun = TessalForegroundRun::create(executor);
-    TessalComputerWorkState work;
+    TessalAgentToolsModel work;
     TessalModelSelectionModel modelSelection;
     TessalVoiceModel voice;
     TessalAppNavigationState navigation;

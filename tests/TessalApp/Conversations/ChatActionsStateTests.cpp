@@ -7,7 +7,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
@@ -47,7 +47,7 @@ protected:
     TessalComposerModel composer{defaults};
     TessalComposerAttachmentState attachments;
     TessalWorkspaceState workspace{defaults};
-    TessalComputerWorkState computerWork;
+    TessalAgentToolsModel computerWork;
     TessalScheduledTasksModel tasks;
     TessalAppNavigationState navigation;
     FakeChatActionsHost host{sidebar};

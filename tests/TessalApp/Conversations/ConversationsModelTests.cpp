@@ -6,7 +6,7 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalChatList.h"
@@ -104,7 +104,7 @@ protected:
     TessalComposerModel composer{defaults};
     TessalComposerAttachmentState attachments;
     TessalWorkspaceState workspace{defaults};
-    TessalComputerWorkState computerWork;
+    TessalAgentToolsModel computerWork;
     TessalVoiceModel voice;
     TessalModelSelectionModel modelSelection;
     TessalModelDownloads modelDownloads;

@@ -9,7 +9,7 @@
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
@@ -149,7 +149,7 @@ protected:
     TessalWorkspaceState workspace{defaults};
     TessalComposerModel composer{defaults};
     TessalComposerAttachmentState attachments;
-    TessalComputerWorkState computerWork;
+    TessalAgentToolsModel computerWork;
     TessalScheduledTasksModel tasks{TessalScheduledTaskStore(folder / "scheduled-tasks.json"),
                                     std::make_shared<ManualClock>(Date::now())};
     TessalVoiceModel voice;

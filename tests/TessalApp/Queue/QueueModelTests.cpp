@@ -6,7 +6,7 @@
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
@@ -109,7 +109,7 @@ public:
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
     TessalComposerModel composer{nullptr};
     TessalChatHandoffFlow handoff;
-    TessalComputerWorkState computerWork;
+    TessalAgentToolsModel computerWork;
     TessalChatList chats;
     TessalQuitState quitState;
     TessalStatusLines statusLines;

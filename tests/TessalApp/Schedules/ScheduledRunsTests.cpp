@@ -7,7 +7,7 @@
 #include "Platform/Clock.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Balances/TessalConnectionBalancesModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalMessageViews.h"
@@ -147,7 +147,7 @@ protected:
     std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     std::shared_ptr<TessalForegroundRun> foregroundRun = TessalForegroundRun::create(executor);
     OllamaScriptedEngine engine;
-    TessalComputerWorkState computerWork;
+    TessalAgentToolsModel computerWork;
     TessalComposerModel composer{defaults};
     TessalWorkspaceState workspace{defaults};
     TessalSidebarState sidebar;

@@ -3,7 +3,7 @@
 #include "Platform/Date.h"
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalMessageViews.h"
@@ -92,7 +92,7 @@ public:
     TessalQuitState quitState;
     TessalStatusLines statusLines;
     TessalComposerModel composer{nullptr};
-    TessalComputerWorkState computerWork;
+    TessalAgentToolsModel computerWork;
     TessalComposerAttachmentState attachments;
     FakeHost host{chats, quitState};
     TessalLinkedChats linkedChats{host, {&chats, &quitState}};

@@ -7,7 +7,7 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
 #include "TessalApp/Settings/TessalComputerControlSettings.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -60,7 +60,7 @@ protected:
 
     std::shared_ptr<TessalDesktopControlConsent> consent =
         std::make_shared<TessalDesktopControlConsent>(UserDefaults::inMemory());
-    TessalComputerWorkState workState{consent, nullptr};
+    TessalAgentToolsModel workState{consent, nullptr};
     std::shared_ptr<CountingExecutor> executor = std::make_shared<CountingExecutor>();
     std::shared_ptr<HeldDesktop> desktop = std::make_shared<HeldDesktop>();
 };

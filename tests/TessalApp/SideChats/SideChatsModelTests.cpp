@@ -10,7 +10,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalChatList.h"
@@ -228,7 +228,7 @@ public:
     TessalComposerModel composer{defaults};
     TessalComposerAttachmentState attachments;
     TessalWorkspaceState workspace{defaults};
-    TessalComputerWorkState computerWork;
+    TessalAgentToolsModel computerWork;
     TessalScheduledTasksModel scheduledTasks;
     TessalAppNavigationState navigation;
     FakeChatActionsHost actionsHost{sidebarState};

@@ -9,7 +9,7 @@
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
@@ -98,7 +98,7 @@ protected:
     TessalStatusLines statusLines;
     TessalSidebarState state{folder / "store" / "sidebar.json"};
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
-    TessalComputerWorkState computerWork;
+    TessalAgentToolsModel computerWork;
     TessalScheduledTasksModel tasks{TessalScheduledTaskStore(folder / "scheduled-tasks.json"),
                                     std::make_shared<ManualClock>(Date::now())};
     TessalQuitState quitState;

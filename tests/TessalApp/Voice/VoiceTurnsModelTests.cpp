@@ -2,7 +2,7 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalScheduledTaskActivity.h"
@@ -76,7 +76,7 @@ public:
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
     TessalComposerModel composer{nullptr};
-    TessalComputerWorkState computerWork;
+    TessalAgentToolsModel computerWork;
     std::shared_ptr<FakeSpeechService> service = std::make_shared<FakeSpeechService>();
     std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
     TessalVoiceModel voice{{service, UserDefaults::inMemory(), sleeper}};

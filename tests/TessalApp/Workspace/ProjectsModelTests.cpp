@@ -9,7 +9,7 @@
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/AgentTools/TessalComputerWorkState.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
@@ -148,7 +148,7 @@ TEST_F(ProjectsModel, TheComposersProjectMenuFollowsItsInputsByItself) {
     auto executorRun = TessalForegroundRun::create(executor);
     TessalComposerModel composer{nullptr};
     TessalChatList chats;
-    TessalComputerWorkState computerWork;
+    TessalAgentToolsModel computerWork;
     TessalProjectsModel owning{
         host, {executor, &workspace, &inspector, &sidebar, &quitState, &composer, &chats, executorRun, &computerWork}};
     withProject({first, second});

@@ -30,14 +30,14 @@ struct PendingAgentGoal {
     bool operator==(const PendingAgentGoal&) const = default;
 };
 
-class TessalComputerWorkState : public QObject {
+class TessalAgentToolsModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isPlanningControls READ isPlanningControls NOTIFY changed)
     Q_PROPERTY(bool automaticRequestRouting READ automaticRequestRouting NOTIFY changed)
     Q_PROPERTY(bool isComputerWorkActive READ isComputerWorkActive NOTIFY changed)
 public:
-    explicit TessalComputerWorkState(QObject* parent = nullptr);
-    TessalComputerWorkState(std::shared_ptr<TessalDesktopControlConsent> consent, QObject* parent);
+    explicit TessalAgentToolsModel(QObject* parent = nullptr);
+    TessalAgentToolsModel(std::shared_ptr<TessalDesktopControlConsent> consent, QObject* parent);
 
     bool isPlanningControls() const { return isPlanningControls_; }
     bool automaticRequestRouting() const { return automaticRequestRouting_; }
