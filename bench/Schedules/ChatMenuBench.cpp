@@ -16,7 +16,7 @@
 #include "Support/AppViewBench.h"
 #include "Support/BenchChats.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
-#include "TessalApp/Schedules/TessalChatSchedulingModel.h"
+#include "TessalApp/Schedules/TessalSchedulesModel.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ int main(int argc, char* argv[]) {
         report("  chatMenu", reads);
         std::vector<double> schedules;
         int editors = 0;
-        QObject::connect(app.model.schedules(), &TessalChatSchedulingModel::scheduledTaskEditorRequested, &application,
+        QObject::connect(app.model.schedules(), &TessalSchedulesModel::scheduledTaskEditorRequested, &application,
                          [&editors](QObject* editor) {
                              ++editors;
                              editor->deleteLater();
@@ -90,8 +90,8 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents();
         std::printf("  scheduleChat opened %d editors\n", editors);
         report("  scheduleChat", schedules);
-        QObject::disconnect(app.model.schedules(), &TessalChatSchedulingModel::scheduledTaskEditorRequested,
-                            &application, nullptr);
+        QObject::disconnect(app.model.schedules(), &TessalSchedulesModel::scheduledTaskEditorRequested, &application,
+                            nullptr);
     }
     return 0;
 }

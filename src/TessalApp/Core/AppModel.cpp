@@ -446,7 +446,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
             &TessalChatActionsState::inputChanged);
     parts_->automation = new TessalAutomationCentre(
         *hosts_, {parts_->executor, parts_->sleeper, parts_->computerWork, parts_->computerWorkRuns}, this);
-    parts_->schedules = new TessalChatSchedulingModel(
+    parts_->schedules = new TessalSchedulesModel(
         *hosts_,
         {parts_->executor, parts_->chats, parts_->scheduledTasks, parts_->scheduledRuns, parts_->chatActions,
          parts_->appNavigation, sidebarState, parts_->composer, parts_->composerAttachments, parts_->workspaceState,
@@ -590,7 +590,7 @@ TessalModels* AppModel::models() const { return parts_->models; }
 
 TessalConnectionBalancesModel* AppModel::balances() const { return parts_->connectionBalances; }
 
-TessalChatSchedulingModel* AppModel::schedules() const { return parts_->schedules; }
+TessalSchedulesModel* AppModel::schedules() const { return parts_->schedules; }
 
 TessalVoiceModel* AppModel::voice() const { return parts_->voice; }
 

@@ -44,7 +44,7 @@ class TessalAppNavigationState;
 class TessalAppSleeper;
 class TessalAutomationCentre;
 class TessalChatHandoffModel;
-class TessalChatSchedulingModel;
+class TessalSchedulesModel;
 class TessalChromeBridgeClient;
 class TessalComposerAttachmentsModel;
 class TessalComposerModel;
@@ -93,7 +93,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
     Q_PROPERTY(tessal::TessalModels* models READ models CONSTANT)
     Q_PROPERTY(tessal::TessalConnectionBalancesModel* balances READ balances CONSTANT)
-    Q_PROPERTY(tessal::TessalChatSchedulingModel* schedules READ schedules CONSTANT)
+    Q_PROPERTY(tessal::TessalSchedulesModel* schedules READ schedules CONSTANT)
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
     Q_PROPERTY(tessal::TessalSendingModel* sending READ sending CONSTANT)
     Q_PROPERTY(tessal::TessalQueueModel* queue READ queue CONSTANT)
@@ -150,7 +150,7 @@ public:
     TessalAutomationCentre* automation() const;
     TessalModels* models() const;
     TessalConnectionBalancesModel* balances() const;
-    TessalChatSchedulingModel* schedules() const;
+    TessalSchedulesModel* schedules() const;
     TessalVoiceModel* voice() const;
     TessalSendingModel* sending() const;
     TessalQueueModel* queue() const;

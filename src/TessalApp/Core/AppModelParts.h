@@ -52,7 +52,7 @@ struct AppModel::Parts {
     MCPConnectionsModel* mcpConnections = nullptr;
     TessalScheduledTasksModel* scheduledTasks = nullptr;
     TessalScheduledRuns* scheduledRuns = nullptr;
-    TessalChatSchedulingModel* schedules = nullptr;
+    TessalSchedulesModel* schedules = nullptr;
     TessalVoiceModel* voice = nullptr;
     std::shared_ptr<TessalVoiceTurns> voiceTurns;
     std::shared_ptr<ModelCredentialStore> modelCredentialStore;

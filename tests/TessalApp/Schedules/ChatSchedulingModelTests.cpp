@@ -17,10 +17,10 @@
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
-#include "TessalApp/Schedules/TessalChatSchedulingModel.h"
 #include "TessalApp/Schedules/TessalScheduledRuns.h"
 #include "TessalApp/Schedules/TessalScheduledTaskEditor.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
+#include "TessalApp/Schedules/TessalSchedulesModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
@@ -101,15 +101,15 @@ protected:
                 &sidebar, &composer, &attachments, &workspace,     &computerWork, &tasks};
     }
     TessalChatActionsState actions{host, actionsCollaborators(&host.quit)};
-    TessalChatSchedulingModel schedules{host,
-                                        {executor, &host.chatList, &tasks, &runs, &actions, &navigation, &sidebar,
-                                         &composer, &attachments, &workspace, &modelSelection, &downloads, &voice}};
+    TessalSchedulesModel schedules{host,
+                                   {executor, &host.chatList, &tasks, &runs, &actions, &navigation, &sidebar, &composer,
+                                    &attachments, &workspace, &modelSelection, &downloads, &voice}};
 };
 
 TEST_F(ChatSchedulingModel, AChatBecomesANewTaskInTheEditor) {
     const auto a = chat("Morning news", "Summarise the news");
     ASSERT_TRUE(schedules.canScheduleChat(a.id));
-    QSignalSpy spy(&schedules, &TessalChatSchedulingModel::scheduledTaskEditorRequested);
+    QSignalSpy spy(&schedules, &TessalSchedulesModel::scheduledTaskEditorRequested);
     schedules.scheduleChat(text(a.id));
     const auto editor = requested(spy);
     ASSERT_TRUE(editor);
@@ -142,7 +142,7 @@ TEST_F(ChatSchedulingModel, TheFilledTitleDropsWhatATasksTitleRefuses) {
     };
     for (const auto& row : rows) {
         const auto a = chat(row.title, row.request);
-        QSignalSpy spy(&schedules, &TessalChatSchedulingModel::scheduledTaskEditorRequested);
+        QSignalSpy spy(&schedules, &TessalSchedulesModel::scheduledTaskEditorRequested);
         schedules.scheduleChat(text(a.id));
         const auto editor = requested(spy);
         ASSERT_TRUE(editor) << row.filled;
@@ -163,7 +163,7 @@ TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
         host.chatList.items().push_back(none);
         return none;
     }();
-    QSignalSpy spy(&schedules, &TessalChatSchedulingModel::scheduledTaskEditorRequested);
+    QSignalSpy spy(&schedules, &TessalSchedulesModel::scheduledTaskEditorRequested);
     EXPECT_FALSE(schedules.canScheduleChat(queued.id));
     EXPECT_FALSE(schedules.canScheduleChat(empty.id));
     EXPECT_FALSE(schedules.canScheduleChat(Uuid::random()));
@@ -179,7 +179,7 @@ TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
         TessalQuitState quitting;
         quitting.beginQuit();
         TessalChatActionsState quittingActions{host, actionsCollaborators(&quitting)};
-        TessalChatSchedulingModel whileQuitting(
+        TessalSchedulesModel whileQuitting(
             host, {executor, &host.chatList, &tasks, &runs, &quittingActions, &navigation, &sidebar, &composer,
                    &attachments, &workspace, &modelSelection, &downloads, &voice});
         EXPECT_FALSE(whileQuitting.canScheduleChat(a.id));
@@ -189,9 +189,8 @@ TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
 
     // Tasks that could not be read take no new one.
     TessalScheduledTasksModel unreadable;
-    TessalChatSchedulingModel refusing(
-        host, {executor, &host.chatList, &unreadable, &runs, &actions, &navigation, &sidebar, &composer, &attachments,
-               &workspace, &modelSelection, &downloads, &voice});
+    TessalSchedulesModel refusing(host, {executor, &host.chatList, &unreadable, &runs, &actions, &navigation, &sidebar,
+                                         &composer, &attachments, &workspace, &modelSelection, &downloads, &voice});
     EXPECT_FALSE(refusing.canScheduleChat(a.id));
 }
 

@@ -2,7 +2,7 @@
 // prompt of the chat's latest run, and a context that is still usable; and the editors
 // and the run results the scheduled tasks' views open.
 
-#include "TessalApp/Schedules/TessalChatSchedulingModel.h"
+#include "TessalApp/Schedules/TessalSchedulesModel.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -37,11 +37,10 @@ std::optional<std::string> standardized(const std::optional<std::string>& path) 
 
 }  // namespace
 
-TessalChatSchedulingModel::TessalChatSchedulingModel(TessalChatSchedulingHost& host, Collaborators collaborators,
-                                                     QObject* parent)
+TessalSchedulesModel::TessalSchedulesModel(TessalChatSchedulingHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent), host_(host), with_(std::move(collaborators)) {}
 
-QObject* TessalChatSchedulingModel::makeScheduledTaskEditor(const QString& taskID) {
+QObject* TessalSchedulesModel::makeScheduledTaskEditor(const QString& taskID) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     std::optional<TessalScheduledTask> initial;
     if (const auto id = Uuid::parse(taskID.toStdString()))
@@ -55,7 +54,7 @@ QObject* TessalChatSchedulingModel::makeScheduledTaskEditor(const QString& taskI
     return editor;
 }
 
-void TessalChatSchedulingModel::openScheduledResult(const QString& conversationID) {
+void TessalSchedulesModel::openScheduledResult(const QString& conversationID) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     with_.navigation->setShowScheduledTasks(false);
     const auto id = Uuid::parse(conversationID.toStdString());
@@ -66,7 +65,7 @@ void TessalChatSchedulingModel::openScheduledResult(const QString& conversationI
     host_.selectChatWithProject(*id);
 }
 
-bool TessalChatSchedulingModel::canPrepareChatSchedule(const Uuid& id) const {
+bool TessalSchedulesModel::canPrepareChatSchedule(const Uuid& id) const {
     if (with_.chats->selectedID() == id && !host_.isConversationModeCompatible(with_.composer->mode())) return false;
     if (!host_.canLeaveForegroundChat() || host_.isSideChatAnswering(id) || host_.isChatActiveInSidebar(id))
         return false;
@@ -78,8 +77,7 @@ bool TessalChatSchedulingModel::canPrepareChatSchedule(const Uuid& id) const {
            with_.voice->phase() == TessalVoicePhase::idle && !with_.attachments->isImporting();
 }
 
-std::optional<TessalScheduledTaskContext> TessalChatSchedulingModel::chatSchedulingContext(
-    const Conversation& chat) const {
+std::optional<TessalScheduledTaskContext> TessalSchedulesModel::chatSchedulingContext(const Conversation& chat) const {
     const auto current = with_.runs->newTaskContext();
     if (with_.chats->selectedID() == chat.id) {
         if (standardized(current.workspacePath) != standardized(chat.workspacePath)) return std::nullopt;
@@ -118,7 +116,7 @@ std::optional<TessalScheduledTaskContext> TessalChatSchedulingModel::chatSchedul
     return TessalScheduledTaskContext(folder, mode, current.model, project);
 }
 
-const Conversation* TessalChatSchedulingModel::preparableChat(const Uuid& id) const {
+const Conversation* TessalSchedulesModel::preparableChat(const Uuid& id) const {
     if (!with_.chatActions->availability(id) || !canPrepareChatSchedule(id)) return nullptr;
     const auto& chats = with_.chats->chats();
     const auto found =
@@ -126,7 +124,7 @@ const Conversation* TessalChatSchedulingModel::preparableChat(const Uuid& id) co
     return found == chats.end() ? nullptr : &*found;
 }
 
-std::optional<TessalChatSchedulingTemplate> TessalChatSchedulingModel::chatSchedulingTemplate(const Uuid& id) const {
+std::optional<TessalChatSchedulingTemplate> TessalSchedulesModel::chatSchedulingTemplate(const Uuid& id) const {
     const Conversation* chat = preparableChat(id);
     if (!chat) return std::nullopt;
     const auto prompt = TessalChatSchedulingPrompt::prompt(chat->messages);
@@ -140,13 +138,13 @@ std::optional<TessalChatSchedulingTemplate> TessalChatSchedulingModel::chatSched
 
 // Tasks that could not be read take no new one: their file is kept as it is. The same
 // checks as the template's, with the prompt's presence for the prompt itself.
-bool TessalChatSchedulingModel::canScheduleChat(const Uuid& id) const {
+bool TessalSchedulesModel::canScheduleChat(const Uuid& id) const {
     if (!with_.tasks->isWritable()) return false;
     const Conversation* chat = preparableChat(id);
     return chat && TessalChatSchedulingPrompt::hasPrompt(chat->messages) && chatSchedulingContext(*chat).has_value();
 }
 
-void TessalChatSchedulingModel::scheduleChat(const QString& conversationID) {
+void TessalSchedulesModel::scheduleChat(const QString& conversationID) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const auto id = Uuid::parse(conversationID.toStdString());
     const auto chosen = id && with_.tasks->isWritable() ? chatSchedulingTemplate(*id) : std::nullopt;

@@ -33,7 +33,7 @@ class TessalSidebarState;
 class TessalVoiceModel;
 class TessalWorkspaceState;
 
-class TessalChatSchedulingModel : public QObject {
+class TessalSchedulesModel : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("TessalApp/Schedules/TessalScheduledRuns.h")
     Q_MOC_INCLUDE("TessalApp/Schedules/TessalScheduledTasksModel.h")
@@ -57,7 +57,7 @@ public:
         TessalModelDownloads* modelDownloads = nullptr;
         TessalVoiceModel* voice = nullptr;
     };
-    TessalChatSchedulingModel(TessalChatSchedulingHost& host, Collaborators collaborators, QObject* parent = nullptr);
+    TessalSchedulesModel(TessalChatSchedulingHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     TessalScheduledTasksModel* tasks() const { return with_.tasks; }
     TessalScheduledRuns* runs() const { return with_.runs; }
