@@ -5,7 +5,7 @@
 // screenshot picker flag, the selected project files, and the workspace selection token
 // (every workspace selection takes a fresh `selectionToken`, and a load in flight goes
 // on only while its token is still the current one). It holds data and reset rules and
-// starts no work; TessalComposerAttachmentsModel runs the imports and sets the gates.
+// starts no work; TessalAttachmentsModel runs the imports and sets the gates.
 // Main thread only.
 
 #include <QObject>

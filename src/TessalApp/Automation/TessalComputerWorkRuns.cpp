@@ -9,7 +9,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/AgentTools/TessalMacWorkRun.h"
-#include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
+#include "TessalApp/Attachments/TessalAttachmentsModel.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"

@@ -25,7 +25,7 @@ class MCPConnectionsModel;
 class TessalAgentRequestsModel;
 class TessalAppNavigationState;
 class TessalChatList;
-class TessalComposerAttachmentsModel;
+class TessalAttachmentsModel;
 class TessalForegroundRun;
 class TessalModelSelectionModel;
 class TessalQuitState;
@@ -51,7 +51,7 @@ public:
         TessalAppNavigationState* navigation = nullptr;
         TessalAgentRequestsModel* agentRequests = nullptr;
         MCPConnectionsModel* mcpConnections = nullptr;
-        TessalComposerAttachmentsModel* attachments = nullptr;
+        TessalAttachmentsModel* attachments = nullptr;
         // The reply the work is mirrored into.
         TessalResponseWriter* writer = nullptr;
     };

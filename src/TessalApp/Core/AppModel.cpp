@@ -207,7 +207,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
              if (!selected || !selected->contextByMessageID) return {};
              const auto entry = selected->contextByMessageID->find(message.id.text());
              if (entry == selected->contextByMessageID->end()) return {};
-             return TessalComposerAttachmentsModel::attachedFolderNames(entry->second);
+             return TessalAttachmentsModel::attachedFolderNames(entry->second);
          }},
         this);
     // The selected chat's rows follow its changes before anyone hears that the chats changed.
@@ -426,7 +426,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
             });
     connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->sidebar,
             &TessalSidebarModel::workChanged);
-    parts_->attachments = new TessalComposerAttachmentsModel(
+    parts_->attachments = new TessalAttachmentsModel(
         *hosts_,
         {parts_->executor, parts_->composerAttachments, parts_->composer, parts_->foregroundRun, parts_->computerWork,
          parts_->modelSelection, parts_->statusLines, parts_->quitState, parts_->chats},
@@ -434,7 +434,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     // The attach gates ask their host whether a scheduled run executes; the runs are a
     // folder above the attachments.
     connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->attachments,
-            &TessalComposerAttachmentsModel::refreshGates);
+            &TessalAttachmentsModel::refreshGates);
     parts_->attachments->refreshGates();
     parts_->computerWorkRuns = new TessalComputerWorkRuns(
         *hosts_,
@@ -572,7 +572,7 @@ TessalSidebarModel* AppModel::sidebar() const { return parts_->sidebar; }
 
 TessalComposerModel* AppModel::composer() const { return parts_->composer; }
 
-TessalComposerAttachmentsModel* AppModel::attachments() const { return parts_->attachments; }
+TessalAttachmentsModel* AppModel::attachments() const { return parts_->attachments; }
 
 TessalIntegrations* AppModel::integrations() const { return parts_->integrations; }
 

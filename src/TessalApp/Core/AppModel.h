@@ -46,7 +46,7 @@ class TessalAutomationCentre;
 class TessalChatHandoffModel;
 class TessalSchedulesModel;
 class TessalChromeBridgeClient;
-class TessalComposerAttachmentsModel;
+class TessalAttachmentsModel;
 class TessalComposerModel;
 class TessalAgentToolsModel;
 class TessalConversationFollowUpRequests;
@@ -85,7 +85,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalWorkspaceModel* workspace READ workspace CONSTANT)
     Q_PROPERTY(tessal::TessalSidebarModel* sidebar READ sidebar CONSTANT)
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
-    Q_PROPERTY(tessal::TessalComposerAttachmentsModel* attachments READ attachments CONSTANT)
+    Q_PROPERTY(tessal::TessalAttachmentsModel* attachments READ attachments CONSTANT)
     Q_PROPERTY(tessal::TessalIntegrations* integrations READ integrations CONSTANT)
     Q_PROPERTY(tessal::TessalNotificationCentre* notifications READ notifications CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffModel* handoff READ handoff CONSTANT)
@@ -142,7 +142,7 @@ public:
     TessalWorkspaceModel* workspace() const;
     TessalSidebarModel* sidebar() const;
     TessalComposerModel* composer() const;
-    TessalComposerAttachmentsModel* attachments() const;
+    TessalAttachmentsModel* attachments() const;
     TessalIntegrations* integrations() const;
     TessalNotificationCentre* notifications() const;
     TessalChatHandoffModel* handoff() const;

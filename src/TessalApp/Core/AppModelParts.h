@@ -25,7 +25,7 @@ struct AppModel::Parts {
     TessalSidebarModel* sidebar = nullptr;
     TessalComposerModel* composer = nullptr;
     TessalComposerAttachmentState* composerAttachments = nullptr;
-    TessalComposerAttachmentsModel* attachments = nullptr;
+    TessalAttachmentsModel* attachments = nullptr;
     TessalComposerSkillsModel* composerSkills = nullptr;
     TessalSkillsPresentation* skills = nullptr;
     TessalIntegrations* integrations = nullptr;

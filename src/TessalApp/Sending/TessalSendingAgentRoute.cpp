@@ -13,7 +13,7 @@
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
 #include "TessalApp/AgentTools/TessalMacWorkRun.h"
-#include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
+#include "TessalApp/Attachments/TessalAttachmentsModel.h"
 #include "TessalApp/Basics/TessalAgentToolTable.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
@@ -202,10 +202,10 @@ void TessalSendingModel::runAgentRoute(const Run& send, const TessalStartedConve
     if (submission.compactedMemory) session.guidance.conversationSummary = submission.compactedMemory->content;
     session.guidance.skillContext = started.context.attachments.skillContext;
     // The folders go whole beside the conversation, never into its bounded tail.
-    if (auto folders = TessalComposerAttachmentsModel::folderAttachmentReferenceContext(
-            started.context.history, started.context.previousContext))
-        session.guidance.attachedFolders = TessalComposerAttachmentsModel::boundedFolderAttachmentContext(
-            *folders, TessalComposerAttachmentsModel::folderAttachmentContextBudget());
+    if (auto folders = TessalAttachmentsModel::folderAttachmentReferenceContext(started.context.history,
+                                                                                started.context.previousContext))
+        session.guidance.attachedFolders = TessalAttachmentsModel::boundedFolderAttachmentContext(
+            *folders, TessalAttachmentsModel::folderAttachmentContextBudget());
     for (const auto& message :
          TessalConversationRequestContext::developmentHistory(started.context.history, started.context.compaction))
         if (message.images)

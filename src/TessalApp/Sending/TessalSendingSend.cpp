@@ -13,8 +13,8 @@
 #include "TessalApp/Activity/TessalStatusText.h"
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
+#include "TessalApp/Attachments/TessalAttachmentsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
-#include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
@@ -113,10 +113,10 @@ std::optional<TessalConversationSubmission> TessalSendingModel::prepareConversat
     const std::string enteredPrompt = conversationDraftPrompt();
     std::vector<TessalImageAttachment> images = composerAttachments_->screenshotDraft().images;
     const std::string folderContext =
-        TessalComposerAttachmentsModel::folderAttachmentContext(composerAttachments_->folderAttachmentDraft().folders);
+        TessalAttachmentsModel::folderAttachmentContext(composerAttachments_->folderAttachmentDraft().folders);
     std::string prompt = enteredPrompt;
     if (prompt.empty() && !composerAttachments_->folderAttachmentDraft().folders.empty())
-        prompt = TessalComposerAttachmentsModel::folderAttachmentAnalysisPrompt();
+        prompt = TessalAttachmentsModel::folderAttachmentAnalysisPrompt();
     else if (prompt.empty())
         prompt = TessalAppText::string("screenshotAnalysisPrompt",
                                        "Analyze the attached screenshots. Describe what is visible, identify any "

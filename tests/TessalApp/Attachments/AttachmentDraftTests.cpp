@@ -268,7 +268,7 @@ TEST_F(AttachmentDrafts, WhatTheGatesAcceptCanBeSent) {
     // The content size at which a folder, four images, the folder prompt and the send's
     // reserve just fill the analysis budget (39 bytes of tags around the content).
     const std::size_t fits = 24'000 - 39 - TessalConversationRequestContext::chatSystemPrompt().size() - 400 -
-                             TessalComposerAttachmentsModel::folderAttachmentAnalysisPrompt().size() - 4 * 4'096;
+                             TessalAttachmentsModel::folderAttachmentAnalysisPrompt().size() - 4 * 4'096;
     // The refusal names what it refuses and the budget that both share.
     const std::string imageRefused =
         "This image does not fit beside the attached folders: folders and images share one message's analysis "
@@ -340,7 +340,7 @@ TEST_F(AttachmentDrafts, AFolderBlockOverItsBudgetIsCutAfterAWholeExcerpt) {
              {10, preamble + omitted},
          }) {
         SCOPED_TRACE(row.limit);
-        EXPECT_EQ(TessalComposerAttachmentsModel::boundedFolderAttachmentContext(block, row.limit), row.expected);
+        EXPECT_EQ(TessalAttachmentsModel::boundedFolderAttachmentContext(block, row.limit), row.expected);
     }
 }
 
@@ -358,7 +358,7 @@ TEST_F(AttachmentDrafts, ASentMessageNamesItsFoldersFromItsRecordedContext) {
               {"demo", "say \"hi\""}},
          }) {
         SCOPED_TRACE(row.context);
-        EXPECT_EQ(TessalComposerAttachmentsModel::attachedFolderNames(row.context), row.names);
+        EXPECT_EQ(TessalAttachmentsModel::attachedFolderNames(row.context), row.names);
     }
     // The transcript's row of the sent message carries the names.
     load({{}, {{Uuid::random(), "demo", "Attached folder: \"demo\"\nText excerpts:\n", {1, 0, false}}}});
@@ -383,9 +383,9 @@ TEST_F(AttachmentDrafts, TheFolderReferenceIsTheNewestUserBlock) {
         {user.id.text(), "<attached-folders>open only"},
         {assistant.id.text(), "<attached-folders>assistant</attached-folders>"},
     };
-    EXPECT_EQ(TessalComposerAttachmentsModel::folderAttachmentReferenceContext({older, user, assistant}, context),
+    EXPECT_EQ(TessalAttachmentsModel::folderAttachmentReferenceContext({older, user, assistant}, context),
               "<attached-folders>old</attached-folders>");
-    EXPECT_FALSE(TessalComposerAttachmentsModel::folderAttachmentReferenceContext({}, context));
+    EXPECT_FALSE(TessalAttachmentsModel::folderAttachmentReferenceContext({}, context));
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
+#include "TessalApp/Attachments/TessalAttachmentsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
-#include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
@@ -66,9 +66,9 @@ public:
     // The model over the given quit state (a quit is for good, so a quitting model is one of its own).
     void build(TessalQuitState* quit) {
         model.reset();
-        model = std::make_unique<TessalComposerAttachmentsModel>(
-            host, TessalComposerAttachmentsModel::Collaborators{executor, &state, &composer, run, &computerWork,
-                                                                selection.get(), &composerLines.lines, quit});
+        model = std::make_unique<TessalAttachmentsModel>(
+            host, TessalAttachmentsModel::Collaborators{executor, &state, &composer, run, &computerWork,
+                                                        selection.get(), &composerLines.lines, quit});
     }
     void TearDown() override {
         if (run->activeResponse()) run->complete(run->activeResponse()->generationID);
@@ -90,7 +90,7 @@ public:
     ComposerLines composerLines;
     TessalQuitState quitState;
     TessalQuitState quitting;
-    std::unique_ptr<TessalComposerAttachmentsModel> model;
+    std::unique_ptr<TessalAttachmentsModel> model;
 };
 
 TEST_F(AttachmentsModel, TheGatesCloseForEachOfTheirInputsAndAreAnnouncedOnlyOnAChange) {
@@ -162,9 +162,9 @@ TEST_F(AttachmentsModel, TheAnnouncedGatesFollowTheirCollaboratorsSignals) {
 TEST_F(AttachmentsModel, TheAnnouncedGatesFollowTheRunTheQuitAndTheSelectedChat) {
     TessalChatList chats;
     TessalQuitState quit;
-    model = std::make_unique<TessalComposerAttachmentsModel>(
-        host, TessalComposerAttachmentsModel::Collaborators{executor, &state, &composer, run, &computerWork,
-                                                            selection.get(), &composerLines.lines, &quit, &chats});
+    model = std::make_unique<TessalAttachmentsModel>(
+        host, TessalAttachmentsModel::Collaborators{executor, &state, &composer, run, &computerWork, selection.get(),
+                                                    &composerLines.lines, &quit, &chats});
     model->refreshGates();
     ASSERT_TRUE(state.canAttachFolders());
     struct Row {
@@ -255,7 +255,7 @@ TEST_F(AttachmentsModel, TheChoosersAnswerOnlyForTheDraftTheyWereAskedFor) {
     answer({(folder / "x").string()});
     EXPECT_FALSE(state.isImporting());
 
-    QSignalSpy asked(model.get(), &TessalComposerAttachmentsModel::screenshotImagesChooserRequested);
+    QSignalSpy asked(model.get(), &TessalAttachmentsModel::screenshotImagesChooserRequested);
     model->chooseScreenshotImages();
     ASSERT_EQ(asked.count(), 1);
     EXPECT_EQ(asked.at(0).at(0).toString().toStdString(), state.screenshotDraft().imageDraftToken.text());

@@ -40,7 +40,7 @@ class TessalQuitState;
 class TessalScreenshotCapturing;
 class TessalStatusLines;
 
-class TessalComposerAttachmentsModel : public QObject {
+class TessalAttachmentsModel : public QObject {
     Q_OBJECT
     Q_MOC_INCLUDE("TessalApp/Attachments/TessalComposerAttachmentState.h")
     // The image and folder drafts with their gates.
@@ -68,8 +68,7 @@ public:
         std::shared_ptr<TessalScreenshotCapturing> screenshotCapture;
     };
 
-    TessalComposerAttachmentsModel(TessalComposerAttachmentsHost& host, Collaborators collaborators,
-                                   QObject* parent = nullptr);
+    TessalAttachmentsModel(TessalComposerAttachmentsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     TessalComposerAttachmentState* state() const { return with_.state; }
 

@@ -2,7 +2,7 @@
 // the model lives, is not quitting, that the draft's token is unchanged and that the mode
 // still fits the chat before it merges.
 
-#include "TessalApp/Attachments/TessalComposerAttachmentsModel.h"
+#include "TessalApp/Attachments/TessalAttachmentsModel.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -68,9 +68,9 @@ std::size_t imageBytes(const std::vector<TessalImageAttachment>& images) {
 // leave room for the send's reserve and the fixed folder prompt, so that it can be sent.
 bool foldersFitWithImages(const std::vector<TessalFolderAttachment>& folders, std::size_t imageCount) {
     if (folders.empty() || imageCount == 0) return true;
-    const std::size_t cost = TessalComposerAttachmentsModel::folderAttachmentContext(folders).size() +
+    const std::size_t cost = TessalAttachmentsModel::folderAttachmentContext(folders).size() +
                              TessalConversationRequestContext::chatSystemPrompt().size() + kFolderSendReserve +
-                             TessalComposerAttachmentsModel::folderAttachmentAnalysisPrompt().size() +
+                             TessalAttachmentsModel::folderAttachmentAnalysisPrompt().size() +
                              TessalImageAttachment::estimatedContextTokens * imageCount;
     return cost <= kFolderContextBudget;
 }
@@ -94,12 +94,12 @@ private:
 
 }  // namespace
 
-TessalComposerAttachmentsModel::TessalComposerAttachmentsModel(TessalComposerAttachmentsHost& host,
-                                                               Collaborators collaborators, QObject* parent)
+TessalAttachmentsModel::TessalAttachmentsModel(TessalComposerAttachmentsHost& host, Collaborators collaborators,
+                                               QObject* parent)
     : QObject(parent), with_(std::move(collaborators)), host_(host), state_(*with_.state) {
     // The gates follow these: the drafts, the composer, the selection, the computer work,
     // the run, the quit and the selected chat (its mode lock).
-    const auto refresh = &TessalComposerAttachmentsModel::refreshGates;
+    const auto refresh = &TessalAttachmentsModel::refreshGates;
     connect(&state_, &TessalComposerAttachmentState::foldersChanged, this, refresh);
     connect(&state_, &TessalComposerAttachmentState::imagesChanged, this, refresh);
     connect(&state_, &TessalComposerAttachmentState::importingChanged, this, refresh);
@@ -115,24 +115,24 @@ TessalComposerAttachmentsModel::TessalComposerAttachmentsModel(TessalComposerAtt
     connect(with_.chats, &TessalChatList::selectionChanged, this, refresh);
 }
 
-bool TessalComposerAttachmentsModel::isOpen() const {
+bool TessalAttachmentsModel::isOpen() const {
     return host_.isConversationModeCompatible(with_.composer->mode()) && !with_.quitState->isQuitting() &&
            !with_.foregroundRun->isGenerating() && !with_.computerWork->isComputerWorkActive() &&
            !host_.isRunningScheduledTask() && !with_.foregroundRun->isStoppingDevelopment() &&
            !with_.composer->isEditingQueuedMessage() && !state_.isImporting();
 }
 
-bool TessalComposerAttachmentsModel::canAttachScreenshots() const {
+bool TessalAttachmentsModel::canAttachScreenshots() const {
     const bool open = isOpen();
     return open && state_.screenshotDraft().images.size() < TessalImageAttachment::maximumCount;
 }
 
-bool TessalComposerAttachmentsModel::canAttachFolders() const {
+bool TessalAttachmentsModel::canAttachFolders() const {
     const bool open = isOpen();
     return open && state_.folderAttachmentDraft().folders.size() < kMaximumFolders;
 }
 
-std::string TessalComposerAttachmentsModel::screenshotAnalysisHint() const {
+std::string TessalAttachmentsModel::screenshotAnalysisHint() const {
     const auto profile = with_.modelSelection->activeConnectionProfile();
     const bool local =
         with_.modelSelection->isBuiltinConnection() || (profile && profile->kind == ModelProviderKind::ollama);
@@ -164,7 +164,7 @@ std::string TessalComposerAttachmentsModel::screenshotAnalysisHint() const {
     return local ? localText() : general;
 }
 
-void TessalComposerAttachmentsModel::clearAttachmentReadyStatus() {
+void TessalAttachmentsModel::clearAttachmentReadyStatus() {
     // An earlier import's "ready" line would contradict the refusal above it.
     const auto& status = with_.statusLines->status();
     if (status && (*status == TessalAppText::string("folderAttachmentReady", "Folder ready to analyze") ||
@@ -174,35 +174,34 @@ void TessalComposerAttachmentsModel::clearAttachmentReadyStatus() {
         with_.statusLines->setStatus(std::nullopt);
 }
 
-void TessalComposerAttachmentsModel::refreshGates() {
+void TessalAttachmentsModel::refreshGates() {
     state_.setGates(canAttachFolders(), canAttachScreenshots(), QString::fromStdString(screenshotAnalysisHint()));
 }
 
-void TessalComposerAttachmentsModel::chooseFolderAttachment() {
+void TessalAttachmentsModel::chooseFolderAttachment() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachFolders() || !ports_.chooseFolders) return;
     const Uuid token = state_.folderAttachmentDraft().folderDraftToken;
-    QPointer<TessalComposerAttachmentsModel> weak(this);
+    QPointer<TessalAttachmentsModel> weak(this);
     ports_.chooseFolders(TessalAppText::string("folderAttachmentChooseFolder", "Attach a folder…"),
                          [weak, token](std::vector<std::string> folders) {
                              if (weak) weak->answerFolderAttachmentChooser(token, folders);
                          });
 }
 
-void TessalComposerAttachmentsModel::answerFolderAttachmentChooser(const Uuid& token,
-                                                                   const std::vector<std::string>& folders) {
+void TessalAttachmentsModel::answerFolderAttachmentChooser(const Uuid& token, const std::vector<std::string>& folders) {
     // A reset while the chooser was open drops the choice.
     if (state_.folderAttachmentDraft().folderDraftToken != token || folders.empty()) return;
     importFolderAttachments(std::vector<std::filesystem::path>(folders.begin(), folders.end()));
 }
 
-void TessalComposerAttachmentsModel::chooseScreenshotImages() {
+void TessalAttachmentsModel::chooseScreenshotImages() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots()) return;
     emit screenshotImagesChooserRequested(QString::fromStdString(state_.screenshotDraft().imageDraftToken.text()));
 }
 
-void TessalComposerAttachmentsModel::answerScreenshotImagesChooser(const QString& token, const QStringList& files) {
+void TessalAttachmentsModel::answerScreenshotImagesChooser(const QString& token, const QStringList& files) {
     if (parsedID(token) != state_.screenshotDraft().imageDraftToken || files.isEmpty()) return;
     std::vector<std::filesystem::path> paths;
     for (const auto& file : files) {
@@ -212,7 +211,7 @@ void TessalComposerAttachmentsModel::answerScreenshotImagesChooser(const QString
     importScreenshotImages(paths);
 }
 
-void TessalComposerAttachmentsModel::importFolderAttachments(const std::vector<std::filesystem::path>& folders) {
+void TessalAttachmentsModel::importFolderAttachments(const std::vector<std::filesystem::path>& folders) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachFolders() || folders.empty()) return;
     if (state_.folderAttachmentDraft().folders.size() + folders.size() > kMaximumFolders) {
@@ -227,7 +226,7 @@ void TessalComposerAttachmentsModel::importFolderAttachments(const std::vector<s
     });
 }
 
-void TessalComposerAttachmentsModel::importScreenshotImages(const std::vector<std::filesystem::path>& files) {
+void TessalAttachmentsModel::importScreenshotImages(const std::vector<std::filesystem::path>& files) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots() || files.empty()) return;
     if (state_.screenshotDraft().images.size() + files.size() > TessalImageAttachment::maximumCount) {
@@ -243,7 +242,7 @@ void TessalComposerAttachmentsModel::importScreenshotImages(const std::vector<st
     });
 }
 
-void TessalComposerAttachmentsModel::loadComposerAttachments(ComposerAttachmentLoader loader) {
+void TessalAttachmentsModel::loadComposerAttachments(ComposerAttachmentLoader loader) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachFolders() && !canAttachScreenshots()) return;
     const Uuid token = state_.folderAttachmentDraft().folderDraftToken;
@@ -251,7 +250,7 @@ void TessalComposerAttachmentsModel::loadComposerAttachments(ComposerAttachmentL
     with_.statusLines->setError(std::nullopt);
     std::stop_source stop;
     state_.folderAttachmentImportTask = stop;
-    QPointer<TessalComposerAttachmentsModel> weak(this);
+    QPointer<TessalAttachmentsModel> weak(this);
     runImport<TessalComposerAttachments>(with_.executor, stop, std::move(loader),
                                          [weak, token](TessalComposerAttachments result, std::exception_ptr failure) {
                                              if (weak)
@@ -259,8 +258,8 @@ void TessalComposerAttachmentsModel::loadComposerAttachments(ComposerAttachmentL
                                          });
 }
 
-void TessalComposerAttachmentsModel::finishComposerAttachments(const Uuid& token, TessalComposerAttachments result,
-                                                               std::exception_ptr failure) {
+void TessalAttachmentsModel::finishComposerAttachments(const Uuid& token, TessalComposerAttachments result,
+                                                       std::exception_ptr failure) {
     auto* state = &state_;
     const auto current = [&] { return state->folderAttachmentDraft().folderDraftToken == token; };
     if (!failure && current() && !with_.quitState->isQuitting() &&
@@ -306,14 +305,14 @@ void TessalComposerAttachmentsModel::finishComposerAttachments(const Uuid& token
     }
 }
 
-void TessalComposerAttachmentsModel::loadScreenshotImages(ScreenshotImageLoader loader) {
+void TessalAttachmentsModel::loadScreenshotImages(ScreenshotImageLoader loader) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const Uuid token = state_.screenshotDraft().imageDraftToken;
     state_.setImagesLoading(true);
     with_.statusLines->setError(std::nullopt);
     std::stop_source stop;
     state_.screenshotImportTask = stop;
-    QPointer<TessalComposerAttachmentsModel> weak(this);
+    QPointer<TessalAttachmentsModel> weak(this);
     runImport<std::vector<TessalImageAttachment>>(
         with_.executor, stop, std::move(loader),
         [weak, token](std::vector<TessalImageAttachment> images, std::exception_ptr failure) {
@@ -321,9 +320,8 @@ void TessalComposerAttachmentsModel::loadScreenshotImages(ScreenshotImageLoader 
         });
 }
 
-void TessalComposerAttachmentsModel::finishScreenshotImages(const Uuid& token,
-                                                            std::vector<TessalImageAttachment> loaded,
-                                                            std::exception_ptr failure) {
+void TessalAttachmentsModel::finishScreenshotImages(const Uuid& token, std::vector<TessalImageAttachment> loaded,
+                                                    std::exception_ptr failure) {
     auto* state = &state_;
     const auto current = [&] { return state->screenshotDraft().imageDraftToken == token; };
     if (!failure && current() && !with_.quitState->isQuitting() &&
@@ -353,7 +351,7 @@ void TessalComposerAttachmentsModel::finishScreenshotImages(const Uuid& token,
     }
 }
 
-void TessalComposerAttachmentsModel::attachCapturedScreenshot(std::string bytes, std::string name) {
+void TessalAttachmentsModel::attachCapturedScreenshot(std::string bytes, std::string name) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots()) return;
     loadScreenshotImages([bytes = std::move(bytes), name = std::move(name)](std::stop_token stop) {
@@ -361,7 +359,7 @@ void TessalComposerAttachmentsModel::attachCapturedScreenshot(std::string bytes,
     });
 }
 
-void TessalComposerAttachmentsModel::pasteScreenshotImage() {
+void TessalAttachmentsModel::pasteScreenshotImage() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots()) return;
     auto bytes = ports_.clipboardImage ? ports_.clipboardImage() : std::nullopt;
@@ -373,14 +371,14 @@ void TessalComposerAttachmentsModel::pasteScreenshotImage() {
     attachCapturedScreenshot(std::move(*bytes), TessalAppText::string("screenshotPastedImage", "Pasted screenshot"));
 }
 
-void TessalComposerAttachmentsModel::openScreenshotPicker() {
+void TessalAttachmentsModel::openScreenshotPicker() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachScreenshots()) return;
     state_.screenshotCaptureToken = state_.screenshotDraft().imageDraftToken;
     state_.setShowScreenshotPicker(true);
 }
 
-QObject* TessalComposerAttachmentsModel::makeScreenshotPicker() {
+QObject* TessalAttachmentsModel::makeScreenshotPicker() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     auto service = ports_.screenshotCapture;
     if (!service) service = std::make_shared<UnavailableScreenshotCapture>();
@@ -389,35 +387,35 @@ QObject* TessalComposerAttachmentsModel::makeScreenshotPicker() {
     return state;
 }
 
-void TessalComposerAttachmentsModel::completeScreenshotCapture(std::string bytes, std::string name,
-                                                               const std::optional<Uuid>& token) {
+void TessalAttachmentsModel::completeScreenshotCapture(std::string bytes, std::string name,
+                                                       const std::optional<Uuid>& token) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!state_.showScreenshotPicker()) return;
     if (!token || *token != state_.screenshotDraft().imageDraftToken) return;
     attachCapturedScreenshot(std::move(bytes), std::move(name));
 }
 
-void TessalComposerAttachmentsModel::completeScreenshotCapture(const QByteArray& bytes, const QString& name,
-                                                               const QString& token) {
+void TessalAttachmentsModel::completeScreenshotCapture(const QByteArray& bytes, const QString& name,
+                                                       const QString& token) {
     completeScreenshotCapture(bytes.toStdString(), name.toStdString(), parsedID(token));
 }
 
-void TessalComposerAttachmentsModel::removeFolderAttachment(const QString& id) {
+void TessalAttachmentsModel::removeFolderAttachment(const QString& id) {
     const auto target = parsedID(id);
     auto folders = state_.folderAttachmentDraft().folders;
     std::erase_if(folders, [&](const TessalFolderAttachment& folder) { return folder.id == target; });
     state_.setFolders(std::move(folders));
 }
 
-void TessalComposerAttachmentsModel::removeScreenshot(const QString& id) {
+void TessalAttachmentsModel::removeScreenshot(const QString& id) {
     const auto target = parsedID(id);
     auto images = state_.screenshotDraft().images;
     std::erase_if(images, [&](const TessalImageAttachment& image) { return image.id == target; });
     state_.setImages(std::move(images));
 }
 
-bool TessalComposerAttachmentsModel::acceptComposerDrop(const std::vector<std::filesystem::path>& files,
-                                                        const std::vector<std::string>& images) {
+bool TessalAttachmentsModel::acceptComposerDrop(const std::vector<std::filesystem::path>& files,
+                                                const std::vector<std::string>& images) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canAttachFolders() && !canAttachScreenshots()) return false;
     const std::size_t count = files.size() + images.size();
@@ -444,7 +442,7 @@ bool TessalComposerAttachmentsModel::acceptComposerDrop(const std::vector<std::f
     return true;
 }
 
-bool TessalComposerAttachmentsModel::acceptComposerDrop(const QList<QUrl>& urls, const QVariantList& images) {
+bool TessalAttachmentsModel::acceptComposerDrop(const QList<QUrl>& urls, const QVariantList& images) {
     std::vector<std::filesystem::path> files;
     for (const auto& url : urls) {
         if (!url.isLocalFile()) return false;
@@ -455,8 +453,7 @@ bool TessalComposerAttachmentsModel::acceptComposerDrop(const QList<QUrl>& urls,
     return acceptComposerDrop(files, data);
 }
 
-std::string TessalComposerAttachmentsModel::folderAttachmentContext(
-    const std::vector<TessalFolderAttachment>& folders) {
+std::string TessalAttachmentsModel::folderAttachmentContext(const std::vector<TessalFolderAttachment>& folders) {
     if (folders.empty()) return {};
     std::string block = "<attached-folders>\n";
     for (std::size_t index = 0; index < folders.size(); ++index) {
@@ -466,14 +463,14 @@ std::string TessalComposerAttachmentsModel::folderAttachmentContext(
     return block + "\n</attached-folders>";
 }
 
-std::string TessalComposerAttachmentsModel::folderAttachmentAnalysisPrompt() {
+std::string TessalAttachmentsModel::folderAttachmentAnalysisPrompt() {
     return TessalAppText::string("folderAttachmentAnalysisPrompt",
                                  "Analyze the attached folders. Summarize their structure and the supplied file "
                                  "contents, identify issues, and suggest improvements. Clearly state any coverage "
                                  "limits.");
 }
 
-std::vector<std::string> TessalComposerAttachmentsModel::attachedFolderNames(const std::string& context) {
+std::vector<std::string> TessalAttachmentsModel::attachedFolderNames(const std::string& context) {
     static constexpr std::string_view opening = "<attached-folders>";
     static constexpr std::string_view closing = "</attached-folders>";
     static constexpr std::string_view header = "Attached folder: ";
@@ -512,13 +509,12 @@ std::vector<std::string> TessalComposerAttachmentsModel::attachedFolderNames(con
     return names;
 }
 
-std::size_t TessalComposerAttachmentsModel::folderAttachmentContextBudget() {
+std::size_t TessalAttachmentsModel::folderAttachmentContextBudget() {
     return kFolderContextBudget - TessalConversationRequestContext::chatSystemPrompt().size() - kFolderContextReserve -
            1;
 }
 
-std::string TessalComposerAttachmentsModel::boundedFolderAttachmentContext(const std::string& block,
-                                                                           std::size_t limit) {
+std::string TessalAttachmentsModel::boundedFolderAttachmentContext(const std::string& block, std::size_t limit) {
     if (block.size() <= limit) return block;
     static constexpr std::string_view closing = "\n</attached-folders>";
     static constexpr std::string_view omitted = "\n[further excerpts omitted: context limit]";
@@ -543,7 +539,7 @@ std::string TessalComposerAttachmentsModel::boundedFolderAttachmentContext(const
     return block.substr(0, cut) + std::string(omitted) + std::string(closing);
 }
 
-std::optional<std::string> TessalComposerAttachmentsModel::folderAttachmentReferenceContext(
+std::optional<std::string> TessalAttachmentsModel::folderAttachmentReferenceContext(
     const std::vector<ChatMessage>& messages, const std::map<std::string, std::string>& context) {
     static constexpr std::string_view opening = "<attached-folders>";
     static constexpr std::string_view closing = "</attached-folders>";
