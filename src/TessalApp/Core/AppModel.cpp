@@ -524,7 +524,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) history_->seed();
     parts_->notifications->commitResponses(parts_->chats->items());
     parts_->notifications->reloadReadState();
-    parts_->notificationCentre = new TessalNotificationCentre(
+    parts_->notificationCentre = new TessalNotifications(
         *hosts_,
         {parts_->executor, parts_->foregroundRun, parts_->interactions, parts_->chats, parts_->quitState,
          parts_->agentRequests, parts_->notifications, sidebarState, parts_->mcpConnections, parts_->scheduledTasks,
@@ -576,7 +576,7 @@ TessalAttachmentsModel* AppModel::attachments() const { return parts_->attachmen
 
 TessalIntegrations* AppModel::integrations() const { return parts_->integrations; }
 
-TessalNotificationCentre* AppModel::notifications() const { return parts_->notificationCentre; }
+TessalNotifications* AppModel::notifications() const { return parts_->notificationCentre; }
 
 TessalAgentToolsModel* AppModel::agentTools() const { return parts_->computerWork; }
 

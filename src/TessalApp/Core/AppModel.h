@@ -56,7 +56,7 @@ class TessalIntegrations;
 class TessalLinkedChats;
 class TessalModelCredentialReader;
 class TessalModels;
-class TessalNotificationCentre;
+class TessalNotifications;
 class TessalQueueModel;
 struct TessalResponseIdentity;
 class TessalSendingModel;
@@ -87,7 +87,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalComposerModel* composer READ composer CONSTANT)
     Q_PROPERTY(tessal::TessalAttachmentsModel* attachments READ attachments CONSTANT)
     Q_PROPERTY(tessal::TessalIntegrations* integrations READ integrations CONSTANT)
-    Q_PROPERTY(tessal::TessalNotificationCentre* notifications READ notifications CONSTANT)
+    Q_PROPERTY(tessal::TessalNotifications* notifications READ notifications CONSTANT)
     Q_PROPERTY(tessal::TessalChatHandoffModel* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalAgentToolsModel* agentTools READ agentTools CONSTANT)
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
@@ -144,7 +144,7 @@ public:
     TessalComposerModel* composer() const;
     TessalAttachmentsModel* attachments() const;
     TessalIntegrations* integrations() const;
-    TessalNotificationCentre* notifications() const;
+    TessalNotifications* notifications() const;
     TessalChatHandoffModel* handoff() const;
     TessalAgentToolsModel* agentTools() const;
     TessalAutomationCentre* automation() const;

@@ -34,7 +34,7 @@ struct AppModel::Parts {
     std::shared_ptr<TessalConversationFollowUpRequests> followUpQuestions;
     std::shared_ptr<Interactions> interactions;
     TessalNotificationsModel* notifications = nullptr;
-    TessalNotificationCentre* notificationCentre = nullptr;
+    TessalNotifications* notificationCentre = nullptr;
     TessalChatHandoffModel* chatHandoff = nullptr;
     TessalAgentToolsModel* computerWork = nullptr;
     TessalComputerWorkRuns* computerWorkRuns = nullptr;

@@ -15,8 +15,8 @@
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
-#include "TessalApp/Notifications/TessalNotificationCentre.h"
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
+#include "TessalApp/Notifications/TessalNotifications.h"
 #include "TessalApp/Notifications/TessalNotificationsModel.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -82,10 +82,10 @@ protected:
             chats.items().push_back(std::move(chat));
         }
         notifications.commitResponses(chats.chats());
-        centre = std::make_unique<TessalNotificationCentre>(
-            host, TessalNotificationCentre::Collaborators{executor, run, interactions, &chats, &quitState, &requests,
-                                                          &notifications, &sidebar, &mcp, &scheduledTasks, &navigation,
-                                                          &voice, &composer, &attachments, &workspace, &computerWork});
+        centre = std::make_unique<TessalNotifications>(
+            host, TessalNotifications::Collaborators{executor, run, interactions, &chats, &quitState, &requests,
+                                                     &notifications, &sidebar, &mcp, &scheduledTasks, &navigation,
+                                                     &voice, &composer, &attachments, &workspace, &computerWork});
     }
 
     const TessalNotificationItem& entryOf(const std::vector<TessalNotificationItem>& items, std::size_t chat) {
@@ -100,8 +100,8 @@ protected:
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
-    std::shared_ptr<TessalNotificationCentre::Interactions> interactions =
-        TessalNotificationCentre::Interactions::create(executor, defaults, std::make_shared<ManualClock>());
+    std::shared_ptr<TessalNotifications::Interactions> interactions =
+        TessalNotifications::Interactions::create(executor, defaults, std::make_shared<ManualClock>());
     TessalChatList chats;
     TessalQuitState quitState;
     FakeNotificationsHost host{chats};
@@ -118,7 +118,7 @@ protected:
     TessalComposerAttachmentState attachments;
     TessalWorkspaceState workspace{defaults};
     TessalAgentToolsModel computerWork;
-    std::unique_ptr<TessalNotificationCentre> centre;
+    std::unique_ptr<TessalNotifications> centre;
 };
 
 TEST_F(NotificationCentre, OpeningAReplyEntrySelectsItsChatShowsItsActivityAndMarksItRead) {

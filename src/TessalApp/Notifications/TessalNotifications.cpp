@@ -1,4 +1,4 @@
-#include "TessalApp/Notifications/TessalNotificationCentre.h"
+#include "TessalApp/Notifications/TessalNotifications.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -38,19 +38,18 @@ TessalNotificationContent attentionContent(const Conversation& chat, std::string
 
 }  // namespace
 
-TessalNotificationCentre::TessalNotificationCentre(TessalNotificationsHost& host, Collaborators collaborators,
-                                                   QObject* parent)
+TessalNotifications::TessalNotifications(TessalNotificationsHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent), host_(host), with_(std::move(collaborators)) {
     feed_ = makeFeed();
     observeInputs();
 }
 
-const Conversation* TessalNotificationCentre::selectedChat() const {
+const Conversation* TessalNotifications::selectedChat() const {
     const auto selected = with_.chats->selectedID();
     return selected ? findNotifiedChat(with_.chats->chats(), *selected) : nullptr;
 }
 
-std::vector<TessalNotificationGroup> TessalNotificationCentre::groups(Date now) const {
+std::vector<TessalNotificationGroup> TessalNotifications::groups(Date now) const {
     const auto& chats = with_.chats->chats();
     const auto& organization = with_.sidebar->sidebarOrganization();
     const bool anyArchived = std::any_of(chats.begin(), chats.end(), [&](const Conversation& chat) {
@@ -64,20 +63,20 @@ std::vector<TessalNotificationGroup> TessalNotificationCentre::groups(Date now) 
     return with_.store->groups(shown, runtime(), calendar);
 }
 
-std::vector<TessalNotificationItem> TessalNotificationCentre::items() const {
+std::vector<TessalNotificationItem> TessalNotifications::items() const {
     std::vector<TessalNotificationItem> items;
     for (auto& group : groups(Date::now()))
         for (auto& item : group.items) items.push_back(std::move(item));
     return items;
 }
 
-int TessalNotificationCentre::unreadCount() const {
+int TessalNotifications::unreadCount() const {
     const auto all = items();
     return static_cast<int>(std::count_if(
         all.begin(), all.end(), [](const TessalNotificationItem& item) { return !item.isRead && !item.isLive(); }));
 }
 
-TessalNotificationRuntime TessalNotificationCentre::runtime() const {
+TessalNotificationRuntime TessalNotifications::runtime() const {
     TessalNotificationRuntime runtime;
     const auto& chats = with_.chats->chats();
     for (const auto& chat : chats)
@@ -143,7 +142,7 @@ TessalNotificationRuntime TessalNotificationCentre::runtime() const {
     return runtime;
 }
 
-std::vector<TessalNotificationItem> TessalNotificationCentre::scheduledItems() const {
+std::vector<TessalNotificationItem> TessalNotifications::scheduledItems() const {
     std::vector<TessalNotificationItem> items;
     const auto& committed = with_.scheduledTasks->committedTerminalRunIDs();
     for (const auto& task : with_.scheduledTasks->tasks()) {
@@ -163,7 +162,7 @@ std::vector<TessalNotificationItem> TessalNotificationCentre::scheduledItems() c
     return items;
 }
 
-std::unordered_set<TessalNotificationResponseID> TessalNotificationCentre::developmentOwners() const {
+std::unordered_set<TessalNotificationResponseID> TessalNotifications::developmentOwners() const {
     std::vector<TessalNotificationResponseID> candidates;
     const auto& run = *with_.foregroundRun;
     auto development = run.developmentResponse();
@@ -186,7 +185,7 @@ std::unordered_set<TessalNotificationResponseID> TessalNotificationCentre::devel
     return owners;
 }
 
-void TessalNotificationCentre::recordReview() {
+void TessalNotifications::recordReview() {
     if (with_.quitState->isQuitting()) return;
     const auto& review = with_.mcpConnections->pendingReview();
     with_.store->recordReview(
@@ -203,8 +202,8 @@ void TessalNotificationCentre::recordReview() {
         Date::now());
 }
 
-void TessalNotificationCentre::observeInputs() {
-    QPointer<TessalNotificationCentre> weak(this);
+void TessalNotifications::observeInputs() {
+    QPointer<TessalNotifications> weak(this);
     // What the read set may keep besides the saved replies.
     with_.store->showableExtras = [weak] {
         std::vector<std::pair<TessalNotificationID, Date>> extras;
@@ -217,8 +216,7 @@ void TessalNotificationCentre::observeInputs() {
                 attention.date);
         return extras;
     };
-    connect(with_.mcpConnections, &MCPConnectionsModel::pendingReviewChanged, this,
-            &TessalNotificationCentre::recordReview);
+    connect(with_.mcpConnections, &MCPConnectionsModel::pendingReviewChanged, this, &TessalNotifications::recordReview);
     recordReview();
 
     // Every input marks the list dirty; it is built again once per turn of the loop.
@@ -238,7 +236,7 @@ void TessalNotificationCentre::observeInputs() {
     feed->invalidate();
 }
 
-TessalNotificationFeedModel* TessalNotificationCentre::makeFeed() {
+TessalNotificationFeedModel* TessalNotifications::makeFeed() {
     TessalNotificationFeedModel::Sources sources;
     sources.groups = [this](Date now) { return groups(now); };
     sources.isSelected = [this](const TessalNotificationItem& item) { return isSelected(item); };
@@ -256,7 +254,7 @@ TessalNotificationFeedModel* TessalNotificationCentre::makeFeed() {
     return new TessalNotificationFeedModel(std::move(sources), this);
 }
 
-bool TessalNotificationCentre::isSelected(const TessalNotificationItem& item) const {
+bool TessalNotifications::isSelected(const TessalNotificationItem& item) const {
     const auto* response = item.id.target.responseID();
     if (!response || !with_.chats->isSelected(response->conversationID)) return false;
     if (const auto& tracking = with_.navigation->trackingSelection();
@@ -269,12 +267,12 @@ bool TessalNotificationCentre::isSelected(const TessalNotificationItem& item) co
     return false;
 }
 
-bool TessalNotificationCentre::isInFeed(const TessalNotificationID& id) const {
+bool TessalNotifications::isInFeed(const TessalNotificationID& id) const {
     const auto all = items();
     return std::any_of(all.begin(), all.end(), [&id](const TessalNotificationItem& item) { return item.id == id; });
 }
 
-bool TessalNotificationCentre::markRead(const TessalNotificationID& id) {
+bool TessalNotifications::markRead(const TessalNotificationID& id) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const auto all = items();
     const auto found =
@@ -286,7 +284,7 @@ bool TessalNotificationCentre::markRead(const TessalNotificationID& id) {
     return with_.store->markRead({id});
 }
 
-bool TessalNotificationCentre::open(const TessalNotificationItem& item) {
+bool TessalNotifications::open(const TessalNotificationItem& item) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.quitState->isQuitting()) return false;
     // The panel may show an entry that has gone since it was drawn.
@@ -318,7 +316,7 @@ bool TessalNotificationCentre::open(const TessalNotificationItem& item) {
     return true;
 }
 
-std::optional<Uuid> TessalNotificationCentre::windowTarget(const TessalNotificationItem& item) {
+std::optional<Uuid> TessalNotifications::windowTarget(const TessalNotificationItem& item) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.quitState->isQuitting() || !isInFeed(item.id)) return std::nullopt;
     const auto* response = item.id.target.responseID();
@@ -327,7 +325,7 @@ std::optional<Uuid> TessalNotificationCentre::windowTarget(const TessalNotificat
     return response->conversationID;
 }
 
-bool TessalNotificationCentre::canOpenWorkAttention(const TessalNotificationResponseID& target) const {
+bool TessalNotifications::canOpenWorkAttention(const TessalNotificationResponseID& target) const {
     const auto& run = *with_.foregroundRun;
     const auto development = run.developmentResponse();
     if (!development || development->conversationID != target.conversationID ||

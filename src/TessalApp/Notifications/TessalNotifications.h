@@ -41,7 +41,7 @@ class TessalSidebarState;
 class TessalVoiceModel;
 class TessalWorkspaceState;
 
-class TessalNotificationCentre : public QObject {
+class TessalNotifications : public QObject {
     Q_OBJECT
     // The panel's list and the bell's count.
     Q_PROPERTY(tessal::TessalNotificationFeedModel* feed READ feed CONSTANT)
@@ -70,7 +70,7 @@ public:
     };
     // Builds the feed, records the pending plug-in review and watches the inputs it
     // knows; the chats and the selection are the owner's to connect to `feed()->invalidate`.
-    TessalNotificationCentre(TessalNotificationsHost& host, Collaborators collaborators, QObject* parent = nullptr);
+    TessalNotifications(TessalNotificationsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     // The panel's list and the bell's count.
     TessalNotificationFeedModel* feed() const { return feed_; }
