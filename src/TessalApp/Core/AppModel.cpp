@@ -452,7 +452,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          parts_->appNavigation, sidebarState, parts_->composer, parts_->composerAttachments, parts_->workspaceState,
          parts_->modelSelection, parts_->modelDownloads, parts_->voice},
         this);
-    parts_->chatHandoff = new TessalChatHandoffModel(
+    parts_->chatHandoff = new TessalHandoffModel(
         *hosts_,
         {parts_->executor, parts_->chats, parts_->quitState, handoff, parts_->statusLines, sidebarState,
          parts_->workspaceState, parts_->composer, parts_->composerAttachments, parts_->foregroundRun,
@@ -580,7 +580,7 @@ TessalNotifications* AppModel::notifications() const { return parts_->notificati
 
 TessalAgentToolsModel* AppModel::agentTools() const { return parts_->computerWork; }
 
-TessalChatHandoffModel* AppModel::handoff() const { return parts_->chatHandoff; }
+TessalHandoffModel* AppModel::handoff() const { return parts_->chatHandoff; }
 
 TessalSendingModel* AppModel::sending() const { return parts_->sending; }
 

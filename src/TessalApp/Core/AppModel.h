@@ -43,7 +43,7 @@ struct TessalAgentQuestionPort;
 class TessalAppNavigationState;
 class TessalAppSleeper;
 class TessalAutomationCentre;
-class TessalChatHandoffModel;
+class TessalHandoffModel;
 class TessalSchedulesModel;
 class TessalChromeBridgeClient;
 class TessalAttachmentsModel;
@@ -88,7 +88,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalAttachmentsModel* attachments READ attachments CONSTANT)
     Q_PROPERTY(tessal::TessalIntegrations* integrations READ integrations CONSTANT)
     Q_PROPERTY(tessal::TessalNotifications* notifications READ notifications CONSTANT)
-    Q_PROPERTY(tessal::TessalChatHandoffModel* handoff READ handoff CONSTANT)
+    Q_PROPERTY(tessal::TessalHandoffModel* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalAgentToolsModel* agentTools READ agentTools CONSTANT)
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
     Q_PROPERTY(tessal::TessalModels* models READ models CONSTANT)
@@ -145,7 +145,7 @@ public:
     TessalAttachmentsModel* attachments() const;
     TessalIntegrations* integrations() const;
     TessalNotifications* notifications() const;
-    TessalChatHandoffModel* handoff() const;
+    TessalHandoffModel* handoff() const;
     TessalAgentToolsModel* agentTools() const;
     TessalAutomationCentre* automation() const;
     TessalModels* models() const;

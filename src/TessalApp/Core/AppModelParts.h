@@ -35,7 +35,7 @@ struct AppModel::Parts {
     std::shared_ptr<Interactions> interactions;
     TessalNotificationsModel* notifications = nullptr;
     TessalNotifications* notificationCentre = nullptr;
-    TessalChatHandoffModel* chatHandoff = nullptr;
+    TessalHandoffModel* chatHandoff = nullptr;
     TessalAgentToolsModel* computerWork = nullptr;
     TessalComputerWorkRuns* computerWorkRuns = nullptr;
     TessalAutomationCentre* automation = nullptr;

@@ -3,7 +3,7 @@
 // The values one hand-off of a chat to a project passes through: what the sheet opens
 // with, what the user chose and submits, the marker of a handed-off draft, a chooser the
 // agent parked, and the record that undoes a prepared destination. The operations on
-// them are the hand-off model's (TessalChatHandoffModel); the flow object that holds
+// them are the hand-off model's (TessalHandoffModel); the flow object that holds
 // them between steps is TessalChatHandoffFlow.
 
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffContext.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
-#include "TessalApp/Handoff/TessalChatHandoffModel.h"
+#include "TessalApp/Handoff/TessalHandoffModel.h"
 #include "TessalApp/Workspace/TessalComposerProjectMenuPresentation.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 
@@ -41,7 +41,7 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
 
 }  // namespace
 
-TessalChatHandoffSheetState::TessalChatHandoffSheetState(TessalChatHandoffModel* handoff,
+TessalChatHandoffSheetState::TessalChatHandoffSheetState(TessalHandoffModel* handoff,
                                                          TessalChatHandoffPresentation presentation, QObject* parent)
     : QObject(parent),
       model_(handoff),
@@ -56,7 +56,7 @@ TessalChatHandoffSheetState::TessalChatHandoffSheetState(TessalChatHandoffModel*
     connect(with.composer, &TessalComposerModel::changed, this, &TessalChatHandoffSheetState::changed);
     connect(with.workspace, &TessalWorkspaceState::changed, this, &TessalChatHandoffSheetState::changed);
     connect(with.sidebar, &TessalSidebarState::changed, this, &TessalChatHandoffSheetState::changed);
-    connect(handoff, &TessalChatHandoffModel::chatsChanged, this, &TessalChatHandoffSheetState::changed);
+    connect(handoff, &TessalHandoffModel::chatsChanged, this, &TessalChatHandoffSheetState::changed);
     initialize();
 }
 
@@ -249,7 +249,7 @@ bool TessalChatHandoffSheetState::submit() {
     model_->collaborators().statusLines->setError(std::nullopt);
     const TessalChatHandoffRequest request{presentation_, selection_, request_, startsImmediately_};
     QPointer<TessalChatHandoffSheetState> self(this);
-    QPointer<TessalChatHandoffModel> model = model_;
+    QPointer<TessalHandoffModel> model = model_;
     model_->handOffChat(request, [self, model, request](bool ok) {
         if (!model) return;
         const auto& with = model->collaborators();

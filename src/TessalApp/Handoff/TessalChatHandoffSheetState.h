@@ -3,7 +3,7 @@
 // The state of one hand-off sheet: the destination being chosen (project, source folder,
 // chat), the request, the enabling rule, the reactions to a changed choice, and the
 // submission that hands the chat off and may start the request. Created by the view for
-// one presentation (TessalChatHandoffModel::makeChatHandoffSheet); every row it lists is
+// one presentation (TessalHandoffModel::makeChatHandoffSheet); every row it lists is
 // plain text.
 // Main thread.
 
@@ -16,7 +16,7 @@
 
 namespace tessal {
 
-class TessalChatHandoffModel;
+class TessalHandoffModel;
 
 class TessalChatHandoffSheetState : public QObject {
     Q_OBJECT
@@ -37,7 +37,7 @@ class TessalChatHandoffSheetState : public QObject {
     Q_PROPERTY(bool showsBusyWarning READ showsBusyWarning NOTIFY changed)
     Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY changed)
 public:
-    TessalChatHandoffSheetState(TessalChatHandoffModel* handoff, TessalChatHandoffPresentation presentation,
+    TessalChatHandoffSheetState(TessalHandoffModel* handoff, TessalChatHandoffPresentation presentation,
                                 QObject* parent = nullptr);
 
     const TessalChatHandoffSelection& selection() const { return selection_; }
@@ -80,7 +80,7 @@ private:
     void initialize();
     void setError(std::optional<TessalShownText> error);
 
-    QPointer<TessalChatHandoffModel> model_;
+    QPointer<TessalHandoffModel> model_;
     TessalChatHandoffPresentation presentation_;
     TessalChatHandoffSelection selection_;
     std::string request_;

@@ -3,7 +3,7 @@
 // The two tools through which an agent run asks to continue its work in another project
 // (listing the projects and their chats, parking a hand-off chooser), the projects one
 // response offers them, and the compact JSON of their listings. The hand-off model
-// serves the calls (TessalChatHandoffModel).
+// serves the calls (TessalHandoffModel).
 
 #include <string>
 #include <utility>

@@ -20,7 +20,7 @@
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Browser/TessalRenderedFallbackWebAccess.h"
-#include "TessalApp/Handoff/TessalChatHandoffModel.h"
+#include "TessalApp/Handoff/TessalHandoffModel.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Integrations/TessalAgentChromeTools.h"
 #include "TessalApp/Integrations/TessalAgentOfficeTools.h"

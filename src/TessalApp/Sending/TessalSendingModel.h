@@ -37,7 +37,7 @@ namespace tessal {
 
 class MainExecutor;
 class ModelProvider;
-class TessalChatHandoffModel;
+class TessalHandoffModel;
 class TessalChatList;
 class TessalChromeBridgeClient;
 class TessalHistorySaves;
@@ -114,7 +114,7 @@ public:
         MCPConnectionsModel* mcpConnections = nullptr;
         TessalAppNavigationState* appNavigation = nullptr;
         // The hand-off a reply may ask for, and the project a run works in.
-        TessalChatHandoffModel* handoff = nullptr;
+        TessalHandoffModel* handoff = nullptr;
         TessalWorkspaceModel* workspace = nullptr;
         std::shared_ptr<Interactions> interactions;
         std::shared_ptr<UserDefaults> preferences;
@@ -299,7 +299,7 @@ private:
     TessalComposerAttachmentState* composerAttachments_ = nullptr;
     MCPConnectionsModel* mcpConnections_ = nullptr;
     TessalAppNavigationState* appNavigation_ = nullptr;
-    TessalChatHandoffModel* handoff_ = nullptr;
+    TessalHandoffModel* handoff_ = nullptr;
     TessalWorkspaceModel* workspace_ = nullptr;
     std::shared_ptr<Interactions> interactions_;
     std::shared_ptr<UserDefaults> preferences_;

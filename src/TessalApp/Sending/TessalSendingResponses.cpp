@@ -15,7 +15,7 @@
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Conversations/TessalHistorySaves.h"
-#include "TessalApp/Handoff/TessalChatHandoffModel.h"
+#include "TessalApp/Handoff/TessalHandoffModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalApp/Sending/TessalConversationInferenceSelection.h"

@@ -20,7 +20,7 @@
 #include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Handoff/TessalChatHandoffModel.h"
+#include "TessalApp/Handoff/TessalHandoffModel.h"
 #include "TessalApp/LinkedChats/TessalLinkedChats.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Queue/TessalQueueModel.h"

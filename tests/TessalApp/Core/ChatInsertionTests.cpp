@@ -6,7 +6,7 @@
 #include "Platform/StoragePaths.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
-#include "TessalApp/Handoff/TessalChatHandoffModel.h"
+#include "TessalApp/Handoff/TessalHandoffModel.h"
 #include "TessalApp/SideChats/TessalConversationWindowsModel.h"
 #include "TessalApp/SideChats/TessalSideChatSession.h"
 #include "TessalApp/SideChats/TessalSideChatsModel.h"

@@ -17,8 +17,8 @@
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
-#include "TessalApp/Handoff/TessalChatHandoffModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffSheetState.h"
+#include "TessalApp/Handoff/TessalHandoffModel.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
@@ -153,12 +153,12 @@ protected:
     TessalScheduledTasksModel tasks{TessalScheduledTaskStore(folder / "scheduled-tasks.json"),
                                     std::make_shared<ManualClock>(Date::now())};
     TessalVoiceModel voice;
-    std::shared_ptr<TessalChatHandoffModel::Interactions> interactions =
-        TessalChatHandoffModel::Interactions::create(executor, defaults, std::make_shared<ManualClock>(Date::now()));
+    std::shared_ptr<TessalHandoffModel::Interactions> interactions =
+        TessalHandoffModel::Interactions::create(executor, defaults, std::make_shared<ManualClock>(Date::now()));
     FakeHandoffHost host{sidebar, workspace, composer, *executor};
-    TessalChatHandoffModel handoff{host,
-                                   {executor, &host.list, &host.quitState, &flow, &statusLines, &sidebar, &workspace,
-                                    &composer, &attachments, run, &computerWork, &tasks, &voice, interactions}};
+    TessalHandoffModel handoff{host,
+                               {executor, &host.list, &host.quitState, &flow, &statusLines, &sidebar, &workspace,
+                                &composer, &attachments, run, &computerWork, &tasks, &voice, interactions}};
 };
 
 TEST_F(ChatHandoffModel, TheSheetOpensOnlyForAChatThatMayBeLeft) {

@@ -1,4 +1,4 @@
-#include "TessalApp/Handoff/TessalChatHandoffModel.h"
+#include "TessalApp/Handoff/TessalHandoffModel.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -111,26 +111,25 @@ std::string resolved(const std::string& path) {
 
 }  // namespace
 
-TessalChatHandoffModel::TessalChatHandoffModel(TessalChatHandoffHost& host, Collaborators collaborators,
-                                               QObject* parent)
+TessalHandoffModel::TessalHandoffModel(TessalChatHandoffHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent), host_(host), with_(std::move(collaborators)) {
-    connect(with_.chats, &TessalChatList::changed, this, &TessalChatHandoffModel::chatsChanged);
-    connect(with_.chats, &TessalChatList::selectionChanged, this, &TessalChatHandoffModel::chatsChanged);
+    connect(with_.chats, &TessalChatList::changed, this, &TessalHandoffModel::chatsChanged);
+    connect(with_.chats, &TessalChatList::selectionChanged, this, &TessalHandoffModel::chatsChanged);
 }
 
-const Conversation* TessalChatHandoffModel::findChat(const Uuid& id) const {
+const Conversation* TessalHandoffModel::findChat(const Uuid& id) const {
     const auto& chats = with_.chats->chats();
     const auto found = std::find_if(chats.begin(), chats.end(),
                                     [&id](const Conversation& conversation) { return conversation.id == id; });
     return found == chats.end() ? nullptr : &*found;
 }
 
-const Conversation* TessalChatHandoffModel::selectedChat() const {
+const Conversation* TessalHandoffModel::selectedChat() const {
     const auto id = with_.chats->selectedID();
     return id ? findChat(*id) : nullptr;
 }
 
-bool TessalChatHandoffModel::canContinueChat(const Uuid& id) const {
+bool TessalHandoffModel::canContinueChat(const Uuid& id) const {
     const auto availability = host_.chatActionAvailability(id);
     if (!availability || !availability->navigation.canContinue) return false;
     const auto* found = findChat(id);
@@ -149,7 +148,7 @@ bool TessalChatHandoffModel::canContinueChat(const Uuid& id) const {
     return !error && with_.workspace->developmentWorkspaces.count(resolved.string()) > 0;
 }
 
-std::optional<Uuid> TessalChatHandoffModel::continueChat(const Uuid& id, ComposerMode mode) {
+std::optional<Uuid> TessalHandoffModel::continueChat(const Uuid& id, ComposerMode mode) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (mode == ComposerMode::plan) return std::nullopt;
     const auto availability = host_.chatActionAvailability(id);
@@ -233,7 +232,7 @@ std::optional<Uuid> TessalChatHandoffModel::continueChat(const Uuid& id, Compose
     return std::nullopt;
 }
 
-QObject* TessalChatHandoffModel::makeChatHandoffSheet() {
+QObject* TessalHandoffModel::makeChatHandoffSheet() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const auto& presentation = with_.flow->chatHandoffPresentation();
     if (!presentation) return nullptr;
@@ -242,21 +241,21 @@ QObject* TessalChatHandoffModel::makeChatHandoffSheet() {
     return state;
 }
 
-void TessalChatHandoffModel::presentChatHandoff(const Uuid& id) {
+void TessalHandoffModel::presentChatHandoff(const Uuid& id) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const auto availability = host_.chatActionAvailability(id);
     if (!availability || !availability->navigation.canContinue) return;
     with_.flow->setChatHandoffPresentation(TessalChatHandoffPresentation{id, std::nullopt, std::nullopt, false});
 }
 
-std::vector<std::string> TessalChatHandoffModel::chatHandoffProjects() const {
+std::vector<std::string> TessalHandoffModel::chatHandoffProjects() const {
     std::vector<std::string> projects;
     for (const auto& path : with_.sidebar->sidebarOrganization().allProjects())
         if (!chatHandoffSourceFolders(path).empty()) projects.push_back(path);
     return projects;
 }
 
-std::vector<std::string> TessalChatHandoffModel::chatHandoffSourceFolders(const std::string& projectPath) const {
+std::vector<std::string> TessalHandoffModel::chatHandoffSourceFolders(const std::string& projectPath) const {
     const auto& organization = with_.sidebar->sidebarOrganization();
     if (projectPath.empty() || !organization.contains(SidebarItem::project(projectPath))) return {};
     std::vector<std::string> folders;
@@ -265,7 +264,7 @@ std::vector<std::string> TessalChatHandoffModel::chatHandoffSourceFolders(const 
     return folders;
 }
 
-std::vector<const Conversation*> TessalChatHandoffModel::chatHandoffConversations(
+std::vector<const Conversation*> TessalHandoffModel::chatHandoffConversations(
     const TessalChatHandoffSelection& selection) const {
     const auto& organization = with_.sidebar->sidebarOrganization();
     std::vector<const Conversation*> chats;
@@ -281,7 +280,7 @@ std::vector<const Conversation*> TessalChatHandoffModel::chatHandoffConversation
     return chats;
 }
 
-bool TessalChatHandoffModel::canPrepareChatHandoff(const TessalChatHandoffPresentation& presentation) const {
+bool TessalHandoffModel::canPrepareChatHandoff(const TessalChatHandoffPresentation& presentation) const {
     if (!host_.chatActionAvailability(presentation.sourceID)) return false;
     if (const std::string draft = text::trimmed(with_.composer->draft()); !draft.empty()) {
         // A request typed into the composer and diverted to the sheet is not an unsent draft.
@@ -300,7 +299,7 @@ bool TessalChatHandoffModel::canPrepareChatHandoff(const TessalChatHandoffPresen
     return with_.voice->phase() == TessalVoicePhase::idle;
 }
 
-std::string TessalChatHandoffModel::chatHandoffDefaultRequest(const TessalChatHandoffPresentation& presentation) const {
+std::string TessalHandoffModel::chatHandoffDefaultRequest(const TessalChatHandoffPresentation& presentation) const {
     if (presentation.initialRequest) return *presentation.initialRequest;
     const auto* source = findChat(presentation.sourceID);
     if (!source) return {};
@@ -311,7 +310,7 @@ std::string TessalChatHandoffModel::chatHandoffDefaultRequest(const TessalChatHa
     return {};
 }
 
-std::optional<TessalChatHandoffTransaction> TessalChatHandoffModel::prepareChatHandoff(
+std::optional<TessalChatHandoffTransaction> TessalHandoffModel::prepareChatHandoff(
     const TessalChatHandoffRequest& request) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     const auto refuse = [this](const std::string& message) -> std::optional<TessalChatHandoffTransaction> {
@@ -374,7 +373,7 @@ std::optional<TessalChatHandoffTransaction> TessalChatHandoffModel::prepareChatH
     return std::nullopt;
 }
 
-void TessalChatHandoffModel::restorePreparedChatHandoff(const TessalChatHandoffTransaction& transaction) {
+void TessalHandoffModel::restorePreparedChatHandoff(const TessalChatHandoffTransaction& transaction) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     auto* chat = with_.chats->edit(transaction.destination.id);
     if (!chat || !transaction.matches(*chat)) return;
@@ -390,7 +389,7 @@ void TessalChatHandoffModel::restorePreparedChatHandoff(const TessalChatHandoffT
     with_.chats->save();
 }
 
-void TessalChatHandoffModel::activateChatHandoff(const Uuid& id, std::function<void(bool)> done) {
+void TessalHandoffModel::activateChatHandoff(const Uuid& id, std::function<void(bool)> done) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.quitState->isQuitting()) return done(false);
     const auto& run = *with_.foregroundRun;
@@ -411,7 +410,7 @@ void TessalChatHandoffModel::activateChatHandoff(const Uuid& id, std::function<v
     host_.selectConversationID(id, false);
     if (with_.chats->selectedID() != id) return done(false);
     const std::string target = resolved(workspacePath);
-    QPointer<TessalChatHandoffModel> weak(this);
+    QPointer<TessalHandoffModel> weak(this);
     auto verify = [weak, id, target, project, done] {
         if (!weak) return done(false);
         const auto& with = weak->with_;
@@ -426,7 +425,7 @@ void TessalChatHandoffModel::activateChatHandoff(const Uuid& id, std::function<v
     host_.loadWorkspaceFolder(workspacePath, id, selection, project, std::move(verify));
 }
 
-void TessalChatHandoffModel::handOffChat(const TessalChatHandoffRequest& request, std::function<void(bool)> done) {
+void TessalHandoffModel::handOffChat(const TessalChatHandoffRequest& request, std::function<void(bool)> done) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     struct Before {
         std::optional<Uuid> selected;
@@ -440,11 +439,11 @@ void TessalChatHandoffModel::handOffChat(const TessalChatHandoffRequest& request
     const auto transaction = prepareChatHandoff(request);
     if (!transaction) return done(false);
     const Uuid destinationID = transaction->destination.id;
-    QPointer<TessalChatHandoffModel> weak(this);
+    QPointer<TessalHandoffModel> weak(this);
     activateChatHandoff(destinationID, [weak, request, transaction = *transaction, before, destinationID,
                                         done](bool activated) {
         if (!weak) return done(false);
-        TessalChatHandoffModel& model = *weak;
+        TessalHandoffModel& model = *weak;
         auto& host = model.host_;
         const auto& with = model.with_;
         const Conversation* chat = with.chats->edit(destinationID);
@@ -490,14 +489,14 @@ void TessalChatHandoffModel::handOffChat(const TessalChatHandoffRequest& request
     });
 }
 
-std::optional<TessalChatHandoffIntent> TessalChatHandoffModel::chatHandoffIntent(std::string_view prompt) const {
+std::optional<TessalChatHandoffIntent> TessalHandoffModel::chatHandoffIntent(std::string_view prompt) const {
     const auto& organization = with_.sidebar->sidebarOrganization();
     std::map<std::string, std::string> projects;
     for (const auto& path : organization.allProjects()) projects.emplace(path, organization.projectDisplayName(path));
     return TessalChatHandoffIntent::recognize(prompt, projects);
 }
 
-bool TessalChatHandoffModel::routeChatHandoffIfRequested() {
+bool TessalHandoffModel::routeChatHandoffIfRequested() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (with_.quitState->isQuitting()) return false;
     const auto& run = *with_.foregroundRun;
@@ -539,7 +538,7 @@ bool TessalChatHandoffModel::routeChatHandoffIfRequested() {
     return true;
 }
 
-std::optional<TessalChatHandoffSelection> TessalChatHandoffModel::conversationMoveDestination(
+std::optional<TessalChatHandoffSelection> TessalHandoffModel::conversationMoveDestination(
     std::string_view prompt) const {
     if (!host_.canMoveConversationToProject()) return std::nullopt;
     const auto intent = chatHandoffIntent(prompt);
@@ -549,8 +548,7 @@ std::optional<TessalChatHandoffSelection> TessalChatHandoffModel::conversationMo
     return TessalChatHandoffSelection{*intent->projectPath, folders.front(), {}};
 }
 
-TessalChatHandoffToolContext TessalChatHandoffModel::chatHandoffToolContext(
-    const TessalResponseIdentity& response) const {
+TessalChatHandoffToolContext TessalHandoffModel::chatHandoffToolContext(const TessalResponseIdentity& response) const {
     const auto& organization = with_.sidebar->sidebarOrganization();
     auto paths = organization.allProjects();
     // Scalar order of the canonical forms.
@@ -566,8 +564,8 @@ TessalChatHandoffToolContext TessalChatHandoffModel::chatHandoffToolContext(
     return context;
 }
 
-DevelopmentExternalResult TessalChatHandoffModel::executeChatHandoffTool(const DevelopmentToolCall& call,
-                                                                         const TessalChatHandoffToolContext& context) {
+DevelopmentExternalResult TessalHandoffModel::executeChatHandoffTool(const DevelopmentToolCall& call,
+                                                                     const TessalChatHandoffToolContext& context) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!host_.ownsInteractiveWorkResponse(context.response)) throw CancellationError();
     const auto& arguments = call.function.arguments;
@@ -657,7 +655,7 @@ DevelopmentExternalResult TessalChatHandoffModel::executeChatHandoffTool(const D
         false);
 }
 
-bool TessalChatHandoffModel::presentPendingChatHandoff(const Uuid& generationID, bool completed) {
+bool TessalHandoffModel::presentPendingChatHandoff(const Uuid& generationID, bool completed) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     auto& pending = with_.flow->pendingNativeChatHandoff;
     if (!pending || pending->response.generationID != generationID) return false;
@@ -675,17 +673,17 @@ bool TessalChatHandoffModel::presentPendingChatHandoff(const Uuid& generationID,
     return true;
 }
 
-bool TessalChatHandoffModel::hasPendingChatHandoff(const Uuid& generationID) const {
+bool TessalHandoffModel::hasPendingChatHandoff(const Uuid& generationID) const {
     const auto& pending = with_.flow->pendingNativeChatHandoff;
     return pending && pending->response.generationID == generationID;
 }
 
-void TessalChatHandoffModel::dismissPendingChatHandoff(const Uuid& generationID) {
+void TessalHandoffModel::dismissPendingChatHandoff(const Uuid& generationID) {
     auto& pending = with_.flow->pendingNativeChatHandoff;
     if (pending && pending->response.generationID == generationID) pending.reset();
 }
 
-void TessalChatHandoffModel::prepareChatHandoffSend(const Uuid& destinationID, const std::string& request) {
+void TessalHandoffModel::prepareChatHandoffSend(const Uuid& destinationID, const std::string& request) {
     if (with_.chats->selectedID() != destinationID || with_.composer->draft() != request) return;
     with_.flow->preparedChatHandoffDraft = TessalPreparedChatHandoffDraft{destinationID, request};
 }

@@ -41,7 +41,7 @@ class TessalStatusLines;
 class TessalVoiceModel;
 class TessalWorkspaceState;
 
-class TessalChatHandoffModel : public QObject {
+class TessalHandoffModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(tessal::TessalChatHandoffFlow* flow READ flow CONSTANT)
 public:
@@ -62,7 +62,7 @@ public:
         TessalVoiceModel* voice = nullptr;
         std::shared_ptr<Interactions> interactions;
     };
-    TessalChatHandoffModel(TessalChatHandoffHost& host, Collaborators collaborators, QObject* parent = nullptr);
+    TessalHandoffModel(TessalChatHandoffHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     TessalChatHandoffFlow* flow() const { return with_.flow; }
 
