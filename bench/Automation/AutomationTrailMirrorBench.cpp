@@ -152,7 +152,7 @@ int main(int argc, char* argv[]) {
                                        std::make_unique<MCPConnectionsModel>(),
                                        std::make_unique<TessalScheduledTasksModel>()},
         TessalAppModelDependencies{std::make_unique<BenchSelection>(), std::make_unique<TessalModelDownloads>(),
-                                   std::make_unique<TessalConnectionBalancesModel>(), nullptr,
+                                   std::make_unique<TessalBalancesModel>(), nullptr,
                                    std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
         AppModel::Ports{std::make_shared<QtMainExecutor>(&context), TessalAppSleeper::timers(&context), [] {}});
     runFor(500);

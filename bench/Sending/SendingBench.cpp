@@ -201,7 +201,7 @@ struct Bench {
                                            std::make_unique<MCPConnectionsModel>(),
                                            std::make_unique<TessalScheduledTasksModel>()},
             TessalAppModelDependencies{std::move(selection), std::make_unique<TessalModelDownloads>(),
-                                       std::make_unique<TessalConnectionBalancesModel>(), nullptr,
+                                       std::make_unique<TessalBalancesModel>(), nullptr,
                                        std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
             std::move(ports));
         model->conversations()->selectComposerMode("Chat");

@@ -123,7 +123,7 @@ private:
                                          TessalScheduledTaskStore(SavedHistory::tasksFile(folder)), Clock::system())
                                    : std::make_unique<TessalScheduledTasksModel>()},
                 TessalAppModelDependencies{std::move(ownedSelection), std::make_unique<TessalModelDownloads>(),
-                                           std::make_unique<TessalConnectionBalancesModel>(), nullptr,
+                                           std::make_unique<TessalBalancesModel>(), nullptr,
                                            std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
                 ports(std::move(executor))) {}
 

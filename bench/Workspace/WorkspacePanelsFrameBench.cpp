@@ -113,7 +113,7 @@ public:
                                            std::make_unique<TessalScheduledTasksModel>()},
             TessalAppModelDependencies{std::make_unique<TessalModelSelectionModel>(),
                                        std::make_unique<TessalModelDownloads>(),
-                                       std::make_unique<TessalConnectionBalancesModel>(), nullptr,
+                                       std::make_unique<TessalBalancesModel>(), nullptr,
                                        std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
             std::move(ports));
         localization_ =

@@ -8,7 +8,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/StoragePaths.h"
-#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalBalancesModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
@@ -79,8 +79,8 @@ TessalAppModelDependencies modelDependencies(const TessalAppStoragePaths& storag
                                                 std::move(builtinClient), std::move(providers)});
     models.modelDownloads = std::make_unique<TessalModelDownloads>(TessalPausedModelDownloadsStore{preferences},
                                                                    TessalModelDownloads::engineModelsDirectory());
-    models.connectionBalances = std::make_unique<TessalConnectionBalancesModel>(
-        TessalEstimatedBalanceStore(storagePaths.estimatedBalancesFile()));
+    models.connectionBalances =
+        std::make_unique<TessalBalancesModel>(TessalEstimatedBalanceStore(storagePaths.estimatedBalancesFile()));
     // The balance client and the continuous clock's wall time unless replaced; the rest
     // is filled in by the main initializer.
     models.balanceServices = overrides.balances ? *overrides.balances : TessalConnectionBalanceDependencies{};
@@ -588,7 +588,7 @@ TessalAutomationCentre* AppModel::automation() const { return parts_->automation
 
 TessalModels* AppModel::models() const { return parts_->models; }
 
-TessalConnectionBalancesModel* AppModel::balances() const { return parts_->connectionBalances; }
+TessalBalancesModel* AppModel::balances() const { return parts_->connectionBalances; }
 
 TessalSchedulesModel* AppModel::schedules() const { return parts_->schedules; }
 

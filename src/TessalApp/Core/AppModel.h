@@ -92,7 +92,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalAgentToolsModel* agentTools READ agentTools CONSTANT)
     Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
     Q_PROPERTY(tessal::TessalModels* models READ models CONSTANT)
-    Q_PROPERTY(tessal::TessalConnectionBalancesModel* balances READ balances CONSTANT)
+    Q_PROPERTY(tessal::TessalBalancesModel* balances READ balances CONSTANT)
     Q_PROPERTY(tessal::TessalSchedulesModel* schedules READ schedules CONSTANT)
     Q_PROPERTY(tessal::TessalVoiceModel* voice READ voice CONSTANT)
     Q_PROPERTY(tessal::TessalSendingModel* sending READ sending CONSTANT)
@@ -149,7 +149,7 @@ public:
     TessalAgentToolsModel* agentTools() const;
     TessalAutomationCentre* automation() const;
     TessalModels* models() const;
-    TessalConnectionBalancesModel* balances() const;
+    TessalBalancesModel* balances() const;
     TessalSchedulesModel* schedules() const;
     TessalVoiceModel* voice() const;
     TessalSendingModel* sending() const;

@@ -45,7 +45,7 @@ struct AppModel::Parts {
     TessalModelConnectionsModel* modelConnections = nullptr;
     TessalModelFeatureChecks* modelFeatureChecks = nullptr;
     TessalModelFeatureState* modelFeatures = nullptr;
-    TessalConnectionBalancesModel* connectionBalances = nullptr;
+    TessalBalancesModel* connectionBalances = nullptr;
     TessalLocalAuthenticationModel* localAuthentication = nullptr;
     TessalKeyBackupModel* keyBackup = nullptr;
     TessalModels* models = nullptr;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalBalancesModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
@@ -48,7 +48,7 @@ struct TessalAppWorkspaceDependencies {
 struct TessalAppModelDependencies {
     std::unique_ptr<TessalModelSelectionModel> modelSelection;
     std::unique_ptr<TessalModelDownloads> modelDownloads;
-    std::unique_ptr<TessalConnectionBalancesModel> connectionBalances;
+    std::unique_ptr<TessalBalancesModel> connectionBalances;
     std::shared_ptr<ModelCredentialStore> modelCredentialStore;
     std::unique_ptr<TessalLocalAuthenticationModel> localAuthentication;
     std::shared_ptr<TessalLocalCredentialBackup> credentialBackup;

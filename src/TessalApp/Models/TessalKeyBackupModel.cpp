@@ -6,7 +6,7 @@
 #include "Platform/Clock.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
-#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalBalancesModel.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
 #include "TessalApp/Models/TessalModelConnectionsModel.h"

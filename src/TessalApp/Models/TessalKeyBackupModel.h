@@ -20,7 +20,7 @@ namespace tessal {
 
 class MainExecutor;
 class ModelCredentialStore;
-class TessalConnectionBalancesModel;
+class TessalBalancesModel;
 class TessalForegroundRun;
 class TessalKeyWorker;
 class TessalLocalCredentialBackup;
@@ -50,7 +50,7 @@ public:
         TessalModelManagerModel* manager = nullptr;
         TessalModelConnectionsModel* connections = nullptr;
         TessalLocalAuthenticationModel* localAuthentication = nullptr;
-        TessalConnectionBalancesModel* balances = nullptr;
+        TessalBalancesModel* balances = nullptr;
         std::shared_ptr<ModelCredentialStore> credentialStore;
         std::shared_ptr<TessalKeyWorker> keyWorker;
         TessalQuitState* quit = nullptr;
@@ -83,7 +83,7 @@ private:
     TessalModelManagerModel* manager_;
     TessalModelConnectionsModel* connections_;
     TessalLocalAuthenticationModel* localAuthentication_;
-    TessalConnectionBalancesModel* balances_;
+    TessalBalancesModel* balances_;
     std::shared_ptr<ModelCredentialStore> credentialStore_;
     std::shared_ptr<TessalKeyWorker> keyWorker_;
     TessalQuitState* quit_;

@@ -14,7 +14,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
-#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalBalancesModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalQuitState.h"

@@ -27,7 +27,7 @@ namespace tessal {
 
 class MainExecutor;
 class ModelCredentialStore;
-class TessalConnectionBalancesModel;
+class TessalBalancesModel;
 class TessalKeyWorker;
 class TessalLocalAuthenticationModel;
 class TessalModelDownloads;
@@ -53,7 +53,7 @@ public:
         TessalModelFeatureChecks* featureChecks = nullptr;
         TessalModelManagerModel* manager = nullptr;
         TessalLocalAuthenticationModel* localAuthentication = nullptr;
-        TessalConnectionBalancesModel* balances = nullptr;
+        TessalBalancesModel* balances = nullptr;
         std::shared_ptr<ModelCredentialStore> credentialStore;
         std::shared_ptr<TessalKeyWorker> keyWorker;
         TessalQuitState* quit = nullptr;
@@ -101,7 +101,7 @@ private:
     TessalModelFeatureChecks* featureChecks_;
     TessalModelManagerModel* manager_;
     TessalLocalAuthenticationModel* localAuthentication_;
-    TessalConnectionBalancesModel* connectionBalances_;
+    TessalBalancesModel* connectionBalances_;
     std::shared_ptr<ModelCredentialStore> modelCredentialStore_;
     std::shared_ptr<TessalKeyWorker> keyWorker_;
     TessalQuitState* quit_;

@@ -18,7 +18,7 @@
 #include "Platform/OneShotGate.h"
 #include "Platform/Task.h"
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
-#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalBalancesModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"

@@ -33,7 +33,7 @@ class TessalAppSleeper;
 class TessalChatList;
 class TessalComposerModel;
 class TessalAgentToolsModel;
-class TessalConnectionBalancesModel;
+class TessalBalancesModel;
 class TessalForegroundRun;
 class TessalKeyWorker;
 class TessalModelDownloads;
@@ -66,7 +66,7 @@ public:
         TessalModelSelectionModel* modelSelection = nullptr;
         TessalModelDownloads* modelDownloads = nullptr;
         TessalVoiceModel* voice = nullptr;
-        TessalConnectionBalancesModel* balances = nullptr;
+        TessalBalancesModel* balances = nullptr;
         std::shared_ptr<TessalKeyWorker> keyWorker;
         std::shared_ptr<ModelCredentialStore> credentials;
         std::shared_ptr<TessalAgentRequestsModel::Interactions> interactions;

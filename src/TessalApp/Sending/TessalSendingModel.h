@@ -53,7 +53,7 @@ struct LocalModel;
 struct TessalChatInferenceRequest;
 class TessalComposerModel;
 class TessalAgentToolsModel;
-class TessalConnectionBalancesModel;
+class TessalBalancesModel;
 class TessalConversationFollowUpRequests;
 class TessalConversationMessagesModel;
 class TessalConversationsModel;
@@ -107,7 +107,7 @@ public:
         TessalVoiceModel* voice = nullptr;
         std::shared_ptr<TessalVoiceTurns> voiceTurns;
         TessalModelSelectionModel* modelSelection = nullptr;
-        TessalConnectionBalancesModel* connectionBalances = nullptr;
+        TessalBalancesModel* connectionBalances = nullptr;
         TessalWorkspaceInspectorState* inspector = nullptr;
         TessalWorkspaceState* workspaceState = nullptr;
         TessalComposerAttachmentState* composerAttachments = nullptr;
@@ -293,7 +293,7 @@ private:
     TessalVoiceModel* voice_ = nullptr;
     std::shared_ptr<TessalVoiceTurns> voiceTurns_;
     TessalModelSelectionModel* modelSelection_ = nullptr;
-    TessalConnectionBalancesModel* connectionBalances_ = nullptr;
+    TessalBalancesModel* connectionBalances_ = nullptr;
     TessalWorkspaceInspectorState* inspector_ = nullptr;
     TessalWorkspaceState* workspaceState_ = nullptr;
     TessalComposerAttachmentState* composerAttachments_ = nullptr;

@@ -7,7 +7,7 @@
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
-#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalBalancesModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"

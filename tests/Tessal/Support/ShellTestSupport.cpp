@@ -143,7 +143,7 @@ ShellModel::ShellModel(const std::vector<Conversation>& chats, const std::string
                                        std::make_unique<TessalScheduledTasksModel>(
                                            TessalScheduledTaskStore(folder / "scheduled-tasks.json"), nullptr)},
         TessalAppModelDependencies{
-            std::move(selectionModel), std::move(downloadsModel), std::make_unique<TessalConnectionBalancesModel>(),
+            std::move(selectionModel), std::move(downloadsModel), std::make_unique<TessalBalancesModel>(),
             std::make_shared<ModelCredentialStore>("ai.tessal.tests", std::make_shared<InMemorySecretStore>()),
             std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
         std::move(ports));

@@ -59,7 +59,7 @@ TessalConnectionBalanceSnapshot ScriptedBalances::fetchBalance(const ModelConnec
 }
 
 BalanceFixture::BalanceFixture(std::optional<TessalEstimatedBalanceStore> store) {
-    model = std::make_unique<TessalConnectionBalancesModel>(std::move(store));
+    model = std::make_unique<TessalBalancesModel>(std::move(store));
     TessalConnectionBalanceDependencies services;
     services.repository = repository;
     services.credential = [this](const Uuid& id) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalBalancesModel.h"
 
 namespace tessal::test {
 
@@ -51,7 +51,7 @@ struct BalanceFixture {
     bool holdRequests = false;
     std::deque<std::function<void()>> queue;
     std::deque<std::function<void()>> held;
-    std::unique_ptr<TessalConnectionBalancesModel> model;
+    std::unique_ptr<TessalBalancesModel> model;
 
     explicit BalanceFixture(std::optional<TessalEstimatedBalanceStore> store = std::nullopt);
     // Runs every queued job, and the held requests too unless they are held.

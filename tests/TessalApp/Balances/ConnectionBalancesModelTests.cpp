@@ -153,7 +153,7 @@ TEST_F(ConnectionBalances, SwitchingTheActiveConnectionCancelsTheOldRequestAndFe
 TEST_F(ConnectionBalances, AnEndpointOfAnotherKindResetsTheStateAndARenameKeepsIt) {
     begin(deep.id);
     ASSERT_TRUE(state(deep).snapshot);
-    QSignalSpy changed(f.model.get(), &TessalConnectionBalancesModel::changed);
+    QSignalSpy changed(f.model.get(), &TessalBalancesModel::changed);
     f.model->configure({deep, router}, deep.id);
     EXPECT_EQ(changed.count(), 0);
     auto renamed = deep;

@@ -6,7 +6,7 @@
 #include "Platform/Error.h"
 #include "Platform/SecretStore.h"
 #include "Platform/UserDefaults.h"
-#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalBalancesModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
@@ -98,7 +98,7 @@ struct EditorModels {
     TessalComposerModel composer{UserDefaults::inMemory()};
     TessalAppNavigationState navigation;
     TessalLocalAuthenticationModel authentication;
-    TessalConnectionBalancesModel balances;
+    TessalBalancesModel balances;
     std::shared_ptr<TessalKeyWorker> keyWorker = std::make_shared<TessalKeyWorker>();
     std::unique_ptr<TessalModelSelectionModel> selection;
     std::unique_ptr<TessalModelManagerModel> manager;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Platform/SecretStore.h"
-#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalBalancesModel.h"
 #include "TessalApp/Balances/TessalLocalAuthenticationModel.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -60,7 +60,7 @@ struct ModelConnectionsFixture : ModelsFixture {
     TessalComposerModel composer{UserDefaults::inMemory()};
     TessalAppNavigationState navigation;
     Authentication authentication;
-    TessalConnectionBalancesModel balances;
+    TessalBalancesModel balances;
     std::shared_ptr<TessalKeyWorker> keyWorker = std::make_shared<TessalKeyWorker>();
     std::unique_ptr<TessalModelManagerModel> manager;
     std::unique_ptr<TessalModelFeatureChecks> featureChecks;

@@ -207,7 +207,7 @@ struct ModelsFixture {
                                            std::make_unique<MCPConnectionsModel>(),
                                            std::make_unique<TessalScheduledTasksModel>()},
             TessalAppModelDependencies{std::make_unique<TessalModelSelectionModel>(selectionDependencies()),
-                                       std::move(ownedDownloads), std::make_unique<TessalConnectionBalancesModel>(),
+                                       std::move(ownedDownloads), std::make_unique<TessalBalancesModel>(),
                                        credentialStore, std::make_unique<TessalLocalAuthenticationModel>(), nullptr},
             std::move(ports));
     }

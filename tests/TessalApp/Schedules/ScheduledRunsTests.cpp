@@ -8,7 +8,7 @@
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
-#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalBalancesModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalMessageViews.h"
 #include "TessalApp/Basics/TessalQuitState.h"
@@ -154,7 +154,7 @@ protected:
     BuiltinModelSelection modelSelection;
     TessalModelDownloads downloads;
     TessalVoiceModel voice;
-    TessalConnectionBalancesModel balances;
+    TessalBalancesModel balances;
     FakeScheduledRunsHost host;
     TessalResponseWriter writer{{&host.list, &host}};
     std::unique_ptr<TessalScheduledTasksModel> tasks;

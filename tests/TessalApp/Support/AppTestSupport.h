@@ -104,7 +104,7 @@ private:
     Trace trace_;
 };
 
-class TracedBalances : public TessalConnectionBalancesModel {
+class TracedBalances : public TessalBalancesModel {
 public:
     explicit TracedBalances(Trace trace) : trace_(std::move(trace)) {}
     void start() override { trace_->push_back("connectionBalances.start"); }

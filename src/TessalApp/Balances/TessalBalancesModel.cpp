@@ -1,4 +1,4 @@
-#include "TessalApp/Balances/TessalConnectionBalancesModel.h"
+#include "TessalApp/Balances/TessalBalancesModel.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -56,35 +56,32 @@ void openSecure(std::string_view address) {
 }  // namespace
 
 // What a request's worker brought back: a snapshot or the error it threw.
-struct TessalConnectionBalancesModel::Outcome {
+struct TessalBalancesModel::Outcome {
     std::optional<TessalConnectionBalanceSnapshot> snapshot;
     std::exception_ptr error;
 };
 
-TessalConnectionBalancesModel::TessalConnectionBalancesModel(std::optional<TessalEstimatedBalanceStore> estimateStore,
-                                                             QObject* parent)
+TessalBalancesModel::TessalBalancesModel(std::optional<TessalEstimatedBalanceStore> estimateStore, QObject* parent)
     : QObject(parent) {
     estimates_ = new TessalEstimatedBalancesModel(
         std::move(estimateStore), [this] { return now(); }, this);
-    connect(estimates_, &TessalEstimatedBalancesModel::changed, this, &TessalConnectionBalancesModel::changed);
+    connect(estimates_, &TessalEstimatedBalancesModel::changed, this, &TessalBalancesModel::changed);
 }
 
-TessalConnectionBalancesModel::~TessalConnectionBalancesModel() {
+TessalBalancesModel::~TessalBalancesModel() {
     for (auto& [id, stop] : requests_) stop->request_stop();
 }
 
-void TessalConnectionBalancesModel::attach(TessalConnectionBalanceDependencies dependencies) {
+void TessalBalancesModel::attach(TessalConnectionBalanceDependencies dependencies) {
     dependencies_ = std::move(dependencies);
     attached_ = dependencies_.repository && dependencies_.credential && dependencies_.onKeyWorker &&
                 dependencies_.onWorker && dependencies_.onMain && dependencies_.clock.now && dependencies_.clock.sleep;
 }
 
-Date TessalConnectionBalancesModel::now() const {
-    return dependencies_.clock.now ? dependencies_.clock.now() : Date::now();
-}
+Date TessalBalancesModel::now() const { return dependencies_.clock.now ? dependencies_.clock.now() : Date::now(); }
 
 template <typename Change>
-void TessalConnectionBalancesModel::update(const Uuid& id, Change change) {
+void TessalBalancesModel::update(const Uuid& id, Change change) {
     const auto entry = states_.find(id);
     if (entry == states_.end()) return;
     const auto before = entry->second;
@@ -92,25 +89,25 @@ void TessalConnectionBalancesModel::update(const Uuid& id, Change change) {
     if (!(before == entry->second)) emit changed();
 }
 
-TessalConnectionBalanceState TessalConnectionBalancesModel::freshState(const ModelConnectionProfile& profile) const {
+TessalConnectionBalanceState TessalBalancesModel::freshState(const ModelConnectionProfile& profile) const {
     TessalConnectionBalanceState state;
     state.support = TessalConnectionBalancePolicy::support(profile);
     return state;
 }
 
-std::optional<Uuid> TessalConnectionBalancesModel::generationOf(const Uuid& id) const {
+std::optional<Uuid> TessalBalancesModel::generationOf(const Uuid& id) const {
     const auto found = generations_.find(id);
     return found == generations_.end() ? std::nullopt : std::optional(found->second);
 }
 
-void TessalConnectionBalancesModel::start() {
+void TessalBalancesModel::start() {
     if (isStarted_ || isShutDown_) return;
     isStarted_ = true;
     if (activeID_) beginRefresh(*activeID_, false);
 }
 
-void TessalConnectionBalancesModel::configure(const std::vector<ModelConnectionProfile>& profiles,
-                                              const std::optional<Uuid>& activeID) {
+void TessalBalancesModel::configure(const std::vector<ModelConnectionProfile>& profiles,
+                                    const std::optional<Uuid>& activeID) {
     if (isShutDown_) return;
     estimates_->configure(profiles);
     std::map<Uuid, ModelConnectionProfile> next;
@@ -150,7 +147,7 @@ void TessalConnectionBalancesModel::configure(const std::vector<ModelConnectionP
         resumeActiveRefresh(*activeID_);
 }
 
-void TessalConnectionBalancesModel::resumeActiveRefresh(const Uuid& id) {
+void TessalBalancesModel::resumeActiveRefresh(const Uuid& id) {
     std::optional<Date> later;
     for (const auto* dates : {&providerRetryDates_, &automaticRetryDates_}) {
         const auto found = dates->find(id);
@@ -161,19 +158,19 @@ void TessalConnectionBalancesModel::resumeActiveRefresh(const Uuid& id) {
     beginRefresh(id, false);
 }
 
-TessalConnectionBalanceState TessalConnectionBalancesModel::state(const Uuid& id) const {
+TessalConnectionBalanceState TessalBalancesModel::state(const Uuid& id) const {
     const auto found = states_.find(id);
     return found == states_.end() ? TessalConnectionBalanceState{} : found->second;
 }
 
-bool TessalConnectionBalancesModel::canRefresh(const Uuid& id) const {
+bool TessalBalancesModel::canRefresh(const Uuid& id) const {
     if (!attached_ || !isStarted_ || isShutDown_ || !profiles_.count(id)) return false;
     if (!canFetch(state(id).support) || requests_.count(id)) return false;
     const auto retry = providerRetryDates_.find(id);
     return retry == providerRetryDates_.end() || !(retry->second > now());
 }
 
-void TessalConnectionBalancesModel::beginRefresh(const Uuid& id, bool manual) {
+void TessalBalancesModel::beginRefresh(const Uuid& id, bool manual) {
     if (!canRefresh(id)) return;
     if (!manual && automaticBlocked_.count(id)) return;
     const auto profile = profiles_.find(id);
@@ -198,11 +195,10 @@ void TessalConnectionBalancesModel::beginRefresh(const Uuid& id, bool manual) {
 
 // Main, then the key worker (the keyring may block), then main again for the checks,
 // then a worker for the request, and main for the result.
-void TessalConnectionBalancesModel::startRequest(const Uuid& id, const Uuid& generation,
-                                                 const ModelConnectionProfile& profile) {
+void TessalBalancesModel::startRequest(const Uuid& id, const Uuid& generation, const ModelConnectionProfile& profile) {
     auto stop = std::make_shared<std::stop_source>();
     requests_[id] = stop;
-    QPointer<TessalConnectionBalancesModel> weak(this);
+    QPointer<TessalBalancesModel> weak(this);
     auto dependencies = dependencies_;
     dependencies.onKeyWorker([dependencies, weak, id, generation, profile, stop] {
         if (stop->stop_requested()) return;
@@ -218,9 +214,9 @@ void TessalConnectionBalancesModel::startRequest(const Uuid& id, const Uuid& gen
     });
 }
 
-void TessalConnectionBalancesModel::applyKey(const Uuid& id, const Uuid& generation,
-                                             const std::shared_ptr<std::stop_source>& stop,
-                                             const ModelConnectionProfile& profile, std::optional<std::string> key) {
+void TessalBalancesModel::applyKey(const Uuid& id, const Uuid& generation,
+                                   const std::shared_ptr<std::stop_source>& stop, const ModelConnectionProfile& profile,
+                                   std::optional<std::string> key) {
     if (!ownsRequest(id, generation) || stop->stop_requested()) return;
     if (!key) {
         endRequest(id);
@@ -229,7 +225,7 @@ void TessalConnectionBalancesModel::applyKey(const Uuid& id, const Uuid& generat
                       [](TessalConnectionBalanceState& state) { state.phase = {PhaseKind::credentialUnavailable}; });
     }
     if (text::isWhitespaceOrEmpty(*key)) return finishFailure(ErrorKind::missingKey, id, generation);
-    QPointer<TessalConnectionBalancesModel> weak(this);
+    QPointer<TessalBalancesModel> weak(this);
     auto dependencies = dependencies_;
     dependencies.onWorker(stop->get_token(), [dependencies, weak, id, generation, stop, profile, key = *key] {
         Outcome outcome;
@@ -244,9 +240,8 @@ void TessalConnectionBalancesModel::applyKey(const Uuid& id, const Uuid& generat
     });
 }
 
-void TessalConnectionBalancesModel::applyOutcome(const Uuid& id, const Uuid& generation,
-                                                 const std::shared_ptr<std::stop_source>& stop,
-                                                 const Outcome& outcome) {
+void TessalBalancesModel::applyOutcome(const Uuid& id, const Uuid& generation,
+                                       const std::shared_ptr<std::stop_source>& stop, const Outcome& outcome) {
     const bool owned = ownsRequest(id, generation) && !stop->stop_requested();
     if (outcome.snapshot) {
         if (!owned) return;
@@ -287,13 +282,13 @@ void TessalConnectionBalancesModel::applyOutcome(const Uuid& id, const Uuid& gen
     }
 }
 
-bool TessalConnectionBalancesModel::ownsRequest(const Uuid& id, const Uuid& generation) const {
+bool TessalBalancesModel::ownsRequest(const Uuid& id, const Uuid& generation) const {
     return !isShutDown_ && profiles_.count(id) && generationOf(id) == generation;
 }
 
-void TessalConnectionBalancesModel::endRequest(const Uuid& id) { requests_.erase(id); }
+void TessalBalancesModel::endRequest(const Uuid& id) { requests_.erase(id); }
 
-void TessalConnectionBalancesModel::finishFailure(ErrorKind error, const Uuid& id, const Uuid& generation) {
+void TessalBalancesModel::finishFailure(ErrorKind error, const Uuid& id, const Uuid& generation) {
     if (!ownsRequest(id, generation)) return;
     endRequest(id);
     switch (error) {
@@ -334,7 +329,7 @@ void TessalConnectionBalancesModel::finishFailure(ErrorKind error, const Uuid& i
     }
 }
 
-void TessalConnectionBalancesModel::schedulePoll(const Uuid& id, double seconds) {
+void TessalBalancesModel::schedulePoll(const Uuid& id, double seconds) {
     if (!isStarted_ || isShutDown_ || activeID_ != id || automaticBlocked_.count(id)) return;
     pollTask_.reset();
     if (!std::isfinite(seconds) || seconds < 0 || seconds >= kLongestDelay) {
@@ -342,7 +337,7 @@ void TessalConnectionBalancesModel::schedulePoll(const Uuid& id, double seconds)
         return;
     }
     const auto generation = generationOf(id);
-    QPointer<TessalConnectionBalancesModel> weak(this);
+    QPointer<TessalBalancesModel> weak(this);
     pollTask_ = dependencies_.clock.sleep(std::chrono::duration<double>(seconds), [weak, id, generation](bool failed) {
         if (!weak) return;
         auto& model = *weak;
@@ -354,21 +349,21 @@ void TessalConnectionBalancesModel::schedulePoll(const Uuid& id, double seconds)
     });
 }
 
-void TessalConnectionBalancesModel::timerFailed(const Uuid& id) {
+void TessalBalancesModel::timerFailed(const Uuid& id) {
     if (!profiles_.count(id)) return;
     update(id, [](TessalConnectionBalanceState& state) {
         state.phase = TessalConnectionBalancePhase::failed(ErrorKind::temporarilyUnavailable);
     });
 }
 
-void TessalConnectionBalancesModel::responseCompleted(const std::optional<Uuid>& id) {
+void TessalBalancesModel::responseCompleted(const std::optional<Uuid>& id) {
     if (!id || !isStarted_ || isShutDown_ || !attached_) return;
     if (!canFetch(state(*id).support)) return;
     if (!profiles_.count(*id) || automaticBlocked_.count(*id) || responseTasks_.count(*id)) return;
     const auto retry = automaticRetryDates_.find(*id);
     if (retry != automaticRetryDates_.end() && retry->second > now()) return;
     const auto generation = generationOf(*id);
-    QPointer<TessalConnectionBalancesModel> weak(this);
+    QPointer<TessalBalancesModel> weak(this);
     const Uuid connection = *id;
     responseTasks_[connection] = dependencies_.clock.sleep(
         std::chrono::duration<double>(responseDelaySeconds), [weak, connection, generation](bool failed) {
@@ -383,7 +378,7 @@ void TessalConnectionBalancesModel::responseCompleted(const std::optional<Uuid>&
         });
 }
 
-void TessalConnectionBalancesModel::credentialChanged(const Uuid& id) {
+void TessalBalancesModel::credentialChanged(const Uuid& id) {
     if (isShutDown_) return;
     const auto profile = profiles_.find(id);
     if (profile == profiles_.end()) return;
@@ -401,7 +396,7 @@ void TessalConnectionBalancesModel::credentialChanged(const Uuid& id) {
     if (isStarted_ && activeID_ == id) beginRefresh(id, false);
 }
 
-void TessalConnectionBalancesModel::cancel(const Uuid& id) {
+void TessalBalancesModel::cancel(const Uuid& id) {
     generations_[id] = Uuid::random();
     if (const auto request = requests_.find(id); request != requests_.end()) {
         request->second->request_stop();
@@ -415,7 +410,7 @@ void TessalConnectionBalancesModel::cancel(const Uuid& id) {
     });
 }
 
-void TessalConnectionBalancesModel::shutdown(bool waitForUsage) {
+void TessalBalancesModel::shutdown(bool waitForUsage) {
     if (isShutDown_) return;
     isShutDown_ = true;
     if (!waitForUsage) estimates_->setShutDown();
@@ -426,7 +421,7 @@ void TessalConnectionBalancesModel::shutdown(bool waitForUsage) {
     responseTasks_.clear();
 }
 
-bool TessalConnectionBalancesModel::isStale(const Uuid& id) const {
+bool TessalBalancesModel::isStale(const Uuid& id) const {
     const auto current = state(id);
     if (!current.snapshot) return false;
     if (current.phase.kind == PhaseKind::failed || current.phase.kind == PhaseKind::credentialUnavailable) return true;
@@ -434,7 +429,7 @@ bool TessalConnectionBalancesModel::isStale(const Uuid& id) const {
     return age < 0 || age > staleSeconds;
 }
 
-std::optional<std::string> TessalConnectionBalancesModel::billingURL(const Uuid& id) const {
+std::optional<std::string> TessalBalancesModel::billingURL(const Uuid& id) const {
     switch (state(id).support) {
         case TessalConnectionBalanceSupport::openRouter:
             return "https://openrouter.ai/settings/credits";
@@ -449,12 +444,12 @@ std::optional<std::string> TessalConnectionBalancesModel::billingURL(const Uuid&
     return std::nullopt;
 }
 
-std::optional<Date> TessalConnectionBalancesModel::providerRetryDate(const Uuid& id) const {
+std::optional<Date> TessalBalancesModel::providerRetryDate(const Uuid& id) const {
     const auto found = providerRetryDates_.find(id);
     return found == providerRetryDates_.end() ? std::nullopt : std::optional(found->second);
 }
 
-QVariantList TessalConnectionBalancesModel::cards() const {
+QVariantList TessalBalancesModel::cards() const {
     const std::string language = interfaceLanguage();
     const auto& labels = dateLabels(language);
     QVariantList cards;
@@ -482,15 +477,15 @@ QVariantList TessalConnectionBalancesModel::cards() const {
     return cards;
 }
 
-void TessalConnectionBalancesModel::refresh(const QString& id) {
+void TessalBalancesModel::refresh(const QString& id) {
     if (const auto parsed = Uuid::parse(id.toStdString())) beginRefresh(*parsed, true);
 }
 
-void TessalConnectionBalancesModel::openBilling(const QString& id) const {
+void TessalBalancesModel::openBilling(const QString& id) const {
     const auto parsed = Uuid::parse(id.toStdString());
     if (const auto address = parsed ? billingURL(*parsed) : std::nullopt) openSecure(*address);
 }
 
-void TessalConnectionBalancesModel::openOpenAIBilling() const { openSecure(openAIBillingURL); }
+void TessalBalancesModel::openOpenAIBilling() const { openSecure(openAIBillingURL); }
 
 }  // namespace tessal

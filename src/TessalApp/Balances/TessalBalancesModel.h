@@ -25,7 +25,7 @@
 
 namespace tessal {
 
-class TessalConnectionBalancesModel : public QObject {
+class TessalBalancesModel : public QObject {
     Q_OBJECT
     // One entry per connection the application can fetch a balance for, in saved order:
     // id, name, badge, hasSnapshot, scope, updated, explanation, refreshing, canRefresh,
@@ -40,9 +40,9 @@ public:
     static constexpr double staleSeconds = 120;
     static constexpr std::string_view openAIBillingURL = TessalBillingBrowserModel::openAIDashboard;
 
-    explicit TessalConnectionBalancesModel(std::optional<TessalEstimatedBalanceStore> estimateStore = std::nullopt,
-                                           QObject* parent = nullptr);
-    ~TessalConnectionBalancesModel() override;
+    explicit TessalBalancesModel(std::optional<TessalEstimatedBalanceStore> estimateStore = std::nullopt,
+                                 QObject* parent = nullptr);
+    ~TessalBalancesModel() override;
 
     // The services requests go through; without them no request is ever made.
     void attach(TessalConnectionBalanceDependencies dependencies);
