@@ -7,7 +7,7 @@
 #include "Platform/Json.h"
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
-#include "TessalApp/Automation/TessalAutomationCentreHost.h"
+#include "TessalApp/Automation/TessalAutomationHost.h"
 #include "TessalApp/Automation/TessalAutomationOptions.h"
 #include "TessalApp/Automation/TessalAutomationPanels.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
@@ -241,7 +241,7 @@ void AutomationModel::setPlanningControls(bool planning) {
 
 // --- lifecycle -----------------------------------------------------------------------
 
-void AutomationModel::configure(TessalAutomationCentreHost& host, Chat chat) {
+void AutomationModel::configure(TessalAutomationHost& host, Chat chat) {
     host_ = &host;
     selection_ = chat.selection;
     downloads_ = chat.downloads;

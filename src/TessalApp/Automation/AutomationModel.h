@@ -40,7 +40,7 @@
 
 namespace tessal {
 
-class TessalAutomationCentreHost;
+class TessalAutomationHost;
 class TessalChatActionsState;
 class TessalForegroundRun;
 class TessalModelDownloads;
@@ -132,7 +132,7 @@ public:
 
     // Binds the chats' side, installs the chat's stop, reads permissions and
     // applications, starts sampling and takes a waiting chat goal.
-    void configure(TessalAutomationCentreHost& host, Chat chat);
+    void configure(TessalAutomationHost& host, Chat chat);
     // Ends everything; a second call does nothing more.
     Q_INVOKABLE void close();
     // Re-reads permissions and applications (also after "Allow live preview").
@@ -433,7 +433,7 @@ private:
     std::shared_ptr<Clock> clock_;
     // The chats' side, bound while it is all there (the chat actions only discuss a
     // snapshot).
-    TessalAutomationCentreHost* host_ = nullptr;
+    TessalAutomationHost* host_ = nullptr;
     QPointer<TessalModelSelectionModel> selection_;
     QPointer<TessalModelDownloads> downloads_;
     QPointer<TessalAgentToolsModel> computerWork_;

@@ -11,7 +11,7 @@
 #include "Platform/Error.h"
 #include "Platform/Text.h"
 #include "TessalApp/Automation/AutomationModel.h"
-#include "TessalApp/Automation/TessalAutomationCentreHost.h"
+#include "TessalApp/Automation/TessalAutomationHost.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"

@@ -444,7 +444,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         this);
     connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->chatActions,
             &TessalChatActionsState::inputChanged);
-    parts_->automation = new TessalAutomationCentre(
+    parts_->automation = new TessalAutomation(
         *hosts_, {parts_->executor, parts_->sleeper, parts_->computerWork, parts_->computerWorkRuns}, this);
     parts_->schedules = new TessalSchedulesModel(
         *hosts_,
@@ -584,7 +584,7 @@ TessalHandoffModel* AppModel::handoff() const { return parts_->chatHandoff; }
 
 TessalSendingModel* AppModel::sending() const { return parts_->sending; }
 
-TessalAutomationCentre* AppModel::automation() const { return parts_->automation; }
+TessalAutomation* AppModel::automation() const { return parts_->automation; }
 
 TessalModels* AppModel::models() const { return parts_->models; }
 

@@ -42,7 +42,7 @@ class TessalActivityModel;
 struct TessalAgentQuestionPort;
 class TessalAppNavigationState;
 class TessalAppSleeper;
-class TessalAutomationCentre;
+class TessalAutomation;
 class TessalHandoffModel;
 class TessalSchedulesModel;
 class TessalChromeBridgeClient;
@@ -90,7 +90,7 @@ class AppModel : public QObject {
     Q_PROPERTY(tessal::TessalNotifications* notifications READ notifications CONSTANT)
     Q_PROPERTY(tessal::TessalHandoffModel* handoff READ handoff CONSTANT)
     Q_PROPERTY(tessal::TessalAgentToolsModel* agentTools READ agentTools CONSTANT)
-    Q_PROPERTY(tessal::TessalAutomationCentre* automation READ automation CONSTANT)
+    Q_PROPERTY(tessal::TessalAutomation* automation READ automation CONSTANT)
     Q_PROPERTY(tessal::TessalModels* models READ models CONSTANT)
     Q_PROPERTY(tessal::TessalBalancesModel* balances READ balances CONSTANT)
     Q_PROPERTY(tessal::TessalSchedulesModel* schedules READ schedules CONSTANT)
@@ -147,7 +147,7 @@ public:
     TessalNotifications* notifications() const;
     TessalHandoffModel* handoff() const;
     TessalAgentToolsModel* agentTools() const;
-    TessalAutomationCentre* automation() const;
+    TessalAutomation* automation() const;
     TessalModels* models() const;
     TessalBalancesModel* balances() const;
     TessalSchedulesModel* schedules() const;

@@ -33,7 +33,7 @@
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Attachments/TessalAttachmentsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
-#include "TessalApp/Automation/TessalAutomationCentre.h"
+#include "TessalApp/Automation/TessalAutomation.h"
 #include "TessalApp/Automation/TessalComputerWorkHost.h"
 #include "TessalApp/Automation/TessalComputerWorkRuns.h"
 #include "TessalApp/Basics/TessalAgentQuestionPort.h"

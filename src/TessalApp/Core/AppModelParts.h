@@ -38,7 +38,7 @@ struct AppModel::Parts {
     TessalHandoffModel* chatHandoff = nullptr;
     TessalAgentToolsModel* computerWork = nullptr;
     TessalComputerWorkRuns* computerWorkRuns = nullptr;
-    TessalAutomationCentre* automation = nullptr;
+    TessalAutomation* automation = nullptr;
     TessalModelSelectionModel* modelSelection = nullptr;
     TessalModelDownloads* modelDownloads = nullptr;
     TessalModelManagerModel* modelManager = nullptr;

@@ -6,14 +6,14 @@
 
 #include "TessalApp/Automation/AutomationFakes.h"
 #include "TessalApp/Automation/AutomationModel.h"
-#include "TessalApp/Automation/TessalAutomationCentre.h"
+#include "TessalApp/Automation/TessalAutomation.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
 namespace {
 
-class RecordingCentreHost : public TessalAutomationCentreHost {
+class RecordingCentreHost : public TessalAutomationHost {
 public:
     void bindAutomationModel(AutomationModel& model) override { bound.push_back(&model); }
     bool canStartAgentGoal(const Uuid&) const override { return true; }
@@ -44,12 +44,12 @@ protected:
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>(clock);
     TessalAgentToolsModel computerWork;
     RecordingCentreHost host;
-    TessalAutomationCentre centre{host, {executor, sleeper, &computerWork}};
+    TessalAutomation centre{host, {executor, sleeper, &computerWork}};
     int made = 0;
 };
 
 TEST_F(AutomationCentre, OneModelWhileOpenBoundOnceAndLetGoOnClose) {
-    QSignalSpy changed(&centre, &TessalAutomationCentre::modelChanged);
+    QSignalSpy changed(&centre, &TessalAutomation::modelChanged);
     EXPECT_EQ(centre.model(), nullptr);
     AutomationModel* opened = centre.openAutomation();
     ASSERT_NE(opened, nullptr);

@@ -7,7 +7,7 @@
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Automation/AutomationFakes.h"
 #include "TessalApp/Automation/AutomationModel.h"
-#include "TessalApp/Automation/TessalAutomationCentreHost.h"
+#include "TessalApp/Automation/TessalAutomationHost.h"
 #include "TessalApp/Models/ModelTestSupport.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -19,7 +19,7 @@
 namespace tessal::test {
 namespace {
 
-class RecordedChat : public TessalAutomationCentreHost {
+class RecordedChat : public TessalAutomationHost {
 public:
     bool offers = true;
     std::vector<std::string> calls;

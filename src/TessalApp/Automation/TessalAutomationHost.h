@@ -15,9 +15,9 @@ namespace tessal {
 
 class AutomationModel;
 
-class TessalAutomationCentreHost {
+class TessalAutomationHost {
 public:
-    virtual ~TessalAutomationCentreHost() = default;
+    virtual ~TessalAutomationHost() = default;
 
     virtual void bindAutomationModel(AutomationModel& model) = 0;
     // The handed-over goal `id` is still the chat's live request.

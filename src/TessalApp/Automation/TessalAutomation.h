@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "TessalApp/Automation/TessalAutomationCentreHost.h"
+#include "TessalApp/Automation/TessalAutomationHost.h"
 #include "TessalApp/Automation/TessalComputerWorkRuns.h"
 
 namespace tessal {
@@ -21,7 +21,7 @@ class MainExecutor;
 class TessalAppSleeper;
 class TessalAgentToolsModel;
 
-class TessalAutomationCentre : public QObject {
+class TessalAutomation : public QObject {
     Q_OBJECT
     // The centre's model while the centre is open, else null.
     Q_PROPERTY(tessal::AutomationModel* model READ model NOTIFY modelChanged)
@@ -34,7 +34,7 @@ public:
         TessalAgentToolsModel* computerWork = nullptr;
         TessalComputerWorkRuns* runs = nullptr;
     };
-    TessalAutomationCentre(TessalAutomationCentreHost& host, Collaborators collaborators, QObject* parent = nullptr);
+    TessalAutomation(TessalAutomationHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     AutomationModel* model() const;
     // The agent's desktop tools and the computer work handed to the centre.
@@ -50,7 +50,7 @@ signals:
     void modelChanged();
 
 private:
-    TessalAutomationCentreHost& host_;
+    TessalAutomationHost& host_;
     Collaborators with_;
     QPointer<AutomationModel> model_;
 };

@@ -1,17 +1,16 @@
-#include "TessalApp/Automation/TessalAutomationCentre.h"
+#include "TessalApp/Automation/TessalAutomation.h"
 
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Automation/AutomationModel.h"
 
 namespace tessal {
 
-TessalAutomationCentre::TessalAutomationCentre(TessalAutomationCentreHost& host, Collaborators collaborators,
-                                               QObject* parent)
+TessalAutomation::TessalAutomation(TessalAutomationHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent), host_(host), with_(std::move(collaborators)) {}
 
-AutomationModel* TessalAutomationCentre::model() const { return model_.data(); }
+AutomationModel* TessalAutomation::model() const { return model_.data(); }
 
-AutomationModel* TessalAutomationCentre::openAutomation() {
+AutomationModel* TessalAutomation::openAutomation() {
     if (model_) return model_;
     AutomationModel* model = nullptr;
     if (makeAutomationModel) {
@@ -40,7 +39,7 @@ AutomationModel* TessalAutomationCentre::openAutomation() {
     return model;
 }
 
-void TessalAutomationCentre::closeAutomation() {
+void TessalAutomation::closeAutomation() {
     if (!model_) return;
     auto* model = model_.data();
     model_.clear();
