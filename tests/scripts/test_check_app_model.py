@@ -130,6 +130,22 @@ CASES = [
      "    Q_PROPERTY(tessal::TessalSideChatsModel* sideChats READ sideChats CONSTANT)\n"
      "    Q_PROPERTY(bool shuttingDown READ isShuttingDown NOTIFY shutdownStarted)\n"
      "    // Q_PROPERTY(int stale READ stale CONSTANT)\n", None, WITH_FEATURE),
+    # A feature's property points at the class named after its folder.
+    ("a feature's class named otherwise", HEADER,
+     "    Q_PROPERTY(tessal::TessalSideChatsModel* sideChats READ sideChats CONSTANT)\n"
+     "    Q_PROPERTY(tessal::TessalComputerWorkState* sideChats READ sideChats CONSTANT)\n", 2, WITH_FEATURE),
+    ("a class that only begins with the folder's name", HEADER,
+     "    Q_PROPERTY(tessal::TessalSideChatsCentre* sideChats READ sideChats CONSTANT)\n", 1, WITH_FEATURE),
+    ("a class that only ends with the folder's name", HEADER,
+     "    Q_PROPERTY(tessal::TessalOldSideChatsModel* sideChats READ sideChats CONSTANT)\n", 1, WITH_FEATURE),
+    ("a misnamed class over two lines", HEADER,
+     "class AppModel : public QObject {\n    Q_PROPERTY(tessal::TessalChatSchedulingModel*\n"
+     "        sideChats READ sideChats CONSTANT)\n", 2, WITH_FEATURE),
+    ("a feature's class named after its folder without Model", HEADER,
+     "    Q_PROPERTY(TessalSideChats* sideChats READ sideChats CONSTANT)\n", None, WITH_FEATURE),
+    ("the shell's own classes are named as they are", HEADER,
+     "    Q_PROPERTY(tessal::TessalStatusLines* statusLines READ statusLines CONSTANT)\n"
+     "    Q_PROPERTY(tessal::TessalAppNavigationState* navigation READ navigation CONSTANT)\n", None),
     ("another class's properties", "src/TessalApp/SideChats/TessalSideChatsModel.h",
      "    Q_PROPERTY(tessal::TessalConversationWindowsModel* windows READ windows CONSTANT)\n", None),
 ]
