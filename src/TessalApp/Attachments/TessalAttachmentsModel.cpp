@@ -116,7 +116,7 @@ TessalAttachmentsModel::TessalAttachmentsModel(TessalComposerAttachmentsHost& ho
 }
 
 bool TessalAttachmentsModel::isOpen() const {
-    return host_.isConversationModeCompatible(with_.composer->mode()) && !with_.quitState->isQuitting() &&
+    return host_.isChatModeCompatible(with_.composer->mode()) && !with_.quitState->isQuitting() &&
            !with_.foregroundRun->isGenerating() && !with_.computerWork->isComputerWorkActive() &&
            !host_.isRunningScheduledTask() && !with_.foregroundRun->isStoppingDevelopment() &&
            !with_.composer->isEditingQueuedMessage() && !state_.isImporting();
@@ -262,8 +262,7 @@ void TessalAttachmentsModel::finishComposerAttachments(const Uuid& token, Tessal
                                                        std::exception_ptr failure) {
     auto* state = &state_;
     const auto current = [&] { return state->folderAttachmentDraft().folderDraftToken == token; };
-    if (!failure && current() && !with_.quitState->isQuitting() &&
-        host_.isConversationModeCompatible(with_.composer->mode())) {
+    if (!failure && current() && !with_.quitState->isQuitting() && host_.isChatModeCompatible(with_.composer->mode())) {
         auto folders = state->folderAttachmentDraft().folders;
         folders.insert(folders.end(), result.folders.begin(), result.folders.end());
         auto images = state->screenshotDraft().images;
@@ -324,8 +323,7 @@ void TessalAttachmentsModel::finishScreenshotImages(const Uuid& token, std::vect
                                                     std::exception_ptr failure) {
     auto* state = &state_;
     const auto current = [&] { return state->screenshotDraft().imageDraftToken == token; };
-    if (!failure && current() && !with_.quitState->isQuitting() &&
-        host_.isConversationModeCompatible(with_.composer->mode())) {
+    if (!failure && current() && !with_.quitState->isQuitting() && host_.isChatModeCompatible(with_.composer->mode())) {
         auto images = state->screenshotDraft().images;
         images.insert(images.end(), loaded.begin(), loaded.end());
         if (images.size() > TessalImageAttachment::maximumCount ||

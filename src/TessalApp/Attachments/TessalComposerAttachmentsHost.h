@@ -10,7 +10,7 @@ namespace tessal {
 class TessalComposerAttachmentsHost {
 public:
     virtual ~TessalComposerAttachmentsHost() = default;
-    virtual bool isConversationModeCompatible(ComposerMode mode) const = 0;
+    virtual bool isChatModeCompatible(ComposerMode mode) const = 0;
     virtual bool isRunningScheduledTask() const = 0;
 };
 

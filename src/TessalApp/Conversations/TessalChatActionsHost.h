@@ -26,7 +26,7 @@ public:
     virtual bool canOpenSideChatFrom(const Uuid& id) const = 0;
     virtual bool canContinueChatElsewhere(const Uuid& id) const = 0;
     virtual bool canScheduleChatNow(const Uuid& id) const = 0;
-    virtual bool isConversationModeCompatible(ComposerMode mode) const = 0;
+    virtual bool isChatModeCompatible(ComposerMode mode) const = 0;
 
     // What the actions do through other features.
     virtual void openChatHandoff(const Uuid& id) = 0;

@@ -20,7 +20,7 @@ constexpr std::size_t kSnapshotBytes = 8000;
 
 void TessalChatActionsState::discussSnapshot(const AutomationSnapshot& snapshot) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
-    if (!host_.isConversationModeCompatible(ComposerMode::chat)) host_.startNewChat();
+    if (!host_.isChatModeCompatible(ComposerMode::chat)) host_.startNewChat();
     with_.composer->setMode(ComposerMode::chat);
     const std::string bounded = TessalConversationRequestContext::bytePrefix(snapshot.text, kSnapshotBytes);
     const locale::DateLabels labels(toRaw(resolved(tessalResourceLanguageSelection())));

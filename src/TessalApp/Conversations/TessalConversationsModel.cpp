@@ -94,7 +94,7 @@ bool TessalConversationsModel::isConversationModeLocked() const {
                        [](const ChatMessage& message) { return message.role == "user"; });
 }
 
-bool TessalConversationsModel::isConversationModeCompatible(ComposerMode mode) const {
+bool TessalConversationsModel::isChatModeCompatible(ComposerMode mode) const {
     if (!isConversationModeLocked()) return true;
     const ComposerMode restored = restoredMode().value_or(ComposerMode::agent);
     return (mode == ComposerMode::chat) == (restored == ComposerMode::chat);
@@ -148,7 +148,7 @@ bool TessalConversationsModel::canAcceptConversationMessage(ComposerMode mode) c
     const auto& selection = *with_.modelSelection;
     if (selection.connectionOperationInProgress()) return false;
     if (!selection.activeProvider()) return false;
-    if (!isConversationModeCompatible(mode)) return false;
+    if (!isChatModeCompatible(mode)) return false;
     // Every mode is available with every connection until model features land.
     if (!canRunInSelectedConversation(mode)) return false;
     // No scheduled task executes yet.
@@ -187,7 +187,7 @@ bool TessalConversationsModel::canSend(const std::string& text) const {
 bool TessalConversationsModel::canSend() const { return canSend(with_.composer->draft()); }
 
 bool TessalConversationsModel::canSelectComposerMode(ComposerMode mode) const {
-    if (isConversationModeLocked() && !isConversationModeCompatible(mode)) return false;
+    if (isConversationModeLocked() && !isChatModeCompatible(mode)) return false;
     if (!canRunInSelectedConversation(mode)) return false;
     if (with_.quitState->isQuitting() || with_.foregroundRun->isGenerating()) return false;
     if (with_.computerWork->isComputerWorkActive() || with_.computerWork->isPlanningControls()) return false;

@@ -104,7 +104,7 @@ public:
     // Whether the selected chat's mode is fixed (it holds a user message), and whether
     // `mode` is compatible with the mode it was saved with.
     bool isConversationModeLocked() const;
-    bool isConversationModeCompatible(ComposerMode mode) const;
+    bool isChatModeCompatible(ComposerMode mode) const;
     // Whether a run in `mode` may start in the selected chat: no other chat's agent task
     // holds the open project.
     bool canRunInSelectedConversation(ComposerMode mode) const;

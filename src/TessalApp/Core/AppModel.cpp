@@ -339,7 +339,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     // The hooks hold the model weakly: a sub-model never keeps it alive.
     QPointer<AppModel> weak(this);
     parts_->composer->isModeCompatible = [weak](ComposerMode mode) {
-        return !weak || weak->parts_->conversationsModel->isConversationModeCompatible(mode);
+        return !weak || weak->parts_->conversationsModel->isChatModeCompatible(mode);
     };
     parts_->composer->didChangeMode = [weak] {
         if (weak) weak->parts_->voice->end(true);

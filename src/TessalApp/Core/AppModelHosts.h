@@ -154,7 +154,7 @@ public:
     void openNewChat(const Conversation& chat) override;
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override;
     void announceInstalledSkills() override;
-    bool isConversationModeCompatible(ComposerMode mode) const override;
+    bool isChatModeCompatible(ComposerMode mode) const override;
     void startComputerWork(const std::string& prompt, AgentEffort effort,
                            const TessalResponseIdentity& response) override;
     TessalMacWorkRun makeMacWorkRun(const TessalMacWorkContext& context, const TessalResponseIdentity& response,

@@ -20,8 +20,8 @@ std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> AppMod
 
 void AppModel::Hosts::announceInstalledSkills() { app_.parts_->integrations->announceInstalledSkills(); }
 
-bool AppModel::Hosts::isConversationModeCompatible(ComposerMode mode) const {
-    return app_.parts_->conversationsModel->isConversationModeCompatible(mode);
+bool AppModel::Hosts::isChatModeCompatible(ComposerMode mode) const {
+    return app_.parts_->conversationsModel->isChatModeCompatible(mode);
 }
 
 void AppModel::Hosts::startComputerWork(const std::string& prompt, AgentEffort effort,

@@ -19,7 +19,7 @@ public:
     virtual bool canLeaveForegroundChat() const = 0;
     virtual bool isSideChatAnswering(const Uuid& id) const = 0;
     virtual bool isChatActiveInSidebar(const Uuid& id) const = 0;
-    virtual bool isConversationModeCompatible(ComposerMode mode) const = 0;
+    virtual bool isChatModeCompatible(ComposerMode mode) const = 0;
     // Whether the open project is the one the selected chat is bound to.
     virtual bool selectedProjectBindingMatches() const = 0;
 };

@@ -66,7 +66,7 @@ void TessalSchedulesModel::openScheduledResult(const QString& conversationID) {
 }
 
 bool TessalSchedulesModel::canPrepareChatSchedule(const Uuid& id) const {
-    if (with_.chats->selectedID() == id && !host_.isConversationModeCompatible(with_.composer->mode())) return false;
+    if (with_.chats->selectedID() == id && !host_.isChatModeCompatible(with_.composer->mode())) return false;
     if (!host_.canLeaveForegroundChat() || host_.isSideChatAnswering(id) || host_.isChatActiveInSidebar(id))
         return false;
     for (const auto& chat : with_.chats->chats())

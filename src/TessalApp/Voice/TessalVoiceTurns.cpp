@@ -35,7 +35,7 @@ bool TessalVoiceTurns::isBusy() const {
 }
 
 std::optional<TessalShownText> TessalVoiceTurns::validateVoiceStart(bool live) {
-    if (live && !host_.isConversationModeCompatible(ComposerMode::chat))
+    if (live && !host_.isChatModeCompatible(ComposerMode::chat))
         return TessalShownText::key(
             "workspaceModeLocked",
             "Chat and Work stay fixed after the first message. Start a new chat to choose another mode.");

@@ -12,7 +12,7 @@ namespace tessal {
 class TessalVoiceTurnsHost {
 public:
     virtual ~TessalVoiceTurnsHost() = default;
-    virtual bool isConversationModeCompatible(ComposerMode mode) const = 0;
+    virtual bool isChatModeCompatible(ComposerMode mode) const = 0;
     virtual bool isRunningScheduledTask() const = 0;
     virtual bool canAcceptConversationMessage(ComposerMode mode) const = 0;
     // Sends the composer's draft as typed.

@@ -29,7 +29,7 @@ public:
     bool modeFits = true;
     bool scheduledRun = false;
 
-    bool isConversationModeCompatible(ComposerMode) const override { return modeFits; }
+    bool isChatModeCompatible(ComposerMode) const override { return modeFits; }
     bool isRunningScheduledTask() const override { return scheduledRun; }
 };
 

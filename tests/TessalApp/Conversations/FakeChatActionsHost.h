@@ -35,7 +35,7 @@ public:
     bool canOpenSideChatFrom(const Uuid&) const override { return true; }
     bool canContinueChatElsewhere(const Uuid&) const override { return false; }
     bool canScheduleChatNow(const Uuid&) const override { return true; }
-    bool isConversationModeCompatible(ComposerMode mode) const override { return mode == selectedMode; }
+    bool isChatModeCompatible(ComposerMode mode) const override { return mode == selectedMode; }
     void openChatHandoff(const Uuid& id) override { calls.push_back("handoff " + id.text()); }
     void continueChatIn(const Uuid& id, ComposerMode) override { calls.push_back("continue " + id.text()); }
     void toggleSidebarItemPin(const SidebarItem& item) override {

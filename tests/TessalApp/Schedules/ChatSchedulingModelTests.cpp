@@ -39,7 +39,7 @@ public:
     bool canLeaveForegroundChat() const override { return !foregroundBusy; }
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats.contains(id); }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
-    bool isConversationModeCompatible(ComposerMode) const override { return true; }
+    bool isChatModeCompatible(ComposerMode) const override { return true; }
     bool selectedProjectBindingMatches() const override { return true; }
 };
 

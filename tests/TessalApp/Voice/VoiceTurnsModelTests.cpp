@@ -32,7 +32,7 @@ public:
     int sends = 0;
     int stops = 0;
 
-    bool isConversationModeCompatible(ComposerMode) const override { return modeFits; }
+    bool isChatModeCompatible(ComposerMode) const override { return modeFits; }
     bool isRunningScheduledTask() const override { return scheduledRun; }
     bool canAcceptConversationMessage(ComposerMode) const override { return accepts; }
     void send() override {
