@@ -42,7 +42,7 @@ public:
     virtual bool eraseChat(const Uuid& id) = 0;
     virtual void forgetSidebarChat(const Uuid& id) = 0;
     // One-shot: the next send that starts a response makes a plain chat request.
-    virtual void setForceConversationNextSend(bool force) = 0;
+    virtual void setForceChatNextSend(bool force) = 0;
 
     // The desktop: the file manager, and the editor for folders (false without one).
     virtual void revealFolder(const std::string& folder) = 0;

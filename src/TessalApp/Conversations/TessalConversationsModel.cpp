@@ -240,7 +240,7 @@ void TessalConversationsModel::newConversation() {
     with_.attachments->resetScreenshotDraft();
     with_.attachments->resetFolderAttachmentDraft();
     with_.workspace->setLoadingWorkspace(false);
-    host_.setForceConversationNextSend(false);
+    host_.setForceChatNextSend(false);
     const bool backgroundWork =
         !with_.foregroundRun->backgroundResponseIdentities().empty() || with_.foregroundRun->isStoppingDevelopment();
     with_.composer->setMode(backgroundWork ? ComposerMode::chat : ComposerMode::agent);

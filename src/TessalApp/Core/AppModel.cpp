@@ -626,9 +626,9 @@ bool AppModel::shutdownTasksSettled() const { return parts_->shutdownTasksSettle
 
 const std::shared_ptr<TessalAppStartup>& AppModel::startup() const { return parts_->startup; }
 
-bool AppModel::forceConversationNextSend() const { return parts_->sending->forceConversationNextSend(); }
+bool AppModel::forceChatNextSend() const { return parts_->sending->forceChatNextSend(); }
 
-void AppModel::setForceConversationNextSend(bool force) { parts_->sending->setForceConversationNextSend(force); }
+void AppModel::setForceChatNextSend(bool force) { parts_->sending->setForceChatNextSend(force); }
 
 const std::shared_ptr<MainExecutor>& AppModel::executor() const { return parts_->executor; }
 

@@ -210,8 +210,8 @@ public:
     // made again in the new language when read.
     void interfaceLanguageChanged();
     // One-shot: the next send that starts a response makes a plain request and clears it.
-    bool forceConversationNextSend() const;
-    void setForceConversationNextSend(bool force);
+    bool forceChatNextSend() const;
+    void setForceChatNextSend(bool force);
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;

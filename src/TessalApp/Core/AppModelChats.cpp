@@ -51,7 +51,7 @@ void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject) {
     parts_->composerAttachments->resetScreenshotDraft();
     parts_->composerAttachments->resetFolderAttachmentDraft();
     parts_->workspaceState->setLoadingWorkspace(false);
-    parts_->sending->setForceConversationNextSend(false);
+    parts_->sending->setForceChatNextSend(false);
     parts_->foregroundRun->bringResponseToForeground(*id);
     const auto steering = parts_->foregroundRun->activeResponse()
                               ? parts_->foregroundRun->steering(*parts_->foregroundRun->activeResponse())

@@ -28,7 +28,7 @@ const std::shared_ptr<TessalWebAccessing>& AppModel::Hosts::webAccess() const { 
 
 bool AppModel::Hosts::historyIsWritable() const { return app_.historyIsWritable(); }
 
-void AppModel::Hosts::setForceConversationNextSend(bool force) { app_.setForceConversationNextSend(force); }
+void AppModel::Hosts::setForceChatNextSend(bool force) { app_.setForceChatNextSend(force); }
 
 bool AppModel::Hosts::isImportingAttachments() const { return app_.isImportingAttachments(); }
 

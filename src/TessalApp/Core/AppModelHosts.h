@@ -201,7 +201,7 @@ public:
                                 const Uuid& messageID) override;
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override;
     bool historyIsWritable() const override;
-    void setForceConversationNextSend(bool force) override;
+    void setForceChatNextSend(bool force) override;
     bool isImportingAttachments() const override;
     bool routeChatHandoffIfRequested() override;
 

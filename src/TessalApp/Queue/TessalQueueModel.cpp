@@ -329,7 +329,7 @@ void TessalQueueModel::useSuggestedQuestion(const std::string& question, const U
     if (!last.suggestedQuestions) return;
     const auto& questions = *last.suggestedQuestions;
     if (std::find(questions.begin(), questions.end(), question) == questions.end()) return;
-    host_.setForceConversationNextSend(false);
+    host_.setForceChatNextSend(false);
     with_.composer->setDraft(question);
 }
 

@@ -130,8 +130,8 @@ public:
     // leaves for the worker. Nothing when the gate is shut.
     Q_INVOKABLE void send();
     // One-shot: the next send that starts a response makes a plain request.
-    bool forceConversationNextSend() const { return forceConversationNextSend_; }
-    void setForceConversationNextSend(bool force) { forceConversationNextSend_ = force; }
+    bool forceChatNextSend() const { return forceChatNextSend_; }
+    void setForceChatNextSend(bool force) { forceChatNextSend_ = force; }
     // Sends `prompt` as if typed, without the composer's field seeing it.
     void sendQueued(const std::string& prompt);
     // The text a send takes: a queued message's, or the draft.
@@ -304,7 +304,7 @@ private:
     std::shared_ptr<Interactions> interactions_;
     std::shared_ptr<UserDefaults> preferences_;
     std::shared_ptr<TessalChromeBridgeClient> chromeBridge_;
-    bool forceConversationNextSend_ = false;
+    bool forceChatNextSend_ = false;
     // The text the send takes instead of the draft while a queued message goes out.
     std::optional<std::string> promptOverride_;
     TessalReadRenderedWebPage readRenderedWebPage_;

@@ -309,8 +309,8 @@ void TessalSendingModel::send() {
                                   : modelSelection_->modelInUse(false, composer_->effort());
     const TessalConversationInferenceSelection inference{
         provider, inUse.empty() ? modelSelection_->selectedModel() : inUse, composer_->effort()};
-    const bool forcedConversation = forceConversationNextSend_;
-    forceConversationNextSend_ = false;
+    const bool forcedConversation = forceChatNextSend_;
+    forceChatNextSend_ = false;
     const ComposerMode mode = composer_->mode();
     // With a development workspace open and a mode other than Chat the request is an
     // agent run.

@@ -60,7 +60,7 @@ public:
         calls.push_back("select " + id.text());
     }
     void leaveForegroundChat() override { calls.push_back("leave"); }
-    void setForceConversationNextSend(bool force) override { forceNextSend = force; }
+    void setForceChatNextSend(bool force) override { forceNextSend = force; }
     bool isRunningScheduledTask() const override { return scheduledRun; }
     bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
     bool isImportingAttachments() const override { return false; }

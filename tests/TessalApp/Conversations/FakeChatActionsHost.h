@@ -66,7 +66,7 @@ public:
         return true;
     }
     void forgetSidebarChat(const Uuid& id) override { calls.push_back("forget " + id.text()); }
-    void setForceConversationNextSend(bool force) override {
+    void setForceChatNextSend(bool force) override {
         if (force) calls.push_back("plain chat");
     }
     void revealFolder(const std::string& folder) override { calls.push_back("reveal " + folder); }
