@@ -15,7 +15,7 @@ public:
     virtual ~TessalConversationsHost() = default;
 
     // A different value clears the activity panel's selection; the same value does not.
-    virtual void setSelectedConversationID(std::optional<Uuid> id) = 0;
+    virtual void setSelectedChatID(std::optional<Uuid> id) = 0;
     virtual void selectChatWithProject(const Uuid& id) = 0;
     // Detaches the running reply from the window before the selection changes.
     virtual void leaveForegroundChat() = 0;

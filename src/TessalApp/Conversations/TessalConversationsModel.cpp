@@ -233,7 +233,7 @@ void TessalConversationsModel::newConversation() {
     with_.navigation->setDestination(TessalAppDestination::workspace);
     host_.leaveForegroundChat();
     with_.composer->cancelQueuedMessageEdit();
-    host_.setSelectedConversationID(std::nullopt);
+    host_.setSelectedChatID(std::nullopt);
     with_.composer->setDraft({});
     with_.statusLines->setError(std::nullopt);
     with_.statusLines->setStatus(std::nullopt);

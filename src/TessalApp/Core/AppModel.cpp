@@ -656,7 +656,7 @@ bool AppModel::isRunningScheduledTask() const { return parts_->scheduledRuns->is
 
 bool AppModel::isImportingAttachments() const { return parts_->composerAttachments->isImporting(); }
 
-void AppModel::setSelectedConversationID(std::optional<Uuid> id) {
+void AppModel::setSelectedChatID(std::optional<Uuid> id) {
     TESSAL_ASSERT_ON_MAIN(*parts_->executor);
     const bool different = id != parts_->chats->selectedID();
     parts_->chats->setSelectedID(id);

@@ -174,7 +174,7 @@ public:
     // 250 ms, always the latest state).
     const std::optional<Uuid>& selectedConversationID() const;
     const Conversation* selectedConversation() const;
-    void setSelectedConversationID(std::optional<Uuid> id);
+    void setSelectedChatID(std::optional<Uuid> id);
     void selectConversationID(std::optional<Uuid> id, bool loadProject);
     bool saveHistory();
     void requestHistorySave();

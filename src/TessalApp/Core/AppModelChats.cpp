@@ -38,7 +38,7 @@ void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject) {
     if (id == parts_->chats->selectedID()) return;
     parts_->sending->leaveForegroundConversation();
     parts_->composer->cancelQueuedMessageEdit();
-    setSelectedConversationID(id);
+    setSelectedChatID(id);
     // Room for the next sends' questions and replies, so that a send appends them without
     // moving the whole list on its way to the request.
     if (auto* selected = parts_->chats->edit(*id);

@@ -4,9 +4,7 @@
 
 namespace tessal {
 
-void AppModel::Hosts::setSelectedConversationID(std::optional<Uuid> id) {
-    app_.setSelectedConversationID(std::move(id));
-}
+void AppModel::Hosts::setSelectedChatID(std::optional<Uuid> id) { app_.setSelectedChatID(std::move(id)); }
 
 bool AppModel::Hosts::isRunningScheduledTask() const { return app_.isRunningScheduledTask(); }
 

@@ -189,7 +189,7 @@ public:
     bool canManageModelSelection() const override;
 
     // The application model's own operations, as every host names them (Core/AppModelHosts.cpp).
-    void setSelectedConversationID(std::optional<Uuid> id) override;
+    void setSelectedChatID(std::optional<Uuid> id) override;
     bool canAcceptConversationMessage(ComposerMode mode) const override;
     std::optional<std::string> linkedChatContext(std::string_view text,
                                                  const Uuid& excludingConversationID) const override;

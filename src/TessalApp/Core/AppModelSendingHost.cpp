@@ -10,7 +10,7 @@ namespace tessal {
 
 void AppModel::Hosts::openNewChat(const Conversation& chat) {
     app_.insertChat(chat, ChatAnnouncement::now);
-    setSelectedConversationID(chat.id);
+    setSelectedChatID(chat.id);
     registerSidebarConversation(chat.id);
 }
 

@@ -731,11 +731,11 @@ void showOverviewStates(AppModel& model, QQuickItem* item) {
         EXPECT_TRUE(ViewHarness::render(*item->window()));
     }
     const auto chat = model.selectedConversationID();
-    model.setSelectedConversationID(std::nullopt);
+    model.setSelectedChatID(std::nullopt);
     ASSERT_TRUE(model.composer()->setMode(ComposerMode::agent));
     EXPECT_TRUE(ViewHarness::render(*item->window()));
     ASSERT_TRUE(model.composer()->setMode(ComposerMode::chat));
-    model.setSelectedConversationID(chat);
+    model.setSelectedChatID(chat);
 }
 
 // The top-level window named `name`, if one is open.

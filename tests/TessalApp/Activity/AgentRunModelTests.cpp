@@ -152,10 +152,10 @@ TEST_F(AgentRunModel, TheActivityPanelTracksOnlyTheSelectedChat) {
     model->activity()->recordDevelopmentActivity(DevelopmentEvent(EventKind::status, "Inspecting"), a.id,
                                                  responseOf(a));
     const auto entry = response(a).activity->entries().back().id;
-    model->setSelectedConversationID(b.id);
+    model->setSelectedChatID(b.id);
     model->activity()->openActivity(a.id, responseOf(a), std::nullopt, entry);
     EXPECT_FALSE(model->navigation()->trackingSelection()) << "chat A is not selected";
-    model->setSelectedConversationID(a.id);
+    model->setSelectedChatID(a.id);
     model->navigation()->setShowWorkspace(true);
     QSignalSpy selections(model->navigation(), &TessalAppNavigationState::trackingSelectionChanged);
     model->activity()->openActivity(a.id, responseOf(a), Uuid::random(), std::nullopt);
@@ -170,7 +170,7 @@ TEST_F(AgentRunModel, TheActivityPanelTracksOnlyTheSelectedChat) {
     ASSERT_TRUE(model->activity()->trackedActivity());
     EXPECT_EQ(model->activity()->trackedMessage()->id, responseOf(a));
     // Another chat: nothing tracked while the selection stays stored.
-    model->setSelectedConversationID(b.id);
+    model->setSelectedChatID(b.id);
     EXPECT_FALSE(model->activity()->trackedMessage());
     EXPECT_FALSE(model->activity()->trackedActivity());
 }
@@ -347,7 +347,7 @@ TEST_F(AgentRunModel, ApprovalsByIdentity) {
     EXPECT_EQ(answer(*unknown), std::optional(false));
     EXPECT_FALSE(answer(*waiting));
     // A decline without an identifier clears whatever waits.
-    model->setSelectedConversationID(b.id);
+    model->setSelectedChatID(b.id);
     model->activity()->requests()->respondToCommandApproval(false, std::nullopt);
     EXPECT_EQ(answer(*waiting), std::optional(false));
 }
@@ -356,7 +356,7 @@ TEST_F(AgentRunModel, AForegroundResponseOfAnUnselectedChatMayNotAsk) {
     const auto identity = startAgent(a);
     auto waiting = ask(identity.generationID);
     // The selection moves without the run leaving the foreground.
-    model->setSelectedConversationID(b.id);
+    model->setSelectedChatID(b.id);
     EXPECT_FALSE(model->activity()->requests()->ownsInteractiveWorkResponse(identity));
     EXPECT_FALSE(model->activity()->requests()->commandApprovalOwner());
     // Pressing allow for an approval whose response lost ownership declines it.
@@ -428,7 +428,7 @@ TEST_F(AgentRunModel, TheApprovalAndQuestionViewsFollowEachOfTheirInputs) {
     (void)requests->announcedUserInputRequest();
     const std::pair<const char*, std::function<void()>> inputs[] = {
         {"interactions", [&] { ask(identity.generationID); }},
-        {"selected chat", [&] { model->setSelectedConversationID(b.id); }},
+        {"selected chat", [&] { model->setSelectedChatID(b.id); }},
         {"foreground run", [&] { model->foregroundRun()->moveResponseToBackground(); }},
         {"scheduled run", [&] { emit model->schedules()->runs()->isRunningScheduledTaskChanged(); }},
         {"shutting down", [&] { model->shutdownAsync([] {}); }},

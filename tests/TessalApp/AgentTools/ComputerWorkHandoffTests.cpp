@@ -77,7 +77,7 @@ TEST_F(ComputerWorkHandoff, MirrorsTheLastEightTraceLinesCutTo650Characters) {
 }
 
 TEST_F(ComputerWorkHandoff, TheShownReplyStopsWorkingWhenTheWorkFinishes) {
-    model->setSelectedConversationID(conversationID);
+    model->setSelectedChatID(conversationID);
     auto* rows = model->conversations()->messages();
     ASSERT_EQ(rows->rowCount(), 2);
     const auto live = [rows] {

@@ -54,7 +54,7 @@ public:
     std::unordered_set<Uuid> answering;
     std::vector<std::string> calls;
 
-    void setSelectedConversationID(std::optional<Uuid> id) override { chatList.setSelectedID(id); }
+    void setSelectedChatID(std::optional<Uuid> id) override { chatList.setSelectedID(id); }
     void selectChatWithProject(const Uuid& id) override {
         chatList.setSelectedID(id);
         calls.push_back("select " + id.text());

@@ -37,14 +37,14 @@ TEST_F(AppModelState, SelectingAnotherChatClearsTheActivitySelection) {
     TracedAppModel model(folder.path(), trace, executor, sleeper);
     const auto a = Uuid::random();
     auto selection = [] { return TessalTrackingSelection{Uuid::random(), Uuid::random(), Uuid::random(), {}, {}}; };
-    model.setSelectedConversationID(a);
+    model.setSelectedChatID(a);
     model.navigation()->setTrackingSelection(selection());
-    model.setSelectedConversationID(a);
+    model.setSelectedChatID(a);
     EXPECT_TRUE(model.navigation()->hasTrackingSelection()) << "the same chat again keeps it";
-    model.setSelectedConversationID(Uuid::random());
+    model.setSelectedChatID(Uuid::random());
     EXPECT_FALSE(model.navigation()->hasTrackingSelection());
     model.navigation()->setTrackingSelection(selection());
-    model.setSelectedConversationID(std::nullopt);
+    model.setSelectedChatID(std::nullopt);
     EXPECT_FALSE(model.navigation()->hasTrackingSelection());
 }
 

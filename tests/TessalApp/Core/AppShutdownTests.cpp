@@ -100,7 +100,7 @@ TEST_F(AppShutdown, ASecondCallReturnsAtOnce) {
 
 TEST_F(AppShutdown, NewConversationDoesNothingOnceQuitting) {
     const auto id = Uuid::random();
-    model->setSelectedConversationID(id);
+    model->setSelectedChatID(id);
     model->shutdownAsync([this] { finished = true; });
     model->conversations()->newConversation();
     EXPECT_EQ(model->selectedConversationID(), id);

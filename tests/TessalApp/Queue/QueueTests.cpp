@@ -287,9 +287,9 @@ TEST_F(Queue, TheFollowUpGateRefusesOneCheckAtATime) {
     EXPECT_FALSE(model->conversations()->canAcceptConversationMessage(ComposerMode::chat)) << "computer work";
     model->agentTools()->setComputerWorkActive(false);
     model->composer()->setDraft("elsewhere");
-    model->setSelectedConversationID(std::nullopt);
+    model->setSelectedChatID(std::nullopt);
     EXPECT_FALSE(model->conversations()->canSend()) << "the response runs in another chat";
-    model->setSelectedConversationID(identity.conversationID);
+    model->setSelectedChatID(identity.conversationID);
     EXPECT_TRUE(model->conversations()->canSend());
 }
 
@@ -713,7 +713,7 @@ TEST_F(Queue, AnErrorIsNotShownOnceTheChatIsDeselected) {
     };
     const Uuid id = queued(0).id;
     model->queue()->steerQueuedMessage(id);
-    model->setSelectedConversationID(std::nullopt);
+    model->setSelectedChatID(std::nullopt);
     executor->runUntil([&] { return steering->pendingMessageIDs.empty(); });
     executor->runUntilIdle();
     EXPECT_EQ(model->workspaceErrorMessage(), "");

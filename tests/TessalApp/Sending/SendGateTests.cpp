@@ -146,7 +146,7 @@ TEST_F(SendGates, PromptLimitsInChatAndInAgentWithAProject) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.prompt.size());
-        model->setSelectedConversationID(std::nullopt);
+        model->setSelectedChatID(std::nullopt);
         model->setErrorMessage(std::nullopt);
         model->composer()->setMode(row.mode);
         model->composer()->setDraft(row.prompt);

@@ -57,7 +57,7 @@ public:
 // The chats' side of the main window's gate, where nothing else holds the window.
 class OpenChatsHost : public TessalConversationsHost, public TessalHistorySavesHost {
 public:
-    void setSelectedConversationID(std::optional<Uuid>) override {}
+    void setSelectedChatID(std::optional<Uuid>) override {}
     void selectChatWithProject(const Uuid&) override {}
     void leaveForegroundChat() override {}
     void setForceChatNextSend(bool) override {}

@@ -125,9 +125,9 @@ TEST_F(WorkspacePanels, ProjectToolsNeedAWorkModeAndEndWithTheQuit) {
 TEST_F(WorkspacePanels, ASideChatIsOfferedOnlyFromASelectedChatThatAllowsOne) {
     SideChatModel model(folder.path(), trace, executor, sleeper);
     EXPECT_FALSE(model.workspace()->panel()->toolAvailability().sideChatConversationID) << "no chat selected";
-    model.setSelectedConversationID(Uuid::random());
+    model.setSelectedChatID(Uuid::random());
     EXPECT_FALSE(model.workspace()->panel()->toolAvailability().sideChatConversationID) << "a chat that allows none";
-    model.setSelectedConversationID(model.allowed);
+    model.setSelectedChatID(model.allowed);
     EXPECT_EQ(model.workspace()->panel()->toolAvailability().sideChatConversationID, model.allowed);
 }
 

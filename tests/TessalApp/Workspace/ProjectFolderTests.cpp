@@ -219,9 +219,9 @@ TEST_F(ProjectAdoption, TheSelectedChatMovesToTheFolderAndALoadInFlightEnds) {
 
 TEST_F(ProjectAdoption, AnotherChatsResponseOrAStaleGenerationIsRefused) {
     const auto created = project("created");
-    model->setSelectedConversationID(std::nullopt);
+    model->setSelectedChatID(std::nullopt);
     EXPECT_EQ(adopt(created), std::optional<std::string>("cancelled")) << "the chat is not on screen";
-    model->setSelectedConversationID(identity.conversationID);
+    model->setSelectedChatID(identity.conversationID);
     identity.generationID = Uuid::random();
     EXPECT_EQ(adopt(created), std::optional<std::string>("cancelled"));
     EXPECT_NE(model->workspace()->state()->workspaceURL(), created);

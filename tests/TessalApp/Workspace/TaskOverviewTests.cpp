@@ -115,7 +115,7 @@ TEST_F(TaskOverview, TheProjectPartNeedsWorkModeAndTheChatsFolderOpen) {
     EXPECT_EQ(model->workspace()->taskOverview()->snapshot().response->id, response.id);
     model->workspace()->state()->setWorkspaceURL(std::filesystem::path(project + "/"));
     EXPECT_FALSE(model->workspace()->taskOverview()->snapshot().project.path) << "paths compare as text";
-    model->setSelectedConversationID(std::nullopt);
+    model->setSelectedChatID(std::nullopt);
     model->workspace()->state()->setWorkspaceURL(std::filesystem::path(project + "/"));
     EXPECT_EQ(model->workspace()->taskOverview()->snapshot().project.path, project + "/") << "no chat: the open folder";
     EXPECT_FALSE(model->workspace()->taskOverview()->snapshot().conversationID);
@@ -150,7 +150,7 @@ TEST_F(TaskOverview, AStaleOrChatModeSnapshotDoesNothing) {
     EXPECT_FALSE(navigation().hasTrackingSelection());
 
     // Without a chat, a snapshot of the open folder acts only outside Chat mode.
-    model->setSelectedConversationID(std::nullopt);
+    model->setSelectedChatID(std::nullopt);
     model->workspace()->state()->setWorkspaceURL(std::filesystem::path(project));
     const auto folderOnly = model->workspace()->taskOverview()->snapshot();
     ASSERT_TRUE(model->composer()->setMode(ComposerMode::chat));
