@@ -375,7 +375,7 @@ std::unique_ptr<AppModel> streamingInto(Bench& bench, test::OllamaScriptedEngine
     auto ollama = std::make_shared<OllamaClient>(engine.baseURL());
     ollama->applyTestSeams({nullptr, {}, nullptr});
     auto model = bench.makeModel(ollama);
-    model->selectConversationID(model->chatList()->chats().front().id, false);
+    model->selectChatID(model->chatList()->chats().front().id, false);
     return model;
 }
 
@@ -510,7 +510,7 @@ void BM_QueueMoveWithSave(benchmark::State& state) {
     TessalConversationHistoryStore{bench.folder.path() / "conversations.json"}.save(chats);
     auto model = bench.makeModel(nullptr);
     const Uuid chat = model->chatList()->chats().front().id;
-    model->selectConversationID(chat, false);
+    model->selectChatID(chat, false);
     double longest = 0;
     for (auto _ : state) {
         const auto queue = *model->selectedConversation()->queuedMessages;

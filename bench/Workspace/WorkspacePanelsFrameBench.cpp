@@ -354,7 +354,7 @@ void dividerBench() {
                         std::to_string(i) + ";\n}\n```\n"
                   : "Question " + std::to_string(i) + ": how does this part of the project work?"));
     Stage stage({chat});
-    stage.model().selectConversationID(chat.id, false);
+    stage.model().selectChatID(chat.id, false);
     QQuickItem* root = stage.show(R"qml(
 import QtQuick
 import Tessal

@@ -175,7 +175,7 @@ public:
     const std::optional<Uuid>& selectedConversationID() const;
     const Conversation* selectedConversation() const;
     void setSelectedChatID(std::optional<Uuid> id);
-    void selectConversationID(std::optional<Uuid> id, bool loadProject);
+    void selectChatID(std::optional<Uuid> id, bool loadProject);
     bool saveHistory();
     void requestHistorySave();
     const TessalConversationHistoryStore& historyStore() const { return history_->store(); }

@@ -47,7 +47,7 @@ bool AppModel::Hosts::setChatUnreadMark(const Uuid& id, bool unread) {
 
 void AppModel::Hosts::startNewChat() { app_.parts_->conversationsModel->newConversation(); }
 
-void AppModel::Hosts::selectChatWithProject(const Uuid& id) { selectConversationID(id, true); }
+void AppModel::Hosts::selectChatWithProject(const Uuid& id) { selectChatID(id, true); }
 
 bool AppModel::Hosts::eraseChat(const Uuid& id) {
     const auto kept = app_.parts_->chats->items();

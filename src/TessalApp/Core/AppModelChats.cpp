@@ -31,7 +31,7 @@ bool AppModel::saveHistory() { return history_->save(); }
 
 void AppModel::requestHistorySave() { history_->requestSave(); }
 
-void AppModel::selectConversationID(std::optional<Uuid> id, bool loadProject) {
+void AppModel::selectChatID(std::optional<Uuid> id, bool loadProject) {
     TESSAL_ASSERT_ON_MAIN(*parts_->executor);
     parts_->appNavigation->setDestination(TessalAppDestination::workspace);
     if (!id || !parts_->conversationsModel->setChatUnread(*id, false)) return;

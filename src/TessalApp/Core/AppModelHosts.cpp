@@ -8,8 +8,8 @@ void AppModel::Hosts::setSelectedChatID(std::optional<Uuid> id) { app_.setSelect
 
 bool AppModel::Hosts::isRunningScheduledTask() const { return app_.isRunningScheduledTask(); }
 
-void AppModel::Hosts::selectConversationID(std::optional<Uuid> id, bool loadProject) {
-    app_.selectConversationID(std::move(id), loadProject);
+void AppModel::Hosts::selectChatID(std::optional<Uuid> id, bool loadProject) {
+    app_.selectChatID(std::move(id), loadProject);
 }
 
 bool AppModel::Hosts::canSend(const std::string& text) const { return app_.parts_->conversationsModel->canSend(text); }

@@ -194,7 +194,7 @@ public:
     std::optional<std::string> linkedChatContext(std::string_view text,
                                                  const Uuid& excludingConversationID) const override;
     bool isRunningScheduledTask() const override;
-    void selectConversationID(std::optional<Uuid> id, bool loadProject) override;
+    void selectChatID(std::optional<Uuid> id, bool loadProject) override;
     bool canSend(const std::string& text) const override;
     bool canSend() const override;
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,

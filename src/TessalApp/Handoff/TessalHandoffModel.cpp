@@ -222,7 +222,7 @@ std::optional<Uuid> TessalHandoffModel::continueChat(const Uuid& id, ComposerMod
     host_.insertChat(*copy);
     with_.chats->announce(copy->id);
     if (with_.chats->save()) {
-        host_.selectConversationID(copy->id, true);
+        host_.selectChatID(copy->id, true);
         return copy->id;
     }
     host_.withdrawChat(copy->id);
@@ -407,7 +407,7 @@ void TessalHandoffModel::activateChatHandoff(const Uuid& id, std::function<void(
     const auto folders = organization.projectSourceFolders(project);
     if (std::find(folders.begin(), folders.end(), workspacePath) == folders.end()) return done(false);
 
-    host_.selectConversationID(id, false);
+    host_.selectChatID(id, false);
     if (with_.chats->selectedID() != id) return done(false);
     const std::string target = resolved(workspacePath);
     QPointer<TessalHandoffModel> weak(this);
@@ -471,7 +471,7 @@ void TessalHandoffModel::handOffChat(const TessalChatHandoffRequest& request, st
         };
         if (with.chats->selectedID() != destinationID) return finish();
         if (before.selected) {
-            host.selectConversationID(*before.selected, true);
+            host.selectChatID(*before.selected, true);
             return finish();
         }
         host.startNewChat();

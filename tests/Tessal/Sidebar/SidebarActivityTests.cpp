@@ -27,7 +27,7 @@ TEST(SidebarActivity, FollowsTheRunsAndNothingElse) {
     ShellModel shell({first, second});
     ScopedLocalization localization;
     AppModel& model = *shell.model;
-    model.selectConversationID(first.id, false);
+    model.selectChatID(first.id, false);
     TessalSidebarViewState state;
     state.setAppModel(&model);
     const QString firstID = QString::fromStdString(first.id.text());

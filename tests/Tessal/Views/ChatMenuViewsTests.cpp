@@ -235,7 +235,7 @@ TEST_F(ChatMenuViews, ScheduledTasksThatDoNotLoadShowTheirErrorOfferNoAddAndKeep
 }
 
 TEST_F(ChatMenuViews, TheHeaderMenuCarriesShortcutsThatFollowTheirEntries) {
-    shell->model->selectConversationID(chats[1].id, false);
+    shell->model->selectChatID(chats[1].id, false);
     QQuickItem* header = views->load(QStringLiteral("qrc:/Tessal/qml/Workspace/WorkspaceHeaderActions.qml"));
     ASSERT_NE(header, nullptr);
     QObject* menu = named(header, "headerChatMenu");

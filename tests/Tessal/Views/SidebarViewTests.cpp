@@ -483,7 +483,7 @@ TEST_F(SidebarView, OneMarkShowsInOrderWorkingFailedPinned) {
 
 TEST_F(SidebarView, AChatThatMovesUpKeepsItsRowAndTheOthersKeepTheirs) {
     QAbstractItemModelTester tester(entries, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    shell->model->selectConversationID(chats[4].id, false);
+    shell->model->selectChatID(chats[4].id, false);
     settle();
     QQuickItem* moved = delegate(chatRow(4));
     QQuickItem* first = delegate(chatRow(0));

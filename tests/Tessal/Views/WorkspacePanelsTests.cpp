@@ -454,7 +454,7 @@ protected:
 
     void SetUp() override {
         for (const auto& chat : shell.model->chatList()->chats()) (chat.title == "A" ? a : b) = chat.id;
-        shell.model->selectConversationID(a, false);
+        shell.model->selectChatID(a, false);
         ASSERT_TRUE(shell.model->composer()->setMode(ComposerMode::agent));
         shell.model->workspace()->state()->setWorkspaceURL(std::filesystem::path("/srv/demo"));
         shell.model->workspace()->inspector()->developmentChanges = {
@@ -553,7 +553,7 @@ TEST_F(TaskOverviewView, ListsTheChatsImagesNewestFirstWithTheirPreviews) {
     EXPECT_TRUE(popup->property("visible").toBool());
 
     // Another chat folds the list back and closes the preview.
-    shell.model->selectConversationID(b, false);
+    shell.model->selectChatID(b, false);
     settle(root);
     EXPECT_FALSE(popup->property("showsAllSources").toBool());
     EXPECT_TRUE(popup->property("selectedSourceID").toString().isEmpty());
@@ -639,7 +639,7 @@ protected:
                                                               steps("Read ", 60), std::vector{helper}))};
         return {chat};
     }
-    void SetUp() override { shell.model->selectConversationID(chat().id, false); }
+    void SetUp() override { shell.model->selectChatID(chat().id, false); }
     const Conversation& chat() { return shell.model->chatList()->chats()[0]; }
     const ResponseActivity& activity() { return *chat().messages[1].activity; }
     void open(const std::optional<Uuid>& subagent, const std::optional<Uuid>& entry) {

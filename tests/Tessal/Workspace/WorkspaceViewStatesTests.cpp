@@ -34,7 +34,7 @@ Conversation agentChat(const std::string& title) {
 class WorkspaceViewStates : public ::testing::Test {
 protected:
     void SetUp() override {
-        model().selectConversationID(a.id, false);
+        model().selectChatID(a.id, false);
         ASSERT_TRUE(model().composer()->setMode(ComposerMode::agent));
         model().workspace()->state()->setWorkspaceURL(std::filesystem::path("/srv/demo"));
     }
@@ -73,7 +73,7 @@ TEST_F(WorkspaceViewStates, TheActivityPanelFollowsTheTrackedReplyAlone) {
     EXPECT_TRUE(panel.showsResult());
 
     // Another chat selected: nothing is tracked there.
-    model().selectConversationID(b.id, false);
+    model().selectChatID(b.id, false);
     processEventsFor(10);
     EXPECT_FALSE(panel.hasActivity());
 }
@@ -97,7 +97,7 @@ TEST_F(WorkspaceViewStates, TheTaskOverviewFollowsTheSelectedChatTheProjectAndIt
 
     model().workspace()->state()->setWorkspaceURL(std::filesystem::path("/srv/other"));
     EXPECT_FALSE(overview.hasProject()) << "the chat's folder is not open";
-    model().selectConversationID(b.id, false);
+    model().selectChatID(b.id, false);
     processEventsFor(10);
     EXPECT_EQ(overview.conversationID(), QString::fromStdString(b.id.text()));
 }

@@ -42,7 +42,7 @@ protected:
     }
 
     TessalResponseIdentity begin(const Conversation& chat) {
-        model->selectConversationID(chat.id, false);
+        model->selectChatID(chat.id, false);
         model->composer()->setDraft("Do it");
         const auto submission = model->sending()->prepareConversationSubmission();
         EXPECT_TRUE(submission);
@@ -74,7 +74,7 @@ protected:
     // Chat A's response becomes an agent run, selected, that works until it is stopped.
     TessalResponseIdentity startAgent(const Conversation& chat) {
         EXPECT_EQ(chat.id, a.id);
-        model->selectConversationID(a.id, false);
+        model->selectChatID(a.id, false);
         auto run = model->foregroundRun();
         run->beginDevelopment(identityA);
         run->start(identityA,
@@ -115,7 +115,7 @@ protected:
 // Activity tracking.
 
 TEST_F(AgentRunModel, DevelopmentEventsBecomeActivityEntries) {
-    model->selectConversationID(a.id, false);
+    model->selectChatID(a.id, false);
     executor->runUntilIdle();
     while (sleeper->fireNext()) executor->runUntilIdle();
     const auto entriesBefore = response(a).activity->entries().size();
@@ -178,7 +178,7 @@ TEST_F(AgentRunModel, TheActivityPanelTracksOnlyTheSelectedChat) {
 // Development events.
 
 TEST_F(AgentRunModel, EventsReachTheInspectorStatusAndActivity) {
-    model->selectConversationID(a.id, false);
+    model->selectChatID(a.id, false);
     model->workspace()->inspector()->beginDevelopmentOutput(a.id, a.id);
     struct Row {
         DevelopmentEvent event;
@@ -241,7 +241,7 @@ protected:
 };
 
 TEST_F(ProjectEvents, FiftyFileChangesListTheProjectAtMostTwiceAndTheNewestWins) {
-    model->selectConversationID(a.id, false);
+    model->selectChatID(a.id, false);
     QSignalSpy changed(model->workspace()->inspector(), &TessalWorkspaceInspectorState::changed);
     for (int index = 0; index < 50; ++index)
         model->workspace()->handleDevelopmentEvent(
@@ -324,7 +324,7 @@ TEST_F(AgentRunModel, ApprovalsByIdentity) {
     EXPECT_FALSE(model->integrations()->mcpConnections()->canManage());
 
     // Moved to the background: it waits unseen and its owner stays.
-    model->selectConversationID(b.id, false);
+    model->selectChatID(b.id, false);
     ASSERT_TRUE(model->foregroundRun()->steering(identity));
     EXPECT_FALSE(model->activity()->requests()->selectedCommandApproval());
     EXPECT_EQ(model->activity()->requests()->commandApprovalOwner(),
@@ -334,7 +334,7 @@ TEST_F(AgentRunModel, ApprovalsByIdentity) {
     model->activity()->requests()->respondToCommandApproval(true, std::nullopt);
     EXPECT_FALSE(answer(*asked)) << "an allow without an identifier needs presentability";
     // Back: shown again, and allowed.
-    model->selectConversationID(a.id, false);
+    model->selectChatID(a.id, false);
     ASSERT_TRUE(model->activity()->requests()->selectedCommandApproval());
     model->activity()->requests()->respondToCommandApproval(false, std::optional(Uuid::random()));
     EXPECT_FALSE(answer(*asked)) << "a stale identifier";
@@ -541,9 +541,9 @@ TEST_F(AgentRunModel, RefusedAnswersLeaveTheQuestionsWaiting) {
     }
     EXPECT_EQ(model->statusMessage(), std::optional<std::string>("Waiting for your answer"));
     // Hidden in another chat; the background run keeps it waiting.
-    model->selectConversationID(b.id, false);
+    model->selectChatID(b.id, false);
     EXPECT_FALSE(model->activity()->requests()->selectedUserInputRequest());
-    model->selectConversationID(a.id, false);
+    model->selectChatID(a.id, false);
     EXPECT_TRUE(model->activity()->requests()->selectedUserInputRequest());
     // Withdrawal by generation: another one leaves it, its own withdraws it.
     model->activity()->requests()->cancelPendingUserInput(std::optional(Uuid::random()));

@@ -78,14 +78,14 @@ TEST_F(ChatActions, EachNavigationCheckAloneKeepsTheChat) {
             model->composer()->beginQueuedMessageEdit({Uuid::random(), "edit"});
         },
         [&] { model->composer()->setPendingSteeringIDs({Uuid::random()}); },
-        [&] { model->selectConversationID(queued.id, false); },
+        [&] { model->selectChatID(queued.id, false); },
         [&] { model->composer()->setDraft(" x "); },
         [&] { model->attachments()->state()->attachedFiles.push_back({}); },
         [&] { model->importingAttachments = true; },
         [&] { model->workspace()->state()->setLoadingWorkspace(true); },
     };
     for (std::size_t i = 0; i < std::size(breaks); ++i) {
-        model->selectConversationID(a.id, false);
+        model->selectChatID(a.id, false);
         ASSERT_TRUE(model->conversations()->actions()->canNavigateFromChat(a.id)) << i;
         breaks[i]();
         EXPECT_FALSE(model->conversations()->actions()->canNavigateFromChat(a.id)) << i;
@@ -105,7 +105,7 @@ TEST_F(ChatActions, AvailabilityPinningAndArchiving) {
     auto a = chat("A"), b = chat("B"), queued = chat("Queued");
     queued.queuedMessages = std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
     start({a, b, queued});
-    model->selectConversationID(a.id, false);
+    model->selectChatID(a.id, false);
     model->composer()->setDraft("unsent");
     auto availability = model->conversations()->actions()->availability(a.id);
     ASSERT_TRUE(availability);
@@ -168,11 +168,11 @@ TEST_F(ChatActions, SectionsSortNumericallyAndAMoveShowsTheChat) {
 TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
     auto a = chat("A"), b = chat("B"), side = chat("Side"), scheduled = chat("Scheduled");
     start({a, b, side, scheduled});
-    model->selectConversationID(a.id, false);
+    model->selectChatID(a.id, false);
     const auto count = [&] { return model->chatList()->chats().size(); };
 
     // A live response: silently kept.
-    model->selectConversationID(b.id, false);
+    model->selectChatID(b.id, false);
     model->composer()->setMode(ComposerMode::chat);
     TessalConversationSubmission submission;
     submission.draft.enteredPrompt = "Stream";
@@ -186,7 +186,7 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
     EXPECT_FALSE(
         model->conversations()->actions()->chatMenu(QString::fromStdString(b.id.text())).value("canDelete").toBool());
     model->sending()->finishConversationResponse(started->identity, ResponseActivity::State::completed, std::nullopt);
-    model->selectConversationID(a.id, false);
+    model->selectChatID(a.id, false);
 
     model->sideChats.insert(side.id);
     model->conversations()->actions()->deleteConversation(side.id);
@@ -373,14 +373,14 @@ TEST_F(ChatActions, TheFileManagerAndTheEditorGetTheChatFolder) {
     EXPECT_TRUE(model->conversations()->actions()->canOpenChatProjectInEditor(a.id));
 
     // A failure shows only while the chat is still selected.
-    model->selectConversationID(a.id, false);
+    model->selectChatID(a.id, false);
     ASSERT_TRUE(model->conversations()->actions()->openChatProjectInEditor(a.id));
     ASSERT_TRUE(model->conversations()->actions()->openChatProjectInEditor(a.id));
     EXPECT_EQ(launched[0], std::make_pair(std::string("fake-editor.desktop"), work.string()));
     answers[0]("Failed to execute child process");
     EXPECT_EQ(error(), "Failed to execute child process");
     model->setErrorMessage(std::nullopt);
-    model->selectConversationID(b.id, false);
+    model->selectChatID(b.id, false);
     answers[1]("Second failure");
     EXPECT_EQ(error(), "");
 

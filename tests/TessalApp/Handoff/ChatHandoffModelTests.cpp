@@ -58,7 +58,7 @@ public:
             if ((chat.projectPath ? chat.projectPath : chat.workspacePath) == path) listed.push_back(&chat);
         return listed;
     }
-    void selectConversationID(std::optional<Uuid> id, bool) override { list.setSelectedID(id); }
+    void selectChatID(std::optional<Uuid> id, bool) override { list.setSelectedID(id); }
     void startNewChat() override { list.setSelectedID(std::nullopt); }
     std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override {
         for (const auto& chat : conversations)

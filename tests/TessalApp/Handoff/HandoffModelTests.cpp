@@ -247,12 +247,12 @@ TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
         [&] { model->composer()->setDraft("unsent"); },
         [&] { model->agentTools()->setComputerWorkActive(true); },
         [&] { model->composer()->setPendingSteeringIDs({Uuid::random()}); },
-        [&] { model->selectConversationID(queued.id, false); },
+        [&] { model->selectChatID(queued.id, false); },
         [&] { model->attachments()->state()->attachedFiles.push_back({}); },
         [&] { model->workspace()->state()->setLoadingWorkspace(true); },
     };
     for (std::size_t i = 0; i < std::size(breaks); ++i) {
-        model->selectConversationID(source.id, false);
+        model->selectChatID(source.id, false);
         ASSERT_TRUE(model->handoff()->canPrepareChatHandoff(presentation)) << i;
         breaks[i]();
         EXPECT_FALSE(model->handoff()->canPrepareChatHandoff(presentation)) << i;
@@ -264,7 +264,7 @@ TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
         model->workspace()->state()->setLoadingWorkspace(false);
     }
     // A typed request the sheet was opened with is not an unsent draft.
-    model->selectConversationID(source.id, false);
+    model->selectChatID(source.id, false);
     model->composer()->setDraft(" Move this chat to Web \n");
     EXPECT_TRUE(model->handoff()->canPrepareChatHandoff({source.id, "Move this chat to Web", std::nullopt, true}));
 }
@@ -379,7 +379,7 @@ TEST_F(Handoff, HandingOffOpensTheDestinationWithTheRequestAsItsDraft) {
     auto source = chat("Source");
     start({source});
     addProject(billing);
-    model->selectConversationID(source.id, false);
+    model->selectChatID(source.id, false);
     ASSERT_TRUE(handOff(request(source, billing, " Add invoices \n")));
     const auto destination = model->selectedConversationID();
     ASSERT_TRUE(destination);
@@ -400,12 +400,12 @@ TEST_F(Handoff, ASelectionChangeDuringTheLoadFailsAndLeavesTheNewChatAlone) {
     auto other = chat("Other");
     start({source, other});
     addProject(billing);
-    model->selectConversationID(source.id, false);
+    model->selectChatID(source.id, false);
     model->composer()->setDraft({});
     std::optional<bool> result;
     model->handoff()->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
     ASSERT_FALSE(result) << "the load is still running";
-    model->selectConversationID(other.id, false);
+    model->selectChatID(other.id, false);
     model->composer()->setDraft("mine");
     executor->runUntil([&] { return result.has_value(); });
     EXPECT_FALSE(*result);
@@ -425,7 +425,7 @@ TEST_F(Handoff, AFailedActivationPutsTheUserBack) {
     const std::string unavailable = "The selected project or chat is no longer available.";
 
     // Refused before the switch (an attachment is still being added): nothing stays.
-    model->selectConversationID(source.id, false);
+    model->selectChatID(source.id, false);
     model->attachments()->state()->pendingAttachments.insert(Uuid::random());
     EXPECT_FALSE(handOff(request(source, billing)));
     EXPECT_EQ(model->selectedConversationID(), source.id);
@@ -470,7 +470,7 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
         return model->routeChatHandoffIfRequested();
     };
     EXPECT_FALSE(type("Move this chat to Billing.")) << "no chat selected";
-    model->selectConversationID(source.id, false);
+    model->selectChatID(source.id, false);
     model->composer()->setMode(ComposerMode::chat);
     EXPECT_FALSE(type("Please summarise this."));
     EXPECT_FALSE(type("Move this chat to Web.")) << "its own project";
@@ -491,14 +491,14 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
         },
         [&] { model->attachments()->state()->attachedFiles.push_back({}); },
         [&] { model->agentTools()->setComputerWorkActive(true); },
-        [&] { model->selectConversationID(queued.id, false); },
+        [&] { model->selectChatID(queued.id, false); },
         [&] { model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({source.id}); }); },
         [&] {
             model->handoff()->flow()->preparedChatHandoffDraft = {source.id, "Move this chat to Billing."};
         },
     };
     for (std::size_t i = 0; i < std::size(gates); ++i) {
-        model->selectConversationID(source.id, false);
+        model->selectChatID(source.id, false);
         model->composer()->setMode(ComposerMode::chat);
         gates[i]();
         EXPECT_FALSE(type("Move this chat to Billing.")) << i;
@@ -520,7 +520,7 @@ TEST_F(Handoff, AQueuedRequestOpensTheSheetWhenTheReplyEnds) {
         std::vector<TessalQueuedMessage>{{Uuid::random(), "Move this chat to the Billing project."}};
     start({source});
     addProject(billing, "Billing");
-    model->selectConversationID(source.id, false);
+    model->selectChatID(source.id, false);
     model->composer()->setMode(ComposerMode::chat);
     model->queue()->finishQueuedMessageRun(true);
     executor->runUntilIdle();
@@ -551,7 +551,7 @@ TEST_F(Handoff, TheAgentToolsListProjectsAndParkTheChooserUntilTheReplyCompletes
         for (const auto& path : paths) o.registerProject(path);
         for (const auto& c : chats) o.registerConversation(c.id);
     }));
-    model->selectConversationID(source.id, false);
+    model->selectChatID(source.id, false);
     const TessalResponseIdentity response{Uuid::random(), source.id, Uuid::random()};
     model->foregroundRun()->begin(response, std::nullopt);
     const auto context = model->handoff()->chatHandoffToolContext(response);
@@ -612,7 +612,7 @@ TEST_F(Handoff, TheSheetChoosesValidatesAndStartsTheRequest) {
     start({source});
     addProject(web);
     addProject(billing);
-    model->selectConversationID(source.id, false);
+    model->selectChatID(source.id, false);
 
     // Without a destination: the first offered project (never the source's own), a new chat.
     TessalChatHandoffSheetState sheet(model->handoff(), {source.id, std::nullopt, std::nullopt, false});

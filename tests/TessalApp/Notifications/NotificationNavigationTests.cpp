@@ -68,11 +68,11 @@ public:
         finishedChat = chats[2].id;
         TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save(chats);
         model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
-        model->selectConversationID(openChat, false);
+        model->selectChatID(openChat, false);
     }
 
     TessalResponseIdentity begin(const Uuid& chat, TessalForegroundRunRoute route) {
-        model->selectConversationID(chat, false);
+        model->selectChatID(chat, false);
         model->composer()->setMode(ComposerMode::chat);
         model->composer()->setDraft("Go on");
         const auto submission = model->sending()->prepareConversationSubmission();
@@ -133,7 +133,7 @@ TEST_F(NotificationNavigation, AReplyOpensItsChatAndActivityAndIsMarkedReadUnles
     makeModel();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        model->selectConversationID(openChat, false);
+        model->selectChatID(openChat, false);
         model->navigation()->setDestination(Destination::settings);
         model->tracedNotifications()->marked.clear();
         model->tracedNotifications()->saves = row.saves;
@@ -305,7 +305,7 @@ TEST_F(NotificationNavigation, AnEntryIsFoundAgainByItsIdentityOnly) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        model->selectConversationID(openChat, false);
+        model->selectChatID(openChat, false);
         model->tracedNotifications()->marked.clear();
         EXPECT_EQ(model->notifications()->windowTarget(row.item).has_value(), row.found);
         EXPECT_EQ(model->notifications()->open(row.item), row.found);

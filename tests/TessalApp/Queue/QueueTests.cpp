@@ -242,7 +242,7 @@ TEST_F(Queue, ARestoredQueueWaitsAndEndsThatAreNotCompletionsDeliverNothing) {
         ASSERT_EQ(queue().size(), 1u);
         row.end(*this, identity);
         executor->runUntilIdle();
-        model->selectConversationID(chat, false);
+        model->selectChatID(chat, false);
         model->composer()->cancelQueuedMessageEdit();
         EXPECT_EQ(queue(), std::vector<std::string>{"later"});
         EXPECT_FALSE(model->isGenerating());

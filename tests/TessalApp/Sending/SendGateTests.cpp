@@ -432,11 +432,11 @@ TEST_F(SendGates, SelectingChats) {
     model->sending()->stopGeneration();
 
     model->composer()->setDraft("kept");
-    model->selectConversationID(b, true);
+    model->selectChatID(b, true);
     EXPECT_EQ(model->composer()->draft(), "kept") << "the same chat changes nothing";
-    model->selectConversationID(Uuid::random(), true);
+    model->selectChatID(Uuid::random(), true);
     EXPECT_EQ(model->selectedConversationID(), b) << "an unknown id changes nothing";
-    model->selectConversationID(a, true);
+    model->selectChatID(a, true);
     EXPECT_EQ(model->selectedConversationID(), a);
     EXPECT_EQ(model->composer()->draft(), "");
     EXPECT_EQ(model->composer()->mode(), ComposerMode::chat);

@@ -444,7 +444,7 @@ TEST_F(Sending, NoSecondResponseStartsInAChatWhoseReplyRunsInTheBackground) {
     executor->runUntil([this] { return !selected().messages.back().content.empty(); });
     model->conversations()->newConversation();
     EXPECT_EQ(model->composer()->mode(), ComposerMode::chat) << "a reply runs in the background";
-    model->selectConversationID(first, false);
+    model->selectChatID(first, false);
     // Back in the foreground; a second send there is refused and keeps the draft.
     ASSERT_TRUE(model->foregroundRun()->response(first));
     model->foregroundRun()->moveResponseToBackground();

@@ -104,7 +104,7 @@ TEST_F(SideChats, LinksAreRecognisedAsThePromptWritesThem) {
     auto a = chat("A");
     auto b = chat("B");
     start({a, b});
-    model->selectConversationID(b.id, false);
+    model->selectChatID(b.id, false);
     const std::string link = "tessal://chat/" + a.id.text();
     const std::string other = "tessal://chat/" + b.id.text();
     struct Case {

@@ -97,7 +97,7 @@ TEST_F(SidebarModel, RunningWorkRulesAreReadInOrder) {
     auto b = chat("B", "/work/app");
     start({a, b});
     QSignalSpy work(model->sidebar(), &TessalSidebarModel::workChanged);
-    model->selectConversationID(b.id, false);
+    model->selectChatID(b.id, false);
     EXPECT_GE(work.count(), 1) << "the selection";
     EXPECT_FALSE(model->sidebar()->isSidebarConversationActive(a.id));
     model->sideChats.insert(a.id);

@@ -85,7 +85,7 @@ protected:
         b.messages = {ChatMessage::make("user", "hi")};
         TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save({a, b});
         model = std::make_unique<OverviewModel>(folder / "storage", trace, executor, sleeper);
-        model->selectConversationID(a.id, false);
+        model->selectChatID(a.id, false);
         model->composer()->setMode(ComposerMode::agent);
         model->workspace()->state()->setWorkspaceURL(std::filesystem::path(project));
         model->workspace()->inspector()->developmentChanges = {
@@ -141,7 +141,7 @@ TEST_F(TaskOverview, AnOutputOpensItsPreviewOrItsChangeElseNothing) {
 
 TEST_F(TaskOverview, AStaleOrChatModeSnapshotDoesNothing) {
     const auto snapshot = model->workspace()->taskOverview()->snapshot();
-    model->selectConversationID(b.id, false);
+    model->selectChatID(b.id, false);
     model->workspace()->state()->setWorkspaceURL(std::filesystem::path(project));
     model->workspace()->taskOverview()->openInspector(ProjectInspectorTab::changes, snapshot);
     model->workspace()->taskOverview()->openOutput("out.txt", snapshot);
@@ -168,7 +168,7 @@ TEST_F(TaskOverview, TheActivityOpensOnTheResponseOrOneHelper) {
     EXPECT_FALSE(navigation().trackingSelection()->subagentID);
 
     navigation().setTrackingSelection(std::nullopt);
-    model->selectConversationID(b.id, false);
+    model->selectChatID(b.id, false);
     model->workspace()->taskOverview()->openActivity(model->workspace()->taskOverview()->snapshot(), std::nullopt);
     EXPECT_FALSE(navigation().hasTrackingSelection()) << "no response with an activity";
 }

@@ -168,7 +168,7 @@ TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
     ASSERT_TRUE(model->sidebar()->changeSidebar(
         [&](SidebarOrganization& organization) { organization.updateProject(root, "app", {attached.string()}); }));
 
-    model->selectConversationID(stale.id, true);
+    model->selectChatID(stale.id, true);
     EXPECT_EQ(model->selectedConversationID(), stale.id);
     EXPECT_FALSE(model->workspace()->state()->workspaceURL());
     EXPECT_EQ(model->workspace()->state()->selectedProjectPath(), root);
@@ -176,7 +176,7 @@ TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
               "This chat’s source folder is no longer attached. Select a source folder to start a new chat.");
     EXPECT_FALSE(model->workspace()->state()->isLoadingWorkspace());
 
-    model->selectConversationID(current.id, true);
+    model->selectChatID(current.id, true);
     ASSERT_TRUE(model->workspace()->state()->isLoadingWorkspace());
     executor->runUntil([this] { return !model->workspace()->state()->isLoadingWorkspace(); });
     ASSERT_TRUE(model->workspace()->state()->developmentWorkspace);
@@ -185,7 +185,7 @@ TEST_F(WorkspaceLoading, SelectingAChatChecksItsSourceFolderAndReusesALoadedOne)
     model->conversations()->newConversation();
     model->workspace()->state()->setSelectedProjectPath(root);
     const auto loaded = model->workspace()->state()->developmentWorkspace;
-    model->selectConversationID(current.id, true);
+    model->selectChatID(current.id, true);
     EXPECT_FALSE(model->workspace()->state()->isLoadingWorkspace());
     EXPECT_EQ(model->workspace()->state()->developmentWorkspace, loaded);
 }
