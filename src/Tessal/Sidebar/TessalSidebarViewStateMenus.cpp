@@ -186,7 +186,7 @@ QVariantMap TessalSidebarViewState::projectInfo(const QString& path) const {
         // A path the organisation cannot normalise is shown as not pinned.
     }
     const std::string language = sidebarLanguage();
-    const auto chats = static_cast<long long>(model_->sidebar()->sidebarProjectConversations(project).size());
+    const auto chats = static_cast<long long>(model_->sidebar()->allSidebarProjectChats(project).size());
     const std::string counts =
         TessalAppText::plural("sidebarProjectChatCount", chats, "%d chat", "%d chats", language) + " · " +
         TessalAppText::plural("sidebarProjectActiveCount", model_->sidebar()->sidebarProjectActiveChatCount(project),

@@ -16,8 +16,8 @@ std::optional<TessalChatActionAvailability> AppModel::Hosts::chatActionAvailabil
     return app_.parts_->chatActions->availability(id);
 }
 
-std::vector<const Conversation*> AppModel::Hosts::sidebarProjectConversations(const std::string& path) const {
-    return app_.parts_->sidebar->sidebarProjectConversations(path);
+std::vector<const Conversation*> AppModel::Hosts::allSidebarProjectChats(const std::string& path) const {
+    return app_.parts_->sidebar->allSidebarProjectChats(path);
 }
 
 bool AppModel::routeChatHandoffIfRequested() { return parts_->chatHandoff->routeChatHandoffIfRequested(); }

@@ -96,7 +96,7 @@ public:
 
     // Core/AppModelHandoffHost.cpp.
     bool canMoveConversationToProject() const override;
-    std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const override;
+    std::vector<const Conversation*> allSidebarProjectChats(const std::string& path) const override;
     void insertChat(const Conversation& chat) override;
     std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override;
 

@@ -28,7 +28,7 @@ public:
     virtual void withdrawChat(const Uuid& id) = 0;
     virtual bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) = 0;
     // The chats the sidebar lists under a project.
-    virtual std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const = 0;
+    virtual std::vector<const Conversation*> allSidebarProjectChats(const std::string& path) const = 0;
     virtual void selectChatID(std::optional<Uuid> id, bool loadProject) = 0;
     virtual void startNewChat() = 0;
 

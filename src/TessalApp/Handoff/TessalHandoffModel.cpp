@@ -268,7 +268,7 @@ std::vector<const Conversation*> TessalHandoffModel::chatHandoffConversations(
     const TessalChatHandoffSelection& selection) const {
     const auto& organization = with_.sidebar->sidebarOrganization();
     std::vector<const Conversation*> chats;
-    for (const auto* chat : host_.sidebarProjectConversations(selection.projectPath)) {
+    for (const auto* chat : host_.allSidebarProjectChats(selection.projectPath)) {
         if (!chat->workspacePath || *chat->workspacePath != selection.workspacePath) continue;
         if (chat->mode && *chat->mode != toRaw(ComposerMode::agent)) continue;
         if (organization.isConversationArchived(chat->id) || host_.isChatActiveInSidebar(chat->id)) continue;
@@ -583,7 +583,7 @@ DevelopmentExternalResult TessalHandoffModel::executeChatHandoffTool(const Devel
     const Uuid sourceID = context.response.conversationID;
     const auto chats = [&](const TessalChatHandoffToolProject& resolved) {
         std::vector<const Conversation*> kept;
-        for (const auto* chat : host_.sidebarProjectConversations(resolved.path)) {
+        for (const auto* chat : host_.allSidebarProjectChats(resolved.path)) {
             if (chat->id == sourceID || (chat->mode && *chat->mode != toRaw(ComposerMode::agent))) continue;
             if (!chat->workspacePath || std::find(resolved.sourceFolders.begin(), resolved.sourceFolders.end(),
                                                   *chat->workspacePath) == resolved.sourceFolders.end())

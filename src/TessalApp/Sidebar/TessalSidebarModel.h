@@ -102,7 +102,7 @@ public:
     std::vector<const Conversation*> archivedSidebarConversations() const;
     bool restoreSidebarConversation(const Uuid& id);
     // Projects and their running work.
-    std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const;
+    std::vector<const Conversation*> allSidebarProjectChats(const std::string& path) const;
     int sidebarProjectActiveChatCount(const std::string& path) const;
     bool isSidebarConversationActive(const Uuid& id) const;
     bool canRemoveSidebarProject(const std::string& path) const;

@@ -115,7 +115,7 @@ bool TessalSidebarModel::restoreSidebarConversation(const Uuid& id) {
 
 // Projects and their running work.
 
-std::vector<const Conversation*> TessalSidebarModel::sidebarProjectConversations(const std::string& path) const {
+std::vector<const Conversation*> TessalSidebarModel::allSidebarProjectChats(const std::string& path) const {
     const auto wanted = sidebar_text::standardizedPath(path);
     std::vector<const Conversation*> result;
     for (const auto& conversation : chats_->chats()) {
@@ -127,7 +127,7 @@ std::vector<const Conversation*> TessalSidebarModel::sidebarProjectConversations
 
 int TessalSidebarModel::sidebarProjectActiveChatCount(const std::string& path) const {
     int count = 0;
-    for (const auto* conversation : sidebarProjectConversations(path))
+    for (const auto* conversation : allSidebarProjectChats(path))
         if (isSidebarConversationActive(conversation->id)) ++count;
     return count;
 }
@@ -145,7 +145,7 @@ bool TessalSidebarModel::isSidebarConversationActive(const Uuid& id) const {
 
 bool TessalSidebarModel::canRemoveSidebarProject(const std::string& path) const {
     if (quitState_->isQuitting()) return false;
-    for (const auto* conversation : sidebarProjectConversations(path))
+    for (const auto* conversation : allSidebarProjectChats(path))
         if (isSidebarConversationActive(conversation->id)) return false;
     const auto active = workspace_->activeProjectPath();
     if (active && *active == sidebar_text::standardizedPath(path)) {
@@ -186,7 +186,7 @@ bool TessalSidebarModel::removeSidebarProject(const std::string& path) {
 bool TessalSidebarModel::canArchiveSidebarProject(const std::string& path) const {
     if (!canRemoveSidebarProject(path)) return false;
     const auto& organization = state_->sidebarOrganization();
-    const auto chats = sidebarProjectConversations(path);
+    const auto chats = allSidebarProjectChats(path);
     return std::any_of(chats.begin(), chats.end(), [&](const Conversation* conversation) {
         return !organization.isConversationArchived(conversation->id);
     });
@@ -202,7 +202,7 @@ bool TessalSidebarModel::archiveSidebarProject(const std::string& path) {
         return false;
     }
     std::vector<Uuid> ids;
-    for (const auto* conversation : sidebarProjectConversations(path)) ids.push_back(conversation->id);
+    for (const auto* conversation : allSidebarProjectChats(path)) ids.push_back(conversation->id);
     if (!changeSidebar([&](SidebarOrganization& organization) { organization.archiveConversations(ids); }))
         return false;
     if (const auto selected = chats_->selectedID();

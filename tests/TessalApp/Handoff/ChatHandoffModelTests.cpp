@@ -52,7 +52,7 @@ public:
         sidebar_.setSidebarOrganization(std::move(organization));
         return true;
     }
-    std::vector<const Conversation*> sidebarProjectConversations(const std::string& path) const override {
+    std::vector<const Conversation*> allSidebarProjectChats(const std::string& path) const override {
         std::vector<const Conversation*> listed;
         for (const auto& chat : conversations)
             if ((chat.projectPath ? chat.projectPath : chat.workspacePath) == path) listed.push_back(&chat);

@@ -89,7 +89,7 @@ TEST_F(SidebarModel, ListingsPlaceEachChatOnce) {
     EXPECT_EQ(titles(model->sidebar()->sidebarProjectChats("/work/app")), (std::vector<std::string>{"A"}));
     EXPECT_EQ(titles(model->sidebar()->sidebarChats(std::nullopt)), (std::vector<std::string>{"B", "C"}));
     EXPECT_EQ(model->sidebar()->sidebarProjects(std::nullopt), (std::vector<std::string>{"/work/app"}));
-    EXPECT_EQ(model->sidebar()->sidebarProjectConversations("/work/app").size(), 2u);
+    EXPECT_EQ(model->sidebar()->allSidebarProjectChats("/work/app").size(), 2u);
 }
 
 TEST_F(SidebarModel, RunningWorkRulesAreReadInOrder) {
