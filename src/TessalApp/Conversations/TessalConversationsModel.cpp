@@ -110,7 +110,7 @@ bool TessalConversationsModel::canRunInSelectedConversation(ComposerMode mode) c
     return selected && development->conversationID == *selected;
 }
 
-bool TessalConversationsModel::canMoveConversationToProject() const {
+bool TessalConversationsModel::canMoveChatToProject() const {
     return with_.composer->mode() == ComposerMode::agent && with_.workspace->developmentWorkspace &&
            !host_.isRunningScheduledTask();
 }

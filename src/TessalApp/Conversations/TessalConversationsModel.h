@@ -114,7 +114,7 @@ public:
     // archived, and is selected already or nothing holds the main window (voice, a run
     // that cannot be left, a side chat's answer, an unsent draft, attachments, a load).
     bool canOpenSideChatInMain(const Uuid& id) const;
-    bool canMoveConversationToProject() const;
+    bool canMoveChatToProject() const;
     // The send gates: whether the selected chat takes a message in `mode` now, a /compact
     // command, a send of `text` (the composer's draft, or a queued message going out in its
     // place), and a send of what the composer holds, which `canSend` announces.

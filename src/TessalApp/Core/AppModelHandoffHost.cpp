@@ -22,8 +22,6 @@ std::vector<const Conversation*> AppModel::Hosts::allSidebarProjectChats(const s
 
 bool AppModel::routeChatHandoffIfRequested() { return parts_->chatHandoff->routeChatHandoffIfRequested(); }
 
-bool AppModel::Hosts::canMoveConversationToProject() const {
-    return app_.parts_->conversationsModel->canMoveConversationToProject();
-}
+bool AppModel::Hosts::canMoveChatToProject() const { return app_.parts_->conversationsModel->canMoveChatToProject(); }
 
 }  // namespace tessal

@@ -95,7 +95,7 @@ public:
     bool canQueueFollowUp() const override;
 
     // Core/AppModelHandoffHost.cpp.
-    bool canMoveConversationToProject() const override;
+    bool canMoveChatToProject() const override;
     std::vector<const Conversation*> allSidebarProjectChats(const std::string& path) const override;
     void insertChat(const Conversation& chat) override;
     std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override;

@@ -524,7 +524,7 @@ bool TessalHandoffModel::routeChatHandoffIfRequested() {
         return false;
     const auto intent = chatHandoffIntent(prompt);
     if (!intent) return false;
-    if (host_.canMoveConversationToProject() && intent->isConversationMove) return false;
+    if (host_.canMoveChatToProject() && intent->isConversationMove) return false;
     std::optional<TessalChatHandoffSelection> destination;
     if (intent->projectPath) {
         const auto current =
@@ -540,7 +540,7 @@ bool TessalHandoffModel::routeChatHandoffIfRequested() {
 
 std::optional<TessalChatHandoffSelection> TessalHandoffModel::conversationMoveDestination(
     std::string_view prompt) const {
-    if (!host_.canMoveConversationToProject()) return std::nullopt;
+    if (!host_.canMoveChatToProject()) return std::nullopt;
     const auto intent = chatHandoffIntent(prompt);
     if (!intent || !intent->isConversationMove || !intent->projectPath) return std::nullopt;
     const auto folders = chatHandoffSourceFolders(*intent->projectPath);
