@@ -142,7 +142,7 @@ bool TessalConversationsModel::canOpenSideChatInMain(const Uuid& id) const {
     return !with_.workspace->isLoadingWorkspace();
 }
 
-bool TessalConversationsModel::canAcceptConversationMessage(ComposerMode mode) const {
+bool TessalConversationsModel::canAcceptChatMessage(ComposerMode mode) const {
     if (with_.quitState->isQuitting()) return false;
     // No side chats yet: nothing streams beside the selected chat.
     const auto& selection = *with_.modelSelection;
@@ -171,14 +171,14 @@ bool TessalConversationsModel::canAcceptCompactionCommand() const {
     // The compaction gate of the send path: while a response runs, the command queues
     // like any follow-up; otherwise a chat that can take a message in its mode.
     if (with_.foregroundRun->isGenerating()) return host_.canQueueFollowUp();
-    return canAcceptConversationMessage(with_.composer->mode());
+    return canAcceptChatMessage(with_.composer->mode());
 }
 
 bool TessalConversationsModel::canSend(const std::string& text) const {
     if (with_.composer->isEditingQueuedMessage())
         return !with_.quitState->isQuitting() && !text::isWhitespaceOrEmpty(text);
     if (TessalConversationCompactionCommand::parse(text)) return canAcceptCompactionCommand();
-    if (!canAcceptConversationMessage(with_.composer->mode())) return false;
+    if (!canAcceptChatMessage(with_.composer->mode())) return false;
     return !text::isWhitespaceOrEmpty(text) || with_.attachments->hasDrafts();
 }
 

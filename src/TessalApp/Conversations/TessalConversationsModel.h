@@ -118,7 +118,7 @@ public:
     // The send gates: whether the selected chat takes a message in `mode` now, a /compact
     // command, a send of `text` (the composer's draft, or a queued message going out in its
     // place), and a send of what the composer holds, which `canSend` announces.
-    bool canAcceptConversationMessage(ComposerMode mode) const;
+    bool canAcceptChatMessage(ComposerMode mode) const;
     bool canAcceptCompactionCommand() const;
     bool canSend(const std::string& text) const;
     bool canSend() const;

@@ -32,8 +32,8 @@ bool AppModel::Hosts::isImportingAttachments() const { return app_.isImportingAt
 
 bool AppModel::Hosts::routeChatHandoffIfRequested() { return app_.routeChatHandoffIfRequested(); }
 
-bool AppModel::Hosts::canAcceptConversationMessage(ComposerMode mode) const {
-    return app_.parts_->conversationsModel->canAcceptConversationMessage(mode);
+bool AppModel::Hosts::canAcceptChatMessage(ComposerMode mode) const {
+    return app_.parts_->conversationsModel->canAcceptChatMessage(mode);
 }
 
 std::optional<std::string> AppModel::Hosts::linkedChatContext(std::string_view text,

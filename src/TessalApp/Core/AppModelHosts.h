@@ -190,7 +190,7 @@ public:
 
     // The application model's own operations, as every host names them (Core/AppModelHosts.cpp).
     void setSelectedChatID(std::optional<Uuid> id) override;
-    bool canAcceptConversationMessage(ComposerMode mode) const override;
+    bool canAcceptChatMessage(ComposerMode mode) const override;
     std::optional<std::string> linkedChatContext(std::string_view text,
                                                  const Uuid& excludingConversationID) const override;
     bool isRunningScheduledTask() const override;

@@ -29,7 +29,7 @@ public:
 
     // The send pipeline.
     virtual bool canAcceptCompactionCommand() const = 0;
-    virtual bool canAcceptConversationMessage(ComposerMode mode) const = 0;
+    virtual bool canAcceptChatMessage(ComposerMode mode) const = 0;
     // Sends `prompt` as if typed, without the composer's field seeing it.
     virtual void sendQueued(const std::string& prompt) = 0;
     virtual void stopGeneration() = 0;

@@ -118,7 +118,7 @@ bool TessalQueueModel::canSteerQueuedMessage(const TessalQueuedMessage& message)
     if (with_.composer->isEditingQueuedMessage()) return false;
     if (TessalConversationCompactionCommand::parse(message.content))
         return !with_.foregroundRun->isGenerating() && host_.canAcceptCompactionCommand();
-    return host_.canAcceptConversationMessage(with_.composer->mode());
+    return host_.canAcceptChatMessage(with_.composer->mode());
 }
 
 void TessalQueueModel::finishQueuedMessageRun(bool automaticallyContinue) {

@@ -44,7 +44,7 @@ std::optional<TessalShownText> TessalVoiceTurns::validateVoiceStart(bool live) {
         if (!text::trimmed(with_.composer->draft()).empty() || hasQueuedMessages(with_.chats->selected()))
             return TessalShownText::key("voiceDraftRequired",
                                         "Send or clear your draft before starting a live conversation.");
-        if (!host_.canAcceptConversationMessage(ComposerMode::chat)) return voiceBusyText();
+        if (!host_.canAcceptChatMessage(ComposerMode::chat)) return voiceBusyText();
     }
     with_.voice->draftPrefix = with_.composer->draft();
     // The mode's change handling ends voice, which has not started yet.
@@ -70,7 +70,7 @@ void TessalVoiceTurns::updateVoiceDraft(const std::string& text) {
 
 bool TessalVoiceTurns::sendVoiceTurn(const std::string& text) {
     if (with_.composer->mode() != ComposerMode::chat || isBusy() || !text::trimmed(with_.composer->draft()).empty() ||
-        hasQueuedMessages(with_.chats->selected()) || !host_.canAcceptConversationMessage(with_.composer->mode()))
+        hasQueuedMessages(with_.chats->selected()) || !host_.canAcceptChatMessage(with_.composer->mode()))
         return false;
     with_.composer->setDraft(text);
     with_.voice->isSendingTurn = true;

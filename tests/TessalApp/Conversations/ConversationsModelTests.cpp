@@ -400,7 +400,7 @@ TEST_F(ConversationsModel, NothingIsSentWithoutADraftOrAModel) {
     composer.setDraft("Hello");
     EXPECT_FALSE(model.canSend()) << "no model is connected";
     EXPECT_FALSE(model.canSend("Hello")) << "no model is connected";
-    EXPECT_FALSE(model.canAcceptConversationMessage(ComposerMode::chat));
+    EXPECT_FALSE(model.canAcceptChatMessage(ComposerMode::chat));
     EXPECT_FALSE(model.canAcceptCompactionCommand());
 }
 

@@ -403,7 +403,7 @@ TEST_F(ModelOperations, AutoNamesOnlyAnInstalledModel) {
                       "Model: " + row.modelName + "."),
                   std::string::npos);
         // Plan without a project answers as a chat does, but keeps the stricter rule.
-        EXPECT_EQ(model->conversations()->canAcceptConversationMessage(row.mode), row.accepts);
+        EXPECT_EQ(model->conversations()->canAcceptChatMessage(row.mode), row.accepts);
     }
 }
 
@@ -438,13 +438,13 @@ TEST_F(ModelOperations, AutoChosenInChatGivesWorkNoOtherAnswer) {
     const auto work = [&] {
         model->composer()->setMode(ComposerMode::plan);
         return std::pair(selection().automaticModelProblemText().toStdString(),
-                         model->conversations()->canAcceptConversationMessage(ComposerMode::plan));
+                         model->conversations()->canAcceptChatMessage(ComposerMode::plan));
     };
     EXPECT_EQ(work(), std::pair(noAutomaticModel, false)) << "on a fresh home";
     model->composer()->setMode(ComposerMode::chat);
     model->models()->menu()->chooseModelMenuEntry("automatic", "");
     EXPECT_EQ(status(), "Auto can use compatible installed models.");
-    EXPECT_TRUE(model->conversations()->canAcceptConversationMessage(ComposerMode::chat));
+    EXPECT_TRUE(model->conversations()->canAcceptChatMessage(ComposerMode::chat));
     EXPECT_EQ(work(), std::pair(noAutomaticModel, false)) << "after Auto was chosen in Chat";
     EXPECT_EQ(model->models()->menu()->inferenceSelection().value("modelName").toString().toStdString(), "Auto model");
     settle();

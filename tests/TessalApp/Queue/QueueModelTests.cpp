@@ -45,7 +45,7 @@ public:
     bool isRunningScheduledTask() const override { return false; }
     bool isScheduledTaskExecuting() const override { return scheduledExecuting; }
     bool canAcceptCompactionCommand() const override { return true; }
-    bool canAcceptConversationMessage(ComposerMode) const override { return acceptsMessages; }
+    bool canAcceptChatMessage(ComposerMode) const override { return acceptsMessages; }
     void sendQueued(const std::string& prompt) override {
         sent.push_back(prompt);
         if (onSend) onSend(prompt);

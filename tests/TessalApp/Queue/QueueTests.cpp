@@ -279,12 +279,12 @@ TEST_F(Queue, AFollowUpsReplyOverAnEmptyComposerLeavesTheSendGateShut) {
 
 TEST_F(Queue, TheFollowUpGateRefusesOneCheckAtATime) {
     makeModel();
-    EXPECT_FALSE(model->conversations()->canAcceptConversationMessage(ComposerMode::chat) && model->isGenerating())
+    EXPECT_FALSE(model->conversations()->canAcceptChatMessage(ComposerMode::chat) && model->isGenerating())
         << "nothing running";
     const auto identity = begin("hello");
-    EXPECT_TRUE(model->conversations()->canAcceptConversationMessage(ComposerMode::chat));
+    EXPECT_TRUE(model->conversations()->canAcceptChatMessage(ComposerMode::chat));
     model->agentTools()->setComputerWorkActive(true);
-    EXPECT_FALSE(model->conversations()->canAcceptConversationMessage(ComposerMode::chat)) << "computer work";
+    EXPECT_FALSE(model->conversations()->canAcceptChatMessage(ComposerMode::chat)) << "computer work";
     model->agentTools()->setComputerWorkActive(false);
     model->composer()->setDraft("elsewhere");
     model->setSelectedChatID(std::nullopt);

@@ -102,22 +102,22 @@ TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse) {
          },
          ComposerMode::plan},
     };
-    EXPECT_TRUE(model->conversations()->canAcceptConversationMessage(ComposerMode::chat));
+    EXPECT_TRUE(model->conversations()->canAcceptChatMessage(ComposerMode::chat));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
         row.arrange(*model);
-        EXPECT_FALSE(model->conversations()->canAcceptConversationMessage(row.mode));
+        EXPECT_FALSE(model->conversations()->canAcceptChatMessage(row.mode));
     }
 }
 
 TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo) {
     start("Hello");
-    EXPECT_TRUE(model->conversations()->canAcceptConversationMessage(ComposerMode::chat))
+    EXPECT_TRUE(model->conversations()->canAcceptChatMessage(ComposerMode::chat))
         << "a response runs: a follow-up queues";
     EXPECT_FALSE(model->conversations()->canSelectComposerMode("Plan"));
     model->sending()->stopGeneration();
-    EXPECT_FALSE(model->conversations()->canAcceptConversationMessage(ComposerMode::agent)) << "a chat stays a chat";
+    EXPECT_FALSE(model->conversations()->canAcceptChatMessage(ComposerMode::agent)) << "a chat stays a chat";
     EXPECT_FALSE(model->conversations()->canSelectComposerMode("Agent"));
     EXPECT_TRUE(model->conversations()->canSelectComposerMode("Chat"));
     model->composer()->beginQueuedMessageEdit({Uuid::random(), "x"});

@@ -34,7 +34,7 @@ public:
 
     bool isChatModeCompatible(ComposerMode) const override { return modeFits; }
     bool isRunningScheduledTask() const override { return scheduledRun; }
-    bool canAcceptConversationMessage(ComposerMode) const override { return accepts; }
+    bool canAcceptChatMessage(ComposerMode) const override { return accepts; }
     void send() override {
         ++sends;
         if (sendStarts) run_->begin({Uuid::random(), *chats_.selectedID(), Uuid::random()}, std::nullopt);
