@@ -147,7 +147,7 @@ public:
     TessalSkillContextRequest skillContextRequest(const std::string& prompt, ComposerMode mode) const override;
 
     // Core/AppModelScheduledRunsHost.cpp.
-    void registerSidebarConversation(const Uuid& id) override;
+    void registerSidebarChat(const Uuid& id) override;
     void withdrawChat(const Uuid& id) override;
 
     // Core/AppModelSendingHost.cpp.

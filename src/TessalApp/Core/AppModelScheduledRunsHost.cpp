@@ -10,8 +10,6 @@ void AppModel::handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& 
     parts_->workspace->handleTrackedRunEvents(events, conversationID, messageID);
 }
 
-void AppModel::Hosts::registerSidebarConversation(const Uuid& id) {
-    app_.parts_->sidebar->registerSidebarConversation(id);
-}
+void AppModel::Hosts::registerSidebarChat(const Uuid& id) { app_.parts_->sidebar->registerSidebarChat(id); }
 
 }  // namespace tessal

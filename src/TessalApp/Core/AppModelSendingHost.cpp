@@ -11,7 +11,7 @@ namespace tessal {
 void AppModel::Hosts::openNewChat(const Conversation& chat) {
     app_.insertChat(chat, ChatAnnouncement::now);
     setSelectedChatID(chat.id);
-    registerSidebarConversation(chat.id);
+    registerSidebarChat(chat.id);
 }
 
 std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> AppModel::Hosts::skillLoader() const {

@@ -178,7 +178,7 @@ void TessalScheduledRuns::runScheduledTask(const TessalScheduledTask& task, cons
              TessalScheduledExecutionError(TessalScheduledExecutionError::Kind::historyUnavailable).message()});
         return;
     }
-    host_.registerSidebarConversation(identity.conversationID);
+    host_.registerSidebarChat(identity.conversationID);
     if (!with_.scheduledTasks->attachConversation(identity.conversationID, identity.runID)) {
         const std::string text = TessalScheduledTaskLabels::storageSaveFailed();
         auto result = finishScheduledResponse(identity, text,

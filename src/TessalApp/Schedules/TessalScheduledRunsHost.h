@@ -22,7 +22,7 @@ public:
     // A new chat first in the list, and its withdrawal when it could not be saved.
     virtual void insertChat(const Conversation& chat) = 0;
     virtual void withdrawChat(const Uuid& id) = 0;
-    virtual void registerSidebarConversation(const Uuid& id) = 0;
+    virtual void registerSidebarChat(const Uuid& id) = 0;
 
     // The reply's tracked-run events.
     virtual void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,

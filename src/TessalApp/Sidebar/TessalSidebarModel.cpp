@@ -242,7 +242,7 @@ void TessalSidebarModel::setSidebarProjectExpanded(const std::string& path, bool
     changeSidebar([&](SidebarOrganization& organization) { organization.setProjectExpanded(path, expanded); });
 }
 
-void TessalSidebarModel::registerSidebarConversation(const Uuid& id) {
+void TessalSidebarModel::registerSidebarChat(const Uuid& id) {
     // A new chat's registration alone waits for the next save: every start registers the
     // chats the history holds, and writing the sidebar here would put the disk on the send.
     // A chat outside a project has nothing to place, so it is registered without a copy.

@@ -87,7 +87,7 @@ public:
     void setSidebarFolderExpanded(const Uuid& id, bool expanded);
     void setSidebarProjectExpanded(const std::string& path, bool expanded);
     // A new chat joins the organisation; a project chat's project is shown expanded.
-    void registerSidebarConversation(const Uuid& id);
+    void registerSidebarChat(const Uuid& id);
     void removeSidebarConversation(const Uuid& id);
     bool renameConversation(const Uuid& id, const std::string& title);
     // Expands every folder above `folderID`.

@@ -48,7 +48,7 @@ class IdleScheduledRunsHost : public TessalScheduledRunsHost {
 public:
     void insertChat(const Conversation&) override {}
     void withdrawChat(const Uuid&) override {}
-    void registerSidebarConversation(const Uuid&) override {}
+    void registerSidebarChat(const Uuid&) override {}
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>&, const Uuid&, const Uuid&) override {}
     void refreshProject() override {}
 };

@@ -48,7 +48,7 @@ public:
     void messageChanged(const Uuid&, const Uuid& messageID, Change change) override {
         if (change == Change::whole) toldMessages.push_back(messageID);
     }
-    void registerSidebarConversation(const Uuid& id) override { registered.push_back(id); }
+    void registerSidebarChat(const Uuid& id) override { registered.push_back(id); }
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>&, const Uuid&, const Uuid&) override {}
     void refreshProject() override { ++projectRefreshes; }
 

@@ -383,7 +383,7 @@ TEST_F(SidebarModel, RegisteringANewChatWritesNothingUntilTheNextChange) {
     const auto file = folder / "storage" / "sidebar.json";
     ASSERT_TRUE(std::filesystem::remove(file));  // written by the first start
     const Uuid added = Uuid::random();
-    model->sidebar()->registerSidebarConversation(added);
+    model->sidebar()->registerSidebarChat(added);
     EXPECT_TRUE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::conversation(added)));
     EXPECT_FALSE(std::filesystem::exists(file));
     ASSERT_TRUE(model->sidebar()->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
