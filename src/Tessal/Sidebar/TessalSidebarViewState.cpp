@@ -162,7 +162,7 @@ void TessalSidebarViewState::newChatInProject(const QString& path) {
 void TessalSidebarViewState::selectChat(const QString& id) {
     if (!model_ || model_->isShuttingDown()) return;
     const auto parsed = Uuid::parse(id.toStdString());
-    if (parsed) model_->selectChatID(parsed, true);
+    if (parsed) model_->conversations()->selectChat(*parsed);
 }
 
 void TessalSidebarViewState::toggleFolder(const QString& id) {

@@ -238,7 +238,7 @@ QVariant TessalSidebarViewState::restoreArchivedChat(const QString& id, bool ope
         if (model_->workspaceError()) return qt(model_->workspaceError()->message);
         return qt(TessalAppText::string("sidebarRestoreFailure", "The chat could not be restored."));
     }
-    if (open && !model_->isShuttingDown()) model_->selectChatID(*parsed, true);
+    if (open && !model_->isShuttingDown()) model_->conversations()->selectChat(*parsed);
     return {};
 }
 

@@ -224,8 +224,10 @@ void TessalConversationsModel::selectConversation(const QString& id) {
         with_.navigation->setDestination(TessalAppDestination::workspace);
         return;
     }
-    host_.selectChatWithProject(*uuid);
+    selectChat(*uuid);
 }
+
+void TessalConversationsModel::selectChat(const Uuid& id) { host_.selectChatWithProject(id); }
 
 void TessalConversationsModel::newConversation() {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);

@@ -96,6 +96,7 @@ public:
     Q_INVOKABLE void newConversation();
     // Selects the chat and loads its project.
     Q_INVOKABLE void selectConversation(const QString& id);
+    void selectChat(const Uuid& id);
     Q_INVOKABLE bool selectComposerMode(const QString& mode);
     Q_INVOKABLE bool canSelectComposerMode(const QString& mode) const;
     bool canSelectComposerMode(ComposerMode mode) const;

@@ -329,6 +329,13 @@ TEST_F(ConversationsModel, SelectingAChatByItsTextSelectsItWithItsProject) {
     EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
 }
 
+// The sidebar's view C++ selects by identifier, the same way as the views' text.
+TEST_F(ConversationsModel, SelectingAChatByItsIdentifierSelectsItWithItsProject) {
+    model.selectChat(chatID(0));
+    EXPECT_EQ(host.chatList.selectedID(), chatID(0));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"select " + chatID(0).text()}));
+}
+
 TEST_F(ConversationsModel, TheUnreadMarkIsSavedOrPutBack) {
     EXPECT_TRUE(model.setChatUnread(chatID(0), false)) << "read already: nothing to save";
     EXPECT_EQ(host.saves, 0);
