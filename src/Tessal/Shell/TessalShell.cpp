@@ -134,7 +134,8 @@ TessalShell::TessalShell(std::unique_ptr<QQmlApplicationEngine> engine, AppModel
              TessalFileManagerReveal::revealOnDesktop(
                  folders,
                  [appModel] {
-                     appModel->setErrorMessage(TessalShownText::key("toolsOpenFailed", "Could not open this item."));
+                     appModel->statusLines()->setErrorMessage(
+                         TessalShownText::key("toolsOpenFailed", "Could not open this item."));
                  },
                  appModel);
          },
