@@ -65,7 +65,7 @@ public:
     std::optional<std::string> fallbackWorkspacePath() const override { return std::nullopt; }
 };
 
-class NotificationCentre : public ::testing::Test {
+class Notifications : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureQtApplication();
@@ -121,7 +121,7 @@ protected:
     std::unique_ptr<TessalNotifications> centre;
 };
 
-TEST_F(NotificationCentre, OpeningAReplyEntrySelectsItsChatShowsItsActivityAndMarksItRead) {
+TEST_F(Notifications, OpeningAReplyEntrySelectsItsChatShowsItsActivityAndMarksItRead) {
     EXPECT_EQ(centre->items().size(), 2u);
     EXPECT_EQ(centre->unreadCount(), 2);
     const auto item = entryOf(centre->items(), 1);
@@ -137,7 +137,7 @@ TEST_F(NotificationCentre, OpeningAReplyEntrySelectsItsChatShowsItsActivityAndMa
     EXPECT_TRUE(entryOf(centre->items(), 1).isRead);
 }
 
-TEST_F(NotificationCentre, RefusesWhatItCannotOpen) {
+TEST_F(Notifications, RefusesWhatItCannotOpen) {
     const auto item = entryOf(centre->items(), 0);
     // The main window may not switch chats now.
     host.mayOpenInMain = false;
@@ -157,7 +157,7 @@ TEST_F(NotificationCentre, RefusesWhatItCannotOpen) {
     EXPECT_FALSE(centre->markRead(other.id));
 }
 
-TEST_F(NotificationCentre, NothingOpensOrIsStoredWhileQuitting) {
+TEST_F(Notifications, NothingOpensOrIsStoredWhileQuitting) {
     const auto item = entryOf(centre->items(), 0);
     quitState.beginQuit();
     EXPECT_FALSE(centre->open(item));
@@ -166,7 +166,7 @@ TEST_F(NotificationCentre, NothingOpensOrIsStoredWhileQuitting) {
     EXPECT_EQ(centre->unreadCount(), 2);
 }
 
-TEST_F(NotificationCentre, LeavesArchivedChatsOutAndRebuildsTheFeedWhenTheSidebarChanges) {
+TEST_F(Notifications, LeavesArchivedChatsOutAndRebuildsTheFeedWhenTheSidebarChanges) {
     for (const auto& chat : chats.items()) sidebar.registerConversation(chat.id);
     centre->feed()->rebuild();
     EXPECT_EQ(centre->feed()->unreadCount(), 2);

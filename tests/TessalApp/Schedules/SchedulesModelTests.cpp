@@ -53,7 +53,7 @@ public:
     void refreshProject() override {}
 };
 
-class ChatSchedulingModel : public ::testing::Test {
+class SchedulesModel : public ::testing::Test {
 protected:
     void SetUp() override { ensureQtApplication(); }
 
@@ -106,7 +106,7 @@ protected:
                                     &attachments, &workspace, &modelSelection, &downloads, &voice}};
 };
 
-TEST_F(ChatSchedulingModel, AChatBecomesANewTaskInTheEditor) {
+TEST_F(SchedulesModel, AChatBecomesANewTaskInTheEditor) {
     const auto a = chat("Morning news", "Summarise the news");
     ASSERT_TRUE(schedules.canScheduleChat(a.id));
     QSignalSpy spy(&schedules, &TessalSchedulesModel::scheduledTaskEditorRequested);
@@ -128,7 +128,7 @@ TEST_F(ChatSchedulingModel, AChatBecomesANewTaskInTheEditor) {
 
 // A chat's title with characters a task's title refuses fills the editor without them,
 // so that the editor can save it; a chat without a title takes its prompt on one line.
-TEST_F(ChatSchedulingModel, TheFilledTitleDropsWhatATasksTitleRefuses) {
+TEST_F(SchedulesModel, TheFilledTitleDropsWhatATasksTitleRefuses) {
     struct Row {
         std::string title;
         std::string request;
@@ -152,7 +152,7 @@ TEST_F(ChatSchedulingModel, TheFilledTitleDropsWhatATasksTitleRefuses) {
     EXPECT_EQ(tasks.tasks().size(), 3u);
 }
 
-TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
+TEST_F(SchedulesModel, ABusyOrUnknownChatIsNotScheduled) {
     const auto a = chat("A", "Do it");
     auto queued = chat("Queued", "Later");
     host.chatList.items().back().queuedMessages = std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
@@ -194,7 +194,7 @@ TEST_F(ChatSchedulingModel, ABusyOrUnknownChatIsNotScheduled) {
     EXPECT_FALSE(refusing.canScheduleChat(a.id));
 }
 
-TEST_F(ChatSchedulingModel, AResultOpensItsChatInTheWorkspace) {
+TEST_F(SchedulesModel, AResultOpensItsChatInTheWorkspace) {
     const auto a = chat("A", "Do it");
     navigation.setShowScheduledTasks(true);
     navigation.setDestination(TessalAppDestination::settings);
