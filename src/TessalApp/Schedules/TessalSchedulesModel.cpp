@@ -37,7 +37,7 @@ std::optional<std::string> standardized(const std::optional<std::string>& path) 
 
 }  // namespace
 
-TessalSchedulesModel::TessalSchedulesModel(TessalChatSchedulingHost& host, Collaborators collaborators, QObject* parent)
+TessalSchedulesModel::TessalSchedulesModel(TessalSchedulesHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent), host_(host), with_(std::move(collaborators)) {}
 
 QObject* TessalSchedulesModel::makeScheduledTaskEditor(const QString& taskID) {

@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "Platform/Uuid.h"
-#include "TessalApp/Schedules/TessalChatSchedulingHost.h"
 #include "TessalApp/Schedules/TessalChatSchedulingPrompt.h"
+#include "TessalApp/Schedules/TessalSchedulesHost.h"
 #include "TessalConversation/History/Conversation.h"
 #include "TessalCore/Schedules/TessalScheduledTask.h"
 
@@ -57,7 +57,7 @@ public:
         TessalModelDownloads* modelDownloads = nullptr;
         TessalVoiceModel* voice = nullptr;
     };
-    TessalSchedulesModel(TessalChatSchedulingHost& host, Collaborators collaborators, QObject* parent = nullptr);
+    TessalSchedulesModel(TessalSchedulesHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     TessalScheduledTasksModel* tasks() const { return with_.tasks; }
     TessalScheduledRuns* runs() const { return with_.runs; }
@@ -85,7 +85,7 @@ private:
     const Conversation* preparableChat(const Uuid& id) const;
     std::optional<TessalScheduledTaskContext> chatSchedulingContext(const Conversation& chat) const;
 
-    TessalChatSchedulingHost& host_;
+    TessalSchedulesHost& host_;
     Collaborators with_;
 };
 

@@ -31,7 +31,7 @@ namespace tessal::test {
 namespace {
 
 // One stand-in for both hosts: the chats and the selection are shared.
-class FakeSchedulingHost : public FakeChatActionsHost, public TessalChatSchedulingHost {
+class FakeSchedulingHost : public FakeChatActionsHost, public TessalSchedulesHost {
 public:
     using FakeChatActionsHost::FakeChatActionsHost;
 

@@ -9,9 +9,9 @@
 
 namespace tessal {
 
-class TessalChatSchedulingHost {
+class TessalSchedulesHost {
 public:
-    virtual ~TessalChatSchedulingHost() = default;
+    virtual ~TessalSchedulesHost() = default;
 
     virtual void selectChatWithProject(const Uuid& id) = 0;
 
