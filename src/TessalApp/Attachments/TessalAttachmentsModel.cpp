@@ -94,7 +94,7 @@ private:
 
 }  // namespace
 
-TessalAttachmentsModel::TessalAttachmentsModel(TessalComposerAttachmentsHost& host, Collaborators collaborators,
+TessalAttachmentsModel::TessalAttachmentsModel(TessalAttachmentsHost& host, Collaborators collaborators,
                                                QObject* parent)
     : QObject(parent), with_(std::move(collaborators)), host_(host), state_(*with_.state) {
     // The gates follow these: the drafts, the composer, the selection, the computer work,

@@ -23,7 +23,7 @@
 
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/Uuid.h"
-#include "TessalApp/Attachments/TessalComposerAttachmentsHost.h"
+#include "TessalApp/Attachments/TessalAttachmentsHost.h"
 #include "TessalApp/Attachments/TessalFolderAttachment.h"
 #include "TessalConversation/RequestContext/TessalConversationRequestContext.h"
 
@@ -68,7 +68,7 @@ public:
         std::shared_ptr<TessalScreenshotCapturing> screenshotCapture;
     };
 
-    TessalAttachmentsModel(TessalComposerAttachmentsHost& host, Collaborators collaborators, QObject* parent = nullptr);
+    TessalAttachmentsModel(TessalAttachmentsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     TessalComposerAttachmentState* state() const { return with_.state; }
 
@@ -134,7 +134,7 @@ private:
                                 std::exception_ptr failure);
 
     Collaborators with_;
-    TessalComposerAttachmentsHost& host_;
+    TessalAttachmentsHost& host_;
     TessalComposerAttachmentState& state_;
     Ports ports_;
 };

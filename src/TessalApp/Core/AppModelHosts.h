@@ -12,7 +12,7 @@
 namespace tessal {
 
 class AppModel::Hosts final : public TessalComposerControlsHost,
-                              public TessalComposerAttachmentsHost,
+                              public TessalAttachmentsHost,
                               public TessalVoiceTurnsHost,
                               public TessalIntegrationsHost,
                               public TessalLinkedChatsHost,

@@ -24,7 +24,7 @@
 namespace tessal::test {
 namespace {
 
-class FakeAttachmentsHost : public TessalComposerAttachmentsHost {
+class FakeAttachmentsHost : public TessalAttachmentsHost {
 public:
     bool modeFits = true;
     bool scheduledRun = false;

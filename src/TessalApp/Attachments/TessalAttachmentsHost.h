@@ -7,9 +7,9 @@
 
 namespace tessal {
 
-class TessalComposerAttachmentsHost {
+class TessalAttachmentsHost {
 public:
-    virtual ~TessalComposerAttachmentsHost() = default;
+    virtual ~TessalAttachmentsHost() = default;
     virtual bool isChatModeCompatible(ComposerMode mode) const = 0;
     virtual bool isRunningScheduledTask() const = 0;
 };
