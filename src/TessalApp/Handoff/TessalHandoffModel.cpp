@@ -111,7 +111,7 @@ std::string resolved(const std::string& path) {
 
 }  // namespace
 
-TessalHandoffModel::TessalHandoffModel(TessalChatHandoffHost& host, Collaborators collaborators, QObject* parent)
+TessalHandoffModel::TessalHandoffModel(TessalHandoffHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent), host_(host), with_(std::move(collaborators)) {
     connect(with_.chats, &TessalChatList::changed, this, &TessalHandoffModel::chatsChanged);
     connect(with_.chats, &TessalChatList::selectionChanged, this, &TessalHandoffModel::chatsChanged);

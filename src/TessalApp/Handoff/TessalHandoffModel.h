@@ -19,10 +19,10 @@
 #include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Basics/TessalAgentQuestionPort.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
-#include "TessalApp/Handoff/TessalChatHandoffHost.h"
 #include "TessalApp/Handoff/TessalChatHandoffIntent.h"
 #include "TessalApp/Handoff/TessalChatHandoffRecords.h"
 #include "TessalApp/Handoff/TessalChatHandoffTools.h"
+#include "TessalApp/Handoff/TessalHandoffHost.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalCore/Tools/DevelopmentExternalResult.h"
 
@@ -62,7 +62,7 @@ public:
         TessalVoiceModel* voice = nullptr;
         std::shared_ptr<Interactions> interactions;
     };
-    TessalHandoffModel(TessalChatHandoffHost& host, Collaborators collaborators, QObject* parent = nullptr);
+    TessalHandoffModel(TessalHandoffHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     TessalChatHandoffFlow* flow() const { return with_.flow; }
 
@@ -116,7 +116,7 @@ public:
     void prepareChatHandoffSend(const Uuid& destinationID, const std::string& request);
 
     // What the sheet reads and acts through.
-    TessalChatHandoffHost& host() const { return host_; }
+    TessalHandoffHost& host() const { return host_; }
     const Collaborators& collaborators() const { return with_; }
 
 signals:
@@ -127,7 +127,7 @@ private:
     const Conversation* findChat(const Uuid& id) const;
     const Conversation* selectedChat() const;
 
-    TessalChatHandoffHost& host_;
+    TessalHandoffHost& host_;
     Collaborators with_;
 };
 

@@ -31,7 +31,7 @@ namespace {
 
 // The application's side as the hand-off sees it: chats in a list, the sidebar's changes
 // applied at once, and a folder load that opens the folder on the next turn.
-class FakeHandoffHost : public TessalChatHandoffHost {
+class FakeHandoffHost : public TessalHandoffHost {
 public:
     FakeHandoffHost(TessalSidebarState& sidebar, TessalWorkspaceState& workspace, TessalComposerModel& composer,
                     ManualExecutor& executor)

@@ -19,9 +19,9 @@
 
 namespace tessal {
 
-class TessalChatHandoffHost {
+class TessalHandoffHost {
 public:
-    virtual ~TessalChatHandoffHost() = default;
+    virtual ~TessalHandoffHost() = default;
 
     // A new chat at the top of the list, and a chat taken out again, told to the views.
     virtual void insertChat(const Conversation& chat) = 0;
