@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlIncubationController>
 #include <QQmlProperty>
@@ -356,12 +357,23 @@ TEST_F(TranscriptFollowing, EveryClickOfAFastWheelScrollsItsLines) {
     settle(fixture);
     EXPECT_EQ(transcript->property("contentY").toReal(), before);
     EXPECT_TRUE(transcript->property("following").toBool());
+    // The lines move by the wheel's distance; contentY may also move with the origin when
+    // rows above are built on the way, so the row at the middle is what is measured.
+    auto* content = transcript->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    const qreal middle = before + transcript->height() / 2;
+    QPointer<QQuickItem> row;
+    for (QQuickItem* child : content->childItems())
+        if (child->isVisible() && child->y() <= middle && middle < child->y() + child->height()) row = child;
+    ASSERT_NE(row, nullptr);
+    const qreal rowBefore = row->mapToScene(QPointF()).y();
+    const auto moved = [&] { return row ? row->mapToScene(QPointF()).y() - rowBefore : 0.0; };
     for (int clicks = 0; clicks < 3; ++clicks) click(120);
     const qreal distance = 3 * QGuiApplication::styleHints()->wheelScrollLines() * 24;
-    EXPECT_TRUE(processEventsUntil([&] { return transcript->property("contentY").toReal() <= before - distance + 1; }))
-        << before - transcript->property("contentY").toReal();
+    EXPECT_TRUE(processEventsUntil([&] { return moved() >= distance - 1; })) << moved();
     settle(fixture);
-    EXPECT_NEAR(transcript->property("contentY").toReal(), before - distance, 1);
+    ASSERT_NE(row, nullptr);
+    EXPECT_NEAR(moved(), distance, 1);
     EXPECT_FALSE(transcript->property("following").toBool());
 }
 
