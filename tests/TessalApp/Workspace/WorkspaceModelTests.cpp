@@ -124,18 +124,22 @@ public:
     std::shared_ptr<TessalWorkspaceModel::Interactions> interactions = TessalWorkspaceModel::Interactions::create(
         executor, UserDefaults::inMemory(), std::make_shared<ManualClock>(Date::fromReferenceSeconds(100)));
     TessalQuitState quitState;
-    TessalWorkspaceModel model{host,
-                               {.executor = executor,
-                                .foregroundRun = run,
-                                .state = &workspace,
-                                .inspector = &inspector,
-                                .activity = &activity,
-                                .statusLines = &statusLines,
-                                .chats = &host.list,
-                                .quitState = &quitState,
-                                .composer = &composer,
-                                .attachments = &attachments,
-                                .interactions = interactions}};
+    // The collaborators every workspace model of these tests takes, with a side panel or none.
+    TessalWorkspaceModel::Collaborators collaborators(TessalWorkspacePanelModel* panel = nullptr) {
+        return {.executor = executor,
+                .foregroundRun = run,
+                .state = &workspace,
+                .inspector = &inspector,
+                .panel = panel,
+                .activity = &activity,
+                .statusLines = &statusLines,
+                .chats = &host.list,
+                .quitState = &quitState,
+                .composer = &composer,
+                .attachments = &attachments,
+                .interactions = interactions};
+    }
+    TessalWorkspaceModel model{host, collaborators()};
 };
 
 // The inspector's project gates are the workspace model's to set and to follow, with no
@@ -146,19 +150,7 @@ TEST_F(WorkspaceModel, TheInspectorsProjectGatesFollowTheirInputsByThemselves) {
         bool canOpenSideChatFrom(const Uuid&) const override { return false; }
     } panelHost;
     TessalWorkspacePanelModel panel{panelHost, {executor, &navigation, &composer, &host.list, &quitState}};
-    TessalWorkspaceModel gated{host,
-                               {.executor = executor,
-                                .foregroundRun = run,
-                                .state = &workspace,
-                                .inspector = &inspector,
-                                .panel = &panel,
-                                .activity = &activity,
-                                .statusLines = &statusLines,
-                                .chats = &host.list,
-                                .quitState = &quitState,
-                                .composer = &composer,
-                                .attachments = &attachments,
-                                .interactions = interactions}};
+    TessalWorkspaceModel gated{host, collaborators(&panel)};
     host.managesModels = true;
     gated.refreshProjectGates();
     ASSERT_TRUE(inspector.projectToolsEnabled());
