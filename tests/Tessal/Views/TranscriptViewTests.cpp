@@ -357,23 +357,25 @@ TEST_F(TranscriptFollowing, EveryClickOfAFastWheelScrollsItsLines) {
     settle(fixture);
     EXPECT_EQ(transcript->property("contentY").toReal(), before);
     EXPECT_TRUE(transcript->property("following").toBool());
-    // The lines move by the wheel's distance; contentY may also move with the origin when
-    // rows above are built on the way, so the row at the middle is what is measured.
+    // The lines move by the wheel's distance. contentY also moves with the origin when rows
+    // above are built on the way, and a row further down moves when a row above it settles
+    // its height late, so the row at the top of the view is what is measured, to within a
+    // pixel or two (a lost click would be short by a whole click's lines).
     auto* content = transcript->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(content, nullptr);
-    const qreal middle = before + transcript->height() / 2;
+    const qreal top = before + 1;
     QPointer<QQuickItem> row;
     for (QQuickItem* child : content->childItems())
-        if (child->isVisible() && child->y() <= middle && middle < child->y() + child->height()) row = child;
+        if (child->isVisible() && child->y() <= top && top < child->y() + child->height()) row = child;
     ASSERT_NE(row, nullptr);
     const qreal rowBefore = row->mapToScene(QPointF()).y();
     const auto moved = [&] { return row ? row->mapToScene(QPointF()).y() - rowBefore : 0.0; };
     for (int clicks = 0; clicks < 3; ++clicks) click(120);
     const qreal distance = 3 * QGuiApplication::styleHints()->wheelScrollLines() * 24;
-    EXPECT_TRUE(processEventsUntil([&] { return moved() >= distance - 1; })) << moved();
+    EXPECT_TRUE(processEventsUntil([&] { return moved() >= distance - 2; })) << moved();
     settle(fixture);
     ASSERT_NE(row, nullptr);
-    EXPECT_NEAR(moved(), distance, 1);
+    EXPECT_NEAR(moved(), distance, 2);
     EXPECT_FALSE(transcript->property("following").toBool());
 }
 
