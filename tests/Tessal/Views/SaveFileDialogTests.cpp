@@ -185,9 +185,17 @@ TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
              QTest::keyClick(window, Qt::Key_Down);
          }},
     };
+    // A folder is listed on a thread of its own: each step waits until the listing is in
+    // (its rows may move the focus) and what Qt leaves for later has run.
+    auto* list = findNamed(window, QStringLiteral("fileDialogListView"));
+    ASSERT_NE(list, nullptr);
+    const auto listed = [&] {
+        auto* model = list->property("model").value<QObject*>();
+        return model && model->property("status").toInt() == 1;  // FolderListModel.Ready
+    };
     for (const Change& change : changes) {
         change.change();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(processEventsUntil([&] { return listed() && save->isEnabled(); })) << change.how;
         QCoreApplication::processEvents();
         EXPECT_EQ(name->property("text").toString(), QStringLiteral("Chat.md")) << change.how;
         EXPECT_TRUE(save->isEnabled()) << change.how;
