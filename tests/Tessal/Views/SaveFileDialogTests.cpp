@@ -200,7 +200,8 @@ TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
         EXPECT_EQ(name->property("text").toString(), QStringLiteral("Chat.md")) << change.how;
         EXPECT_TRUE(save->isEnabled()) << change.how;
     }
-    // Tab from the name reaches Save.
+    // Tab from the name reaches Save, once Save is back on after what the last listing set.
+    EXPECT_TRUE(processEventsUntil([&] { return listed() && save->isEnabled(); }));
     name->forceActiveFocus(Qt::TabFocusReason);
     bool reached = false;
     for (int step = 0; step < 6 && !reached; ++step) {
