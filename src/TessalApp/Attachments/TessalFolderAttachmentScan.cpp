@@ -31,25 +31,9 @@ constexpr std::array<std::string_view, 17> kExcluded = {
     "deriveddata", "__pycache__", "venv",     ".venv",        "target", "output", "secrets",  "credentials"};
 constexpr std::array<std::string_view, 5> kHiddenAllowed = {".gitignore", ".editorconfig", ".swiftlint.yml",
                                                             ".swiftformat", ".prettierrc"};
-constexpr std::array<std::string_view, 15> kSecretNames = {"credentials",
-                                                           "credentials.json",
-                                                           "secrets",
-                                                           "secrets.json",
-                                                           "secrets.swift",
-                                                           "auth.json",
-                                                           "tokens.json",
-                                                           "token.json",
-                                                           "service-account.json",
-                                                           "google-services.json",
-                                                           "googleservice-info.plist",
-                                                           "id_rsa",
-                                                           "id_ed25519",
-                                                           "id_ecdsa",
-                                                           "id_dsa"};
-constexpr std::array<std::string_view, 15> kSecretExtensions = {
-    "env",      "pem", "key",    "p12",     "pfx", "cer", "crt", "der", "mobileprovision",
-    "keystore", "jks", "sqlite", "sqlite3", "db",  "log"};
-constexpr std::array<std::string_view, 3> kSecretPrefixes = {".env", "credentials.", "secrets."};
+// The names the agent's file tools keep for secrets, and two more kinds of private key
+// that a folder attached by hand may hold.
+constexpr std::array<std::string_view, 2> kMoreSecretNames = {"id_ecdsa", "id_dsa"};
 constexpr std::array<std::string_view, 9> kRefusedComponents = {
     ".ssh", ".aws", ".azure", ".gnupg", "keychains", "credentials", "secrets", "keyrings", ".password-store"};
 
@@ -59,7 +43,8 @@ bool contains(const std::array<std::string_view, N>& set, std::string_view value
 }
 
 bool hasSecretPrefix(std::string_view lowered) {
-    return std::any_of(kSecretPrefixes.begin(), kSecretPrefixes.end(),
+    const auto& prefixes = ProjectPathPolicy::secretPrefixes;
+    return std::any_of(prefixes.begin(), prefixes.end(),
                        [&](std::string_view prefix) { return text::startsWith(lowered, prefix); });
 }
 
@@ -290,12 +275,14 @@ bool allows(std::string_view name) {
     const std::string lowered = text::lowercased(name);
     if (contains(kExcluded, lowered)) return false;
     if (lowered.front() == '.' && !contains(kHiddenAllowed, lowered)) return false;
-    if (contains(kSecretNames, lowered) || hasSecretPrefix(lowered)) return false;
+    if (contains(ProjectPathPolicy::secretNames, lowered) || contains(kMoreSecretNames, lowered) ||
+        hasSecretPrefix(lowered))
+        return false;
     if (text::startsWith(lowered, "id_") && text::endsWith(lowered, "_sk")) return false;
     const auto dot = lowered.rfind('.');
     const std::string_view extension =
         dot == std::string::npos ? std::string_view() : std::string_view(lowered).substr(dot + 1);
-    return !contains(kSecretExtensions, extension);
+    return !contains(ProjectPathPolicy::secretExtensions, extension);
 }
 
 bool allowsRoot(const std::filesystem::path& folder) {

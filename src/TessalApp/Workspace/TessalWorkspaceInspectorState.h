@@ -68,7 +68,7 @@ public:
     // Command output goes to the terminal only; other events are kept (newest 160) and
     // commands add their "$ command" and "[result]" lines.
     void record(const DevelopmentEvent& event);
-    // Appends several command-output pieces at once: one terminal change.
+    // Appends several command-output chunks at once: one terminal change.
     void recordCommandOutput(std::string_view content);
     // Past 200,000 bytes: the omission line, then the longest tail of at most 150,000
     // characters and 150,000 bytes, cut between characters.
