@@ -41,8 +41,6 @@ public:
     // the history could not be saved.
     virtual bool eraseChat(const Uuid& id) = 0;
     virtual void forgetSidebarChat(const Uuid& id) = 0;
-    // One-shot: the next send that starts a response makes a plain chat request.
-    virtual void setForceChatNextSend(bool force) = 0;
 
     // The desktop: the file manager, and the editor for folders (false without one).
     virtual void revealFolder(const std::string& folder) = 0;

@@ -30,7 +30,7 @@ void TessalChatActionsState::discussSnapshot(const AutomationSnapshot& snapshot)
     if (bounded.size() != snapshot.text.size()) draft += "\n[snapshot excerpt truncated]";
     draft += "\n</app-snapshot>";
     with_.composer->setDraft(std::move(draft));
-    host_.setForceChatNextSend(true);
+    emit snapshotOffered();
     with_.statusLines->setStatus(TessalShownText::key(
         "statusSnapshotReadOnly", "This snapshot will be discussed without taking computer actions."));
     with_.navigation->setShowAutomation(false);

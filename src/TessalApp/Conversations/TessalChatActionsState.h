@@ -104,6 +104,8 @@ public:
 
 signals:
     void menuChanged();
+    // A snapshot waits in the draft, to be discussed in a plain request.
+    void snapshotOffered();
 
 private:
     const Conversation* findChat(const Uuid& id) const;

@@ -19,8 +19,6 @@ public:
     virtual void selectChatWithProject(const Uuid& id) = 0;
     // Detaches the running reply from the window before the selection changes.
     virtual void leaveForegroundChat() = 0;
-    // One-shot: the next send that starts a response makes a plain request.
-    virtual void setForceChatNextSend(bool force) = 0;
 
     // The gates of the other features.
     virtual bool isRunningScheduledTask() const = 0;

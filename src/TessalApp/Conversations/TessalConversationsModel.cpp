@@ -242,7 +242,7 @@ void TessalConversationsModel::newConversation() {
     with_.attachments->resetScreenshotDraft();
     with_.attachments->resetFolderAttachmentDraft();
     with_.workspace->setLoadingWorkspace(false);
-    host_.setForceChatNextSend(false);
+    emit newChatStarted();
     const bool backgroundWork =
         !with_.foregroundRun->backgroundResponseIdentities().empty() || with_.foregroundRun->isStoppingDevelopment();
     with_.composer->setMode(backgroundWork ? ComposerMode::chat : ComposerMode::agent);

@@ -150,6 +150,8 @@ signals:
     void selectableModesChanged();
     void historyWritableChanged();
     void gateInputChanged();
+    // The selection left for an empty chat with an empty composer.
+    void newChatStarted();
 
 private:
     enum Value { canSendValue, modeLockedValue, selectableModesValue, historyWritableValue, valueCount };

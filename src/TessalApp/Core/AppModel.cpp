@@ -626,10 +626,6 @@ bool AppModel::shutdownTasksSettled() const { return parts_->shutdownTasksSettle
 
 const std::shared_ptr<TessalAppStartup>& AppModel::startup() const { return parts_->startup; }
 
-bool AppModel::forceChatNextSend() const { return parts_->sending->forceChatNextSend(); }
-
-void AppModel::setForceChatNextSend(bool force) { parts_->sending->setForceChatNextSend(force); }
-
 const std::shared_ptr<MainExecutor>& AppModel::executor() const { return parts_->executor; }
 
 void AppModel::followReplyLiveness() {

@@ -209,9 +209,6 @@ public:
     // After a change of the interface language: every kept text announces a change and is
     // made again in the new language when read.
     void interfaceLanguageChanged();
-    // One-shot: the next send that starts a response makes a plain request and clears it.
-    bool forceChatNextSend() const;
-    void setForceChatNextSend(bool force);
     // Loads the skill context of a steered message on a worker; may throw. Empty: no
     // skills are named.
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillContextLoader;

@@ -12,10 +12,7 @@ void AppModel::Hosts::selectChatID(std::optional<Uuid> id, bool loadProject) {
     app_.selectChatID(std::move(id), loadProject);
 }
 
-bool AppModel::Hosts::canSend(const std::string& text) const { return app_.parts_->conversationsModel->canSend(text); }
-
-// The hand-off's gate: of the text a send would take now.
-bool AppModel::Hosts::canSend() const { return canSend(sendDraft()); }
+bool AppModel::Hosts::canSend() const { return app_.parts_->conversationsModel->canSend(); }
 
 void AppModel::Hosts::handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events,
                                              const Uuid& conversationID, const Uuid& messageID) {
@@ -25,8 +22,6 @@ void AppModel::Hosts::handleTrackedRunEvents(const std::vector<TessalTrackedRunE
 const std::shared_ptr<TessalWebAccessing>& AppModel::Hosts::webAccess() const { return app_.webAccess(); }
 
 bool AppModel::Hosts::historyIsWritable() const { return app_.historyIsWritable(); }
-
-void AppModel::Hosts::setForceChatNextSend(bool force) { app_.setForceChatNextSend(force); }
 
 bool AppModel::Hosts::isImportingAttachments() const { return app_.isImportingAttachments(); }
 

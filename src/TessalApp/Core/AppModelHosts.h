@@ -195,13 +195,11 @@ public:
                                                  const Uuid& excludingConversationID) const override;
     bool isRunningScheduledTask() const override;
     void selectChatID(std::optional<Uuid> id, bool loadProject) override;
-    bool canSend(const std::string& text) const override;
     bool canSend() const override;
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,
                                 const Uuid& messageID) override;
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override;
     bool historyIsWritable() const override;
-    void setForceChatNextSend(bool force) override;
     bool isImportingAttachments() const override;
     bool routeChatHandoffIfRequested() override;
 

@@ -51,7 +51,7 @@ public:
     virtual void clearWorkspace() = 0;
 
     // The send pipeline: the text it would send now (a queued message in place of the
-    // draft), its gate and the send of the composer's draft.
+    // draft), the gate of a send of the composer's draft, and that send.
     virtual const std::string& sendDraft() const = 0;
     virtual bool canSend() const = 0;
     virtual void send() = 0;

@@ -37,7 +37,6 @@ public:
     virtual std::string draftPrompt() const = 0;
     virtual std::optional<std::string> promptLengthError(const std::string& prompt,
                                                          const std::string& fallback) const = 0;
-    virtual void setForceChatNextSend(bool force) = 0;
 
     // What a steered message takes along.
     virtual std::optional<std::string> linkedChatContext(std::string_view text,

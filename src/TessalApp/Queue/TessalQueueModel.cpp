@@ -329,8 +329,8 @@ void TessalQueueModel::useSuggestedQuestion(const std::string& question, const U
     if (!last.suggestedQuestions) return;
     const auto& questions = *last.suggestedQuestions;
     if (std::find(questions.begin(), questions.end(), question) == questions.end()) return;
-    host_.setForceChatNextSend(false);
     with_.composer->setDraft(question);
+    emit suggestionTaken();
 }
 
 // What the views call.

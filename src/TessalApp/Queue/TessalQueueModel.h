@@ -115,6 +115,8 @@ signals:
     void suggestionChanged();
     // A chat's queue changed and was marked for saving; what derives from it reads it again.
     void savedStateChanged();
+    // A suggested question became the draft.
+    void suggestionTaken();
 
 private:
     enum Value { rowsValue, suggestionValue, valueCount };

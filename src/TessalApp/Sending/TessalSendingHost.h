@@ -1,9 +1,9 @@
 #pragma once
 
 // What the send pipeline needs of the rest of the application beyond its collaborators:
-// a new chat with its selection, whether a scheduled task runs, the send gate, the
-// model's own seams (the hand-off diversion, the skills' loader, the web), and the
-// computer work that a run starts and a stop ends.
+// a new chat with its selection, whether a scheduled task runs, the model's own seams
+// (the hand-off diversion, the skills' loader, the web), and the computer work that a
+// run starts and a stop ends.
 
 #include <functional>
 #include <memory>
@@ -31,10 +31,8 @@ public:
     // A new chat goes first in the list and becomes the selected one.
     virtual void openNewChat(const Conversation& chat) = 0;
 
-    // The send: a hand-off request is routed instead (true when it was), and the gate of a
-    // send of `text`.
+    // A send's hand-off request is routed instead of the send (true when it was).
     virtual bool routeChatHandoffIfRequested() = 0;
-    virtual bool canSend(const std::string& text) const = 0;
     // Loads the skills a prompt names, on the worker; empty: none are loaded.
     virtual std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const = 0;
     // Read when a run starts: tests replace it after the model is built.

@@ -6,6 +6,9 @@
 #include "Platform/Task.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/TessalChatActionsState.h"
+#include "TessalApp/Conversations/TessalConversationsModel.h"
+#include "TessalApp/Queue/TessalQueueModel.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {
@@ -43,7 +46,16 @@ TessalSendingModel::TessalSendingModel(TessalSendingHost& host, Collaborators co
       workspace_(collaborators.workspace),
       interactions_(std::move(collaborators.interactions)),
       preferences_(std::move(collaborators.preferences)),
-      chromeBridge_(std::move(collaborators.chromeBridge)) {}
+      chromeBridge_(std::move(collaborators.chromeBridge)) {
+    // A draft another feature puts in the composer decides what kind of request it makes.
+    const auto plainNextSend = [this](bool plain) { return [this, plain] { forceChatNextSend_ = plain; }; };
+    if (queue_) connect(queue_, &TessalQueueModel::suggestionTaken, this, plainNextSend(false));
+    if (conversations_) {
+        connect(conversations_, &TessalConversationsModel::newChatStarted, this, plainNextSend(false));
+        if (auto* actions = conversations_->actions())
+            connect(actions, &TessalChatActionsState::snapshotOffered, this, plainNextSend(true));
+    }
+}
 
 const std::string& TessalSendingModel::sendDraft() const {
     return promptOverride_ ? *promptOverride_ : composer_->draft();

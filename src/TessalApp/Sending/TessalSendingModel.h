@@ -98,7 +98,8 @@ public:
         TessalConversationMessagesModel* selectedMessages = nullptr;
         // Every write of a response's message and its one change notice.
         TessalResponseWriter* writer = nullptr;
-        // A new chat held in Chat for background work returns to Work once that work ended.
+        // The send gate; a new chat held in Chat for background work returns to Work once
+        // that work ended.
         TessalConversationsModel* conversations = nullptr;
         // Skills a prompt's load installed are announced through it.
         TessalIntegrations* integrations = nullptr;
@@ -129,7 +130,9 @@ public:
     // draft behind a running reply is queued; otherwise a response starts and its run
     // leaves for the worker. Nothing when the gate is shut.
     Q_INVOKABLE void send();
-    // One-shot: the next send that starts a response makes a plain request.
+    // One-shot: the next send that starts a response makes a plain request. A snapshot
+    // offered for discussion sets it; a new chat, a chosen chat or a suggested question
+    // taken into the draft clears it.
     bool forceChatNextSend() const { return forceChatNextSend_; }
     void setForceChatNextSend(bool force) { forceChatNextSend_ = force; }
     // Sends `prompt` as if typed, without the composer's field seeing it.

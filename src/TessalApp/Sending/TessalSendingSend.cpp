@@ -288,7 +288,7 @@ void TessalSendingModel::clearSentDraft() {
 void TessalSendingModel::send() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (host_.routeChatHandoffIfRequested()) return;
-    if (!host_.canSend(sendDraft())) return;
+    if (!conversations_->canSend(sendDraft())) return;
     // A spoken turn is sent through here and keeps its conversation running.
     const bool voiceTurn = voice_->isSendingTurn;
     if (!voiceTurn) voice_->end(true);

@@ -186,8 +186,9 @@ TEST_F(ChatActionsState, ASnapshotBecomesAReadOnlyChatDraftInANewChatWhenTheMode
     navigation.setShowAutomation(true);
     composer.setMode(ComposerMode::agent);
     host.selectedMode = ComposerMode::agent;
+    QObject::connect(&actions, &TessalChatActionsState::snapshotOffered, [this] { host.calls.push_back("offered"); });
     actions.discussSnapshot(snapshot);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"new chat", "plain chat"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"new chat", "offered"}));
     EXPECT_EQ(composer.mode(), ComposerMode::chat);
     EXPECT_TRUE(text::startsWith(composer.draft(), "Help me understand this read-only snapshot of Target"));
     EXPECT_NE(composer.draft().find("\n[snapshot excerpt truncated]\n</app-snapshot>"), std::string::npos);

@@ -259,7 +259,7 @@ TEST_F(ChatActions, ASnapshotIsBoundedOnACharacter) {
         EXPECT_EQ(draft.rfind("Help me understand this read-only snapshot of Files, captured at ", 0), 0u);
         EXPECT_EQ(draft.find("[snapshot excerpt truncated]") != std::string::npos, row.truncated);
         EXPECT_TRUE(text::isValidUtf8(draft));
-        EXPECT_TRUE(model->forceChatNextSend());
+        EXPECT_TRUE(model->sending()->forceChatNextSend());
         EXPECT_EQ(model->composer()->mode(), ComposerMode::chat);
         EXPECT_EQ(model->statusMessage(), "This snapshot will be discussed without taking computer actions.");
     }

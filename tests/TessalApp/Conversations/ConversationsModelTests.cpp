@@ -47,7 +47,6 @@ public:
     std::vector<Conversation>& conversations = chatList.items();
     TessalQuitState quit;
     bool scheduledRun = false;
-    bool forceNextSend = true;
     bool savesSucceed = true;
     int saves = 0;
     int announced = 0;
@@ -60,7 +59,6 @@ public:
         calls.push_back("select " + id.text());
     }
     void leaveForegroundChat() override { calls.push_back("leave"); }
-    void setForceChatNextSend(bool force) override { forceNextSend = force; }
     bool isRunningScheduledTask() const override { return scheduledRun; }
     bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
     bool isImportingAttachments() const override { return false; }
@@ -123,6 +121,7 @@ TEST_F(ConversationsModel, ANewChatLeavesTheSelectedOneWithAnEmptyComposerInAgen
     composer.setDraft("Unsent");
     statusLines.setStatus("Working");
     navigation.setDestination(TessalAppDestination::settings);
+    QSignalSpy started(&model, &TessalConversationsModel::newChatStarted);
 
     model.newConversation();
 
@@ -130,7 +129,7 @@ TEST_F(ConversationsModel, ANewChatLeavesTheSelectedOneWithAnEmptyComposerInAgen
     EXPECT_EQ(composer.draft(), "");
     EXPECT_EQ(composer.mode(), ComposerMode::agent);
     EXPECT_EQ(statusLines.status(), std::nullopt);
-    EXPECT_FALSE(host.forceNextSend);
+    EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"leave"}));
 }

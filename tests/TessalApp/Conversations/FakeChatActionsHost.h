@@ -66,9 +66,6 @@ public:
         return true;
     }
     void forgetSidebarChat(const Uuid& id) override { calls.push_back("forget " + id.text()); }
-    void setForceChatNextSend(bool force) override {
-        if (force) calls.push_back("plain chat");
-    }
     void revealFolder(const std::string& folder) override { calls.push_back("reveal " + folder); }
     bool hasFolderEditor(const std::string&) const override { return editor; }
     void openFolderInEditor(const std::string&, const std::string& folder,

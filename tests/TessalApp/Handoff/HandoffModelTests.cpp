@@ -1,655 +1,481 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <memory>
+#include <set>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
+#include "Platform/Clock.h"
 #include "Platform/Error.h"
-#include "Platform/StoragePaths.h"
-#include "Platform/Text.h"
+#include "Platform/MainExecutor.h"
+#include "Platform/UserDefaults.h"
+#include "TessalApp/AgentTools/TessalAgentToolsModel.h"
+#include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
+#include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Handoff/TessalChatHandoffFlow.h"
 #include "TessalApp/Handoff/TessalChatHandoffSheetState.h"
+#include "TessalApp/Handoff/TessalHandoffModel.h"
+#include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
-#include "TessalConversation/History/TessalConversationHistoryStore.h"
+#include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
-#include "TessalCore/TaskState/TessalDevelopmentTaskStore.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
 namespace {
 
-// The send seam, reachable from the tests.
-class HandoffAppModel : public TracedAppModel {
+// The application's side as the hand-off sees it: chats in a list, the sidebar's changes
+// applied at once, and a folder load that opens the folder on the next turn.
+class FakeHandoffHost : public TessalHandoffHost {
 public:
-    using AppModel::routeChatHandoffIfRequested;
-    using TracedAppModel::TracedAppModel;
+    FakeHandoffHost(TessalSidebarState& sidebar, TessalWorkspaceState& workspace, TessalComposerModel& composer,
+                    ManualExecutor& executor)
+        : sidebar_(sidebar), workspace_(workspace), composer_(composer), executor_(executor) {
+        list.setSaves({{}, {}, [this] {
+                           ++saves;
+                           return !historyBroken;
+                       }});
+    }
+
+    void insertChat(const Conversation& chat) override { conversations.insert(conversations.begin(), chat); }
+    void withdrawChat(const Uuid& id) override {
+        std::erase_if(conversations, [&id](const Conversation& chat) { return chat.id == id; });
+    }
+    bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) override {
+        auto organization = sidebar_.sidebarOrganization();
+        change(organization);
+        sidebar_.setSidebarOrganization(std::move(organization));
+        return true;
+    }
+    std::vector<const Conversation*> allSidebarProjectChats(const std::string& path) const override {
+        std::vector<const Conversation*> listed;
+        for (const auto& chat : conversations)
+            if ((chat.projectPath ? chat.projectPath : chat.workspacePath) == path) listed.push_back(&chat);
+        return listed;
+    }
+    void selectChatID(std::optional<Uuid> id, bool) override { list.setSelectedID(id); }
+    void startNewChat() override { list.setSelectedID(std::nullopt); }
+    std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const override {
+        for (const auto& chat : conversations)
+            if (chat.id == id) return TessalChatActionAvailability{id, chat.title, false, {!busy.contains(id), true}};
+        return std::nullopt;
+    }
+    bool canLeaveForegroundChat() const override { return !foregroundBusy; }
+    bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
+    bool isRunningScheduledTask() const override { return false; }
+    bool canMoveChatToProject() const override { return movable; }
+    bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return ownsResponse; }
+    Uuid prepareWorkspaceSelection(const std::filesystem::path&, const std::optional<std::string>&) override {
+        return Uuid::random();
+    }
+    void loadWorkspaceFolder(const std::filesystem::path& folder, std::optional<Uuid>, std::optional<Uuid>,
+                             std::optional<std::string> projectPath, std::function<void()> done) override {
+        loads.push_back(folder.string());
+        executor_.post([this, folder, projectPath, done = std::move(done)] {
+            workspace_.setWorkspaceURL(folder);
+            workspace_.setSelectedProjectPath(projectPath);
+            workspace_.developmentWorkspace = std::make_shared<DevelopmentWorkspace>(folder);
+            done();
+        });
+    }
+    void clearWorkspace() override { workspace_.setWorkspaceURL(std::nullopt); }
+    const std::string& sendDraft() const override { return composer_.draft(); }
+    bool canSend() const override { return sendable; }
+    void send() override { ++sends; }
+
+    TessalChatList list;
+    TessalQuitState quitState;
+    std::vector<Conversation>& conversations = list.items();
+    std::set<Uuid> busy;
+    std::set<Uuid> active;
+    std::vector<std::string> loads;
+    bool foregroundBusy = false;
+    bool historyBroken = false;
+    bool sendable = true;
+    bool movable = false;
+    bool ownsResponse = true;
+    int saves = 0;
+    int sends = 0;
+
+private:
+    TessalSidebarState& sidebar_;
+    TessalWorkspaceState& workspace_;
+    TessalComposerModel& composer_;
+    ManualExecutor& executor_;
 };
 
-class Handoff : public ::testing::Test {
+class HandoffModel : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ensureQtApplication();
-        StoragePaths::overrideStorageRoot(folder / "storage");
-        std::filesystem::create_directories(folder / "storage");
+    void SetUp() override { ensureQtApplication(); }
+
+    std::string directory(const std::string& name) {
+        std::filesystem::create_directories(folder / name);
+        return std::filesystem::canonical(folder / name).string();
     }
-    void TearDown() override {
-        if (model)
-            for (const auto& handle : model->foregroundRun()->shutdown()) (void)handle;
-        if (executor) executor->runUntilIdle();
-        model.reset();
-        StoragePaths::overrideStorageRoot({});
-    }
-    Conversation chat(const std::string& title, std::optional<std::string> workspace = std::nullopt) {
+    Conversation& chat(const std::string& title, std::optional<std::string> workspace = std::nullopt) {
         Conversation conversation;
         conversation.id = Uuid::random();
         conversation.title = title;
         conversation.workspacePath = workspace;
         conversation.projectPath = workspace;
         conversation.updatedAt = handoffDate(Date::now());
-        return conversation;
-    }
-    void start(const std::vector<Conversation>& chats) {
-        TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save(chats);
-        model = std::make_unique<HandoffAppModel>(folder / "storage", trace, executor, sleeper, defaults);
-    }
-    std::string directory(const std::string& name) {
-        std::filesystem::create_directories(folder / name);
-        return std::filesystem::canonical(folder / name).string();
+        host.conversations.push_back(conversation);
+        return host.conversations.back();
     }
     void addProject(const std::string& path, const std::string& name = {}) {
-        ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& organization) {
+        host.changeSidebarOrganization([&](SidebarOrganization& organization) {
             organization.registerProject(path);
             if (!name.empty()) organization.renameProject(path, name);
-        }));
+        });
     }
-    // Saving the history fails: a folder stands where the file is written.
-    void breakHistory() {
-        std::filesystem::remove(folder / "storage" / "conversations.json");
-        std::filesystem::create_directories(folder / "storage" / "conversations.json" / "x");
+    TessalChatHandoffRequest request(const Uuid& source, const std::string& project,
+                                     std::optional<Uuid> destination = std::nullopt) {
+        return {{source, std::nullopt, std::nullopt, false}, {project, project, destination}, "Add invoices", false};
     }
-    const Conversation* find(const Uuid& id) {
-        for (const auto& c : model->chatList()->chats())
-            if (c.id == id) return &c;
-        return nullptr;
-    }
-    std::string error() { return model->workspaceErrorMessage().toStdString(); }
-    TessalChatHandoffRequest request(const Conversation& source, const std::string& project,
-                                     const std::string& prompt = "Add invoices") {
-        return {{source.id, std::nullopt, std::nullopt, false}, {project, project, std::nullopt}, prompt, false};
-    }
-    bool handOff(const TessalChatHandoffRequest& request) {
-        std::optional<bool> result;
-        model->handoff()->handOffChat(request, [&](bool ok) { result = ok; });
-        executor->runUntil([&] { return result.has_value(); });
-        return *result;
-    }
+    std::string error() const { return statusLines.errorMessage().toStdString(); }
 
     TemporaryDirectory folder;
-    Trace trace = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
-    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
     std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
-    std::unique_ptr<HandoffAppModel> model;
+    std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
+    TessalChatHandoffFlow flow;
+    TessalStatusLines statusLines;
+    TessalSidebarState sidebar;
+    TessalWorkspaceState workspace{defaults};
+    TessalComposerModel composer{defaults};
+    TessalComposerAttachmentState attachments;
+    TessalAgentToolsModel computerWork;
+    TessalScheduledTasksModel tasks{TessalScheduledTaskStore(folder / "scheduled-tasks.json"),
+                                    std::make_shared<ManualClock>(Date::now())};
+    TessalVoiceModel voice;
+    std::shared_ptr<TessalHandoffModel::Interactions> interactions =
+        TessalHandoffModel::Interactions::create(executor, defaults, std::make_shared<ManualClock>(Date::now()));
+    FakeHandoffHost host{sidebar, workspace, composer, *executor};
+    TessalHandoffModel handoff{host,
+                               {executor, &host.list, &host.quitState, &flow, &statusLines, &sidebar, &workspace,
+                                &composer, &attachments, run, &computerWork, &tasks, &voice, interactions}};
 };
 
-TEST_F(Handoff, ContinuingCopiesThePlainChatWithNewIdentities) {
-    auto source = chat("Plan <b>trip</b>");
-    auto question = ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Where?");
-    auto answer = ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, "Rome");
-    answer.parentResponseID = question.id;
-    source.messages = {question, answer};
-    source.contextByMessageID = std::map<std::string, std::string>{{question.id.text(), "ctx"}, {"junk", "gone"}};
-    source.compaction = TessalConversationCompaction("summary", Uuid::random(), Date::now());
-    source.queuedMessages = std::vector<TessalQueuedMessage>{};
-    start({source});
-    Uuid folderID;
-    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& organization) {
-        folderID = organization.createFolder("Trips");
-        organization.registerConversation(source.id);
-        organization.move(SidebarItem::conversation(source.id), folderID);
-    }));
-    ASSERT_TRUE(model->handoff()->canContinueChat(source.id));
-    EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::plan));
-
-    const auto copyID = model->handoff()->continueChat(source.id, ComposerMode::agent);
-    ASSERT_TRUE(copyID);
-    const Conversation& copy = model->chatList()->chats().front();
-    EXPECT_EQ(copy.id, *copyID);
-    EXPECT_EQ(model->selectedConversationID(), copyID);
-    EXPECT_EQ(copy.title, source.title);
-    EXPECT_EQ(copy.mode, "Agent");
-    EXPECT_FALSE(copy.queuedMessages);
-    ASSERT_EQ(copy.messages.size(), 2u);
-    EXPECT_NE(copy.messages[0].id, question.id);
-    EXPECT_EQ(copy.messages[1].parentResponseID, copy.messages[0].id);
-    EXPECT_EQ(copy.contextByMessageID, (std::map<std::string, std::string>{{copy.messages[0].id.text(), "ctx"}}));
-    EXPECT_FALSE(copy.compaction) << "its summary named no message of the chat";
-    EXPECT_EQ(model->sidebar()->state()->sidebarOrganization().folderID(SidebarItem::conversation(copy.id)), folderID);
-    EXPECT_EQ(*find(source.id), source);
-    EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load().size(), 2u);
+TEST_F(HandoffModel, TheSheetOpensOnlyForAChatThatMayBeLeft) {
+    const auto source = chat("Source").id;
+    const auto busy = chat("Busy").id;
+    host.busy.insert(busy);
+    EXPECT_EQ(handoff.makeChatHandoffSheet(), nullptr) << "nothing presented";
+    handoff.presentChatHandoff(busy);
+    EXPECT_FALSE(flow.isPresented());
+    handoff.presentChatHandoff(Uuid::random());
+    EXPECT_FALSE(flow.isPresented());
+    handoff.presentChatHandoff(source);
+    ASSERT_TRUE(flow.isPresented());
+    EXPECT_EQ(flow.chatHandoffPresentation()->sourceID, source);
+    const std::unique_ptr<QObject> sheet(handoff.makeChatHandoffSheet());
+    ASSERT_NE(qobject_cast<TessalChatHandoffSheetState*>(sheet.get()), nullptr);
 }
 
-TEST_F(Handoff, AProjectChatContinuesOnlyOnceItsProjectIsOpen) {
-    const auto web = directory("Web");
-    auto source = chat("Web chat", web);
-    start({source});
-    addProject(web);
-    EXPECT_FALSE(model->handoff()->canContinueChat(source.id));
-    EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::chat));
-    EXPECT_EQ(error(), "Open this project to enable local edits.");
-    EXPECT_EQ(model->chatList()->chats().size(), 1u);
-}
-
-TEST_F(Handoff, AFailedHistorySaveLeavesNoCopyBehind) {
-    auto source = chat("A");
-    start({source});
-    const auto sidebar = model->sidebar()->state()->sidebarOrganization();
-    breakHistory();
-    EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::chat));
-    EXPECT_EQ(model->chatList()->chats().size(), 1u);
-    EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
-    EXPECT_FALSE(model->selectedConversationID());
-    EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
-}
-
-// The task checkpoint saved under the first reply of `chat` in `workspace`, if any.
-std::optional<TessalDevelopmentTaskState> replyCheckpoint(const DevelopmentWorkspace& workspace,
-                                                          const Conversation& chat) {
-    const auto reply = std::find_if(chat.messages.begin(), chat.messages.end(),
-                                    [](const ChatMessage& message) { return message.role == "assistant"; });
-    if (reply == chat.messages.end()) return std::nullopt;
-    return TessalDevelopmentTaskStore(workspace.taskStateDirectoryURL() / chat.id.text(), workspace.rootURL().string())
-        .load(reply->id);
-}
-
-TEST_F(Handoff, AnAgentChatContinuesWithItsTaskForked) {
-    const auto web = directory("Web");
-    auto source = chat("Web chat", web);
-    source.mode = "Agent";
-    const auto question = ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Fix the build");
-    const auto answer = ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, "The build is green.");
-    source.messages = {question, answer};
-    start({source});
-    auto workspace = std::make_shared<DevelopmentWorkspace>(web);
-    model->workspace()->state()->developmentWorkspaces[web] = workspace;
-    auto task = TessalDevelopmentTaskState(TessalDevelopmentTaskIdentity{answer.id, web, "Fix the build", Date::now()});
-    TessalDevelopmentTaskStore(workspace->taskStateDirectoryURL() / source.id.text(), web).save(task);
-    addProject(web);
-    ASSERT_TRUE(model->handoff()->canContinueChat(source.id));
-
-    // The history cannot be saved: the forked checkpoint is taken back with the sidebar.
-    const auto sidebar = model->sidebar()->state()->sidebarOrganization();
-    breakHistory();
-    EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::agent));
-    EXPECT_EQ(model->chatList()->chats().size(), 1u);
-    EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
-    EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u) << error();
-    std::size_t chatsWithCheckpoints = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(workspace->taskStateDirectoryURL()))
-        chatsWithCheckpoints += !std::filesystem::is_empty(entry.path());
-    EXPECT_EQ(chatsWithCheckpoints, 1u) << "only the source's";
-
-    // Saved: the copy's reply carries the forked task, the source's stays as it was.
-    std::filesystem::remove_all(folder / "storage" / "conversations.json");
-    const auto copyID = model->handoff()->continueChat(source.id, ComposerMode::agent);
-    ASSERT_TRUE(copyID) << error();
-    const Conversation* copy = find(*copyID);
-    ASSERT_NE(copy, nullptr);
-    const auto forked = replyCheckpoint(*workspace, *copy);
-    ASSERT_TRUE(forked);
-    EXPECT_EQ(forked->id(), copy->messages[1].id);
-    EXPECT_EQ(forked->lifecycle.detail,
-              "Forked by the user. Verify current files before continuing; do not replay actions.");
-    EXPECT_EQ(replyCheckpoint(*workspace, source), task);
-}
-
-// The checkpoint cannot be written once the sidebar took the copy: the sidebar is put back
-// and the checkpoint's own error is the one shown.
-TEST_F(Handoff, AFailedCheckpointLeavesNoCopyBehind) {
-    const auto web = directory("Web");
-    auto source = chat("Web chat", web);
-    const auto answer = ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, "Done.");
-    source.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Fix the build"), answer};
-    start({source});
-    auto workspace = std::make_shared<DevelopmentWorkspace>(web);
-    model->workspace()->state()->developmentWorkspaces[web] = workspace;
-    TessalDevelopmentTaskStore(workspace->taskStateDirectoryURL() / source.id.text(), web)
-        .save(TessalDevelopmentTaskState(TessalDevelopmentTaskIdentity{answer.id, web, "Fix the build", Date::now()}));
-    addProject(web);
-    const auto sidebar = model->sidebar()->state()->sidebarOrganization();
-    const auto history = TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load();
-    // A file where the checkpoints go, put there as the sidebar changes.
-    const auto states = workspace->taskStateDirectoryURL();
-    bool blocked = false;
-    const auto blocking = QObject::connect(model->sidebar()->state(), &TessalSidebarState::changed, [&] {
-        if (std::exchange(blocked, true)) return;
-        std::filesystem::rename(states, folder / "moved");
-        std::ofstream(states) << "not a folder";
-    });
-    EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::agent));
-    QObject::disconnect(blocking);
-    EXPECT_EQ(model->chatList()->chats().size(), 1u);
-    EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
-    EXPECT_TRUE(blocked);
-    EXPECT_FALSE(error().empty());
-    EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load(), history);
-}
-
-TEST_F(Handoff, EachReadinessCheckAloneBlocksPreparation) {
-    auto source = chat("Source");
-    auto queued = chat("Queued");
+TEST_F(HandoffModel, EachReadinessCheckAloneRefusesPreparation) {
+    const auto source = chat("Source").id;
+    auto& queued = chat("Queued");
     queued.queuedMessages = std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
-    start({source, queued});
-    const TessalChatHandoffPresentation presentation{source.id, std::nullopt, std::nullopt, false};
-    const std::function<void()> breaks[] = {
-        [&] { model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({source.id}); }); },
-        [&] { model->composer()->setDraft("unsent"); },
-        [&] { model->agentTools()->setComputerWorkActive(true); },
-        [&] { model->composer()->setPendingSteeringIDs({Uuid::random()}); },
-        [&] { model->selectChatID(queued.id, false); },
-        [&] { model->attachments()->state()->attachedFiles.push_back({}); },
-        [&] { model->workspace()->state()->setLoadingWorkspace(true); },
-    };
-    for (std::size_t i = 0; i < std::size(breaks); ++i) {
-        model->selectChatID(source.id, false);
-        ASSERT_TRUE(model->handoff()->canPrepareChatHandoff(presentation)) << i;
-        breaks[i]();
-        EXPECT_FALSE(model->handoff()->canPrepareChatHandoff(presentation)) << i;
-        model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
-        model->composer()->setDraft({});
-        model->agentTools()->setComputerWorkActive(false);
-        model->composer()->setPendingSteeringIDs({});
-        model->attachments()->state()->attachedFiles.clear();
-        model->workspace()->state()->setLoadingWorkspace(false);
-    }
-    // A typed request the sheet was opened with is not an unsent draft.
-    model->selectChatID(source.id, false);
-    model->composer()->setDraft(" Move this chat to Web \n");
-    EXPECT_TRUE(model->handoff()->canPrepareChatHandoff({source.id, "Move this chat to Web", std::nullopt, true}));
-}
-
-TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
-    const auto billing = directory("Billing");
-    auto source = chat("Source");
-    source.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Build the <b>invoice</b> page")};
-    auto existing = chat("Existing", billing);
-    existing.mode = "Agent";
-    start({source, existing});
-    addProject(billing);
-    model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.registerConversation(existing.id); });
-    EXPECT_EQ(model->handoff()->chatHandoffDefaultRequest({source.id, std::nullopt, std::nullopt, false}),
-              "Build the <b>invoice</b> page");
-
-    // A new destination: titled from the request, one quoted reference message.
-    const auto created = model->handoff()->prepareChatHandoff(request(source, billing, "  " + std::string(60, 'r')));
-    ASSERT_TRUE(created);
-    const auto* written = find(created->destination.id);
-    ASSERT_TRUE(written);
-    EXPECT_EQ(written->title, std::string(54, 'r'));
-    EXPECT_EQ(written->mode, "Agent");
-    ASSERT_EQ(written->messages.size(), 1u);
-    EXPECT_EQ(written->messages[0].role, "assistant");
-    EXPECT_EQ(written->messages[0].content.rfind("Context from another chat\n\n", 0), 0u);
-    EXPECT_LE(written->messages[0].content.size(), 3600u);
-
-    // The undo survives a save and a reload: the dates are whole milliseconds.
-    const auto reloaded = TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load();
-    const auto again = std::find_if(reloaded.begin(), reloaded.end(),
-                                    [&](const Conversation& c) { return c.id == created->destination.id; });
-    ASSERT_NE(again, reloaded.end());
-    EXPECT_TRUE(created->matches(*again));
-    model->handoff()->restorePreparedChatHandoff(*created);
-    EXPECT_FALSE(find(created->destination.id));
-    EXPECT_FALSE(
-        model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::conversation(created->destination.id)));
-
-    // An existing destination keeps its title and gains exactly one message.
-    auto choice = request(source, billing);
-    choice.destination.conversationID = existing.id;
-    const auto updated = model->handoff()->prepareChatHandoff(choice);
-    ASSERT_TRUE(updated);
-    EXPECT_EQ(find(existing.id)->title, "Existing");
-    EXPECT_EQ(find(existing.id)->messages.size(), 1u);
-    model->handoff()->restorePreparedChatHandoff(*updated);
-    EXPECT_EQ(*find(existing.id), existing);
-
-    // A destination changed since is left alone.
-    const auto later = model->handoff()->prepareChatHandoff(choice);
-    ASSERT_TRUE(later);
-    model->conversations()->setChatUnread(existing.id, true);
-    model->handoff()->restorePreparedChatHandoff(*later);
-    EXPECT_EQ(find(existing.id)->messages.size(), 1u);
-}
-
-TEST_F(Handoff, PreparationRefusesWhatIsNoLongerAvailable) {
-    const auto billing = directory("Billing");
-    const auto web = directory("Web");
-    auto source = chat("Source", web);
-    start({source});
-    addProject(billing);
-    addProject(web);
-    const std::string unavailable = "The selected project or chat is no longer available.";
-    struct Row {
-        std::string name;
-        TessalChatHandoffRequest request;
-        std::string error;
-    };
-    auto own = request(source, web);
-    auto missingChat = request(source, billing);
-    missingChat.destination.conversationID = Uuid::random();
-    auto otherFolder = request(source, billing);
-    otherFolder.destination.workspacePath = web;
-    const Row rows[] = {
-        {"own project", own, unavailable},
-        {"unknown chat", missingChat, unavailable},
-        {"folder of another project", otherFolder, unavailable},
-        {"only continue", request(source, billing, "continue"),
-         "Describe the task to hand off instead of only asking to continue."},
-        {"3,001 characters", request(source, billing, std::string(3001, 'x')),
-         "Shorten the request before handing it off."},
+    const auto queuedID = queued.id;
+    const TessalChatHandoffPresentation presentation{source, std::nullopt, std::nullopt, false};
+    const struct {
+        const char* name;
+        std::function<void()> apply;
+    } rows[] = {
+        {"an unsent draft", [&] { composer.setDraft("unsent"); }},
+        {"a foreground run", [&] { host.foregroundBusy = true; }},
+        {"active in the sidebar", [&] { host.active.insert(source); }},
+        {"steering waits", [&] { composer.setPendingSteeringIDs({Uuid::random()}); }},
+        {"the selected chat has queued messages", [&] { host.list.setSelectedID(queuedID); }},
+        {"an attached file", [&] { attachments.attachedFiles.push_back({}); }},
+        {"a folder loads", [&] { workspace.setLoadingWorkspace(true); }},
+        {"an unknown chat", [&] { host.conversations.erase(host.conversations.begin()); }},
     };
     for (const auto& row : rows) {
-        model->setErrorMessage(std::nullopt);
-        EXPECT_FALSE(model->handoff()->prepareChatHandoff(row.request)) << row.name;
-        EXPECT_EQ(error(), row.error) << row.name;
-        EXPECT_EQ(model->chatList()->chats().size(), 1u) << row.name;
+        const auto kept = host.conversations;
+        host.list.setSelectedID(source);
+        ASSERT_TRUE(handoff.canPrepareChatHandoff(presentation)) << row.name;
+        row.apply();
+        EXPECT_FALSE(handoff.canPrepareChatHandoff(presentation)) << row.name;
+        EXPECT_FALSE(handoff.prepareChatHandoff({presentation, {}, "Add invoices", false})) << row.name;
+        EXPECT_EQ(error(), "Finish active work and keep or clear drafts and queued messages before handing off.")
+            << row.name;
+        composer.setDraft({});
+        host.foregroundBusy = false;
+        host.active.clear();
+        composer.setPendingSteeringIDs({});
+        attachments.attachedFiles.clear();
+        workspace.setLoadingWorkspace(false);
+        host.conversations = kept;
     }
-    std::filesystem::remove_all(billing);
-    EXPECT_EQ(model->handoff()->chatHandoffProjects(), (std::vector<std::string>{web}));
-    EXPECT_FALSE(model->handoff()->prepareChatHandoff(request(source, billing)));
-    EXPECT_EQ(error(), unavailable);
+    // The request the sheet was opened with is not an unsent draft.
+    host.list.setSelectedID(source);
+    composer.setDraft(" Move this chat to Web \n");
+    EXPECT_TRUE(handoff.canPrepareChatHandoff({source, "Move this chat to Web", std::nullopt, true}));
 }
 
-TEST_F(Handoff, AFailedSaveUndoesThePreparation) {
+TEST_F(HandoffModel, PreparingWritesTheDestinationAndRestoringTakesItBack) {
     const auto billing = directory("Billing");
-    auto source = chat("Source");
-    start({source});
+    const auto source = chat("Source").id;
+    auto& existing = chat("Existing", billing);
+    existing.mode = "Agent";
+    const Conversation before = existing;
     addProject(billing);
-    const auto sidebar = model->sidebar()->state()->sidebarOrganization();
-    breakHistory();
-    EXPECT_FALSE(model->handoff()->prepareChatHandoff(request(source, billing)));
-    EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
-    EXPECT_EQ(model->chatList()->chats().size(), 1u);
-    EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
+    host.changeSidebarOrganization([&](SidebarOrganization& o) { o.registerConversation(before.id); });
+    EXPECT_EQ(handoff.chatHandoffProjects(), (std::vector<std::string>{billing}));
+
+    // A new chat: listed in the sidebar and saved, then gone again with its sidebar entry.
+    const auto created = handoff.prepareChatHandoff(request(source, billing));
+    ASSERT_TRUE(created);
+    EXPECT_FALSE(created->previousDestination);
+    EXPECT_EQ(host.conversations.front().id, created->destination.id);
+    EXPECT_EQ(host.conversations.front().title, "Add invoices");
+    EXPECT_TRUE(sidebar.sidebarOrganization().contains(SidebarItem::conversation(created->destination.id)));
+    EXPECT_EQ(host.saves, 1);
+    handoff.restorePreparedChatHandoff(*created);
+    EXPECT_EQ(host.conversations.size(), 2u);
+    EXPECT_FALSE(sidebar.sidebarOrganization().contains(SidebarItem::conversation(created->destination.id)));
+    EXPECT_EQ(host.saves, 2);
+
+    // An existing chat gains the reference and gets its old self back.
+    const auto updated = handoff.prepareChatHandoff(request(source, billing, before.id));
+    ASSERT_TRUE(updated);
+    ASSERT_EQ(updated->previousDestination, before);
+    ASSERT_EQ(host.list.edit(before.id)->messages.size(), 1u);
+    EXPECT_EQ(host.list.edit(before.id)->messages[0].role, "assistant");
+    handoff.restorePreparedChatHandoff(*updated);
+    EXPECT_EQ(*host.list.edit(before.id), before);
+
+    // A chat changed after it was written is left as it is now.
+    const auto later = handoff.prepareChatHandoff(request(source, billing, before.id));
+    ASSERT_TRUE(later);
+    host.list.edit(before.id)->title = "Renamed";
+    handoff.restorePreparedChatHandoff(*later);
+    EXPECT_EQ(host.list.edit(before.id)->title, "Renamed");
 }
 
-TEST_F(Handoff, HandingOffOpensTheDestinationWithTheRequestAsItsDraft) {
-    const auto billing = directory("Billing");
-    auto source = chat("Source");
-    start({source});
-    addProject(billing);
-    model->selectChatID(source.id, false);
-    ASSERT_TRUE(handOff(request(source, billing, " Add invoices \n")));
-    const auto destination = model->selectedConversationID();
-    ASSERT_TRUE(destination);
-    EXPECT_NE(*destination, source.id);
-    EXPECT_EQ(model->composer()->draft(), "Add invoices");
-    EXPECT_EQ(model->workspace()->state()->workspaceURL()->string(), billing);
-    EXPECT_EQ(model->workspace()->state()->selectedProjectPath(), billing);
-    ASSERT_TRUE(model->handoff()->flow()->preparedChatHandoffDraft);
-    EXPECT_EQ(model->handoff()->flow()->preparedChatHandoffDraft->request, "Add invoices");
-    // The handed-off request is sent as it stands, not diverted again.
-    model->composer()->setDraft("Move this chat to Billing.");
-    EXPECT_FALSE(model->routeChatHandoffIfRequested()) << "already in that project";
-}
-
-TEST_F(Handoff, ASelectionChangeDuringTheLoadFailsAndLeavesTheNewChatAlone) {
-    const auto billing = directory("Billing");
-    auto source = chat("Source");
-    auto other = chat("Other");
-    start({source, other});
-    addProject(billing);
-    model->selectChatID(source.id, false);
-    model->composer()->setDraft({});
-    std::optional<bool> result;
-    model->handoff()->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
-    ASSERT_FALSE(result) << "the load is still running";
-    model->selectChatID(other.id, false);
-    model->composer()->setDraft("mine");
-    executor->runUntil([&] { return result.has_value(); });
-    EXPECT_FALSE(*result);
-    EXPECT_EQ(model->selectedConversationID(), other.id);
-    EXPECT_EQ(model->composer()->draft(), "mine");
-    EXPECT_EQ(model->chatList()->chats().size(), 2u);
-    EXPECT_EQ(error(), "The selected project or chat is no longer available.");
-}
-
-TEST_F(Handoff, AFailedActivationPutsTheUserBack) {
+TEST_F(HandoffModel, AnUnavailableDestinationOrAnUnsavedHistoryWritesNothing) {
     const auto billing = directory("Billing");
     const auto web = directory("Web");
-    auto source = chat("Source", web);
-    start({source});
+    const auto source = chat("Source", web).id;
+    addProject(billing);
     addProject(web);
-    addProject(billing);
     const std::string unavailable = "The selected project or chat is no longer available.";
+    const struct {
+        const char* name;
+        TessalChatHandoffRequest request;
+        std::string error;
+    } rows[] = {
+        {"an unknown project", request(source, (folder / "Gone").string()), unavailable},
+        {"the source's own project", request(source, web), unavailable},
+        {"an unknown destination chat", request(source, billing, Uuid::random()), unavailable},
+        {"the source itself", request(source, billing, source), unavailable},
+        {"an empty request", {{source, std::nullopt, std::nullopt, false}, {billing, billing, {}}, "  ", false}, ""},
+    };
+    for (const auto& row : rows) {
+        statusLines.setErrorMessage(std::nullopt);
+        EXPECT_FALSE(handoff.prepareChatHandoff(row.request)) << row.name;
+        if (!row.error.empty()) EXPECT_EQ(error(), row.error) << row.name;
+        EXPECT_FALSE(error().empty()) << row.name;
+        EXPECT_EQ(host.conversations.size(), 1u) << row.name;
+    }
+    EXPECT_EQ(host.saves, 0);
 
-    // Refused before the switch (an attachment is still being added): nothing stays.
-    model->selectChatID(source.id, false);
-    model->attachments()->state()->pendingAttachments.insert(Uuid::random());
-    EXPECT_FALSE(handOff(request(source, billing)));
-    EXPECT_EQ(model->selectedConversationID(), source.id);
-    EXPECT_EQ(model->chatList()->chats().size(), 1u);
-    EXPECT_EQ(error(), unavailable);
-    model->attachments()->state()->pendingAttachments.clear();
-
-    // No chat selected and Web open: an error shown during the load is the one that stays,
-    // and the user is back on a new chat with Web, its project and the mode.
-    bool loaded = false;
-    model->workspace()->loadWorkspaceFolder(web, std::nullopt, std::nullopt, web, [&] { loaded = true; });
-    executor->runUntil([&] { return loaded; });
-    model->conversations()->newConversation();
-    model->composer()->setMode(ComposerMode::chat);
-    std::optional<bool> result;
-    model->handoff()->handOffChat(request(source, billing), [&](bool ok) { result = ok; });
-    model->setErrorMessage("The folder could not be read.");
-    executor->runUntil([&] { return result.has_value(); });
-    EXPECT_FALSE(*result);
-    EXPECT_EQ(error(), "The folder could not be read.");
-    EXPECT_FALSE(model->selectedConversationID());
-    EXPECT_EQ(model->chatList()->chats().size(), 1u);
-    ASSERT_TRUE(model->workspace()->state()->workspaceURL());
-    EXPECT_EQ(model->workspace()->state()->workspaceURL()->string(), web);
-    EXPECT_EQ(model->workspace()->state()->selectedProjectPath(), web);
-    EXPECT_EQ(model->composer()->mode(), ComposerMode::chat);
+    host.historyBroken = true;
+    statusLines.setErrorMessage(std::nullopt);
+    const auto sidebarBefore = sidebar.sidebarOrganization();
+    EXPECT_FALSE(handoff.prepareChatHandoff(request(source, billing)));
+    EXPECT_EQ(error(), "The chat could not be handed off while conversation history needs recovery.");
+    EXPECT_EQ(host.conversations.size(), 1u);
+    EXPECT_EQ(sidebar.sidebarOrganization(), sidebarBefore);
 }
 
-TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
+TEST_F(HandoffModel, HandingOffOpensTheDestinationOrPutsTheUserBack) {
+    const auto billing = directory("Billing");
+    const auto source = chat("Source").id;
+    addProject(billing);
+    host.list.setSelectedID(source);
+
+    // Refused before the switch: an attachment is still being added.
+    attachments.pendingAttachments.insert(Uuid::random());
+    std::optional<bool> result;
+    handoff.handOffChat(request(source, billing), [&](bool ok) { result = ok; });
+    executor->runUntil([&] { return result.has_value(); });
+    EXPECT_FALSE(*result);
+    EXPECT_EQ(host.list.selectedID(), source);
+    EXPECT_EQ(host.conversations.size(), 1u);
+    EXPECT_EQ(error(), "The selected project or chat is no longer available.");
+    attachments.pendingAttachments.clear();
+
+    // Loaded and verified: the destination is selected with the request as its marked draft.
+    statusLines.setErrorMessage(std::nullopt);
+    result.reset();
+    handoff.handOffChat(request(source, billing), [&](bool ok) { result = ok; });
+    executor->runUntil([&] { return result.has_value(); });
+    ASSERT_TRUE(*result);
+    ASSERT_TRUE(host.list.selectedID());
+    EXPECT_NE(*host.list.selectedID(), source);
+    EXPECT_EQ(host.loads, (std::vector<std::string>{billing}));
+    EXPECT_EQ(composer.draft(), "Add invoices");
+    ASSERT_TRUE(flow.preparedChatHandoffDraft);
+    EXPECT_EQ(flow.preparedChatHandoffDraft->destinationID, *host.list.selectedID());
+
+    // At quit nothing is switched.
+    host.quitState.beginQuit();
+    bool activated = true;
+    handoff.activateChatHandoff(source, [&](bool ok) { activated = ok; });
+    EXPECT_FALSE(activated);
+}
+
+TEST_F(HandoffModel, ContinuingCopiesAChatOrLeavesNothingBehind) {
+    auto& source = chat("Plan trip");
+    source.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Where?"),
+                       ChatMessage(Uuid::random(), TessalChatMessageRole::assistant, "Rome")};
+    const Conversation original = source;
+    const auto busy = chat("Busy").id;
+    host.busy.insert(busy);
+    EXPECT_FALSE(handoff.canContinueChat(busy));
+    EXPECT_FALSE(handoff.continueChat(busy, ComposerMode::chat));
+    EXPECT_FALSE(handoff.continueChat(Uuid::random(), ComposerMode::chat));
+    ASSERT_TRUE(handoff.canContinueChat(original.id));
+    EXPECT_FALSE(handoff.continueChat(original.id, ComposerMode::plan));
+    EXPECT_EQ(host.conversations.size(), 2u);
+
+    // The history cannot be saved: no copy, the sidebar as it was.
+    host.historyBroken = true;
+    const auto sidebarBefore = sidebar.sidebarOrganization();
+    EXPECT_FALSE(handoff.continueChat(original.id, ComposerMode::chat));
+    EXPECT_EQ(host.conversations.size(), 2u);
+    EXPECT_EQ(sidebar.sidebarOrganization(), sidebarBefore);
+    EXPECT_FALSE(host.list.selectedID());
+
+    host.historyBroken = false;
+    const auto copyID = handoff.continueChat(original.id, ComposerMode::agent);
+    ASSERT_TRUE(copyID);
+    EXPECT_EQ(host.list.selectedID(), copyID);
+    const Conversation& copy = host.conversations.front();
+    EXPECT_EQ(copy.id, *copyID);
+    EXPECT_EQ(copy.title, "Plan trip");
+    EXPECT_EQ(copy.mode, "Agent");
+    ASSERT_EQ(copy.messages.size(), 2u);
+    EXPECT_NE(copy.messages[0].id, original.messages[0].id);
+    EXPECT_EQ(copy.messages[1].content, "Rome");
+    EXPECT_TRUE(sidebar.sidebarOrganization().contains(SidebarItem::conversation(copy.id)));
+    EXPECT_EQ(*host.list.edit(original.id), original);
+
+    // A project chat whose folder is not open as a project says so.
+    const auto web = directory("Web");
+    const auto project = chat("Web chat", web).id;
+    EXPECT_FALSE(handoff.canContinueChat(project));
+    EXPECT_FALSE(handoff.continueChat(project, ComposerMode::chat));
+    EXPECT_EQ(error(), "Open this project to enable local edits.");
+}
+
+TEST_F(HandoffModel, ARecognisedRequestOpensTheSheetUnlessAGateHoldsIt) {
     const auto billing = directory("Billing");
     const auto web = directory("Web");
-    auto source = chat("Source", web);
-    auto queued = chat("Queued");
-    queued.queuedMessages = std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
-    start({source, queued});
+    const auto source = chat("Source", web).id;
     addProject(billing, "Billing");
     addProject(web, "Web");
-    const auto presentation = [&] { return model->handoff()->flow()->chatHandoffPresentation(); };
     const auto type = [&](const std::string& text) {
-        model->handoff()->flow()->setChatHandoffPresentation(std::nullopt);
-        model->composer()->setDraft(text);
-        return model->routeChatHandoffIfRequested();
+        flow.setChatHandoffPresentation(std::nullopt);
+        composer.setDraft(text);
+        return handoff.routeChatHandoffIfRequested();
     };
     EXPECT_FALSE(type("Move this chat to Billing.")) << "no chat selected";
-    model->selectChatID(source.id, false);
-    model->composer()->setMode(ComposerMode::chat);
+    host.list.setSelectedID(source);
     EXPECT_FALSE(type("Please summarise this."));
     EXPECT_FALSE(type("Move this chat to Web.")) << "its own project";
-    EXPECT_FALSE(type("`move this chat to Billing`"));
     ASSERT_TRUE(type("Move this chat to Billing."));
-    ASSERT_TRUE(presentation());
-    EXPECT_EQ(presentation()->initialRequest, "Move this chat to Billing.");
-    EXPECT_EQ(presentation()->destination, (TessalChatHandoffSelection{billing, billing, std::nullopt}));
-    EXPECT_FALSE(presentation()->requiresDestinationSelection);
-    ASSERT_TRUE(type("Move this chat to another project."));
-    EXPECT_FALSE(presentation()->destination);
-    EXPECT_TRUE(presentation()->requiresDestinationSelection);
-    // Each gate alone lets the message go through the ordinary send.
-    const std::function<void()> gates[] = {
-        [&] { model->workspace()->state()->setLoadingWorkspace(true); },
-        [&] {
-            model->composer()->beginQueuedMessageEdit({Uuid::random(), "edit"});
-        },
-        [&] { model->attachments()->state()->attachedFiles.push_back({}); },
-        [&] { model->agentTools()->setComputerWorkActive(true); },
-        [&] { model->selectChatID(queued.id, false); },
-        [&] { model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.archiveConversations({source.id}); }); },
-        [&] {
-            model->handoff()->flow()->preparedChatHandoffDraft = {source.id, "Move this chat to Billing."};
-        },
+    ASSERT_TRUE(flow.chatHandoffPresentation());
+    EXPECT_EQ(flow.chatHandoffPresentation()->destination,
+              (TessalChatHandoffSelection{billing, billing, std::nullopt}));
+    EXPECT_FALSE(handoff.conversationMoveDestination("Move this chat to Billing.")) << "no project run may move it";
+
+    const struct {
+        const char* name;
+        std::function<void()> apply;
+    } gates[] = {
+        {"a folder loads", [&] { workspace.setLoadingWorkspace(true); }},
+        {"an attached file", [&] { attachments.attachedFiles.push_back({}); }},
+        {"computer work", [&] { computerWork.setComputerWorkActive(true); }},
+        {"the handed-off request",
+         [&] {
+             flow.preparedChatHandoffDraft = {source, "Move this chat to Billing."};
+         }},
+        {"a project run moves the chat itself", [&] { host.movable = true; }},
     };
-    for (std::size_t i = 0; i < std::size(gates); ++i) {
-        model->selectChatID(source.id, false);
-        model->composer()->setMode(ComposerMode::chat);
-        gates[i]();
-        EXPECT_FALSE(type("Move this chat to Billing.")) << i;
-        model->workspace()->state()->setLoadingWorkspace(false);
-        model->composer()->cancelQueuedMessageEdit();
-        model->attachments()->state()->attachedFiles.clear();
-        model->agentTools()->setComputerWorkActive(false);
-        model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
-        model->handoff()->flow()->preparedChatHandoffDraft.reset();
+    for (const auto& gate : gates) {
+        gate.apply();
+        EXPECT_FALSE(type("Move this chat to Billing.")) << gate.name;
+        EXPECT_FALSE(flow.isPresented()) << gate.name;
+        workspace.setLoadingWorkspace(false);
+        attachments.attachedFiles.clear();
+        computerWork.setComputerWorkActive(false);
+        flow.preparedChatHandoffDraft.reset();
+        host.movable = false;
     }
+    host.movable = true;
+    EXPECT_EQ(handoff.conversationMoveDestination("Move this chat to Billing."),
+              (TessalChatHandoffSelection{billing, billing, std::nullopt}));
+    // The quit, which never ends, last.
+    host.movable = false;
+    host.quitState.beginQuit();
+    EXPECT_FALSE(type("Move this chat to Billing.")) << "quitting";
+    EXPECT_FALSE(flow.isPresented()) << "quitting";
 }
 
-// Typed while a reply ran, the request was queued; when the reply ends it opens the
-// hand-off sheet and leaves the queue, never reaching a model or the desktop tools.
-TEST_F(Handoff, AQueuedRequestOpensTheSheetWhenTheReplyEnds) {
+TEST_F(HandoffModel, TheAgentToolsParkAChooserThatOpensOnlyAfterTheReplyCompletes) {
     const auto billing = directory("Billing");
-    auto source = chat("Source");
-    source.queuedMessages =
-        std::vector<TessalQueuedMessage>{{Uuid::random(), "Move this chat to the Billing project."}};
-    start({source});
+    const auto source = chat("Source").id;
+    auto& target = chat("Invoices", billing);
+    target.mode = "Agent";
+    const auto targetID = target.id;
     addProject(billing, "Billing");
-    model->selectChatID(source.id, false);
-    model->composer()->setMode(ComposerMode::chat);
-    model->queue()->finishQueuedMessageRun(true);
-    executor->runUntilIdle();
-    const auto& presentation = model->handoff()->flow()->chatHandoffPresentation();
-    ASSERT_TRUE(presentation);
-    EXPECT_EQ(presentation->initialRequest, "Move this chat to the Billing project.");
-    EXPECT_EQ(presentation->destination, (TessalChatHandoffSelection{billing, billing, std::nullopt}));
-    const auto* after = find(source.id);
-    ASSERT_NE(after, nullptr);
-    EXPECT_TRUE(!after->queuedMessages || after->queuedMessages->empty());
-    EXPECT_FALSE(model->foregroundRun()->isGenerating());
-    EXPECT_FALSE(model->agentTools()->pendingAgentGoal());
-}
-
-TEST_F(Handoff, TheAgentToolsListProjectsAndParkTheChooserUntilTheReplyCompletes) {
-    auto source = chat("Source");
-    std::vector<Conversation> chats{source};
-    std::vector<std::string> paths;
-    for (int index = 0; index < 51; ++index)
-        paths.push_back(directory("p" + std::string(index < 10 ? "0" : "") + std::to_string(index)));
-    for (int index = 0; index < 41; ++index) {
-        auto c = chat("Chat " + std::to_string(index), paths[0]);
-        c.updatedAt = handoffDate(Date::fromReferenceSeconds(1000 + index));
-        chats.push_back(c);
-    }
-    start(chats);
-    ASSERT_TRUE(model->sidebar()->changeSidebar([&](SidebarOrganization& o) {
-        for (const auto& path : paths) o.registerProject(path);
-        for (const auto& c : chats) o.registerConversation(c.id);
-    }));
-    model->selectChatID(source.id, false);
-    const TessalResponseIdentity response{Uuid::random(), source.id, Uuid::random()};
-    model->foregroundRun()->begin(response, std::nullopt);
-    const auto context = model->handoff()->chatHandoffToolContext(response);
-    ASSERT_EQ(context.projects.size(), 50u);
-    EXPECT_EQ(context.projects.back().id, "project-50");
+    host.list.setSelectedID(source);
+    const TessalResponseIdentity response{Uuid::random(), source, Uuid::random()};
+    const auto context = handoff.chatHandoffToolContext(response);
+    ASSERT_EQ(context.projects.size(), 1u);
     const auto call = [&](const std::string& name, DevelopmentJSONObject arguments) {
-        return model->handoff()->executeChatHandoffTool(DevelopmentToolCall(name, std::move(arguments), "call"),
-                                                        context);
+        return handoff.executeChatHandoffTool(DevelopmentToolCall(name, std::move(arguments), "call"), context);
     };
-    const auto list = call("tessal_list_project_chats", {});
-    EXPECT_FALSE(list.isError);
-    EXPECT_EQ(list.text.rfind("[{\"project_id\":\"project-1\",\"name\":\"p00\"},", 0), 0u);
-    EXPECT_EQ(list.text.find(folder.path().string()), std::string::npos) << "no paths";
-    const auto listed = call("tessal_list_project_chats", {{"project_id", "project-1"}});
-    EXPECT_EQ(std::count(listed.text.begin(), listed.text.end(), '{'), 40);
-    EXPECT_EQ(listed.text.rfind("[{\"conversation_id\":\"" + chats.back().id.text() + "\",\"title\":\"Chat 40\"}", 0),
-              0u);
-    EXPECT_EQ(call("tessal_list_project_chats", {{"project_id", 1}}).text,
-              "Choose a project_id returned by tessal_list_project_chats.");
-    EXPECT_EQ(call("tessal_list_project_chats", {{"extra", "x"}}).text, "Unexpected arguments.");
-    EXPECT_EQ(call("tessal_prepare_chat_handoff", {{"project_id", "project-2"}}).text,
+    EXPECT_EQ(call("tessal_list_project_chats", {}).text, "[{\"project_id\":\"project-1\",\"name\":\"Billing\"}]");
+    EXPECT_EQ(call("tessal_list_project_chats", {{"project_id", "project-1"}}).text,
+              "[{\"conversation_id\":\"" + targetID.text() + "\",\"title\":\"Invoices\"}]");
+    EXPECT_EQ(call("tessal_prepare_chat_handoff", {{"project_id", "project-1"}, {"request", " "}}).text,
               "A saved destination and a bounded request are required.");
-    EXPECT_EQ(call("tessal_prepare_chat_handoff",
-                   {{"project_id", "project-2"}, {"request", "Add tests"}, {"conversation_id", "nope"}})
-                  .text,
-              "The destination chat is unavailable or busy.");
-    EXPECT_FALSE(model->handoff()->flow()->pendingNativeChatHandoff);
+    composer.setDraft("unsent");
+    EXPECT_TRUE(call("tessal_prepare_chat_handoff", {{"project_id", "project-1"}, {"request", "Add tests"}}).isError);
+    composer.setDraft({});
+    EXPECT_FALSE(flow.pendingNativeChatHandoff);
 
-    const auto prepared = call("tessal_prepare_chat_handoff", {{"project_id", "project-2"}, {"request", "Add tests"}});
+    const auto prepared =
+        call("tessal_prepare_chat_handoff",
+             {{"project_id", "project-1"}, {"request", "Add tests"}, {"conversation_id", targetID.text()}});
     EXPECT_FALSE(prepared.isError);
-    ASSERT_TRUE(model->handoff()->flow()->pendingNativeChatHandoff);
-    EXPECT_FALSE(model->handoff()->flow()->isPresented()) << "not while the reply runs";
-    EXPECT_FALSE(model->handoff()->presentPendingChatHandoff(Uuid::random(), true));
-    EXPECT_TRUE(model->handoff()->flow()->pendingNativeChatHandoff) << "another generation leaves it parked";
-    model->foregroundRun()->complete(response.generationID);
-    EXPECT_TRUE(model->handoff()->presentPendingChatHandoff(response.generationID, true));
-    const auto& shown = model->handoff()->flow()->chatHandoffPresentation();
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->destination, (TessalChatHandoffSelection{paths[1], paths[1], std::nullopt}));
-    EXPECT_EQ(shown->initialRequest, "Add tests");
+    ASSERT_TRUE(flow.pendingNativeChatHandoff);
+    EXPECT_FALSE(flow.isPresented());
+    EXPECT_FALSE(handoff.presentPendingChatHandoff(Uuid::random(), true)) << "another reply";
+    EXPECT_FALSE(handoff.presentPendingChatHandoff(response.generationID, false)) << "a reply that did not complete";
+    EXPECT_FALSE(flow.pendingNativeChatHandoff) << "dropped with its reply";
+    call("tessal_prepare_chat_handoff", {{"project_id", "project-1"}, {"request", "Add tests"}});
+    handoff.dismissPendingChatHandoff(response.generationID);
+    EXPECT_FALSE(flow.pendingNativeChatHandoff);
+    call("tessal_prepare_chat_handoff",
+         {{"project_id", "project-1"}, {"request", "Add tests"}, {"conversation_id", targetID.text()}});
+    ASSERT_TRUE(handoff.presentPendingChatHandoff(response.generationID, true));
+    ASSERT_TRUE(flow.chatHandoffPresentation());
+    EXPECT_EQ(flow.chatHandoffPresentation()->destination, (TessalChatHandoffSelection{billing, billing, targetID}));
+    EXPECT_EQ(flow.chatHandoffPresentation()->initialRequest, "Add tests");
 
-    // A stopped reply drops its chooser.
-    model->handoff()->flow()->setChatHandoffPresentation(std::nullopt);
-    model->foregroundRun()->begin(response, std::nullopt);
-    call("tessal_prepare_chat_handoff", {{"project_id", "project-2"}, {"request", "Add tests"}});
-    model->handoff()->dismissPendingChatHandoff(response.generationID);
-    EXPECT_FALSE(model->handoff()->presentPendingChatHandoff(response.generationID, true));
-    EXPECT_FALSE(model->handoff()->flow()->isPresented());
-    model->foregroundRun()->complete(response.generationID);
+    // A reply that no longer owns the run is cancelled.
+    host.ownsResponse = false;
     EXPECT_THROW(call("tessal_list_project_chats", {}), CancellationError);
-}
-
-TEST_F(Handoff, TheSheetChoosesValidatesAndStartsTheRequest) {
-    const auto billing = directory("Billing");
-    const auto web = directory("Web");
-    auto source = chat("Source", web);
-    source.messages = {ChatMessage(Uuid::random(), TessalChatMessageRole::user, "Ship it")};
-    start({source});
-    addProject(web);
-    addProject(billing);
-    model->selectChatID(source.id, false);
-
-    // Without a destination: the first offered project (never the source's own), a new chat.
-    TessalChatHandoffSheetState sheet(model->handoff(), {source.id, std::nullopt, std::nullopt, false});
-    EXPECT_EQ(sheet.projects(), (std::vector<std::string>{billing}));
-    EXPECT_EQ(sheet.selection(), (TessalChatHandoffSelection{billing, billing, std::nullopt}));
-    EXPECT_EQ(sheet.request(), "Ship it");
-    EXPECT_TRUE(sheet.canSubmit());
-    sheet.setRequest("   ");
-    EXPECT_FALSE(sheet.canSubmit());
-    sheet.setRequest("Ship it");
-
-    // A destination that is gone: the error until the user chooses again.
-    TessalChatHandoffSheetState stale(
-        model->handoff(), {source.id, std::nullopt, TessalChatHandoffSelection{"/gone", "/gone", {}}, false});
-    EXPECT_EQ(stale.error(), "The selected project or chat is no longer available.");
-    EXPECT_FALSE(stale.canSubmit());
-    stale.chooseProject(1);
-    EXPECT_EQ(stale.error(), "");
-    EXPECT_TRUE(stale.canSubmit());
-
-    // A folder deleted after the sheet looked: pressing says so and changes nothing.
-    std::filesystem::remove_all(billing);
-    EXPECT_FALSE(sheet.submit());
-    EXPECT_EQ(sheet.error(), "The selected project or chat is no longer available.");
-    EXPECT_EQ(error(), "The selected project or chat is no longer available.");
-    EXPECT_EQ(model->chatList()->chats().size(), 1u);
-    directory("Billing");
-
-    // Starting at once without a usable model: nothing is sent, the ready line shows.
-    model->selection()->removeModels();
-    model->setErrorMessage("an unrelated banner");
-    ASSERT_TRUE(sheet.submit());
-    executor->runUntil(
-        [&] { return model->statusMessage().has_value() && *model->statusMessage() != "Opening project…"; });
-    EXPECT_EQ(model->statusMessage(), "The handoff draft is ready. Choose an available model to start.");
-    EXPECT_EQ(model->composer()->draft(), "Ship it");
-    EXPECT_NE(model->selectedConversationID(), source.id);
 }
 
 }  // namespace

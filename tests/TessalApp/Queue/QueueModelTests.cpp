@@ -56,7 +56,6 @@ public:
                                                  const std::string& fallback) const override {
         return prompt.size() > 20 ? std::optional<std::string>(fallback) : std::nullopt;
     }
-    void setForceChatNextSend(bool) override {}
     std::optional<std::string> linkedChatContext(std::string_view, const Uuid&) const override { return std::nullopt; }
     TessalSkillContextRequest skillContextRequest(const std::string& prompt, ComposerMode mode) const override {
         return {prompt, {}, std::nullopt, mode, {}};

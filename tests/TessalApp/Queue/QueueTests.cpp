@@ -802,10 +802,10 @@ TEST_F(Queue, TheSuggestionNeedsAnEmptyIdleComposerAndACompletedLastReply) {
     // A stale suggestion does nothing; the current one fills the draft and sends nothing.
     model->queue()->acceptComposerSuggestion(TessalComposerSuggestion{identity.messageID, "How?"});
     EXPECT_EQ(model->composer()->draft(), "");
-    model->setForceChatNextSend(true);
+    model->sending()->setForceChatNextSend(true);
     model->queue()->acceptComposerSuggestion(offered);
     EXPECT_EQ(model->composer()->draft(), "  Why?  ");
-    EXPECT_FALSE(model->forceChatNextSend());
+    EXPECT_FALSE(model->sending()->forceChatNextSend());
     EXPECT_FALSE(model->isGenerating());
     EXPECT_FALSE(model->queue()->composerSuggestion()) << "the draft holds text now";
     // The user's own last message offers nothing.

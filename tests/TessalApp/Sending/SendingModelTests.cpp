@@ -3,30 +3,44 @@
 #include "Platform/Date.h"
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
+#include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalMessageViews.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalResponseWriter.h"
+#include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/TessalConversationsModel.h"
+#include "TessalApp/Conversations/TessalHistorySaves.h"
 #include "TessalApp/LinkedChats/TessalLinkedChats.h"
 #include "TessalApp/LinkedChats/TessalLinkedChatsHost.h"
+#include "TessalApp/Models/TessalModelDownloads.h"
+#include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Sending/TessalSendingModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Voice/TessalVoiceModel.h"
+#include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/History/TessalQueuedMessage.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalConversation/Submission/TessalCompactionError.h"
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
+#include "support/TestSupport.h"
 
-// The send pipeline over a stand-in of the application: its chats and their saves,
-// whether it quits or runs a scheduled task, and the selected chat's mode rules.
+// The send pipeline over a stand-in of the application (its chats and their saves,
+// whether it quits or runs a scheduled task) and the chats' own send gate, which stays
+// shut here: no model is connected.
 
 namespace tessal::test {
 namespace {
 
-class FakeHost : public TessalSendingHost, public TessalLinkedChatsHost {
+class FakeHost : public TessalSendingHost,
+                 public TessalLinkedChatsHost,
+                 public TessalConversationsHost,
+                 public TessalHistorySavesHost {
 public:
     TessalChatList& list;
     TessalQuitState& quit;
@@ -36,9 +50,6 @@ public:
     int saves = 0;
     int saveRequests = 0;
     bool routesHandoff = false;
-    bool sendGateOpen = true;
-    // What the send gate was last asked about.
-    mutable std::string gatedText;
 
     FakeHost(TessalChatList& chats, TessalQuitState& quitState) : list(chats), quit(quitState) {
         list.setSaves({[](const Uuid&) {}, [this] { ++saveRequests; },
@@ -55,10 +66,6 @@ public:
         list.setSelectedID(chat.id);
     }
     bool routeChatHandoffIfRequested() override { return routesHandoff; }
-    bool canSend(const std::string& text) const override {
-        gatedText = text;
-        return sendGateOpen;
-    }
     std::function<TessalLoadedSkillContext(const TessalSkillContextRequest&)> skillLoader() const override {
         return nullptr;
     }
@@ -70,6 +77,16 @@ public:
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return web; }
 
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return false; }
+
+    void setSelectedChatID(std::optional<Uuid> id) override { list.setSelectedID(id); }
+    void selectChatWithProject(const Uuid& id) override { list.setSelectedID(id); }
+    void leaveForegroundChat() override {}
+    bool isSideChatAnswering(const Uuid&) const override { return false; }
+    bool isImportingAttachments() const override { return false; }
+    bool selectedProjectBindingMatches() const override { return true; }
+    bool selectedProjectSourceFolderIsAttached() const override { return true; }
+    bool canQueueFollowUp() const override { return true; }
+    void historyWritten() override {}
 };
 
 class SendingModel : public ::testing::Test {
@@ -95,6 +112,33 @@ public:
     TessalAgentToolsModel computerWork;
     TessalComposerAttachmentState attachments;
     FakeHost host{chats, quitState};
+    TemporaryDirectory folder;
+    TessalHistorySaves history{
+        host,
+        {executor, std::make_shared<ManualSleeper>(), TessalConversationHistoryStore{folder / "conversations.json"},
+         &chats, &quitState, &statusLines}};
+    TessalAppNavigationState navigation;
+    TessalSidebarState sidebar;
+    TessalWorkspaceState workspace{UserDefaults::inMemory()};
+    TessalVoiceModel voice;
+    TessalModelSelectionModel modelSelection;
+    TessalModelDownloads modelDownloads;
+    TessalConversationsModel conversations{host,
+                                           {.executor = executor,
+                                            .foregroundRun = run,
+                                            .chats = &chats,
+                                            .quitState = &quitState,
+                                            .history = &history,
+                                            .navigation = &navigation,
+                                            .statusLines = &statusLines,
+                                            .sidebar = &sidebar,
+                                            .composer = &composer,
+                                            .attachments = &attachments,
+                                            .workspace = &workspace,
+                                            .computerWork = &computerWork,
+                                            .voice = &voice,
+                                            .modelSelection = &modelSelection,
+                                            .modelDownloads = &modelDownloads}};
     TessalLinkedChats linkedChats{host, {&chats, &quitState}};
     // No view shows a message here.
     struct : TessalMessageViews {
@@ -111,6 +155,7 @@ public:
                               .computerWork = &computerWork,
                               .linkedChats = &linkedChats,
                               .writer = &writer,
+                              .conversations = &conversations,
                               .composerAttachments = &attachments}};
 };
 
@@ -120,10 +165,8 @@ TEST_F(SendingModel, ASendThatIsRoutedOrShutChangesNothing) {
     host.routesHandoff = true;
     model.send();
     host.routesHandoff = false;
-    // The gate is shut while quitting, while a scheduled run works, for an empty draft.
-    host.sendGateOpen = false;
+    ASSERT_FALSE(conversations.canSend("Hello"));
     model.send();
-    EXPECT_EQ(host.gatedText, "Hello");
     EXPECT_EQ(composer.draft(), "Hello");
     EXPECT_FALSE(run->isGenerating());
     EXPECT_TRUE(chats.chats().empty());
@@ -144,10 +187,15 @@ TEST_F(SendingModel, ADraftThatCannotGoOutStaysWithItsReason) {
 
     // A queued message goes out in place of the draft, which stays as it is.
     composer.setDraft("typed");
-    host.sendGateOpen = false;
     model.sendQueued("queued");
-    EXPECT_EQ(host.gatedText, "queued") << "the gate is asked about the text that goes out";
+    EXPECT_EQ(composer.draft(), "typed");
     EXPECT_EQ(model.sendDraft(), "typed");
+}
+
+TEST_F(SendingModel, ANewChatClearsAPlainRequestLeftForTheNextSend) {
+    model.setForceChatNextSend(true);
+    conversations.newConversation();
+    EXPECT_FALSE(model.forceChatNextSend());
 }
 
 TEST_F(SendingModel, ANewChatIsNamedAfterTheChatItLinks) {

@@ -426,11 +426,11 @@ TEST_F(Sending, TheOneShotPlainRequestIsClearedOnlyOnceAResponseStarts) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.mode);
-        model->setForceChatNextSend(true);
+        model->sending()->setForceChatNextSend(true);
         model->conversations()->selectComposerMode(row.mode);
         model->composer()->setDraft(row.draft);
         model->sending()->send();
-        EXPECT_EQ(model->forceChatNextSend(), row.stillSet);
+        EXPECT_EQ(model->sending()->forceChatNextSend(), row.stillSet);
         EXPECT_EQ(model->isGenerating(), !row.stillSet);
     }
     waitUntilIdle();

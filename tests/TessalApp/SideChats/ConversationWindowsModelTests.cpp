@@ -60,7 +60,6 @@ public:
     void setSelectedChatID(std::optional<Uuid>) override {}
     void selectChatWithProject(const Uuid&) override {}
     void leaveForegroundChat() override {}
-    void setForceChatNextSend(bool) override {}
     bool isRunningScheduledTask() const override { return false; }
     bool isSideChatAnswering(const Uuid&) const override { return false; }
     bool isImportingAttachments() const override { return false; }
