@@ -14,6 +14,7 @@
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Conversations/OpenChatsHost.h"
 #include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Conversations/TessalHistorySaves.h"
 #include "TessalApp/LinkedChats/TessalLinkedChats.h"
@@ -37,10 +38,7 @@
 namespace tessal::test {
 namespace {
 
-class FakeHost : public TessalSendingHost,
-                 public TessalLinkedChatsHost,
-                 public TessalConversationsHost,
-                 public TessalHistorySavesHost {
+class FakeHost : public TessalSendingHost, public TessalLinkedChatsHost {
 public:
     TessalChatList& list;
     TessalQuitState& quit;
@@ -77,16 +75,6 @@ public:
     const std::shared_ptr<TessalWebAccessing>& webAccess() const override { return web; }
 
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return false; }
-
-    void setSelectedChatID(std::optional<Uuid> id) override { list.setSelectedID(id); }
-    void selectChatWithProject(const Uuid& id) override { list.setSelectedID(id); }
-    void leaveForegroundChat() override {}
-    bool isSideChatAnswering(const Uuid&) const override { return false; }
-    bool isImportingAttachments() const override { return false; }
-    bool selectedProjectBindingMatches() const override { return true; }
-    bool selectedProjectSourceFolderIsAttached() const override { return true; }
-    bool canQueueFollowUp() const override { return true; }
-    void historyWritten() override {}
 };
 
 class SendingModel : public ::testing::Test {
@@ -112,9 +100,10 @@ public:
     TessalAgentToolsModel computerWork;
     TessalComposerAttachmentState attachments;
     FakeHost host{chats, quitState};
+    OpenChatsHost chatsHost{&chats};
     TemporaryDirectory folder;
     TessalHistorySaves history{
-        host,
+        chatsHost,
         {executor, std::make_shared<ManualSleeper>(), TessalConversationHistoryStore{folder / "conversations.json"},
          &chats, &quitState, &statusLines}};
     TessalAppNavigationState navigation;
@@ -123,7 +112,7 @@ public:
     TessalVoiceModel voice;
     TessalModelSelectionModel modelSelection;
     TessalModelDownloads modelDownloads;
-    TessalConversationsModel conversations{host,
+    TessalConversationsModel conversations{chatsHost,
                                            {.executor = executor,
                                             .foregroundRun = run,
                                             .chats = &chats,

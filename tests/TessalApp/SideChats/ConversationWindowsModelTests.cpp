@@ -13,6 +13,7 @@
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/FakeChatActionsHost.h"
+#include "TessalApp/Conversations/OpenChatsHost.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalConversationsModel.h"
 #include "TessalApp/Conversations/TessalHistorySaves.h"
@@ -52,21 +53,6 @@ public:
         return mayStartSideChat ? std::optional(Uuid::random()) : std::nullopt;
     }
     void closeSideChatWindow(const Uuid& id) override { calls.push_back("close " + id.text()); }
-};
-
-// The chats' side of the main window's gate, where nothing else holds the window.
-class OpenChatsHost : public TessalConversationsHost, public TessalHistorySavesHost {
-public:
-    void setSelectedChatID(std::optional<Uuid>) override {}
-    void selectChatWithProject(const Uuid&) override {}
-    void leaveForegroundChat() override {}
-    bool isRunningScheduledTask() const override { return false; }
-    bool isSideChatAnswering(const Uuid&) const override { return false; }
-    bool isImportingAttachments() const override { return false; }
-    bool selectedProjectBindingMatches() const override { return true; }
-    bool selectedProjectSourceFolderIsAttached() const override { return true; }
-    bool canQueueFollowUp() const override { return true; }
-    void historyWritten() override {}
 };
 
 class ConversationWindowsModel : public ::testing::Test {
