@@ -22,12 +22,16 @@ constexpr std::string_view kTemporarySuffix = ".tmp";
 
 // The mailbox's rule for its own entries: the expected type, the user's, nothing for
 // group or others, and a file with exactly one link.
-void validateEntry(int fd, bool directory) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) failDirectory(Kind::invalidPath);
+void validateEntry(const struct stat& info, bool directory) {
     const bool typeMatches = directory ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
     if (!typeMatches || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) failDirectory(Kind::invalidPath);
     if (!directory && info.st_nlink != 1) failDirectory(Kind::invalidPath);
+}
+
+void validateEntry(int fd, bool directory) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) failDirectory(Kind::invalidPath);
+    validateEntry(info, directory);
 }
 
 // Absolute, and already in the form that standardizing would give: no empty, "." or
@@ -139,12 +143,14 @@ std::optional<std::string> TessalChromeBridgeDirectory::read(const std::string& 
         if (error.code() == ENOENT) return std::nullopt;
         failDirectory(Kind::invalidPath);
     }
-    validateEntry(file.get(), false);
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || info.st_size <= 0 ||
-        static_cast<std::uint64_t>(info.st_size) > maximumFileBytes) {
+    if (::fstat(file.get(), &info) != 0) failDirectory(Kind::invalidPath);
+    // Removed by its writer once opened (a host that leaves takes its session with it):
+    // as absent as a name that was never there.
+    if (S_ISREG(info.st_mode) && info.st_nlink == 0) return std::nullopt;
+    validateEntry(info, false);
+    if (info.st_size <= 0 || static_cast<std::uint64_t>(info.st_size) > maximumFileBytes)
         failDirectory(Kind::invalidMessage);
-    }
     std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
     if (::read(file.get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
         failDirectory(Kind::storage);
