@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Json.h"
+#include "Platform/PathContainment.h"
 #include "Platform/StoragePaths.h"
 
 namespace tessal {
@@ -58,15 +59,6 @@ std::size_t depth(const std::filesystem::path& path) {
     return count;
 }
 
-// True when `path` is `folder` or lies inside it (both normalised).
-bool isWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    const std::string& inner = path.native();
-    const std::string& outer = folder.native();
-    if (outer == "/") return true;
-    return inner == outer ||
-           (inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 && inner[outer.size()] == '/');
-}
-
 void appendSystemMounts(std::vector<std::string>& args) {
     for (const char* folder : kSystemFolders) {
         if (isDirectory(folder)) {
@@ -107,7 +99,7 @@ void cover(std::vector<Mount>& mounts, const std::filesystem::path& target, bool
     std::vector<Mount> added;
     for (const auto& mount : mounts) {
         if (mount.kind != Kind::writable && mount.kind != Kind::readOnly) continue;
-        if (isWithin(target, mount.source)) {
+        if (paths::isWithin(target, mount.source)) {
             auto shown = normalised(mount.path / std::filesystem::path(target).lexically_relative(mount.source));
             if (!exists) {
                 // A writable bind would let the command create it on the host: create it
@@ -119,7 +111,7 @@ void cover(std::vector<Mount>& mounts, const std::filesystem::path& target, bool
                 ::chmod(target.c_str(), 0700);
             }
             added.push_back({Kind::hidden, shown, {}, exists && !S_ISDIR(info.st_mode)});
-        } else if (neverExposed && isWithin(mount.source, target) && !mount.inCredentials) {
+        } else if (neverExposed && paths::isWithin(mount.source, target) && !mount.inCredentials) {
             added.push_back({Kind::hidden, mount.path, {}, !isDirectory(mount.source)});
         }
     }
@@ -129,6 +121,10 @@ void cover(std::vector<Mount>& mounts, const std::filesystem::path& target, bool
 }  // namespace
 
 const char* Sandbox::launcherPath() { return kLauncher; }
+
+bool Sandbox::showsSystemPath(const std::filesystem::path& path) {
+    return std::ranges::any_of(kSystemFolders, [&](const char* folder) { return paths::isWithin(path, folder); });
+}
 
 std::vector<std::string> Sandbox::launcherArguments(const SandboxPolicy& policy, const std::string& executable,
                                                     const std::vector<std::string>& arguments) {

@@ -67,6 +67,9 @@ public:
 
     // "/usr/bin/bwrap"; never looked up in PATH.
     static const char* launcherPath();
+    // Whether every sandbox shows `path` already, read-only: a system folder (/usr, /etc,
+    // /opt) or a path in one, written normal.
+    static bool showsSystemPath(const std::filesystem::path& path);
 
     // Whether bwrap is installed and can create its namespaces here. A successful probe
     // is remembered for the life of the process; a failed one is repeated next time.

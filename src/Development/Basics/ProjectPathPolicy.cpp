@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Development/Basics/DevelopmentError.h"
+#include "Platform/PathContainment.h"
 #include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
@@ -65,13 +66,6 @@ std::string written(const std::filesystem::path& folder) {
 std::string resolvedOrWritten(const std::filesystem::path& folder) {
     if (auto resolved = safe_file::resolvedPath(folder)) return *resolved;
     return written(folder);
-}
-
-// Whether `inner` is `outer` or lies below it (both canonical, no trailing "/").
-bool isWithin(std::string_view inner, std::string_view outer) {
-    if (inner == outer) return true;
-    if (outer == "/") return true;
-    return text::startsWith(inner, outer) && inner.size() > outer.size() && inner[outer.size()] == '/';
 }
 
 // A line or paragraph separator (the whole of Zl and Zp): a name holding one would
@@ -147,7 +141,7 @@ bool ProjectPathPolicy::refusesProjectRoot(const std::filesystem::path& canonica
     guarded.push_back(StoragePaths::storageRoot());
     for (const auto& folder : guarded) {
         for (const auto& form : {resolvedOrWritten(folder), written(folder)}) {
-            if (isWithin(root, form) || isWithin(form, root)) return true;
+            if (paths::isWithin(root, form) || paths::isWithin(form, root)) return true;
         }
     }
     return false;

@@ -13,6 +13,7 @@
 #include "Development/Basics/DevelopmentError.h"
 #include "Development/FileOperations/FileOperationText.h"
 #include "Platform/Crypto.h"
+#include "Platform/PathContainment.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 
@@ -161,9 +162,7 @@ std::string TessalProjectFileAccess::relativePath(int descriptor, bool allowRoot
     const std::string path = held->string();
     const std::string root = rootURL_.string();
     if (allowRoot && path == root) return {};
-    if (path.size() > root.size() + 1 && text::startsWith(path, root) && path[root.size()] == '/') {
-        return path.substr(root.size() + 1);
-    }
+    if (paths::isStrictlyWithin(path, root)) return path.substr(root.size() + 1);
     refuse("The item is outside the active project.");
 }
 
@@ -191,7 +190,7 @@ TessalProjectFileOperationRequest TessalProjectFileAccess::normalized(
     auto destinationParent = parent(*request.paths().destinationPath);
     std::string folder = relativePath(destinationParent.descriptor.get(), true);
     std::string destination = folder.empty() ? destinationParent.leaf : folder + "/" + destinationParent.leaf;
-    if (destination == source || text::startsWith(destination, source + "/")) {
+    if (paths::isWithin(destination, source)) {
         refuse("Choose a different destination outside the source folder.");
     }
     requireAbsent(destinationParent);

@@ -5,24 +5,12 @@
 #include "Development/Basics/DevelopmentError.h"
 #include "Development/Commands/GuardedCommand.h"
 #include "Development/Office/TessalOfficeLimits.h"
+#include "Platform/Sandbox.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Task.h"
 
 namespace tessal {
 namespace {
-
-bool isWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {
-    auto relative = path.lexically_relative(folder);
-    return !relative.empty() && *relative.begin() != "..";
-}
-
-// Where the sandbox already shows a program: the read-only system folders.
-bool isSystemPath(const std::filesystem::path& path) {
-    for (const char* folder : {"/usr", "/etc", "/opt"}) {
-        if (isWithin(path, folder)) return true;
-    }
-    return false;
-}
 
 // The installation that holds `program`: the folder above its `bin`, else its own folder;
 // never the home folder or the file system's root as a whole.
@@ -41,7 +29,8 @@ std::vector<std::filesystem::path> TessalOfficeProtectedProcess::interpreterFold
     std::vector<std::filesystem::path> folders;
     auto add = [&](const std::filesystem::path& program) {
         auto normal = program.lexically_normal();
-        if (!normal.is_absolute() || isSystemPath(normal)) return;
+        // The sandbox shows the system folders already.
+        if (!normal.is_absolute() || Sandbox::showsSystemPath(normal)) return;
         auto folder = installationOf(normal);
         if (folder == folder.root_path() || folder == StoragePaths::homeDirectory().lexically_normal()) return;
         for (const auto& known : folders) {

@@ -12,6 +12,7 @@
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "Platform/OneShotGate.h"
+#include "Platform/PathContainment.h"
 #include "Platform/Task.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
@@ -82,7 +83,7 @@ DevelopmentToolAnswer DevelopmentRun::folderCall(const DevelopmentToolCall& call
                 throw DevelopmentAgentError::invalidTool(kMoveDeclined);
             }
             moveApproved = true;
-        } else if (!path.starts_with(rootPath + "/")) {
+        } else if (!paths::isStrictlyWithin(path, rootPath)) {
             if (!folderAccess) throw DevelopmentAgentError::invalidTool(kOutsideUnavailable);
             if (commandApprovalMode != TessalProjectApprovalMode::fullAccess) {
                 const auto& approveCreation = folderAccess->approveCreation;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Platform/PathContainment.h"
 #include "Platform/ResourceBundle.h"
 #include "Platform/StoragePaths.h"
 
@@ -34,21 +35,6 @@ bool isFolder(const fs::path& path) {
 bool pathExists(const fs::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
-}
-
-bool isStrictlyWithin(const fs::path& inner, const fs::path& outer) {
-    const std::string& a = inner.native();
-    const std::string& b = outer.native();
-    if (b == "/") return a.size() > 1;
-    return a.size() > b.size() && a.compare(0, b.size(), b) == 0 && a[b.size()] == '/';
-}
-
-// Folders the sandbox shows already (read-only), where nothing need be bound or linked.
-bool isShownSystemPath(const fs::path& path) {
-    for (const char* folder : {"/usr", "/etc", "/opt"}) {
-        if (path == folder || isStrictlyWithin(path, folder)) return true;
-    }
-    return false;
 }
 
 // "--name value" pairs after the script, the last of a name winning, as the helpers read them.
@@ -81,7 +67,7 @@ std::vector<fs::path> MCPCatalogHelper::scriptFolders() {
 
 bool MCPCatalogHelper::sandboxShows(const fs::path& executable) {
     auto real = resolvedPath(executable);
-    return real && isShownSystemPath(*real) && isShownSystemPath(writtenPath(executable));
+    return real && Sandbox::showsSystemPath(*real) && Sandbox::showsSystemPath(writtenPath(executable));
 }
 
 std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
@@ -115,8 +101,9 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
     // The script's folder, where it is written and where it lies.
     const fs::path scriptFolder = writtenPath(script.parent_path());
     if (auto real = resolvedPath(scriptFolder)) {
-        if (!isShownSystemPath(*real)) policy.readOnlyPaths.push_back(*real);
-        if (*real != scriptFolder && !isShownSystemPath(scriptFolder)) policy.links.emplace_back(scriptFolder, *real);
+        if (!Sandbox::showsSystemPath(*real)) policy.readOnlyPaths.push_back(*real);
+        if (*real != scriptFolder && !Sandbox::showsSystemPath(scriptFolder))
+            policy.links.emplace_back(scriptFolder, *real);
     }
 
     const bool bridge = script.filename() == bridgeScript;
@@ -151,7 +138,8 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
         if (!realRoot || !isFolder(*realRoot)) continue;
         // A root reached through a link is linked again, unless the sandbox's private
         // home lies there; its places then stay hidden, as they no longer lie inside it.
-        if (*realRoot != root && root != home && !isStrictlyWithin(home, root) && !isShownSystemPath(root)) {
+        if (*realRoot != root && root != home && !paths::isStrictlyWithin(home, root) &&
+            !Sandbox::showsSystemPath(root)) {
             policy.links.emplace_back(root, *realRoot);
         }
         for (std::string_view place : places) {
@@ -175,22 +163,19 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
         credentials.push_back(writtenPath(folder));
         if (auto real = resolvedPath(folder)) credentials.push_back(*real);
     }
-    auto holds = [](const fs::path& outer, const fs::path& inner) {
-        return inner == outer || isStrictlyWithin(inner, outer);
-    };
     for (const auto& candidate : candidates) {
         // Inside its root, holding neither a root, another place nor a credential folder.
-        bool shown = isStrictlyWithin(candidate.real, candidate.realRoot);
+        bool shown = paths::isStrictlyWithin(candidate.real, candidate.realRoot);
         for (const auto& other : candidates) {
             if (other.written == candidate.written) continue;
-            if (holds(candidate.real, other.written) || holds(candidate.real, other.real) ||
-                holds(candidate.real, other.realRoot))
+            if (paths::isWithin(other.written, candidate.real) || paths::isWithin(other.real, candidate.real) ||
+                paths::isWithin(other.realRoot, candidate.real))
                 shown = false;
         }
         bool inCredentials = false;
         for (const auto& folder : credentials) {
-            if (holds(candidate.real, folder)) shown = false;
-            if (isStrictlyWithin(candidate.real, folder) || isStrictlyWithin(candidate.written, folder))
+            if (paths::isWithin(folder, candidate.real)) shown = false;
+            if (paths::isStrictlyWithin(candidate.real, folder) || paths::isStrictlyWithin(candidate.written, folder))
                 inCredentials = true;
         }
         // A place inside a credential folder (~/.codex/plugins) is shown only where it is
@@ -200,7 +185,7 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
             for (const auto& folder : credentialFolders) {
                 const fs::path lexical = writtenPath(folder);
                 auto real = resolvedPath(lexical);
-                if (isStrictlyWithin(candidate.written, lexical) && real &&
+                if (paths::isStrictlyWithin(candidate.written, lexical) && real &&
                     *real / candidate.written.lexically_relative(lexical) == candidate.real)
                     shown = true;
             }

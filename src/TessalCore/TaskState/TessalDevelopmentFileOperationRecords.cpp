@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/JsonCoding.h"
+#include "Platform/PathContainment.h"
 #include "Platform/Text.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStateError.h"
 #include "TessalCore/Tools/TessalDevelopmentTaskText.h"
@@ -95,7 +96,7 @@ void TessalDevelopmentFileOperationEvidence::validate() const {
     const std::string& destination = *operationPaths.destinationPath;
     if (!isSafePath(destination)) refuse(unsafe);
     const std::string& source = operationPaths.sourcePath;
-    if (destination == source || destination.starts_with(source + "/")) {
+    if (paths::isWithin(destination, source)) {
         refuse("A saved move cannot place an item inside itself.");
     }
 }

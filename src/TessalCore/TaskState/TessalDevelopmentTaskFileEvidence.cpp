@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
+#include "Platform/PathContainment.h"
 #include "Platform/Text.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskState.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStateError.h"
@@ -49,7 +50,7 @@ Remap remapOf(const TessalDevelopmentFileProgress& file, const TessalDevelopment
     }
     const auto& paths = evidence.impact.paths();
     const std::string& source = paths.sourcePath;
-    if (file.path != source && !file.path.starts_with(source + "/")) return {};
+    if (!tessal::paths::isWithin(file.path, source)) return {};
     if (!paths.destinationPath) return {true, std::nullopt};
     return {true, *paths.destinationPath + file.path.substr(source.size())};
 }
