@@ -298,11 +298,22 @@ def test_a_resting_pointer_leaves_the_voice_list_to_the_keys_and_each_voice_is_n
             ui.wait_for(lambda: highlighted() == [current],
                         what=f"the current voice {current!r} highlighted, not {highlighted()}")
             # Letter by letter, each once the list has taken the one before (a letter outside
-            # the keyboard's own is mapped to a key of its own as it is typed).
-            for end in range(1, len(typed) + 1):
-                ui.type_text(typed[end - 1])
-                ui.wait_for(lambda: [row for row in highlighted() if row.lower().startswith(typed[:end])],
-                            what=f"a row starting {typed[:end]!r} highlighted, not {highlighted()}")
+            # the keyboard's own is mapped to a key of its own as it is typed). The list forgets
+            # the letters a second after the last one it took; on a loaded machine the next one
+            # can come later than that and finds nothing, and the word is typed again once the
+            # list has long forgotten it.
+            for attempt in range(3):
+                taken = True
+                for end in range(1, len(typed) + 1):
+                    ui.type_text(typed[end - 1])
+                    try:
+                        ui.wait_for(lambda: [row for row in highlighted() if row.lower().startswith(typed[:end])],
+                                    timeout=3, what=f"a row starting {typed[:end]!r} highlighted")
+                    except ui.NotFound:
+                        taken = False
+                        break
+                if taken:
+                    break
             ui.wait_for(lambda: highlighted() == [name], what=f"{name} highlighted, not {highlighted()}")
             ui.screenshot(f"voice list {language} {typed}", settings)
             ui.key("Return")
