@@ -247,8 +247,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         {parts_->executor, sidebarState, parts_->workspaceState, parts_->statusLines, parts_->foregroundRun,
          parts_->computerWork, parts_->scheduledTasks, parts_->projects, parts_->chats, parts_->quitState},
         this);
-    connect(this, &AppModel::conversationsChanged, parts_->sidebar, &TessalSidebarModel::workChanged);
-    connect(this, &AppModel::selectedConversationIDChanged, parts_->sidebar, &TessalSidebarModel::workChanged);
     parts_->modelSelection = adopt(std::move(models.modelSelection), this);
     parts_->modelDownloads = adopt(std::move(models.modelDownloads), this);
     parts_->modelFeatureChecks =
@@ -274,15 +272,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                  {parts_->executor, parts_->modelSelection, parts_->modelDownloads,
                                   parts_->modelFeatures, parts_->composer, parts_->modelManager, parts_->appNavigation},
                                  this);
-    // The manager's gates and its page follow what they read: the selection, the transfers,
-    // the feature checks, the composer's effort and the model-change gate (below).
-    connect(parts_->modelSelection, &TessalModelSelectionModel::changed, parts_->modelManager,
-            &TessalModelManagerModel::refresh);
-    connect(parts_->modelDownloads, &TessalModelDownloads::activeChanged, parts_->modelManager,
-            &TessalModelManagerModel::refresh);
-    connect(parts_->modelFeatures, &TessalModelFeatureState::changed, parts_->modelManager,
-            &TessalModelManagerModel::refresh);
-    connect(parts_->composer, &TessalComposerModel::changed, parts_->modelManager, &TessalModelManagerModel::refresh);
     parts_->chatActions = new TessalChatActionsState(
         *hosts_,
         {parts_->executor, parts_->foregroundRun, parts_->preferences, parts_->chats, parts_->quitState,
@@ -458,8 +447,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          parts_->workspaceState, parts_->composer, parts_->composerAttachments, parts_->foregroundRun,
          parts_->computerWork, parts_->scheduledTasks, parts_->voice, parts_->interactions},
         this);
-    connect(this, &AppModel::conversationsChanged, parts_->conversationWindows,
-            &TessalConversationWindowsModel::chatsChanged);
     parts_->sideChats = new TessalSideChatsModel(
         *hosts_,
         {parts_->executor, parts_->foregroundRun, parts_->chats, parts_->quitState, parts_->statusLines,
@@ -515,11 +502,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(parts_->modelManager, &TessalModelManagerModel::canManageModelSelectionChanged, parts_->workspace,
             &TessalWorkspaceModel::refreshProjectGates);
     parts_->workspace->refreshProjectGates();
-    // What may change the model follows the one gate; the manager's value goes first, as
-    // the menu reads it.
-    connect(modelChangesGate, &TessalModelChangesGate::blockedChanged, parts_->modelManager,
-            &TessalModelManagerModel::refresh);
-    connect(modelChangesGate, &TessalModelChangesGate::blockedChanged, modelMenu, &TessalModelMenuModel::refresh);
     // The file holds what was loaded unless a repair could not be saved.
     if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) history_->seed();
     parts_->notifications->commitResponses(parts_->chats->items());
@@ -532,8 +514,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
          parts_->computerWork},
         this);
     auto* feed = parts_->notificationCentre->feed();
-    connect(this, &AppModel::conversationsChanged, feed, &TessalNotificationFeedModel::invalidate);
-    connect(this, &AppModel::selectedConversationIDChanged, feed, &TessalNotificationFeedModel::invalidate);
     connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, feed,
             &TessalNotificationFeedModel::invalidate);
 }

@@ -85,6 +85,13 @@ TessalModelManagerModel::TessalModelManagerModel(TessalModelsHost& host, Collabo
       engine_(std::move(collaborators.engine)) {
     // A recorded or forgotten check changes the feature notice.
     connect(features_, &TessalModelFeatureState::changed, this, [this] { featuresChanged_ = true; });
+    // The gates and the page follow what they read: the selection, the transfers, the
+    // feature checks, the composer's effort and whether the model may change now.
+    connect(selection_, &TessalModelSelectionModel::changed, this, &TessalModelManagerModel::refresh);
+    connect(downloads_, &TessalModelDownloads::activeChanged, this, &TessalModelManagerModel::refresh);
+    connect(features_, &TessalModelFeatureState::changed, this, &TessalModelManagerModel::refresh);
+    connect(composer_, &TessalComposerModel::changed, this, &TessalModelManagerModel::refresh);
+    connect(changesGate_, &TessalModelChangesGate::blockedChanged, this, &TessalModelManagerModel::refresh);
 }
 
 // --- the gates ---

@@ -223,6 +223,8 @@ void TessalNotifications::observeInputs() {
     auto* feed = feed_;
     const auto invalidate = [feed] { feed->invalidate(); };
     connect(with_.store, &TessalNotificationsModel::changed, feed, invalidate);
+    connect(with_.chats, &TessalChatList::changed, feed, invalidate);
+    connect(with_.chats, &TessalChatList::selectionChanged, feed, invalidate);
     connect(with_.scheduledTasks, &TessalScheduledTasksModel::changed, feed, invalidate);
     connect(with_.mcpConnections, &MCPConnectionsModel::pendingReviewChanged, feed, invalidate);
     connect(with_.sidebar, &TessalSidebarState::changed, feed, invalidate);

@@ -21,6 +21,7 @@ std::optional<Uuid> parsed(const QString& id) { return Uuid::parse(id.toStdStrin
 TessalConversationWindowsModel::TessalConversationWindowsModel(TessalConversationWindowsHost& host,
                                                                Collaborators collaborators, QObject* parent)
     : QObject(parent), host_(host), with_(std::move(collaborators)) {
+    connect(with_.chats, &TessalChatList::changed, this, &TessalConversationWindowsModel::chatsChanged);
     connect(with_.chatActions, &TessalChatActionsState::menuChanged, this,
             &TessalConversationWindowsModel::inputChanged);
     connect(with_.modelSelection, &TessalModelSelectionModel::changed, this,

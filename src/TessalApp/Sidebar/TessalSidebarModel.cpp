@@ -72,7 +72,14 @@ TessalSidebarModel::TessalSidebarModel(TessalSidebarHost& host, Collaborators co
       projects_(collaborators.projects),
       chats_(collaborators.chats),
       quitState_(collaborators.quitState),
-      host_(host) {}
+      host_(host) {
+    // Which chats work reads follows the chats and the selection; whether a scheduled run
+    // executes is added by the application, which builds the runs after this model.
+    if (chats_) {
+        connect(chats_, &TessalChatList::changed, this, &TessalSidebarModel::workChanged);
+        connect(chats_, &TessalChatList::selectionChanged, this, &TessalSidebarModel::workChanged);
+    }
+}
 
 const Conversation* TessalSidebarModel::chat(const Uuid& id) const {
     const auto& chats = chats_->chats();

@@ -73,8 +73,17 @@ TEST_F(ModelManagerModel, TheGatesFollowTheTaskTheEngineAndTheTransfer) {
         EXPECT_EQ(manager->canManageModelSelection(), row.canManage) << row.name;
         EXPECT_EQ(manager->canChangeConnection(), row.canChange) << row.name;
     }
-    host.block(true);
+    // The gates follow their inputs themselves, each change announced once.
     manager->refresh();
+    manage.clear();
+    change.clear();
+    host.block(true);
+    EXPECT_EQ(manage.count(), 1);
+    EXPECT_EQ(change.count(), 1);
+    selection->setIsStarting(true);
+    EXPECT_EQ(manage.count(), 1) << "still shut";
+    host.block(false);
+    selection->setIsStarting(false);
     EXPECT_EQ(manage.count(), 2);
     EXPECT_EQ(change.count(), 2);
 }
