@@ -68,8 +68,7 @@ def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
     # 1. Headings, bullets and a fenced block with its language and Copy.
     ui.engine_reply("## Steps\n\n- Open a terminal\n- Run the command\n\n```sh\necho hello\nls -la\n```\n",
                     pieces_per_second=40)
-    clear_and_type(main, "Show me a shell example")
-    ui.key("Return")
+    ui.send_task(main, "Show me a shell example")
     wait_ready(main)
     ui.find(main, "heading", "Steps")
     ui.find(main, None, "Open a terminal")
@@ -161,8 +160,7 @@ def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
     port = server.server_address[1]
     ui.engine_reply(f"Look: ![x](http://127.0.0.1:{port}/b)\n<img src=http://127.0.0.1:{port}/c>\n"
                     f"[open](file:///etc/passwd)\n")
-    clear_and_type(main, "Show me a picture")
-    ui.key("Return")
+    ui.send_task(main, "Show me a picture")
     wait_ready(main)
     # The file link is shown as its label only: plain text, with nothing to click.
     ui.find(main, None, "open")
@@ -174,8 +172,7 @@ def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
 
     # 5. A line of more spans than a rich line may have shows as typed, its marks and all.
     ui.engine_reply("**x** " * 130 + "\n")
-    clear_and_type(main, "Bold everything")
-    ui.key("Return")
+    ui.send_task(main, "Bold everything")
     wait_ready(main)
     ui.find(main, None, lambda name: name.startswith("**x** **x** **x**"))
     ui.screenshot("a line of too many spans", main)
