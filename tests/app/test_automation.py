@@ -46,6 +46,19 @@ def start_target(*options):
     return process
 
 
+GOAL_IN_THE_APP = "Latest notes at http://127.0.0.1:9/notes"
+
+
+def application(process):
+    """The accessibility bus's element of the application that `process` runs."""
+    desktop = ui.Atspi.get_desktop(0)
+    for index in range(desktop.get_child_count()):
+        child = desktop.get_child_at_index(index)
+        if child is not None and child.get_process_id() == process.pid:
+            return ui.Element(child)
+    raise AssertionError(f"no application of process {process.pid} on the bus")
+
+
 def open_centre(app, main):
     ui.find(main, None, "Advanced tools").press()
     ui.find(main, None, "Computer & browser controls…").press()
@@ -214,6 +227,54 @@ def test_the_centre_allows_control_inspects_previews_and_acts():
     ui.find(centre, "push button", "Turn off").press()
     ui.find(centre, "push button", "Allow computer control…", timeout=20)
     close_centre(app, centre)
+
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_a_snapshot_asked_about_goes_out_as_a_plain_chat():
+    # "Ask AI about snapshot" leaves the centre for a Chat draft holding the snapshot; its
+    # send is a plain chat request (no tools, no web lookup, no desktop goal) whatever the
+    # application shows, and the next message is routed as usual again.
+    target = start_target()
+    # What the application shows is its own: here a line that, typed by the user, would
+    # send the message to the web.
+    application(target).find("text", "Name").set_text(GOAL_IN_THE_APP)
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    centre = open_centre(app, main)
+    ui.find(centre, "push button", "Allow computer control…").press()
+    ui.find(centre, "push button", "desktop_target", timeout=20).press()
+    ui.find(centre, "push button", "Inspect app").wait_enabled().press()
+    ui.wait_for(lambda: GOAL_IN_THE_APP in snapshot_text(centre), what="the snapshot holding the field's line",
+                timeout=20)
+    ui.find(centre, "push button", "Ask AI about snapshot →").press()
+    ui.wait_for(lambda: closed(app), what="the centre to give way to the chat")
+
+    field = ui.find(main, None, "Chat message", timeout=10)
+    ui.wait_for(lambda: (field.text or "").startswith("Help me understand this read-only snapshot of "),
+                what="the snapshot as the draft")
+    assert "Press me" in field.text, field.text
+    ui.wait_for(lambda: ui.status_text(main) == "This snapshot will be discussed without taking computer actions.",
+                what="the read-only line")
+    ui.screenshot("snapshot-draft", main)
+    ui.engine_reply("Target shows one button, named Press me.")
+    ui.find(main, "push button", "Send message (Return)").wait_enabled(timeout=30)
+    field.focus()
+    ui.key("Return")
+    ui.find(main, None, "Target shows one button, named Press me.", timeout=30)
+    # The chat's own request; the follow-up question's quotes it inside its JSON input.
+    asked = '"role":"user","content":"Help me understand this read-only snapshot of '
+    sent = ui.wait_for(lambda: [r for r in ui.engine_requests("/api/chat") if asked in r["body"]],
+                       what="the snapshot's request")
+    assert len(sent) == 1 and '"tools"' not in sent[0]["body"], sent
+    assert closed(app), "no goal opened the centre"
+    ui.screenshot("snapshot-answered", main)
+    # Once only: the same address typed by the user goes to the web, which refuses it.
+    ui.send_task(main, "What is at http://127.0.0.1:9/notes")
+    ui.find(main, None, "Web access requires a public HTTPS website without credentials or a custom port.",
+            timeout=30)
 
     returncode, _ = app.terminate()
     assert returncode == 0
