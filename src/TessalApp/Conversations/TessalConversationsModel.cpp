@@ -7,6 +7,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Attachments/TessalUnsentWork.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
@@ -131,13 +132,7 @@ bool TessalConversationsModel::canOpenSideChatInMain(const Uuid& id) const {
     if (with_.voice->phase() != TessalVoicePhase::idle || !canTransitionForegroundConversation()) return false;
     if (host_.isSideChatAnswering(id)) return false;
     // Switching would drop what the composer holds for the selected chat.
-    const auto& composer = *with_.composer;
-    if (composer.isEditingQueuedMessage() || !composer.pendingSteeringIDs().empty()) return false;
-    if (const auto* selected = selectedChat();
-        selected && selected->queuedMessages && !selected->queuedMessages->empty())
-        return false;
-    if (!text::isWhitespaceOrEmpty(composer.draft())) return false;
-    if (!with_.attachments->attachedFiles.empty() || with_.attachments->hasDrafts() || host_.isImportingAttachments())
+    if (composerHoldsUnsentWork(*with_.composer, *with_.attachments, selectedChat(), host_.isImportingAttachments()))
         return false;
     return !with_.workspace->isLoadingWorkspace();
 }

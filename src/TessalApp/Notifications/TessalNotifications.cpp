@@ -4,15 +4,14 @@
 #include <algorithm>
 
 #include "Platform/MainExecutor.h"
-#include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
+#include "TessalApp/Attachments/TessalUnsentWork.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
-#include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
 #include "TessalApp/Notifications/TessalNotificationsModel.h"
@@ -337,16 +336,10 @@ bool TessalNotifications::canOpenWorkAttention(const TessalNotificationResponseI
     if (!with_.computerWork->isIdle()) return false;
     if (with_.voice->phase() != TessalVoicePhase::idle) return false;
     if (host_.isRunningScheduledTask() || with_.scheduledTasks->activeTaskID()) return false;
-    // Nothing the user has typed, queued or attached may be dropped by the switch.
-    const auto& composer = *with_.composer;
-    if (composer.isEditingQueuedMessage() || !composer.pendingSteeringIDs().empty()) return false;
-    if (const auto* selected = selectedChat();
-        selected && selected->queuedMessages && !selected->queuedMessages->empty())
-        return false;
-    if (!text::isWhitespaceOrEmpty(composer.draft())) return false;
-    const auto& attachments = *with_.attachments;
-    if (!attachments.attachedFiles.empty() || !attachments.pendingAttachments.empty() || attachments.hasDrafts() ||
-        host_.isImportingAttachments())
+    // Nothing the user has typed, queued or attached may be dropped by the switch, nor an
+    // attachment still waiting to be taken.
+    if (composerHoldsUnsentWork(*with_.composer, *with_.attachments, selectedChat(), host_.isImportingAttachments()) ||
+        !with_.attachments->pendingAttachments.empty())
         return false;
     return !with_.workspace->isLoadingWorkspace();
 }
