@@ -37,18 +37,11 @@ bool existsWithoutLink(const std::filesystem::path& path) {
     return ::lstat(path.c_str(), &info) == 0 && !S_ISLNK(info.st_mode);
 }
 
-std::filesystem::path normalised(const std::filesystem::path& path) {
-    auto result = path.lexically_normal();
-    std::string text = result.string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
 // The path with every link in it resolved (a missing tail kept as written).
 std::filesystem::path resolved(const std::filesystem::path& path) {
     std::error_code error;
     auto result = std::filesystem::weakly_canonical(path, error);
-    return normalised(error ? path : result);
+    return paths::normal(error ? path : result);
 }
 
 std::size_t depth(const std::filesystem::path& path) {
@@ -100,7 +93,7 @@ void cover(std::vector<Mount>& mounts, const std::filesystem::path& target, bool
     for (const auto& mount : mounts) {
         if (mount.kind != Kind::writable && mount.kind != Kind::readOnly) continue;
         if (paths::isWithin(target, mount.source)) {
-            auto shown = normalised(mount.path / std::filesystem::path(target).lexically_relative(mount.source));
+            auto shown = paths::normal(mount.path / std::filesystem::path(target).lexically_relative(mount.source));
             if (!exists) {
                 // A writable bind would let the command create it on the host: create it
                 // empty and private, then cover it. A read-only bind cannot.
@@ -140,23 +133,24 @@ std::vector<std::string> Sandbox::launcherArguments(const SandboxPolicy& policy,
 
     std::vector<Mount> mounts;
     auto addScratch = [&](const std::filesystem::path& path) {
-        if (!path.empty() && path.is_absolute()) mounts.push_back({Kind::scratch, normalised(path), {}});
+        if (!path.empty() && path.is_absolute()) mounts.push_back({Kind::scratch, paths::normal(path), {}});
     };
     addScratch("/tmp");
     addScratch("/run");
     addScratch(StoragePaths::homeDirectory());
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) addScratch(runtime);
     for (const auto& folder : policy.hiddenFolders) {
-        if (!folder.empty() && folder.is_absolute()) mounts.push_back({Kind::hidden, normalised(folder), {}});
+        if (!folder.empty() && folder.is_absolute()) mounts.push_back({Kind::hidden, paths::normal(folder), {}});
     }
     for (const auto& folder : policy.writableFolders) {
-        mounts.push_back({Kind::writable, normalised(folder), resolved(folder)});
+        mounts.push_back({Kind::writable, paths::normal(folder), resolved(folder)});
     }
     for (const auto& path : policy.readOnlyPaths) {
-        if (existsWithoutLink(path)) mounts.push_back({Kind::readOnly, normalised(path), resolved(path)});
+        if (existsWithoutLink(path)) mounts.push_back({Kind::readOnly, paths::normal(path), resolved(path)});
     }
     for (const auto& folder : policy.credentialPlaces) {
-        if (isDirectory(folder)) mounts.push_back({Kind::readOnly, normalised(folder), resolved(folder), false, true});
+        if (isDirectory(folder))
+            mounts.push_back({Kind::readOnly, paths::normal(folder), resolved(folder), false, true});
     }
     for (const auto& folder : policy.hiddenFolders) {
         if (!folder.empty() && folder.is_absolute()) cover(mounts, resolved(folder), false);

@@ -37,4 +37,16 @@ TEST(PathContainment, ComparesWholeNamesAndTheRootHoldsEveryPath) {
     }
 }
 
+TEST(PathContainment, TheNormalFormDropsDotsAndTrailingSlashesButKeepsTheRoot) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/home/ada/project/", "/home/ada/project"},
+        {"/home/ada/./project//", "/home/ada/project"},
+        {"/home/ada/notes/../project", "/home/ada/project"},
+        {"/", "/"},
+        {"//", "/"},
+        {"src/a/", "src/a"},
+    };
+    for (const auto& [written, normal] : cases) EXPECT_EQ(paths::normal(written).native(), normal) << written;
+}
+
 }  // namespace

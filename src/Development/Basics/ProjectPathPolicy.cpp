@@ -56,16 +56,10 @@ constexpr std::array<const char*, 16> kRefusedRoots = {"/",    "/home", "/root",
                                                        "/tmp", "/opt",  "/srv",  "/mnt", "/media", "/proc",
                                                        "/sys", "/dev",  "/run",  "/boot"};
 
-std::string written(const std::filesystem::path& folder) {
-    auto text = folder.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
 // The folder as the kernel reaches it, or as written when it does not exist (yet).
 std::string resolvedOrWritten(const std::filesystem::path& folder) {
     if (auto resolved = safe_file::resolvedPath(folder)) return *resolved;
-    return written(folder);
+    return paths::normal(folder).string();
 }
 
 // A line or paragraph separator (the whole of Zl and Zp): a name holding one would
@@ -132,7 +126,7 @@ bool ProjectPathPolicy::refusesProjectRoot(const std::filesystem::path& canonica
     std::vector<std::filesystem::path> broad(kRefusedRoots.begin(), kRefusedRoots.end());
     broad.push_back(home);
     for (const auto& folder : broad) {
-        if (root == written(folder) || root == resolvedOrWritten(folder)) return true;
+        if (root == paths::normal(folder).string() || root == resolvedOrWritten(folder)) return true;
     }
     // The application's own files and the user's credentials are out of reach in
     // either direction: a project inside them reads them directly, a project that
@@ -140,7 +134,7 @@ bool ProjectPathPolicy::refusesProjectRoot(const std::filesystem::path& canonica
     std::vector<std::filesystem::path> guarded = StoragePaths::credentialDirectories();
     guarded.push_back(StoragePaths::storageRoot());
     for (const auto& folder : guarded) {
-        for (const auto& form : {resolvedOrWritten(folder), written(folder)}) {
+        for (const auto& form : {resolvedOrWritten(folder), paths::normal(folder).string()}) {
             if (paths::isWithin(root, form) || paths::isWithin(form, root)) return true;
         }
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "Platform/PathContainment.h"
 #include "Platform/SafeFile.h"
 
 namespace tessal {
@@ -406,9 +407,7 @@ GitConfiguration GitConfiguration::parse(std::string_view text) {
 GitConfiguration GitConfiguration::ofRepositoryAt(const std::filesystem::path& start) {
     GitConfiguration result;
     Reader reader(result);
-    std::string normal = start.lexically_normal().string();
-    while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
-    std::filesystem::path folder(normal);
+    std::filesystem::path folder = paths::normal(start);
     while (true) {
         auto dotGit = folder / ".git";
         std::optional<std::filesystem::path> gitDirectory;

@@ -14,12 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path writtenPath(const fs::path& path) {
-    std::string text = path.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
 std::optional<fs::path> resolvedPath(const fs::path& path) {
     std::error_code error;
     auto result = fs::canonical(path, error);
@@ -67,7 +61,7 @@ std::vector<fs::path> MCPCatalogHelper::scriptFolders() {
 
 bool MCPCatalogHelper::sandboxShows(const fs::path& executable) {
     auto real = resolvedPath(executable);
-    return real && Sandbox::showsSystemPath(*real) && Sandbox::showsSystemPath(writtenPath(executable));
+    return real && Sandbox::showsSystemPath(*real) && Sandbox::showsSystemPath(paths::normal(executable));
 }
 
 std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
@@ -99,7 +93,7 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
     policy.environment = environment;
     policy.hiddenFolders = {StoragePaths::storageRoot()};
     // The script's folder, where it is written and where it lies.
-    const fs::path scriptFolder = writtenPath(script.parent_path());
+    const fs::path scriptFolder = paths::normal(script.parent_path());
     if (auto real = resolvedPath(scriptFolder)) {
         if (!Sandbox::showsSystemPath(*real)) policy.readOnlyPaths.push_back(*real);
         if (*real != scriptFolder && !Sandbox::showsSystemPath(scriptFolder))
@@ -126,14 +120,14 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
         places.insert(places.end(), codexPluginPlaces.begin(), codexPluginPlaces.end());
     }
 
-    const fs::path home = writtenPath(StoragePaths::homeDirectory());
+    const fs::path home = paths::normal(StoragePaths::homeDirectory());
     struct Candidate {
         fs::path written, real, realRoot;
     };
     std::vector<Candidate> candidates;
     for (const auto& given : roots) {
         if (!given.is_absolute()) continue;
-        const fs::path root = writtenPath(given);
+        const fs::path root = paths::normal(given);
         auto realRoot = resolvedPath(root);
         if (!realRoot || !isFolder(*realRoot)) continue;
         // A root reached through a link is linked again, unless the sandbox's private
@@ -154,13 +148,13 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
     std::vector<fs::path> credentialFolders = StoragePaths::credentialDirectories();
     if (homeRoot && homeRoot->is_absolute()) {
         for (std::string_view name : StoragePaths::credentialFolderNames) {
-            credentialFolders.push_back(writtenPath(*homeRoot / std::string(name)));
+            credentialFolders.push_back(paths::normal(*homeRoot / std::string(name)));
             policy.hiddenFolders.push_back(credentialFolders.back());
         }
     }
     std::vector<fs::path> credentials;
     for (const auto& folder : credentialFolders) {
-        credentials.push_back(writtenPath(folder));
+        credentials.push_back(paths::normal(folder));
         if (auto real = resolvedPath(folder)) credentials.push_back(*real);
     }
     for (const auto& candidate : candidates) {
@@ -183,7 +177,7 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
         if (shown && inCredentials) {
             shown = false;
             for (const auto& folder : credentialFolders) {
-                const fs::path lexical = writtenPath(folder);
+                const fs::path lexical = paths::normal(folder);
                 auto real = resolvedPath(lexical);
                 if (paths::isStrictlyWithin(candidate.written, lexical) && real &&
                     *real / candidate.written.lexically_relative(lexical) == candidate.real)
