@@ -7,19 +7,13 @@
 
 #include "Platform/PathContainment.h"
 #include "Platform/ResourceBundle.h"
+#include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"
 
 namespace tessal {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<fs::path> resolvedPath(const fs::path& path) {
-    std::error_code error;
-    auto result = fs::canonical(path, error);
-    if (error) return std::nullopt;
-    return result;
-}
 
 bool isFolder(const fs::path& path) {
     struct stat info {};
@@ -60,7 +54,7 @@ std::vector<fs::path> MCPCatalogHelper::scriptFolders() {
 }
 
 bool MCPCatalogHelper::sandboxShows(const fs::path& executable) {
-    auto real = resolvedPath(executable);
+    auto real = safe_file::resolvedPath(executable);
     return real && Sandbox::showsSystemPath(*real) && Sandbox::showsSystemPath(paths::normal(executable));
 }
 
@@ -71,16 +65,16 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
     fs::path script;
     std::vector<fs::path> shipped;
     for (const auto& folder : scriptFolders()) {
-        if (auto found = resolvedPath(folder)) shipped.push_back(*found);
+        if (auto found = safe_file::resolvedPath(folder)) shipped.push_back(*found);
     }
     for (std::size_t index = 0; index < arguments.size() && !scriptIndex; ++index) {
         const fs::path written = arguments[index];
         if (!written.is_absolute() || (written.filename() != bridgeScript && written.filename() != codexScript))
             continue;
-        auto found = resolvedPath(written);
+        const auto found = safe_file::resolvedPath(written);
         if (!found) continue;
         for (const auto& folder : shipped) {
-            if (found->parent_path() == folder) {
+            if (fs::path(*found).parent_path() == folder) {
                 scriptIndex = index;
                 script = written;
             }
@@ -94,7 +88,7 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
     policy.hiddenFolders = {StoragePaths::storageRoot()};
     // The script's folder, where it is written and where it lies.
     const fs::path scriptFolder = paths::normal(script.parent_path());
-    if (auto real = resolvedPath(scriptFolder)) {
+    if (auto real = safe_file::resolvedPath(scriptFolder)) {
         if (!Sandbox::showsSystemPath(*real)) policy.readOnlyPaths.push_back(*real);
         if (*real != scriptFolder && !Sandbox::showsSystemPath(scriptFolder))
             policy.links.emplace_back(scriptFolder, *real);
@@ -128,7 +122,7 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
     for (const auto& given : roots) {
         if (!given.is_absolute()) continue;
         const fs::path root = paths::normal(given);
-        auto realRoot = resolvedPath(root);
+        auto realRoot = safe_file::resolvedPath(root);
         if (!realRoot || !isFolder(*realRoot)) continue;
         // A root reached through a link is linked again, unless the sandbox's private
         // home lies there; its places then stay hidden, as they no longer lie inside it.
@@ -137,9 +131,9 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
             policy.links.emplace_back(root, *realRoot);
         }
         for (std::string_view place : places) {
-            const fs::path written = *realRoot / std::string(place);
+            const fs::path written = fs::path(*realRoot) / std::string(place);
             if (!pathExists(written)) continue;
-            auto real = resolvedPath(written);
+            auto real = safe_file::resolvedPath(written);
             if (real && isFolder(*real)) candidates.push_back({written, *real, *realRoot});
         }
     }
@@ -155,7 +149,7 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
     std::vector<fs::path> credentials;
     for (const auto& folder : credentialFolders) {
         credentials.push_back(paths::normal(folder));
-        if (auto real = resolvedPath(folder)) credentials.push_back(*real);
+        if (auto real = safe_file::resolvedPath(folder)) credentials.push_back(*real);
     }
     for (const auto& candidate : candidates) {
         // Inside its root, holding neither a root, another place nor a credential folder.
@@ -178,7 +172,7 @@ std::optional<SandboxPolicy> MCPCatalogHelper::confinement(
             shown = false;
             for (const auto& folder : credentialFolders) {
                 const fs::path lexical = paths::normal(folder);
-                auto real = resolvedPath(lexical);
+                auto real = safe_file::resolvedPath(lexical);
                 if (paths::isStrictlyWithin(candidate.written, lexical) && real &&
                     *real / candidate.written.lexically_relative(lexical) == candidate.real)
                     shown = true;
