@@ -224,30 +224,34 @@ TEST(DesktopControllerPeerTest, GtkFourKeysAndGeditsDocumentAreaAreListedAndWork
     // After a click the calculator rebuilds part of its tree, and an inspection taken
     // meanwhile may stop at its size limit before the next key or hold a key that is
     // already gone: the key is clicked from the first inspection that lists it and still
-    // has it.
+    // has it. On a loaded machine an inspection's time runs out before the last keys, so
+    // each key has a minute to be listed whole.
     for (const char* key : {"2 2 \\{click\\}", "\\+ \\+ \u00B7 Add", "3 3 \\{click\\}", "= = \u00B7 Calculate"}) {
-        EXPECT_TRUE(eventuallyOnDesktop([&] {
-            snapshot = controller.inspect(application);
-            const auto number = listedNumberOf(snapshot, std::string("Button \u00B7 ") + key);
-            if (!number) {
-                return false;
-            }
-            try {
-                controller.click(*number, snapshot.id);
-                return true;
-            } catch (const MacControlError& error) {
-                if (error.kind() != ControlKind::elementUnavailable) {
-                    throw;
+        EXPECT_TRUE(eventuallyOnDesktop(
+            [&] {
+                snapshot = controller.inspect(application);
+                const auto number = listedNumberOf(snapshot, std::string("Button \u00B7 ") + key);
+                if (!number) {
+                    return false;
                 }
-                return false;
-            }
-        })) << "the key "
-            << key << " was never listed and clicked:\n"
+                try {
+                    controller.click(*number, snapshot.id);
+                    return true;
+                } catch (const MacControlError& error) {
+                    if (error.kind() != ControlKind::elementUnavailable) {
+                        throw;
+                    }
+                    return false;
+                }
+            },
+            std::chrono::seconds(60)))
+            << "the key " << key << " was never listed and clicked:\n"
             << snapshot.text;
     }
-    EXPECT_TRUE(eventuallyOnDesktop([&] {
-        return controller.inspect(application).text.find("= 5") != std::string::npos;
-    })) << controller.inspect(application).text;
+    EXPECT_TRUE(
+        eventuallyOnDesktop([&] { return controller.inspect(application).text.find("= 5") != std::string::npos; },
+                            std::chrono::seconds(60)))
+        << controller.inspect(application).text;
     calculator.reset();
 
     std::unique_ptr<Subprocess> gedit;
