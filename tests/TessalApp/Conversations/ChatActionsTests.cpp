@@ -8,6 +8,7 @@
 #include "TessalApp/Activity/ActivityTestSupport.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Support/SavedChatsAppTest.h"
 #include "TessalAutomation/Desktop/AutomationSnapshot.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -25,20 +26,8 @@ protected:
     bool isSideChatGenerating(const Uuid& id) const override { return sideChats.contains(id); }
 };
 
-class ChatActions : public ::testing::Test {
+class ChatActions : public SavedChatsAppTest<ChatAppModel> {
 protected:
-    void SetUp() override {
-        ensureQtApplication();
-        StoragePaths::overrideStorageRoot(folder / "storage");
-        std::filesystem::create_directories(folder / "storage");
-    }
-    void TearDown() override {
-        if (model)
-            for (const auto& handle : model->foregroundRun()->shutdown()) (void)handle;
-        if (executor) executor->runUntilIdle();
-        model.reset();
-        StoragePaths::overrideStorageRoot({});
-    }
     Conversation chat(const std::string& title, std::optional<std::string> workspace = std::nullopt) {
         Conversation conversation;
         conversation.id = Uuid::random();
@@ -48,22 +37,10 @@ protected:
         conversation.updatedAt = Date::now();
         return conversation;
     }
-    void start(const std::vector<Conversation>& chats) {
-        TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save(chats);
-        model = std::make_unique<ChatAppModel>(folder / "storage", trace, executor, sleeper, defaults);
-    }
     std::filesystem::path directory(const std::string& name) {
         std::filesystem::create_directories(folder / name);
         return std::filesystem::canonical(folder / name);
     }
-    std::string error() { return model->workspaceErrorMessage().toStdString(); }
-
-    TemporaryDirectory folder;
-    Trace trace = std::make_shared<std::vector<std::string>>();
-    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
-    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
-    std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
-    std::unique_ptr<ChatAppModel> model;
 };
 
 TEST_F(ChatActions, EachNavigationCheckAloneKeepsTheChat) {

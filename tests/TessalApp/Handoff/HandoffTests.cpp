@@ -11,6 +11,7 @@
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffSheetState.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Support/SavedChatsAppTest.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStore.h"
@@ -26,20 +27,8 @@ public:
     using TracedAppModel::TracedAppModel;
 };
 
-class Handoff : public ::testing::Test {
+class Handoff : public SavedChatsAppTest<HandoffAppModel> {
 protected:
-    void SetUp() override {
-        ensureQtApplication();
-        StoragePaths::overrideStorageRoot(folder / "storage");
-        std::filesystem::create_directories(folder / "storage");
-    }
-    void TearDown() override {
-        if (model)
-            for (const auto& handle : model->foregroundRun()->shutdown()) (void)handle;
-        if (executor) executor->runUntilIdle();
-        model.reset();
-        StoragePaths::overrideStorageRoot({});
-    }
     Conversation chat(const std::string& title, std::optional<std::string> workspace = std::nullopt) {
         Conversation conversation;
         conversation.id = Uuid::random();
@@ -48,10 +37,6 @@ protected:
         conversation.projectPath = workspace;
         conversation.updatedAt = handoffDate(Date::now());
         return conversation;
-    }
-    void start(const std::vector<Conversation>& chats) {
-        TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save(chats);
-        model = std::make_unique<HandoffAppModel>(folder / "storage", trace, executor, sleeper, defaults);
     }
     std::string directory(const std::string& name) {
         std::filesystem::create_directories(folder / name);
@@ -73,7 +58,6 @@ protected:
             if (c.id == id) return &c;
         return nullptr;
     }
-    std::string error() { return model->workspaceErrorMessage().toStdString(); }
     TessalChatHandoffRequest request(const Conversation& source, const std::string& project,
                                      const std::string& prompt = "Add invoices") {
         return {{source.id, std::nullopt, std::nullopt, false}, {project, project, std::nullopt}, prompt, false};
@@ -84,13 +68,6 @@ protected:
         executor->runUntil([&] { return result.has_value(); });
         return *result;
     }
-
-    TemporaryDirectory folder;
-    Trace trace = std::make_shared<std::vector<std::string>>();
-    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
-    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
-    std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
-    std::unique_ptr<HandoffAppModel> model;
 };
 
 TEST_F(Handoff, ContinuingCopiesThePlainChatWithNewIdentities) {
