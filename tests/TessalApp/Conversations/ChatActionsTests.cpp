@@ -28,15 +28,6 @@ protected:
 
 class ChatActions : public SavedChatsAppTest<ChatAppModel> {
 protected:
-    Conversation chat(const std::string& title, std::optional<std::string> workspace = std::nullopt) {
-        Conversation conversation;
-        conversation.id = Uuid::random();
-        conversation.title = title;
-        conversation.workspacePath = workspace;
-        conversation.projectPath = workspace;
-        conversation.updatedAt = Date::now();
-        return conversation;
-    }
     std::filesystem::path directory(const std::string& name) {
         std::filesystem::create_directories(folder / name);
         return std::filesystem::canonical(folder / name);

@@ -29,13 +29,10 @@ public:
 
 class Handoff : public SavedChatsAppTest<HandoffAppModel> {
 protected:
+    // Its time in whole milliseconds, as a hand-off stores it.
     Conversation chat(const std::string& title, std::optional<std::string> workspace = std::nullopt) {
-        Conversation conversation;
-        conversation.id = Uuid::random();
-        conversation.title = title;
-        conversation.workspacePath = workspace;
-        conversation.projectPath = workspace;
-        conversation.updatedAt = handoffDate(Date::now());
+        auto conversation = SavedChatsAppTest::chat(title, std::move(workspace));
+        conversation.updatedAt = handoffDate(conversation.updatedAt);
         return conversation;
     }
     std::string directory(const std::string& name) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,16 @@ protected:
         if (executor) executor->runUntilIdle();
         model.reset();
         StoragePaths::overrideStorageRoot({});
+    }
+    // A chat changed now, in `workspace` when one is given.
+    Conversation chat(const std::string& title, std::optional<std::string> workspace = std::nullopt) {
+        Conversation conversation;
+        conversation.id = Uuid::random();
+        conversation.title = title;
+        conversation.workspacePath = workspace;
+        conversation.projectPath = workspace;
+        conversation.updatedAt = Date::now();
+        return conversation;
     }
     void start(const std::vector<Conversation>& chats) {
         TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save(chats);
