@@ -9,6 +9,7 @@
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Sidebar/TessalSidebarSourceFolderValidator.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Support/SavedChatsAppTest.h"
 #include "TessalApp/Workspace/TessalComposerProjectMenuPresentation.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -31,18 +32,9 @@ protected:
     }
 };
 
-class SidebarModel : public ::testing::Test {
+class SidebarModel : public SavedChatsAppTest<SidebarAppModel> {
 protected:
-    void SetUp() override {
-        ensureQtApplication();
-        StoragePaths::overrideStorageRoot(folder / "storage");
-        std::filesystem::create_directories(folder / "storage");
-    }
-    void TearDown() override {
-        if (executor) executor->runUntilIdle();
-        model.reset();
-        StoragePaths::overrideStorageRoot({});
-    }
+    // Changed `age` seconds before the first chat a test makes.
     Conversation chat(const std::string& title, std::optional<std::string> project, int age = 0) {
         static const Date base = Date::now();
         Conversation conversation;
@@ -53,10 +45,6 @@ protected:
         conversation.updatedAt = base.addingSeconds(-age);
         return conversation;
     }
-    void start(const std::vector<Conversation>& chats) {
-        TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.save(chats);
-        model = std::make_unique<SidebarAppModel>(folder / "storage", trace, executor, sleeper, defaults);
-    }
     std::filesystem::path directory(const std::string& name) {
         std::filesystem::create_directories(folder / name);
         return std::filesystem::canonical(folder / name);
@@ -66,13 +54,6 @@ protected:
         for (const auto* c : chats) result.push_back(c->title);
         return result;
     }
-
-    TemporaryDirectory folder;
-    Trace trace = std::make_shared<std::vector<std::string>>();
-    std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
-    std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
-    std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
-    std::unique_ptr<SidebarAppModel> model;
 };
 
 TEST_F(SidebarModel, ListingsPlaceEachChatOnce) {
