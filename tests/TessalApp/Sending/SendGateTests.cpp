@@ -10,6 +10,7 @@
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalConversation/Submission/TessalCompactionError.h"
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
+#include "support/CountingExecutor.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -229,19 +230,22 @@ TEST_F(SendGates, ACoalescedSaveAfterTheStartKeepsChangesMadeBeforeTheSecondRead
     const auto first = chat("First");
     TessalConversationHistoryStore{file}.save({first, chat("Second")});
     model.reset();
+    executor->runUntilIdle();
+    const auto counting = std::make_shared<CountingExecutor>();
+    executor = counting;
     model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
     ASSERT_TRUE(model->sidebar()->renameConversation(first.id, "Renamed"));
     model->requestHistorySave();
     ASSERT_TRUE(sleeper->fireNext());
     // The first coalesced write and the second read both post when they end.
-    std::size_t ran = 0;
-    for (int waits = 0; ran < 2 && waits < 5000; ++waits) {
-        ran += executor->runUntilIdle();
-        if (ran < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    executor->runUntil(
+        [&] { return counting->workerPosts() >= 2 && readFile(file).find("Renamed") != std::string::npos; });
+    executor->runUntilIdle();
+    // Removed before the write starts: a worker quicker than this thread would otherwise
+    // write the file before it is removed, and nothing would write it again.
+    std::filesystem::remove(file);
     model->requestHistorySave();
     ASSERT_TRUE(sleeper->fireNext());
-    std::filesystem::remove(file);
     executor->runUntil([&file] { return std::filesystem::exists(file); });
     const auto coalesced = TessalConversationHistoryStore{file}.load();
     ASSERT_EQ(coalesced.size(), 2u);
@@ -252,9 +256,9 @@ TEST_F(SendGates, ACoalescedSaveAfterTheStartKeepsChangesMadeBeforeTheSecondRead
 
     // A changed chat shares its unchanged messages with the last snapshot.
     ASSERT_TRUE(model->conversations()->setChatUnread(first.id, true));
+    std::filesystem::remove(file);
     model->requestHistorySave();
     ASSERT_TRUE(sleeper->fireNext());
-    std::filesystem::remove(file);
     executor->runUntil([&file] { return std::filesystem::exists(file); });
     const std::string shared = readFile(file);
     ASSERT_TRUE(model->saveHistory());
