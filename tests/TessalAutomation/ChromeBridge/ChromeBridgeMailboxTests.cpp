@@ -113,6 +113,43 @@ TEST_F(ChromeBridgeMailboxTest, TwoWritersRacingForOneNameCannotBothWin) {
     EXPECT_EQ(entries(), std::vector<std::string>{"R.json"});
 }
 
+// A host that leaves removes its files while a reader may hold one open: a file removed
+// between its opening and its check reads as absent, never as an unsafe path.
+TEST_F(ChromeBridgeMailboxTest, AFileRemovedWhileItIsReadIsAbsent) {
+    auto box = open();
+    std::atomic<bool> done = false;
+    std::atomic<bool> writing = true;
+    std::atomic<int> cycles = 0;
+    std::thread writer([&] {
+        const auto staged = folder / "staged.tmp";
+        const auto placed = folder / "gone.json";
+        while (!done) {
+            // Staged whole and private, so that the name only ever shows a finished file.
+            test::writeFile(staged, "{}");
+            if (::chmod(staged.c_str(), 0600) != 0 || ::rename(staged.c_str(), placed.c_str()) != 0) break;
+            ::unlink(placed.c_str());
+            ++cycles;
+        }
+        writing = false;
+    });
+    int absent = 0;
+    for (int i = 0; writing && (i < 20000 || cycles < 1000); ++i) {
+        try {
+            if (const auto bytes = box.read("gone.json"))
+                EXPECT_EQ(*bytes, "{}");
+            else
+                ++absent;
+        } catch (const TessalChromeBridgeError& error) {
+            ADD_FAILURE() << "read " << i << " failed: " << error.what();
+            break;
+        }
+    }
+    done = true;
+    writer.join();
+    EXPECT_GE(cycles, 1000);
+    EXPECT_GT(absent, 0);
+}
+
 TEST_F(ChromeBridgeMailboxTest, ListingsSkipTemporaryNamesAndStopAt256) {
     for (int i = 0; i < 256; ++i) put("n" + std::to_string(i), "x");
     put("pending.tmp", "x");
