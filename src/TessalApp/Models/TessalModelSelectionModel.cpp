@@ -185,10 +185,13 @@ QString TessalModelSelectionModel::connectionLabel() const {
     return QString::fromStdString(label);
 }
 
-bool TessalModelSelectionModel::modelIsAvailable() const {
-    return std::any_of(models_.begin(), models_.end(),
-                       [this](const LocalModel& model) { return modelNamesMatch(model.name, selectedModel_); });
+const LocalModel* TessalModelSelectionModel::listedModel(const std::string& name) const {
+    const auto found = std::find_if(models_.begin(), models_.end(),
+                                    [&](const LocalModel& model) { return modelNamesMatch(model.name, name); });
+    return found == models_.end() ? nullptr : &*found;
 }
+
+bool TessalModelSelectionModel::modelIsAvailable() const { return listedModel(selectedModel_) != nullptr; }
 
 std::optional<LocalModel> TessalModelSelectionModel::automaticChatModel(AgentEffort effort) const {
     if (!routesChats()) return std::nullopt;
@@ -198,10 +201,7 @@ std::optional<LocalModel> TessalModelSelectionModel::automaticChatModel(AgentEff
 
 std::optional<LocalModel> TessalModelSelectionModel::automaticWorkModel(AgentEffort effort) const {
     if (!routesChats()) return std::nullopt;
-    const auto stored = std::find_if(models_.begin(), models_.end(), [this](const LocalModel& model) {
-        return modelNamesMatch(model.name, selectedModel_);
-    });
-    if (stored != models_.end()) return *stored;
+    if (const auto* stored = listedModel(selectedModel_)) return *stored;
     auto ranked = AgentModelRouter::rankedCodingModels(
         models_, selectedModel_, effort == AgentEffort::automatic ? AgentEffort::balanced : effort);
     if (ranked.empty()) return std::nullopt;
@@ -276,9 +276,8 @@ ModelConnectionState TessalModelSelectionModel::stateWith(std::vector<ModelConne
 }
 
 LocalModel TessalModelSelectionModel::selectInstalledModel(const std::string& name) {
-    const auto found = std::find_if(models_.begin(), models_.end(),
-                                    [&](const LocalModel& model) { return modelNamesMatch(model.name, name); });
-    if (found == models_.end())
+    const auto* found = listedModel(name);
+    if (!found)
         throw ModelProviderError::invalidSettings(
             TessalAppText::string("statusDownloadBeforeSelecting", "Download this model before selecting it."));
     const LocalModel chosen = *found;

@@ -221,6 +221,8 @@ private:
     };
     Announced currentAnnounced() const;
     void announceChangedValues();
+    // The listed model of that name (as names match here), if any.
+    const LocalModel* listedModel(const std::string& name) const;
 
     void persistSelection(bool modelChanged);
     void applyListing(const Uuid& revision, std::vector<LocalModel> listed);
