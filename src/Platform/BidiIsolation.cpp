@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/Text.h"
+#include "Platform/TextControls.h"
 
 namespace tessal::text {
 namespace {
@@ -101,26 +102,26 @@ bool leaks(const std::vector<char32_t>& scalars, const std::vector<bool>& keep) 
 bool isLineBreak(char32_t c) {
     return c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r' || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
-bool isDirectionalControl(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
 
 }  // namespace
 
 std::string oneLine(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+    // Line breaks and tabs first, so that the controls dropped next are the rest.
+    std::vector<char32_t> spaced;
+    spaced.reserve(text.size());
     bool afterCarriageReturn = false;
     for (const Utf8Scalar& scalar : Utf8Scalars(text)) {
         const char32_t c = scalar.valid ? scalar.value : 0xFFFD;
         const bool crlf = afterCarriageReturn && c == U'\n';
         afterCarriageReturn = c == U'\r';
-        if (crlf || isDirectionalControl(c)) continue;
-        if (isLineBreak(c))
-            out += ' ';
-        else if (scalar.valid)
-            out += text.substr(scalar.offset, scalar.length);
-        else
-            out += "\uFFFD";
+        if (crlf) continue;
+        spaced.push_back(isLineBreak(c) || c == U'\t' ? U' ' : c);
     }
+    const std::vector<bool> controls = controlsOutsideEmoji(spaced);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < spaced.size(); ++i)
+        if (!controls[i]) out += fromScalar(spaced[i]);
     return out;
 }
 

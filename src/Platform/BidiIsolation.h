@@ -15,10 +15,13 @@ namespace tessal::text {
 // closed (or that closes nothing) in its own line removed; paired ones stay.
 std::string droppingUnpairedDirectionalControls(std::string_view text);
 
-// Outside text shown on one line of a row (a chat's title, a task's prompt): each line
-// break (CR LF as one, LF, VT, FF, CR, U+0085, U+2028, U+2029) one space, and every
-// directional embedding, override and isolate control dropped, so that the text can
-// neither end the row early nor turn its words around.
+// Outside text shown on one line (a chat's, task's, project's, schedule's or
+// notification's title in a row, a menu, a sheet, a window's title or an accessible
+// name): each line break (CR LF as one, LF, VT, FF, CR, U+0085, U+2028, U+2029) and tab
+// one space, and every other control character dropped (control codes, directional
+// embeddings, overrides, isolates and marks, zero-width and other format characters;
+// the joiners and tags inside an emoji stay), so that the text can neither end the line
+// early, turn its words around, nor hide a character.
 std::string oneLine(std::string_view text);
 
 // A text that holds right-to-left letters or directional controls: its unpaired controls

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+#include "Platform/TextControls.h"
+
 namespace tessal::text {
 namespace {
 
@@ -359,27 +361,35 @@ constexpr char32_t kBlackFlag = 0x1F3F4;
 
 }  // namespace
 
-bool containsControlCharactersOutsideEmoji(std::string_view text) {
-    const auto all = scalars(text);
+std::vector<bool> controlsOutsideEmoji(const std::vector<char32_t>& all) {
+    // A flag's tags follow the black flag and end with the cancel tag.
+    std::vector<bool> inFlag(all.size(), false);
+    for (std::size_t at = 0; at < all.size(); ++at) {
+        if (all[at] != kBlackFlag) continue;
+        std::size_t end = at + 1;
+        while (end < all.size() && isTag(all[end])) ++end;
+        if (end < all.size() && all[end] == kCancelTag)
+            for (std::size_t tag = at + 1; tag <= end; ++tag) inFlag[tag] = true;
+    }
+    std::vector<bool> controls(all.size(), false);
     for (std::size_t at = 0; at < all.size(); ++at) {
         const char32_t c = all[at];
         if (c == 0x200D) {
             std::size_t before = at;
             while (before > 0 && extendsEmoji(all[before - 1])) --before;
-            if (before == 0 || !isEmoji(all[before - 1]) || at + 1 == all.size() || !isEmoji(all[at + 1])) return true;
+            controls[at] = before == 0 || !isEmoji(all[before - 1]) || at + 1 == all.size() || !isEmoji(all[at + 1]);
         } else if (isTag(c) || c == kCancelTag) {
-            // A flag's tags follow the black flag and end with the cancel tag.
-            if (at == 0 || (all[at - 1] != kBlackFlag && !isTag(all[at - 1]))) return true;
-            if (isTag(c)) {
-                std::size_t end = at;
-                while (end < all.size() && isTag(all[end])) ++end;
-                if (end == all.size() || all[end] != kCancelTag) return true;
-            }
-        } else if (isControl(c)) {
-            return true;
+            controls[at] = !inFlag[at];
+        } else {
+            controls[at] = isControl(c);
         }
     }
-    return false;
+    return controls;
+}
+
+bool containsControlCharactersOutsideEmoji(std::string_view text) {
+    const auto controls = controlsOutsideEmoji(scalars(text));
+    return std::find(controls.begin(), controls.end(), true) != controls.end();
 }
 
 namespace {

@@ -41,8 +41,9 @@ TEST(BidiIsolation, KeepsOutsideTextToItself) {
     }
 }
 
-// A row's one line: line breaks as spaces, no directional control at all, the rest as it is.
-TEST(BidiIsolation, OneLineReadsBreaksAsSpacesAndDropsDirectionalControls) {
+// A row's one line: line breaks and tabs as spaces, no control character at all (the
+// joiners and tags of an emoji aside), the rest as it is.
+TEST(BidiIsolation, OneLineReadsBreaksAsSpacesAndDropsControls) {
     const IsolationCase cases[] = {
         {"separators", "Harbour\u2028pilots\u2029now", "Harbour pilots now"},
         {"CR LF is one space, a lone CR or LF one each",
@@ -52,7 +53,23 @@ TEST(BidiIsolation, OneLineReadsBreaksAsSpacesAndDropsDirectionalControls) {
          "a b c d e f g"},
         {"a closed override goes", "a\u202Eevil\u202Cb", "aevilb"},
         {"embeddings and isolates go", "\u202Ax\u202By\u2066z\u2067w\u2068v\u2069", "xyzwv"},
-        {"marks, tabs and right-to-left letters stay", "\u200Fשלום\tx\u200E", "\u200Fשלום\tx\u200E"},
+        {"right-to-left letters stay, directional marks go, a tab is a space", "\u200Fשלום\tx\u200E", "שלום x"},
+        {"zero-width and other format characters go", "a\u200Bb\u2060c\uFEFFd\u00ADe\u200Cf\u061Cg\u180Eh\uFFF9i",
+         "abcdefghi"},
+        {"control codes go",
+         std::string("a\0b\x01"
+                     "c\x1B"
+                     "d\x7F"
+                     "e\x1C"
+                     "f",
+                     11) +
+             "\u0090g",
+         "abcdefg"},
+        {"tags outside a flag go", "a\U000E0041\U000E007Fb", "ab"},
+        {"a joined emoji and a flag's tags stay",
+         "\U0001F469\u200D\U0001F4BB \U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F",
+         "\U0001F469\u200D\U0001F4BB \U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"},
+        {"a joiner between letters goes", "a\u200Db", "ab"},
         {"invalid bytes read as the replacement character",
          "a\xFF"
          "b",

@@ -7,9 +7,11 @@
 //   tessal_sidebar_fixture STORAGE_ROOT PROJECTS_FOLDER
 //
 // With a third argument "chat-menus" it writes the chat menus' fixture instead: folders
-// Work / Clients, a project Demo with the chats Alpha and Gamma, and one archived chat.
+// Work / Clients, a project Demo with the chats Alpha and Gamma, and two archived chats,
+// one titled with a direction override and a line separator.
 // With "handoff": the projects Billing, Billing Archive (two source folders) and Web,
-// each with its source folder, and the Chat-mode chat "Web chat" with a short history in Web.
+// each with its source folder, the Chat-mode chat "Web chat" with a short history in Web,
+// and in Billing Archive a Work chat titled with a direction override and a line separator.
 
 #include <filesystem>
 #include <iostream>
@@ -48,7 +50,8 @@ int writeChatMenusFixture(const std::filesystem::path& storage, const std::files
     std::filesystem::create_directories(demo);
     std::filesystem::create_directories(storage);
     const std::vector<Conversation> chats = {chat("Alpha", demo, 60), chat("Gamma", demo, 120),
-                                             chat("Old notes", std::nullopt, 180)};
+                                             chat("Old notes", std::nullopt, 180),
+                                             chat("Old\u202Eevil\u202C\u2028ship log", std::nullopt, 240)};
     SidebarOrganization organization;
     organization.updateProject(demo, "Demo", {demo});
     organization.setProjectExpanded(demo, true);
@@ -56,7 +59,7 @@ int writeChatMenusFixture(const std::filesystem::path& storage, const std::files
     const auto work = organization.createFolder("Work");
     organization.createFolder("Clients", work);
     organization.setFolderExpanded(work, false);
-    organization.archiveConversations({chats[2].id});
+    organization.archiveConversations({chats[2].id, chats[3].id});
     TessalConversationHistoryStore{storage / "conversations.json"}.save(chats);
     SidebarOrganizationStore{storage / "sidebar.json"}.save(organization);
     std::cout << demo << "\n";
@@ -80,8 +83,11 @@ int writeHandoffFixture(const std::filesystem::path& storage, const std::filesys
         organization.setProjectExpanded(path, true);
         std::cout << path << "\n";
     }
-    const std::vector<Conversation> chats = {chat("Web chat", (projects / "web").string(), 60)};
-    organization.registerConversation(chats[0].id);
+    std::vector<Conversation> chats = {
+        chat("Web chat", (projects / "web").string(), 60),
+        chat("Demo \u202Eevil\u202C\u2028fix", (projects / "billing-archive").string(), 90)};
+    chats[1].mode = "Agent";
+    for (const auto& conversation : chats) organization.registerConversation(conversation.id);
     TessalConversationHistoryStore{storage / "conversations.json"}.save(chats);
     SidebarOrganizationStore{storage / "sidebar.json"}.save(organization);
     return 0;

@@ -242,6 +242,11 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.find(main, "push button", "Tessal").press()
     menu_item(app, "Archived chats").press()
     archived = app.window("Archived chats")
+    # A title with a direction override and a line separator reads on one line, without
+    # the controls, in its card and both its buttons' names.
+    ui.find(archived, None, "Oldevil ship log")
+    ui.find(archived, "push button", "Restore Oldevil ship log")
+    ui.find(archived, "push button", "Restore and open Oldevil ship log")
     ui.find(archived, "push button", "Restore Old notes").press()
     ui.wait_gone(archived, "push button", "Restore Old notes")
     ui.find(main, "push button", "Old notes")

@@ -119,6 +119,12 @@ def test_a_chat_is_handed_off_continued_and_offered_by_the_agent():
     ui.find(sheet, "combo box", re.compile(r"^Project: Billing · ")).press()
     ui.click(ui.find(app.application(), "list item", re.compile(r"^Billing Archive"), showing=True))
     ui.find(sheet, None, re.compile(r"^Source folder: "), showing=True)
+    # Its Work chat, titled with a direction override and a line separator, is listed on
+    # one line without the controls, as the sidebar shows it.
+    ui.find(sheet, "combo box", re.compile(r"^Conversation: ")).press()
+    ui.find(app.application(), "list item", "Demo evil fix", showing=True)
+    ui.click(ui.find(app.application(), "list item", "New Work chat", showing=True))
+    ui.find(sheet, None, "Conversation: New Work chat")
     ui.wait_for(lambda: ui.geometry(sheet).height > fitted, what="the sheet grown for the folder picker")
     ui.find(sheet, "combo box", re.compile(r"^Project: Billing Archive · ")).press()
     ui.click(ui.find(app.application(), "list item", re.compile(r"^Billing · "), showing=True))

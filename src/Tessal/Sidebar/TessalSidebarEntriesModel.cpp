@@ -229,7 +229,8 @@ bool TessalSidebarEntriesModel::sameKeys(const std::vector<std::uint32_t>& keys)
 // Looked up once while the labels stay: thousands of chat rows name the same few projects.
 const QString& TessalSidebarEntriesModel::projectName(const std::string& path) {
     auto found = projectNames_.find(path);
-    if (found == projectNames_.end()) found = projectNames_.emplace(path, q(labels_->displayName(path))).first;
+    if (found == projectNames_.end())
+        found = projectNames_.emplace(path, q(text::oneLine(labels_->displayName(path)))).first;
     return found->second;
 }
 
@@ -275,11 +276,13 @@ TessalSidebarEntriesModel::Row TessalSidebarEntriesModel::present(TessalSidebarE
             break;
         case TessalSidebarEntryKind::folder: {
             const auto chain = organization.breadcrumb(entry.folderID);
-            row.title = chain.empty() ? QString() : q(chain.back().name);
+            row.title = chain.empty() ? QString() : q(text::oneLine(chain.back().name));
             row.folderID = q(entry.folderID.text());
             row.expanded = entry.expanded;
-            row.toolTip = searching ? presentation.clearToExpand
-                                    : q(TessalSidebarEntriesBuilder::folderBreadcrumb(organization, entry.folderID));
+            row.toolTip =
+                searching
+                    ? presentation.clearToExpand
+                    : q(text::oneLine(TessalSidebarEntriesBuilder::folderBreadcrumb(organization, entry.folderID)));
             break;
         }
         case TessalSidebarEntryKind::project: {

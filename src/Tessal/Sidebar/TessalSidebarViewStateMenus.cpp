@@ -1,8 +1,10 @@
 // The sidebar's menus and sheets: the name editor's requests and their save, the folder
-// and project menus, the project popover and the archived chats.
+// and project menus, the project popover and the archived chats. Every stored name they
+// show (a chat's title, a project's, a folder's) is drawn on one line (text::oneLine).
 
 #include <QDir>
 
+#include "Platform/BidiIsolation.h"
 #include "Platform/Collation.h"
 #include "Platform/DateLabels.h"
 #include "Platform/Text.h"
@@ -34,7 +36,9 @@ QVariantMap makeNameRequest(const QString& operation, const QString& target, con
 }
 
 QVariantMap section(const QString& id, const std::string& title, bool checked) {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("title"), qt(title)}, {QStringLiteral("checked"), checked}};
+    return {{QStringLiteral("id"), id},
+            {QStringLiteral("title"), qt(text::oneLine(title))},
+            {QStringLiteral("checked"), checked}};
 }
 
 const SidebarFolder* findFolder(const SidebarOrganization& organization, const Uuid& id) {
@@ -115,7 +119,7 @@ QVariantMap TessalSidebarViewState::folderMenu(const QString& folderID) const {
         targets.append(section(qt(target.id.text()),
                                TessalSidebarEntriesBuilder::folderBreadcrumb(organization, target.id),
                                folder->parentID == target.id));
-    return {{QStringLiteral("name"), qt(folder->name)},
+    return {{QStringLiteral("name"), qt(text::oneLine(folder->name))},
             {QStringLiteral("topLevelChecked"), !folder->parentID.has_value()},
             {QStringLiteral("targets"), targets}};
 }
@@ -196,7 +200,7 @@ QVariantMap TessalSidebarViewState::projectInfo(const QString& path) const {
     for (const auto& folder : organization.projectSourceFolders(project))
         folders.append(QVariantMap{{QStringLiteral("path"), qt(folder)},
                                    {QStringLiteral("label"), abbreviatingHome(qt(folder), home)}});
-    return {{QStringLiteral("name"), qt(organization.projectDisplayName(project))},
+    return {{QStringLiteral("name"), qt(text::oneLine(organization.projectDisplayName(project)))},
             {QStringLiteral("pinned"), pinned},
             {QStringLiteral("counts"), qt(counts)},
             {QStringLiteral("folders"), folders}};
@@ -219,9 +223,9 @@ QVariantList TessalSidebarViewState::archivedChats(const QString& search) const 
         };
         if (!query.empty() && !matches(conversation->title) && !(path && (matches(name) || matches(*path)))) continue;
         result.append(QVariantMap{{QStringLiteral("id"), qt(conversation->id.text())},
-                                  {QStringLiteral("title"), qt(conversation->title)},
+                                  {QStringLiteral("title"), qt(text::oneLine(conversation->title))},
                                   {QStringLiteral("date"), qt(labels.monthDay(conversation->updatedAt))},
-                                  {QStringLiteral("projectName"), qt(name)},
+                                  {QStringLiteral("projectName"), qt(text::oneLine(name))},
                                   {QStringLiteral("path"), qt(path.value_or(""))}});
     }
     return result;

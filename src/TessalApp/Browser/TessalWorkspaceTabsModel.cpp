@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Platform/BidiIsolation.h"
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
 #include "TessalApp/Basics/TessalAppText.h"
@@ -33,7 +34,8 @@ std::string hostName(const std::string& url) {
 }  // namespace
 
 std::string TessalWorkspaceTab::shownTitle() const {
-    return titleKey.empty() ? title : TessalAppText::string(titleKey, title);
+    // The chat's title or the page's, on one line in its chip.
+    return titleKey.empty() ? text::oneLine(title) : TessalAppText::string(titleKey, title);
 }
 
 TessalWorkspaceTabsModel::TessalWorkspaceTabsModel(QObject* parent) : QObject(parent) {

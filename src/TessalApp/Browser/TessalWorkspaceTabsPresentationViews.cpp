@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "Platform/BidiIsolation.h"
 #include "Platform/DateLabels.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Browser/TessalWorkspaceRecentRows.h"
@@ -59,7 +60,7 @@ QString recentKindLabel(const TessalWorkspaceRecentReference& reference) {
 
 // A page's title; the path of a file's or website's address, else the whole address.
 QString recentHelp(const TessalWorkspaceRecentReference& reference) {
-    if (reference.kind == TessalWorkspaceRecentKind::page) return viewText(reference.title);
+    if (reference.kind == TessalWorkspaceRecentKind::page) return viewText(text::oneLine(reference.title));
     const QString path = QUrl(viewText(reference.url)).path();
     return path.isEmpty() ? viewText(reference.url) : path;
 }
@@ -111,8 +112,9 @@ QString TessalWorkspaceTabsPresentation::pendingCloseTabID() const {
 QVariantList TessalWorkspaceTabsPresentation::linkItems() const {
     QVariantList items;
     for (const auto& link : library_->links())
-        items.push_back(QVariantMap{
-            {"id", viewText(link.id.text())}, {"title", viewText(link.title)}, {"url", viewText(link.url)}});
+        items.push_back(QVariantMap{{"id", viewText(link.id.text())},
+                                    {"title", viewText(text::oneLine(link.title))},
+                                    {"url", viewText(link.url)}});
     return items;
 }
 
@@ -130,7 +132,7 @@ QVariantList TessalWorkspaceTabsPresentation::recentItems() const {
     for (const auto& item : library_->recents())
         items.push_back(QVariantMap{{"id", viewText(item.id())},
                                     {"kind", recentKindName(item.reference.kind)},
-                                    {"title", viewText(item.reference.title)},
+                                    {"title", viewText(text::oneLine(item.reference.title))},
                                     {"url", viewText(item.reference.url)},
                                     {"kindLabel", recentKindLabel(item.reference)},
                                     {"help", recentHelp(item.reference)}});

@@ -3,6 +3,7 @@
 
 #include <QVariantList>
 
+#include "Platform/BidiIsolation.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
 #include "TessalApp/Conversations/TessalChatDeepLink.h"
@@ -29,12 +30,12 @@ QVariantMap TessalChatActionsState::chatMenu(const QString& idText) const {
                                 {QStringLiteral("checked"), !current.has_value()}});
     for (const auto& folder : chatSectionFolders())
         sections.append(QVariantMap{{QStringLiteral("id"), qt(folder.id.text())},
-                                    {QStringLiteral("title"), qt(chatSectionName(folder.id))},
+                                    {QStringLiteral("title"), qt(text::oneLine(chatSectionName(folder.id)))},
                                     {QStringLiteral("checked"), current == folder.id}});
     const bool hasFolder = chatProjectURL(*id).has_value();
     return {
         {QStringLiteral("available"), true},
-        {QStringLiteral("title"), qt(available->title)},
+        {QStringLiteral("title"), qt(text::oneLine(available->title))},
         {QStringLiteral("pinned"), available->isPinned},
         {QStringLiteral("canContinue"), available->navigation.canContinue},
         {QStringLiteral("canArchive"), available->navigation.canArchive},

@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 #include <algorithm>
 
+#include "Platform/BidiIsolation.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
@@ -31,8 +32,9 @@ std::string homeAbbreviated(const std::string& path) {
     return TessalComposerProjectMenuPresentation::abbreviatingHome(path, StoragePaths::homeDirectory().string());
 }
 
+// A row of the sheet's lists: stored titles and names drawn on one line.
 QVariantMap row(const std::string& value, const std::string& title) {
-    return {{QStringLiteral("value"), qt(value)}, {QStringLiteral("title"), qt(title)}};
+    return {{QStringLiteral("value"), qt(value)}, {QStringLiteral("title"), qt(text::oneLine(title))}};
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& value) {

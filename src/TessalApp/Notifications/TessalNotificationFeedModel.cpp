@@ -121,7 +121,8 @@ std::vector<TessalNotificationFeedModel::Row> TessalNotificationFeedModel::build
             row.title = qt(TessalNotificationPreviewText::oneLine(item.content.title));
             row.preview = qt(item.content.preview);
             if (item.content.projectPath && sources_.projectName)
-                row.projectName = qt(sources_.projectName(*item.content.projectPath));
+                row.projectName =
+                    qt(TessalNotificationPreviewText::oneLine(sources_.projectName(*item.content.projectPath)));
             row.kindTitle = qt(TessalNotificationPresentation::title(item.id.kind));
             row.kindIcon = iconOf(item.id.kind);
             row.warning = item.id.kind.attentionID() || item.id.kind.isFailed();

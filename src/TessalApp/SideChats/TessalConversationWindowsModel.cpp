@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <algorithm>
 
+#include "Platform/BidiIsolation.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
@@ -76,7 +77,7 @@ QString TessalConversationWindowsModel::title(const QString& id) const {
     const auto uuid = parsed(id);
     if (uuid)
         for (const auto& conversation : with_.chats->chats())
-            if (conversation.id == *uuid) return QString::fromStdString(conversation.title);
+            if (conversation.id == *uuid) return QString::fromStdString(text::oneLine(conversation.title));
     return QStringLiteral("Tessal");
 }
 

@@ -5,6 +5,7 @@
 
 #include "ModelDomain/Chat/TessalChatInferenceRequest.h"
 #include "ModelDomain/Providers/TessalChatInference.h"
+#include "Platform/BidiIsolation.h"
 #include "Platform/Error.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
@@ -125,6 +126,10 @@ void TessalSideChatSession::setDraft(std::string draft) {
     draft_ = std::move(draft);
     emit draftChanged();
     emit canSendChanged();
+}
+
+QString TessalSideChatSession::sourceTitle() const {
+    return QString::fromStdString(text::oneLine(context_.sourceTitle));
 }
 
 QString TessalSideChatSession::connectionLine() const {

@@ -68,7 +68,8 @@ public:
     QString errorMessageText() const { return QString::fromStdString(errorMessage().value_or("")); }
     bool hasUnsavedAnswer() const { return unsavedAnswer_.has_value(); }
     QString unsavedAnswerText() const { return QString::fromStdString(unsavedAnswer_.value_or("")); }
-    QString sourceTitle() const { return QString::fromStdString(context_.sourceTitle); }
+    // On one line, as every stored title is shown.
+    QString sourceTitle() const;
     // "<connection> · <model>"
     QString connectionLine() const;
 

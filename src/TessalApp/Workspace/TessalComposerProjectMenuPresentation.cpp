@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Platform/BidiIsolation.h"
 #include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal::TessalComposerProjectMenuPresentation {
@@ -19,9 +20,10 @@ std::string lastComponent(const std::string& path) {
 
 std::string label(const Input& input) {
     if (!input.projectPath) return TessalAppText::string("workspaceOpenProject", "Open project");
+    // The project's stored name and a folder's, on one line.
     if (input.sourceFolders.size() > 1 && input.workspacePath)
-        return input.projectDisplayName + " · " + lastComponent(*input.workspacePath);
-    return input.projectDisplayName;
+        return text::oneLine(input.projectDisplayName + " · " + lastComponent(*input.workspacePath));
+    return text::oneLine(input.projectDisplayName);
 }
 
 std::string toolTip(const Input& input) {
@@ -41,10 +43,10 @@ std::string abbreviatingHome(const std::string& path, const std::string& homeFol
 
 std::string folderLabel(const Input& input, const std::string& folder, const std::string& homeFolder) {
     const std::string name = lastComponent(folder);
-    if (!input.projectPath) return name;
+    if (!input.projectPath) return text::oneLine(name);
     const auto sharing = std::count_if(input.sourceFolders.begin(), input.sourceFolders.end(),
                                        [&name](const std::string& other) { return lastComponent(other) == name; });
-    return sharing > 1 ? abbreviatingHome(folder, homeFolder) : name;
+    return text::oneLine(sharing > 1 ? abbreviatingHome(folder, homeFolder) : name);
 }
 
 }  // namespace tessal::TessalComposerProjectMenuPresentation

@@ -6,11 +6,15 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest/QTest>
+#include <map>
+#include <set>
 
+#include "Platform/BidiIsolation.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
+#include "support/HostileTitles.h"
 
 namespace tessal::test {
 namespace {
@@ -300,6 +304,66 @@ TEST_F(ChatMenuViews, TheNameSheetSavesOnceForTwoTriggers) {
     EXPECT_EQ(findNamed(sheet, QStringLiteral("sidebarNameError"))->property("text").toString(),
               "Use a chat name between 1 and 120 characters without line breaks.");
     EXPECT_TRUE(sheet->isVisible());
+    QMetaObject::invokeMethod(sheet, "close");
+}
+
+// The archive draws each stored title on one line with the controls dropped, in its
+// cards, their project lines and both Restore buttons' names.
+TEST_F(ChatMenuViews, TheArchivedSheetDrawsStoredTitlesOnOneLine) {
+    views.reset();
+    std::filesystem::create_directories(folder / "Old\u202Eevil\u202C\u2028ship");
+    chats.clear();
+    for (const auto& row : hostileTitles())
+        chats.push_back(menuChat(row.stored, (folder / "Old\u202Eevil\u202C\u2028ship").string()));
+    shell = std::make_unique<ShellModel>(chats);
+    views = std::make_unique<ViewHarness>(*shell->model, localization.get());
+    for (const auto& chat : chats) ASSERT_TRUE(shell->model->conversations()->actions()->archiveChat(chat.id));
+    QQuickItem* host = views->load(QStringLiteral("qrc:/Tessal/qml/Sidebar/SidebarView.qml"));
+    ASSERT_NE(host, nullptr);
+    auto* state = qobject_cast<TessalSidebarViewState*>(host->property("viewState").value<QObject*>());
+
+    std::map<QString, std::string> expected;
+    for (std::size_t index = 0; index < chats.size(); ++index)
+        expected[QString::fromStdString(chats[index].id.text())] = hostileTitles()[index].shown;
+    const auto cards = state->archivedChats(QString());
+    ASSERT_EQ(cards.size(), static_cast<qsizetype>(chats.size()));
+    for (const auto& card : cards) {
+        const auto map = card.toMap();
+        EXPECT_EQ(map.value("title").toString().toStdString(), expected[map.value("id").toString()]);
+        EXPECT_EQ(map.value("projectName").toString(), QStringLiteral("Oldevil ship"));
+    }
+
+    state->setShowsArchivedChats(true);
+    ASSERT_TRUE(processEventsUntil([] { return topWindow("archivedChatsWindow") != nullptr; }));
+    QQuickWindow* sheet = topWindow("archivedChatsWindow");
+    std::vector<QQuickItem*> titles;
+    ASSERT_TRUE(processEventsUntil([&] {
+        titles = findVisibleNamed(sheet->contentItem(), QStringLiteral("archivedChatTitle"));
+        return !titles.empty();
+    }));
+    // A label keeps right-to-left text inside its own isolate.
+    std::set<std::string> shown;
+    for (const auto& row : hostileTitles()) shown.insert(text::isolated(row.shown));
+    for (QQuickItem* title : titles) {
+        const std::string text = title->property("text").toString().toStdString();
+        EXPECT_TRUE(shown.count(text)) << text;
+        EXPECT_EQ(title->property("lineCount").toInt(), 1) << text;
+    }
+    for (const char* name : {"archivedChatRestore", "archivedChatRestoreAndOpen"}) {
+        const auto buttons = findVisibleNamed(sheet->contentItem(), QString::fromLatin1(name));
+        EXPECT_FALSE(buttons.empty()) << name;
+        for (QQuickItem* button : buttons) {
+            const QString spoken = accessibleText(button, QAccessible::Name);
+            // The name is the title inside the sentence's own isolate, where it needs one.
+            bool matches = false;
+            for (const auto& row : hostileTitles())
+                matches = matches || spoken.endsWith(QString::fromStdString(text::isolated(row.shown)));
+            EXPECT_TRUE(matches) << spoken.toStdString();
+            QString bare = spoken;
+            bare.remove(QChar(0x2068)).remove(QChar(0x2069));
+            EXPECT_FALSE(holdsTitleControl(bare.toStdU16String())) << spoken.toStdString();
+        }
+    }
     QMetaObject::invokeMethod(sheet, "close");
 }
 

@@ -8,6 +8,7 @@
 #include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
 #include "TessalApp/Activity/TessalStatusText.h"
 #include "TessalApp/Workspace/TessalComposerProjectMenuPresentation.h"
+#include "support/HostileTitles.h"
 
 namespace tessal::test {
 namespace {
@@ -237,6 +238,16 @@ TEST(ComposerProjectMenuPresentation, LabelsAndFolders) {
     EXPECT_EQ(abbreviatingHome("/home/u", "/home/u"), "~");
     EXPECT_EQ(abbreviatingHome("/home/user2/x", "/home/u"), "/home/user2/x");
     EXPECT_EQ(abbreviatingHome("/home/u/x", "/home/u/"), "~/x");
+
+    // A stored project name and a folder's name are drawn on one line.
+    for (const auto& row : hostileTitles()) {
+        const Input named{"/home/u/p", row.stored, {"/home/u/p"}, "/home/u/p"};
+        EXPECT_EQ(label(named), row.shown) << row.what;
+        const std::string folder = "/srv/" + row.stored;
+        const Input folders{"/home/u/p", "P", {"/home/u/a", folder}, folder};
+        EXPECT_EQ(label(folders), "P · " + row.shown) << row.what;
+        EXPECT_EQ(folderLabel(folders, folder, "/home/u"), row.shown) << row.what;
+    }
 }
 
 }  // namespace

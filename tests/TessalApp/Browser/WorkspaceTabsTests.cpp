@@ -10,6 +10,7 @@
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadError.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "support/HostileTitles.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -60,6 +61,12 @@ TEST(WorkspaceTabsModel, KeepsTheConversationTabAndAtMostTwentyFourTabs) {
     EXPECT_EQ(tabs.tabs().front().title, "Conversation");
     tabs.updateConversationTitle("   ");
     EXPECT_EQ(tabs.tabs().front().title, "   ");
+    // A chip draws the chat's title, and a page's, on one line; the stored title stays.
+    for (const auto& row : hostileTitles()) {
+        tabs.updateConversationTitle(row.stored);
+        EXPECT_EQ(tabs.tabs().front().title, row.stored) << row.what;
+        EXPECT_EQ(tabs.tabs().front().shownTitle(), row.shown) << row.what;
+    }
 }
 
 class TabsPresentation : public ::testing::Test {

@@ -20,6 +20,7 @@
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalAutomation/Desktop/AutomationSnapshot.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/HostileTitles.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -80,6 +81,15 @@ TEST_F(ChatActionsState, AChatWithoutAvailabilityOffersNothing) {
     EXPECT_FALSE(actions.openChatDeepLink(QString::fromStdString(TessalChatDeepLink{a.id}.url())));
     EXPECT_EQ(host.errors, std::vector<std::string>{"This chat link is invalid or the chat is unavailable."});
     EXPECT_TRUE(host.calls.empty());
+}
+
+// The menu's title (the delete question's name) draws the stored title on one line.
+TEST_F(ChatActionsState, TheMenuDrawsTheStoredTitleOnOneLine) {
+    for (const auto& row : hostileTitles()) {
+        const auto a = chat(row.stored);
+        const auto menu = actions.chatMenu(QString::fromStdString(a.id.text()));
+        EXPECT_EQ(menu.value("title").toString().toStdString(), row.shown) << row.what;
+    }
 }
 
 TEST_F(ChatActionsState, TheMenuPinsMarksMovesAndArchivesThroughTheHost) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Error.h"
@@ -15,6 +17,7 @@
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/TaskState/TessalDevelopmentTaskStore.h"
+#include "support/HostileTitles.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -576,6 +579,49 @@ TEST_F(Handoff, TheAgentToolsListProjectsAndParkTheChooserUntilTheReplyCompletes
     EXPECT_FALSE(model->handoff()->flow()->isPresented());
     model->foregroundRun()->complete(response.generationID);
     EXPECT_THROW(call("tessal_list_project_chats", {}), CancellationError);
+}
+
+// The sheet's lists draw each stored title and project name on one line, the controls
+// dropped, as the sidebar does; the rows still carry the chat's identity.
+TEST_F(Handoff, TheSheetsListsDrawStoredTitlesOnOneLine) {
+    const auto web = directory("Web");
+    std::vector<std::string> projects{directory("Billing")};
+    std::vector<Conversation> chats{chat("Source", web)};
+    for (const auto& row : hostileTitles()) {
+        chats.push_back(chat(row.stored, projects.front()));
+        // A project takes its folder's name; a project's path holds no control code.
+        const bool controlCode = std::any_of(row.stored.begin(), row.stored.end(),
+                                             [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+        if (!controlCode && row.stored.find("\u0085") == std::string::npos &&
+            row.stored.find("\u0090") == std::string::npos)
+            projects.push_back(directory("p-" + row.stored));
+    }
+    start(chats);
+    addProject(web);
+    for (const auto& path : projects) addProject(path);
+    model->selectChatID(chats.front().id, false);
+
+    TessalChatHandoffSheetState sheet(
+        model->handoff(), {chats.front().id, std::nullopt,
+                           TessalChatHandoffSelection{projects.front(), projects.front(), std::nullopt}, false});
+    std::map<QString, QString> titles;
+    for (const auto& row : sheet.chatRows()) {
+        const auto map = row.toMap();
+        titles[map.value("value").toString()] = map.value("title").toString();
+    }
+    for (std::size_t index = 0; index < hostileTitles().size(); ++index) {
+        const auto& row = hostileTitles()[index];
+        const auto id = QString::fromStdString(chats[index + 1].id.text());
+        ASSERT_TRUE(titles.count(id)) << row.what;
+        EXPECT_EQ(titles[id].toStdString(), row.shown) << row.what;
+    }
+    // A project's name and folder, each named after a hostile folder, on one line too.
+    const auto projectRows = sheet.projectRows();
+    EXPECT_EQ(projectRows.size(), static_cast<qsizetype>(projects.size()));
+    for (const auto& row : projectRows) {
+        const QString title = row.toMap().value("title").toString();
+        EXPECT_FALSE(holdsTitleControl(title.toStdU16String())) << title.toStdString();
+    }
 }
 
 TEST_F(Handoff, TheSheetChoosesValidatesAndStartsTheRequest) {

@@ -26,6 +26,7 @@
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/HostileTitles.h"
 #include "support/TestSupport.h"
 
 // The conversation windows' model over a chat list of its own, the chats' model for the
@@ -110,6 +111,12 @@ TEST_F(ConversationWindowsModel, AWindowReadsItsChatThroughTheHost) {
     EXPECT_FALSE(windows.exists(QStringLiteral("not an id")));
     EXPECT_EQ(windows.title(chatText()), "Trip plans");
     EXPECT_EQ(windows.title(QStringLiteral("not an id")), "Tessal");
+    // The window's title is the chat's stored title on one line.
+    for (const auto& row : hostileTitles()) {
+        host.conversations[0].title = row.stored;
+        EXPECT_EQ(windows.title(chatText()).toStdString(), row.shown) << row.what;
+    }
+    host.conversations[0].title = "Trip plans";
 
     auto* messages = qobject_cast<TessalConversationMessagesModel*>(windows.messages(chatText()));
     ASSERT_NE(messages, nullptr);

@@ -164,11 +164,12 @@ ApplicationWindow {
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 8
+                        // The stored title comes on one line (text::oneLine) and is drawn on one.
                         SafeLabel {
+                            objectName: "archivedChatTitle"
                             Layout.fillWidth: true
                             text: card.modelData.title
-                            wrapMode: Text.Wrap
-                            maximumLineCount: 2
+                            maximumLineCount: 1
                             elide: Text.ElideRight
                             font.pixelSize: SidebarStyle.rowFont
                         }
