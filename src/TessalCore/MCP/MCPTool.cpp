@@ -56,11 +56,16 @@ bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 // word, not "de" and "lete").
 bool isWordPart(char32_t scalar) { return text::isLetterOrNumber(scalar) || text::isMark(scalar); }
 
-// "runQuery2" -> "run", "query", "2"; "HTTPPost" -> "http", "post": a word ends at a
-// camel-case hump, between letters and digits, at the last capital of a capital run
-// that a small letter follows, and at every character that is neither letter, number
-// nor mark. Each word is folded (case and accents), so "DÉLETE" is "delete".
-std::vector<std::string> words(const std::vector<char32_t>& scalars) {
+// Where a run of capitals that small letters follow ends: before its last capital, as
+// in "HTTPPost" (http, post), or at the small letters, as in "getANDdelete" (get, and,
+// delete). A name is read both ways, since either may hide a second verb.
+enum class CapitalRun { lastCapitalStartsNextWord, smallLettersStartNextWord };
+
+// "runQuery2" -> "run", "query", "2": a word ends at every change of case (a camel-case
+// hump, the end of a capital run as `run` says), between letters and digits, and at every
+// character that is neither letter, number nor mark. Each word is folded (case and
+// accents), so "DÉLETE" is "delete".
+std::vector<std::string> words(const std::vector<char32_t>& scalars, CapitalRun run) {
     std::vector<std::string> result;
     std::string current;
     auto finish = [&] {
@@ -75,10 +80,13 @@ std::vector<std::string> words(const std::vector<char32_t>& scalars) {
         }
         if (index > 0 && text::isLetterOrNumber(scalar) && text::isLetterOrNumber(scalars[index - 1])) {
             const char32_t previous = scalars[index - 1];
-            const bool next = index + 1 < scalars.size() && isLower(scalars[index + 1]);
-            if ((isUpper(scalar) && (isLower(previous) || isDigit(previous))) ||
-                (isUpper(scalar) && isUpper(previous) && next) || (isDigit(scalar) != isDigit(previous)))
-                finish();
+            const bool smallNext = index + 1 < scalars.size() && isLower(scalars[index + 1]);
+            const bool afterCapitalRun = index > 1 && isUpper(previous) && isUpper(scalars[index - 2]);
+            const bool hump = isUpper(scalar) && (isLower(previous) || isDigit(previous));
+            const bool runEnds = run == CapitalRun::lastCapitalStartsNextWord
+                                     ? isUpper(scalar) && isUpper(previous) && smallNext
+                                     : isLower(scalar) && afterCapitalRun;
+            if (hump || runEnds || isDigit(scalar) != isDigit(previous)) finish();
         }
         current += text::fromScalar(scalar);
     }
@@ -103,6 +111,47 @@ bool leadsWithReadingVerb(const std::vector<std::string>& split, std::size_t ind
     return index + 1 < split.size() && split[index] == "look" && split[index + 1] == "up";
 }
 
+// Whether the clauses of `split` read: no writing verb and no word beyond plain letters
+// and digits, and a reading verb after each joining word.
+bool clausesRead(const std::vector<std::string>& split) {
+    for (std::size_t index = 0; index < split.size(); ++index) {
+        const std::string& word = split[index];
+        if (!isPlainWord(word) || isWritingVerb(word)) return false;
+        if (isJoiningWord(word) && !leadsWithReadingVerb(split, index + 1)) return false;
+    }
+    return true;
+}
+
+bool startsWithReadingVerb(std::string_view text) {
+    return std::any_of(kReadingVerbs.begin(), kReadingVerbs.end(),
+                       [&](std::string_view verb) { return text.starts_with(verb); });
+}
+
+// A run of capitals after a small letter ("listANDDELETE", "getUsersANDREMOVEThem") has
+// no change of case to split it at, so it is read as every listed word it holds: a
+// writing verb anywhere in it, or a joining word that no reading verb follows, is a
+// second step.
+bool capitalRunsRead(const std::vector<char32_t>& scalars) {
+    for (std::size_t start = 1; start < scalars.size(); ++start) {
+        if (!isUpper(scalars[start]) || !isLower(scalars[start - 1])) continue;
+        std::size_t end = start;
+        std::string run;
+        while (end < scalars.size() && isUpper(scalars[end])) run += static_cast<char>(scalars[end++] - U'A' + U'a');
+        if (run.size() < 2) continue;
+        for (std::string_view verb : kWritingVerbs)
+            if (run.find(verb) != std::string::npos) return false;
+        // What a joining word leads into goes on past the run ("getANDlist").
+        std::string clause = run;
+        for (std::size_t after = end; after < scalars.size() && isLower(scalars[after]); ++after)
+            clause += static_cast<char>(scalars[after]);
+        for (std::string_view joining : kJoiningWords)
+            for (auto at = run.find(joining); at != std::string::npos; at = run.find(joining, at + 1))
+                if (!startsWithReadingVerb(std::string_view(clause).substr(at + joining.size()))) return false;
+        start = end;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool MCPTool::isReadOnly() const {
@@ -113,16 +162,13 @@ bool MCPTool::isReadOnly() const {
     // A character that cannot be seen could join or split the words the reader sees.
     for (char32_t scalar : scalars)
         if (text::isHidden(scalar)) return false;
-    const auto split = words(scalars);
     // Every clause is a reading verb and its objects: after "and", "then" or "or" comes
-    // another reading verb, or the name is read as one that also changes something.
-    if (!leadsWithReadingVerb(split, 0)) return false;
-    for (std::size_t index = 0; index < split.size(); ++index) {
-        const std::string& word = split[index];
-        if (!isPlainWord(word) || isWritingVerb(word)) return false;
-        if (isJoiningWord(word) && !leadsWithReadingVerb(split, index + 1)) return false;
-    }
-    return true;
+    // another reading verb, or the name is read as one that also changes something. The
+    // first word is read where a capital run gives its last capital to the next word
+    // ("GETFile" is get and file); every later word is read both ways.
+    const auto split = words(scalars, CapitalRun::lastCapitalStartsNextWord);
+    if (!leadsWithReadingVerb(split, 0) || !clausesRead(split)) return false;
+    return clausesRead(words(scalars, CapitalRun::smallLettersStartNextWord)) && capitalRunsRead(scalars);
 }
 
 void to_json(Json& json, const MCPTool& tool) {

@@ -25,7 +25,8 @@ struct MCPTool {
     // joining word ("and", "then", "or", ...) a reading verb (get, list, read, search, ...,
     // in any case, singular or plural), every word plain letters and digits once its case
     // and accents are folded (a combining mark stays in its word), and no word a writing
-    // verb (execute, run, write, delete, set, ...).
+    // verb (execute, run, write, delete, set, ...). Words end at every change of case, so
+    // a run of capitals hides no second verb ("getANDdelete", "listANDDELETE").
     bool isReadOnly() const;
 
     bool operator==(const MCPTool&) const = default;

@@ -277,6 +277,49 @@ TEST(MCPTools, AHintedNameIsReadOnlyOnlyWhenEveryClauseOfItReads) {
     }
 }
 
+// A name splits into words at every change of case, so a run of capitals cannot hide a
+// second step; acronyms in a reading name keep its hint.
+TEST(MCPTools, ACapitalRunHidesNoSecondVerb) {
+    struct Case {
+        std::string name;
+        bool readOnly;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"getANDdelete", false},
+             {"listANDDELETE", false},
+             {"fetchTHENcharge", false},
+             {"readORwrite", false},
+             {"getUsersANDremoveThem", false},
+             {"searchORdrop", false},
+             {"findTHENPUSH", false},
+             {"viewANDDELETEfile", false},
+             {"getUsersANDREMOVEThem", false},
+             {"queryTHENcharge_card", false},
+             {"listIDsANDwipe", false},
+             {"getXMLandDelete", false},
+             {"countANDRESET", false},
+             {"fetchDATATHENPOST", false},
+             {"showORrun2", false},
+             {"getALSOterminate", false},
+             {"lookUpTHENban", false},
+             // A clause after a joining word that reads keeps the hint.
+             {"getANDlist", true},
+             {"listTHENread_file", true},
+             // Acronyms and capital words in reading names.
+             {"getHTTPStatus", true},
+             {"listURLs", true},
+             {"getIDs", true},
+             {"fetchJSONData", true},
+             {"GETFile", true},
+             {"readPDFText", true},
+             {"getUserByID", true},
+             {"listAPIKeys", true},
+         }) {
+        MCPTool tool{c.name, std::nullopt, {}, DevelopmentJSONObject{{"readOnlyHint", true}}};
+        EXPECT_EQ(tool.isReadOnly(), c.readOnly) << c.name;
+    }
+}
+
 TEST(MCPTools, Decoding) {
     EXPECT_THROW(toolFromText(R"({"name":"get"})"), DecodingError);
     MCPTool extra = toolFromText(R"({"name":"get","inputSchema":{"type":"object"},"title":"Get","description":null})");
