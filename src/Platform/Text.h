@@ -127,9 +127,11 @@ bool containsControlCharactersOutsideEmoji(std::string_view text);
 // fillers drawn blank (the Hangul fillers, the blank Braille pattern).
 bool isHidden(char32_t scalar);
 // Whether a character beyond ASCII is drawn like ASCII punctuation or a symbol, by its
-// compatibility form ("＠" U+FF20, "／" U+FF0F) or by Unicode's confusables ("∕" U+2215,
-// "⁄" U+2044, "⧸" U+29F8): a shown address keeps it escaped. In TextConfusables.cpp, for
-// it alone needs ICU's i18n library.
+// compatibility form ("＠" U+FF20, "／" U+FF0F), by the mapping of international domain
+// names ("。" U+3002 and "｡" U+FF61 are full stops there) or by Unicode's confusables ("∕"
+// U+2215, "⁄" U+2044, "․" U+2024), or is a mark drawn through or around its letter (the
+// overlays such as U+0338, the enclosing marks, the marks for symbols): a shown address
+// keeps it escaped. In TextConfusables.cpp, for it alone needs ICU's i18n library.
 bool looksLikeAsciiSymbol(char32_t scalar);
 bool isMark(char32_t scalar);         // general category M (combining marks)
 bool isPunctuation(char32_t scalar);  // general category P

@@ -5,6 +5,7 @@
 // then never loads.
 
 #include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/uspoof.h>
 
@@ -21,17 +22,35 @@ bool holdsAsciiSymbol(const icu::UnicodeString& form) {
     return false;
 }
 
+// A mark drawn through or around the letter before it (U+0338, a long solidus overlay,
+// strikes it like "/"; U+20DD rings it): overlays by their combining class, enclosing
+// marks by their category, and the block of marks made for symbols (arrows and lines over
+// a letter).
+bool marksLikeASymbol(UChar32 character) {
+    if (u_getCombiningClass(character) == 1) return true;
+    if (u_charType(character) == U_ENCLOSING_MARK) return true;
+    return ublock_getCode(character) == UBLOCK_COMBINING_MARKS_FOR_SYMBOLS;
+}
+
+bool mapsToAsciiSymbol(const char* name, UNormalization2Mode mode, const icu::UnicodeString& character) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getInstance(nullptr, name, mode, status);
+    if (U_FAILURE(status)) return false;
+    const icu::UnicodeString mapped = normalizer->normalize(character, status);
+    return U_SUCCESS(status) && holdsAsciiSymbol(mapped);
+}
+
 }  // namespace
 
 bool looksLikeAsciiSymbol(char32_t scalar) {
     if (scalar < 0x80) return false;
-    const icu::UnicodeString character(static_cast<UChar32>(scalar));
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
-    if (U_SUCCESS(status)) {
-        const icu::UnicodeString compatible = nfkc->normalize(character, status);
-        if (U_SUCCESS(status) && holdsAsciiSymbol(compatible)) return true;
-    }
+    const auto code = static_cast<UChar32>(scalar);
+    if (marksLikeASymbol(code)) return true;
+    const icu::UnicodeString character(code);
+    // Compatibility forms ("／"), and what addresses themselves read as ASCII: the
+    // ideographic and half-width full stops are dots between a host's labels.
+    if (mapsToAsciiSymbol("nfkc", UNORM2_COMPOSE, character)) return true;
+    if (mapsToAsciiSymbol("uts46", UNORM2_COMPOSE, character)) return true;
     // One checker for the process: its skeletons are read-only once it is open.
     static USpoofChecker* const checker = [] {
         UErrorCode opened = U_ZERO_ERROR;
@@ -39,7 +58,7 @@ bool looksLikeAsciiSymbol(char32_t scalar) {
         return U_SUCCESS(opened) ? made : nullptr;
     }();
     if (!checker) return false;
-    status = U_ZERO_ERROR;
+    UErrorCode status = U_ZERO_ERROR;
     icu::UnicodeString skeleton;
     uspoof_getSkeletonUnicodeString(checker, 0, character, skeleton, &status);
     return U_SUCCESS(status) && holdsAsciiSymbol(skeleton);

@@ -103,6 +103,16 @@ TEST(WorkspaceAddress, ShowsAnAddressWithItsWordsDecodedAndNothingThatCouldHideO
          "https://site.test/a%EF%BC%9Fb%EF%BC%83c%EA%9E%89d%EF%BC%8Ee"},
         {"https://site.test/%E2%80%A4%CB%90%C7%83", "https://site.test/%E2%80%A4%CB%90%C7%83"},
         {"https://site.test/caf%C3%A9%D0%B0", "https://site.test/caféа"},
+        // Full stops that addresses or Unicode's confusables read as ".".
+        {"https://site.test/bank%E3%80%82test%EF%BD%A1login", "https://site.test/bank%E3%80%82test%EF%BD%A1login"},
+        {"https://site.test/a%DC%81b%EA%93%B8c", "https://site.test/a%DC%81b%EA%93%B8c"},
+        // Marks drawn through or around the letter before them: overlays, enclosing marks
+        // and the marks for symbols. Marks that sit above or beside a letter are shown.
+        {"https://site.test/x%CC%B8bank%CC%B8test%CC%B8login", "https://site.test/x%CC%B8bank%CC%B8test%CC%B8login"},
+        {"https://site.test/a%CC%B7b%CC%B6c%E2%83%92d%E2%83%A5e",
+         "https://site.test/a%CC%B7b%CC%B6c%E2%83%92d%E2%83%A5e"},
+        {"https://site.test/a%E2%83%9Db%E2%83%97c", "https://site.test/a%E2%83%9Db%E2%83%97c"},
+        {"https://site.test/cafe%CC%81%E0%A4%95%E0%A4%BF", "https://site.test/cafe\u0301\u0915\u093F"},
         // Bidirectional and invisible characters, controls and other separators.
         {"https://site.test/%E2%80%AEtxt.exe", "https://site.test/%E2%80%AEtxt.exe"},
         {"https://site.test/a%E2%80%8Bb%C2%A0c%E2%80%A8d", "https://site.test/a%E2%80%8Bb%C2%A0c%E2%80%A8d"},
