@@ -3,8 +3,8 @@ catalogue helpers of Tessal. Newline-delimited JSON-RPC 2.0: initialize, ping,
 tools/list and tools/call. It reads only SKILL.md files and plug-in manifests that lie,
 with every link resolved, inside the very place (a skill or plug-in folder of the home or
 the project) they were found in, never under a name kept for secrets, never in a folder of
-keys and credentials, and never runs, imports or fetches anything it finds. Standard
-library only."""
+keys and credentials, never a file with a second name (a hard link) that may lie
+elsewhere, and never runs, imports or fetches anything it finds. Standard library only."""
 
 import errno
 import importlib.util
@@ -26,6 +26,7 @@ OUTSIDE = "left out: a link outside the folder"
 CREDENTIALS = "left out: a folder of keys and credentials"
 SECRET = "left out: a name kept for secrets"
 NOT_A_FILE = "left out: not a readable regular file"
+HARD_LINK = "left out: a file with more than one link, which the place may not own"
 
 
 class ToolError(Exception):
@@ -218,7 +219,9 @@ class Roots:
     def open_checked(self, resolved):
         """A descriptor of the regular file at `resolved`, opened one component at a time
         from "/" without following a link, so that a link put in place of any part after
-        the check is refused rather than followed."""
+        the check is refused rather than followed. A file with more than one link is
+        refused too: its other names may lie anywhere on the file system (a hard link to
+        ~/.ssh), and the sandbox shows the same file through every one of them."""
         parts = [part for part in resolved.split(os.sep) if part]
         if not parts:
             raise LeftOut(NOT_A_FILE)
@@ -239,9 +242,13 @@ class Roots:
                 raise LeftOut(refusal(error))
         finally:
             os.close(current)
-        if not stat.S_ISREG(os.fstat(handle).st_mode):
+        status = os.fstat(handle)
+        if not stat.S_ISREG(status.st_mode):
             os.close(handle)
             raise LeftOut(NOT_A_FILE)
+        if status.st_nlink > 1:
+            os.close(handle)
+            raise LeftOut(HARD_LINK)
         return handle
 
     def read(self, path, subfolders):
@@ -305,10 +312,18 @@ class Roots:
                     except LeftOut as reason:
                         leave(path, str(reason))
                         continue
-                    if os.path.isfile(resolved):
-                        found.append(resolved)
-                        if len(found) >= MAX_FILES:
-                            return sorted(set(found)), left_out
+                    try:
+                        status = os.stat(resolved)
+                    except OSError:
+                        continue
+                    if not stat.S_ISREG(status.st_mode):
+                        continue
+                    if status.st_nlink > 1:
+                        leave(path, HARD_LINK)
+                        continue
+                    found.append(resolved)
+                    if len(found) >= MAX_FILES:
+                        return sorted(set(found)), left_out
         return sorted(set(found)), left_out
 
 

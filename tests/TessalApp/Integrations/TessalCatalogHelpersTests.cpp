@@ -223,6 +223,68 @@ TEST_F(CatalogHelpers, NoLinkLeadsAHelperOutOfItsFoldersOrIntoTheCredentialFolde
     EXPECT_NE(codex[0].find((home / ".codex/plugins/gh/plugin.json").string()), std::string::npos) << codex[0];
 }
 
+// A hard link in a place shows a file that may lie anywhere (in a folder of keys, in the
+// outside); the sandbox shows it too, so the helpers leave every file with a second name
+// out and name it.
+TEST_F(CatalogHelpers, AFileWithMoreThanOneLinkIsLeftOutAndNamed) {
+    if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
+    writeFile(home / ".ssh" / "hard.json", canary("hard"));
+    writeFile(home / ".ssh" / "hard-skill.md", "---\nname: " + canary("hard-skill") + "\n---\n");
+    const fs::path projectPlugins = project / ".claude" / "plugins";
+    const fs::path projectSkills = project / ".claude" / "skills";
+    struct Case {
+        const char* what;
+        fs::path target;
+        fs::path at;
+    };
+    const Case cases[] = {
+        {"a project manifest linked to the home's keys", home / ".ssh" / "hard.json",
+         projectPlugins / "keys" / "plugin.json"},
+        {"a home manifest linked to a file outside", outside / "plugin.json",
+         home / ".claude" / "plugins" / "away" / ".mcp.json"},
+        {"a Codex manifest linked to the home's keys", home / ".ssh" / "hard.json",
+         home / ".codex" / "plugins" / "keys" / "plugin.json"},
+        {"a project skill linked to the home's keys", home / ".ssh" / "hard-skill.md",
+         projectSkills / "keys" / "SKILL.md"},
+        {"a skill linked within its own place", projectSkills / "kept" / "SKILL.md",
+         projectSkills / "twin" / "SKILL.md"},
+    };
+    writeFile(projectSkills / "kept" / "SKILL.md", "---\nname: " + canary("twin") + "\n---\n");
+    for (const auto& row : cases) {
+        fs::create_directories(row.at.parent_path());
+        fs::create_hard_link(row.target, row.at);
+    }
+    // A file of one name in the same places stays readable.
+    writeFile(projectPlugins / "single" / "plugin.json", R"({"name":"single"})");
+    writeFile(projectSkills / "single" / "SKILL.md", "---\nname: single-skill\n---\n");
+
+    const auto read = [](const fs::path& path) {
+        return std::pair<std::string, DevelopmentJSONObject>{"read_local_skill",
+                                                             {{"path", DevelopmentJSONValue::string(path.string())}}};
+    };
+    const auto bridge =
+        answers(TessalAgentCatalogPreset::bundledScriptURL(), {{"list_cached_plugins", {}},
+                                                               {"list_local_skills", {}},
+                                                               read(projectSkills / "keys" / "SKILL.md"),
+                                                               read(projectSkills / "twin" / "SKILL.md")});
+    const auto codex = answers(TessalCodexCatalogPreset::bundledScriptURL(), {{"list_codex_plugins", {}}}, false);
+    ASSERT_EQ(bridge.size(), 4u);
+    ASSERT_EQ(codex.size(), 1u);
+    const std::string note = "left out: a file with more than one link, which the place may not own";
+    for (const auto& answer : {bridge[0], bridge[1], bridge[2], bridge[3], codex[0]}) {
+        EXPECT_EQ(answer.find("CANARY-"), std::string::npos) << answer;
+        EXPECT_NE(answer.find(note), std::string::npos) << answer;
+    }
+    for (const auto& row : cases) {
+        const bool skill = row.at.filename() == "SKILL.md";
+        const bool codexPlace = row.at.string().find(".codex") != std::string::npos;
+        const std::string& answer = skill ? bridge[1] : codexPlace ? codex[0] : bridge[0];
+        EXPECT_NE(answer.find(row.at.string()), std::string::npos) << row.what << " is not named\n" << answer;
+    }
+    EXPECT_NE(bridge[0].find(R"({\"name\":\"single\"})"), std::string::npos) << bridge[0];
+    EXPECT_NE(bridge[1].find("single-skill"), std::string::npos) << bridge[1];
+}
+
 TEST_F(CatalogHelpers, AFolderReplacedByALinkBetweenTheCheckAndTheReadIsNotFollowed) {
     if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
     const auto script = TessalAgentCatalogPreset::bundledScriptURL();
