@@ -80,8 +80,11 @@ QUrl TessalTaskFileSaver::chosenFile(const QUrl& selected, const QUrl& folder, c
         file = typedFile(folder, typedText(selected, folder.toLocalFile()));
     }
     if (!file.isLocalFile() || !QFileInfo(file.toLocalFile()).isAbsolute()) return {};
-    // A folder the user went to and accepted, or typed, gets the proposed name.
-    if (QFileInfo(file.toLocalFile()).isDir()) return fileIn(file, proposedName);
+    // A folder the user went to and accepted, or typed, gets the proposed name. A link at
+    // the name is the file itself, whatever it leads to: it is replaced after the
+    // question, never written through.
+    const QFileInfo info(file.toLocalFile());
+    if (info.isDir() && !info.isSymLink()) return fileIn(file, proposedName);
     return file;
 }
 
@@ -93,6 +96,10 @@ QString TessalTaskFileSaver::fileName(const QUrl& file) const { return QFileInfo
 
 bool TessalTaskFileSaver::isFolder(const QUrl& file) const {
     return file.isLocalFile() && QFileInfo(file.toLocalFile()).isDir();
+}
+
+bool TessalTaskFileSaver::isLink(const QUrl& file) const {
+    return file.isLocalFile() && QFileInfo(file.toLocalFile()).isSymLink();
 }
 
 }  // namespace tessal

@@ -37,7 +37,7 @@ public:
     // path inside `folder`, a whole path or one from "~" where it says.
     Q_INVOKABLE QUrl typedFile(const QUrl& folder, const QString& typed) const;
     // The file a save dialog's answer names: `selected` itself, or `proposedName` inside it
-    // when it is a folder (the user went to a folder and accepted); a name typed into the
+    // when it is a folder and no link (the user went to a folder and accepted); a name typed into the
     // dialog's field (an address without a scheme) inside `folder`, the dialog's own folder,
     // and a path typed there where it says (absolute, from "~" or from `folder`); empty for
     // an address that is not on this computer.
@@ -50,6 +50,9 @@ public:
     // Whether the address names a folder on this computer: the save dialog keeps its name
     // when the user moves onto one.
     Q_INVOKABLE bool isFolder(const QUrl& file) const;
+    // Whether the address's last part is a link (to a folder, a file or nothing): a name
+    // the dialog saves under as a file, never opening what it leads to.
+    Q_INVOKABLE bool isLink(const QUrl& file) const;
 
 private:
     // For the process's life, as every dialog shares the one singleton.

@@ -91,6 +91,57 @@ TEST(TaskFileSaver, ALinkUnderTheNameIsReplacedItselfAndFailuresAreOurSentences)
               QStringLiteral("Choose a folder on this computer to save the file."));
 }
 
+// A link at the name the user gave is the file itself, whatever it leads to: the dialog
+// asks before replacing it, and the save replaces the link, never writing through it. A
+// link among the folders above the name is a folder the user named, and is followed.
+TEST(TaskFileSaver, NothingIsWrittenThroughALinkAtTheChosenName) {
+    TemporaryDirectory folder;
+    TemporaryDirectory elsewhere;
+    std::filesystem::create_directories(elsewhere / "keys");
+    writeFile(elsewhere / "keys" / "id_ed25519", "private");
+    writeFile(elsewhere / "diary.txt", "private");
+    for (const char* name : {"keys.md", "listed.md", "linked keys"})
+        std::filesystem::create_symlink(elsewhere / "keys", folder / name);
+    std::filesystem::create_symlink("linked keys", folder / "chain.md");
+    std::filesystem::create_symlink(elsewhere / "diary.txt", folder / "diary.md");
+    std::filesystem::create_symlink(elsewhere / "nowhere", folder / "dangling.md");
+    std::filesystem::create_symlink(elsewhere.path(), folder / "linked");
+    TessalTaskFileSaver saver;
+    struct Row {
+        const char* what;
+        QUrl selected;
+        QUrl chosen;
+        std::filesystem::path written;  // where the bytes land
+    };
+    const Row rows[] = {
+        {"a link to a folder typed as the name", typed(folder.path(), "keys.md"), local(folder / "keys.md"),
+         folder / "keys.md"},
+        {"a link to a folder accepted in the list", local(folder / "listed.md"), local(folder / "listed.md"),
+         folder / "listed.md"},
+        {"a link to a link to a folder", typed(folder.path(), "chain.md"), local(folder / "chain.md"),
+         folder / "chain.md"},
+        {"a link to a file", typed(folder.path(), "diary.md"), local(folder / "diary.md"), folder / "diary.md"},
+        {"a link that leads nowhere", typed(folder.path(), "dangling.md"), local(folder / "dangling.md"),
+         folder / "dangling.md"},
+        {"a link in a parent folder typed", typed(folder.path(), "linked/Typed.md"), local(folder / "linked/Typed.md"),
+         elsewhere / "Typed.md"},
+    };
+    for (const auto& row : rows) {
+        const QUrl chosen = saver.chosenFile(row.selected, local(folder.path()), QStringLiteral("keys.md"));
+        EXPECT_EQ(chosen, row.chosen) << row.what;
+        const bool linked = std::filesystem::is_symlink(row.chosen.toLocalFile().toStdString());
+        EXPECT_EQ(saver.exists(chosen), linked) << row.what << ": a link is asked about before it is replaced";
+        EXPECT_EQ(saver.save(chosen, QStringLiteral("# Export")), QString()) << row.what;
+        EXPECT_FALSE(std::filesystem::is_symlink(row.written)) << row.what;
+        EXPECT_EQ(readFile(row.written), "# Export") << row.what;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere / "keys"), {}), 1);
+    EXPECT_EQ(readFile(elsewhere / "keys" / "id_ed25519"), "private");
+    EXPECT_EQ(readFile(elsewhere / "diary.txt"), "private");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "nowhere"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "linked keys"));
+}
+
 // A second save starts where the user saved last, from any dialog; a failed save moves
 // nothing, and a folder since removed gives way to the usual start.
 TEST(TaskFileSaver, TheNextSaveStartsInTheFolderLastSavedInto) {

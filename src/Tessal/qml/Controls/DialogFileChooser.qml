@@ -120,6 +120,14 @@ DialogsQuickImpl.FileDialogImpl {
                       ? current : TaskFileSaver.typedFile(control.currentFolder, text)
         if (typed.toString() === "")
             return
+        if (TaskFileSaver.isLink(typed)) {
+            // A link at the typed name is the file, whatever it leads to: Qt would open the
+            // folder it leads to, so the name is accepted here and asked about as taken.
+            control.keptName = TaskFileSaver.fileName(typed)
+            control.selectedFile = typed
+            control.accept()
+            return
+        }
         if (!TaskFileSaver.isFolder(typed))
             control.keptName = TaskFileSaver.fileName(typed)
         control.selectedFile = typed
