@@ -247,6 +247,7 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.find(archived, None, "Oldevil ship log")
     ui.find(archived, "push button", "Restore Oldevil ship log")
     ui.find(archived, "push button", "Restore and open Oldevil ship log")
+    ui.screenshot("archived-one-line", archived)
     ui.find(archived, "push button", "Restore Old notes").press()
     ui.wait_gone(archived, "push button", "Restore Old notes")
     ui.find(main, "push button", "Old notes")

@@ -123,6 +123,7 @@ def test_a_chat_is_handed_off_continued_and_offered_by_the_agent():
     # one line without the controls, as the sidebar shows it.
     ui.find(sheet, "combo box", re.compile(r"^Conversation: ")).press()
     ui.find(app.application(), "list item", "Demo evil fix", showing=True)
+    ui.screenshot("handoff-chat-list", sheet)
     ui.click(ui.find(app.application(), "list item", "New Work chat", showing=True))
     ui.find(sheet, None, "Conversation: New Work chat")
     ui.wait_for(lambda: ui.geometry(sheet).height > fitted, what="the sheet grown for the folder picker")
