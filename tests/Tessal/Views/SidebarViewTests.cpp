@@ -606,6 +606,21 @@ TEST_F(SidebarView, AChatOutsideItsProjectNamesItAndFollowsARename) {
     EXPECT_EQ(row->property("subtitle").toString(), "Garden");
 }
 
+// A project named after a folder that holds a direction override and a line separator
+// is drawn on one line without the controls, in its row and its tooltip.
+TEST_F(SidebarView, AStoredProjectNameIsDrawnOnOneLine) {
+    const std::string path = "/work/Old\u202Eevil\u202C\u2028ship";
+    ASSERT_TRUE(shell->model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.registerProject(path); }));
+    settle();
+    const QString project = QStringLiteral("project:") + QString::fromStdString(path);
+    ASSERT_GE(entries->indexOf(project), 0);
+    const auto role = [&](int which) {
+        return entries->data(entries->index(entries->indexOf(project)), which).toString();
+    };
+    EXPECT_EQ(role(TessalSidebarEntriesModel::TitleRole), QStringLiteral("Oldevil ship"));
+    EXPECT_FALSE(role(TessalSidebarEntriesModel::ToolTipRole).contains(QChar(0x2028)));
+}
+
 // Beside the fixture's chats, 200 more in the project, "Alpha" and "Beta" by turns.
 class SidebarViewUnread : public SidebarView {
 protected:
