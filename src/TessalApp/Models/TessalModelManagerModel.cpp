@@ -110,8 +110,7 @@ bool TessalModelManagerModel::engineInstalled() const { return engine_.executabl
 void TessalModelManagerModel::followAbsence() {
     const auto& selection = *selection_;
     // Over once the connection answers or another one is active.
-    if (absence_ && (absence_->revision != selection.connectionRevision() || selection.isConnected()))
-        absence_.reset();
+    if (absence_ && (absence_->revision != selection.connectionRevision() || selection.isConnected())) absence_.reset();
     // A start or a connection operation under way says its own progress.
     if (!absence_ || selection.isStarting() || selection.connectionOperationInProgress()) {
         statusLines_->setStandingNotice(std::nullopt);
@@ -340,9 +339,9 @@ void TessalModelManagerModel::refreshModelList(bool quiet, TessalModelSelectionM
                 case TessalModelCatalogRefresh::Kind::failed:
                     if (quiet) break;
                     {
-                        const auto text = TessalShownText::format("statusConnectionNotResponding",
-                                                                  "%@ is not responding.",
-                                                                  {selection.activeConnectionName()});
+                        const auto text =
+                            TessalShownText::format("statusConnectionNotResponding", "%@ is not responding.",
+                                                    {selection.activeConnectionName()});
                         model.statusLines_->setStatus(text);
                         model.absence_ = Absence{revision, true, text};
                         model.followAbsence();

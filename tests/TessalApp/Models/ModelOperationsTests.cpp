@@ -2,8 +2,8 @@
 
 #include <QSignalSpy>
 
-#include "ModelDomain/Providers/ModelCatalog.h"
 #include "Development/Workspace/DevelopmentWorkspace.h"
+#include "ModelDomain/Providers/ModelCatalog.h"
 #include "Platform/Error.h"
 #include "Platform/Task.h"
 #include "TessalApp/Basics/TessalModelChangesGate.h"
@@ -159,16 +159,19 @@ TEST_F(ModelOperations, TheLineSaysThereIsNoEngineInEveryChat) {
         // Ctrl+N, the sidebar's "New task", the composer's "New chat" and the chat menus.
         {"a new chat", newChat},
         {"a second new chat", [&](ModelOperations& t) { newChat(t), newChat(t); }},
-        {"a new chat after another status", [&](ModelOperations& t) {
+        {"a new chat after another status",
+         [&](ModelOperations& t) {
              t.model->setStatusMessage("Saved Lab.");
              newChat(t);
          }},
         {"a saved chat selected", [](ModelOperations& t) { t.model->conversations()->selectChat(t.savedChat); }},
-        {"a saved chat, then a new chat", [&](ModelOperations& t) {
+        {"a saved chat, then a new chat",
+         [&](ModelOperations& t) {
              t.model->conversations()->selectChat(t.savedChat);
              newChat(t);
          }},
-        {"a status written after the new chat", [&](ModelOperations& t) {
+        {"a status written after the new chat",
+         [&](ModelOperations& t) {
              newChat(t);
              t.model->setStatusMessage("Open this project to enable local edits.");
          }},
@@ -517,8 +520,13 @@ TEST_F(ModelOperations, AutoNamesOnlyAnInstalledModel) {
     const auto chat = ComposerMode::chat;
     const Row rows[] = {
         {"nothing eligible", {"qwen3:8b", "llama3.2"}, true, work, "Auto model", chatAnswersInstead, false},
-        {"nothing eligible, nothing for Chat either", {"nomic-embed-text"}, true, work, "Auto model",
-         noAutomaticModel, false},
+        {"nothing eligible, nothing for Chat either",
+         {"nomic-embed-text"},
+         true,
+         work,
+         "Auto model",
+         noAutomaticModel,
+         false},
         {"no models", {}, true, work, "Auto model", noAutomaticModel, false},
         {"the recommended model", {"llama3.2", recommended}, true, work, "Auto · " + recommended, "", true},
         {"engine not reached yet", {}, false, work, "Auto model", "", false},
