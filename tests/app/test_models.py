@@ -259,8 +259,9 @@ def test_no_engine_and_no_connection_say_what_to_get_in_each_language():
 
 
 def test_with_no_engine_every_chat_says_why_nothing_can_be_sent():
-    # No engine and no connection: the first chat, a new chat by Ctrl+N and by "New task",
-    # in Chat and in Work, without a project and on one, all say why, with Manage Models….
+    # No engine and no connection: the first chat, a new chat by Ctrl+N, by "New task" and
+    # by a project row, in Chat and in Work, without a project and on one, all say why,
+    # with Manage Models….
     ui.stop_engine()
     folder = ui.profile_path("home") / "Notes"
     folder.mkdir()
@@ -303,9 +304,30 @@ def test_with_no_engine_every_chat_says_why_nothing_can_be_sent():
     ui.find(main, None, "Chat").press()
     ui.find(main, None, "Chat message")
     says_why("in Chat on a project")
+    # The project row's own new chat opens in Work on it, and says why too.
+    ui.find(main, None, "New chat in project", showing=True).press()
+    ui.find(main, None, "Development task")
+    says_why("in the project row's new chat")
     # The way out is the button beside the sentence.
     ui.find(main.find_all("status bar")[0], "push button", "Manage Models…").press()
     app.window("Models")
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+    # Saved chats: one chosen in the sidebar says it too, and so does the next new chat.
+    tool = ui.session.engine.engine_executable.parent / "tessal_sidebar_fixture"
+    subprocess.run([str(tool), str(ui.storage_path()), str(ui.profile_path("home") / "projects"), "chat-menus"],
+                   check=True, capture_output=True)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    says_why("after a start with saved chats")
+    gamma = ui.find(main, "push button", "Gamma")
+    gamma.press()
+    ui.wait_for(lambda: "selected" in gamma.states, what="Gamma chosen")
+    says_why("in a chosen chat")
+    ui.screenshot("chosen chat says why", main)
+    ui.key("ctrl+n")
+    says_why("in a new chat after a chosen one")
     returncode, _ = app.terminate()
     assert returncode == 0
 
