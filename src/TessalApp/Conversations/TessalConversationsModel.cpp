@@ -291,7 +291,7 @@ void TessalConversationsModel::releaseNewChatMode() {
     // A run that only finished its last update after the new chat opened, or a project
     // opened on it, no longer holds the new chat's mode.
     if (!newChatHeldInChat_ || with_.chats->selectedID() || with_.composer->mode() != ComposerMode::chat) return;
-    if (newChatWaitsInChat() || !with_.workspace->developmentWorkspace) return;
+    if (newChatWaitsInChat()) return;
     newChatHeldInChat_ = false;
     with_.composer->setMode(ComposerMode::agent);
 }
