@@ -2,12 +2,15 @@
 engine started from an "ollama" installed meanwhile (and stopped at quit), the model menu
 with its groups, a hostile model name shown as text, the choice kept across a restart,
 a model pulled from the engine's command line appearing on its own, Auto with nothing
-eligible, and a new user's first chat with Auto."""
+eligible, a new user's first chat with Auto, the line that says why nothing can be sent
+without an engine in every new chat, and a desktop request with only a cloud connection."""
 
 import json
 import re
 import socket
+import subprocess
 import threading
+import uuid
 
 import tessal_atspi as ui
 
@@ -145,8 +148,9 @@ def test_auto_with_no_eligible_model_says_why_and_offers_a_way_out():
     # The first start opens in Chat, which these models answer; Work is where Auto finds none.
     ui.find(main, None, "Chat message", timeout=20)
     ui.find(main, None, "Work").press()
-    problem = ("No installed model is eligible for Auto. Download a coding option, or use an installed model "
-               "with manual selection.")
+    # These models answer in Chat: Work's line names it as the way out.
+    problem = ("No installed model is eligible for Auto in Work. Switch to Chat to use the installed models, "
+               "download a coding option, or use an installed model with manual selection.")
     ui.wait_for(lambda: ui.status_text(main) == problem, timeout=20, what="the status line saying why")
     button = ui.find(main, None, INFERENCE)
     assert button.description.startswith("Model: Auto model. Effort: "), button.description
@@ -206,11 +210,15 @@ def test_a_new_users_first_chat_goes_to_the_model_auto_chooses():
     # models are no coding option for it.
     ui.key("Escape")
     ui.wait_for(lambda: not main.find_all("dialog", INFERENCE, showing=True), what="the menu to close")
+    # Without a project the new task opens in Chat, where these models answer.
     ui.key("ctrl+n")
+    ui.find(main, None, "Chat message")
+    assert "eligible" not in ui.status_text(main), ui.status_text(main)
     ui.find(main, None, "Work").press()
     ui.find(main, None, "Development task")
-    ui.wait_for(lambda: ui.status_text(main).startswith("No installed model is eligible for Auto."),
-                what="Work's own answer for Auto")
+    ui.wait_for(lambda: ui.status_text(main).startswith("No installed model is eligible for Auto in Work. "
+                                                        "Switch to Chat"),
+                what="Work's own answer for Auto, naming Chat")
     assert button.description.startswith("Model: Auto model. Effort: "), button.description
     ui.screenshot("work after auto in chat", main)
     returncode, _ = app.terminate()
@@ -248,3 +256,109 @@ def test_no_engine_and_no_connection_say_what_to_get_in_each_language():
         app.window(sheet_title)
         returncode, _ = app.terminate()
         assert returncode == 0
+
+
+def test_with_no_engine_every_chat_says_why_nothing_can_be_sent():
+    # No engine and no connection: the first chat, a new chat by Ctrl+N, by "New task" and
+    # by a project row, in Chat and in Work, without a project and on one, all say why,
+    # with Manage Models….
+    ui.stop_engine()
+    folder = ui.profile_path("home") / "Notes"
+    folder.mkdir()
+    (folder / "notes.md").write_text("Buy milk.\n")
+    sentence = NO_ENGINE["en"][0]
+    app = ui.start_app()
+    main = app.window("Tessal")
+
+    def says_why(where):
+        ui.wait_for(lambda: ui.status_text(main) == sentence, timeout=30,
+                    what=f"the status line saying why {where}: {ui.status_text(main)!r}")
+        ui.find(main.find_all("status bar")[0], "push button", "Manage Models…")
+
+    says_why("in the first chat")
+    ui.key("ctrl+n")
+    says_why("after Ctrl+N")
+    # Without a project a new chat opens in Chat, as the first start does.
+    field = ui.find(main, None, "Chat message")
+    field.focus()
+    ui.type_text("Hello")
+    ui.wait_for(lambda: field.text == "Hello", what="the draft typed")
+    ui.key("Return")
+    says_why("after Return")
+    assert field.text == "Hello", field.text
+    ui.screenshot("new chat says why", main)
+    ui.find(main, None, "New task", showing=True).press()
+    says_why("after New task")
+    ui.find(main, None, "Chat message")
+    ui.find(main, None, "Work").press()
+    ui.find(main, None, "Development task")
+    says_why("in Work")
+    ui.screenshot("work says why", main)
+    ui.open_project(main, "Notes")
+    says_why("on a project")
+    ui.key("ctrl+n")
+    # On a project a new chat opens in Work.
+    ui.find(main, None, "Development task")
+    says_why("in a new chat on a project")
+    ui.screenshot("project chat says why", main)
+    ui.find(main, None, "Chat").press()
+    ui.find(main, None, "Chat message")
+    says_why("in Chat on a project")
+    # The project row's own new chat opens in Work on it, and says why too.
+    ui.find(main, None, "New chat in project", showing=True).press()
+    ui.find(main, None, "Development task")
+    says_why("in the project row's new chat")
+    # The way out is the button beside the sentence.
+    ui.find(main.find_all("status bar")[0], "push button", "Manage Models…").press()
+    app.window("Models")
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+    # Saved chats: one chosen in the sidebar says it too, and so does the next new chat.
+    tool = ui.session.engine.engine_executable.parent / "tessal_sidebar_fixture"
+    subprocess.run([str(tool), str(ui.storage_path()), str(ui.profile_path("home") / "projects"), "chat-menus"],
+                   check=True, capture_output=True)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    says_why("after a start with saved chats")
+    gamma = ui.find(main, "push button", "Gamma")
+    gamma.press()
+    ui.wait_for(lambda: "selected" in gamma.states, what="Gamma chosen")
+    says_why("in a chosen chat")
+    ui.screenshot("chosen chat says why", main)
+    ui.key("ctrl+n")
+    says_why("in a new chat after a chosen one")
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_a_desktop_request_with_only_a_cloud_connection_says_where_to_switch():
+    # Only a connection to a server: a desktop request in Chat is answered with the way to
+    # the engine on this computer, as guidance, with Manage Models… beside it.
+    ui.stop_engine()
+    address = ui.start_compatible_server("--api-key", "sk-test")
+    connection_id = str(uuid.uuid4()).upper()
+    profile = {"id": connection_id, "name": "Loopback", "kind": "openAICompatible", "endpoint": address,
+               "selectedModel": "loopback-small", "settings": {}}
+    path = ui.storage_path("model-connections.json")
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps({"profiles": [profile], "activeConnectionID": connection_id, "builtinSettings": {}}))
+    subprocess.run(["secret-tool", "store", "--label=Loopback", "xdg:schema", "ai.tessal.desktop.GenericPassword",
+                    "service", "com.tessal.model-connections", "account", connection_id],
+                   input="sk-test", text=True, check=True, timeout=30)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Chat message", timeout=30)
+    ui.send_task(main, "Press the button in Target")
+    guidance = ("Choose On this computer in Manage Models to use computer and browser controls. Custom model "
+                "connections support Chat, Plan, and project Agent tasks.")
+    ui.wait_for(lambda: ui.status_text(main) == guidance, timeout=30,
+                what=f"the status line with the guidance: {ui.status_text(main)!r}")
+    ui.find(main, None, guidance)
+    assert not ui.find_all(main, None, "Response failed"), "the guidance reads as a failure"
+    manage = ui.find(main.find_all("status bar")[0], "push button", "Manage Models…")
+    ui.screenshot("desktop request guided", main)
+    manage.press()
+    app.window("Models")
+    returncode, _ = app.terminate()
+    assert returncode == 0

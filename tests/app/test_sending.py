@@ -76,11 +76,15 @@ def test_a_chat_reply_streams_stops_and_compacts():
     ui.find(main, None, "Context compacted. Earlier messages remain in chat history.")
     ui.screenshot("compacted", main)
 
-    # Ctrl+N: an empty chat in Work mode, where Return without a project sends nothing.
+    # Ctrl+N without a project: an empty chat in Chat, where a first message can go; in
+    # Work, Return without a project sends nothing.
     ui.key("ctrl+n")
     ui.wait_gone(main, None, "YOU")
+    assert "checked" in ui.find(main, None, "Chat").states, ui.find(main, None, "Chat").states
+    ui.find(main, None, "Chat message")
     work = ui.find(main, None, "Work")
-    assert "checked" in work.states, work.states
+    work.press()
+    ui.wait_for(lambda: "checked" in work.states, what="Work chosen")
     ui.send_task(main, "Do something in a project")
     time.sleep(1)
     # The engine logs a request once its answer is written, which can come after the window

@@ -152,11 +152,17 @@ void TessalComputerWorkRuns::startComputerWork(const std::string& prompt, AgentE
     if (text::graphemeCount(prompt) > TessalTaskPromptLimits::maximumCharacters)
         return refuse(TessalAutomationText::promptLimit("controlTaskDescriptionLimit",
                                                         "Describe the task using %@ characters or fewer."));
-    if (!with_.modelSelection->isBuiltinConnection())
-        return refuse(TessalAppText::string(
+    if (!with_.modelSelection->isBuiltinConnection()) {
+        // Nothing failed: the reply says where to switch, and the status line offers the place.
+        const auto guidance = TessalShownText::key(
             "controlBuiltinRequired",
             "Choose On this computer in Manage Models to use computer and browser controls. Custom model connections "
-            "support Chat, Plan, and project Agent tasks."));
+            "support Chat, Plan, and project Agent tasks.");
+        with_.writer->update(response.conversationID, response.messageID, guidance.text());
+        host_.finishGeneration(response.generationID, ResponseActivity::State::completed, std::nullopt);
+        with_.statusLines->setStatus(guidance, true);
+        return;
+    }
     const PendingAgentGoal goal{Uuid::random(), prompt, std::string(toRaw(effort)), response.conversationID,
                                 response.messageID};
     with_.computerWork->agentConversation = goal;

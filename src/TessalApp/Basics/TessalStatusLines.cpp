@@ -38,7 +38,16 @@ void TessalStatusLines::setStatus(std::optional<TessalShownText> status, bool of
     emit statusChanged();
 }
 
+void TessalStatusLines::setStandingNotice(std::optional<TessalShownText> notice, bool offersModels) {
+    const bool same = notice.has_value() == standing_.has_value() && offersModels == standingOffersModels_ &&
+                      (!notice || notice->text() == standing_->text());
+    standing_ = std::move(notice);
+    standingOffersModels_ = offersModels;
+    if (!same) emit statusChanged();
+}
+
 QString TessalStatusLines::statusMessage() const {
+    if (standing_) return QString::fromStdString(standing_->text());
     return status_ ? QString::fromStdString(status_->text()) : QString();
 }
 

@@ -3,7 +3,10 @@
 // The window's two lines that every feature writes: the error line (with whether it offers
 // the local context budget's help) and the status line, each with its own change signal.
 // The application model owns the one instance and writes it for the features; views read
-// and dismiss it here (`model.statusLines`).
+// and dismiss it here (`model.statusLines`). Beside the status a feature writes, the line
+// holds why nothing can be sent while that lasts (no engine, no connection): its owner
+// follows what it depends on and sets it, and the line shows it before any status, in
+// every chat.
 
 #include <QObject>
 #include <QString>
@@ -36,12 +39,18 @@ public:
     std::optional<TessalShownText> shownError() const;
     bool showsLocalContextBudgetHelp() const { return error_ && error_->showsLocalContextBudgetHelp; }
 
-    // The status line as it reads now; kept as a shown text, so that it follows the language.
+    // The status the features wrote last, as it reads now; kept as a shown text, so that it
+    // follows the language.
     std::optional<std::string> status() const { return status_ ? std::optional(status_->text()) : std::nullopt; }
     // `offersModels`: the line is what to do in Manage Models…, and the view offers it.
     void setStatus(std::optional<TessalShownText> status, bool offersModels = false);
+    // Why nothing can be sent, or none once that no longer holds. A new chat or a status
+    // written meanwhile does not clear it.
+    void setStandingNotice(std::optional<TessalShownText> notice, bool offersModels = false);
+    const std::optional<TessalShownText>& standingNotice() const { return standing_; }
+    // The line as shown: the standing notice, else the status.
     QString statusMessage() const;
-    bool statusOffersModels() const { return status_ && statusOffersModels_; }
+    bool statusOffersModels() const { return standing_ ? standingOffersModels_ : status_ && statusOffersModels_; }
     // After a change of the interface language (TessalLanguageChanges): both lines are read
     // again.
     void languageChanged() {
@@ -62,6 +71,8 @@ private:
     std::optional<TessalShownText> errorText_;
     std::optional<TessalShownText> status_;
     bool statusOffersModels_ = false;
+    std::optional<TessalShownText> standing_;
+    bool standingOffersModels_ = false;
 };
 
 }  // namespace tessal

@@ -68,6 +68,16 @@ TessalConversationsModel::TessalConversationsModel(TessalConversationsHost& host
     with_.foregroundRun->subscribe([weak = QPointer(this)](auto) {
         if (weak) weak->inputChanged();
     });
+    // The hold of a new chat in Chat: a chat selected or another mode ends it, a project
+    // opened on the unsent chat brings Work back.
+    connect(with_.chats, &TessalChatList::selectionChanged, this, [this] {
+        if (with_.chats->selectedID()) newChatHeldInChat_ = false;
+    });
+    connect(with_.composer, &TessalComposerModel::changed, this, [this] {
+        if (with_.composer->mode() != ComposerMode::chat) newChatHeldInChat_ = false;
+    });
+    connect(with_.workspace, &TessalWorkspaceState::developmentWorkspaceChanged, this,
+            &TessalConversationsModel::releaseNewChatMode);
 }
 
 void TessalConversationsModel::inputChanged() {
@@ -238,10 +248,7 @@ void TessalConversationsModel::newConversation() {
     with_.attachments->resetFolderAttachmentDraft();
     with_.workspace->setLoadingWorkspace(false);
     emit newChatStarted();
-    const bool backgroundWork =
-        !with_.foregroundRun->backgroundResponseIdentities().empty() || with_.foregroundRun->isStoppingDevelopment();
-    with_.composer->setMode(backgroundWork ? ComposerMode::chat : ComposerMode::agent);
-    newChatHeldInChat_ = backgroundWork;
+    openNewChatInItsMode();
     if (!with_.workspace->developmentWorkspace && with_.workspace->workspaceURL())
         with_.statusLines->setStatus(
             TessalShownText::key("statusOpenProjectForEdits", "Open this project to enable local edits."));
@@ -266,12 +273,25 @@ bool TessalConversationsModel::setChatUnread(const Uuid& id, bool unread) {
     return false;
 }
 
-void TessalConversationsModel::releaseNewChatMode() {
-    // A run that only finished its last update after the new chat opened no longer holds
-    // the new chat's mode.
-    if (!newChatHeldInChat_ || with_.chats->selectedID() || with_.composer->mode() != ComposerMode::chat) return;
+bool TessalConversationsModel::newChatWaitsInChat() const {
+    // Work takes a first message only on a project, and not while other work still runs in
+    // the background.
     if (!with_.foregroundRun->backgroundResponseIdentities().empty() || with_.foregroundRun->isStoppingDevelopment())
-        return;
+        return true;
+    return !with_.workspace->workspaceURL();
+}
+
+void TessalConversationsModel::openNewChatInItsMode() {
+    const bool inChat = newChatWaitsInChat();
+    with_.composer->setMode(inChat ? ComposerMode::chat : ComposerMode::agent);
+    newChatHeldInChat_ = inChat;
+}
+
+void TessalConversationsModel::releaseNewChatMode() {
+    // A run that only finished its last update after the new chat opened, or a project
+    // opened on it, no longer holds the new chat's mode.
+    if (!newChatHeldInChat_ || with_.chats->selectedID() || with_.composer->mode() != ComposerMode::chat) return;
+    if (newChatWaitsInChat()) return;
     newChatHeldInChat_ = false;
     with_.composer->setMode(ComposerMode::agent);
 }

@@ -91,9 +91,13 @@ public:
     // The mode the selected chat was saved with.
     std::optional<ComposerMode> restoredMode() const;
 
-    // Leaves the selected chat for an empty one; in Chat while other work still runs in
-    // the background, else in Agent. Nothing while quitting.
+    // Leaves the selected chat for an empty one; in Agent on a project, else in Chat, which
+    // takes a first message without one (and while other work still runs in the
+    // background). Nothing while quitting.
     Q_INVOKABLE void newConversation();
+    // Puts the composer of the empty chat in the mode a first message can go out in (as
+    // `newConversation` does; the first start too), held in Chat until a project opens.
+    void openNewChatInItsMode();
     // Selects the chat and loads its project.
     Q_INVOKABLE void selectConversation(const QString& id);
     void selectChat(const Uuid& id);
@@ -126,8 +130,8 @@ public:
     // Marks chat `id` unread or read and saves; false, with the mark put back, when the
     // save fails or the chat is unknown, and always while quitting.
     bool setChatUnread(const Uuid& id, bool unread);
-    // A new chat held in Chat by background work returns to Agent once that work has
-    // ended, unless the user chose a mode.
+    // A new chat held in Chat returns to Agent once a project is open and background work
+    // has ended, unless the user chose a mode or selected a chat.
     void releaseNewChatMode();
 
     bool announcedCanSend() const { return announced(canSendValue).toBool(); }
@@ -159,11 +163,14 @@ private:
     const QVariant& announced(Value which) const;
 
     const Conversation* selectedChat() const;
+    // Whether an empty chat opens in Chat: no project, or other work in the background.
+    bool newChatWaitsInChat() const;
 
     TessalConversationsHost& host_;
     Collaborators with_;
-    // A new chat opened in Chat only because other work was still running in the
-    // background: it returns to Work when that work ends, unless the user chose a mode.
+    // A new chat opened in Chat because no project was open or other work was still
+    // running in the background: it returns to Work when both end, unless the user chose a
+    // mode.
     bool newChatHeldInChat_ = false;
     // The count and the selection as last announced (or when this model was made).
     int shownCount_ = 0;

@@ -344,22 +344,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     history_->setWritable(restoration.historyIsWritable);
     if (restoration.errorMessage) setErrorMessage(restoration.errorMessage);
     parts_->workspaceState->restoreWorkspaceLocation();
-    // A first start (no chat saved, no project) opens in Chat, where a first message can be
-    // sent at once; Work needs a project. A project opened on that first, unsent chat brings
-    // Work back, as every new chat has it; a mode chosen or a chat selected ends the hold.
-    if (parts_->chats->items().empty() && !parts_->workspaceState->workspaceURL()) {
-        parts_->composer->setMode(ComposerMode::chat);
-        auto held = std::make_shared<bool>(true);
-        connect(parts_->composer, &TessalComposerModel::changed, this, [this, held] {
-            if (parts_->composer->mode() != ComposerMode::chat) *held = false;
-        });
-        connect(this, &AppModel::selectedConversationIDChanged, this, [held] { *held = false; });
-        connect(parts_->workspaceState, &TessalWorkspaceState::developmentWorkspaceChanged, this, [this, held] {
-            if (!*held || !parts_->workspaceState->developmentWorkspace || parts_->chats->selectedID()) return;
-            *held = false;
-            parts_->composer->setMode(ComposerMode::agent);
-        });
-    }
+    // A first start (no chat saved) opens as every new chat does: without a project in Chat,
+    // where a first message can be sent at once, until a project opens on it.
+    if (parts_->chats->items().empty() && !parts_->workspaceState->workspaceURL())
+        parts_->conversationsModel->openNewChatInItsMode();
     parts_->modelSelection->attach(parts_->executor, parts_->sleeper);
     parts_->modelDownloads->attach(parts_->executor);
     parts_->sidebar->loadSidebarOrganization();

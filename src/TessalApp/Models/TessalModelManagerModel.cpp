@@ -107,7 +107,30 @@ bool TessalModelManagerModel::canChangeConnection() const {
 
 bool TessalModelManagerModel::engineInstalled() const { return engine_.executableFound(); }
 
+void TessalModelManagerModel::followAbsence() {
+    const auto& selection = *selection_;
+    // Over once the connection answers or another one is active.
+    if (absence_ && (absence_->revision != selection.connectionRevision() || selection.isConnected())) absence_.reset();
+    // A start or a connection operation under way says its own progress.
+    if (!absence_ || selection.isStarting() || selection.connectionOperationInProgress()) {
+        statusLines_->setStandingNotice(std::nullopt);
+        return;
+    }
+    if (absence_->text) {
+        statusLines_->setStandingNotice(absence_->text);
+        return;
+    }
+    // With no engine to start and no connection to switch to, starting is no advice: the
+    // line says what to get and offers the place to get it.
+    const bool nothingToRun = !absence_->executableFound && selection.connectionProfiles().empty();
+    statusLines_->setStandingNotice(
+        nothingToRun ? TessalShownText::key(kNoEngineKey, kNoEngineText)
+                     : TessalShownText::key("statusStartOllama", "Start Ollama to connect your local models."),
+        nothingToRun);
+}
+
 void TessalModelManagerModel::refresh() {
+    followAbsence();
     const bool canManage = canManageModelSelection();
     const bool canChange = canChangeConnection();
     if (std::exchange(canManage_, canManage) != canManage) emit canManageModelSelectionChanged();
@@ -240,13 +263,18 @@ void TessalModelManagerModel::startEngine(std::function<void()> done) {
             // the line says what to get and offers the place to get it.
             const bool nothingToRun =
                 !refused && !model.engine_.executableFound() && selection.connectionProfiles().empty();
-            if (refused)
+            // The refusal's own sentence is in the error line. What to get or to start stands
+            // in the status line, in every chat, until the engine or a connection answers.
+            if (refused || nothingToRun)
                 model.statusLines_->setStatus(std::nullopt);
-            else if (nothingToRun)
-                model.statusLines_->setStatus(TessalShownText::key(kNoEngineKey, kNoEngineText), true);
             else
                 model.statusLines_->setStatus(
                     TessalShownText::key("statusStartOllama", "Start Ollama to connect your local models."));
+            if (refused)
+                model.absence_.reset();
+            else
+                model.absence_ = Absence{selection.connectionRevision(), model.engine_.executableFound()};
+            model.followAbsence();
             if (refused || model.engine_.executableFound())
                 model.statusLines_->setErrorMessage(TessalShownText::sentenceOf(failure));
             selection.setIsStarting(false);
@@ -295,6 +323,8 @@ void TessalModelManagerModel::refreshModelList(bool quiet, TessalModelSelectionM
                             });
                         });
                     }
+                    model.absence_.reset();
+                    model.followAbsence();
                     if (!quiet) {
                         if (selection.models().empty())
                             model.statusLines_->setStatus(
@@ -308,8 +338,14 @@ void TessalModelManagerModel::refreshModelList(bool quiet, TessalModelSelectionM
                     break;
                 case TessalModelCatalogRefresh::Kind::failed:
                     if (quiet) break;
-                    model.statusLines_->setStatus(TessalShownText::format(
-                        "statusConnectionNotResponding", "%@ is not responding.", {selection.activeConnectionName()}));
+                    {
+                        const auto text =
+                            TessalShownText::format("statusConnectionNotResponding", "%@ is not responding.",
+                                                    {selection.activeConnectionName()});
+                        model.statusLines_->setStatus(text);
+                        model.absence_ = Absence{revision, true, text};
+                        model.followAbsence();
+                    }
                     if (!selection.isBuiltinConnection()) selection.setConnectionError(outcome.message);
                     break;
             }
@@ -324,7 +360,6 @@ void TessalModelManagerModel::clearEngineAbsenceStatus() {
     if (!status) return;
     const std::string absent[] = {
         TessalAppText::string("statusStartOllama", "Start Ollama to connect your local models."),
-        TessalAppText::string(kNoEngineKey, kNoEngineText),
         TessalAppText::bundle().format("statusConnectionNotResponding", "%@ is not responding.",
                                        {selection_->activeConnectionName()})};
     if (std::find(std::begin(absent), std::end(absent), *status) != std::end(absent))

@@ -14,9 +14,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 
+#include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalModelData/Catalog/TessalModelFeatureReport.h"
 
@@ -160,6 +163,8 @@ private:
     void queuePageCheck();
     // Clears "Start Ollama…" or "… is not responding." once a refresh reached the engine.
     void clearEngineAbsenceStatus();
+    // Sets the status line's standing notice from `absence_` and the selection.
+    void followAbsence();
     std::uint64_t pageDigest() const;
 
     TessalModelsHost& host_;
@@ -173,6 +178,16 @@ private:
     TessalModelChangesGate* changesGate_;
     std::shared_ptr<MainExecutor> executor_;
     Engine engine_;
+    // What the last start, or refresh that says so, found unanswered on the connection it
+    // ran for: the line says it, in every chat, until that connection answers.
+    struct Absence {
+        Uuid revision;
+        // After a failed start: whether the engine's executable was found.
+        bool executableFound = true;
+        // What a failed listing said; none after a failed start.
+        std::optional<TessalShownText> text;
+    };
+    std::optional<Absence> absence_;
     bool canManage_ = false;
     bool canChange_ = false;
     std::map<int, std::stop_source> pageRefreshes_;

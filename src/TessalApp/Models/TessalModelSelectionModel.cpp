@@ -230,6 +230,12 @@ bool TessalModelSelectionModel::lacksAutomaticModel(bool forChat) const {
 
 QString TessalModelSelectionModel::automaticModelProblemText() const {
     if (!lacksAutomaticModel()) return {};
+    // The installed models answer in Chat: that is the nearer way out than a download.
+    if (hasModelToAnswer(true))
+        return QString::fromStdString(TessalAppText::string(
+            "statusNoAutomaticWorkModel",
+            "No installed model is eligible for Auto in Work. Switch to Chat to use the installed models, download "
+            "a coding option, or use an installed model with manual selection."));
     return QString::fromStdString(TessalAutomaticModelSelectionError().message());
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <unordered_set>
 
+#include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
@@ -85,6 +86,21 @@ protected:
     }
 
     const Uuid& chatID(std::size_t index) const { return host.conversations[index].id; }
+    // A project open in the workspace, as a chosen folder's load leaves it; or, with
+    // `opened` false, a project chosen whose folder is not open (yet).
+    void openProject(bool opened = true) {
+        const auto root = folder / "project";
+        std::filesystem::create_directories(root);
+        const auto canonical = std::filesystem::canonical(root);
+        workspace.setWorkspaceURL(canonical);
+        workspace.developmentWorkspace = opened ? std::make_shared<DevelopmentWorkspace>(canonical) : nullptr;
+        emit workspace.developmentWorkspaceChanged();
+    }
+    void closeProject() {
+        workspace.setWorkspaceURL(std::nullopt);
+        workspace.developmentWorkspace = nullptr;
+        emit workspace.developmentWorkspaceChanged();
+    }
 
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<UserDefaults> defaults = UserDefaults::inMemory();
@@ -116,6 +132,7 @@ protected:
 };
 
 TEST_F(ConversationsModel, ANewChatLeavesTheSelectedOneWithAnEmptyComposerInAgent) {
+    openProject();
     host.chatList.setSelectedID(chatID(0));
     composer.setMode(ComposerMode::chat);
     composer.setDraft("Unsent");
@@ -132,6 +149,57 @@ TEST_F(ConversationsModel, ANewChatLeavesTheSelectedOneWithAnEmptyComposerInAgen
     EXPECT_EQ(started.count(), 1);
     EXPECT_EQ(navigation.destination(), TessalAppDestination::workspace);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"leave"}));
+}
+
+// A new chat opens where its first message can go: Work on a project, else Chat, which
+// needs none. A project opened on the unsent chat brings Work back; a mode chosen or a chat
+// selected keeps what the user has.
+TEST_F(ConversationsModel, ANewChatOpensWhereAFirstMessageCanGo) {
+    struct Row {
+        const char* what;
+        std::function<void()> before;
+        ComposerMode opens;
+        std::function<void()> after;
+        ComposerMode then;
+    };
+    const auto none = [] {};
+    const Row rows[] = {
+        {"no project", none, ComposerMode::chat, none, ComposerMode::chat},
+        {"no project, from Work", [this] { composer.setMode(ComposerMode::agent); }, ComposerMode::chat, none,
+         ComposerMode::chat},
+        {"a project open", [this] { openProject(); }, ComposerMode::agent, none, ComposerMode::agent},
+        {"a project chosen, not open yet", [this] { openProject(false); }, ComposerMode::agent, none,
+         ComposerMode::agent},
+        {"no project, then one opened", none, ComposerMode::chat, [this] { openProject(); }, ComposerMode::agent},
+        {"no project, Chat chosen, then a project opened", none, ComposerMode::chat,
+         [this] {
+             model.selectComposerMode(ComposerMode::chat);
+             openProject();
+         },
+         ComposerMode::chat},
+        {"no project, a saved chat selected, then a project opened", none, ComposerMode::chat,
+         [this] {
+             host.chatList.setSelectedID(chatID(0));
+             openProject();
+         },
+         ComposerMode::chat},
+        {"no project, Work chosen, then a project closed", none, ComposerMode::chat,
+         [this] {
+             model.selectComposerMode(ComposerMode::agent);
+             closeProject();
+         },
+         ComposerMode::agent},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        closeProject();
+        host.chatList.setSelectedID(chatID(1));
+        row.before();
+        model.newConversation();
+        EXPECT_EQ(composer.mode(), row.opens);
+        row.after();
+        EXPECT_EQ(composer.mode(), row.then);
+    }
 }
 
 TEST_F(ConversationsModel, NothingChangesWhileQuitting) {

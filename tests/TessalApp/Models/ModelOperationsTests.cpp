@@ -2,11 +2,13 @@
 
 #include <QSignalSpy>
 
+#include "Development/Workspace/DevelopmentWorkspace.h"
 #include "ModelDomain/Providers/ModelCatalog.h"
 #include "Platform/Error.h"
 #include "Platform/Task.h"
 #include "TessalApp/Basics/TessalModelChangesGate.h"
 #include "TessalApp/Models/ModelTestSupport.h"
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Schedules/TessalScheduledTask.h"
 #include "TessalModelData/Catalog/TessalModelFeaturePolicy.h"
@@ -43,12 +45,40 @@ public:
         selection().activate({profile.id, configured, "gpt-5", false});
     }
     std::string status() const { return model->statusMessage().value_or(""); }
+    // The status line as the window shows it, and whether it offers Manage Models….
+    std::string line() const { return model->statusLines()->statusMessage().toStdString(); }
+    bool lineOffersModels() const { return model->statusLines()->statusOffersModels(); }
     std::string banner() const { return model->workspaceError() ? model->workspaceError()->message : ""; }
     void settle() {
         runUntil([&] { return !model->models()->features()->isVerifying(); });
     }
 
+    // An application model started over one saved chat in Chat (`savedChat`).
+    void startWithSavedChat() {
+        Conversation chat;
+        chat.id = Uuid::random();
+        chat.title = "Saved";
+        chat.mode = "Chat";
+        chat.updatedAt = Date::now();
+        chat.messages = {ChatMessage::make("user", "Earlier")};
+        savedChat = chat.id;
+        model.reset();
+        TessalConversationHistoryStore{folder / "conversations.json"}.save({chat});
+        model = makeAppModel();
+    }
+    // A project open in the workspace, as a chosen folder's load leaves it.
+    void openProject() {
+        const auto root = folder / "project";
+        std::filesystem::create_directories(root);
+        const auto canonical = std::filesystem::canonical(root);
+        auto& workspace = *model->workspace()->state();
+        workspace.setWorkspaceURL(canonical);
+        workspace.developmentWorkspace = std::make_shared<DevelopmentWorkspace>(canonical);
+        emit workspace.developmentWorkspaceChanged();
+    }
+
     std::unique_ptr<ModelsAppModel> model;
+    Uuid savedChat;
 };
 
 TEST_F(ModelOperations, StartEngine) {
@@ -102,7 +132,7 @@ TEST_F(ModelOperations, StartEngine) {
             selection().setConnectionProfiles({profile});
         }
         startEngine();
-        EXPECT_EQ(status(), row.status) << row.what;
+        EXPECT_EQ(line(), row.status) << row.what;
         EXPECT_EQ(banner(), row.banner) << row.what;
         EXPECT_EQ(selection().isConnected(), row.connected) << row.what;
         EXPECT_EQ(selection().isStarting(), row.alreadyStarting) << row.what;
@@ -110,6 +140,130 @@ TEST_F(ModelOperations, StartEngine) {
         EXPECT_EQ(model->statusLines()->statusOffersModels(), row.offersModels) << row.what;
         settle();
     }
+}
+
+// With no engine to start and no connection, every chat's line says what to get, with
+// Manage Models…, however the chat was reached and whatever its mode or project; nothing
+// can be sent meanwhile.
+TEST_F(ModelOperations, TheLineSaysThereIsNoEngineInEveryChat) {
+    const std::string noEngine =
+        "No model engine is installed. Get Ollama to run models on this computer, or add a model connection in "
+        "Manage Models.";
+    struct Way {
+        const char* what;
+        std::function<void(ModelOperations&)> reach;
+    };
+    const auto newChat = [](ModelOperations& t) { t.model->conversations()->newConversation(); };
+    const Way ways[] = {
+        {"the first chat", [](ModelOperations&) {}},
+        // Ctrl+N, the sidebar's "New task", the composer's "New chat" and the chat menus.
+        {"a new chat", newChat},
+        {"a second new chat", [&](ModelOperations& t) { newChat(t), newChat(t); }},
+        {"a new chat after another status",
+         [&](ModelOperations& t) {
+             t.model->setStatusMessage("Saved Lab.");
+             newChat(t);
+         }},
+        {"a saved chat selected", [](ModelOperations& t) { t.model->conversations()->selectChat(t.savedChat); }},
+        {"a saved chat, then a new chat",
+         [&](ModelOperations& t) {
+             t.model->conversations()->selectChat(t.savedChat);
+             newChat(t);
+         }},
+        {"a status written after the new chat",
+         [&](ModelOperations& t) {
+             newChat(t);
+             t.model->setStatusMessage("Open this project to enable local edits.");
+         }},
+    };
+    for (const bool project : {false, true})
+        for (const auto& way : ways)
+            for (const auto mode : {ComposerMode::chat, ComposerMode::agent}) {
+                SCOPED_TRACE(std::string(way.what) + (project ? ", on a project, " : ", no project, ") +
+                             std::string(toRaw(mode)));
+                startWithSavedChat();
+                executableFound = false;
+                runtimeError = std::make_exception_ptr(LocalRuntimeError(LocalRuntimeError::Kind::didNotStart));
+                if (project) openProject();
+                startEngine();
+                way.reach(*this);
+                model->conversations()->selectComposerMode(mode);
+                model->composer()->setDraft("Hello");
+                EXPECT_EQ(line(), noEngine);
+                EXPECT_TRUE(lineOffersModels());
+                EXPECT_FALSE(model->conversations()->canSend());
+                settle();
+            }
+}
+
+// The line's sentence lasts while it holds: it goes when the engine or a connection answers,
+// says to start the engine once a connection is saved, and comes back with a failed start.
+TEST_F(ModelOperations, TheNoEngineLineGoesWhenSomethingCanAnswer) {
+    const std::string noEngine =
+        "No model engine is installed. Get Ollama to run models on this computer, or add a model connection in "
+        "Manage Models.";
+    struct Row {
+        const char* what;
+        std::function<void(ModelOperations&)> change;
+        std::string line;
+        bool offersModels;
+    };
+    const Row rows[] = {
+        {"the engine answers a periodic refresh",
+         [](ModelOperations& t) {
+             t.builtin->listed = {named("qwen3:4b")};
+             t.refresh(true);
+         },
+         "", false},
+        {"a connection is used",
+         [](ModelOperations& t) {
+             t.useConfiguredConnection();
+             t.configured->listed = {named("gpt-5")};
+             t.refresh(false);
+         },
+         "", false},
+        {"a connection is saved, not used",
+         [](ModelOperations& t) {
+             t.selection().setConnectionProfiles({connectionProfile("Lab", ModelProviderKind::openAICompatible, "x")});
+         },
+         "Start Ollama to connect your local models.", false},
+        {"the engine is started again", [](ModelOperations& t) { t.startEngine(); }, noEngine, true},
+        {"the engine is starting",
+         [](ModelOperations& t) {
+             t.selection().setIsStarting(true);
+             t.model->conversations()->newConversation();
+         },
+         "", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        executableFound = false;
+        runtimeError = std::make_exception_ptr(LocalRuntimeError(LocalRuntimeError::Kind::didNotStart));
+        startEngine();
+        ASSERT_EQ(line(), noEngine);
+        row.change(*this);
+        model->conversations()->newConversation();
+        EXPECT_EQ(line(), row.line);
+        EXPECT_EQ(lineOffersModels(), row.offersModels);
+        settle();
+        selection().setIsStarting(false);
+    }
+}
+
+// A connection that did not answer when asked is said in every chat until it answers.
+TEST_F(ModelOperations, AConnectionThatDoesNotAnswerIsSaidInEveryChat) {
+    useConfiguredConnection();
+    configured->listError = std::make_exception_ptr(ModelProviderError::connectionFailed());
+    refresh(false);
+    model->conversations()->newConversation();
+    EXPECT_EQ(line(), "Lab is not responding.");
+    EXPECT_FALSE(lineOffersModels());
+    configured->listError = nullptr;
+    configured->listed = {named("gpt-5")};
+    refresh(true);
+    EXPECT_EQ(line(), "");
+    settle();
 }
 
 TEST_F(ModelOperations, AShutDownDuringTheStartWritesNothing) {
@@ -349,6 +503,10 @@ TEST_F(ModelOperations, AutoNamesOnlyAnInstalledModel) {
     const std::string noAutomaticChatModel =
         "No installed model is eligible for Auto in Chat. Download a model, or use an installed model with manual "
         "selection.";
+    // Where the installed models answer in Chat, Work's line says so.
+    const std::string chatAnswersInstead =
+        "No installed model is eligible for Auto in Work. Switch to Chat to use the installed models, download a "
+        "coding option, or use an installed model with manual selection.";
     struct Row {
         const char* what;
         std::vector<std::string> installed;
@@ -361,7 +519,14 @@ TEST_F(ModelOperations, AutoNamesOnlyAnInstalledModel) {
     const auto work = ComposerMode::plan;
     const auto chat = ComposerMode::chat;
     const Row rows[] = {
-        {"nothing eligible", {"qwen3:8b", "llama3.2"}, true, work, "Auto model", noAutomaticModel, false},
+        {"nothing eligible", {"qwen3:8b", "llama3.2"}, true, work, "Auto model", chatAnswersInstead, false},
+        {"nothing eligible, nothing for Chat either",
+         {"nomic-embed-text"},
+         true,
+         work,
+         "Auto model",
+         noAutomaticModel,
+         false},
         {"no models", {}, true, work, "Auto model", noAutomaticModel, false},
         {"the recommended model", {"llama3.2", recommended}, true, work, "Auto · " + recommended, "", true},
         {"engine not reached yet", {}, false, work, "Auto model", "", false},
@@ -430,8 +595,8 @@ TEST_F(ModelOperations, AFirstChatWithAutoGoesToTheModelAutoChooses) {
 // chat, but leaves Work no model that Work's Auto would not choose.
 TEST_F(ModelOperations, AutoChosenInChatGivesWorkNoOtherAnswer) {
     const std::string noAutomaticModel =
-        "No installed model is eligible for Auto. Download a coding option, or use an installed model with manual "
-        "selection.";
+        "No installed model is eligible for Auto in Work. Switch to Chat to use the installed models, download a "
+        "coding option, or use an installed model with manual selection.";
     builtin->listed = {named("qwen3:8b"), named("llama3.2:latest")};
     refresh(true);
     settle();

@@ -96,6 +96,34 @@ TEST_F(ComputerHandOff, AChatRequestToWorkOnTheDesktopGoesToTheCentre) {
     EXPECT_EQ(chatRequests(), 0) << "nothing is asked of the model";
 }
 
+// With only a server connection, a desktop request in Chat is answered with where to
+// choose the engine on this computer: guidance, not a failure, and the status line beside
+// it offers Manage Models….
+TEST_F(ComputerHandOff, OnAServerConnectionTheRequestIsAnsweredWithWhereToSwitch) {
+    const std::string guidance =
+        "Choose On this computer in Manage Models to use computer and browser controls. Custom model connections "
+        "support Chat, Plan, and project Agent tasks.";
+    ModelConnectionProfile profile;
+    profile.id = Uuid::random();
+    profile.name = "Lab";
+    profile.endpoint = "https://api.example.com/v1";
+    profile.selectedModel = "qwen3";
+    auto client = std::make_shared<OllamaClient>(engine.baseURL());
+    client->applyTestSeams({nullptr, {}, nullptr});
+    model->selection()->replaceConfiguredProvider(client, {profile});
+    model->selection()->builtin = false;
+    const auto& reply = send("Press the button in Target");
+    EXPECT_EQ(reply.content, guidance);
+    ASSERT_TRUE(reply.activity.has_value());
+    EXPECT_EQ(reply.activity->state(), ResponseActivity::State::completed);
+    EXPECT_FALSE(model->agentTools()->pendingAgentGoal());
+    EXPECT_FALSE(model->agentTools()->isComputerWorkActive());
+    EXPECT_FALSE(model->navigation()->showAutomation());
+    EXPECT_EQ(model->statusLines()->statusMessage().toStdString(), guidance);
+    EXPECT_TRUE(model->statusLines()->statusOffersModels());
+    EXPECT_EQ(chatRequests(), 0) << "nothing is asked of the model";
+}
+
 TEST_F(ComputerHandOff, OtherRequestsStayChatReplies) {
     AutomationSnapshot snapshot;
     snapshot.applicationName = "Target";

@@ -431,7 +431,7 @@ TEST_F(SendGates, SelectingChats) {
     const auto a = start("First").identity.conversationID;
     model->sending()->stopGeneration();
     model->conversations()->newConversation();
-    EXPECT_EQ(model->composer()->mode(), ComposerMode::agent) << "nothing runs in the background";
+    EXPECT_EQ(model->composer()->mode(), ComposerMode::chat) << "no project: Chat, where a first message can go";
     const auto b = start("Second").identity.conversationID;
     model->sending()->stopGeneration();
 
