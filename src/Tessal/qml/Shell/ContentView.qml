@@ -88,9 +88,9 @@ Item {
         viewFile: Qt.resolvedUrl("../Models/SetupSheet.qml")
         // Kept above the window it is opened from, and given the keyboard: opened from the
         // modal automation centre, it is the centre's child, which the centre does not block.
-        properties: () => ({ transientParent: automationSheet.item && automationSheet.item.visible
-                                              ? automationSheet.item : root.Window.window })
         onLoaded: {
+            item.transientParent = automationSheet.item && automationSheet.item.visible ? automationSheet.item
+                                                                                       : root.Window.window
             item.show()
             item.requestActivate()
         }
