@@ -114,4 +114,9 @@ bool Collation::containsIgnoringCase(const CaseFolded& haystack, const CaseFolde
     return turkic_ && haystack.turkic.find(needle.turkic) != std::string::npos;
 }
 
+bool Collation::startsWithIgnoringCase(const CaseFolded& text, const CaseFolded& prefix) const {
+    return turkic_ ? std::string_view(text.turkic).starts_with(prefix.turkic)
+                   : std::string_view(text.folded).starts_with(prefix.folded);
+}
+
 }  // namespace tessal::locale

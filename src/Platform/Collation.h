@@ -51,6 +51,10 @@ public:
     };
     CaseFolded caseFolded(std::string_view text) const;
     bool containsIgnoringCase(const CaseFolded& haystack, const CaseFolded& needle) const;
+    // Whether `text` starts with `prefix`, case ignored by the language's own rules alone, as
+    // a list's type-ahead matches its rows: in Turkish I pairs only with ı and İ only with i
+    // ("isv" finds "İsveççe", not "Isv…"), elsewhere as in English.
+    bool startsWithIgnoringCase(const CaseFolded& text, const CaseFolded& prefix) const;
 
 private:
     struct State;

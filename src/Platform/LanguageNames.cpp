@@ -36,7 +36,7 @@ struct UnnamedLanguage {
 constexpr UnnamedLanguage unnamedLanguages[] = {
     {"hyw", "Western Armenian", "Batı Ermenicesi", "Західновірменська"},
     {"nci", "Classical Nahuatl", "Klasik Nahuatl", "Класична науатль"},
-    {"py", "Pyash", "Pyash", "Пяш"},
+    {"py", "Pyash", "Pyash", "П’яш"},
     {"qdb", "Lang Belta", "Lang Belta", "Ланг Белта"},
     {"qya", "Quenya", "Quenya", "Квенья"},
     {"sjn", "Sindarin", "Sindarin", "Синдарин"},

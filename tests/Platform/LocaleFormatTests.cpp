@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/ByteCountFormat.h"
 #include "Platform/Decimal.h"
@@ -66,6 +67,22 @@ TEST(ByteCountFormat, WritesBothStylesInEachLanguage) {
         {"tr", 2048, memory, "2 KB"},
         {"", 1'500'000, file, "1.5 MB"},  // no language: English, not the root locale
     };
+    // Whole bytes take each count's plural form.
+    const std::vector<std::int64_t> counts = {0, 1, 2, 5, 11, 21, 22, 25, 110, 111, 112};
+    const std::vector<std::pair<const char*, std::vector<const char*>>> forms = {
+        {"uk",
+         {"0 байтів", "1 байт", "2 байти", "5 байтів", "11 байтів", "21 байт", "22 байти", "25 байтів", "110 байтів",
+          "111 байтів", "112 байтів"}},
+        {"tr",
+         {"0 bayt", "1 bayt", "2 bayt", "5 bayt", "11 bayt", "21 bayt", "22 bayt", "25 bayt", "110 bayt", "111 bayt",
+          "112 bayt"}},
+        {"en",
+         {"0 bytes", "1 byte", "2 bytes", "5 bytes", "11 bytes", "21 bytes", "22 bytes", "25 bytes", "110 bytes",
+          "111 bytes", "112 bytes"}},
+    };
+    for (const auto& [language, texts] : forms)
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            EXPECT_EQ(formatByteCount(counts[i], file, language), texts[i]) << language << " " << counts[i];
     for (const auto& testCase : cases) {
         EXPECT_EQ(formatByteCount(testCase.bytes, testCase.style, testCase.language), testCase.expected)
             << testCase.language << " " << testCase.bytes << (testCase.style == memory ? " memory" : " file");

@@ -307,9 +307,27 @@ TEST(TextStyle, InstalledTurkishAndUkrainianTextsAvoidRuledOutWords) {
                 "Tek bir yüklü",   "Dengeli ve Derin",
                 "Vazgeç",          "'"}},
         {"uk",
-         {"обмін інструментами", "надрукува", "нечитабельн", "підтримка зору", "підтримкою зору", "підтримки зору",
-          "ихідна папка", "ихідну папку", "ихідні папки", "завантаженої моделі", "завантажену модель", "ключ API",
-          "ключа API", "ключів API", "ключі API", "підтримку зору", "Збалансований і Глибокий", "Відтворення сторінок",
+         {"обмін інструментами",
+          "надрукува",
+          "нечитабельн",
+          "підтримка зору",
+          "підтримкою зору",
+          "підтримки зору",
+          "ихідна папка",
+          "ихідну папку",
+          "ихідні папки",
+          "завантаженої моделі",
+          "завантажену модель",
+          "ключ API",
+          "ключа API",
+          "ключів API",
+          "ключі API",
+          "підтримку зору",
+          "Збалансований і Глибокий",
+          "Відтворення сторінок",
+          "підключення до моделі",
+          "підключення моделі",
+          "підключення до моделей",
           "'"}},
     };
     for (std::string_view bundle : bundlesWithTexts) {
@@ -349,6 +367,23 @@ TEST(TextStyle, ACommandReadsTheSameWhereverItIsNamed) {
         const std::string quoted = "«" + ukrainian.value(command, std::string()) + "»";
         EXPECT_NE(ukrainian.value(sentence, std::string()).find(quoted), std::string::npos)
             << sentence << " quotes " << quoted;
+    }
+    // Every Ukrainian sentence that quotes a command quotes the button's text whole,
+    // its ellipsis too.
+    for (const char* command : {"workspaceManageModels"}) {
+        const std::string name = ukrainian.value(command, std::string());
+        const std::string opening = "«" + name.substr(0, name.rfind("…"));
+        for (std::string_view bundle : bundlesWithTexts) {
+            const nlohmann::json table = installedStringTable(bundle, "uk");
+            for (const auto& [key, value] : table.items()) {
+                if (!value.is_string()) continue;
+                const std::string text = value.get<std::string>();
+                for (auto at = text.find(opening); at != std::string::npos; at = text.find(opening, at + 1))
+                    EXPECT_EQ(text.compare(at, name.size() + 4, "«" + name + "»"), 0)
+                        << bundle << " uk: " << key << " quotes " << command << " as other than «" << name << "» in \""
+                        << text << "\"";
+            }
+        }
     }
 }
 

@@ -58,6 +58,7 @@ def test_approvals_and_questions_are_answered_on_screen():
 
     ui.engine_agent_steps([
         {"tool": "run_command", "arguments": {"command": "git status" + HIDDEN_TAIL}},
+        {"tool": "run_command", "arguments": {"command": "ls -la"}},
         {"tool": "run_command", "arguments": {"command": "touch out.txt"}},
         {"tool": "request_user_input", "arguments": {"questions": [
             {"id": "tone", "question": "Which greeting tone?",
@@ -81,6 +82,16 @@ def test_approvals_and_questions_are_answered_on_screen():
     before = len(agent_requests())
     ui.key("Escape")
     ui.wait_for(lambda: len(agent_requests()) > before, what="the declined command's reply", timeout=60)
+
+    # The review of "ls -la": Escape with the keyboard in the read-only details declines it
+    # too, as on the buttons.
+    listing = ui.find(main, None, lambda name: name is not None and name.startswith("ls -la"), timeout=60)
+    for _ in range(2):
+        ui.key("Tab")
+    ui.wait_for(lambda: "focused" in listing.states, what="the details focused")
+    before = len(agent_requests())
+    ui.key("Escape")
+    ui.wait_for(lambda: len(agent_requests()) > before, what="the reply declined from the details", timeout=60)
 
     # 2. The review of "touch out.txt": Return does nothing, "Run command" runs it.
     ui.find(main, None, lambda name: name is not None and name.startswith("touch out.txt"), timeout=60)

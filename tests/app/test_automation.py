@@ -401,7 +401,7 @@ NO_PLANNING_MODEL = {
            "model seçin.", "Modelleri Yönet…"),
     "uk": ("Розширені інструменти", "Керування комп’ютером і браузером…", "Комп’ютер і браузер",
            "Жодна встановлена модель не може спланувати роботу на комп’ютері. Завантажте модель або виберіть "
-           "встановлену в розділі «Керувати моделями».", "Керувати моделями…"),
+           "встановлену в розділі «Керувати моделями…».", "Керувати моделями…"),
 }
 
 
@@ -424,6 +424,14 @@ def test_with_no_model_to_plan_the_centre_says_so_in_each_language():
         button.press()
         ui.wait_for(lambda: [w for w in app.windows() if w.name not in ("Tessal", title)],
                     what="the model manager's window")
+        # The model manager has the keyboard, above the centre: Escape closes it and the
+        # centre has the keyboard again.
+        models = [w.name for w in app.windows() if w.name not in ("Tessal", title)][0]
+        ui.wait_for(lambda: ui.active_window().title == models, what="the model manager active")
+        ui.screenshot(f"model manager over the centre {language}")
+        ui.key("Escape")
+        ui.wait_for(lambda: not [w for w in app.windows() if w.name == models], what="the model manager closed")
+        ui.wait_for(lambda: ui.active_window().title == title, what="the centre active again")
         returncode, _ = app.terminate()
         assert returncode == 0
 

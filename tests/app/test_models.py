@@ -13,6 +13,7 @@ import threading
 import uuid
 
 import tessal_atspi as ui
+from test_small_window import texts
 
 INFERENCE = "Model, effort, and speed"
 CHOOSE = "Choose model"
@@ -231,7 +232,7 @@ NO_ENGINE = {
     "tr": ("Model motoru yüklü değil. Modelleri bu bilgisayarda çalıştırmak için Ollama’yı edinin ya da Modelleri "
            "Yönet’te bir model bağlantısı ekleyin.", "Modelleri Yönet…", "Modeller"),
     "uk": ("Рушій моделей не встановлено. Отримайте Ollama, щоб запускати моделі на цьому комп’ютері, або додайте "
-           "підключення до моделі в розділі «Керувати моделями».", "Керувати моделями…", "Моделі"),
+           "з’єднання з моделлю в розділі «Керувати моделями…».", "Керувати моделями…", "Моделі"),
 }
 
 
@@ -253,7 +254,17 @@ def test_no_engine_and_no_connection_say_what_to_get_in_each_language():
                      key=lambda found: abs(ui.geometry(found).y - ui.geometry(bar).y))
         assert ui.geometry(bar).height > ui.geometry(button).height + 4, (ui.geometry(bar), ui.geometry(button))
         button.press()
-        app.window(sheet_title)
+        # The sheet opens with the keyboard and with the engine's card, which the sentence
+        # points to, in view: "Get Ollama" and "Check again" above the sheet's footer.
+        sheet = app.window(sheet_title)
+        ui.wait_for(lambda: ui.active_window().title == sheet_title, what="the sheet active")
+        words = texts(language)
+        for key in ("appSettingsGetOllama", "appSettingsCheckAgain"):
+            shown = ui.find(sheet, None, words[key], showing=True)
+            area, frame = ui.geometry(shown), ui.geometry(sheet)
+            ui.wait_for(lambda: ui.geometry(shown).y + ui.geometry(shown).height <= frame.y + frame.height - 30,
+                        what=f"{words[key]} in view ({area}, {frame})")
+        ui.screenshot(f"no engine sheet {language}", sheet)
         returncode, _ = app.terminate()
         assert returncode == 0
 

@@ -2,9 +2,10 @@
 that mention the words, a search that finds nothing says so in the title and the page,
 and clearing the search brings every section back; the Models section holds the model
 manager; the Computer & browser page reads this desktop and its switches answer the
-keyboard."""
+keyboard; at its minimum size, in Turkish and Ukrainian, the Billing page cuts nothing."""
 
 import tessal_atspi as ui
+from test_small_window import billing_fits, texts
 
 
 def test_settings_search_narrows_and_clears():
@@ -143,3 +144,28 @@ def test_a_download_pauses_and_resumes_after_a_restart():
     ui.screenshot("download-finished", settings)
     returncode, _ = app.terminate()
     assert returncode == 0
+
+
+def test_the_settings_window_at_its_minimum_cuts_nothing():
+    # At its minimum size, 901 by 700, in Turkish and Ukrainian: the OpenAI card draws its
+    # description and its buttons whole inside the page, and the language box of General is
+    # as wide as its longest entry ("Sistem Varsayılanı").
+    for language in ("tr", "uk"):
+        words = texts(language)
+        ui.set_default("TessalLanguage", language)
+        app = ui.start_app()
+        main = app.window("Tessal")
+        ui.find(main, "push button", words["sidebarSettings"])
+        ui.key("ctrl+comma")
+        settings = app.window(words["sidebarSettings"])
+        ui.wait_for(lambda: ui.active_window().title == words["sidebarSettings"], what="the settings window active")
+        ui.resize_active_window(901, 700)
+        ui.wait_for(lambda: (settings.geometry.width, settings.geometry.height) == (901, 700),
+                    what="the settings window at 901 x 700")
+        billing_fits(settings, words)
+        ui.screenshot(f"billing-901-{language}", settings)
+        ui.find(settings, "push button", words["settingsGeneral"], showing=True).press()
+        box = ui.find(settings, "combo box", words["languageTitle"], showing=True)
+        ui.screenshot(f"general-901-{language}", settings)
+        returncode, _ = app.terminate()
+        assert returncode == 0

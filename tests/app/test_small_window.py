@@ -2,8 +2,8 @@
 English, Turkish and Ukrainian: the message field has the composer's width with the
 controls on a row of their own under it, so that a typed sentence reads on whole lines and
 a placeholder is never cut inside a word; the plug-ins and settings pages fit the window
-instead of widening it; the Models page's buttons and the Chrome card's rows stay inside
-their cards; the status line shows a pasted image's hint whole; the folder chooser writes
+instead of widening it; the Models page's buttons, the Chrome card's rows and the OpenAI
+billing card's buttons (at 833 and, without the sidebar, 720 wide) stay inside their cards; the status line shows a pasted image's hint whole; the folder chooser writes
 dates in the interface language; in English, the send button that cannot send shows one
 tool tip."""
 
@@ -35,6 +35,20 @@ def sized(main, width, height):
 def message_field(main, words):
     return ui.find(main, "text", lambda name: name in (words["workspaceChatInput"], words["workspaceTaskInput"]),
                    showing=True)
+
+
+def billing_fits(window, words):
+    """On the Billing page, the OpenAI card's description and its buttons are drawn whole
+    inside the page's margins (the buttons wrap onto more lines where one is too narrow)."""
+    ui.find(window, "push button", words["billingTitle"], showing=True).press()
+    description = ui.find(window, None, words["billingOpenAIDescription"], showing=True)
+    edge = right_edge(window) - 44
+    assert right_edge(description) <= edge, (description.geometry, window.geometry)
+    for key in ("billingViewBalance", "billingSignOut"):
+        button = ui.find(window, "push button", words[key], showing=True)
+        area = button.geometry
+        assert area.width > 0 and area.x >= window.geometry.x and right_edge(button) <= edge, (key, area, edge)
+        assert area.y + area.height <= window.geometry.y + window.geometry.height, (key, area)
 
 
 def png_bytes(width, height, rgb):
@@ -140,6 +154,8 @@ def walk(language):
     refresh = ui.find(main, "push button", words["chromeRefresh"], showing=True)
     assert right_edge(refresh) <= right_edge(main), (refresh.geometry, main.geometry)
     ui.screenshot(f"settings-computer-833-{language}", main)
+    billing_fits(main, words)
+    ui.screenshot(f"billing-833-{language}", main)
     for section in ("settingsGeneral", "settingsVoice", "settingsPlugins"):
         ui.find(main, "push button", words[section], showing=True).press()
         assert main.geometry.width == 833, main.geometry
@@ -148,27 +164,29 @@ def walk(language):
             assert right_edge(preview) <= right_edge(main) - 44, (preview.geometry, main.geometry)
         ui.screenshot(f"{section}-833-{language}", main)
 
-    if language == "en":
+    if language in ("en", "uk"):
         # With the sidebar hidden the window may be 720 wide: the settings pages fit that too.
         ui.find(main, "push button", words["sidebarHome"]).press()
         message_field(main, words)
-        ui.find(main, "push button", "Hide sidebar").press()
+        ui.find(main, "push button", words["workspaceHideSidebar"]).press()
         sized(main, 720, 600)
         ui.find(main, "push button", words["sidebarSettings"]).press()
         ui.find(main, "push button", words["settingsModels"], showing=True).press()
         add_server = ui.find(main, "push button", words["appSettingsAddServer"], showing=True)
         assert right_edge(add_server) <= right_edge(main), (add_server.geometry, main.geometry)
-        ui.screenshot("settings-models-720-en", main)
+        ui.screenshot(f"settings-models-720-{language}", main)
         ui.find(main, "push button", words["settingsMacControls"], showing=True).press()
         refresh = ui.find(main, "push button", words["chromeRefresh"], showing=True)
         assert right_edge(refresh) <= right_edge(main), (refresh.geometry, main.geometry)
-        ui.screenshot("settings-computer-720-en", main)
+        ui.screenshot(f"settings-computer-720-{language}", main)
+        billing_fits(main, words)
+        ui.screenshot(f"billing-720-{language}", main)
         ui.find(main, "push button", words["pluginsTitle"]).press()
         ui.find(main, None, words["pluginsSearch"], showing=True)
         assert main.geometry.width == 720, main.geometry
-        ui.screenshot("plugins-720-en", main)
+        ui.screenshot(f"plugins-720-{language}", main)
         ui.find(main, "push button", words["sidebarHome"]).press()
-        ui.find(main, "push button", "Show sidebar").press()
+        ui.find(main, "push button", words["workspaceShowSidebar"]).press()
 
     # The default size: the same pages with room to spare.
     ui.find(main, "push button", words["sidebarHome"]).press()

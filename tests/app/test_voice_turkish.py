@@ -7,6 +7,7 @@ import shutil
 import subprocess
 
 import tessal_atspi as ui
+from test_small_window import texts
 from test_voice import Sound
 
 
@@ -44,6 +45,18 @@ def test_a_turkish_voice_previews_and_turkish_has_no_recognition():
         ui.find(window, None, "Cihaz üzerinde konuşma tanıma geçerli diliniz için kullanılamıyor. Sesli giriş, "
                               "Tessal’ın dili İngilizce olduğunda çalışır.", timeout=30)
         ui.screenshot("voice-settings")
+
+        # The voice list's type-ahead folds letters by Turkish rules, whatever the process's
+        # locale: "isv" finds and chooses İsveççe, not Svahili dili.
+        words = texts("tr")
+        settings = app.window(words["sidebarSettings"])
+        ui.find(settings, "push button", words["settingsVoice"], showing=True).press()
+        picker = ui.find(settings, "combo box", words["voiceVoice"], showing=True)
+        picker.focus()
+        ui.wait_for(lambda: "focused" in picker.states, what="the voice list focused")
+        ui.type_text("isv")
+        ui.wait_for(lambda: [c.name for c in picker.children()] == ["İsveççe"], what="İsveççe chosen")
+        ui.screenshot("voice-type-ahead-tr", settings)
         returncode, _ = app.terminate()
         assert returncode == 0
     finally:

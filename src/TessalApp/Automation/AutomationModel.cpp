@@ -124,6 +124,8 @@ AutomationModel::AutomationModel(Ports ports, QObject* parent)
         if (controlPreviewMessage_) emit controlPreviewMessageChanged();
         if (taskState_) emit taskStateChanged();
         if (browserURLError_) emit browserURLErrorChanged();
+        if (!taskEvents_.empty()) emit taskEventsChanged();
+        if (!events_.empty()) emit eventsChanged();
     });
 }
 
@@ -266,7 +268,7 @@ void AutomationModel::configure(TessalAutomationHost& host, Chat chat) {
 void AutomationModel::close() {
     if (closed_) return;
     stopControlPreview();
-    stopTask(TessalAppText::string("controlPanelClosed", "Task stopped when the panel closed."),
+    stopTask(TessalShownText::key("controlPanelClosed", "Task stopped when the panel closed."),
              ResponseActivity::State::stopped);
     stopMonitoring();
     cancelPlanning();
@@ -346,8 +348,8 @@ void AutomationModel::applyPermissions(const MacPermissionState& permissions,
         setSelectedApplicationID(applications_.empty() ? std::nullopt : std::optional(applications_.front().id));
     if (!accessibilityGranted_) {
         stopMonitoring();
-        stopTask(TessalAppText::string("controlAccessibilityUnavailable",
-                                       "Task stopped because Accessibility permission is unavailable."),
+        stopTask(TessalShownText::key("controlAccessibilityUnavailable",
+                                      "Task stopped because Accessibility permission is unavailable."),
                  ResponseActivity::State::failed);
         clearInspection();
     }
@@ -408,7 +410,7 @@ void AutomationModel::setSelectedApplicationID(std::optional<std::string> id) {
 
 void AutomationModel::selectionChanged(const std::optional<std::string>&) {
     if (!isRoutingApplication_) {
-        stopTask(TessalAppText::string("controlSelectedAppChanged", "Task stopped because the selected app changed."),
+        stopTask(TessalShownText::key("controlSelectedAppChanged", "Task stopped because the selected app changed."),
                  ResponseActivity::State::stopped);
         stopMonitoring();
         cancelPlanning();
@@ -472,7 +474,7 @@ void AutomationModel::clearInspection() {
     setShowConfirmation(false);
 }
 
-void AutomationModel::stopTask(const std::string& reason, ResponseActivity::State state) {
+void AutomationModel::stopTask(TessalShownText reason, ResponseActivity::State state) {
     if (!isFollowingTask_) return;
     setFollowingTask(false);
     taskRunID_.reset();
@@ -495,7 +497,7 @@ void AutomationModel::stopTask(const std::string& reason, ResponseActivity::Stat
 
 void AutomationModel::cancelPlanning() {
     if (isFollowingTask_)
-        stopTask(TessalAppText::string("controlStoppedByUser", "Task stopped by you."),
+        stopTask(TessalShownText::key("controlStoppedByUser", "Task stopped by you."),
                  ResponseActivity::State::stopped);
     else
         cancelPlanningRequest();
@@ -522,7 +524,7 @@ void AutomationModel::cancelExecution() {
 }
 
 void AutomationModel::stopVisibleComputerWork() {
-    stopTask(TessalAppText::string("controlStoppedByUser", "Task stopped by you."), ResponseActivity::State::stopped);
+    stopTask(TessalShownText::key("controlStoppedByUser", "Task stopped by you."), ResponseActivity::State::stopped);
     cancelPlanning();
     cancelExecution();
     setPendingAction(std::nullopt);
@@ -569,11 +571,11 @@ void AutomationModel::monitorRead(Uuid token, DesktopApplication application) {
             if (!outcome.value) return monitorFailed(token, outcome.message());
             if (selectedApplicationID_ != application.id) return;
             const auto text = TessalAutomationText::normalized(outcome.value->text);
-            std::optional<std::string> event;
+            std::optional<TessalShownText> event;
             if (!previousMonitorText_)
-                event = TessalAutomationText::format("controlMonitorStarted",
-                                                     "Monitoring started for %@. Initial snapshot captured.",
-                                                     {application.name});
+                event = TessalShownText::format("controlMonitorStarted",
+                                                "Monitoring started for %@. Initial snapshot captured.",
+                                                {application.name});
             else if (*previousMonitorText_ != text)
                 event = TessalAutomationText::changeSummary(*previousMonitorText_, text);
             if (event) {
@@ -754,16 +756,18 @@ void AutomationModel::recordSuccessfulControlAction(const ReviewedMacAction& act
 
 // --- the task trail and result observation --------------------------------------------
 
-void AutomationModel::recordTask(const std::string& summary) {
+void AutomationModel::recordTask(TessalShownText summary) {
     auto events = taskEvents_;
-    events.push_back({Uuid::random(), currentTime(), text::graphemePrefix(summary, taskEventCharacters)});
+    events.push_back({Uuid::random(), currentTime(), TessalShownText::made([summary = std::move(summary)] {
+                          return text::graphemePrefix(summary.text(), taskEventCharacters);
+                      })});
     if (events.size() > taskEventLimit) events.erase(events.begin(), events.end() - taskEventLimit);
     setTaskEvents(std::move(events));
     if (!chatRequestID_) return;
     if (bound()) {
         std::vector<std::string> trace;
         trace.reserve(taskEvents_.size());
-        for (const auto& event : taskEvents_) trace.push_back(event.summary);
+        for (const auto& event : taskEvents_) trace.push_back(event.summary.text());
         host_->reportAgentProgress(*chatRequestID_, taskState(), trace, !isFollowingTask_);
     }
     if (!isFollowingTask_) chatRequestID_.reset();
@@ -787,28 +791,35 @@ void AutomationModel::observeTaskResult(Uuid runID, std::string before, std::str
                     if (plannerMode_ == "agent") {
                         auto reason = text::graphemePrefix(outcome.message(), 400);
                         while (!reason.empty() && reason.back() == '.') reason.pop_back();
-                        recordTask("The action was sent, but its result could not be read: " + reason +
-                                   ". Verify the actual app state before considering a repeat.");
+                        recordTask(TessalShownText::format("controlTrailResultUnreadable",
+                                                           "The action was sent, but its result could not be read: "
+                                                           "%@. Verify the actual app state before considering a "
+                                                           "repeat.",
+                                                           {reason}));
                         clearInspection();
                         return endAfterSentAction();
                     }
                     setError(outcome.message());
                     clearInspection();
-                    stopTask(TessalAppText::string("controlResultInspectionFailed",
-                                                   "Task stopped because the action result could not be "
-                                                   "inspected. Verify the app before retrying."),
+                    stopTask(TessalShownText::key("controlResultInspectionFailed",
+                                                  "Task stopped because the action result could not be "
+                                                  "inspected. Verify the app before retrying."),
                              ResponseActivity::State::failed);
                     return;
                 }
                 const auto after = TessalAutomationText::normalized(outcome.value->text);
                 const auto previous = TessalAutomationText::normalized(before);
                 setSnapshot(std::move(outcome.value));
-                const auto observation =
-                    previous == after
-                        ? TessalAppText::string("controlNoVisibleChange", "No visible text change was observed.")
-                        : TessalAutomationText::changeSummary(previous, after);
-                recordTask(TessalAutomationText::format("controlObservedAction", "Approved action %d: %@\nObserved: %@",
-                                                        {approvedTaskActions_, actionSummary, observation}));
+                // The change's lines are the app's; the words around them follow the language.
+                const auto change = previous == after ? std::optional<std::string>()
+                                                      : TessalAutomationText::changeSummary(previous, after);
+                recordTask(TessalShownText::made([action = approvedTaskActions_, actionSummary, change] {
+                    return TessalAutomationText::format(
+                        "controlObservedAction", "Approved action %d: %@\nObserved: %@",
+                        {action, actionSummary,
+                         change.value_or(
+                             TessalAppText::string("controlNoVisibleChange", "No visible text change was observed."))});
+                }));
                 if (plannerMode_ == "agent")
                     planNextAgentStep(runID);
                 else
@@ -845,7 +856,7 @@ static QVariantList eventList(const std::vector<FollowTaskEvent>& events) {
     for (const auto& event : events)
         list.append(QVariantMap{{"id", QString::fromStdString(event.id.text())},
                                 {"date", event.date.referenceSeconds()},
-                                {"summary", QString::fromStdString(event.summary)}});
+                                {"summary", QString::fromStdString(event.summary.text())}});
     return list;
 }
 

@@ -147,7 +147,7 @@ public:
     Q_INVOKABLE void stopMonitoring();
     Q_INVOKABLE void cancelPlanning();
     Q_INVOKABLE void cancelExecution();
-    void stopTask(const std::string& reason, ResponseActivity::State state);
+    void stopTask(TessalShownText reason, ResponseActivity::State state);
 
     // Manual reviews.
     Q_INVOKABLE void reviewActivate();
@@ -369,7 +369,7 @@ private:
                                std::string& failure) const;
 
     // Task trail and observation.
-    void recordTask(const std::string& summary);
+    void recordTask(TessalShownText summary);
     void observeTaskResult(Uuid runID, std::string before, std::string actionSummary);
     void cancelPlanningRequest();
     void startAgent();

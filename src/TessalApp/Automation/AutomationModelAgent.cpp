@@ -32,11 +32,10 @@ constexpr auto settleWait = std::chrono::milliseconds(400);
 MacControlError failure(MacControlError::Kind kind) { return MacControlError(kind); }
 
 // "Planning or native verification failed: %@." ends with its own full stop.
-std::string verificationFailure(const std::string& reason) {
+TessalShownText verificationFailure(const std::string& reason) {
     auto shown = text::graphemePrefix(reason, failureCharacters);
     while (!shown.empty() && (shown.back() == '.' || shown.back() == ' ')) shown.pop_back();
-    return TessalAutomationText::format("controlVerificationFailed", "Planning or native verification failed: %@.",
-                                        {shown});
+    return TessalShownText::format("controlVerificationFailed", "Planning or native verification failed: %@.", {shown});
 }
 
 }  // namespace
@@ -145,25 +144,36 @@ void AutomationModel::startAgent() {
     setError(std::nullopt);
     const auto runID = beginRun();
     if (chatRequestID_) host_->agentGoalStarted(*chatRequestID_);
-    const auto choice = automaticAppChoice_ ? std::string("automatic")
-                                            : (taskApplication_ ? taskApplication_->name : std::string("selected app"));
     // The goal is the user's text: isolated, an override in it cannot reverse the words after it.
-    recordTask("Goal: " + text::isolated(text::graphemePrefix(goal, 500)) + ". App choice: " + choice +
-               ". Routine actions: " + (routineAutonomy_ ? "automatic after native checks" : "reviewed") + ".");
+    recordTask(TessalShownText::made(
+        [goal = text::isolated(text::graphemePrefix(goal, 500)), automatic = automaticAppChoice_,
+         application = taskApplication_ ? taskApplication_->name : std::string(), routine = routineAutonomy_] {
+            const auto choice =
+                automatic
+                    ? TessalAppText::string("controlTrailAppChoiceAutomatic", "automatic")
+                    : (application.empty() ? TessalAppText::string("controlTrailAppChoiceSelected", "selected app")
+                                           : application);
+            const auto actions =
+                routine ? TessalAppText::string("controlTrailRoutineAutomatic", "automatic after native checks")
+                        : TessalAppText::string("controlTrailRoutineReviewed", "reviewed");
+            return TessalAutomationText::format("controlTrailGoal", "Goal: %@. App choice: %@. Routine actions: %@.",
+                                                {goal, choice, actions});
+        }));
     if (restart)
-        recordTask("Restarting after " + std::to_string(agentFailureCount_) +
-                   " failed step(s). Read the actual app state and verify any earlier side effect before "
-                   "considering a repeated action.");
+        recordTask(TessalShownText::format("controlTrailRestarting",
+                                           "Restarting after %d failed step(s). Read the actual app state and verify "
+                                           "any earlier side effect before considering a repeated action.",
+                                           {agentFailureCount_}));
     planNextAgentStep(runID);
 }
 
 void AutomationModel::planNextAgentStep(Uuid runID) {
     if (!isFollowingTask_ || taskRunID_ != runID || !bound()) return;
     if (taskPlanningPasses_ >= agentMaximumSteps_)
-        return stopTask(TessalAutomationText::format("controlAgentBudget",
-                                                     "Agent stopped at its %d-step budget. Review its latest snapshot "
-                                                     "and progress before starting another goal.",
-                                                     {agentMaximumSteps_}),
+        return stopTask(TessalShownText::format("controlAgentBudget",
+                                                "Agent stopped at its %d-step budget. Review its latest snapshot "
+                                                "and progress before starting another goal.",
+                                                {agentMaximumSteps_}),
                         ResponseActivity::State::stopped);
     setNextAgentWake(std::nullopt);
     const auto controller = ports_.controller;
@@ -199,7 +209,7 @@ void AutomationModel::planNextAgentStep(Uuid runID) {
                 });
             if (candidates.empty())
                 return stopTask(
-                    TessalAppText::string("controlNoPermittedApp", "No permitted app is available for this goal."),
+                    TessalShownText::key("controlNoPermittedApp", "No permitted app is available for this goal."),
                     ResponseActivity::State::failed);
             setApplications(candidates);
             auto sent = std::exchange(sentAgentAction_, std::nullopt);
@@ -208,14 +218,15 @@ void AutomationModel::planNextAgentStep(Uuid runID) {
                 const auto reason = errorSentence(outcome.value->readFailure);
                 clearInspection();
                 if (sent) {
-                    recordTask("The app could not be read after the last action: " +
-                               text::graphemePrefix(reason, failureCharacters) + ".");
+                    recordTask(TessalShownText::format("controlTrailUnreadableAfterAction",
+                                                       "The app could not be read after the last action: %@.",
+                                                       {text::graphemePrefix(reason, failureCharacters)}));
                     sentAgentAction_ = std::move(sent);
                     return endAfterSentAction();
                 }
                 setError(reason);
-                return stopTask(TessalAppText::string("controlAgentStateUnreadable",
-                                                      "Agent stopped because its current app state could not be read."),
+                return stopTask(TessalShownText::key("controlAgentStateUnreadable",
+                                                     "Agent stopped because its current app state could not be read."),
                                 ResponseActivity::State::failed);
             }
             if (outcome.value->snapshot) setSnapshot(std::move(outcome.value->snapshot));
@@ -267,16 +278,17 @@ void AutomationModel::agentPlanned(Uuid runID, Uuid planningToken, std::vector<D
             clearInspection();
             setStatus(
                 TessalShownText::key("controlReplanning", "Refreshing app state and replanning with greater effort."));
-            recordTask("Planning recovery " + std::to_string(agentPlanningRecoveries_) +
-                       " of 2. No action was dispatched for this step; refresh the app catalog and read fresh state "
-                       "before planning again.");
+            recordTask(TessalShownText::format("controlTrailPlanningRecovery",
+                                               "Planning recovery %d of %d. No action was dispatched for this step; "
+                                               "refresh the app catalog and read fresh state before planning again.",
+                                               {agentPlanningRecoveries_, planningRecoveries}));
             return scheduleAgentWait(runID, 0);
         }
         setError(outcome.message());
         clearInspection();
-        return stopTask(TessalAppText::string("controlAgentVerificationFailed",
-                                              "Agent stopped because the next step or native app state could not be "
-                                              "verified."),
+        return stopTask(TessalShownText::key("controlAgentVerificationFailed",
+                                             "Agent stopped because the next step or native app state could not be "
+                                             "verified."),
                         ResponseActivity::State::failed);
     }
     handleDecision(runID, *outcome.value, candidates);
@@ -288,14 +300,14 @@ void AutomationModel::endAfterSentAction() {
     const auto sent = std::exchange(sentAgentAction_, std::nullopt);
     const auto name = taskApplication_ ? taskApplication_->name : std::string();
     if (!sent || name.empty())
-        return stopTask(TessalAppText::string("controlAgentStateUnreadable",
-                                              "Agent stopped because its current app state could not be read."),
+        return stopTask(TessalShownText::key("controlAgentStateUnreadable",
+                                             "Agent stopped because its current app state could not be read."),
                         ResponseActivity::State::failed);
     setError(std::nullopt);
-    stopTask(TessalAutomationText::format("controlAgentEndedAfterAction",
-                                          "%@ in %@. Agent ended because the app could not be read again afterwards; "
-                                          "check the result there.",
-                                          {*sent, name}),
+    stopTask(TessalShownText::format("controlAgentEndedAfterAction",
+                                     "%@ in %@. Agent ended because the app could not be read again afterwards; "
+                                     "check the result there.",
+                                     {*sent, name}),
              ResponseActivity::State::completed);
 }
 
@@ -305,8 +317,8 @@ void AutomationModel::agentStepFailed(Uuid runID, const std::string& reason) {
     recordTask(verificationFailure(reason));
     setError(reason);
     clearInspection();
-    stopTask(TessalAppText::string("controlAgentVerificationFailed",
-                                   "Agent stopped because the next step or native app state could not be verified."),
+    stopTask(TessalShownText::key("controlAgentVerificationFailed",
+                                  "Agent stopped because the next step or native app state could not be verified."),
              ResponseActivity::State::failed);
 }
 
@@ -325,8 +337,8 @@ void AutomationModel::handleDecision(Uuid runID, const AgentDecision& decision,
             }
     const auto effort = toRaw(decision.effort);
     recordTask(
-        TessalAutomationText::format("controlStepDetails", "Step %d · %@ · %@. %@",
-                                     {taskPlanningPasses_, std::string(effort), decision.model, proposal.explanation}));
+        TessalShownText::format("controlStepDetails", "Step %d · %@ · %@. %@",
+                                {taskPlanningPasses_, std::string(effort), decision.model, proposal.explanation}));
     using Kind = ControlProposal::Kind;
     const auto unavailable = failure(MacControlError::Kind::applicationUnavailable).message();
     if (proposal.kind == Kind::complete) {
@@ -347,8 +359,8 @@ void AutomationModel::handleDecision(Uuid runID, const AgentDecision& decision,
                 if (!outcome.value) return agentStepFailed(runID, outcome.message());
                 setSnapshot(std::move(outcome.value));
                 setProposal(std::nullopt);
-                recordTask(TessalAutomationText::format(
-                    "controlAppReadLocally", "Read %@ locally. No control action was needed.", {target.name}));
+                recordTask(TessalShownText::format("controlAppReadLocally",
+                                                   "Read %@ locally. No control action was needed.", {target.name}));
                 scheduleAgentWait(runID, 0);
             });
     }
@@ -375,8 +387,8 @@ void AutomationModel::agentActionVerdict(Uuid runID, const MacActionReview& revi
     }
     if (verdict->kind == AutomationDecision::Kind::refused) {
         setError(verdict->reason);
-        return stopTask(TessalAppText::string("controlNextActionNotPermitted",
-                                              "Agent stopped because its next action is not permitted."),
+        return stopTask(TessalShownText::key("controlNextActionNotPermitted",
+                                             "Agent stopped because its next action is not permitted."),
                         ResponseActivity::State::failed);
     }
     setPendingAction(review);
@@ -385,11 +397,11 @@ void AutomationModel::agentActionVerdict(Uuid runID, const MacActionReview& revi
         setTaskState(
             TessalShownText::format("controlAppReviewNeeded", "Your review is needed in %@.", {application.name}));
         setStatus(verdict->reason);
-        recordTask(TessalAutomationText::format("controlWaitingReview", "Waiting for review: %@", {verdict->reason}));
+        recordTask(TessalShownText::format("controlWaitingReview", "Waiting for review: %@", {verdict->reason}));
         return;
     }
-    recordTask(TessalAutomationText::format("controlRoutineAllowed", "Native checks allow a routine action in %@: %@",
-                                            {application.name, verdict->reason}));
+    recordTask(TessalShownText::format("controlRoutineAllowed", "Native checks allow a routine action in %@: %@",
+                                       {application.name, verdict->reason}));
     setTaskState(TessalShownText::format("controlWorkingInApp", "Working in %@…", {application.name}));
     executePending(true);
 }
@@ -494,10 +506,12 @@ void AutomationModel::scheduleAgentWait(Uuid runID, std::int64_t seconds) {
                                              {wait}));
     }
     if (seconds > 0)
-        recordTask(TessalAutomationText::format(
-            "controlWaitingExplanation", "Waiting %d seconds. %@",
-            {wait, proposal_ ? proposal_->explanation
-                             : TessalAppText::string("controlSettling", "Allowing the app to settle.")}));
+        recordTask(TessalShownText::made([wait, explanation = proposal_ ? std::optional(proposal_->explanation)
+                                                                        : std::optional<std::string>()] {
+            return TessalAutomationText::format(
+                "controlWaitingExplanation", "Waiting %d seconds. %@",
+                {wait, explanation.value_or(TessalAppText::string("controlSettling", "Allowing the app to settle."))});
+        }));
     const auto token = Uuid::random();
     verificationID_ = token;
     after(wait == 0 ? settleWait : std::chrono::milliseconds(wait * 1000), [this, token, runID] {

@@ -54,7 +54,7 @@ std::string AutomationModel::history(std::size_t entries) const {
     const auto first =
         taskEvents_.size() > entries ? taskEvents_.end() - static_cast<std::ptrdiff_t>(entries) : taskEvents_.begin();
     for (auto event = first; event != taskEvents_.end(); ++event)
-        joined += (joined.empty() ? "" : "\n") + event->summary;
+        joined += (joined.empty() ? "" : "\n") + event->summary.text();
     return joined;
 }
 

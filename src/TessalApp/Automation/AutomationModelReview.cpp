@@ -139,7 +139,7 @@ void AutomationModel::dismissReview() {
     setPendingAction(std::nullopt);
     setShowConfirmation(false);
     if (dismissed && dismissed->taskRunID && dismissed->taskRunID == taskRunID_)
-        stopTask(TessalAppText::string("controlStoppedByUser", "Task stopped by you."),
+        stopTask(TessalShownText::key("controlStoppedByUser", "Task stopped by you."),
                  ResponseActivity::State::stopped);
 }
 
@@ -181,15 +181,15 @@ void AutomationModel::executePending(bool automatic) {
                if (!verdict) {
                    if (isCancellation(failure)) return;
                    setError(errorSentence(failure));
-                   stopTask(TessalAppText::string("controlTargetNotVerified",
-                                                  "Agent stopped because the native target could not be verified."),
+                   stopTask(TessalShownText::key("controlTargetNotVerified",
+                                                 "Agent stopped because the native target could not be verified."),
                             ResponseActivity::State::failed);
                    return;
                }
                if (verdict->kind == AutomationDecision::Kind::refused) {
                    setError(verdict->reason);
-                   stopTask(TessalAppText::string("controlActionNotPermitted",
-                                                  "Agent stopped because the proposed action is not permitted."),
+                   stopTask(TessalShownText::key("controlActionNotPermitted",
+                                                 "Agent stopped because the proposed action is not permitted."),
                             ResponseActivity::State::failed);
                    return;
                }
@@ -215,9 +215,9 @@ void AutomationModel::continueExecution(const MacActionReview& review, bool auto
         setPendingAction(std::nullopt);
         setShowConfirmation(false);
         if (review.taskRunID)
-            stopTask(TessalAppText::string("controlTaskActionExpired",
-                                           "Task stopped because its proposed action expired. Start again to read "
-                                           "the current app state."),
+            stopTask(TessalShownText::key("controlTaskActionExpired",
+                                          "Task stopped because its proposed action expired. Start again to read "
+                                          "the current app state."),
                      ResponseActivity::State::failed);
         return;
     }
@@ -295,8 +295,8 @@ void AutomationModel::runExecution(Uuid token, MacActionReview review, bool auto
         finishExecution(token);
         // A run whose step ends here would wait for nothing.
         if (review.taskRunID && review.taskRunID == taskRunID_)
-            stopTask(TessalAppText::string("controlActionFailedStop",
-                                           "Task stopped after an action failed. Inspect the app before retrying."),
+            stopTask(TessalShownText::key("controlActionFailedStop",
+                                          "Task stopped after an action failed. Inspect the app before retrying."),
                      ResponseActivity::State::failed);
         return;
     }
@@ -397,9 +397,14 @@ void AutomationModel::executionSucceeded(Uuid token, const MacActionReview& revi
         if (!inspection && controlFeedback_) sentAgentAction_ = controlFeedback_->title;
         auto summary = review.stepSummary;
         while (!summary.empty() && summary.back() == '.') summary.pop_back();
-        recordTask(std::string(automatic ? "Automatic" : "Approved") + " action " +
-                   std::to_string(approvedTaskActions_) + " was sent: " + summary +
-                   ". Checking the actual app state next.");
+        recordTask(automatic ? TessalShownText::format("controlTrailAutomaticActionSent",
+                                                       "Automatic action %d was sent: %@. Checking the actual app "
+                                                       "state next.",
+                                                       {approvedTaskActions_, summary})
+                             : TessalShownText::format("controlTrailApprovedActionSent",
+                                                       "Approved action %d was sent: %@. Checking the actual app "
+                                                       "state next.",
+                                                       {approvedTaskActions_, summary}));
         setTaskState(TessalShownText::format("controlCheckingAction", "Checking the result of action %d…",
                                              {approvedTaskActions_}));
         observeTaskResult(*review.taskRunID, before, review.stepSummary);
@@ -412,12 +417,14 @@ void AutomationModel::executionFailed(Uuid token, const MacActionReview& review,
     setError(reason);
     if (review.isAgentAction) {
         ++agentFailureCount_;
-        recordTask("Native action failed: " + text::graphemePrefix(reason, nativeFailureCharacters) +
-                   ". Verify the app state before retrying any side effect.");
+        recordTask(TessalShownText::format("controlTrailNativeActionFailed",
+                                           "Native action failed: %@. Verify the app state before retrying any side "
+                                           "effect.",
+                                           {text::graphemePrefix(reason, nativeFailureCharacters)}));
     }
     if (review.taskRunID)
-        stopTask(TessalAppText::string("controlActionFailedStop",
-                                       "Task stopped after an action failed. Inspect the app before retrying."),
+        stopTask(TessalShownText::key("controlActionFailedStop",
+                                      "Task stopped after an action failed. Inspect the app before retrying."),
                  ResponseActivity::State::failed);
     finishExecution(token);
 }

@@ -11,6 +11,7 @@
 #include "Platform/Date.h"
 #include "Platform/Error.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalAutomation/Desktop/DesktopApplication.h"
 
 namespace tessal {
@@ -51,13 +52,16 @@ struct MacActionReview {
     bool operator==(const MacActionReview&) const = default;
 };
 
-// One line of a run's trail or of the change monitor.
+// One line of a run's trail or of the change monitor, made in the interface language each
+// time it is read.
 struct FollowTaskEvent {
     Uuid id;
     Date date;
-    std::string summary;
+    TessalShownText summary{std::string()};
 
-    bool operator==(const FollowTaskEvent&) const = default;
+    bool operator==(const FollowTaskEvent& other) const {
+        return id == other.id && date == other.date && summary.text() == other.summary.text();
+    }
 };
 using MonitorEvent = FollowTaskEvent;
 

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "Platform/ByteCountFormat.h"
 #include "Platform/Locale.h"
 #include "TessalApp/Basics/TessalAppText.h"
 
@@ -55,6 +56,11 @@ QString TessalAppLocalization::plural(const QString& key, qint64 count, const QS
 QString TessalAppLocalization::integer(qint64 value, int) const {
     return QString::fromStdString(
         locale::formatInteger(value, locale::interfaceLocaleId(localeName().toStdString()), true));
+}
+
+QString TessalAppLocalization::fileSize(qint64 bytes, int) const {
+    return QString::fromStdString(
+        locale::formatByteCount(bytes, locale::ByteCountStyle::file, localeName().toStdString()));
 }
 
 }  // namespace tessal

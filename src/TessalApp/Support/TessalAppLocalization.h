@@ -38,6 +38,9 @@ public:
                                int revision = 0) const;
     // `value` as a whole number with the current language's digit grouping.
     Q_INVOKABLE QString integer(qint64 value, int revision = 0) const;
+    // A file's size as the current language writes it ("110 байтів", "1,5 MB"), as
+    // locale::formatByteCount writes file sizes everywhere else.
+    Q_INVOKABLE QString fileSize(qint64 bytes, int revision = 0) const;
 
 signals:
     void languageChanged();

@@ -91,4 +91,18 @@ std::vector<TessalVoiceListEntry> entries(const std::vector<TessalVoiceOption>& 
     return result;
 }
 
+int typeAheadRow(const std::vector<std::string>& labels, std::string_view typed, std::string_view language) {
+    // The keyboard's apostrophe (' or ʼ) finds the typographic one of "П’яш".
+    const auto apostrophesAlike = [](std::string_view text) {
+        return text::replacingAll(text::replacingAll(text, "\u02BC", "\u2019"), "'", "\u2019");
+    };
+    const locale::Collation collation(language);
+    const auto prefix = collation.caseFolded(apostrophesAlike(typed));
+    if (prefix.folded.empty()) return -1;
+    for (std::size_t row = 0; row < labels.size(); ++row)
+        if (collation.startsWithIgnoringCase(collation.caseFolded(apostrophesAlike(labels[row])), prefix))
+            return static_cast<int>(row);
+    return -1;
+}
+
 }  // namespace tessal::voice_list

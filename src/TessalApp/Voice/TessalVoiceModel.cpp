@@ -304,4 +304,11 @@ QVariantList TessalVoiceModel::voiceOptions() const {
     return list;
 }
 
+int TessalVoiceModel::typeAheadRow(const QStringList& labels, const QString& typed) const {
+    std::vector<std::string> rows;
+    rows.reserve(static_cast<std::size_t>(labels.size()));
+    for (const auto& label : labels) rows.push_back(label.toStdString());
+    return voice_list::typeAheadRow(rows, typed.toStdString(), toRaw(resolved(tessalResourceLanguageSelection())));
+}
+
 }  // namespace tessal

@@ -78,6 +78,9 @@ public:
     // The installed voices for the settings page: maps of id and label, as
     // TessalVoiceList names and orders them in the interface language.
     Q_INVOKABLE QVariantList voiceOptions() const;
+    // The row of the picker's `labels` that the letters `typed` find, folded by the
+    // interface language's rules; -1 when none.
+    Q_INVOKABLE int typeAheadRow(const QStringList& labels, const QString& typed) const;
 
     // Set by the application model, held weakly.
     std::weak_ptr<TessalVoiceConversation> conversation;

@@ -187,6 +187,18 @@ TEST(ApprovalAlertView, ShowsWhileAnApprovalIsSetAndAnswersOnlyThroughItsButtons
     root->setProperty("held", false);
     EXPECT_TRUE(processEventsUntil([alert] { return alert->property("visible").toBool(); }));
     EXPECT_TRUE(processEventsUntil([cancel] { return cancel->property("activeFocus").toBool(); }));
+
+    // Escape declines wherever the keyboard is in the review, the read-only details too.
+    for (QObject* place : {cancel, confirm, details}) {
+        const auto name = place->objectName().toStdString();
+        const auto before = responses(root).size();
+        qobject_cast<QQuickItem*>(place)->forceActiveFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(focused(place)) << name;
+        QTest::keyClick(root->window(), Qt::Key_Escape);
+        ASSERT_EQ(responses(root).size(), before + 1) << name;
+        EXPECT_FALSE(responses(root).back().toMap()["allow"].toBool()) << name;
+        EXPECT_EQ(responses(root).back().toMap()["id"].toString(), "A1") << name;
+    }
 }
 
 QVariantMap questions(const QString& id) {

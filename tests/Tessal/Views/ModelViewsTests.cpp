@@ -319,6 +319,48 @@ TEST_F(ManagerPage, ShowsTheBlocksOfTheActiveConnection) {
     EXPECT_TRUE(present(page, "chooseLocalHint"));
 }
 
+// Opened with no engine installed, the sheet shows the engine's card whole, "Get Ollama"
+// and "Check again" included, at the sheet's height; with the engine there it opens at the top.
+TEST_F(ManagerPage, OpenedWithoutAnEngineItShowsTheEnginesCardWhole) {
+    // No engine answers on this computer.
+    class Unreachable : public ListedConnectionProvider {
+        std::vector<LocalModel> models() override { throw Error("Cannot connect to local Ollama."); }
+    };
+    for (const bool found : {false, true}) {
+        SCOPED_TRACE(found ? "engine installed" : "no engine");
+        *shell.engineFound = found;
+        shell.selection->setModels({});
+        if (found)
+            engineLists({});
+        else
+            shell.selection->setBuiltinClient(std::make_shared<Unreachable>());
+        shell.selection->setIsConnected(found);
+        QQuickItem* page = load("qrc:/Tessal/qml/Models/ModelManagerPage.qml", {{"showsHeader", true}});
+        ASSERT_NE(page, nullptr);
+        page->setSize(QSizeF(660, 560));
+        processEventsUntil([this] { return !shell.selection->isRefreshing(); });
+        ASSERT_TRUE(ViewHarness::render(*page->window()));
+        processEventsFor(50);
+        ASSERT_TRUE(ViewHarness::render(*page->window()));
+        auto* scroll = qobject_cast<QQuickItem*>(findNamed(page, QStringLiteral("modelManagerScroll")));
+        auto* card = qobject_cast<QQuickItem*>(findNamed(page, QStringLiteral("localEngineCard")));
+        ASSERT_TRUE(scroll && card);
+        const qreal top = card->mapToItem(scroll, QPointF()).y();
+        if (!found) {
+            EXPECT_GE(top, 0);
+            EXPECT_LE(top + card->height(), scroll->height()) << "the card's bottom is cut";
+            for (const char* control : {"engineGetOllama", "engineCheckAgain"}) {
+                auto* item = qobject_cast<QQuickItem*>(findNamed(card, QString::fromLatin1(control)));
+                ASSERT_NE(item, nullptr) << control;
+                EXPECT_TRUE(item->isVisible()) << control;
+                EXPECT_LE(item->mapToItem(scroll, QPointF(0, item->height())).y(), scroll->height()) << control;
+            }
+        } else {
+            EXPECT_EQ(scroll->property("contentY").toReal(), 0);
+        }
+    }
+}
+
 TEST_F(ManagerPage, BuildsOnlyTheOtherModelsInView) {
     std::vector<LocalModel> installed;
     for (int index = 0; index < 300; ++index)

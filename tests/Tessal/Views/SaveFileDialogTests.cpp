@@ -109,15 +109,28 @@ TEST_F(SaveFileDialogView, TheListedSizesAndDatesAreInTheInterfaceLanguage) {
     root = views.load(fixture());
     ASSERT_NE(root, nullptr);
     ASSERT_TRUE(ViewHarness::render(*root->window()));
-    writeFile(folder / "Notes.md", std::string(2500, 'x'));
-    const QDateTime modified = QFileInfo(QString::fromStdString((folder / "Notes.md").string())).lastModified();
-    for (const auto& [language, name] : {std::pair{2, "tr"}, std::pair{3, "uk"}, std::pair{1, "en"}}) {
-        SCOPED_TRACE(name);
-        localization.get().setLanguage(language);
-        const QLocale locale{QString::fromLatin1(name)};
+    // Sizes take the form the count asks for ("110 байтів", "22 байти"), as elsewhere.
+    struct Row {
+        int language;
+        const char* name;
+        std::size_t bytes;
+        const char* size;
+    };
+    int place = 0;
+    for (const Row& row : {Row{3, "uk", 110, "110 байтів"}, Row{3, "uk", 22, "22 байти"}, Row{3, "uk", 21, "21 байт"},
+                           Row{3, "uk", 2500, "3 кБ"}, Row{2, "tr", 110, "110 bayt"}, Row{2, "tr", 2500, "3 kB"},
+                           Row{1, "en", 1, "1 byte"}, Row{1, "en", 110, "110 bytes"}}) {
+        SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.bytes));
+        // A folder of its own for each row: the dialog lists the one file it holds.
+        const auto shown = folder / ("Row " + std::to_string(++place));
+        std::filesystem::create_directories(shown);
+        writeFile(shown / "Notes.md", std::string(row.bytes, 'x'));
+        const QDateTime modified = QFileInfo(QString::fromStdString((shown / "Notes.md").string())).lastModified();
+        localization.get().setLanguage(row.language);
+        const QLocale locale{QString::fromLatin1(row.name)};
         const QString expected =
-            locale.formattedDataSize(2500) + QStringLiteral(" · ") + locale.toString(modified, QLocale::ShortFormat);
-        QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(folder.path()))),
+            QString::fromUtf8(row.size) + QStringLiteral(" · ") + locale.toString(modified, QLocale::ShortFormat);
+        QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(shown))),
                                   Q_ARG(QVariant, QVariant(QStringLiteral("Chat.md"))));
         QObject* details = nullptr;
         EXPECT_TRUE(processEventsUntil([&] {

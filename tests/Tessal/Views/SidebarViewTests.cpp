@@ -305,6 +305,25 @@ TEST_F(SidebarView, TheScheduledTasksRowSitsAboveTheFooterOpensTheSheetAndShowsI
     EXPECT_TRUE(processEventsUntil([&] { return !access->state().selected; }));
 }
 
+// The footer's second line wraps as its first does: a translation wider than the sidebar
+// is read whole, never cut («Без API-ключів · На вашому комп…»).
+TEST_F(SidebarView, TheFootersSecondLineWrapsInsteadOfBeingCut) {
+    localization.get().setLanguage(3);  // Ukrainian
+    root->setWidth(170);
+    root->window()->resize(170, 2400);
+    settle();
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    auto* detail = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("engineFooterDetail")));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->property("text").toString(), state->footerDetail());
+    ASSERT_GT(detail->implicitWidth(), detail->width()) << "the line is wider than the sidebar";
+    EXPECT_FALSE(detail->property("truncated").toBool());
+    EXPECT_GT(detail->property("lineCount").toInt(), 1);
+    auto* footer = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("engineFooter")));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_LE(detail->mapToItem(footer, {0, detail->height()}).y(), footer->height());
+}
+
 TEST_F(SidebarView, TheSearchFieldShowsWhileAskedOrSearchingAndEscapeEndsIt) {
     EXPECT_EQ(findNamed(root, QStringLiteral("sidebarSearchField")), nullptr);
     shell->model->sidebar()->state()->setSidebarSearchText(" \n ");

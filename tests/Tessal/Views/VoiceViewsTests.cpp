@@ -135,6 +135,25 @@ TEST_F(VoiceViews, TheLanguageListTranslatesOnlyItsFirstEntry) {
     EXPECT_EQ(named(page, "settingsLanguagePicker")->property("currentIndex").toInt(), 2);
 }
 
+// The language picker is as wide as its longest entry in each language: no entry is cut.
+TEST_F(VoiceViews, TheLanguagePickerShowsEachEntryWhole) {
+    for (int language : {1, 2, 3}) {
+        localization.get().setLanguage(language);
+        QQuickItem* page = load("qrc:/Tessal/qml/Settings/GeneralSettingsPage.qml", {});
+        ASSERT_NE(page, nullptr);
+        QQuickItem* picker = named(page, "settingsLanguagePicker");
+        ASSERT_NE(picker, nullptr);
+        auto* shown = picker->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(shown, nullptr);
+        for (int entry = 0; entry < 4; ++entry) {
+            picker->setProperty("currentIndex", entry);
+            ViewHarness::render(*page->window());
+            EXPECT_FALSE(shown->property("truncated").toBool())
+                << language << ": " << shown->property("text").toString().toStdString() << " is cut";
+        }
+    }
+}
+
 // Type-ahead in the open voice list moves the highlighted row alone: Return chooses it and
 // Escape keeps the voice chosen before.
 TEST_F(VoiceViews, TypingInTheOpenListHighlightsAVoiceThatOnlyReturnChooses) {
@@ -195,6 +214,30 @@ TEST_F(VoiceViews, TypingInTheOpenListHighlightsAVoiceThatOnlyReturnChooses) {
     QTest::keyClick(page->window(), Qt::Key_A);
     QTest::keyClick(page->window(), Qt::Key_R);
     EXPECT_EQ(chosen(), entries[arabic].toMap().value("id").toString());
+}
+
+// In Turkish the letters fold by Turkish rules, whatever the process's locale: "isv" finds
+// and, with the list closed, stores "İsveççe", not "Svahili dili".
+TEST_F(VoiceViews, TypeAheadInTurkishFindsTheDottedCapitalI) {
+    localization.get().setLanguage(2);  // Turkish
+    auto speech = std::make_shared<FakeSpeechService>();
+    speech->installed = {{"is", "Icelandic", "is"}, {"sv", "Swedish", "sv"}, {"sw", "Swahili", "sw"}};
+    TessalVoiceModel voice({speech, UserDefaults::inMemory()});
+    QQuickItem* page =
+        load("qrc:/Tessal/qml/Settings/VoiceSettingsPage.qml", {{"voice", QVariant::fromValue<QObject*>(&voice)}});
+    ASSERT_NE(page, nullptr);
+    QQuickItem* picker = named(page, "voicePicker");
+    ASSERT_NE(picker, nullptr);
+    struct Row {
+        const char* typed;
+        const char* stored;
+    };
+    for (const Row& row : {Row{"isv", "sv"}, Row{"izl", "is"}, Row{"sv", "sw"}}) {
+        picker->setProperty("typed", QString());  // as after a second without typing
+        picker->forceActiveFocus();
+        for (const char* letter = row.typed; *letter; ++letter) QTest::keyClick(page->window(), *letter);
+        EXPECT_EQ(voice.property("selectedVoiceID").toString(), QString::fromLatin1(row.stored)) << row.typed;
+    }
 }
 
 // A keyboard user's pointer rests where the list opens: the list opens on the current

@@ -99,7 +99,7 @@ protected:
     }
     std::vector<std::string> trail() const {
         std::vector<std::string> lines;
-        for (const auto& event : model->taskEvents()) lines.push_back(event.summary);
+        for (const auto& event : model->taskEvents()) lines.push_back(event.summary.text());
         return lines;
     }
     // An agent run whose model reads Target, then clicks its element 1.
@@ -756,6 +756,53 @@ TEST_F(Automation, PlanningFailuresRecoverTwiceThenStop) {
               2);
 }
 
+// The trail is made from its keys when shown: a switch of the interface language reaches
+// every line already in it, and the views are told to read it again.
+TEST_F(Automation, TheTrailFollowsTheInterfaceLanguage) {
+    auto language = UserDefaults::inMemory();
+    language->setString("TessalLanguage", "en");
+    UserDefaults::setStandard(language);
+    open();
+    for (int failure = 0; failure < 3; ++failure)
+        planner->decisions.push_back([]() -> AgentDecision { throw AgentPlanningError::invalidDecision("bad"); });
+    startAgent("Press the button in Target");
+    fire(400ms);
+    fire(400ms);
+    const auto english = trail();
+    ASSERT_GE(english.size(), 3u);
+    EXPECT_EQ(english.front().rfind("Goal: Press the button in Target. App choice: ", 0), 0u) << english.front();
+    EXPECT_NE(std::find(english.begin(), english.end(),
+                        "Planning recovery 1 of 2. No action was dispatched for this step; refresh the app catalog "
+                        "and read fresh state before planning again."),
+              english.end());
+    struct Row {
+        const char* language;
+        const char* goal;
+        const char* recovery;
+    };
+    for (const Row& row :
+         {Row{"tr", "Hedef: Press the button in Target. Uygulama seçimi: ", "Planlama kurtarma denemesi 2 / 2. "},
+          Row{"uk", "Ціль: Press the button in Target. Вибір застосунку: ", "Відновлення планування: 2 з 2. "}}) {
+        QSignalSpy told(model.get(), &AutomationModel::taskEventsChanged);
+        language->setString("TessalLanguage", row.language);
+        TessalLanguageChanges::instance().announce();
+        EXPECT_EQ(told.count(), 1) << row.language;
+        const auto shown = trail();
+        ASSERT_EQ(shown.size(), english.size()) << row.language;
+        EXPECT_EQ(shown.front().rfind(row.goal, 0), 0u) << shown.front();
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                [&](const std::string& line) { return line.rfind(row.recovery, 0) == 0; }),
+                  1)
+            << row.language;
+        for (std::size_t line = 0; line < shown.size(); ++line)
+            EXPECT_NE(shown[line], english[line]) << row.language << ": " << shown[line];
+        const QVariantList view = model->property("taskEvents").toList();
+        ASSERT_EQ(view.size(), static_cast<qsizetype>(shown.size()));
+        EXPECT_EQ(view.front().toMap().value("summary").toString().toStdString(), shown.front());
+    }
+    UserDefaults::setStandard(nullptr);
+}
+
 TEST_F(Automation, AModelReplyThatIsNoProposalIsSaidInASentence) {
     open();
     for (int failure = 0; failure < 3; ++failure)
@@ -912,7 +959,7 @@ TEST_F(Automation, TheMonitorRecordsChangesNewestFirstAndKeepsThirty) {
     model->startMonitoring();
     settle();
     ASSERT_EQ(model->events().size(), 1u);
-    EXPECT_EQ(model->events().front().summary, "Monitoring started for Target. Initial snapshot captured.");
+    EXPECT_EQ(model->events().front().summary.text(), "Monitoring started for Target. Initial snapshot captured.");
     desktop->screenText = "window Target\n[5] push button Press me\n  [6] entry Name";
     fire(15000ms);
     EXPECT_EQ(model->events().size(), 1u) << "renumbering is no change";
@@ -923,7 +970,7 @@ TEST_F(Automation, TheMonitorRecordsChangesNewestFirstAndKeepsThirty) {
         settle();
     }
     EXPECT_EQ(model->events().size(), 30u);
-    EXPECT_TRUE(contains(model->events().front().summary, "+ line"));
+    EXPECT_TRUE(contains(model->events().front().summary.text(), "+ line"));
     model->stopMonitoring();
     const auto size = model->events().size();
     while (sleeper->fireNext()) settle();

@@ -33,6 +33,8 @@ TEST(VoiceList, EachVoiceIsNamedOnceInTheInterfaceLanguagesWords) {
         {"Nahuatl (Classical)", "nci", "en", "Classical Nahuatl"},
         {"Nahuatl (Classical)", "nci", "uk", "Класична науатль"},
         {"Pyash", "py", "en", "Pyash"},
+        {"Pyash", "py", "tr", "Pyash"},
+        {"Pyash", "py", "uk", "П’яш"},
         {"Lang Belta", "qdb", "tr", "Lang Belta"},
         {"Quenya", "qya", "uk", "Квенья"},
         {"Sindarin", "sjn", "en", "Sindarin"},
@@ -57,6 +59,34 @@ TEST(VoiceList, TheInterfaceLanguagesVoicesComeFirstAndTheRestAlphabetically) {
     };
     EXPECT_EQ(ids("tr"), (std::vector<std::string>{"tr", "af", "de", "en-us", "el"}));
     EXPECT_EQ(ids("en"), (std::vector<std::string>{"en-us", "af", "de", "el", "tr"}));
+}
+
+// The letters typed in the list find the row the interface language's case rules give,
+// whatever the process's locale.
+TEST(VoiceList, TypeAheadFoldsLettersByTheInterfaceLanguagesRules) {
+    const std::vector<std::string> turkish = {"Sistem Varsayılanı", "Irakça", "İsveççe", "Svahili dili", "Şona"};
+    const std::vector<std::string> ukrainian = {"Системне значення", "Ісландська", "Їдиш", "П’яш", "Ґуджараті"};
+    const std::vector<std::string> english = {"System default", "Icelandic", "Swahili", "Swedish"};
+    struct Row {
+        const char* language;
+        const std::vector<std::string>* labels;
+        const char* typed;
+        int row;
+    };
+    const std::vector<Row> rows = {
+        {"tr", &turkish, "isv", 2},    {"tr", &turkish, "İSV", 2},  {"tr", &turkish, "İ", 2},
+        {"tr", &turkish, "i", 2},      {"tr", &turkish, "ı", 1},    {"tr", &turkish, "I", 1},
+        {"tr", &turkish, "IRAK", 1},   {"tr", &turkish, "sv", 3},   {"tr", &turkish, "ş", 4},
+        {"tr", &turkish, "Ş", 4},      {"tr", &turkish, "isx", -1}, {"tr", &turkish, "", -1},
+        {"uk", &ukrainian, "і", 1},    {"uk", &ukrainian, "І", 1},  {"uk", &ukrainian, "ї", 2},
+        {"uk", &ukrainian, "Ї", 2},    {"uk", &ukrainian, "п’", 3}, {"uk", &ukrainian, "п'я", 3},
+        {"uk", &ukrainian, "пʼяш", 3}, {"uk", &ukrainian, "ґ", 4},  {"uk", &ukrainian, "г", -1},
+        {"en", &english, "i", 1},      {"en", &english, "I", 1},    {"en", &english, "swe", 3},
+        {"en", &english, "SW", 2},     {"en", &english, "İ", -1},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(voice_list::typeAheadRow(*row.labels, row.typed, row.language), row.row)
+            << "\"" << row.typed << "\" in " << row.language;
 }
 
 }  // namespace

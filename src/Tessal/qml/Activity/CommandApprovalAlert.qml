@@ -72,6 +72,12 @@ Dialog {
             activeFocusOnTab: true
             KeyNavigation.tab: cancelButton
             KeyNavigation.backtab: confirmButton
+            // The text area takes Escape before the window's shortcut sees it: here too it
+            // means Cancel.
+            Keys.onEscapePressed: event => {
+                event.accepted = true
+                alert.respond(false, alert.approval.id)
+            }
             // The accent ring while the keyboard is in the details.
             background: Rectangle {
                 color: "transparent"

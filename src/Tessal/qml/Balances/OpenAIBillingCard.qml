@@ -49,17 +49,26 @@ SettingsCard {
             font: SettingsStyle.body
             color: AppPalette.muted
         }
-        RowLayout {
+        // The buttons wrap onto further lines where the card is too narrow for one, in any
+        // language; a button wider than the card on its own is as wide as the card.
+        Flow {
+            id: buttons
+            objectName: "billingButtons"
             Layout.topMargin: 8
+            Layout.fillWidth: true
             spacing: 12
             QuietButton {
                 objectName: "billingViewBalance"
+                width: Math.min(implicitWidth, buttons.width)
+                wrapMode: Text.Wrap
                 text: Texts.get("billingViewBalance", "View OpenAI balance")
                 foreground: AppPalette.text
                 onClicked: card.browser.open()
             }
             QuietButton {
                 objectName: "billingOpenBrowser"
+                width: Math.min(implicitWidth, buttons.width)
+                wrapMode: Text.Wrap
                 visible: card.browser.dashboardURL.length > 0
                 text: Texts.get("billingOpenBrowser", "Open in browser")
                 foreground: AppPalette.text
@@ -67,6 +76,8 @@ SettingsCard {
             }
             QuietButton {
                 objectName: "billingSignOut"
+                width: Math.min(implicitWidth, buttons.width)
+                wrapMode: Text.Wrap
                 enabled: BillingWeb.holdsData
                 text: Texts.get("billingSignOut", "Sign out of OpenAI billing")
                 foreground: AppPalette.text

@@ -41,7 +41,7 @@ Item {
             text: {
                 const locale = Texts.locale()
                 return (root.fileDetailRowWidth > 0 && !root.delegate.fileIsDir
-                        ? locale.formattedDataSize(root.delegate.fileSize) + " · " : "")
+                        ? Texts.fileSize(root.delegate.fileSize) + " · " : "")
                        + root.delegate.fileModified.toLocaleString(locale, Locale.ShortFormat)
             }
             font.pixelSize: 11

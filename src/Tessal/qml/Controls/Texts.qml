@@ -21,6 +21,11 @@ QtObject {
             return (count === 1 ? one : other).replace("%d", count)
         return localization.plural(key, count, one, other, localization.languageRevision)
     }
+    // A file's size in the interface language's words and plural forms ("110 байтів").
+    function fileSize(bytes) {
+        const localization = App.localization
+        return localization ? localization.fileSize(bytes, localization.languageRevision) : bytes + " bytes"
+    }
     // `text` in upper case; Turkish dotted and dotless i keep their own capitals.
     function upperCase(text) {
         const localization = App.localization

@@ -39,6 +39,28 @@ ColumnLayout {
         if (page.model)
             page.refreshTicket = page.model.models.manager.startPageRefresh()
     }
+
+    // Opened while no engine is installed, the page shows the engine's card whole: it holds
+    // "Get Ollama", where the status line's sentence sends the user. The card stays in view
+    // while the blocks above it and the window settle, until the user scrolls.
+    property Item engineCard: null
+    function revealMissingEngine() {
+        if (page.engineCard && page.engineCard.state_ === "notInstalled")
+            scroll.reveal(page.engineCard)
+    }
+    Connections {
+        target: content
+        function onHeightChanged() { page.revealMissingEngine() }
+    }
+    Connections {
+        target: scroll
+        function onHeightChanged() { page.revealMissingEngine() }
+        function onMovementStarted() { page.engineCard = null }
+    }
+    Connections {
+        target: page.engineCard
+        function onState_Changed() { page.revealMissingEngine() }
+    }
     Component.onDestruction: {
         if (page.model)
             page.model.models.manager.cancelPageRefresh(page.refreshTicket)
@@ -95,7 +117,12 @@ ColumnLayout {
                 sourceComponent: ColumnLayout {
                     spacing: 22
                     LocalEngineCard {
+                        id: engineCard
                         Layout.fillWidth: true
+                        Component.onCompleted: {
+                            page.engineCard = engineCard
+                            Qt.callLater(page.revealMissingEngine)
+                        }
                     }
                     AutomaticSelectionBlock {
                         Layout.fillWidth: true

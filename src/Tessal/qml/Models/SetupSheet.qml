@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import QtQuick.Window
 import Tessal
 
-// The model manager as a sheet of the main window: a window of 660 by 690 kept above it
-// (its transient parent) with the whole page, header and footer included. Escape and
+// The model manager as a sheet: a window of 660 by 690 kept above the window it is opened
+// from (its transient parent) with the whole page, header and footer included. Escape and
 // the close button close it; closing it in any way calls `dismissed`. Work it started
 // goes on. Not window-modal: such a window stayed unpainted on the test desktop.
 ApplicationWindow {

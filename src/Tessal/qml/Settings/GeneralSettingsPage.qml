@@ -37,7 +37,18 @@ RevealingFlickable {
                 detail: Texts.get("settingsLanguageDescription", "Language for the app interface")
                 SafeComboBox {
                     objectName: "settingsLanguagePicker"
-                    width: 140
+                    id: languagePicker
+                    // As wide as its longest entry in the current language ("Sistem Varsayılanı").
+                    FontMetrics {
+                        id: entryMetrics
+                        font: languagePicker.font
+                    }
+                    width: {
+                        let widest = 0
+                        for (let i = 0; i < model.length; ++i)
+                            widest = Math.max(widest, entryMetrics.advanceWidth(model[i]))
+                        return Math.max(140, Math.ceil(widest) + leftPadding + rightPadding + 2)
+                    }
                     // Only the first entry is translated; each language is named in itself.
                     model: [Texts.get("languageSystem", "System Default"), "English", "Türkçe", "Українська"]
                     currentIndex: page.localization ? page.localization.language : 0

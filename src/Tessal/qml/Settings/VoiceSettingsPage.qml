@@ -107,14 +107,13 @@ RevealingFlickable {
                         interval: 1000
                         onTriggered: picker.typed = ""
                     }
+                    // Folded by the interface language's rules, not the process's locale:
+                    // in Turkish "isv" finds "İsveççe".
                     function firstStartingWith(prefix) {
-                        for (let i = 0; i < page.entries.length; ++i)
-                            if (page.entries[i].label.toLocaleLowerCase().startsWith(prefix))
-                                return i
-                        return -1
+                        return page.voice ? page.voice.typeAheadRow(page.entries.map(entry => entry.label), prefix) : -1
                     }
                     Keys.onPressed: event => {
-                        const letter = event.text.toLocaleLowerCase()
+                        const letter = event.text
                         if (letter.length !== 1 || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier))
                                 || (letter.trim().length === 0 && picker.typed.length === 0))
                             return

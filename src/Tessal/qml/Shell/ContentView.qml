@@ -86,8 +86,14 @@ Item {
         objectName: "setupSheet"
         active: root.navigation !== null && root.navigation.showSetup
         viewFile: Qt.resolvedUrl("../Models/SetupSheet.qml")
-        properties: ({ transientParent: root.Window.window })
-        onLoaded: item.show()
+        // Kept above the window it is opened from, and given the keyboard: opened from the
+        // modal automation centre, it is the centre's child, which the centre does not block.
+        onLoaded: {
+            item.transientParent = automationSheet.item && automationSheet.item.visible ? automationSheet.item
+                                                                                       : root.Window.window
+            item.show()
+            item.requestActivate()
+        }
         Connections {
             target: setupSheet.item
             function onDismissed() { root.navigation.showSetup = false }

@@ -525,11 +525,13 @@ Rectangle {
                         font.pixelSize: SidebarStyle.detailFont
                         Accessible.ignored: true
                     }
+                    // Wrapped as the first line is: a translation longer than the sidebar is
+                    // read whole ("Без API-ключів · На вашому комп’ютері").
                     SafeLabel {
+                        objectName: "engineFooterDetail"
                         Layout.fillWidth: true
                         text: footer.detail
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
+                        wrapMode: Text.Wrap
                         color: AppPalette.muted
                         font.pixelSize: SidebarStyle.captionFont
                         Accessible.ignored: true
