@@ -69,7 +69,7 @@ TEST(TessalAssistantRequestPolicyTest, ClassifiesByTable) {
         {"open kwrite.c", RequestKind::standard, RequestKind::standard},
         {"use a sliding window", RequestKind::standard, RequestKind::standard},
         {"use the logs to find the bug", RequestKind::standard, RequestKind::computerTask},
-        {"use kwrite to write hello", RequestKind::standard, RequestKind::computerTask},
+        {"use kwrite to write hello", RequestKind::computerTask, RequestKind::computerTask},
         {"use the calculator to add 2 and 3", RequestKind::computerTask, RequestKind::computerTask},
         {"in the editor, use the function foo", RequestKind::standard, RequestKind::standard},
         // Naming the code keeps a chat a chat; in a project the agent only gains the desktop tools.
@@ -298,6 +298,205 @@ TEST(TessalAssistantRequestPolicyTest, ProjectRequestsThatNameAnApplicationStayD
               RequestKind::standard);
     EXPECT_EQ(TessalAssistantRequestPolicy::classify("write hello world in main.cpp", true, installed),
               RequestKind::standard);
+}
+
+// What this desktop's entries and windows call its applications, as a worker reads them.
+TessalDesktopApplicationNames desktopApplications() {
+    TessalDesktopApplicationNames applications;
+    applications.names = {"gedit",        "Calculator",        "Hesap Makinesi",     "Калькулятор",
+                          "gnome-calculator", "Text Editor",   "Metin Düzenleyici",  "Редактор тексту",
+                          "Vim",          "vim",               "Files",              "Dosyalar",
+                          "Файли",        "nautilus",          "Logs",               "gnome-logs",
+                          "Firefox",      "firefox",           "LibreOffice Writer", "libreoffice",
+                          "Characters",   "gnome-characters",  "Weather",            "gnome-weather"};
+    applications.keywords = {"calculation", "arithmetic", "scientific", "Text",      "Editor",      "Write",
+                             "Plaintext",   "Yaz",        "Metin",      "Düzyazı",   "hesaplama",   "bilimsel",
+                             "Текст",       "Запис",      "Написання",  "арифметика", "folder",     "forecast"};
+    applications.windowTitles = {"*todo.txt (~/Documents) - gedit", "Calculator", "Untitled Document 1 - gedit",
+                                 "Shopping list \u2014 LibreOffice Writer", "Tessal"};
+    return applications;
+}
+
+// Any verb at all: a request that acts on an application of this desktop, named by its
+// name, its kind, an entry's name in another language, a window's title, or misspelt.
+TEST(TessalAssistantRequestPolicyTest, ARequestThatActsOnADesktopApplicationIsDesktopWorkWhateverItsVerb) {
+    const char* rows[] = {
+        // English
+        "Maximize the gedit window",
+        "Reset the calculator to zero",
+        "Switch the calculator to advanced mode",
+        "Save the gedit document as todo.txt",
+        "Multiply 3 by 9 in the calculater",
+        "I have gedit open. Write a short poem about rain in it.",
+        "Could I get you to enter 3.14 in the calculator?",
+        "Minimize the calculator",
+        "Undo the last change in gedit",
+        "Toggle the calculator into programming mode",
+        "Zoom out in firefox, please",
+        "Indent the second line in the text editor",
+        "Duplicate the tab in firefix",
+        "Bold the title in LibreOffice Writer",
+        "Wipe the calculator's memory",
+        "Hey, restart the calculator",
+        "Convert 10 inches to centimetres in the calculator",
+        "Spell-check the document in gedit",
+        "Append a shopping list to Untitled Document 1",
+        "Tidy up the shopping list window",
+        "Sort the lines of todo.txt in gedit",
+        "Bookmark this page in Firefox",
+        "Resize the gedit window to half the screen",
+        "Square 12 in the calcualtor",
+        "Reload the tab in the browser",
+        "Shut the text editor",
+        "Enlarge the font in gedit",
+        "Go back a page in the web browser",
+        "Rotate the view in vim",
+        "Kindly clear the gnome-calculator history",
+        "Ask the calculator for the square root of 2",
+        "Change the gedit theme to dark",
+        "Show me the Files app",
+        "Hesap makinesini gelişmiş moda geçir",
+        // Turkish
+        "gedit penceresini büyüt",
+        "gedit'teki son değişikliği geri al",
+        "Hesap makinesini sıfıra döndür",
+        "Hesap makinesinde 3 ile 9'u çarp",
+        "gedit'te ilk satırı seç",
+        "Metin düzenleyicisinde yazı tipini büyüt",
+        "Firefox'ta sekmeyi yenile",
+        "Hesap makinasında karekök 16'yı bul",
+        "gedit belgesini todo.txt olarak kaydet",
+        "Hesap makinesini küçült",
+        "gedit'i tam ekran yap",
+        "Hesap makinesine 3,14 gir",
+        "Lütfen gedit'e kısa bir şiir yazar mısın",
+        "Dosyalar uygulamasında belgeler klasörünü aç",
+        "Tarayıcıda geri git",
+        "Hesap makinesinin geçmişini sil",
+        "gedit’teki metni büyük harfe çevir",
+        "Hesap makinesindeki sonucu ikiye katla",
+        "Metin Düzenleyici'de yeni sekme aç",
+        "Hesap makinesi'ni bilimsel moda al",
+        "Firefox penceresini kapat",
+        // Ukrainian
+        "Розгорни вікно gedit на весь екран",
+        "Скинь калькулятор до нуля",
+        "Виділи перший рядок у gedit",
+        "Згорни калькулятор",
+        "Перемкни калькулятор у науковий режим",
+        "Скасуй останню зміну в gedit",
+        "Помнож 3 на 9 у калькуляторі",
+        "Помнож 3 на 9 у калькулятрі",
+        "Збільш шрифт у текстовому редакторі",
+        "Онови сторінку у firefox",
+        "Закрий вікно калькулятора",
+        "Збережи документ gedit як todo.txt",
+        "Підведи підсумок у калькуляторі: 2 плюс 2",
+        "Зроби вікно gedit меншим",
+        "Перезапусти калькулятор",
+        "Зміни тему gedit на темну",
+        "Увімкни науковий режим у калькуляторі",
+        "Поверни калькулятор до звичайного режиму",
+        "Піднеси 12 до квадрата в калькуляторі",
+        "Додай рядок у Редакторі тексту",
+        "Відкрий вкладку у браузері",
+        "Перейменуй документ у gedit на todo.txt",
+        "У мене відкритий gedit. Напиши в ньому вірш про дощ",
+        "Запиши 3,14 у калькулятор-у",
+    };
+    const auto applications = desktopApplications();
+    for (const char* row : rows) {
+        EXPECT_EQ(TessalAssistantRequestPolicy::classify(row, true, applications), RequestKind::computerTask)
+            << "with a project: " << row;
+        EXPECT_EQ(TessalAssistantRequestPolicy::classify(row, false, applications), RequestKind::computerTask)
+            << "in a chat: " << row;
+    }
+}
+
+// A question about an application, the project's code, a chat that names no application,
+// and words only near an application's name stay what they are.
+TEST(TessalAssistantRequestPolicyTest, QuestionsCodeAndNearWordsStayOffTheDesktop) {
+    struct Row {
+        const char* message;
+        RequestKind inChat;
+        // In a project an installed name in the place of a listed action offers the tools.
+        bool alsoWithProject = true;
+    };
+    const Row rows[] = {
+        // Questions
+        {"What is a calculator?", RequestKind::standard},
+        {"How does gedit work?", RequestKind::standard},
+        {"Is the calculator app any good?", RequestKind::standard},
+        {"Why does gedit take so long to start?", RequestKind::standard},
+        {"Can I undo in gedit?", RequestKind::standard},
+        {"Could I use the calculator for taxes?", RequestKind::standard},
+        {"Which calculator should I use?", RequestKind::standard},
+        {"Describe the calculator", RequestKind::standard},
+        {"Tell me about gedit", RequestKind::standard},
+        {"calculator: what does it do?", RequestKind::standard},
+        {"Hesap makinesi nedir?", RequestKind::standard},
+        {"gedit nasıl çalışır?", RequestKind::standard},
+        {"Hesap makinesini anlat", RequestKind::standard},
+        {"Що таке калькулятор?", RequestKind::standard},
+        {"Як працює gedit?", RequestKind::standard},
+        {"Поясни, як працює калькулятор", RequestKind::standard},
+        // Development
+        {"Type a docstring for Calculator.add", RequestKind::standard},
+        {"Write a docstring for calculator.add in gedit", RequestKind::standard},
+        {"Rename Calculator.add to Calculator.sum", RequestKind::standard},
+        {"Reset the calculator state in calculator_test.py", RequestKind::standard},
+        {"Switch the calculator to use self.mode", RequestKind::standard},
+        {"Call calculator.reset() when the editor closes", RequestKind::standard},
+        {"Make the Calculator::add overload const", RequestKind::standard},
+        {"Build a calculator in rust", RequestKind::standard},
+        {"Fix the crash when typing in the editor", RequestKind::standard},
+        {"Calculator.add için bir docstring yaz", RequestKind::standard},
+        {"Hesap makinesi sınıfına parametre ekle", RequestKind::standard},
+        {"Напиши docstring для Calculator.add", RequestKind::standard},
+        {"Додай параметр до класу калькулятора", RequestKind::standard},
+        // Ordinary chats that name no application
+        {"Multiply 3 by 9", RequestKind::standard},
+        {"Write a short poem about rain", RequestKind::standard},
+        {"Translate good morning into Turkish", RequestKind::standard},
+        {"Summarize this paragraph for me", RequestKind::standard},
+        {"3 ile 9'u çarp", RequestKind::standard},
+        {"Yağmur hakkında kısa bir şiir yaz", RequestKind::standard},
+        {"Напиши короткий вірш про дощ", RequestKind::standard},
+        {"Помнож 3 на 9", RequestKind::standard},
+        // Naming an application without acting on it, and words near a name
+        {"Write a poem about the calculator", RequestKind::standard},
+        {"Write a poem about gedit", RequestKind::standard},
+        {"Recommend a calculator for school", RequestKind::standard},
+        {"I work in the terminal all day, any tips for my posture?", RequestKind::standard},
+        {"I use gedit every day", RequestKind::standard},
+        {"My calculator is broken", RequestKind::standard},
+        {"Edit this sentence: the cat sat on the mat", RequestKind::standard},
+        {"Compute the terminal velocity of a penny", RequestKind::standard},
+        {"Put the calculated total in a table", RequestKind::standard},
+        {"Send this to the editors of the newspaper", RequestKind::standard},
+        {"Write the minutes of the meeting in files", RequestKind::standard, false},
+        {"Summarize the weather forecast", RequestKind::webSearch},
+        {"List the characters in Hamlet", RequestKind::standard},
+        {"Put the folder on the shelf, then write a text to mom", RequestKind::standard},
+        {"Write a scientific abstract about arithmetic", RequestKind::standard},
+        {"Fix the typo in this text: teh cat", RequestKind::standard},
+        {"Hesap makinesi hakkında bir şiir yaz", RequestKind::standard},
+        {"Bir hesap makinesi al", RequestKind::standard},
+        {"Metni düzelt: merhaba dünya", RequestKind::standard},
+        {"Напиши вірш про калькулятор", RequestKind::standard},
+        {"Я працюю в терміналі щодня", RequestKind::standard},
+        {"Виправ текст: привіт світ", RequestKind::standard},
+        {"Write an email to the editor of the journal", RequestKind::standard},
+    };
+    const auto applications = desktopApplications();
+    for (const auto& row : rows) {
+        EXPECT_EQ(TessalAssistantRequestPolicy::classify(row.message, false, applications), row.inChat)
+            << "in a chat: " << row.message;
+        if (row.alsoWithProject)
+            EXPECT_NE(TessalAssistantRequestPolicy::classify(row.message, true, applications),
+                      RequestKind::computerTask)
+                << "with a project: " << row.message;
+    }
 }
 
 TEST(TessalAssistantRequestPolicyTest, WebEvidenceKinds) {
