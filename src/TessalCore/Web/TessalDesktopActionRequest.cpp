@@ -423,14 +423,23 @@ bool namesApplicationAsPlace(const std::vector<Word>& words, std::string_view te
 // "gedit: type hello", "Hesap makinesi: 2 ile 3'ü topla": the application alone before a
 // colon addresses the request to it.
 bool addressesApplication(std::string_view lowered, std::string_view term) {
-    const std::size_t colon = lowered.find(':');
+    std::size_t colon = lowered.find(':');
+    std::size_t separator = 1;
+    // "Calculator - multiply 5 by 5", "gedit — type hello" address it as a colon does.
+    for (std::string_view dash : {" - ", " \u2014 ", " \u2013 "}) {
+        const std::size_t at = lowered.find(dash);
+        if (at != std::string_view::npos && at < colon) {
+            colon = at;
+            separator = dash.size();
+        }
+    }
     if (colon == std::string_view::npos || colon == 0) return false;
     std::vector<std::string> head;
     for (auto& word : splitWords(lowered.substr(0, colon)))
         if (!isAny(word.base, modifiers)) head.push_back(std::move(word.base));
     if (head.empty() || head != termWords(term)) return false;
     // "calculator: what does it do?" asks about it.
-    const auto rest = splitWords(lowered.substr(colon + 1));
+    const auto rest = splitWords(lowered.substr(colon + separator));
     return !rest.empty() && !isAny(rest.front().base, interrogatives);
 }
 
@@ -482,8 +491,10 @@ const Words notActingVerbs = {"build", "create", "make", "design", "develop", "i
                               "draw", "invent", "remember", "imagine", "consider", "forget", "love", "like",
                               "hate", "buy", "sell", "choose", "pick", "install", "uninstall", "download", "thank",
                               "thanks", "recall", "learn", "study", "teach", "praise"};
+// "Let the calculator show 42", "have gedit save it": the application does what follows.
+const Words causativeVerbs = {"let", "have", "get"};
 // Words that may open a request before its verb ("Hey, reset the calculator").
-const Words clauseFillers = {"and", "then", "now", "please", "also", "just", "so", "hey", "ok", "okay", "quickly",
+const Words clauseFillers = {"and", "then", "now", "please", "kindly", "pls", "plz", "also", "just", "so", "hey", "ok", "okay", "quickly",
                              "first", "next", "ve", "sonra", "şimdi", "lütfen", "hadi", "і", "й", "та",
                              "потім", "тепер", "будь", "ласка", "спершу", "а"};
 // After a name, a state that makes it the place of what follows ("I have gedit open").
@@ -583,6 +594,15 @@ WordMatch matchWord(const Word& word, std::string_view part, bool misspellable) 
             if (text::endsWith(word.base, ending) && !text::endsWith(part, ending)) return {};
     const std::size_t allowed = name.size() >= 8 ? 2 : 1;
     if (editDistance(written, name) <= allowed) return {true, ""};
+    if (!isCyrillicWord(part)) {
+        // "makinsinde": a misspelt name with its Turkish ending.
+        for (std::string_view ending : turkishEndings) {
+            if (!text::endsWith(word.base, ending) || word.base.size() - ending.size() < part.size() - 1) continue;
+            if (editDistance(text::scalars(std::string_view(word.base).substr(0, word.base.size() - ending.size())),
+                             name) <= 1)
+                return {true, std::string(ending)};
+        }
+    }
     if (isCyrillicWord(part)) {
         // «калькулятрі»: a misspelt stem with its ending.
         for (std::size_t cut = 1; cut <= 3 && cut < written.size(); ++cut) {
@@ -659,7 +679,10 @@ Standing standingOf(const std::vector<Word>& words, const Candidate& candidate) 
         if ((after && (isAny(after->base, applicationNounsAfter) || isAny(after->base, turkishFollowers))) ||
             (place && isAny(place->base, applicationNounsBefore)))
             standing.named = true;
-        if ((after && isAny(after->base, openStatesAfter)) || (place && isAny(place->base, openStatesBefore))) {
+        const Word* state = after && (after->base == "is" || after->base == "was") && lastIndex + 2 < words.size()
+                                ? &words[lastIndex + 2]
+                                : after;
+        if ((state && isAny(state->base, openStatesAfter)) || (place && isAny(place->base, openStatesBefore))) {
             standing.acted = true;
             continue;
         }
@@ -668,13 +691,17 @@ Standing standingOf(const std::vector<Word>& words, const Candidate& candidate) 
         const std::size_t placeIndex = indexBefore(words, start);
         const bool openingVerb = place && (isAny(place->base, openingVerbs) || isOpeningPhrasal(*place));
         const bool spoken = placeIndex > 0 && isAny(words[placeIndex - 1].base, subjectPronouns);
-        const bool placed = place && (isAny(place->base, placeWords) || (openingVerb && !spoken));
+        // "Send a note to my editor": an editor one writes to is a person.
+        const bool person = place && (place->base == "to" || place->base == "до") && parts.size() == 1 &&
+                            (parts.back() == "editor" || parts.back() == "редактор");
+        const bool placed = place && !person && (isAny(place->base, placeWords) || (openingVerb && !spoken));
         // A Turkish case ending ("makinesini", "gedit'teki"), a Ukrainian locative
         // («калькуляторі»), or an English owner ("the calculator's display").
         const bool ending = !match.ending.empty() && (!cyrillic || match.ending == "і" || match.ending == "ах");
         const bool owned = owner || (after && isAny(after->base, ownedParts)) || (last.suffixed && !cyrillic);
+        const bool causative = place && isAny(place->base, causativeVerbs);
         const bool object = place && placeIndex < start && (!cyrillic || match.ending.empty()) &&
-                            (!after || candidate.program || isAny(after->base, objectFollowers)) &&
+                            (!after || candidate.program || causative || isAny(after->base, objectFollowers)) &&
                             opensClauseAsVerb(words, placeIndex);
         // "gedit belgesini": a Turkish possessive after a program names what it holds; in a
         // Ukrainian sentence a noun before it does («тему gedit»).
@@ -692,7 +719,11 @@ Standing standingOf(const std::vector<Word>& words, const Candidate& candidate) 
                                    })) ||
              (place && placeIndex < start && isCyrillicWord(place->base) && !isAny(place->base, placeWords) &&
               !opensClauseAsVerb(words, placeIndex)));
-        if (ending || placed || owned || object || compound) standing.acted = true;
+        // «режим калькулятора»: the application in the genitive after what it holds.
+        const bool genitive = cyrillic && (match.ending == "а" || match.ending == "у") && place &&
+                              placeIndex < start && isCyrillicWord(place->base) && !isAny(place->base, placeWords) &&
+                              !opensClauseAsVerb(words, placeIndex);
+        if (ending || placed || owned || object || compound || genitive) standing.acted = true;
     }
     return standing;
 }
