@@ -1,7 +1,9 @@
 #include "TessalCore/Web/TessalDesktopActionRequest.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <unordered_map>
 
 #include "Platform/Text.h"
 
@@ -422,7 +424,10 @@ bool namesApplicationAsPlace(const std::vector<Word>& words, std::string_view te
 
 // "gedit: type hello", "Hesap makinesi: 2 ile 3'ü topla": the application alone before a
 // colon addresses the request to it.
-bool addressesApplication(std::string_view lowered, std::string_view term) {
+// The words before the colon (or a dash) that addresses the request ("gedit: type
+// hello"), without modifiers; empty when nothing is addressed, or when what follows asks
+// about it ("calculator: what does it do?").
+std::vector<std::string> addressedWords(std::string_view lowered) {
     std::size_t colon = lowered.find(':');
     std::size_t separator = 1;
     // "Calculator - multiply 5 by 5", "gedit — type hello" address it as a colon does.
@@ -433,16 +438,18 @@ bool addressesApplication(std::string_view lowered, std::string_view term) {
             separator = dash.size();
         }
     }
-    if (colon == std::string_view::npos || colon == 0) return false;
     std::vector<std::string> head;
+    if (colon == std::string_view::npos || colon == 0) return head;
+    const auto rest = splitWords(lowered.substr(colon + separator));
+    if (rest.empty() || isAny(rest.front().base, interrogatives)) return head;
     for (auto& word : splitWords(lowered.substr(0, colon)))
         if (!isAny(word.base, modifiers)) head.push_back(std::move(word.base));
-    if (head.empty() || head != termWords(term)) return false;
-    // "calculator: what does it do?" asks about it.
-    const auto rest = splitWords(lowered.substr(colon + separator));
-    return !rest.empty() && !isAny(rest.front().base, interrogatives);
+    return head;
 }
 
+bool addressesApplication(const std::vector<std::string>& addressed, std::string_view term) {
+    return !addressed.empty() && addressed == termWords(term);
+}
 
 // Applications named by what they are, whatever the verb: each candidate is the words of
 // a name; its last word may carry a Turkish or Ukrainian ending, or be misspelt.
@@ -459,6 +466,7 @@ struct Candidate {
     // gedit theme", "gedit belgesini", «тему gedit»), where a kind would not ("the
     // terminal velocity").
     bool program = false;
+    char32_t firstLetter = 0;  // of the last word
 };
 
 // The application kinds and the Linux programs may be misspelt; the Mac ones stand as
@@ -655,16 +663,31 @@ struct Standing {
     bool acted = false;
 };
 
-Standing standingOf(const std::vector<Word>& words, const Candidate& candidate) {
+// The message's words by their first letter: a name, written, declined or misspelt,
+// keeps its first letter, so a candidate only looks at the words that share it.
+using WordsByFirstLetter = std::unordered_map<char32_t, std::vector<std::size_t>>;
+
+char32_t firstLetter(std::string_view word) { return word.empty() ? 0 : text::scalarAt(word, 0).value; }
+
+WordsByFirstLetter wordsByFirstLetter(const std::vector<Word>& words) {
+    WordsByFirstLetter index;
+    for (std::size_t at = 0; at < words.size(); ++at) index[firstLetter(words[at].base)].push_back(at);
+    return index;
+}
+
+Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& byFirstLetter,
+                    const Candidate& candidate) {
     const auto& parts = candidate.parts;
     Standing standing;
-    if (parts.empty() || parts.size() > words.size()) return standing;
-    for (std::size_t start = 0; start + parts.size() <= words.size(); ++start) {
+    const auto sharing = byFirstLetter.find(candidate.firstLetter);
+    if (parts.empty() || sharing == byFirstLetter.end()) return standing;
+    for (const std::size_t lastIndex : sharing->second) {
+        if (lastIndex + 1 < parts.size()) continue;
+        const std::size_t start = lastIndex + 1 - parts.size();
         bool leading = true;
         for (std::size_t part = 0; part + 1 < parts.size() && leading; ++part)
             leading = matchWord(words[start + part], parts[part], false).found;
         if (!leading) continue;
-        const std::size_t lastIndex = start + parts.size() - 1;
         const Word& last = words[lastIndex];
         const WordMatch match = matchWord(last, parts.back(), candidate.misspellable);
         if (!match.found) continue;
@@ -810,9 +833,36 @@ std::vector<Candidate> candidatesOf(const TessalDesktopApplicationNames& applica
 
 // Whether the message names one of this desktop's applications where it is acted on,
 // whatever the verb.
+// The candidates of the names this thread last asked about: the same names come with
+// every request until a worker reads them again.
+const std::vector<Candidate>& cachedCandidates(const TessalDesktopApplicationNames& applications) {
+    struct Cache {
+        std::size_t fingerprint = 0;
+        bool filled = false;
+        std::vector<Candidate> candidates;
+    };
+    thread_local Cache cache;
+    std::size_t fingerprint = 0;
+    auto mix = [&](const std::vector<std::string>& list) {
+        fingerprint = fingerprint * 1000003u ^ list.size();
+        for (const auto& item : list) fingerprint = fingerprint * 1000003u ^ std::hash<std::string>{}(item);
+    };
+    mix(applications.names);
+    mix(applications.keywords);
+    mix(applications.windowTitles);
+    if (!cache.filled || cache.fingerprint != fingerprint) {
+        cache.candidates = candidatesOf(applications);
+        for (auto& candidate : cache.candidates) candidate.firstLetter = firstLetter(candidate.parts.back());
+        cache.fingerprint = fingerprint;
+        cache.filled = true;
+    }
+    return cache.candidates;
+}
+
 bool namesApplicationInUse(const std::vector<Word>& words, const TessalDesktopApplicationNames& applications) {
-    for (const auto& candidate : candidatesOf(applications)) {
-        const Standing standing = standingOf(words, candidate);
+    const auto byFirstLetter = wordsByFirstLetter(words);
+    for (const auto& candidate : cachedCandidates(applications)) {
+        const Standing standing = standingOf(words, byFirstLetter, candidate);
         if (standing.named || (standing.acted && candidate.strength == Strength::acted)) return true;
     }
     return false;
@@ -827,10 +877,10 @@ bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopAp
     if (containsAny(lowered, handoffPhrases)) return false;
     if (isDevelopmentRequest(lowered, words)) return false;
     const bool verb = std::any_of(words.begin(), words.end(), isActionVerb);
+    const auto addressed = addressedWords(lowered);
     if (verb) {
         for (const auto& term : applicationTerms)
-            if (addressesApplication(lowered, term.words) || namesApplicationAsPlace(words, term.words, term.form))
-                return true;
+            if (namesApplicationAsPlace(words, term.words, term.form)) return true;
         // An installed name that is an ordinary word ("Logs", "Files") is the place of a
         // listed action only in a project, where it only offers the desktop tools.
         if (projectIsOpen)
@@ -839,9 +889,13 @@ bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopAp
                 if (written.size() >= 3 && namesApplicationAsPlace(words, written, Form::name)) return true;
             }
     }
-    for (const auto& name : applications.names) {
-        const std::string written = text::lowercased(text::trimmed(name));
-        if (written.size() >= 3 && addressesApplication(lowered, written)) return true;
+    if (!addressed.empty()) {
+        for (const auto& term : applicationTerms)
+            if (addressesApplication(addressed, term.words)) return true;
+        for (const auto& name : applications.names) {
+            const std::string written = text::lowercased(text::trimmed(name));
+            if (written.size() >= 3 && addressesApplication(addressed, written)) return true;
+        }
     }
     // Whatever the verb, an application of this desktop acted on; talking about one
     // ("describe the calculator") is not acting in it.
