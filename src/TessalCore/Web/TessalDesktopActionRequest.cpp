@@ -499,6 +499,7 @@ const Words notActingVerbs = {"build", "create", "make", "design", "develop", "i
                               "draw", "invent", "remember", "imagine", "consider", "forget", "love", "like",
                               "hate", "buy", "sell", "choose", "pick", "install", "uninstall", "download", "thank",
                               "thanks", "recall", "learn", "study", "teach", "praise"};
+const Words verbParticles = {"up", "out", "down", "off", "over", "away", "back"};
 // "Let the calculator show 42", "have gedit save it": the application does what follows.
 const Words causativeVerbs = {"let", "have", "get"};
 // Words that may open a request before its verb ("Hey, reset the calculator").
@@ -632,6 +633,8 @@ std::size_t indexBefore(const std::vector<Word>& words, std::size_t index) {
 // Whether the word at `index` is a verb that opens its clause ("Reset the calculator",
 // "Hey, switch the calculator to …").
 bool opensClauseAsVerb(const std::vector<Word>& words, std::size_t index) {
+    // "Tidy up the scratchpad": the verb before its particle.
+    if (index > 0 && !words[index].opensClause && isAny(words[index].base, verbParticles)) --index;
     const Word& verb = words[index];
     if (isAny(verb.base, notActingVerbs) || isAny(verb.base, interrogatives) || isAny(verb.base, placeWords) ||
         isAny(verb.base, topicWords) || isAny(verb.base, clauseFillers) || isAny(verb.base, subjectPronouns))
