@@ -242,11 +242,16 @@ def test_plain_requests_to_the_desktop_get_the_desktop_tools():
     # word; a project request that names an application stays without the desktop tools.
     earlier = len(agent_requests())
     # An application only its desktop entry names, in English and in Turkish.
+    # (GIO lists an entry only when its program exists.)
+    program = ui.profile_path("home") / "bin" / "scratchpad"
+    program.parent.mkdir(parents=True, exist_ok=True)
+    program.write_text("#!/bin/sh\nexit 0\n")
+    program.chmod(0o755)
     entries = ui.profile_path("data") / "applications"
     entries.mkdir(parents=True, exist_ok=True)
     (entries / "org.example.Scratchpad.desktop").write_text(
         "[Desktop Entry]\nType=Application\nName=Scratchpad\nName[tr]=Karalama Defteri\n"
-        "GenericName=Note Pad\nExec=scratchpad\n")
+        f"GenericName=Note Pad\nExec={program}\n")
     app, main, demo = ui.start_on_agent_project("demo", MODEL)
     ui.open_project(main, "demo")
     ui.find(main, None, "Work").press()

@@ -68,7 +68,7 @@ Names namesOf(const Entry& entry, const std::vector<std::string>& languages) {
     Names result;
     if (entry.file.empty()) return result;
     GKeyFile* file = g_key_file_new();
-    if (!g_key_file_load_from_file(file, entry.file.c_str(), G_KEY_FILE_NONE, nullptr)) {
+    if (!g_key_file_load_from_file(file, entry.file.c_str(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr)) {
         g_key_file_free(file);
         return result;
     }
