@@ -87,7 +87,7 @@ Names namesOf(const Entry& entry, const std::vector<std::string>& languages) {
         }
         gsize count = 0;
         if (gchar** values = g_key_file_get_locale_string_list(file, G_KEY_FILE_DESKTOP_GROUP, "Keywords", locale,
-                                                                &count, nullptr)) {
+                                                               &count, nullptr)) {
             for (gsize index = 0; index < count; ++index) addUnique(result.keywords, text(values[index]));
             g_strfreev(values);
         }

@@ -162,35 +162,36 @@ const Words interrogatives = {"what",  "why",  "how",   "when",  "where", "which
 // Words of a request about the project's code: English whole words, Turkish and
 // Ukrainian beginnings of words.
 const Words developmentWords = {
-    "test",          "tests",          "testing",    "unit",     "module",    "modules",    "function",  "functions",
-    "method",        "methods",        "class",      "classes",  "component", "components", "bug",       "bugs",
-    "feature",       "features",       "code",       "codebase", "source",    "repository", "repo",      "commit",
-    "branch",        "package",        "packages",   "library",  "api",       "endpoint",   "endpoints", "docs",
-    "documentation", "implementation", "project",    "struct",   "interface", "variable",   "schema",    "parser",
-    "extension",     "output",         "emulator",   "widget",   "widgets",   "plugin",     "script",    "scripts",
-    "dialog",         "controller", "service",  "database",  "migration",  "handler",
-    "docstring",     "docstrings",     "parameter",  "parameters", "constructor", "destructor", "enum",    "namespace",
-    "typedef",       "refactor",       "linter",     "compile",  "regex",     "crash",      "crashes",
-    "crashing",      "segfault",       "regression", "python",   "rust",      "javascript", "typescript",
-    "kotlin",        "golang",         "haskell",    "java"};
-const Words developmentStems = {"test",    "modül",     "fonksiyon", "işlev",      "sınıf",  "metod",     "metot",
-                                "bileşen", "hata",      "kod",       "proje",      "depo",   "paket",     "kütüphane",
-                                "eklenti", "betik",     "özellik",   "parametre", "derle", "тест",       "модул",  "функці",    "метод",
-                                "клас",    "компонент", "помилк",    "баг",        "код",    "репозитор", "проєкт",
-                                "проект",  "пакет",     "бібліотек", "документац", "плагін", "скрипт", "параметр", "компіл"};
+    "test",       "tests",      "testing",     "unit",       "module",        "modules",        "function",
+    "functions",  "method",     "methods",     "class",      "classes",       "component",      "components",
+    "bug",        "bugs",       "feature",     "features",   "code",          "codebase",       "source",
+    "repository", "repo",       "commit",      "branch",     "package",       "packages",       "library",
+    "api",        "endpoint",   "endpoints",   "docs",       "documentation", "implementation", "project",
+    "struct",     "interface",  "variable",    "schema",     "parser",        "extension",      "output",
+    "emulator",   "widget",     "widgets",     "plugin",     "script",        "scripts",        "dialog",
+    "controller", "service",    "database",    "migration",  "handler",       "docstring",      "docstrings",
+    "parameter",  "parameters", "constructor", "destructor", "enum",          "namespace",      "typedef",
+    "refactor",   "linter",     "compile",     "regex",      "crash",         "crashes",        "crashing",
+    "segfault",   "regression", "python",      "rust",       "javascript",    "typescript",     "kotlin",
+    "golang",     "haskell",    "java"};
+const Words developmentStems = {
+    "test",      "modül",      "fonksiyon", "işlev",  "sınıf",     "metod",     "metot",   "bileşen",
+    "hata",      "kod",        "proje",     "depo",   "paket",     "kütüphane", "eklenti", "betik",
+    "özellik",   "parametre",  "derle",     "тест",   "модул",     "функці",    "метод",   "клас",
+    "компонент", "помилк",     "баг",       "код",    "репозитор", "проєкт",    "проект",  "пакет",
+    "бібліотек", "документац", "плагін",    "скрипт", "параметр",  "компіл"};
 // A file of the project named by its extension ("main.cpp", "app.py").
-const Words sourceExtensions = {"c",    "h",    "cc",   "cpp", "cxx",  "hpp",  "hh",   "m",     "mm",
-                                "swift", "py",  "js",   "jsx", "ts",   "tsx",  "rs",   "go",    "java",
-                                "kt",   "kts",  "rb",   "php", "cs",   "json", "yaml", "yml",   "toml",
-                                "css",  "scss", "sh",   "qml", "xml",  "sql",  "cmake", "gradle", "vue",
-                                "lua",  "ini",  "cfg",  "conf", "lock"};
+const Words sourceExtensions = {"c",     "h",      "cc",   "cpp", "cxx",  "hpp", "hh",   "m",   "mm",  "swift", "py",
+                                "js",    "jsx",    "ts",   "tsx", "rs",   "go",  "java", "kt",  "kts", "rb",    "php",
+                                "cs",    "json",   "yaml", "yml", "toml", "css", "scss", "sh",  "qml", "xml",   "sql",
+                                "cmake", "gradle", "vue",  "lua", "ini",  "cfg", "conf", "lock"};
 // A document's name ("todo.txt", "notes.md") is what an editor saves, not the project's code.
-const Words documentExtensions = {"txt", "md", "markdown", "csv", "log", "rtf", "odt", "ods", "odp", "doc",
-                                  "docx", "xls", "xlsx", "pdf", "html", "htm", "png", "jpg", "jpeg", "svg"};
+const Words documentExtensions = {"txt",  "md",  "markdown", "csv", "log",  "rtf", "odt", "ods", "odp",  "doc",
+                                  "docx", "xls", "xlsx",     "pdf", "html", "htm", "png", "jpg", "jpeg", "svg"};
 // The last parts of host names: "example.com" is an address, not "Calculator.add".
-const Words hostEndings = {"com", "org", "net", "io",   "dev", "app",   "edu",  "gov",  "info",   "biz",  "co",
-                           "me",  "tr",  "ua",  "uk",   "de",  "fr",    "eu",   "us",   "ru",     "pl",   "nl",
-                           "it",  "es",  "ai",  "test", "local", "site", "online", "tv", "xyz", "example"};
+const Words hostEndings = {"com", "org", "net", "io",   "dev",   "app",  "edu",    "gov", "info", "biz",    "co",
+                           "me",  "tr",  "ua",  "uk",   "de",    "fr",   "eu",     "us",  "ru",   "pl",     "nl",
+                           "it",  "es",  "ai",  "test", "local", "site", "online", "tv",  "xyz",  "example"};
 // Phrases that name code or hand this chat over; the policy's own lists say the same.
 const Words codePhrases = {"source code",  "swift file", "python file",  "this function",
                            "the function", "readme",     "package.swift"};
@@ -211,7 +212,7 @@ bool containsAny(std::string_view text, const Words& phrases) {
 struct Word {
     std::string base;
     bool suffixed = false;
-    std::string ending;  // after the apostrophe: "i" of "gedit'i", "s" of "calculator's"
+    std::string ending;        // after the apostrophe: "i" of "gedit'i", "s" of "calculator's"
     bool opensClause = false;  // first of the text, or after ".", ",", ";", ":", "!", "?"
 };
 
@@ -329,7 +330,8 @@ bool namesCodeIdentifier(std::string_view text) {
         while (start > 0 && isAsciiWordCharacter(text[start - 1]) && text[start - 1] != '-') --start;
         std::size_t end = dot + 1;
         while (end < text.size() && isAsciiWordCharacter(text[end]) && text[end] != '-') ++end;
-        if (dot - start < 2 || end - dot - 1 < 2 || !isIdentifierStart(text[start]) || !isIdentifierStart(text[dot + 1]))
+        if (dot - start < 2 || end - dot - 1 < 2 || !isIdentifierStart(text[start]) ||
+            !isIdentifierStart(text[dot + 1]))
             continue;
         if (start > 0 && (text[start - 1] == '@' || text[start - 1] == '.' || text[start - 1] == '/')) continue;
         const std::string_view after = text.substr(dot + 1, end - dot - 1);
@@ -471,44 +473,45 @@ struct Candidate {
 
 // The application kinds and the Linux programs may be misspelt; the Mac ones stand as
 // they are written.
-const Words misspellableTerms = {"calculator", "editor",   "browser",  "terminal",  "manager",     "gedit",
-                                 "mousepad",   "galculator", "konsole", "firefox",  "chromium",    "nautilus",
-                                 "dolphin",    "thunderbird", "libreoffice", "makinesi", "makinası", "düzenleyici",
-                                 "düzenleyicisi", "tarayıcı", "tarayıcısı", "yöneticisi", "калькулятор", "редактор",
-                                 "браузер",    "термінал"};
+const Words misspellableTerms = {
+    "calculator",  "editor",      "browser",  "terminal",    "manager",       "gedit",    "mousepad",
+    "galculator",  "konsole",     "firefox",  "chromium",    "nautilus",      "dolphin",  "thunderbird",
+    "libreoffice", "makinesi",    "makinası", "düzenleyici", "düzenleyicisi", "tarayıcı", "tarayıcısı",
+    "yöneticisi",  "калькулятор", "редактор", "браузер",     "термінал"};
 // Words for an application beside its name: "the Files app", "Logs penceresi", «вікно Files».
-const Words applicationNounsAfter = {"app",         "application",  "window",        "program",      "uygulaması",
+const Words applicationNounsAfter = {"app",          "application",   "window",       "program",       "uygulaması",
                                      "uygulamasını", "uygulamasında", "uygulamasına", "uygulamasıyla", "penceresi",
-                                     "penceresini", "penceresinde",  "penceresine",   "programı",     "programını",
-                                     "programında", "programıyla"};
-const Words applicationNounsBefore = {"вікно", "вікні", "вікна", "застосунок", "застосунку", "застосунком",
-                                      "програму", "програмі", "програма", "програмою"};
+                                     "penceresini",  "penceresinde",  "penceresine",  "programı",      "programını",
+                                     "programında",  "programıyla"};
+const Words applicationNounsBefore = {"вікно",       "вікні",    "вікна",    "застосунок", "застосунку",
+                                      "застосунком", "програму", "програмі", "програма",   "програмою"};
 // Before a name these make it a thing in general or the topic, not this desktop's
 // application: "a calculator app", "about the editor", «про калькулятор».
-const Words indefinites = {"a", "an", "some", "any", "another", "bir", "якийсь", "якийсь", "будь-який"};
+const Words indefinites = {"a", "an", "some", "any", "another", "bir", "якийсь", "будь-який"};
 const Words topicWords = {"about", "of", "for", "like", "про", "щодо"};
-const Words topicWordsAfter = {"hakkında", "hakkındaki", "ile ilgili", "gibi"};
+const Words topicWordsAfter = {"hakkında", "hakkındaki", "gibi"};
 // Who speaks of themself states a fact ("I work in the terminal"), and does not ask.
 const Words subjectPronouns = {"i", "we", "they", "he", "she", "ben", "biz", "onlar", "я", "ми", "вони", "він", "вона"};
 // Verbs that talk about an application or make one rather than act in it.
-const Words talkVerbs = {"describe", "explain", "compare", "review", "recommend", "suggest", "define", "summarize",
-                         "summarise", "discuss", "tell", "rate", "criticize", "praise", "anlat", "açıkla",
-                         "karşılaştır", "özetle", "öner", "tanımla", "опиши", "поясни", "порівняй", "розкажи",
-                         "порадь", "підсумуй"};
-const Words notActingVerbs = {"build", "create", "make", "design", "develop", "implement", "code", "program",
-                              "draw", "invent", "remember", "imagine", "consider", "forget", "love", "like",
-                              "hate", "buy", "sell", "choose", "pick", "install", "uninstall", "download", "thank",
-                              "thanks", "recall", "learn", "study", "teach", "praise"};
+const Words talkVerbs = {"describe",  "explain",   "compare",     "review", "recommend", "suggest",   "define",
+                         "summarize", "summarise", "discuss",     "tell",   "rate",      "criticize", "praise",
+                         "anlat",     "açıkla",    "karşılaştır", "özetle", "öner",      "tanımla",   "опиши",
+                         "поясни",    "порівняй",  "розкажи",     "порадь", "підсумуй"};
+const Words notActingVerbs = {"build",   "create",    "make",     "design",   "develop", "implement", "code",
+                              "program", "draw",      "invent",   "remember", "imagine", "consider",  "forget",
+                              "love",    "like",      "hate",     "buy",      "sell",    "choose",    "pick",
+                              "install", "uninstall", "download", "thank",    "thanks",  "recall",    "learn",
+                              "study",   "teach",     "praise"};
 const Words verbParticles = {"up", "out", "down", "off", "over", "away", "back"};
 // "Let the calculator show 42", "have gedit save it": the application does what follows.
 const Words causativeVerbs = {"let", "have", "get"};
 // Words that may open a request before its verb ("Hey, reset the calculator").
-const Words clauseFillers = {"and", "then", "now", "please", "kindly", "pls", "plz", "also", "just", "so", "hey", "ok", "okay", "quickly",
-                             "first", "next", "ve", "sonra", "şimdi", "lütfen", "hadi", "і", "й", "та",
-                             "потім", "тепер", "будь", "ласка", "спершу", "а"};
+const Words clauseFillers = {"and",  "then", "now",  "please",  "kindly", "pls",   "plz",  "also",  "just",   "so",
+                             "hey",  "ok",   "okay", "quickly", "first",  "next",  "ve",   "sonra", "şimdi",  "lütfen",
+                             "hadi", "і",    "й",    "та",      "потім",  "тепер", "будь", "ласка", "спершу", "а"};
 // After a name, a state that makes it the place of what follows ("I have gedit open").
-const Words openStatesAfter = {"open", "opened", "running", "açık", "açıkken", "відкритий", "відкрито",
-                               "відкрита", "запущений", "запущено"};
+const Words openStatesAfter = {"open",      "opened",   "running",  "açık",      "açıkken",
+                               "відкритий", "відкрито", "відкрита", "запущений", "запущено"};
 const Words openStatesBefore = {"відкритий", "відкритому", "відкритого", "запущений", "запущеному"};
 // English endings of words that only look like a name a letter or two off
 // ("calculated", "editing").
@@ -584,8 +587,8 @@ WordMatch matchWord(const Word& word, std::string_view part, bool misspellable) 
             const std::string_view own = std::string_view(part).substr(stem.size());
             if (!own.empty() && text::startsWith(rest, own) && rest.size() > own.size()) rest.erase(0, own.size());
             if (rest == own) return {true, ""};
-            if (text::scalarCount(rest) <= 3 && text::isLetterOrNumber(text::scalars(rest + "a").front()))
-                return {true, rest};
+            const auto letters = text::scalars(rest);
+            if (letters.size() <= 3 && std::all_of(letters.begin(), letters.end(), isCyrillic)) return {true, rest};
         }
     } else if (text::startsWith(word.base, part)) {
         const std::string_view rest = std::string_view(word.base).substr(part.size());
@@ -654,10 +657,10 @@ bool inStatement(const std::vector<Word>& words, std::size_t index) {
 
 // Words that may follow an application acted on as the object ("Reset the calculator
 // to zero"), where another noun would make it part of a name ("the terminal velocity").
-const Words objectFollowers = {"to",    "into", "in",   "on",   "onto", "at",   "and",   "then",   "with",  "by",
-                               "from",  "for",  "back", "up",   "down", "off",  "out",   "over",   "please", "now",
-                               "again", "too",  "but",  "or",   "as",   "so",   "ve",    "ile",    "до",    "на",
-                               "в",     "у",    "з",    "і",    "й",    "та",   "потім", "ще",     "знову", "будь"};
+const Words objectFollowers = {"to",    "into", "in",   "on", "onto", "at",  "and",   "then", "with",   "by",
+                               "from",  "for",  "back", "up", "down", "off", "out",   "over", "please", "now",
+                               "again", "too",  "but",  "or", "as",   "so",  "ve",    "ile",  "до",     "на",
+                               "в",     "у",    "з",    "і",  "й",    "та",  "потім", "ще",   "знову",  "будь"};
 
 // How the candidate stands in the message: beside a word for an application ("the Files
 // app", "gedit penceresi", «вікно gedit»), and as the place, owner or object of the action.
@@ -695,13 +698,16 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
         const WordMatch match = matchWord(last, parts.back(), candidate.misspellable);
         if (!match.found) continue;
         const Word* before = start > 0 ? &words[start - 1] : nullptr;
-        const Word* after = lastIndex + 1 < words.size() && !words[lastIndex + 1].opensClause ? &words[lastIndex + 1]
-                                                                                             : nullptr;
+        const Word* after =
+            lastIndex + 1 < words.size() && !words[lastIndex + 1].opensClause ? &words[lastIndex + 1] : nullptr;
         const Word* place = placeBefore(words, start);
         const bool owner = ownsPart(words, start);
         if (before && isAny(before->base, indefinites)) continue;
         if (place && isAny(place->base, topicWords) && !owner) continue;
-        if (after && (isAny(after->base, topicWordsAfter) || after->base == "of")) continue;
+        // "hesap makinesi hakkında", "gedit ile ilgili": the topic.
+        const bool related = after && after->base == "ile" && lastIndex + 2 < words.size() &&
+                             text::startsWith(words[lastIndex + 2].base, "ilgili");
+        if (after && (isAny(after->base, topicWordsAfter) || after->base == "of" || related)) continue;
         if ((after && (isAny(after->base, applicationNounsAfter) || isAny(after->base, turkishFollowers))) ||
             (place && isAny(place->base, applicationNounsBefore)))
             standing.named = true;
@@ -738,16 +744,16 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
                                        return text::endsWith(after->base, possessive) ||
                                               std::any_of(turkishEndings.begin(), turkishEndings.end(),
                                                           [&](std::string_view ending) {
-                                                              return text::endsWith(after->base,
-                                                                                    std::string(possessive) +
-                                                                                        std::string(ending));
+                                                              return text::endsWith(
+                                                                  after->base,
+                                                                  std::string(possessive) + std::string(ending));
                                                           });
                                    })) ||
              (place && placeIndex < start && isCyrillicWord(place->base) && !isAny(place->base, placeWords) &&
               !opensClauseAsVerb(words, placeIndex)));
         // «режим калькулятора»: the application in the genitive after what it holds.
-        const bool genitive = cyrillic && (match.ending == "а" || match.ending == "у") && place &&
-                              placeIndex < start && isCyrillicWord(place->base) && !isAny(place->base, placeWords) &&
+        const bool genitive = cyrillic && (match.ending == "а" || match.ending == "у") && place && placeIndex < start &&
+                              isCyrillicWord(place->base) && !isAny(place->base, placeWords) &&
                               !opensClauseAsVerb(words, placeIndex);
         if (ending || placed || owned || object || compound || genitive) standing.acted = true;
     }
@@ -766,8 +772,8 @@ bool isDistinctive(std::string_view name, const std::vector<std::string>& parts,
                    const std::vector<std::string>& programs) {
     if (parts.size() > 1) return true;
     const auto letters = text::scalars(name);
-    bool capitalised = !letters.empty() && text::uppercased(text::fromScalar(letters.front())) ==
-                                               text::fromScalar(letters.front()) &&
+    bool capitalised = !letters.empty() &&
+                       text::uppercased(text::fromScalar(letters.front())) == text::fromScalar(letters.front()) &&
                        text::lowercased(text::fromScalar(letters.front())) != text::fromScalar(letters.front());
     for (std::size_t index = 1; index < letters.size(); ++index) {
         const std::string letter = text::fromScalar(letters[index]);
@@ -786,9 +792,12 @@ std::vector<std::string> titleParts(std::string_view title) {
     std::string plain;
     int depth = 0;
     for (char c : title) {
-        if (c == '(' || c == '[') ++depth;
-        else if ((c == ')' || c == ']') && depth > 0) --depth;
-        else if (depth == 0) plain += c;
+        if (c == '(' || c == '[')
+            ++depth;
+        else if ((c == ')' || c == ']') && depth > 0)
+            --depth;
+        else if (depth == 0)
+            plain += c;
     }
     for (std::string_view dash : {" \u2014 ", " \u2013 ", " | "}) plain = text::replacingAll(plain, dash, " - ");
     std::vector<std::string> parts;
@@ -796,7 +805,8 @@ std::vector<std::string> titleParts(std::string_view title) {
         std::string trimmed = text::trimmed(part);
         while (text::startsWith(trimmed, "*") || text::startsWith(trimmed, "\u2022"))
             trimmed.erase(0, text::startsWith(trimmed, "*") ? 1 : std::string_view("\u2022").size());
-        if (text::scalarCount(trimmed) >= 3 && text::scalarCount(trimmed) <= 60) parts.push_back(text::trimmed(trimmed));
+        if (text::scalarCount(trimmed) >= 3 && text::scalarCount(trimmed) <= 60)
+            parts.push_back(text::trimmed(trimmed));
     }
     return parts;
 }

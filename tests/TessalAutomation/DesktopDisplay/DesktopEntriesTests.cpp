@@ -20,8 +20,8 @@ TEST(DesktopEntriesTest, NamesOfAnEntryCoverTheInterfaceLanguagesAndItsKeywords)
     DesktopEntries::Entry entry;
     entry.file = file;
     const auto names = DesktopEntries::namesOf(entry, {"en", "tr", "uk"});
-    EXPECT_EQ(names.names, (std::vector<std::string>{"Calculator", "Hesap Makinesi", "Калькулятор",
-                                                     "Калькулятор для обчислень"}));
+    EXPECT_EQ(names.names,
+              (std::vector<std::string>{"Calculator", "Hesap Makinesi", "Калькулятор", "Калькулятор для обчислень"}));
     EXPECT_EQ(names.keywords, (std::vector<std::string>{"arithmetic", "scientific", "hesaplama", "bilimsel"}));
 
     DesktopEntries::Entry missing;

@@ -303,15 +303,33 @@ TEST(TessalAssistantRequestPolicyTest, ProjectRequestsThatNameAnApplicationStayD
 // What this desktop's entries and windows call its applications, as a worker reads them.
 TessalDesktopApplicationNames desktopApplications() {
     TessalDesktopApplicationNames applications;
-    applications.names = {"gedit",        "Calculator",        "Hesap Makinesi",     "Калькулятор",
-                          "gnome-calculator", "Text Editor",   "Metin Düzenleyici",  "Редактор тексту",
-                          "Vim",          "vim",               "Files",              "Dosyalar",
-                          "Файли",        "nautilus",          "Logs",               "gnome-logs",
-                          "Firefox",      "firefox",           "LibreOffice Writer", "libreoffice",
-                          "Characters",   "gnome-characters",  "Weather",            "gnome-weather"};
-    applications.keywords = {"calculation", "arithmetic", "scientific", "Text",      "Editor",      "Write",
-                             "Plaintext",   "Yaz",        "Metin",      "Düzyazı",   "hesaplama",   "bilimsel",
-                             "Текст",       "Запис",      "Написання",  "арифметика", "folder",     "forecast"};
+    applications.names = {"gedit",
+                          "Calculator",
+                          "Hesap Makinesi",
+                          "Калькулятор",
+                          "gnome-calculator",
+                          "Text Editor",
+                          "Metin Düzenleyici",
+                          "Редактор тексту",
+                          "Vim",
+                          "vim",
+                          "Files",
+                          "Dosyalar",
+                          "Файли",
+                          "nautilus",
+                          "Logs",
+                          "gnome-logs",
+                          "Firefox",
+                          "firefox",
+                          "LibreOffice Writer",
+                          "libreoffice",
+                          "Characters",
+                          "gnome-characters",
+                          "Weather",
+                          "gnome-weather"};
+    applications.keywords = {"calculation", "arithmetic", "scientific", "Text",       "Editor",    "Write",
+                             "Plaintext",   "Yaz",        "Metin",      "Düzyazı",    "hesaplama", "bilimsel",
+                             "Текст",       "Запис",      "Написання",  "арифметика", "folder",    "forecast"};
     applications.windowTitles = {"*todo.txt (~/Documents) - gedit", "Calculator", "Untitled Document 1 - gedit",
                                  "Shopping list \u2014 LibreOffice Writer", "Tessal"};
     return applications;
