@@ -185,9 +185,13 @@ const Words sourceExtensions = {"c",     "h",      "cc",   "cpp", "cxx",  "hpp",
                                 "js",    "jsx",    "ts",   "tsx", "rs",   "go",  "java", "kt",  "kts", "rb",    "php",
                                 "cs",    "json",   "yaml", "yml", "toml", "css", "scss", "sh",  "qml", "xml",   "sql",
                                 "cmake", "gradle", "vue",  "lua", "ini",  "cfg", "conf", "lock"};
-// A document's name ("todo.txt", "notes.md") is what an editor saves, not the project's code.
-const Words documentExtensions = {"txt",  "md",  "markdown", "csv", "log",  "rtf", "odt", "ods", "odp",  "doc",
-                                  "docx", "xls", "xlsx",     "pdf", "html", "htm", "png", "jpg", "jpeg", "svg"};
+// A document's or a program's file ("todo.txt", "setup.exe") is what the desktop opens, not
+// the project's code.
+const Words documentExtensions = {"txt", "md",   "markdown", "csv",  "log", "rtf",  "odt",      "ods",  "odp",
+                                  "doc", "docx", "xls",      "xlsx", "ppt", "pptx", "pdf",      "epub", "html",
+                                  "htm", "png",  "jpg",      "jpeg", "gif", "webp", "bmp",      "svg",  "mp3",
+                                  "mp4", "wav",  "ogg",      "mkv",  "zip", "tar",  "gz",       "7z",   "rar",
+                                  "iso", "deb",  "rpm",      "exe",  "msi", "dmg",  "appimage", "apk",  "desktop"};
 // The last parts of host names: "example.com" is an address, not "Calculator.add".
 const Words hostEndings = {"com", "org", "net", "io",   "dev",   "app",  "edu",    "gov", "info", "biz",    "co",
                            "me",  "tr",  "ua",  "uk",   "de",    "fr",   "eu",     "us",  "ru",   "pl",     "nl",

@@ -421,6 +421,8 @@ TEST(TessalAssistantRequestPolicyTest, ARequestThatActsOnADesktopApplicationIsDe
         "Перейменуй документ у gedit на todo.txt",
         "У мене відкритий gedit. Напиши в ньому вірш про дощ",
         "Запиши 3,14 у калькулятор-у",
+        "Press the button in Target \u202efdp.exe",
+        "Double-click setup.exe in the file manager",
         // Other verbs, fillers, misspellings, titles and endings
         "Please maximize gedit",
         "Unmaximize the gedit window",
