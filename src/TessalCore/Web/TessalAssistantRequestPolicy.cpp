@@ -63,8 +63,10 @@ const Words siteNouns = {"website", "site", "subpage", "sayfa", "сайт"};
 const Words crawlOpeners = {"crawl ", "please crawl "};
 
 // "Could I get you to …" asks for the action, as "could you …" does.
-const Words requestOpeners = {"could i get you to ", "can i get you to ", "could i ask you to ",
-                              "can i ask you to ",   "could i have you ", "can i have you "};
+const Words requestOpeners = {
+    "could i get you to ", "can i get you to ", "could i ask you to ",         "can i ask you to ",
+    "could i have you ",   "can i have you ",   "would you be so kind as to ", "do me a favor and ",
+    "do me a favour and ", "go ahead and "};
 const Words politeOpeners = {"please ",           "can you please ", "can you ",          "can u ",
                              "could you please ", "could you ",      "would you please ", "would you ",
                              "i want you to ",    "i need you to ",  "i'd like you to ",  "lütfen ",

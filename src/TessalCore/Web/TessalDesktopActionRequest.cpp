@@ -173,7 +173,8 @@ const Words developmentWords = {
     "parameter",  "parameters", "constructor", "destructor", "enum",          "namespace",      "typedef",
     "refactor",   "linter",     "compile",     "regex",      "crash",         "crashes",        "crashing",
     "segfault",   "regression", "python",      "rust",       "javascript",    "typescript",     "kotlin",
-    "golang",     "haskell",    "java"};
+    "golang",     "haskell",    "java",        "react",      "flutter",       "swiftui",        "electron",
+    "django"};
 const Words developmentStems = {
     "test",      "modül",      "fonksiyon", "işlev",  "sınıf",     "metod",     "metot",   "bileşen",
     "hata",      "kod",        "proje",     "depo",   "paket",     "kütüphane", "eklenti", "betik",
@@ -419,8 +420,10 @@ bool namesApplicationAsPlace(const std::vector<Word>& words, std::string_view te
         if (!leading) continue;
         const std::size_t lastIndex = start + parts.size() - 1;
         const Word* after = lastIndex + 1 < words.size() ? &words[lastIndex + 1] : nullptr;
-        // "the editor of the journal" is a person.
-        if (after && after->base == "of") continue;
+        // "the editor of the journal" is a person; "gedit ile ilgili" is the topic.
+        if (after && (after->base == "of" || (after->base == "ile" && lastIndex + 2 < words.size() &&
+                                              text::startsWith(words[lastIndex + 2].base, "ilgili"))))
+            continue;
         if (standsAsPlace(form, words[lastIndex], parts.back(), placeBefore(words, start), after,
                           ownsPart(words, start)))
             return true;
@@ -507,12 +510,17 @@ const Words notActingVerbs = {"build",   "create",    "make",     "design",   "d
                               "install", "uninstall", "download", "thank",    "thanks",  "recall",    "learn",
                               "study",   "teach",     "praise"};
 const Words verbParticles = {"up", "out", "down", "off", "over", "away", "back"};
+const Words greetings = {"hey", "hi", "hello", "ok", "okay", "merhaba", "привіт", "гей"};
+const Words windowStates = {"fullscreen", "full",   "maximized",   "maximised", "minimized", "minimised", "visible",
+                            "invisible",  "active", "transparent", "dark",      "light",     "big",       "small",
+                            "large",      "wide",   "narrow",      "tall",      "readable"};
 // "Let the calculator show 42", "have gedit save it": the application does what follows.
 const Words causativeVerbs = {"let", "have", "get"};
 // Words that may open a request before its verb ("Hey, reset the calculator").
-const Words clauseFillers = {"and",  "then", "now",  "please",  "kindly", "pls",   "plz",  "also",  "just",   "so",
-                             "hey",  "ok",   "okay", "quickly", "first",  "next",  "ve",   "sonra", "şimdi",  "lütfen",
-                             "hadi", "і",    "й",    "та",      "потім",  "тепер", "будь", "ласка", "спершу", "а"};
+const Words clauseFillers = {"чи",      "можеш", "можете", "ти",    "ви",    "and",   "then",   "now",  "please",
+                             "kindly",  "pls",   "plz",    "also",  "just",  "so",    "hey",    "ok",   "okay",
+                             "quickly", "first", "next",   "ve",    "sonra", "şimdi", "lütfen", "hadi", "і",
+                             "й",       "та",    "потім",  "тепер", "будь",  "ласка", "спершу", "а"};
 // After a name, a state that makes it the place of what follows ("I have gedit open").
 const Words openStatesAfter = {"open",      "opened",   "running",  "açık",      "açıkken",
                                "відкритий", "відкрито", "відкрита", "запущений", "запущено"};
@@ -735,10 +743,21 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
         // («калькуляторі»), or an English owner ("the calculator's display").
         const bool ending = !match.ending.empty() && (!cyrillic || match.ending == "і" || match.ending == "ах");
         const bool owned = owner || (after && isAny(after->base, ownedParts)) || (last.suffixed && !cyrillic);
-        const bool causative = place && isAny(place->base, causativeVerbs);
+        // "Make gedit fullscreen", "make the calculator bigger", «зроби калькулятор більшим»:
+        // its state, not a new one.
+        const bool madeInto =
+            place && after &&
+            ((place->base == "make" &&
+              (isAny(after->base, windowStates) || (text::endsWith(after->base, "er") && after->base.size() > 4))) ||
+             ((place->base == "зроби" || place->base == "зробіть") &&
+              (text::endsWith(after->base, "им") || text::endsWith(after->base, "ою"))));
+        // "Hey gedit, save the file": called by its name.
+        const bool called = before && isAny(before->base, greetings) && before->opensClause &&
+                            lastIndex + 1 < words.size() && words[lastIndex + 1].opensClause;
+        const bool causative = place && (isAny(place->base, causativeVerbs) || madeInto);
         const bool object = place && placeIndex < start && (!cyrillic || match.ending.empty()) &&
                             (!after || candidate.program || causative || isAny(after->base, objectFollowers)) &&
-                            opensClauseAsVerb(words, placeIndex);
+                            (madeInto || opensClauseAsVerb(words, placeIndex));
         // "gedit belgesini": a Turkish possessive after a program names what it holds; in a
         // Ukrainian sentence a noun before it does («тему gedit»).
         const bool compound =
@@ -759,7 +778,7 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
         const bool genitive = cyrillic && (match.ending == "а" || match.ending == "у") && place && placeIndex < start &&
                               isCyrillicWord(place->base) && !isAny(place->base, placeWords) &&
                               !opensClauseAsVerb(words, placeIndex);
-        if (ending || placed || owned || object || compound || genitive) standing.acted = true;
+        if (ending || placed || owned || object || compound || genitive || called) standing.acted = true;
     }
     return standing;
 }
@@ -876,9 +895,22 @@ const std::vector<Candidate>& cachedCandidates(const TessalDesktopApplicationNam
     return cache.candidates;
 }
 
-bool namesApplicationInUse(const std::vector<Word>& words, const TessalDesktopApplicationNames& applications) {
+// "Calculater: 3 times 9": addressed by a name misspelt.
+bool addressesMisspelt(const std::vector<std::string>& addressed, const Candidate& candidate) {
+    if (!candidate.misspellable || addressed.size() != candidate.parts.size()) return false;
+    for (std::size_t index = 0; index < addressed.size(); ++index) {
+        Word word;
+        word.base = addressed[index];
+        if (!matchWord(word, candidate.parts[index], true).found) return false;
+    }
+    return candidate.strength == Strength::acted;
+}
+
+bool namesApplicationInUse(const std::vector<Word>& words, const std::vector<std::string>& addressed,
+                           const TessalDesktopApplicationNames& applications) {
     const auto byFirstLetter = wordsByFirstLetter(words);
     for (const auto& candidate : cachedCandidates(applications)) {
+        if (addressesMisspelt(addressed, candidate)) return true;
         const Standing standing = standingOf(words, byFirstLetter, candidate);
         if (standing.named || (standing.acted && candidate.strength == Strength::acted)) return true;
     }
@@ -918,7 +950,7 @@ bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopAp
     // ("describe the calculator") is not acting in it.
     if (!verb && std::any_of(words.begin(), words.end(), [](const Word& word) { return isAny(word.base, talkVerbs); }))
         return false;
-    return namesApplicationInUse(words, applications);
+    return namesApplicationInUse(words, addressed, applications);
 }
 
 }  // namespace tessal::TessalDesktopActionRequest
