@@ -534,18 +534,21 @@ const Words turkishPossessives = {"", "si", "sı", "su", "sü", "i", "ı", "u", 
 
 // Optimal string alignment distance between two words, in letters.
 std::size_t editDistance(const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
-    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    const std::size_t width = b.size() + 1;
+    thread_local std::vector<std::size_t> d;
+    d.assign((a.size() + 1) * width, 0);
+    auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return d[i * width + j]; };
+    for (std::size_t i = 0; i <= a.size(); ++i) at(i, 0) = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) at(0, j) = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         for (std::size_t j = 1; j <= b.size(); ++j) {
             const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost});
             if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+                at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
         }
     }
-    return d[a.size()][b.size()];
+    return at(a.size(), b.size());
 }
 
 bool isCyrillic(char32_t scalar) { return scalar >= 0x0400 && scalar <= 0x04FF; }
@@ -609,6 +612,10 @@ WordMatch matchWord(const Word& word, std::string_view part, bool misspellable) 
         return {};
     }
     if (!misspellable) return {};
+    // A misspelling keeps the name's length within two letters, or three more for an ending.
+    const std::size_t writtenLength = text::scalarCount(word.base);
+    const std::size_t nameLength = text::scalarCount(part);
+    if (writtenLength + 2 < nameLength || writtenLength > nameLength + 5) return {};
     const auto written = text::scalars(word.base);
     const auto name = text::scalars(part);
     if (name.size() < 5 || written.size() < 4 || written.front() != name.front()) return {};
@@ -683,13 +690,30 @@ struct Standing {
 
 // The message's words by their first letter: a name, written, declined or misspelt,
 // keeps its first letter, so a candidate only looks at the words that share it.
-using WordsByFirstLetter = std::unordered_map<char32_t, std::vector<std::size_t>>;
+// Each distinct word is compared with a name once, wherever it stands.
+struct SameWords {
+    std::string_view base;
+    std::vector<std::size_t> positions;
+};
+using WordsByFirstLetter = std::unordered_map<char32_t, std::vector<SameWords>>;
 
 char32_t firstLetter(std::string_view word) { return word.empty() ? 0 : text::scalarAt(word, 0).value; }
 
 WordsByFirstLetter wordsByFirstLetter(const std::vector<Word>& words) {
     WordsByFirstLetter index;
-    for (std::size_t at = 0; at < words.size(); ++at) index[firstLetter(words[at].base)].push_back(at);
+    std::unordered_map<std::string_view, std::pair<char32_t, std::size_t>> groups;
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        const std::string_view base = words[at].base;
+        const auto found = groups.find(base);
+        if (found != groups.end()) {
+            index[found->second.first][found->second.second].positions.push_back(at);
+            continue;
+        }
+        const char32_t letter = firstLetter(base);
+        auto& sharing = index[letter];
+        groups.emplace(base, std::make_pair(letter, sharing.size()));
+        sharing.push_back({base, {at}});
+    }
     return index;
 }
 
@@ -699,86 +723,88 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
     Standing standing;
     const auto sharing = byFirstLetter.find(candidate.firstLetter);
     if (parts.empty() || sharing == byFirstLetter.end()) return standing;
-    for (const std::size_t lastIndex : sharing->second) {
-        if (lastIndex + 1 < parts.size()) continue;
-        const std::size_t start = lastIndex + 1 - parts.size();
-        bool leading = true;
-        for (std::size_t part = 0; part + 1 < parts.size() && leading; ++part)
-            leading = matchWord(words[start + part], parts[part], false).found;
-        if (!leading) continue;
-        const Word& last = words[lastIndex];
-        const WordMatch match = matchWord(last, parts.back(), candidate.misspellable);
+    for (const auto& same : sharing->second) {
+        const WordMatch match = matchWord(words[same.positions.front()], parts.back(), candidate.misspellable);
         if (!match.found) continue;
-        const Word* before = start > 0 ? &words[start - 1] : nullptr;
-        const Word* after =
-            lastIndex + 1 < words.size() && !words[lastIndex + 1].opensClause ? &words[lastIndex + 1] : nullptr;
-        const Word* place = placeBefore(words, start);
-        const bool owner = ownsPart(words, start);
-        if (before && isAny(before->base, indefinites)) continue;
-        if (place && isAny(place->base, topicWords) && !owner) continue;
-        // "hesap makinesi hakkında", "gedit ile ilgili": the topic.
-        const bool related = after && after->base == "ile" && lastIndex + 2 < words.size() &&
-                             text::startsWith(words[lastIndex + 2].base, "ilgili");
-        if (after && (isAny(after->base, topicWordsAfter) || after->base == "of" || related)) continue;
-        if ((after && (isAny(after->base, applicationNounsAfter) || isAny(after->base, turkishFollowers))) ||
-            (place && isAny(place->base, applicationNounsBefore)))
-            standing.named = true;
-        const Word* state = after && (after->base == "is" || after->base == "was") && lastIndex + 2 < words.size()
-                                ? &words[lastIndex + 2]
-                                : after;
-        if ((state && isAny(state->base, openStatesAfter)) || (place && isAny(place->base, openStatesBefore))) {
-            standing.acted = true;
-            continue;
+        for (const std::size_t lastIndex : same.positions) {
+            if (lastIndex + 1 < parts.size()) continue;
+            const std::size_t start = lastIndex + 1 - parts.size();
+            bool leading = true;
+            for (std::size_t part = 0; part + 1 < parts.size() && leading; ++part)
+                leading = matchWord(words[start + part], parts[part], false).found;
+            if (!leading) continue;
+            const Word& last = words[lastIndex];
+            const Word* before = start > 0 ? &words[start - 1] : nullptr;
+            const Word* after =
+                lastIndex + 1 < words.size() && !words[lastIndex + 1].opensClause ? &words[lastIndex + 1] : nullptr;
+            const Word* place = placeBefore(words, start);
+            const bool owner = ownsPart(words, start);
+            if (before && isAny(before->base, indefinites)) continue;
+            if (place && isAny(place->base, topicWords) && !owner) continue;
+            // "hesap makinesi hakkında", "gedit ile ilgili": the topic.
+            const bool related = after && after->base == "ile" && lastIndex + 2 < words.size() &&
+                                 text::startsWith(words[lastIndex + 2].base, "ilgili");
+            if (after && (isAny(after->base, topicWordsAfter) || after->base == "of" || related)) continue;
+            if ((after && (isAny(after->base, applicationNounsAfter) || isAny(after->base, turkishFollowers))) ||
+                (place && isAny(place->base, applicationNounsBefore)))
+                standing.named = true;
+            const Word* state = after && (after->base == "is" || after->base == "was") && lastIndex + 2 < words.size()
+                                    ? &words[lastIndex + 2]
+                                    : after;
+            if ((state && isAny(state->base, openStatesAfter)) || (place && isAny(place->base, openStatesBefore))) {
+                standing.acted = true;
+                continue;
+            }
+            if (inStatement(words, start)) continue;
+            const bool cyrillic = isCyrillicWord(parts.back());
+            const std::size_t placeIndex = indexBefore(words, start);
+            const bool openingVerb = place && (isAny(place->base, openingVerbs) || isOpeningPhrasal(*place));
+            const bool spoken = placeIndex > 0 && isAny(words[placeIndex - 1].base, subjectPronouns);
+            // "Send a note to my editor": an editor one writes to is a person.
+            const bool person = place && (place->base == "to" || place->base == "до") && parts.size() == 1 &&
+                                (parts.back() == "editor" || parts.back() == "редактор");
+            const bool placed = place && !person && (isAny(place->base, placeWords) || (openingVerb && !spoken));
+            // A Turkish case ending ("makinesini", "gedit'teki"), a Ukrainian locative
+            // («калькуляторі»), or an English owner ("the calculator's display").
+            const bool ending = !match.ending.empty() && (!cyrillic || match.ending == "і" || match.ending == "ах");
+            const bool owned = owner || (after && isAny(after->base, ownedParts)) || (last.suffixed && !cyrillic);
+            // "Make gedit fullscreen", "make the calculator bigger", «зроби калькулятор більшим»:
+            // its state, not a new one.
+            const bool madeInto =
+                place && after &&
+                ((place->base == "make" && (isAny(after->base, windowStates) ||
+                                            (text::endsWith(after->base, "er") && after->base.size() > 4))) ||
+                 ((place->base == "зроби" || place->base == "зробіть") &&
+                  (text::endsWith(after->base, "им") || text::endsWith(after->base, "ою"))));
+            // "Hey gedit, save the file": called by its name.
+            const bool called = before && isAny(before->base, greetings) && before->opensClause &&
+                                lastIndex + 1 < words.size() && words[lastIndex + 1].opensClause;
+            const bool causative = place && (isAny(place->base, causativeVerbs) || madeInto);
+            const bool object = place && placeIndex < start && (!cyrillic || match.ending.empty()) &&
+                                (!after || candidate.program || causative || isAny(after->base, objectFollowers)) &&
+                                (madeInto || opensClauseAsVerb(words, placeIndex));
+            // "gedit belgesini": a Turkish possessive after a program names what it holds; in a
+            // Ukrainian sentence a noun before it does («тему gedit»).
+            const bool compound =
+                candidate.program &&
+                ((after && std::any_of(turkishPossessives.begin() + 1, turkishPossessives.begin() + 5,
+                                       [&](std::string_view possessive) {
+                                           return text::endsWith(after->base, possessive) ||
+                                                  std::any_of(turkishEndings.begin(), turkishEndings.end(),
+                                                              [&](std::string_view ending) {
+                                                                  return text::endsWith(
+                                                                      after->base,
+                                                                      std::string(possessive) + std::string(ending));
+                                                              });
+                                       })) ||
+                 (place && placeIndex < start && isCyrillicWord(place->base) && !isAny(place->base, placeWords) &&
+                  !opensClauseAsVerb(words, placeIndex)));
+            // «режим калькулятора»: the application in the genitive after what it holds.
+            const bool genitive = cyrillic && (match.ending == "а" || match.ending == "у") && place &&
+                                  placeIndex < start && isCyrillicWord(place->base) &&
+                                  !isAny(place->base, placeWords) && !opensClauseAsVerb(words, placeIndex);
+            if (ending || placed || owned || object || compound || genitive || called) standing.acted = true;
         }
-        if (inStatement(words, start)) continue;
-        const bool cyrillic = isCyrillicWord(parts.back());
-        const std::size_t placeIndex = indexBefore(words, start);
-        const bool openingVerb = place && (isAny(place->base, openingVerbs) || isOpeningPhrasal(*place));
-        const bool spoken = placeIndex > 0 && isAny(words[placeIndex - 1].base, subjectPronouns);
-        // "Send a note to my editor": an editor one writes to is a person.
-        const bool person = place && (place->base == "to" || place->base == "до") && parts.size() == 1 &&
-                            (parts.back() == "editor" || parts.back() == "редактор");
-        const bool placed = place && !person && (isAny(place->base, placeWords) || (openingVerb && !spoken));
-        // A Turkish case ending ("makinesini", "gedit'teki"), a Ukrainian locative
-        // («калькуляторі»), or an English owner ("the calculator's display").
-        const bool ending = !match.ending.empty() && (!cyrillic || match.ending == "і" || match.ending == "ах");
-        const bool owned = owner || (after && isAny(after->base, ownedParts)) || (last.suffixed && !cyrillic);
-        // "Make gedit fullscreen", "make the calculator bigger", «зроби калькулятор більшим»:
-        // its state, not a new one.
-        const bool madeInto =
-            place && after &&
-            ((place->base == "make" &&
-              (isAny(after->base, windowStates) || (text::endsWith(after->base, "er") && after->base.size() > 4))) ||
-             ((place->base == "зроби" || place->base == "зробіть") &&
-              (text::endsWith(after->base, "им") || text::endsWith(after->base, "ою"))));
-        // "Hey gedit, save the file": called by its name.
-        const bool called = before && isAny(before->base, greetings) && before->opensClause &&
-                            lastIndex + 1 < words.size() && words[lastIndex + 1].opensClause;
-        const bool causative = place && (isAny(place->base, causativeVerbs) || madeInto);
-        const bool object = place && placeIndex < start && (!cyrillic || match.ending.empty()) &&
-                            (!after || candidate.program || causative || isAny(after->base, objectFollowers)) &&
-                            (madeInto || opensClauseAsVerb(words, placeIndex));
-        // "gedit belgesini": a Turkish possessive after a program names what it holds; in a
-        // Ukrainian sentence a noun before it does («тему gedit»).
-        const bool compound =
-            candidate.program &&
-            ((after && std::any_of(turkishPossessives.begin() + 1, turkishPossessives.begin() + 5,
-                                   [&](std::string_view possessive) {
-                                       return text::endsWith(after->base, possessive) ||
-                                              std::any_of(turkishEndings.begin(), turkishEndings.end(),
-                                                          [&](std::string_view ending) {
-                                                              return text::endsWith(
-                                                                  after->base,
-                                                                  std::string(possessive) + std::string(ending));
-                                                          });
-                                   })) ||
-             (place && placeIndex < start && isCyrillicWord(place->base) && !isAny(place->base, placeWords) &&
-              !opensClauseAsVerb(words, placeIndex)));
-        // «режим калькулятора»: the application in the genitive after what it holds.
-        const bool genitive = cyrillic && (match.ending == "а" || match.ending == "у") && place && placeIndex < start &&
-                              isCyrillicWord(place->base) && !isAny(place->base, placeWords) &&
-                              !opensClauseAsVerb(words, placeIndex);
-        if (ending || placed || owned || object || compound || genitive || called) standing.acted = true;
     }
     return standing;
 }
