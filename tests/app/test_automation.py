@@ -356,8 +356,15 @@ def test_a_first_chat_keeps_code_work_and_plans_its_desktop_goal_with_autos_mode
     assert closed(app)
     ui.screenshot("code request answered in chat", main)
 
-    # A desktop request opens the centre, which waits for control.
-    ui.send_task(main, "Press the button in Target")
+    # A question about an application stays a chat too.
+    ui.engine_reply("Target is a small test window.")
+    ui.send_task(main, "How does Target work?")
+    ui.find(main, None, "Target is a small test window.", timeout=30)
+    assert closed(app)
+
+    # A desktop request opens the centre, which waits for control: named by its window's
+    # title, with a verb of its own.
+    ui.send_task(main, "Push the button in the Target window")
     centre = app.window(CENTRE, timeout=20)
     ui.find(centre, None, "Waiting for computer control permission. Your goal is ready to start.", timeout=20)
     # The main window's line for the waiting goal is read whole, wrapped.

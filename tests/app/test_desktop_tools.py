@@ -241,6 +241,17 @@ def test_plain_requests_to_the_desktop_get_the_desktop_tools():
     # Worded as users write them, with the verb after the application or behind another
     # word; a project request that names an application stays without the desktop tools.
     earlier = len(agent_requests())
+    # An application only its desktop entry names, in English and in Turkish.
+    # (GIO lists an entry only when its program exists.)
+    program = ui.profile_path("home") / "bin" / "scratchpad"
+    program.parent.mkdir(parents=True, exist_ok=True)
+    program.write_text("#!/bin/sh\nexit 0\n")
+    program.chmod(0o755)
+    entries = ui.profile_path("data") / "applications"
+    entries.mkdir(parents=True, exist_ok=True)
+    (entries / "org.example.Scratchpad.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Scratchpad\nName[tr]=Karalama Defteri\n"
+        f"GenericName=Note Pad\nExec={program}\n")
     app, main, demo = ui.start_on_agent_project("demo", MODEL)
     ui.open_project(main, "demo")
     ui.find(main, None, "Work").press()
@@ -250,7 +261,12 @@ def test_plain_requests_to_the_desktop_get_the_desktop_tools():
              # and the application addressed before a colon (the Ukrainian wordings, which
              # the test keyboard cannot type, are the classifier's table's).
              ("Clear the calculator's display", True), ("Bring up the calculator and divide 100 by 4", True),
-             ("gedit penceresinde merhaba kelimesini bul", True), ("gedit: type hello", True), ("Find the bug in the calculator module", False)]
+             ("gedit penceresinde merhaba kelimesini bul", True), ("gedit: type hello", True), ("Find the bug in the calculator module", False),
+             # Whatever the verb, an application acted on: by its kind, its program, its
+             # entry's name (misspelt too) or its Turkish name; a dotted name stays code.
+             ("Maximize the gedit window", True), ("Reset the calculator to zero", True),
+             ("Empty the scratchpad", True), ("Tidy up the scratchpda", True),
+             ("Karalama defterini temizle", True), ("Type a docstring for Calculator.add", False)]
     for number, (request, desktop) in enumerate(cases, start=1):
         reply = f"Answer {number}."
         ui.engine_agent_steps([{"reply": reply}])

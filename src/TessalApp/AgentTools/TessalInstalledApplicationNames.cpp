@@ -1,34 +1,86 @@
 #include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
 
-#include <atomic>
-#include <set>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/MainExecutor.h"
+#include "Platform/Text.h"
 #include "TessalAutomation/DesktopDisplay/DesktopEntries.h"
+#include "TessalAutomation/DesktopDisplay/X11Display.h"
 
 namespace tessal::TessalInstalledApplicationNames {
 
 namespace {
 
-std::atomic<std::shared_ptr<const std::vector<std::string>>>& stored() {
-    static std::atomic<std::shared_ptr<const std::vector<std::string>>> names{
-        std::make_shared<const std::vector<std::string>>()};
+std::atomic<std::shared_ptr<const TessalDesktopApplicationNames>>& stored() {
+    static std::atomic<std::shared_ptr<const TessalDesktopApplicationNames>> names{
+        std::make_shared<const TessalDesktopApplicationNames>()};
     return names;
+}
+
+std::atomic<bool>& refreshing() {
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+
+// The interface's languages besides the unlocalised entries.
+const std::vector<std::string> languages = {"en", "tr", "uk"};
+
+// The titles of the other applications' normal windows; this process's own are no
+// application the user asks about.
+std::vector<std::string> windowTitles() {
+    std::vector<std::string> titles;
+    // Only an X11 session describes its windows to a client; elsewhere the entries alone.
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return titles;
+    auto connection = X11Display::open();
+    if (!connection) return titles;
+    std::set<std::string> seen;
+    for (const auto& window : connection->clientList()) {
+        if (window.processIdentifier == ::getpid() || !(window.normalType || window.dialogType)) continue;
+        std::string title = text::trimmed(text::sanitizeUtf8(connection->windowTitle(window.id)));
+        if (!title.empty() && seen.insert(title).second) titles.push_back(std::move(title));
+    }
+    return titles;
 }
 
 }  // namespace
 
-std::vector<std::string> read() {
+TessalDesktopApplicationNames read() {
     std::set<std::string> names;
+    std::set<std::string> keywords;
     for (const auto& entry : DesktopEntries::all()) {
         for (const auto* name : {&entry.name, &entry.executable}) {
             if (!name->empty()) names.insert(*name);
         }
+        if (!entry.shown) continue;
+        auto localized = DesktopEntries::namesOf(entry, languages);
+        names.insert(localized.names.begin(), localized.names.end());
+        keywords.insert(localized.keywords.begin(), localized.keywords.end());
     }
-    std::vector<std::string> result(names.begin(), names.end());
-    stored().store(std::make_shared<const std::vector<std::string>>(result));
+    TessalDesktopApplicationNames result;
+    result.names.assign(names.begin(), names.end());
+    result.keywords.assign(keywords.begin(), keywords.end());
+    result.windowTitles = windowTitles();
+    stored().store(std::make_shared<const TessalDesktopApplicationNames>(result));
     return result;
 }
 
-std::shared_ptr<const std::vector<std::string>> known() { return stored().load(); }
+std::shared_ptr<const TessalDesktopApplicationNames> known() { return stored().load(); }
+
+void refresh() {
+    if (refreshing().exchange(true)) return;
+    startDetachedWork({}, [] {
+        struct Done {
+            ~Done() { refreshing().store(false); }
+        } done;
+        read();
+    });
+}
 
 }  // namespace tessal::TessalInstalledApplicationNames

@@ -108,7 +108,7 @@ void TessalSendingModel::runAgentRoute(const Run& send, const TessalStartedConve
     // take room a local model needs for the task.
     const bool chromeConnected = isChromeExtensionConnected();
     // Read here, on the run's worker, for the request classifier below.
-    const std::vector<std::string> applicationNames = TessalInstalledApplicationNames::read();
+    const TessalDesktopApplicationNames applicationNames = TessalInstalledApplicationNames::read();
     if (!onMainIfCurrent(send, identity, [&](TessalSendingModel& model) {
             // First, so that a refused snapshot fails the response before it changes anything.
             integrations.mcpSession = std::make_shared<const MCPToolSession>(model.mcpConnections_->snapshot(mode));

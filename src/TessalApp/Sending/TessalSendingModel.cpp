@@ -4,6 +4,8 @@
 
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
+#include "Platform/Text.h"
+#include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalChatActionsState.h"
@@ -55,6 +57,12 @@ TessalSendingModel::TessalSendingModel(TessalSendingHost& host, Collaborators co
         if (auto* actions = conversations_->actions())
             connect(actions, &TessalChatActionsState::snapshotOffered, this, plainNextSend(true));
     }
+    // A request is classified by the applications and windows the desktop has when it is
+    // written: a worker reads them again as a draft begins.
+    if (composer_)
+        connect(composer_, &TessalComposerModel::draftChanged, this, [this] {
+            if (text::scalarCount(composer_->draft()) == 1) TessalInstalledApplicationNames::refresh();
+        });
 }
 
 const std::string& TessalSendingModel::sendDraft() const {

@@ -330,8 +330,10 @@ void TessalSendingModel::send() {
     if (computerWork_->automaticRequestRouting() && !compaction && !forcedConversation && !historyHasImages &&
         submission->draft.images.empty() && submission->draft.folderContext.empty() &&
         prompt.size() <= kPromptByteLimit) {
-        // The names a worker last read; a request to hand this chat over is never desktop work.
+        // The names a worker last read, read again for the next request; a request to hand
+        // this chat over is never desktop work.
         const auto names = TessalInstalledApplicationNames::known();
+        TessalInstalledApplicationNames::refresh();
         if (!agentRun)
             requestKind = TessalAssistantRequestPolicy::classify(prompt, false, *names);
         else if (host_.isRunningScheduledTask() && TessalAssistantRequestPolicy::classify(prompt, true, *names) ==

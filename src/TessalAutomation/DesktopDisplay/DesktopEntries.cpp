@@ -3,6 +3,8 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include <algorithm>
+
 #include "Platform/Text.h"
 
 namespace tessal::DesktopEntries {
@@ -24,6 +26,7 @@ Entry entryOf(GDesktopAppInfo* info) {
     }
     entry.startupWMClass = text(g_desktop_app_info_get_startup_wm_class(info));
     entry.executable = std::filesystem::path(text(g_app_info_get_executable(G_APP_INFO(info)))).filename().string();
+    entry.shown = g_app_info_should_show(G_APP_INFO(info));
     return entry;
 }
 
@@ -59,6 +62,38 @@ std::vector<Entry> all() {
     }
     g_list_free_full(list, g_object_unref);
     return entries;
+}
+
+Names namesOf(const Entry& entry, const std::vector<std::string>& languages) {
+    Names result;
+    if (entry.file.empty()) return result;
+    GKeyFile* file = g_key_file_new();
+    if (!g_key_file_load_from_file(file, entry.file.c_str(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr)) {
+        g_key_file_free(file);
+        return result;
+    }
+    auto addUnique = [](std::vector<std::string>& list, std::string value) {
+        value = text::trimmed(value);
+        if (!value.empty() && std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+    };
+    std::vector<const char*> locales{nullptr};
+    for (const auto& language : languages) locales.push_back(language.c_str());
+    for (const char* locale : locales) {
+        for (const char* key : {"Name", "GenericName"}) {
+            if (gchar* value = g_key_file_get_locale_string(file, G_KEY_FILE_DESKTOP_GROUP, key, locale, nullptr)) {
+                addUnique(result.names, text(value));
+                g_free(value);
+            }
+        }
+        gsize count = 0;
+        if (gchar** values = g_key_file_get_locale_string_list(file, G_KEY_FILE_DESKTOP_GROUP, "Keywords", locale,
+                                                               &count, nullptr)) {
+            for (gsize index = 0; index < count; ++index) addUnique(result.keywords, text(values[index]));
+            g_strfreev(values);
+        }
+    }
+    g_key_file_free(file);
+    return result;
 }
 
 Launch launch(std::string_view id) {

@@ -18,10 +18,20 @@ struct Entry {
     std::filesystem::path file;
     std::string startupWMClass;
     std::string executable;  // the program its Exec line starts, without a folder
+    bool shown = true;       // a menu shows it (not NoDisplay, Hidden or OnlyShowIn another desktop)
 };
 
 std::optional<Entry> find(std::string_view id);
 std::vector<Entry> all();
+
+// What an entry calls its application in `languages` ("tr", "uk"; the unlocalised
+// value always): Name and GenericName, and Keywords. Reads the entry's file; never on
+// the main thread.
+struct Names {
+    std::vector<std::string> names;
+    std::vector<std::string> keywords;
+};
+Names namesOf(const Entry& entry, const std::vector<std::string>& languages);
 
 // Starts the entry without arguments; the started process's id, or the reason it failed.
 struct Launch {

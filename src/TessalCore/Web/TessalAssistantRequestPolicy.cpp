@@ -62,6 +62,11 @@ const Words analysisVerbs = {"analyze",   "analyse", "analysis", "review",   "au
 const Words siteNouns = {"website", "site", "subpage", "sayfa", "сайт"};
 const Words crawlOpeners = {"crawl ", "please crawl "};
 
+// "Could I get you to …" asks for the action, as "could you …" does.
+const Words requestOpeners = {
+    "could i get you to ", "can i get you to ", "could i ask you to ",         "can i ask you to ",
+    "could i have you ",   "can i have you ",   "would you be so kind as to ", "do me a favor and ",
+    "do me a favour and ", "go ahead and "};
 const Words politeOpeners = {"please ",           "can you please ", "can you ",          "can u ",
                              "could you please ", "could you ",      "would you please ", "would you ",
                              "i want you to ",    "i need you to ",  "i'd like you to ",  "lütfen ",
@@ -201,8 +206,11 @@ bool namesApplication(std::string_view text, const std::vector<std::string>& nam
     return false;
 }
 
-bool isComputerRequest(std::string_view t, bool projectIsOpen, const std::vector<std::string>& names) {
+bool isComputerRequest(std::string_view t, bool projectIsOpen, const TessalDesktopApplicationNames& applications) {
+    const std::vector<std::string>& names = applications.names;
     std::string_view u = t;
+    for (std::string_view opener : requestOpeners)
+        if (u.substr(0, opener.size()) == opener) u.remove_prefix(opener.size());
     for (std::string_view opener : politeOpeners) {
         if (u.substr(0, opener.size()) == opener) u.remove_prefix(opener.size());
     }
@@ -212,11 +220,12 @@ bool isComputerRequest(std::string_view t, bool projectIsOpen, const std::vector
     // Installed names only in a project, where they only offer the desktop tools: in a chat
     // an entry named "Logs" or "Files" must not send "use the logs…" to the desktop.
     bool namesOne = projectIsOpen && namesApplication(u, names);
-    if (startsWithAny(u, toolOpeners))
+    if (startsWithAny(u, toolOpeners) &&
         // In a project the agent only gains the desktop tools; a chat would hand the code's
         // work to the automation centre.
-        return (namesOne || containsAny(padded, applicationKinds)) && !containsAny(u, codeWords) &&
-               (projectIsOpen || !TessalDesktopActionRequest::namesProjectWork(u));
+        (namesOne || containsAny(padded, applicationKinds)) && !containsAny(u, codeWords) &&
+        (projectIsOpen || !TessalDesktopActionRequest::namesProjectWork(u)))
+        return true;
     bool desktopWord = namesOne || containsAny(padded, computerWords);
     // "Rename the calculator class" is work on code, not on the desktop, in a project and
     // in a chat alike: a chat answers it, and nothing acts on the Calculator.
@@ -225,17 +234,17 @@ bool isComputerRequest(std::string_view t, bool projectIsOpen, const std::vector
         return true;
     // The verb elsewhere, as Turkish puts it last and a request in any language may lead
     // with something else: an application named as the place of the action.
-    return TessalDesktopActionRequest::matches(u, projectIsOpen, names);
+    return TessalDesktopActionRequest::matches(u, projectIsOpen, applications);
 }
 
 }  // namespace
 
 TessalAssistantRequestKind classify(std::string_view message, bool projectIsOpen,
-                                    const std::vector<std::string>& applicationNames) {
+                                    const TessalDesktopApplicationNames& applicationNames) {
     using Kind = TessalAssistantRequestKind;
     std::string t = text::lowercased(text::trimmed(text::sanitizeUtf8(message)));
     if (t.empty() || t.find("```") != std::string::npos || t.front() == '>' || t.front() == '"') return Kind::standard;
-    bool question = startsWithAny(t, questionOpeners);
+    bool question = startsWithAny(t, questionOpeners) && !startsWithAny(t, requestOpeners);
     std::string s = withoutLinks(t);
     bool hasLink = s != t;
     bool site = isWebsiteAnalysis(s, hasLink);

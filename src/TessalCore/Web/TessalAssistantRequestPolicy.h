@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "TessalCore/Web/TessalAssistantRequestKind.h"
+#include "TessalCore/Web/TessalDesktopApplicationNames.h"
 
 namespace tessal::TessalAssistantRequestPolicy {
 
-// `applicationNames`: the installed applications' names and programs (any case), which
-// count as desktop words where they stand as whole words.
+// `applicationNames`: what this desktop's entries and open windows call its
+// applications; a request that acts on one of them is desktop work whatever its verb.
 TessalAssistantRequestKind classify(std::string_view message, bool projectIsOpen,
-                                    const std::vector<std::string>& applicationNames = {});
+                                    const TessalDesktopApplicationNames& applicationNames = {});
 
 }  // namespace tessal::TessalAssistantRequestPolicy

@@ -1,7 +1,9 @@
 #include "TessalCore/Web/TessalDesktopActionRequest.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <unordered_map>
 
 #include "Platform/Text.h"
 
@@ -160,24 +162,41 @@ const Words interrogatives = {"what",  "why",  "how",   "when",  "where", "which
 // Words of a request about the project's code: English whole words, Turkish and
 // Ukrainian beginnings of words.
 const Words developmentWords = {
-    "test",          "tests",          "testing",    "unit",     "module",    "modules",    "function",  "functions",
-    "method",        "methods",        "class",      "classes",  "component", "components", "bug",       "bugs",
-    "feature",       "features",       "code",       "codebase", "source",    "repository", "repo",      "commit",
-    "branch",        "package",        "packages",   "library",  "api",       "endpoint",   "endpoints", "docs",
-    "documentation", "implementation", "project",    "struct",   "interface", "variable",   "schema",    "parser",
-    "extension",     "output",         "emulator",   "widget",   "widgets",   "plugin",     "script",    "scripts",
-    "screen",        "dialog",         "controller", "service",  "database",  "migration",  "handler"};
-const Words developmentStems = {"test",    "modül",     "fonksiyon", "işlev",      "sınıf",  "metod",     "metot",
-                                "bileşen", "hata",      "kod",       "proje",      "depo",   "paket",     "kütüphane",
-                                "eklenti", "betik",     "özellik",   "тест",       "модул",  "функці",    "метод",
-                                "клас",    "компонент", "помилк",    "баг",        "код",    "репозитор", "проєкт",
-                                "проект",  "пакет",     "бібліотек", "документац", "плагін", "скрипт"};
+    "test",       "tests",      "testing",     "unit",       "module",        "modules",        "function",
+    "functions",  "method",     "methods",     "class",      "classes",       "component",      "components",
+    "bug",        "bugs",       "feature",     "features",   "code",          "codebase",       "source",
+    "repository", "repo",       "commit",      "branch",     "package",       "packages",       "library",
+    "api",        "endpoint",   "endpoints",   "docs",       "documentation", "implementation", "project",
+    "struct",     "interface",  "variable",    "schema",     "parser",        "extension",      "output",
+    "emulator",   "widget",     "widgets",     "plugin",     "script",        "scripts",        "dialog",
+    "controller", "service",    "database",    "migration",  "handler",       "docstring",      "docstrings",
+    "parameter",  "parameters", "constructor", "destructor", "enum",          "namespace",      "typedef",
+    "refactor",   "linter",     "compile",     "regex",      "crash",         "crashes",        "crashing",
+    "segfault",   "regression", "python",      "rust",       "javascript",    "typescript",     "kotlin",
+    "golang",     "haskell",    "java",        "react",      "flutter",       "swiftui",        "electron",
+    "django"};
+const Words developmentStems = {
+    "test",      "modül",      "fonksiyon", "işlev",  "sınıf",     "metod",     "metot",   "bileşen",
+    "hata",      "kod",        "proje",     "depo",   "paket",     "kütüphane", "eklenti", "betik",
+    "özellik",   "parametre",  "derle",     "тест",   "модул",     "функці",    "метод",   "клас",
+    "компонент", "помилк",     "баг",       "код",    "репозитор", "проєкт",    "проект",  "пакет",
+    "бібліотек", "документац", "плагін",    "скрипт", "параметр",  "компіл"};
 // A file of the project named by its extension ("main.cpp", "app.py").
-const Words sourceExtensions = {"c",   "h",   "cc",   "cpp",  "cxx",  "hpp", "hh",   "m",     "mm",     "swift",
-                                "py",  "js",  "jsx",  "ts",   "tsx",  "rs",  "go",   "java",  "kt",     "kts",
-                                "rb",  "php", "cs",   "json", "yaml", "yml", "toml", "md",    "txt",    "html",
-                                "htm", "css", "scss", "sh",   "qml",  "xml", "sql",  "cmake", "gradle", "vue",
-                                "lua", "ini", "cfg",  "conf", "csv",  "lock"};
+const Words sourceExtensions = {"c",     "h",      "cc",   "cpp", "cxx",  "hpp", "hh",   "m",   "mm",  "swift", "py",
+                                "js",    "jsx",    "ts",   "tsx", "rs",   "go",  "java", "kt",  "kts", "rb",    "php",
+                                "cs",    "json",   "yaml", "yml", "toml", "css", "scss", "sh",  "qml", "xml",   "sql",
+                                "cmake", "gradle", "vue",  "lua", "ini",  "cfg", "conf", "lock"};
+// A document's or a program's file ("todo.txt", "setup.exe") is what the desktop opens, not
+// the project's code.
+const Words documentExtensions = {"txt", "md",   "markdown", "csv",  "log", "rtf",  "odt",      "ods",  "odp",
+                                  "doc", "docx", "xls",      "xlsx", "ppt", "pptx", "pdf",      "epub", "html",
+                                  "htm", "png",  "jpg",      "jpeg", "gif", "webp", "bmp",      "svg",  "mp3",
+                                  "mp4", "wav",  "ogg",      "mkv",  "zip", "tar",  "gz",       "7z",   "rar",
+                                  "iso", "deb",  "rpm",      "exe",  "msi", "dmg",  "appimage", "apk",  "desktop"};
+// The last parts of host names: "example.com" is an address, not "Calculator.add".
+const Words hostEndings = {"com", "org", "net", "io",   "dev",   "app",  "edu",    "gov", "info", "biz",    "co",
+                           "me",  "tr",  "ua",  "uk",   "de",    "fr",   "eu",     "us",  "ru",   "pl",     "nl",
+                           "it",  "es",  "ai",  "test", "local", "site", "online", "tv",  "xyz",  "example"};
 // Phrases that name code or hand this chat over; the policy's own lists say the same.
 const Words codePhrases = {"source code",  "swift file", "python file",  "this function",
                            "the function", "readme",     "package.swift"};
@@ -198,15 +217,21 @@ bool containsAny(std::string_view text, const Words& phrases) {
 struct Word {
     std::string base;
     bool suffixed = false;
-    std::string ending;  // after the apostrophe: "i" of "gedit'i", "s" of "calculator's"
+    std::string ending;        // after the apostrophe: "i" of "gedit'i", "s" of "calculator's"
+    bool opensClause = false;  // first of the text, or after ".", ",", ";", ":", "!", "?"
 };
 
 std::vector<Word> splitWords(std::string_view text) {
     std::vector<Word> words;
     Word current;
     bool inEnding = false;
+    bool clause = true;
     auto finish = [&] {
-        if (current.base.find_first_not_of("-_") != std::string::npos) words.push_back(std::move(current));
+        if (current.base.find_first_not_of("-_") != std::string::npos) {
+            current.opensClause = clause;
+            clause = false;
+            words.push_back(std::move(current));
+        }
         current = Word{};
         inEnding = false;
     };
@@ -218,6 +243,9 @@ std::vector<Word> splitWords(std::string_view text) {
             current.suffixed = true;
         } else {
             finish();
+            if (scalar == U'.' || scalar == U',' || scalar == U';' || scalar == U':' || scalar == U'!' ||
+                scalar == U'?' || scalar == U'\n')
+                clause = true;
         }
     }
     finish();
@@ -297,8 +325,31 @@ bool namesSourceFile(std::string_view text) {
     return false;
 }
 
+bool isIdentifierStart(char c) { return (c >= 'a' && c <= 'z') || c == '_'; }
+
+// "calculator.add", "self.value", "add()": a name of the code, where a number ("3.14"),
+// an address ("example.com") or a document ("todo.txt") is not.
+bool namesCodeIdentifier(std::string_view text) {
+    for (std::size_t dot = text.find('.'); dot != std::string_view::npos; dot = text.find('.', dot + 1)) {
+        std::size_t start = dot;
+        while (start > 0 && isAsciiWordCharacter(text[start - 1]) && text[start - 1] != '-') --start;
+        std::size_t end = dot + 1;
+        while (end < text.size() && isAsciiWordCharacter(text[end]) && text[end] != '-') ++end;
+        if (dot - start < 2 || end - dot - 1 < 2 || !isIdentifierStart(text[start]) ||
+            !isIdentifierStart(text[dot + 1]))
+            continue;
+        if (start > 0 && (text[start - 1] == '@' || text[start - 1] == '.' || text[start - 1] == '/')) continue;
+        const std::string_view after = text.substr(dot + 1, end - dot - 1);
+        if (isAny(after, hostEndings) || isAny(after, documentExtensions) || isAny(after, sourceExtensions)) continue;
+        return true;
+    }
+    for (std::size_t call = text.find("()"); call != std::string_view::npos; call = text.find("()", call + 1))
+        if (call > 0 && isAsciiWordCharacter(text[call - 1])) return true;
+    return text.find("::") != std::string_view::npos;
+}
+
 bool isDevelopmentRequest(std::string_view text, const std::vector<Word>& words) {
-    if (namesSourceFile(text) || containsAny(text, codePhrases)) return true;
+    if (namesSourceFile(text) || namesCodeIdentifier(text) || containsAny(text, codePhrases)) return true;
     return std::any_of(words.begin(), words.end(), [](const Word& word) {
         return isAny(word.base, developmentWords) ||
                std::any_of(developmentStems.begin(), developmentStems.end(),
@@ -369,6 +420,10 @@ bool namesApplicationAsPlace(const std::vector<Word>& words, std::string_view te
         if (!leading) continue;
         const std::size_t lastIndex = start + parts.size() - 1;
         const Word* after = lastIndex + 1 < words.size() ? &words[lastIndex + 1] : nullptr;
+        // "the editor of the journal" is a person; "gedit ile ilgili" is the topic.
+        if (after && (after->base == "of" || (after->base == "ile" && lastIndex + 2 < words.size() &&
+                                              text::startsWith(words[lastIndex + 2].base, "ilgili"))))
+            continue;
         if (standsAsPlace(form, words[lastIndex], parts.back(), placeBefore(words, start), after,
                           ownsPart(words, start)))
             return true;
@@ -378,38 +433,550 @@ bool namesApplicationAsPlace(const std::vector<Word>& words, std::string_view te
 
 // "gedit: type hello", "Hesap makinesi: 2 ile 3'ü topla": the application alone before a
 // colon addresses the request to it.
-bool addressesApplication(std::string_view lowered, std::string_view term) {
-    const std::size_t colon = lowered.find(':');
-    if (colon == std::string_view::npos || colon == 0) return false;
+// The words before the colon (or a dash) that addresses the request ("gedit: type
+// hello"), without modifiers; empty when nothing is addressed, or when what follows asks
+// about it ("calculator: what does it do?").
+std::vector<std::string> addressedWords(std::string_view lowered) {
+    std::size_t colon = lowered.find(':');
+    std::size_t separator = 1;
+    // "Calculator - multiply 5 by 5", "gedit — type hello" address it as a colon does.
+    for (std::string_view dash : {" - ", " \u2014 ", " \u2013 "}) {
+        const std::size_t at = lowered.find(dash);
+        if (at != std::string_view::npos && at < colon) {
+            colon = at;
+            separator = dash.size();
+        }
+    }
     std::vector<std::string> head;
+    if (colon == std::string_view::npos || colon == 0) return head;
+    const auto rest = splitWords(lowered.substr(colon + separator));
+    if (rest.empty() || isAny(rest.front().base, interrogatives)) return head;
     for (auto& word : splitWords(lowered.substr(0, colon)))
         if (!isAny(word.base, modifiers)) head.push_back(std::move(word.base));
-    return !head.empty() && head == termWords(term);
+    return head;
 }
 
+bool addressesApplication(const std::vector<std::string>& addressed, std::string_view term) {
+    return !addressed.empty() && addressed == termWords(term);
+}
+
+// Applications named by what they are, whatever the verb: each candidate is the words of
+// a name; its last word may carry a Turkish or Ukrainian ending, or be misspelt.
+enum class Strength {
+    acted,  // names an application wherever it stands as the place, owner or object of the action
+    named,  // an ordinary word ("Files", "Logs") or a keyword: only beside a word for an application
+};
+
+struct Candidate {
+    std::vector<std::string> parts;
+    Strength strength;
+    bool misspellable;
+    // A program's own name, which names its application even before another noun ("the
+    // gedit theme", "gedit belgesini", «тему gedit»), where a kind would not ("the
+    // terminal velocity").
+    bool program = false;
+    char32_t firstLetter = 0;  // of the last word
+};
+
+// The application kinds and the Linux programs may be misspelt; the Mac ones stand as
+// they are written.
+const Words misspellableTerms = {
+    "calculator",  "editor",      "browser",  "terminal",    "manager",       "gedit",    "mousepad",
+    "galculator",  "konsole",     "firefox",  "chromium",    "nautilus",      "dolphin",  "thunderbird",
+    "libreoffice", "makinesi",    "makinası", "düzenleyici", "düzenleyicisi", "tarayıcı", "tarayıcısı",
+    "yöneticisi",  "калькулятор", "редактор", "браузер",     "термінал"};
+// Words for an application beside its name: "the Files app", "Logs penceresi", «вікно Files».
+const Words applicationNounsAfter = {"app",          "application",   "window",       "program",       "uygulaması",
+                                     "uygulamasını", "uygulamasında", "uygulamasına", "uygulamasıyla", "penceresi",
+                                     "penceresini",  "penceresinde",  "penceresine",  "programı",      "programını",
+                                     "programında",  "programıyla"};
+const Words applicationNounsBefore = {"вікно",       "вікні",    "вікна",    "застосунок", "застосунку",
+                                      "застосунком", "програму", "програмі", "програма",   "програмою"};
+// Before a name these make it a thing in general or the topic, not this desktop's
+// application: "a calculator app", "about the editor", «про калькулятор».
+const Words indefinites = {"a", "an", "some", "any", "another", "bir", "якийсь", "будь-який"};
+const Words topicWords = {"about", "of", "for", "like", "про", "щодо"};
+const Words topicWordsAfter = {"hakkında", "hakkındaki", "gibi"};
+// Who speaks of themself states a fact ("I work in the terminal"), and does not ask.
+const Words subjectPronouns = {"i", "we", "they", "he", "she", "ben", "biz", "onlar", "я", "ми", "вони", "він", "вона"};
+// Verbs that talk about an application or make one rather than act in it.
+const Words talkVerbs = {"describe",  "explain",   "compare",     "review", "recommend", "suggest",   "define",
+                         "summarize", "summarise", "discuss",     "tell",   "rate",      "criticize", "praise",
+                         "anlat",     "açıkla",    "karşılaştır", "özetle", "öner",      "tanımla",   "опиши",
+                         "поясни",    "порівняй",  "розкажи",     "порадь", "підсумуй"};
+const Words notActingVerbs = {"build",   "create",    "make",     "design",   "develop", "implement", "code",
+                              "program", "draw",      "invent",   "remember", "imagine", "consider",  "forget",
+                              "love",    "like",      "hate",     "buy",      "sell",    "choose",    "pick",
+                              "install", "uninstall", "download", "thank",    "thanks",  "recall",    "learn",
+                              "study",   "teach",     "praise"};
+const Words verbParticles = {"up", "out", "down", "off", "over", "away", "back"};
+const Words greetings = {"hey", "hi", "hello", "ok", "okay", "merhaba", "привіт", "гей"};
+const Words windowStates = {"fullscreen", "full",   "maximized",   "maximised", "minimized", "minimised", "visible",
+                            "invisible",  "active", "transparent", "dark",      "light",     "big",       "small",
+                            "large",      "wide",   "narrow",      "tall",      "readable"};
+// "Let the calculator show 42", "have gedit save it": the application does what follows.
+const Words causativeVerbs = {"let", "have", "get"};
+// Words that may open a request before its verb ("Hey, reset the calculator").
+const Words clauseFillers = {"чи",      "можеш", "можете", "ти",    "ви",    "and",   "then",   "now",  "please",
+                             "kindly",  "pls",   "plz",    "also",  "just",  "so",    "hey",    "ok",   "okay",
+                             "quickly", "first", "next",   "ve",    "sonra", "şimdi", "lütfen", "hadi", "і",
+                             "й",       "та",    "потім",  "тепер", "будь",  "ласка", "спершу", "а"};
+// After a name, a state that makes it the place of what follows ("I have gedit open").
+const Words openStatesAfter = {"open",      "opened",   "running",  "açık",      "açıkken",
+                               "відкритий", "відкрито", "відкрита", "запущений", "запущено"};
+const Words openStatesBefore = {"відкритий", "відкритому", "відкритого", "запущений", "запущеному"};
+// English endings of words that only look like a name a letter or two off
+// ("calculated", "editing").
+const Words inflectedEndings = {"ed", "ing", "ly", "ion", "ions", "ness", "ment", "ments"};
+// Turkish endings on a name written without an apostrophe: a possessive and a case
+// ending ("makinesini", "düzenleyicisinde").
+const Words turkishPossessives = {"", "si", "sı", "su", "sü", "i", "ı", "u", "ü"};
+
+// Optimal string alignment distance between two words, in letters.
+std::size_t editDistance(const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
+    const std::size_t width = b.size() + 1;
+    thread_local std::vector<std::size_t> d;
+    d.assign((a.size() + 1) * width, 0);
+    auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return d[i * width + j]; };
+    for (std::size_t i = 0; i <= a.size(); ++i) at(i, 0) = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) at(0, j) = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                at(i, j) = std::min(at(i, j), at(i - 2, j - 2) + 1);
+        }
+    }
+    return at(a.size(), b.size());
+}
+
+bool isCyrillic(char32_t scalar) { return scalar >= 0x0400 && scalar <= 0x04FF; }
+
+bool isCyrillicWord(std::string_view word) {
+    const auto letters = text::scalars(word);
+    return !letters.empty() && isCyrillic(letters.front());
+}
+
+bool isTurkishRemainder(std::string_view rest) {
+    if (rest.empty()) return false;
+    for (std::string_view possessive : turkishPossessives) {
+        if (!text::startsWith(rest, possessive)) continue;
+        const std::string_view ending = rest.substr(possessive.size());
+        if ((ending.empty() && !possessive.empty()) || isAny(ending, turkishEndings)) return true;
+    }
+    return false;
+}
+
+// The Ukrainian stem of a word: without its last vowels ("програма" → "програм").
+std::string_view ukrainianStem(std::string_view word) {
+    static const std::vector<std::string_view> vowels = {"а", "я", "о", "е", "и", "і", "й", "у", "ю", "ь", "є", "ї"};
+    bool stripped = true;
+    while (stripped) {
+        stripped = false;
+        for (std::string_view vowel : vowels) {
+            if (word.size() > vowel.size() && text::endsWith(word, vowel)) {
+                word.remove_suffix(vowel.size());
+                stripped = true;
+            }
+        }
+    }
+    return word;
+}
+
+// How a word of the message stands for `part`: not at all, as written, with an ending
+// ("makinesini", «калькулятора», «калькулятор-у»), or misspelt by a letter or two.
+struct WordMatch {
+    bool found = false;
+    std::string ending;  // what follows the name ("" when none, "ni", "і")
+};
+
+WordMatch matchWord(const Word& word, std::string_view part, bool misspellable) {
+    if (word.base == part) return {true, ""};
+    if (isCyrillicWord(part)) {
+        const std::string_view stem = ukrainianStem(part);
+        if (text::scalarCount(stem) >= 4 && text::startsWith(word.base, stem)) {
+            std::string rest = word.base.substr(stem.size());
+            if (text::startsWith(rest, "-")) rest.erase(0, 1);
+            // The stem's own vowels come back in the ending: "програм" + "у".
+            const std::string_view own = std::string_view(part).substr(stem.size());
+            if (!own.empty() && text::startsWith(rest, own) && rest.size() > own.size()) rest.erase(0, own.size());
+            if (rest == own) return {true, ""};
+            const auto letters = text::scalars(rest);
+            if (letters.size() <= 3 && std::all_of(letters.begin(), letters.end(), isCyrillic)) return {true, rest};
+        }
+    } else if (text::startsWith(word.base, part)) {
+        const std::string_view rest = std::string_view(word.base).substr(part.size());
+        if (text::scalarCount(part) >= 5 && isTurkishRemainder(rest)) return {true, std::string(rest)};
+        // A longer word that begins with the name is another word ("editors", "calculators").
+        return {};
+    }
+    if (!misspellable) return {};
+    // A misspelling keeps the name's length within two letters, or three more for an ending.
+    const std::size_t writtenLength = text::scalarCount(word.base);
+    const std::size_t nameLength = text::scalarCount(part);
+    if (writtenLength + 2 < nameLength || writtenLength > nameLength + 5) return {};
+    const auto written = text::scalars(word.base);
+    const auto name = text::scalars(part);
+    if (name.size() < 5 || written.size() < 4 || written.front() != name.front()) return {};
+    if (text::startsWith(part, word.base)) return {};  // "browse" is not "browser"
+    if (!isCyrillicWord(part))
+        for (std::string_view ending : inflectedEndings)
+            if (text::endsWith(word.base, ending) && !text::endsWith(part, ending)) return {};
+    const std::size_t allowed = name.size() >= 8 ? 2 : 1;
+    if (editDistance(written, name) <= allowed) return {true, ""};
+    if (!isCyrillicWord(part)) {
+        // "makinsinde": a misspelt name with its Turkish ending.
+        for (std::string_view ending : turkishEndings) {
+            if (!text::endsWith(word.base, ending) || word.base.size() - ending.size() < part.size() - 1) continue;
+            if (editDistance(text::scalars(std::string_view(word.base).substr(0, word.base.size() - ending.size())),
+                             name) <= 1)
+                return {true, std::string(ending)};
+        }
+    }
+    if (isCyrillicWord(part)) {
+        // «калькулятрі»: a misspelt stem with its ending.
+        for (std::size_t cut = 1; cut <= 3 && cut < written.size(); ++cut) {
+            const std::vector<char32_t> stem(written.begin(), written.end() - static_cast<std::ptrdiff_t>(cut));
+            if (editDistance(stem, name) <= allowed)
+                return {true, text::fromScalars(std::vector<char32_t>(written.end() - static_cast<std::ptrdiff_t>(cut),
+                                                                      written.end()))};
+        }
+    }
+    return {};
+}
+
+// The index of the word before `index` that is not a modifier, or `index` itself.
+std::size_t indexBefore(const std::vector<Word>& words, std::size_t index) {
+    const Word* before = placeBefore(words, index);
+    return before ? static_cast<std::size_t>(before - words.data()) : index;
+}
+
+// Whether the word at `index` is a verb that opens its clause ("Reset the calculator",
+// "Hey, switch the calculator to …").
+bool opensClauseAsVerb(const std::vector<Word>& words, std::size_t index) {
+    // "Tidy up the scratchpad": the verb before its particle.
+    if (index > 0 && !words[index].opensClause && isAny(words[index].base, verbParticles)) --index;
+    const Word& verb = words[index];
+    if (isAny(verb.base, notActingVerbs) || isAny(verb.base, interrogatives) || isAny(verb.base, placeWords) ||
+        isAny(verb.base, topicWords) || isAny(verb.base, clauseFillers) || isAny(verb.base, subjectPronouns))
+        return false;
+    std::size_t at = index;
+    while (at > 0 && !words[at].opensClause && isAny(words[at - 1].base, clauseFillers)) --at;
+    return words[at].opensClause;
+}
+
+// Whether the clause that holds `index` begins with a speaker's statement ("I work in
+// the terminal all day").
+bool inStatement(const std::vector<Word>& words, std::size_t index) {
+    std::size_t at = index;
+    while (at > 0 && !words[at].opensClause) --at;
+    return isAny(words[at].base, subjectPronouns);
+}
+
+// Words that may follow an application acted on as the object ("Reset the calculator
+// to zero"), where another noun would make it part of a name ("the terminal velocity").
+const Words objectFollowers = {"to",    "into", "in",   "on", "onto", "at",  "and",   "then", "with",   "by",
+                               "from",  "for",  "back", "up", "down", "off", "out",   "over", "please", "now",
+                               "again", "too",  "but",  "or", "as",   "so",  "ve",    "ile",  "до",     "на",
+                               "в",     "у",    "з",    "і",  "й",    "та",  "потім", "ще",   "знову",  "будь"};
+
+// How the candidate stands in the message: beside a word for an application ("the Files
+// app", "gedit penceresi", «вікно gedit»), and as the place, owner or object of the action.
+struct Standing {
+    bool named = false;
+    bool acted = false;
+};
+
+// The message's words by their first letter: a name, written, declined or misspelt,
+// keeps its first letter, so a candidate only looks at the words that share it.
+// Each distinct word is compared with a name once, wherever it stands.
+struct SameWords {
+    std::string_view base;
+    std::vector<std::size_t> positions;
+};
+using WordsByFirstLetter = std::unordered_map<char32_t, std::vector<SameWords>>;
+
+char32_t firstLetter(std::string_view word) { return word.empty() ? 0 : text::scalarAt(word, 0).value; }
+
+WordsByFirstLetter wordsByFirstLetter(const std::vector<Word>& words) {
+    WordsByFirstLetter index;
+    std::unordered_map<std::string_view, std::pair<char32_t, std::size_t>> groups;
+    for (std::size_t at = 0; at < words.size(); ++at) {
+        const std::string_view base = words[at].base;
+        const auto found = groups.find(base);
+        if (found != groups.end()) {
+            index[found->second.first][found->second.second].positions.push_back(at);
+            continue;
+        }
+        const char32_t letter = firstLetter(base);
+        auto& sharing = index[letter];
+        groups.emplace(base, std::make_pair(letter, sharing.size()));
+        sharing.push_back({base, {at}});
+    }
+    return index;
+}
+
+Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& byFirstLetter,
+                    const Candidate& candidate) {
+    const auto& parts = candidate.parts;
+    Standing standing;
+    const auto sharing = byFirstLetter.find(candidate.firstLetter);
+    if (parts.empty() || sharing == byFirstLetter.end()) return standing;
+    for (const auto& same : sharing->second) {
+        const WordMatch match = matchWord(words[same.positions.front()], parts.back(), candidate.misspellable);
+        if (!match.found) continue;
+        for (const std::size_t lastIndex : same.positions) {
+            if (lastIndex + 1 < parts.size()) continue;
+            const std::size_t start = lastIndex + 1 - parts.size();
+            bool leading = true;
+            for (std::size_t part = 0; part + 1 < parts.size() && leading; ++part)
+                leading = matchWord(words[start + part], parts[part], false).found;
+            if (!leading) continue;
+            const Word& last = words[lastIndex];
+            const Word* before = start > 0 ? &words[start - 1] : nullptr;
+            const Word* after =
+                lastIndex + 1 < words.size() && !words[lastIndex + 1].opensClause ? &words[lastIndex + 1] : nullptr;
+            const Word* place = placeBefore(words, start);
+            const bool owner = ownsPart(words, start);
+            if (before && isAny(before->base, indefinites)) continue;
+            if (place && isAny(place->base, topicWords) && !owner) continue;
+            // "hesap makinesi hakkında", "gedit ile ilgili": the topic.
+            const bool related = after && after->base == "ile" && lastIndex + 2 < words.size() &&
+                                 text::startsWith(words[lastIndex + 2].base, "ilgili");
+            if (after && (isAny(after->base, topicWordsAfter) || after->base == "of" || related)) continue;
+            if ((after && (isAny(after->base, applicationNounsAfter) || isAny(after->base, turkishFollowers))) ||
+                (place && isAny(place->base, applicationNounsBefore)))
+                standing.named = true;
+            const Word* state = after && (after->base == "is" || after->base == "was") && lastIndex + 2 < words.size()
+                                    ? &words[lastIndex + 2]
+                                    : after;
+            if ((state && isAny(state->base, openStatesAfter)) || (place && isAny(place->base, openStatesBefore))) {
+                standing.acted = true;
+                continue;
+            }
+            if (inStatement(words, start)) continue;
+            const bool cyrillic = isCyrillicWord(parts.back());
+            const std::size_t placeIndex = indexBefore(words, start);
+            const bool openingVerb = place && (isAny(place->base, openingVerbs) || isOpeningPhrasal(*place));
+            const bool spoken = placeIndex > 0 && isAny(words[placeIndex - 1].base, subjectPronouns);
+            // "Send a note to my editor": an editor one writes to is a person.
+            const bool person = place && (place->base == "to" || place->base == "до") && parts.size() == 1 &&
+                                (parts.back() == "editor" || parts.back() == "редактор");
+            const bool placed = place && !person && (isAny(place->base, placeWords) || (openingVerb && !spoken));
+            // A Turkish case ending ("makinesini", "gedit'teki"), a Ukrainian locative
+            // («калькуляторі»), or an English owner ("the calculator's display").
+            const bool ending = !match.ending.empty() && (!cyrillic || match.ending == "і" || match.ending == "ах");
+            const bool owned = owner || (after && isAny(after->base, ownedParts)) || (last.suffixed && !cyrillic);
+            // "Make gedit fullscreen", "make the calculator bigger", «зроби калькулятор більшим»:
+            // its state, not a new one.
+            const bool madeInto =
+                place && after &&
+                ((place->base == "make" && (isAny(after->base, windowStates) ||
+                                            (text::endsWith(after->base, "er") && after->base.size() > 4))) ||
+                 ((place->base == "зроби" || place->base == "зробіть") &&
+                  (text::endsWith(after->base, "им") || text::endsWith(after->base, "ою"))));
+            // "Hey gedit, save the file": called by its name.
+            const bool called = before && isAny(before->base, greetings) && before->opensClause &&
+                                lastIndex + 1 < words.size() && words[lastIndex + 1].opensClause;
+            const bool causative = place && (isAny(place->base, causativeVerbs) || madeInto);
+            const bool object = place && placeIndex < start && (!cyrillic || match.ending.empty()) &&
+                                (!after || candidate.program || causative || isAny(after->base, objectFollowers)) &&
+                                (madeInto || opensClauseAsVerb(words, placeIndex));
+            // "gedit belgesini": a Turkish possessive after a program names what it holds; in a
+            // Ukrainian sentence a noun before it does («тему gedit»).
+            const bool compound =
+                candidate.program &&
+                ((after && std::any_of(turkishPossessives.begin() + 1, turkishPossessives.begin() + 5,
+                                       [&](std::string_view possessive) {
+                                           return text::endsWith(after->base, possessive) ||
+                                                  std::any_of(turkishEndings.begin(), turkishEndings.end(),
+                                                              [&](std::string_view ending) {
+                                                                  return text::endsWith(
+                                                                      after->base,
+                                                                      std::string(possessive) + std::string(ending));
+                                                              });
+                                       })) ||
+                 (place && placeIndex < start && isCyrillicWord(place->base) && !isAny(place->base, placeWords) &&
+                  !opensClauseAsVerb(words, placeIndex)));
+            // «режим калькулятора»: the application in the genitive after what it holds.
+            const bool genitive = cyrillic && (match.ending == "а" || match.ending == "у") && place &&
+                                  placeIndex < start && isCyrillicWord(place->base) &&
+                                  !isAny(place->base, placeWords) && !opensClauseAsVerb(words, placeIndex);
+            if (ending || placed || owned || object || compound || genitive || called) standing.acted = true;
+        }
+    }
+    return standing;
+}
+
+// The words of a name as the message's words are split, lower-cased.
+std::vector<std::string> candidateParts(std::string_view name) {
+    return termWords(text::lowercased(text::trimmed(name)));
+}
+
+// An installed name that is an ordinary word ("Files", "Logs", "Office") stands for its
+// application only beside a word for one; a program's own name ("gedit", "KWrite",
+// "gnome-calculator") or a name of several words stands for it wherever it is acted on.
+bool isDistinctive(std::string_view name, const std::vector<std::string>& parts,
+                   const std::vector<std::string>& programs) {
+    if (parts.size() > 1) return true;
+    const auto letters = text::scalars(name);
+    bool capitalised = !letters.empty() &&
+                       text::uppercased(text::fromScalar(letters.front())) == text::fromScalar(letters.front()) &&
+                       text::lowercased(text::fromScalar(letters.front())) != text::fromScalar(letters.front());
+    for (std::size_t index = 1; index < letters.size(); ++index) {
+        const std::string letter = text::fromScalar(letters[index]);
+        if (!text::isLetterOrNumber(letters[index]) || text::lowercased(letter) != letter) capitalised = false;
+    }
+    if (!capitalised) return true;
+    const std::string lowered = text::lowercased(name);
+    return std::find(programs.begin(), programs.end(), lowered) != programs.end();
+}
+
+// Programs that start other programs say nothing of the application.
+const Words launcherPrograms = {"env", "sh", "bash", "dash", "flatpak", "snap", "sudo", "pkexec", "xdg-open", "gio"};
+
+// A window's title in its parts: "*todo.txt (~/Documents) - gedit" → "todo.txt", "gedit".
+std::vector<std::string> titleParts(std::string_view title) {
+    std::string plain;
+    int depth = 0;
+    for (char c : title) {
+        if (c == '(' || c == '[')
+            ++depth;
+        else if ((c == ')' || c == ']') && depth > 0)
+            --depth;
+        else if (depth == 0)
+            plain += c;
+    }
+    for (std::string_view dash : {" \u2014 ", " \u2013 ", " | "}) plain = text::replacingAll(plain, dash, " - ");
+    std::vector<std::string> parts;
+    for (const auto& part : text::split(plain, " - ")) {
+        std::string trimmed = text::trimmed(part);
+        while (text::startsWith(trimmed, "*") || text::startsWith(trimmed, "\u2022"))
+            trimmed.erase(0, text::startsWith(trimmed, "*") ? 1 : std::string_view("\u2022").size());
+        if (text::scalarCount(trimmed) >= 3 && text::scalarCount(trimmed) <= 60)
+            parts.push_back(text::trimmed(trimmed));
+    }
+    return parts;
+}
+
+std::vector<Candidate> candidatesOf(const TessalDesktopApplicationNames& applications) {
+    std::vector<Candidate> candidates;
+    for (const auto& term : applicationTerms) {
+        auto parts = termWords(term.words);
+        const bool misspellable = isAny(parts.back(), misspellableTerms);
+        candidates.push_back({std::move(parts), Strength::acted, misspellable, term.form == Form::name});
+    }
+    std::vector<std::string> programs;
+    for (const auto& name : applications.names) {
+        const std::string lowered = text::lowercased(text::trimmed(name));
+        if (lowered.find(' ') == std::string::npos && lowered == name) programs.push_back(lowered);
+    }
+    auto add = [&](std::string_view name, Strength strength, bool misspellable, bool program) {
+        const std::string lowered = text::lowercased(text::trimmed(name));
+        if (text::scalarCount(lowered) < 3 || isAny(lowered, launcherPrograms)) return;
+        auto parts = candidateParts(name);
+        if (parts.empty() || parts.size() > 6) return;
+        candidates.push_back({std::move(parts), strength, misspellable, program});
+    };
+    for (const auto& name : applications.names) {
+        const auto parts = candidateParts(name);
+        const bool distinctive = isDistinctive(text::trimmed(name), parts, programs);
+        add(name, distinctive ? Strength::acted : Strength::named, true, distinctive && parts.size() == 1);
+    }
+    for (const auto& keyword : applications.keywords) add(keyword, Strength::named, false, false);
+    for (const auto& title : applications.windowTitles)
+        for (const auto& part : titleParts(title)) {
+            const auto parts = candidateParts(part);
+            add(part, parts.size() > 1 ? Strength::acted : Strength::named, false, false);
+        }
+    return candidates;
+}
+
+// Whether the message names one of this desktop's applications where it is acted on,
+// whatever the verb.
+// The candidates of the names this thread last asked about: the same names come with
+// every request until a worker reads them again.
+const std::vector<Candidate>& cachedCandidates(const TessalDesktopApplicationNames& applications) {
+    struct Cache {
+        std::size_t fingerprint = 0;
+        bool filled = false;
+        std::vector<Candidate> candidates;
+    };
+    thread_local Cache cache;
+    std::size_t fingerprint = 0;
+    auto mix = [&](const std::vector<std::string>& list) {
+        fingerprint = fingerprint * 1000003u ^ list.size();
+        for (const auto& item : list) fingerprint = fingerprint * 1000003u ^ std::hash<std::string>{}(item);
+    };
+    mix(applications.names);
+    mix(applications.keywords);
+    mix(applications.windowTitles);
+    if (!cache.filled || cache.fingerprint != fingerprint) {
+        cache.candidates = candidatesOf(applications);
+        for (auto& candidate : cache.candidates) candidate.firstLetter = firstLetter(candidate.parts.back());
+        cache.fingerprint = fingerprint;
+        cache.filled = true;
+    }
+    return cache.candidates;
+}
+
+// "Calculater: 3 times 9": addressed by a name misspelt.
+bool addressesMisspelt(const std::vector<std::string>& addressed, const Candidate& candidate) {
+    if (!candidate.misspellable || addressed.size() != candidate.parts.size()) return false;
+    for (std::size_t index = 0; index < addressed.size(); ++index) {
+        Word word;
+        word.base = addressed[index];
+        if (!matchWord(word, candidate.parts[index], true).found) return false;
+    }
+    return candidate.strength == Strength::acted;
+}
+
+bool namesApplicationInUse(const std::vector<Word>& words, const std::vector<std::string>& addressed,
+                           const TessalDesktopApplicationNames& applications) {
+    const auto byFirstLetter = wordsByFirstLetter(words);
+    for (const auto& candidate : cachedCandidates(applications)) {
+        if (addressesMisspelt(addressed, candidate)) return true;
+        const Standing standing = standingOf(words, byFirstLetter, candidate);
+        if (standing.named || (standing.acted && candidate.strength == Strength::acted)) return true;
+    }
+    return false;
+}
 }  // namespace
 
 bool namesProjectWork(std::string_view lowered) { return isDevelopmentRequest(lowered, splitWords(lowered)); }
 
-bool matches(std::string_view lowered, bool projectIsOpen, const std::vector<std::string>& applicationNames) {
+bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopApplicationNames& applications) {
     const auto words = requestWords(lowered);
     if (words.empty() || isAny(words.front().base, interrogatives)) return false;
     if (containsAny(lowered, handoffPhrases)) return false;
-    if (std::none_of(words.begin(), words.end(), isActionVerb)) return false;
     if (isDevelopmentRequest(lowered, words)) return false;
-    for (const auto& term : applicationTerms)
-        if (addressesApplication(lowered, term.words) || namesApplicationAsPlace(words, term.words, term.form))
-            return true;
-    // Installed names only in a project, where they only offer the desktop tools: in a chat
-    // an entry named "Logs" or "Files" must not send "write the logs in files" away.
-    if (!projectIsOpen) return false;
-    for (const auto& name : applicationNames) {
-        const std::string written = text::lowercased(text::trimmed(name));
-        if (written.size() >= 3 &&
-            (addressesApplication(lowered, written) || namesApplicationAsPlace(words, written, Form::name)))
-            return true;
+    const bool verb = std::any_of(words.begin(), words.end(), isActionVerb);
+    const auto addressed = addressedWords(lowered);
+    if (verb) {
+        for (const auto& term : applicationTerms)
+            if (namesApplicationAsPlace(words, term.words, term.form)) return true;
+        // An installed name that is an ordinary word ("Logs", "Files") is the place of a
+        // listed action only in a project, where it only offers the desktop tools.
+        if (projectIsOpen)
+            for (const auto& name : applications.names) {
+                const std::string written = text::lowercased(text::trimmed(name));
+                if (written.size() >= 3 && namesApplicationAsPlace(words, written, Form::name)) return true;
+            }
     }
-    return false;
+    if (!addressed.empty()) {
+        for (const auto& term : applicationTerms)
+            if (addressesApplication(addressed, term.words)) return true;
+        for (const auto& name : applications.names) {
+            const std::string written = text::lowercased(text::trimmed(name));
+            if (written.size() >= 3 && addressesApplication(addressed, written)) return true;
+        }
+    }
+    // Whatever the verb, an application of this desktop acted on; talking about one
+    // ("describe the calculator") is not acting in it.
+    if (!verb && std::any_of(words.begin(), words.end(), [](const Word& word) { return isAny(word.base, talkVerbs); }))
+        return false;
+    return namesApplicationInUse(words, addressed, applications);
 }
 
 }  // namespace tessal::TessalDesktopActionRequest

@@ -1,23 +1,25 @@
 #pragma once
 
-// Recognises a plain request for an action in a desktop application, wherever its verb
-// stands ("add 2 and 3 in the calculator", "gedit'i aç ve merhaba yaz", "додай 2 і 3 у
-// калькуляторі"): an action verb (a two-word one such as "bring up" included) together
-// with an application named as the place of the action, as the owner of what is acted on
-// ("the calculator's display", "hesap makinesinin ekranı", "екран калькулятора") or
-// addressed before a colon ("gedit: type hello"), and nothing that points at the
-// project's code. Only the request classifier (TessalAssistantRequestPolicy) asks it; use
-// that for a request's kind.
+// Recognises a plain request for an action in a desktop application, whatever its verb
+// ("maximize the gedit window", "gedit'teki son değişikliği geri al", «скинь калькулятор
+// до нуля»): an application of this desktop (a kind such as "calculator", an installed
+// entry's name in any of the interface's languages, an open window's title, or one of
+// these misspelt by a letter or two) named as the place of the action, as the owner or
+// the object of what is acted on, or addressed before a colon ("gedit: type hello"), and
+// nothing that points at the project's code. Only the request classifier
+// (TessalAssistantRequestPolicy) asks it; use that for a request's kind.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "TessalCore/Web/TessalDesktopApplicationNames.h"
+
 namespace tessal::TessalDesktopActionRequest {
 
-// `lowered`: the trimmed, lower-cased message. `applicationNames`: the installed
-// applications' names (any case), which count only with a project open.
-bool matches(std::string_view lowered, bool projectIsOpen, const std::vector<std::string>& applicationNames);
+// `lowered`: the trimmed, lower-cased message. `applications`: what this desktop's
+// entries and windows call its applications. A pure function of its arguments.
+bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopApplicationNames& applications);
 
 // Whether `lowered` names the project's code: a source file ("main.cpp"), or a word such
 // as "test", "module", "class" (and their Turkish and Ukrainian forms).
