@@ -185,88 +185,88 @@ ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 12
 
-                    // What the model button may take: the row less the other controls, so
-                    // that the row fits the narrowest window.
-                    readonly property real chipRoom: {
-                        let used = 0
-                        let shown = 0
-                        for (let i = 0; i < children.length; ++i) {
-                            const child = children[i]
-                            if (!child.visible)
-                                continue
-                            ++shown
-                            if (child !== effortSlot && child !== rowSpacer)
-                                used += child.width
-                        }
-                        // The box's width, not the row's own, which grows with what it holds.
-                        return boxColumn.width - used - spacing * Math.max(0, shown - 1)
-                    }
+                    // The row's width goes to its controls: the access menu and the model
+                    // button get what the others leave, worked out again whenever a width
+                    // changes (a text in another language, the window, the mode, a button
+                    // that comes or goes); the leading group takes the room left free. The
+                    // box's width, which the row is given, not the row's own, which the
+                    // layout sets from what the row holds.
+                    readonly property var widths: ComposerRules.controlRowWidths({
+                        width: boxColumn.width,
+                        spacing: spacing,
+                        kept: [addMenu.implicitWidth, trailingControls.implicitWidth],
+                        accessShown: accessMenu.visible,
+                        accessNatural: accessMenu.item ? accessMenu.item.implicitWidth : 0,
+                        accessLeast: accessMenu.item ? accessMenu.item.leastWidth : 0,
+                        modelNatural: inference.naturalWidth,
+                        modelCompact: inference.compactWidth,
+                        modelLeast: inference.leastWidth
+                    })
 
                     // The add menu goes first; then, outside Chat, the project access menu
                     // (the project menu sits in the context strip under the box).
-                    ComposerAddMenu {
-                        isChat: composer.isChat
-                    }
-                    // Loaded with the first Agent or Plan composer.
-                    LazyViewLoader {
-                        id: accessMenu
-                        visible: !composer.isChat
-                        active: !composer.isChat
-                        viewFile: Qt.resolvedUrl("ProjectAccessMenu.qml")
-                        onLoaded: {
-                            item.mode = Qt.binding(() => composer.model && composer.model.workspace.inspector.projectApprovalMode
-                                                   ? composer.model.workspace.inspector.projectApprovalMode : "approveForMe")
-                            item.canChange = Qt.binding(() => composer.model !== null
-                                                        && composer.model.workspace.inspector.canChangeProjectApprovalMode === true)
-                            item.workspacePath = Qt.binding(() => composer.model !== null
-                                                            && composer.model.workspace.state !== null
-                                                            ? composer.model.workspace.state.workspacePath : "")
-                            item.isPlan = Qt.binding(() => composer.composerModel !== null
-                                                     && composer.composerModel.mode === "Plan")
+                    RowLayout {
+                        objectName: "composerLeadingControls"
+                        Layout.fillWidth: true
+                        spacing: controlRow.spacing
+
+                        ComposerAddMenu {
+                            id: addMenu
+                            isChat: composer.isChat
                         }
-                        Connections {
-                            target: accessMenu.item
-                            function onChoose(mode) {
-                                if (typeof composer.model.workspace.projects.selectProjectApprovalMode === "function")
-                                    composer.model.workspace.projects.selectProjectApprovalMode(mode)
+                        // Loaded with the first Agent or Plan composer.
+                        LazyViewLoader {
+                            id: accessMenu
+                            Layout.preferredWidth: controlRow.widths.access
+                            visible: !composer.isChat
+                            active: !composer.isChat
+                            viewFile: Qt.resolvedUrl("ProjectAccessMenu.qml")
+                            onLoaded: {
+                                item.mode = Qt.binding(() => composer.model && composer.model.workspace.inspector.projectApprovalMode
+                                                       ? composer.model.workspace.inspector.projectApprovalMode : "approveForMe")
+                                item.canChange = Qt.binding(() => composer.model !== null
+                                                            && composer.model.workspace.inspector.canChangeProjectApprovalMode === true)
+                                item.workspacePath = Qt.binding(() => composer.model !== null
+                                                                && composer.model.workspace.state !== null
+                                                                ? composer.model.workspace.state.workspacePath : "")
+                                item.isPlan = Qt.binding(() => composer.composerModel !== null
+                                                         && composer.composerModel.mode === "Plan")
+                            }
+                            Connections {
+                                target: accessMenu.item
+                                function onChoose(mode) {
+                                    if (typeof composer.model.workspace.projects.selectProjectApprovalMode === "function")
+                                        composer.model.workspace.projects.selectProjectApprovalMode(mode)
+                                }
                             }
                         }
                     }
                     // The model button and the round buttons keep to the right.
-                    Item {
-                        id: rowSpacer
-                        Layout.fillWidth: true
+                    InferenceSelectionControl {
+                        id: inference
+                        Layout.preferredWidth: controlRow.widths.model
                     }
-                    // The effort control's place: the model button.
-                    Item {
-                        id: effortSlot
-                        objectName: "composerEffortSlot"
-                        implicitWidth: inference.implicitWidth
-                        implicitHeight: inference.implicitHeight
-                        Layout.maximumWidth: 300
+                    RowLayout {
+                        id: trailingControls
+                        spacing: controlRow.spacing
 
-                        InferenceSelectionControl {
-                            id: inference
-                            objectName: "composerInferenceRow"
-                            widthLimit: Math.max(40, Math.min(300, controlRow.chipRoom))
+                        VoiceControls {
+                            objectName: "composerVoiceControls"
+                            voice: composer.voice
+                            showsLiveConversation: composer.showsLiveVoiceAction
+                            canStart: ComposerRules.canStartVoice({
+                                busy: composer.model !== null && (composer.model.sending.run.generating
+                                      || (composer.model.agentTools !== null && composer.model.agentTools.isComputerWorkActive)),
+                                runningScheduledTask: composer.model !== null && !!composer.model.schedules
+                                                      && composer.model.schedules.runs.isRunningScheduledTask,
+                                shuttingDown: composer.model !== null && composer.model.shuttingDown,
+                                editingQueuedMessage: composer.composerModel !== null && composer.composerModel.isEditingQueuedMessage
+                            })
                         }
-                    }
-                    VoiceControls {
-                        objectName: "composerVoiceControls"
-                        voice: composer.voice
-                        showsLiveConversation: composer.showsLiveVoiceAction
-                        canStart: ComposerRules.canStartVoice({
-                            busy: composer.model !== null && (composer.model.sending.run.generating
-                                  || (composer.model.agentTools !== null && composer.model.agentTools.isComputerWorkActive)),
-                            runningScheduledTask: composer.model !== null && !!composer.model.schedules
-                                                  && composer.model.schedules.runs.isRunningScheduledTask,
-                            shuttingDown: composer.model !== null && composer.model.shuttingDown,
-                            editingQueuedMessage: composer.composerModel !== null && composer.composerModel.isEditingQueuedMessage
-                        })
-                    }
-                    FollowUpActions {
-                        id: followUps
-                        visible: !composer.showsLiveVoiceAction
+                        FollowUpActions {
+                            id: followUps
+                            visible: !composer.showsLiveVoiceAction
+                        }
                     }
                 }
             }
