@@ -172,6 +172,8 @@ void expectTheRowFits(QQuickItem* box, std::set<std::string>* seen = nullptr) {
     ASSERT_GE(controls.size(), 3u) << shown;
     const qreal left = 14;
     const qreal right = box->width() - 14;
+    // The round buttons keep to the right.
+    EXPECT_NEAR(controls.back().rect.right(), right, 0.5) << shown;
     // The room no control uses: the row's ends, and any gap wider than the row's spacing.
     qreal free = controls.front().rect.x() - left + right - controls.back().rect.right();
     for (std::size_t at = 0; at < controls.size(); ++at) {
@@ -235,23 +237,33 @@ void select(StandInModelSelection& selection, Selection state) {
 // smallest window, 640 from a 1280 window up), in each mode, with each kind of model name,
 // with an empty draft (live voice) and a typed one (send), and whatever the status line says.
 TEST_F(ComposerViews, TheRowsControlsShareTheBoxInEveryLanguageWidthAndMode) {
+    // A first start opens in Chat: the access menu is made on the way to Work.
+    shell.model->composer()->setMode(ComposerMode::chat);
     QQuickItem* composer = loadComposer();
     ASSERT_NE(composer, nullptr);
     QQuickItem* box = named(composer, "composerBox");
     ASSERT_NE(box, nullptr);
     std::set<std::string> seen;
+    // Each change comes alone, at the width of the row before it: a language, then a mode,
+    // a model name or a draft, as a user makes them.
     for (const int language : {1, 2, 3, 2, 1, 3}) {
         localization.get().setLanguage(language);
-        for (const ComposerMode mode : {ComposerMode::chat, ComposerMode::agent, ComposerMode::plan}) {
-            shell.model->composer()->setMode(mode);
-            for (const Selection state : {Selection::none, Selection::automatic, Selection::chosen}) {
-                select(*shell.selection, state);
-                for (const bool typed : {false, true}) {
-                    shell.model->composer()->setDraftText(typed ? QStringLiteral("Look at the notes") : QString());
-                    for (const qreal width : {420.0, 503.0, 560.0, 640.0}) {
-                        SCOPED_TRACE(testing::Message() << "language " << language << " mode " << int(mode) << " model "
-                                                        << int(state) << " typed " << typed << " width " << width);
-                        composer->setWidth(width);
+        for (const qreal width : {420.0, 503.0, 560.0, 640.0}) {
+            composer->setWidth(width);
+            for (const ComposerMode mode : {ComposerMode::chat, ComposerMode::agent, ComposerMode::plan}) {
+                shell.model->composer()->setMode(mode);
+                {
+                    SCOPED_TRACE(testing::Message()
+                                 << "language " << language << " width " << width << " mode " << int(mode));
+                    settle(composer);
+                    expectTheRowFits(box, &seen);
+                }
+                for (const Selection state : {Selection::none, Selection::automatic, Selection::chosen}) {
+                    select(*shell.selection, state);
+                    for (const bool typed : {false, true}) {
+                        SCOPED_TRACE(testing::Message() << "language " << language << " width " << width << " mode "
+                                                        << int(mode) << " model " << int(state) << " typed " << typed);
+                        shell.model->composer()->setDraftText(typed ? QStringLiteral("Look at the notes") : QString());
                         settle(composer);
                         expectTheRowFits(box, &seen);
                     }
@@ -278,6 +290,7 @@ TEST_F(ComposerViews, TheRowsControlsShareTheBoxInEveryLanguageWidthAndMode) {
 // After a live switch the row is laid out as a composer made in that language lays it out.
 TEST_F(ComposerViews, ALiveLanguageSwitchLaysTheRowOutAsAFreshStart) {
     select(*shell.selection, Selection::automatic);
+    shell.model->composer()->setMode(ComposerMode::chat);
     QQuickItem* live = loadComposer();
     ASSERT_NE(live, nullptr);
     for (const int language : {2, 3, 1}) {
@@ -293,9 +306,13 @@ TEST_F(ComposerViews, ALiveLanguageSwitchLaysTheRowOutAsAFreshStart) {
                 fresh->setWidth(width);
                 settle(live);
                 settle(fresh);
-                const auto shownLive = rowControls(named(live, "composerBox"));
-                const auto shownFresh = rowControls(named(fresh, "composerBox"));
-                EXPECT_EQ(describe(shownLive), describe(shownFresh));
+                // The effort title changes language after its fade.
+                const auto row = [](QQuickItem* composer) {
+                    composer->window()->update();
+                    return describe(rowControls(named(composer, "composerBox")));
+                };
+                processEventsUntil([&] { return row(live) == row(fresh); });
+                EXPECT_EQ(row(live), row(fresh));
                 expectTheRowFits(named(live, "composerBox"));
             }
         }

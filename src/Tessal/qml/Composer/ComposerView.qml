@@ -183,18 +183,23 @@ ColumnLayout {
                     id: controlRow
                     objectName: "composerControlRow"
                     Layout.fillWidth: true
-                    spacing: 12
+                    // Between two controls; the room left free has none of its own. One
+                    // layout, not nested ones: a nested layout that keeps its size does not
+                    // place a control that comes into it.
+                    readonly property real gap: 12
+                    spacing: 0
 
                     // The row's width goes to its controls: the access menu and the model
                     // button get what the others leave, worked out again whenever a width
                     // changes (a text in another language, the window, the mode, a button
-                    // that comes or goes); the leading group takes the room left free. The
-                    // box's width, which the row is given, not the row's own, which the
-                    // layout sets from what the row holds.
+                    // that comes or goes); the room left free goes between the leading and
+                    // the trailing controls. The box's width, which the row is given, not
+                    // the row's own, which the layout sets from what the row holds.
                     readonly property var widths: ComposerRules.controlRowWidths({
                         width: boxColumn.width,
-                        spacing: spacing,
-                        kept: [addMenu.implicitWidth, trailingControls.implicitWidth],
+                        spacing: gap,
+                        kept: followUps.visible ? [addMenu.implicitWidth, voiceControls.implicitWidth, followUps.implicitWidth]
+                                                : [addMenu.implicitWidth, voiceControls.implicitWidth],
                         accessShown: accessMenu.visible,
                         accessNatural: accessMenu.item ? accessMenu.item.implicitWidth : 0,
                         accessLeast: accessMenu.item ? accessMenu.item.leastWidth : 0,
@@ -205,68 +210,66 @@ ColumnLayout {
 
                     // The add menu goes first; then, outside Chat, the project access menu
                     // (the project menu sits in the context strip under the box).
-                    RowLayout {
-                        objectName: "composerLeadingControls"
+                    ComposerAddMenu {
+                        id: addMenu
+                        isChat: composer.isChat
+                    }
+                    // Loaded with the first Agent or Plan composer.
+                    LazyViewLoader {
+                        id: accessMenu
+                        Layout.leftMargin: controlRow.gap
+                        Layout.preferredWidth: controlRow.widths.access
+                        visible: !composer.isChat
+                        active: !composer.isChat
+                        viewFile: Qt.resolvedUrl("ProjectAccessMenu.qml")
+                        onLoaded: {
+                            item.mode = Qt.binding(() => composer.model && composer.model.workspace.inspector.projectApprovalMode
+                                                   ? composer.model.workspace.inspector.projectApprovalMode : "approveForMe")
+                            item.canChange = Qt.binding(() => composer.model !== null
+                                                        && composer.model.workspace.inspector.canChangeProjectApprovalMode === true)
+                            item.workspacePath = Qt.binding(() => composer.model !== null
+                                                            && composer.model.workspace.state !== null
+                                                            ? composer.model.workspace.state.workspacePath : "")
+                            item.isPlan = Qt.binding(() => composer.composerModel !== null
+                                                     && composer.composerModel.mode === "Plan")
+                        }
+                        Connections {
+                            target: accessMenu.item
+                            function onChoose(mode) {
+                                if (typeof composer.model.workspace.projects.selectProjectApprovalMode === "function")
+                                    composer.model.workspace.projects.selectProjectApprovalMode(mode)
+                            }
+                        }
+                    }
+                    Item {
+                        objectName: "composerRowRoom"
                         Layout.fillWidth: true
-                        spacing: controlRow.spacing
-
-                        ComposerAddMenu {
-                            id: addMenu
-                            isChat: composer.isChat
-                        }
-                        // Loaded with the first Agent or Plan composer.
-                        LazyViewLoader {
-                            id: accessMenu
-                            Layout.preferredWidth: controlRow.widths.access
-                            visible: !composer.isChat
-                            active: !composer.isChat
-                            viewFile: Qt.resolvedUrl("ProjectAccessMenu.qml")
-                            onLoaded: {
-                                item.mode = Qt.binding(() => composer.model && composer.model.workspace.inspector.projectApprovalMode
-                                                       ? composer.model.workspace.inspector.projectApprovalMode : "approveForMe")
-                                item.canChange = Qt.binding(() => composer.model !== null
-                                                            && composer.model.workspace.inspector.canChangeProjectApprovalMode === true)
-                                item.workspacePath = Qt.binding(() => composer.model !== null
-                                                                && composer.model.workspace.state !== null
-                                                                ? composer.model.workspace.state.workspacePath : "")
-                                item.isPlan = Qt.binding(() => composer.composerModel !== null
-                                                         && composer.composerModel.mode === "Plan")
-                            }
-                            Connections {
-                                target: accessMenu.item
-                                function onChoose(mode) {
-                                    if (typeof composer.model.workspace.projects.selectProjectApprovalMode === "function")
-                                        composer.model.workspace.projects.selectProjectApprovalMode(mode)
-                                }
-                            }
-                        }
                     }
                     // The model button and the round buttons keep to the right.
                     InferenceSelectionControl {
                         id: inference
+                        Layout.leftMargin: controlRow.gap
                         Layout.preferredWidth: controlRow.widths.model
                     }
-                    RowLayout {
-                        id: trailingControls
-                        spacing: controlRow.spacing
-
-                        VoiceControls {
-                            objectName: "composerVoiceControls"
-                            voice: composer.voice
-                            showsLiveConversation: composer.showsLiveVoiceAction
-                            canStart: ComposerRules.canStartVoice({
-                                busy: composer.model !== null && (composer.model.sending.run.generating
-                                      || (composer.model.agentTools !== null && composer.model.agentTools.isComputerWorkActive)),
-                                runningScheduledTask: composer.model !== null && !!composer.model.schedules
-                                                      && composer.model.schedules.runs.isRunningScheduledTask,
-                                shuttingDown: composer.model !== null && composer.model.shuttingDown,
-                                editingQueuedMessage: composer.composerModel !== null && composer.composerModel.isEditingQueuedMessage
-                            })
-                        }
-                        FollowUpActions {
-                            id: followUps
-                            visible: !composer.showsLiveVoiceAction
-                        }
+                    VoiceControls {
+                        id: voiceControls
+                        objectName: "composerVoiceControls"
+                        Layout.leftMargin: controlRow.gap
+                        voice: composer.voice
+                        showsLiveConversation: composer.showsLiveVoiceAction
+                        canStart: ComposerRules.canStartVoice({
+                            busy: composer.model !== null && (composer.model.sending.run.generating
+                                  || (composer.model.agentTools !== null && composer.model.agentTools.isComputerWorkActive)),
+                            runningScheduledTask: composer.model !== null && !!composer.model.schedules
+                                                  && composer.model.schedules.runs.isRunningScheduledTask,
+                            shuttingDown: composer.model !== null && composer.model.shuttingDown,
+                            editingQueuedMessage: composer.composerModel !== null && composer.composerModel.isEditingQueuedMessage
+                        })
+                    }
+                    FollowUpActions {
+                        id: followUps
+                        Layout.leftMargin: controlRow.gap
+                        visible: !composer.showsLiveVoiceAction
                     }
                 }
             }
