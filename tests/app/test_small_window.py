@@ -41,7 +41,7 @@ def message_field(main, words):
 
 # The controls that may show on the row under the message field.
 ROW_CONTROLS = ("workspaceAddActions", "workspaceAskForApproval", "workspaceApproveForMe", "workspaceFullAccess",
-                "workspaceInferenceSettings", "voiceStartDictation", "voiceStartLive", "queueRunTask")
+                "workspaceInferenceSettings", "voiceStartDictation", "voiceStartLive", "queueRunTask", "queueSendMessage")
 
 
 def check_composer_row(main, words, step):
