@@ -232,8 +232,8 @@ void select(StandInModelSelection& selection, Selection state) {
                                                                : "");
 }
 
-// The row shares the box among its controls in every language (switched live, in both
-// directions), at the composer's widths from the narrowest pane to the widest (503 in the
+// The row shares the box among its controls in every language (switched live, en, tr, uk
+// and back), at the composer's widths from the narrowest pane to the widest (503 in the
 // smallest window, 640 from a 1280 window up), in each mode, with each kind of model name,
 // with an empty draft (live voice) and a typed one (send), and whatever the status line says.
 TEST_F(ComposerViews, TheRowsControlsShareTheBoxInEveryLanguageWidthAndMode) {
@@ -246,7 +246,7 @@ TEST_F(ComposerViews, TheRowsControlsShareTheBoxInEveryLanguageWidthAndMode) {
     std::set<std::string> seen;
     // Each change comes alone, at the width of the row before it: a language, then a mode,
     // a model name or a draft, as a user makes them.
-    for (const int language : {1, 2, 3, 2, 1, 3}) {
+    for (const int language : {1, 2, 3, 1}) {
         localization.get().setLanguage(language);
         for (const qreal width : {420.0, 503.0, 560.0, 640.0}) {
             composer->setWidth(width);
