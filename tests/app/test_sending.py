@@ -1,8 +1,10 @@
 """A chat message is sent from the window and its reply streams in; a reply is stopped
-halfway; a long chat is compacted; Ctrl+N starts an empty chat in Work mode."""
+halfway; a long chat is compacted; Ctrl+N starts an empty chat in Work mode. Tab reaches
+the send button, which then draws its focus ring."""
 
 import json
 import time
+import types
 
 import tessal_atspi as ui
 
@@ -21,9 +23,38 @@ def saved_history():
     return json.loads(path.read_text()) if path.exists() else []
 
 
+ACCENT = (51, 156, 255)
+
+
+def ring_drawn(button):
+    """Whether the focus ring shows on the strip just above the round button, where its
+    ring goes around the fill."""
+    area = button.geometry
+    strip = ui.Rect(area.x + area.width // 2 - 4, area.y - 3, 8, 2)
+    return ui.shows_colour(types.SimpleNamespace(geometry=strip), ACCENT, tolerance=40)
+
+
 def test_a_chat_reply_streams_stops_and_compacts():
     app, main = start()
     ui.find(main, None, "Chat").press()
+    # Tab from the field reaches the send button, which draws its ring like every other
+    # button; back in the field the ring goes.
+    field = ui.find(main, None, ui.COMPOSER_FIELD)
+    field.focus()
+    ui.type_text("Hello")
+    send = ui.find(main, "push button", "Send message (Return)", showing=True).wait_enabled(timeout=30)
+    assert not ring_drawn(send)
+    # The row's controls come first: +, the model button, dictation.
+    for _ in range(8):
+        ui.key("Tab")
+        send.accessible.clear_cache()
+        if "focused" in send.states:
+            break
+    assert "focused" in send.states, "Tab did not reach the send button"
+    ui.wait_for(lambda: ring_drawn(send), what="the send button's focus ring")
+    ui.screenshot("send button focused", main)
+    field.focus()
+    ui.wait_for(lambda: not ring_drawn(send), what="the ring gone with the focus")
     ui.engine_reply("General Kenobi, you are a bold one.", pieces_per_second=20)
     ui.send_task(main, "Hello there")
     ui.wait_for(lambda: ui.status_text(main) == "Reply ready · On this computer",

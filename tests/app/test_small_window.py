@@ -1,9 +1,12 @@
 """The window at the smallest size it allows (833 by 600) and at its default size, in
 English, Turkish and Ukrainian: the message field has the composer's width with the
 controls on a row of their own under it, so that a typed sentence reads on whole lines and
-a placeholder is never cut inside a word; the plug-ins and settings pages fit the window
+a placeholder is never cut inside a word; the controls of that row share the composer's
+width, none over another, and a click on the model button opens its menu, also after a live
+switch of the language and with no engine; the plug-ins and settings pages fit the window
 instead of widening it; the Models page's buttons, the Chrome card's rows and the OpenAI
-billing card's buttons (at 833 and, without the sidebar, 720 wide) stay inside their cards; the status line shows a pasted image's hint whole; the folder chooser writes
+billing card's buttons (at 833 and, without the sidebar, 720 wide) stay inside their cards;
+the status line shows a pasted image's hint whole; the folder chooser writes
 dates in the interface language; in English, the send button that cannot send shows one
 tool tip."""
 
@@ -22,7 +25,7 @@ def texts(language):
 
 
 def right_edge(element):
-    area = element.geometry
+    area = element if isinstance(element, ui.Rect) else element.geometry
     return area.x + area.width
 
 
@@ -51,6 +54,52 @@ def billing_fits(window, words):
         assert area.y + area.height <= window.geometry.y + window.geometry.height, (key, area)
 
 
+# The controls that may show on the row under the message field.
+ROW_CONTROLS = ("workspaceAddActions", "workspaceAskForApproval", "workspaceApproveForMe", "workspaceFullAccess",
+                "workspaceInferenceSettings", "voiceStartDictation", "voiceStartLive", "queueRunTask", "queueSendMessage")
+
+
+def check_composer_row(main, words, step):
+    """Every control of the row under the message field lies inside the field's width and
+    beside the next, none over another, the round buttons at the right; a click on the
+    middle of the model button opens the model menu (not dictation under it), and Escape
+    closes it."""
+    names = {words[key] for key in ROW_CONTROLS}
+    seen = []
+
+    def problems():
+        field = message_field(main, words)
+        below = field.geometry.y + field.geometry.height
+        controls = sorted((control for control in main.find_all(None, lambda name: name in names, showing=True)
+                           if below <= control.geometry.y <= below + 60), key=lambda control: control.geometry.x)
+        shown = [(control.name, control.geometry) for control in controls]
+        seen[:] = [shown, field.geometry]
+        found = []
+        if words["workspaceInferenceSettings"] not in [name for name, _ in shown]:
+            found.append("no model button")
+        for index, (name, area) in enumerate(shown):
+            if area.x < field.geometry.x or area.x + area.width > right_edge(field):
+                found.append(f"{name} outside the composer")
+            if index and shown[index - 1][1].x + shown[index - 1][1].width > area.x:
+                found.append(f"{name} under {shown[index - 1][0]}")
+        if shown and right_edge(shown[-1][1]) < right_edge(field) - 2:
+            found.append("the round buttons not at the right")
+        return found
+    try:
+        # The layout settles in the frames after a mode, size or language changes.
+        ui.wait_for(lambda: not problems(), timeout=10, what="the composer's row")
+    except ui.NotFound:
+        ui.screenshot(f"composer-row-{step}", main)
+        raise AssertionError(f"{step}: {problems()} in {seen}")
+    button = ui.find(main, "push button", words["workspaceInferenceSettings"], showing=True)
+    ui.click(button)
+    ui.find(main, "dialog", words["workspaceInferenceSettings"], showing=True)
+    ui.screenshot(f"model-menu-{step}", main)
+    ui.key("Escape")
+    ui.wait_gone(main, "dialog", words["workspaceInferenceSettings"], showing=True)
+    assert ui.find(main, "push button", words["voiceStartDictation"], showing=True), "dictation started"
+
+
 def png_bytes(width, height, rgb):
     def chunk(kind, data):
         return len(data).to_bytes(4, "big") + kind + data + zlib.crc32(kind + data).to_bytes(4, "big")
@@ -63,10 +112,16 @@ def png_bytes(width, height, rgb):
 def walk(language):
     words = texts(language)
     ui.set_default("TessalLanguage", language)
+    if language != "en":
+        # Auto has a coding model here, whose name the model button shows after "Auto · ".
+        ui.set_engine_models(["qwen3-coder:30b"])
     (ui.profile_path("home") / "Harbour charts").mkdir(parents=True, exist_ok=True)
     app = ui.start_app()
     main = app.window("Tessal")
     field = message_field(main, words)
+    if language != "en":
+        button = ui.find(main, "push button", words["workspaceInferenceSettings"])
+        ui.wait_for(lambda: "qwen3-coder:30b" in button.description, timeout=30, what="Auto's model named")
     sized(main, 833, 600)
 
     # The field spans the composer in each mode; its placeholder wraps between words.
@@ -77,6 +132,7 @@ def walk(language):
         assert field.geometry.width >= 400, field.geometry
         assert toolbar.geometry.y >= field.geometry.y + field.geometry.height, (toolbar.geometry, field.geometry)
         ui.screenshot(f"composer-{mode}-833-{language}", main)
+        check_composer_row(main, words, f"{mode}-833-{language}")
     field.focus()
     ui.type_text(SENTENCE)
     ui.wait_for(lambda: field.text == SENTENCE, what="the sentence typed")
@@ -197,6 +253,9 @@ def walk(language):
     new_task = ui.find(main, None, words["sidebarNewTask"], showing=True)
     ui.wait_for(lambda: new_task.geometry.x >= right_edge(rail_home), what="the sidebar beside the rail")
     ui.screenshot(f"composer-1280-{language}", main)
+    for mode in ("workspaceModeWork", "workspaceModeChat"):
+        ui.find(main, None, words[mode]).press()
+        check_composer_row(main, words, f"{mode}-1280-{language}")
     ui.find(main, "push button", words["sidebarSettings"]).press()
     ui.find(main, "push button", words["settingsModels"], showing=True).press()
     ui.find(main, "push button", words["appSettingsAddServer"], showing=True)
@@ -215,3 +274,33 @@ def test_the_small_window_in_turkish():
 
 def test_the_small_window_in_ukrainian():
     walk("uk")
+
+
+def test_the_composer_row_after_a_live_language_switch_without_an_engine():
+    # No engine and no connection: after each live switch en → tr → uk, at the default size
+    # and the smallest, in Work and in Chat, the row's controls keep to the composer and the
+    # model button's middle opens its menu.
+    ui.stop_engine()
+    ui.set_default("TessalLanguage", "en")
+    app = ui.start_app()
+    main = app.window("Tessal")
+    words = texts("en")
+    ui.wait_for(lambda: ui.status_text(main) == words["statusNoEngineOrConnection"], timeout=30,
+                what="the status line saying what to get")
+    sized(main, 1280, 840)
+    for language, option in (("en", None), ("tr", "Türkçe"), ("uk", "Українська")):
+        if option:
+            ui.find(main, "push button", words["sidebarSettings"]).press()
+            ui.find(main, "combo box", words["languageTitle"], showing=True).press()
+            ui.find(main, None, option, showing=True).press()
+            words = texts(language)
+            ui.find(main, "push button", words["sidebarHome"]).press()
+        for width, height in ((1280, 840), (833, 600)):
+            sized(main, width, height)
+            for mode in ("workspaceModeWork", "workspaceModeChat"):
+                ui.find(main, None, words[mode]).press()
+                message_field(main, words)
+                check_composer_row(main, words, f"live-{mode}-{width}-{language}")
+        sized(main, 1280, 840)
+    returncode, _ = app.terminate()
+    assert returncode == 0

@@ -2,6 +2,7 @@
 
 #include <Qt>
 #include <algorithm>
+#include <cmath>
 
 namespace tessal::composer {
 
@@ -92,6 +93,31 @@ bool showsLiveVoiceAction(const LiveVoiceState& state) {
 bool canStartVoice(const VoiceStartState& state) {
     return !state.busy && !state.runningScheduledTask && !state.shuttingDown && !state.stoppingDevelopment &&
            !state.editingQueuedMessage;
+}
+
+ControlRowWidths controlRowWidths(const ControlRowNeeds& needs) {
+    // In whole pixels, as the layout places the controls: a control needs the pixel its
+    // text only begins, and the room is what the whole pixels leave.
+    const auto need = [](double width) { return std::ceil(std::max(0.0, width)); };
+    const auto shown = static_cast<double>(needs.kept.size() + (needs.accessShown ? 2 : 1));
+    double room = std::floor(needs.width) - need(needs.spacing) * (shown - 1);
+    for (const double kept : needs.kept) room -= need(kept);
+    const double modelNatural = need(needs.modelNatural);
+    const double modelCompact = std::min(need(needs.modelCompact), modelNatural);
+    const double modelLeast = std::min(need(needs.modelLeast), modelCompact);
+    ControlRowWidths widths;
+    if (needs.accessShown) {
+        const double natural = need(needs.accessNatural);
+        widths.access = std::clamp(room - modelLeast, std::min(need(needs.accessLeast), natural), natural);
+    }
+    const double left = room - widths.access;
+    if (left >= modelNatural)
+        widths.model = modelNatural;
+    else if (left >= modelCompact)
+        widths.model = modelCompact;
+    else
+        widths.model = std::max(modelLeast, left);
+    return widths;
 }
 
 bool acceptsDrop(const QList<QUrl>& urls, const QStringList& formats) {
@@ -189,6 +215,22 @@ QVariantMap TessalComposerRules::followUpRow(const QVariantMap& state) const {
             {QStringLiteral("sendHelpKey"), QString::fromLatin1(row.sendHelpKey)},
             {QStringLiteral("sendHelp"), QString::fromUtf8(row.sendHelp)},
             {QStringLiteral("sendShortcutEnabled"), row.sendShortcutEnabled}};
+}
+
+QVariantMap TessalComposerRules::controlRowWidths(const QVariantMap& needs) const {
+    const auto number = [&needs](const char* name) { return needs.value(QLatin1String(name)).toDouble(); };
+    composer::ControlRowNeeds input;
+    input.width = number("width");
+    input.spacing = number("spacing");
+    for (const QVariant& kept : needs.value(QStringLiteral("kept")).toList()) input.kept.push_back(kept.toDouble());
+    input.accessShown = flag(needs, "accessShown");
+    input.accessNatural = number("accessNatural");
+    input.accessLeast = number("accessLeast");
+    input.modelNatural = number("modelNatural");
+    input.modelCompact = number("modelCompact");
+    input.modelLeast = number("modelLeast");
+    const composer::ControlRowWidths widths = composer::controlRowWidths(input);
+    return {{QStringLiteral("access"), widths.access}, {QStringLiteral("model"), widths.model}};
 }
 
 QVariantMap TessalComposerRules::placeholder(const QString& mode, bool projectOpen) const {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The composer's decisions as plain values, so that a table can test them: which key
-// the message field handles and what it does, what the follow-up action row shows, and
-// the placeholder, live-voice and voice-start rules. The views (qml/Composer/) read them
+// the message field handles and what it does, what the follow-up action row shows, how
+// the row of controls shares its width, and the placeholder, live-voice and voice-start
+// rules. The views (qml/Composer/) read them
 // through the QML singleton `ComposerRules`.
 
 #include <QtQml/qqmlregistration.h>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
+#include <vector>
 
 namespace tessal::composer {
 
@@ -92,6 +94,36 @@ struct FollowUpRow {
 
 FollowUpRow followUpRow(const FollowUpState& state);
 
+// ---- The row of controls under the field ---------------------------------------------
+
+// The widths the row's controls ask for, in pixels. The project access menu (shown outside
+// Chat) and the model button give way; every other control keeps its width.
+struct ControlRowNeeds {
+    double width = 0;  // the row's own
+    double spacing = 0;
+    // The shown controls that keep their width.
+    std::vector<double> kept;
+    bool accessShown = false;
+    double accessNatural = 0;
+    double accessLeast = 0;
+    // The model button whole, without its effort title, and with its name cut to the least.
+    double modelNatural = 0;
+    double modelCompact = 0;
+    double modelLeast = 0;
+};
+
+struct ControlRowWidths {
+    double access = 0;
+    double model = 0;
+    bool operator==(const ControlRowWidths&) const = default;
+};
+
+// The room is the row's width less the kept controls and the spacing between all shown
+// ones. The model button takes what the access menu leaves, never more than its natural
+// width: it drops its effort title before its name is cut, and its name is cut before the
+// access menu's title, down to their least widths. Nothing is wider than it asks.
+ControlRowWidths controlRowWidths(const ControlRowNeeds& needs);
+
 // ---- Composer rules -------------------------------------------------------------------
 
 struct Placeholder {
@@ -154,6 +186,9 @@ public:
     // composing}.
     Q_INVOKABLE bool answerKeySubmits(const QVariantMap& press) const;
     Q_INVOKABLE QVariantMap followUpRow(const QVariantMap& state) const;
+    // {access, model} of {width, spacing, kept (a list of widths), accessShown,
+    // accessNatural, accessLeast, modelNatural, modelCompact, modelLeast}.
+    Q_INVOKABLE QVariantMap controlRowWidths(const QVariantMap& needs) const;
     // {key, text}.
     Q_INVOKABLE QVariantMap placeholder(const QString& mode, bool projectOpen) const;
     Q_INVOKABLE bool showsLiveVoiceAction(const QVariantMap& state) const;

@@ -270,5 +270,57 @@ TEST(ComposerDrops, OneToEightLocalItemsOrOneImageAreAccepted) {
     EXPECT_EQ(imageFormat({QStringLiteral("image/jpeg"), QStringLiteral("image/png")}), QStringLiteral("image/png"));
 }
 
+// The row's room goes to the model button before the access menu's title is cut; the
+// model button drops its effort title before its name is cut, and never takes more than
+// it asks, in whole pixels.
+TEST(ComposerControlRow, TheModelButtonGetsWhatTheOthersLeaveAndGivesWayInOrder) {
+    struct Case {
+        const char* name;
+        double width;
+        bool accessShown;
+        double modelNatural;
+        composer::ControlRowWidths expected;
+    };
+    // Kept: the add menu (22) and the round buttons (66); spacing 12; the model button is
+    // 250 whole, 200 without its effort title, 100 with its name cut to the least; the access
+    // menu 150 whole and 50 at least.
+    const std::vector<Case> cases = {
+        {"RoomToSpare", 500, false, 250, {0, 250}},
+        {"JustWhole", 362, false, 250, {0, 250}},
+        {"OnePixelShortDropsTheEffort", 361, false, 250, {0, 200}},
+        {"JustCompact", 312, false, 250, {0, 200}},
+        {"ShorterCutsTheName", 300, false, 250, {0, 188}},
+        {"NeverBelowTheLeast", 200, false, 250, {0, 100}},
+        {"WholePixels", 500.7, false, 249.3, {0, 250}},
+        {"AccessWholeAndModelWhole", 600, true, 250, {150, 250}},
+        {"AccessWholeModelCut", 420, true, 250, {150, 146}},
+        {"ModelAtLeastThenAccessCut", 300, true, 250, {76, 100}},
+        {"BothAtLeast", 250, true, 250, {50, 100}},
+    };
+    for (const Case& row : cases) {
+        composer::ControlRowNeeds needs;
+        needs.width = row.width;
+        needs.spacing = 12;
+        needs.kept = {22, 66};
+        needs.accessShown = row.accessShown;
+        needs.accessNatural = 150;
+        needs.accessLeast = 50;
+        needs.modelNatural = row.modelNatural;
+        needs.modelCompact = 200;
+        needs.modelLeast = 100;
+        const composer::ControlRowWidths widths = composer::controlRowWidths(needs);
+        EXPECT_EQ(widths.access, row.expected.access) << row.name;
+        EXPECT_EQ(widths.model, row.expected.model) << row.name;
+    }
+    // With no effort title the compact button is the whole one.
+    composer::ControlRowNeeds needs;
+    needs.width = 340;
+    needs.spacing = 12;
+    needs.modelNatural = 200.2;
+    needs.modelCompact = 200.2;
+    needs.modelLeast = 60;
+    EXPECT_EQ(composer::controlRowWidths(needs), (composer::ControlRowWidths{0, 201}));
+}
+
 }  // namespace
 }  // namespace tessal::composer

@@ -13,7 +13,7 @@
 #include "TessalModelData/Connections/ModelCredentialStore.h"
 
 // The model views over the stand-in model: which control and hint the engine card shows
-// in each state of the engine, the inference label at its natural width and capped, the
+// in each state of the engine, the inference label at its natural width and narrower, the
 // model menu with hundreds of models, from the keyboard, the manager page's blocks for
 // each connection, the removal of a connection that asks first, and the settings card's
 // height.
@@ -78,28 +78,40 @@ TEST_F(ModelViews, TheEngineCardShowsTheControlOfEachState) {
     }
 }
 
-// At its natural width while that fits, else at the room it is given (300 pixels at most),
-// the model text giving way.
-TEST_F(ModelViews, TheInferenceLabelIsCappedOnlyWhenItDoesNotFit) {
+// At its natural width it shows everything, however wide that is; given less, the effort
+// title goes first, then the model text gives way, cut at its end, down to its first
+// characters.
+TEST_F(ModelViews, TheInferenceLabelDropsItsEffortTitleBeforeItCutsTheName) {
     const QString name = QStringLiteral("a-rather-long-model-name-from-some-server:70b-instruct-q4_K_M");
-    QQuickItem* natural = load("qrc:/Tessal/qml/Composer/InferenceSelectionLabel.qml",
-                               {{"modelName", name}, {"effortTitle", QStringLiteral("Auto")}});
-    ASSERT_NE(natural, nullptr);
-    const qreal naturalWidth = natural->property("naturalWidth").toReal();
-    EXPECT_GT(naturalWidth, 300);
-    EXPECT_EQ(natural->implicitWidth(), naturalWidth);
-
-    QQuickItem* capped = load("qrc:/Tessal/qml/Composer/InferenceSelectionLabel.qml",
-                              {{"modelName", name}, {"effortTitle", QStringLiteral("Auto")}, {"availableWidth", 280}});
-    ASSERT_NE(capped, nullptr);
-    EXPECT_EQ(capped->implicitWidth(), 280) << "the room it is given";
-    QQuickItem* least = load("qrc:/Tessal/qml/Composer/InferenceSelectionLabel.qml",
-                             {{"modelName", name}, {"effortTitle", QStringLiteral("Auto")}, {"availableWidth", 10}});
-    ASSERT_NE(least, nullptr);
-    EXPECT_EQ(least->implicitWidth(), least->property("leastWidth").toReal()) << "the bolt, effort and chevron stay";
-    EXPECT_LT(least->implicitWidth(), 280);
-    auto* text = findNamed(capped, QStringLiteral("inferenceModelName"));
-    ASSERT_NE(text, nullptr);
+    QQuickItem* label = load("qrc:/Tessal/qml/Composer/InferenceSelectionLabel.qml",
+                             {{"modelName", name}, {"effortTitle", QStringLiteral("Auto")}});
+    ASSERT_NE(label, nullptr);
+    auto* text = qobject_cast<QQuickItem*>(findNamed(label, QStringLiteral("inferenceModelName")));
+    auto* effort = qobject_cast<QQuickItem*>(findNamed(label, QStringLiteral("inferenceEffortTitle")));
+    auto* chevron = qobject_cast<QQuickItem*>(findNamed(label, QStringLiteral("inferenceChevron")));
+    ASSERT_TRUE(text && effort && chevron);
+    const qreal naturalWidth = label->property("naturalWidth").toReal();
+    const qreal compactWidth = label->property("compactWidth").toReal();
+    const qreal leastWidth = label->property("leastWidth").toReal();
+    EXPECT_GT(naturalWidth, 300) << "no cap of its own";
+    EXPECT_EQ(label->implicitWidth(), naturalWidth);
+    EXPECT_LT(compactWidth, naturalWidth);
+    EXPECT_LT(leastWidth, 120);
+    struct Row {
+        qreal width;
+        bool effortShown;
+        bool cut;
+    };
+    for (const Row& row : {Row{naturalWidth, true, false}, Row{naturalWidth - 1, false, false},
+                           Row{compactWidth, false, false}, Row{280, false, true}, Row{leastWidth, false, true}}) {
+        SCOPED_TRACE(row.width);
+        label->setWidth(row.width);
+        EXPECT_TRUE(ViewHarness::render(*label->window()));
+        EXPECT_EQ(effort->isVisible(), row.effortShown);
+        EXPECT_EQ(text->property("truncated").toBool(), row.cut);
+        EXPECT_LE(chevron->mapRectToItem(label, QRectF(0, 0, chevron->width(), chevron->height())).right(),
+                  row.width - 13);
+    }
     // Cut at its end: "Автоматично ·…en3-coder:30b" lost the name's start.
     EXPECT_EQ(text->property("elide").toInt(), Qt::ElideRight);
 }

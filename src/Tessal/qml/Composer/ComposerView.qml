@@ -183,33 +183,42 @@ ColumnLayout {
                     id: controlRow
                     objectName: "composerControlRow"
                     Layout.fillWidth: true
-                    spacing: 12
+                    // Between two controls; the room left free has none of its own. One
+                    // layout, not nested ones: a nested layout that keeps its size does not
+                    // place a control that comes into it.
+                    readonly property real gap: 12
+                    spacing: 0
 
-                    // What the model button may take: the row less the other controls, so
-                    // that the row fits the narrowest window.
-                    readonly property real chipRoom: {
-                        let used = 0
-                        let shown = 0
-                        for (let i = 0; i < children.length; ++i) {
-                            const child = children[i]
-                            if (!child.visible)
-                                continue
-                            ++shown
-                            if (child !== effortSlot && child !== rowSpacer)
-                                used += child.width
-                        }
-                        // The box's width, not the row's own, which grows with what it holds.
-                        return boxColumn.width - used - spacing * Math.max(0, shown - 1)
-                    }
+                    // The row's width goes to its controls: the access menu and the model
+                    // button get what the others leave, worked out again whenever a width
+                    // changes (a text in another language, the window, the mode, a button
+                    // that comes or goes); the room left free goes between the leading and
+                    // the trailing controls. The box's width, which the row is given, not
+                    // the row's own, which the layout sets from what the row holds.
+                    readonly property var widths: ComposerRules.controlRowWidths({
+                        width: boxColumn.width,
+                        spacing: gap,
+                        kept: followUps.visible ? [addMenu.implicitWidth, voiceControls.implicitWidth, followUps.implicitWidth]
+                                                : [addMenu.implicitWidth, voiceControls.implicitWidth],
+                        accessShown: accessMenu.visible,
+                        accessNatural: accessMenu.item ? accessMenu.item.implicitWidth : 0,
+                        accessLeast: accessMenu.item ? accessMenu.item.leastWidth : 0,
+                        modelNatural: inference.naturalWidth,
+                        modelCompact: inference.compactWidth,
+                        modelLeast: inference.leastWidth
+                    })
 
                     // The add menu goes first; then, outside Chat, the project access menu
                     // (the project menu sits in the context strip under the box).
                     ComposerAddMenu {
+                        id: addMenu
                         isChat: composer.isChat
                     }
                     // Loaded with the first Agent or Plan composer.
                     LazyViewLoader {
                         id: accessMenu
+                        Layout.leftMargin: controlRow.gap
+                        Layout.preferredWidth: controlRow.widths.access
                         visible: !composer.isChat
                         active: !composer.isChat
                         viewFile: Qt.resolvedUrl("ProjectAccessMenu.qml")
@@ -232,27 +241,20 @@ ColumnLayout {
                             }
                         }
                     }
-                    // The model button and the round buttons keep to the right.
                     Item {
-                        id: rowSpacer
+                        objectName: "composerRowRoom"
                         Layout.fillWidth: true
                     }
-                    // The effort control's place: the model button.
-                    Item {
-                        id: effortSlot
-                        objectName: "composerEffortSlot"
-                        implicitWidth: inference.implicitWidth
-                        implicitHeight: inference.implicitHeight
-                        Layout.maximumWidth: 300
-
-                        InferenceSelectionControl {
-                            id: inference
-                            objectName: "composerInferenceRow"
-                            widthLimit: Math.max(40, Math.min(300, controlRow.chipRoom))
-                        }
+                    // The model button and the round buttons keep to the right.
+                    InferenceSelectionControl {
+                        id: inference
+                        Layout.leftMargin: controlRow.gap
+                        Layout.preferredWidth: controlRow.widths.model
                     }
                     VoiceControls {
+                        id: voiceControls
                         objectName: "composerVoiceControls"
+                        Layout.leftMargin: controlRow.gap
                         voice: composer.voice
                         showsLiveConversation: composer.showsLiveVoiceAction
                         canStart: ComposerRules.canStartVoice({
@@ -266,6 +268,7 @@ ColumnLayout {
                     }
                     FollowUpActions {
                         id: followUps
+                        Layout.leftMargin: controlRow.gap
                         visible: !composer.showsLiveVoiceAction
                     }
                 }

@@ -12,8 +12,13 @@ AbstractButton {
     readonly property var model: App.model
     readonly property var selection: model ? model.composer.view.inferenceSelection : ({})
     readonly property var effort: model ? model.models.composerControls.effort : ({})
-    property real widthLimit: Number.POSITIVE_INFINITY
     readonly property alias popover: popover
+    // What the owner may give it: whole, without the effort title, and with the name cut to
+    // its least. Given less than its natural width it drops the effort title, then cuts the
+    // name.
+    readonly property alias naturalWidth: label.naturalWidth
+    readonly property alias compactWidth: label.compactWidth
+    readonly property alias leastWidth: label.leastWidth
 
     objectName: "inferenceSelectionButton"
     implicitWidth: label.implicitWidth
@@ -29,7 +34,6 @@ AbstractButton {
         fast: control.selection.fast === true
         fastTitle: control.selection.fastTitle || "Fast"
         expanded: popover.visible
-        availableWidth: control.widthLimit
         border.width: control.visualFocus ? 2 : 0
         border.color: AppPalette.controlAccent
     }

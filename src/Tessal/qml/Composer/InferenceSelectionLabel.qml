@@ -4,31 +4,43 @@ import Tessal
 
 // The capsule that names the inference choice: a bolt, the model text, the effort title,
 // a "Fast" badge while the fast speed is in effect, and a chevron that turns over while
-// the owner's popover is open. At its natural width when that fits `availableWidth`,
-// otherwise at `availableWidth` (at most 300 pixels, and never less than its parts but
-// the model text need) with the model text cut at its end ("Auto · " and the
-// name's start stay, which say what the choice is; a middle cut took both). It reacts to
-// nothing itself; the owning button takes the clicks.
+// the owner's popover is open. Its natural width holds all of them; given less, it drops
+// the effort title (the popover and the button's description name the effort), then cuts
+// the model text at its end ("Auto · " and the name's start stay, which say what the
+// choice is; a middle cut took both), down to its first three characters. It reacts to
+// nothing itself; the owning button takes the clicks and gives the width.
 Rectangle {
     id: label
+    objectName: "inferenceSelectionLabel"
 
     property string modelName
     property string effortTitle
     property bool fast: false
     property string fastTitle: "Fast"
     property bool expanded: false
-    property real availableWidth: Number.POSITIVE_INFINITY
 
-    readonly property real naturalWidth: row.implicitWidth + 28
-    readonly property bool capped: naturalWidth > availableWidth
+    // The insets, the symbols, the badge and the spacing around the model text: what never
+    // gives way.
+    readonly property real fixedWidth: row.anchors.leftMargin + row.anchors.rightMargin + bolt.implicitWidth
+                                       + chevron.implicitWidth + 2 * row.spacing
+                                       + (badge.visible ? badge.implicitWidth + row.spacing : 0)
+    readonly property real effortWidth: effortTitle.length > 0 ? effort.implicitWidth + row.spacing : 0
+    readonly property real naturalWidth: compactWidth + effortWidth
+    readonly property real compactWidth: fixedWidth + modelText.implicitWidth
+    readonly property real leastWidth: fixedWidth + Math.min(modelText.implicitWidth, leastName.advanceWidth)
+    readonly property bool showsEffort: effortTitle.length > 0 && width >= naturalWidth - 0.5
     readonly property int animationDuration: Motion.enabled ? 220 : 0
 
-    // Everything but the model text, which alone gives way.
-    readonly property real leastWidth: naturalWidth - modelText.implicitWidth
-    implicitWidth: capped ? Math.max(leastWidth, Math.min(300, availableWidth)) : naturalWidth
+    implicitWidth: naturalWidth
     implicitHeight: 28
     radius: height / 2
     color: AppPalette.field
+
+    TextMetrics {
+        id: leastName
+        font: modelText.font
+        text: label.modelName.slice(0, 3) + "…"
+    }
 
     RowLayout {
         id: row
@@ -48,8 +60,8 @@ Rectangle {
         Text {
             id: modelText
             objectName: "inferenceModelName"
-            Layout.fillWidth: true
-            Layout.minimumWidth: 0
+            // What the row leaves it; the label is never narrower than its least width.
+            Layout.preferredWidth: Math.max(0, label.width - label.fixedWidth - (effort.visible ? label.effortWidth : 0))
             text: label.modelName
             textFormat: Text.PlainText
             IsolatedText.active: true
@@ -61,6 +73,8 @@ Rectangle {
         }
         Text {
             id: effort
+            objectName: "inferenceEffortTitle"
+            visible: label.showsEffort
             text: label.effortTitle
             textFormat: Text.PlainText
             IsolatedText.active: true

@@ -53,22 +53,38 @@ SafeButton {
         border.width: menu.visualFocus ? 2 : 0
         border.color: AppPalette.controlAccent
     }
-    contentItem: Row {
-        spacing: 5
+    // Given less than its natural width, the title is cut at its end, down to its first
+    // three characters.
+    readonly property real leastWidth: leftPadding + rightPadding + title.x
+                                       + Math.min(title.implicitWidth, leastTitle.advanceWidth)
+    TextMetrics {
+        id: leastTitle
+        font: menu.font
+        text: menu.text.slice(0, 3) + "…"
+    }
+    contentItem: Item {
+        implicitWidth: title.x + title.implicitWidth
+        implicitHeight: Math.max(symbol.implicitHeight, title.implicitHeight)
         opacity: menu.enabled ? 1 : 0.4
         IconGlyph {
+            id: symbol
             symbol: menu.current.symbol
             font.pixelSize: 12
             color: menu.tint
             anchors.verticalCenter: parent.verticalCenter
         }
         Text {
+            id: title
+            objectName: "projectAccessTitle"
+            x: symbol.width + 5
+            width: parent.width - x
+            anchors.verticalCenter: parent.verticalCenter
             text: menu.text
             textFormat: Text.PlainText
             IsolatedText.active: true
+            elide: Text.ElideRight
             font: menu.font
             color: menu.tint
-            anchors.verticalCenter: parent.verticalCenter
             Accessible.ignored: true
         }
     }

@@ -62,8 +62,21 @@ AbstractButton {
     background: Rectangle {
         radius: control.round ? width / 2 : 4
         color: control.round ? control.fill : (control.down ? AppPalette.raised : "transparent")
-        border.width: control.visualFocus ? 2 : 0
+        border.width: control.visualFocus && !control.round ? 2 : 0
         border.color: AppPalette.controlAccent
+
+        // A round button's ring goes around its circle, a pixel apart: the fill may be the
+        // ring's own colour (the send button's).
+        Rectangle {
+            objectName: "focusRing"
+            visible: control.round && control.visualFocus
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: width / 2
+            color: "transparent"
+            border.width: 2
+            border.color: AppPalette.controlAccent
+        }
     }
 
     Accessible.role: Accessible.Button
