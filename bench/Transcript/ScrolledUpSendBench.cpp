@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,19 @@ int main(int argc, char* argv[]) {
                 waitingForEnd = true;
                 sinceReturn.start();
                 const qint64 returnAt = traceClock.nsecsElapsed();
+                QObject rowWatch;
+                if (tracing) {
+                    auto* rows = list->property("contentItem").value<QQuickItem*>();
+                    auto known = std::make_shared<std::set<QQuickItem*>>();
+                    for (QQuickItem* row : rows->childItems()) known->insert(row);
+                    QObject::connect(rows, &QQuickItem::childrenChanged, &rowWatch, [&, rows, known] {
+                        int added = 0;
+                        for (QQuickItem* row : rows->childItems())
+                            if (known->insert(row).second) ++added;
+                        if (added)
+                            phases.emplace_back(traceClock.nsecsElapsed(), added == 1 ? "row added" : "rows added");
+                    });
+                }
                 if (perfControl) {
                     std::fputs("enable\n", perfControl);
                     std::fflush(perfControl);

@@ -306,5 +306,17 @@ def test_a_long_chat_opened_first_shows_its_end():
     ui.find(main, "push button", "A short chat").press()
     ui.find(main, None, "Hello, how can I help?", showing=True)
     opened_at_its_end("a long chat opened after a short one")
+
+    # 4. A send made from the chat's top brings its end into view: the question and the reply.
+    area = ui.find(main, "list", "Messages").geometry
+    Atspi.generate_mouse_event(area.x + 12, area.y + area.height // 2, "b1c")
+    ui.key("ctrl+Home")
+    ui.find(main, None, first_question, showing=True)
+    ui.engine_reply("Noted, from the top of the chat.")
+    ui.send_task(main, "A question asked from the top")
+    ui.find(main, None, "Noted, from the top of the chat.", showing=True, timeout=30)
+    ui.find(main, None, "A question asked from the top", showing=True)
+    assert not main.find_all(None, first_question, showing=True)
+    ui.screenshot("a send from the top shows the end", main)
     returncode, _ = app.terminate()
     assert returncode == 0

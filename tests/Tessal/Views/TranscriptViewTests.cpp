@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string_view>
@@ -665,18 +666,32 @@ TEST_F(TranscriptFollowing, ASendFromTheTopBuildsOnlyTheRowsAtTheEnd) {
         for (QQuickItem* row : content->childItems())
             if (known.insert(row).second && row->property("kind").isValid()) built.emplace_back(row);
     });
+    // Each move of the view by more than a screen on the way (its content item moves with it).
+    int jumps = 0;
+    qreal lastY = content->y();
+    QObject::connect(content, &QQuickItem::yChanged, &watcher, [&] {
+        if (std::abs(content->y() - lastY) > transcript->height()) ++jumps;
+        lastY = content->y();
+    });
+    // The rows beyond the screen built between the frames, as the application builds them.
+    QQmlIncubationController betweenFrames;
+    views.engine().setIncubationController(&betweenFrames);
     // The user's message and the live reply, in one go, as a send adds them.
     addMessage(fixture, QStringLiteral("user"), QStringLiteral("And now?"));
     addMessage(fixture, QStringLiteral("assistant"), QString(), true);
     fixture->setProperty("latestResponseLive", true);
-    settle(fixture);
-    settle(fixture);
+    for (int frame = 0; frame < 20; ++frame) {
+        settle(fixture);
+        while (betweenFrames.incubatingObjectCount() > 0) betweenFrames.incubateFor(5);
+    }
+    views.engine().setIncubationController(nullptr);
     EXPECT_TRUE(atEnd());
     EXPECT_TRUE(transcript->property("following").toBool());
     ASSERT_FALSE(built.empty());
     const int dropped = static_cast<int>(std::count_if(
         built.begin(), built.end(), [](const QPointer<QQuickItem>& row) { return row.isNull() || !row->isVisible(); }));
     EXPECT_EQ(dropped, 0) << "of " << built.size() << " rows built";
+    EXPECT_EQ(jumps, 1);
 }
 
 TEST_F(TranscriptFollowing, KeepsTheColumnAt640PixelsCentredAndBubblesAt520) {

@@ -202,6 +202,11 @@ ListView {
         placed = true
     }
 
+    // Whether the chat's last row exists: the view stands at the end or near it.
+    function lastRowBuilt() {
+        return count === 0 || itemAtIndex(count - 1) !== null
+    }
+
     // A mouse wheel's clicks add to a distance that one step a frame works off, eased and at
     // most maximumFlickVelocity, so that the view moves in every frame while the wheel turns:
     // Flickable's own wheel handling starts a new flick at each click, whose first frame
@@ -386,14 +391,27 @@ ListView {
     property bool placingAtEnd: false
 
     // Where the view stands at its end (the top while the rows do not fill it), read fresh
-    // inside the handlers of the values it is made of.
+    // inside the handlers of the values it is made of. Once the last row is built, from the
+    // footer that closes the column, which lies where the rows really end: the content's
+    // height and origin are guessed from the rows built so far and change one after the
+    // other as rows above are built, so that the end made of them would swing by screens
+    // and have the view build rows far from it, only to drop them.
     function endY() {
+        if (count > 0 && footerItem && lastRowBuilt())
+            return Math.max(originY, footerItem.y + footerItem.height - height)
         return originY + Math.max(0, contentHeight - height)
     }
 
     function followEnd() {
         if (!following || !complete)
             return
+        // Far from the end (its last row not built: a send made while the view stood up the
+        // chat), the end is placed once, after this event: stepping there would build a
+        // screen of rows at each place the guessed end passes.
+        if (!lastRowBuilt()) {
+            Qt.callLater(transcript.placeAtEnd)
+            return
+        }
         if (!placingAtEnd) {
             placingAtEnd = true
             // The end's rows are built on the way there, as a scroll builds them, and each
