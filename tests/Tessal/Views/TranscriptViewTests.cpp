@@ -610,6 +610,25 @@ TEST_F(TranscriptKeys, AClickOnTheMarginGivesTheListTheFocus) {
     EXPECT_LT(transcript->property("contentY").toReal(), before - transcript->height() / 2);
 }
 
+// A drag over a line of text still selects it: the click that gives the list the keyboard
+// takes nothing from the text under the pointer.
+TEST_F(TranscriptKeys, ADragOverALineOfTextSelectsIt) {
+    standMidway();
+    QQuickItem* text = inView("markdownLineText");
+    ASSERT_NE(text, nullptr);
+    const QPointF from = text->mapToScene(QPointF(1, text->height() / 2));
+    const QPointF to = text->mapToScene(QPointF(std::min<qreal>(text->width(), 80), text->height() / 2));
+    const qreal before = transcript->property("contentY").toReal();
+    QTest::mousePress(fixture->window(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(fixture->window(), (from + (to - from) * step / 8).toPoint());
+    QTest::mouseRelease(fixture->window(), Qt::LeftButton, Qt::NoModifier, to.toPoint());
+    settle(fixture);
+    EXPECT_FALSE(text->property("selectedText").toString().isEmpty());
+    EXPECT_TRUE(text->hasActiveFocus());
+    EXPECT_EQ(transcript->property("contentY").toReal(), before);
+}
+
 // Tab and Shift+Tab through the replies' buttons from the chat's top: each button that
 // takes the focus is scrolled into view, wholly, as it takes it.
 TEST_F(TranscriptKeys, AFocusedButtonIsScrolledIntoView) {
