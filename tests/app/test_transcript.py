@@ -2,7 +2,8 @@
 block with its language and a Copy button; a message of two lines; a long reply that
 keeps its end in view and is stopped halfway; a reply that names images and a file
 link fetches nothing and opens nothing; a long chat opened as the window's first shows
-its end, and again after a new chat."""
+its end, and again after a new chat; the keys of a reader scroll it, and Tab through its
+buttons keeps each in view."""
 
 import http.server
 import json
@@ -242,6 +243,60 @@ def test_a_long_chat_opened_first_shows_its_end():
     ui.wait_for(lambda: not main.find_all(None, lambda name: name.strip() == last_line, showing=True),
                 what="the long reply scrolled back by the wheel")
 
+    # The keyboard reaches the transcript by a click: on the reply's margin the list takes
+    # the keys, on a line of text the line does and hands up the keys it has no use for.
+    def last_line_shown():
+        return bool(main.find_all(None, lambda name: name.strip() == last_line, showing=True))
+
+    def focused_control():
+        # The list reads as focused while a control inside it is: the innermost counts.
+        focused = [element for element in ui.find(main, "list", "Messages").find_all(showing=True)
+                   if "focused" in element.states]
+        return focused[-1] if focused else None
+
+    messages = ui.find(main, "list", "Messages")
+    area = messages.geometry
+    Atspi.generate_mouse_event(area.x + 12, area.y + area.height // 2, "b1c")
+    ui.wait_for(lambda: focused_control() is not None and focused_control().role == "list",
+                what="the Messages list focused by a click on its margin")
+    ui.key("End")
+    ui.wait_for(last_line_shown, what="End to the chat's last line")
+    ui.key("Page_Up")
+    ui.wait_for(lambda: not last_line_shown(), what="PageUp away from the last line")
+    ui.screenshot("page up from the end", main)
+    ui.key("ctrl+End")
+    ui.wait_for(last_line_shown, what="Ctrl+End to the chat's last line")
+    ui.key("ctrl+Home")
+    ui.find(main, None, first_question, showing=True)
+    ui.screenshot("ctrl+home to the top", main)
+    ui.key("Page_Down")
+    ui.wait_for(lambda: not main.find_all(None, first_question, showing=True), what="PageDown from the top")
+    ui.key("Home")
+    ui.find(main, None, first_question, showing=True)
+    ui.key("Down")
+    ui.wait_for(lambda: ui.find(main, None, first_question).geometry.y < area.y + 33,
+                what="Down moving the first question up")
+    ui.click(ui.find(main, None, first_question, showing=True))
+    ui.key("End")
+    ui.wait_for(last_line_shown, what="End from a line of text")
+
+    # Tab from the top runs through the replies' buttons; each is scrolled into view as it
+    # takes the focus, also those that start below the fold.
+    ui.key("ctrl+Home")
+    ui.find(main, None, first_question, showing=True)
+    Atspi.generate_mouse_event(area.x + 12, area.y + area.height // 2, "b1c")
+    reached = []
+    for _ in range(10):
+        ui.key("Tab")
+        control = ui.wait_for(focused_control, what="a control of the transcript focused by Tab")
+        box = control.geometry
+        assert area.y <= box.y and box.y + box.height <= area.y + area.height, \
+            f"{control.name} is out of sight: {box} in {area}"
+        reached.append(control.name)
+    assert {"Copy", "Copy response"} <= set(reached), reached
+    assert not main.find_all(None, first_question, showing=True), "Tab never left the first screen"
+    ui.screenshot("tab through the replies' buttons", main)
+
     # 2. A new chat drops the transcript; the long chat opened again is built anew at its end.
     ui.key("ctrl+n")
     ui.wait_gone(main, "list", "Messages")
@@ -251,5 +306,17 @@ def test_a_long_chat_opened_first_shows_its_end():
     ui.find(main, "push button", "A short chat").press()
     ui.find(main, None, "Hello, how can I help?", showing=True)
     opened_at_its_end("a long chat opened after a short one")
+
+    # 4. A send made from the chat's top brings its end into view: the question and the reply.
+    area = ui.find(main, "list", "Messages").geometry
+    Atspi.generate_mouse_event(area.x + 12, area.y + area.height // 2, "b1c")
+    ui.key("ctrl+Home")
+    ui.find(main, None, first_question, showing=True)
+    ui.engine_reply("Noted, from the top of the chat.")
+    ui.send_task(main, "A question asked from the top")
+    ui.find(main, None, "Noted, from the top of the chat.", showing=True, timeout=30)
+    ui.find(main, None, "A question asked from the top", showing=True)
+    assert not main.find_all(None, first_question, showing=True)
+    ui.screenshot("a send from the top shows the end", main)
     returncode, _ = app.terminate()
     assert returncode == 0

@@ -14,9 +14,12 @@
 #include <QStyleHints>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QtTest/QTest>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "Tessal/Support/ShellTestSupport.h"
 #include "Tessal/Transcript/TessalLinkOpener.h"
@@ -447,6 +450,267 @@ TEST_F(TranscriptFollowing, ShowsTheEndOfANewlySelectedConversation) {
     transcript->setProperty("conversationID", QStringLiteral("C2"));
     settle(fixture);
     EXPECT_TRUE(atEnd());
+}
+
+// The keyboard in the transcript: from the list itself, a button in a reply or a line of
+// text that a click gave the focus, the keys move the view as a reader's do; keys that mean
+// something where the focus is keep that meaning and move nothing.
+struct ScrollKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* focus;  // "list", "button" or "text"
+    enum Move { lineUp, lineDown, pageUp, pageDown, top, end, none } move;
+};
+
+class TranscriptKeys : public TranscriptFollowing, public ::testing::WithParamInterface<ScrollKey> {
+protected:
+    // Three screens above the end, no longer following it, as a user's scroll leaves it.
+    void standMidway() {
+        transcript->setProperty("following", false);
+        const qreal y = transcript->property("contentY").toReal();
+        transcript->setProperty("contentY", y - 3 * transcript->height());
+        settle(fixture);
+        settle(fixture);
+        ASSERT_FALSE(transcript->property("atYEnd").toBool());
+        ASSERT_FALSE(transcript->property("atYBeginning").toBool());
+    }
+    // The first visible item named `name` wholly inside the view.
+    QQuickItem* inView(const char* name) const {
+        const QRectF shown = transcript->mapRectToScene(QRectF(0, 0, transcript->width(), transcript->height()));
+        for (QQuickItem* item : allNamed(fixture, name))
+            if (shown.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())))) return item;
+        return nullptr;
+    }
+    // The transcript's row across the middle of the view.
+    QQuickItem* middleRow() const {
+        auto* content = transcript->property("contentItem").value<QQuickItem*>();
+        const qreal middle = transcript->property("contentY").toReal() + transcript->height() / 2;
+        for (QQuickItem* child : content->childItems())
+            if (child->isVisible() && child->property("kind").isValid() && child->y() <= middle &&
+                middle < child->y() + child->height())
+                return child;
+        return nullptr;
+    }
+    bool settled() const {
+        return transcript->property("wheelDistance").toReal() == 0 && !transcript->property("moving").toBool();
+    }
+};
+
+TEST_P(TranscriptKeys, MoveTheViewAsAReadersKeysDo) {
+    const ScrollKey& key = GetParam();
+    standMidway();
+    QQuickItem* focus = transcript;
+    if (std::string_view(key.focus) == "button") focus = inView("copyResponseButton");
+    if (std::string_view(key.focus) == "text") focus = inView("markdownLineText");
+    ASSERT_NE(focus, nullptr);
+    // A click gives a button or a line of text the focus.
+    focus->forceActiveFocus(focus == transcript ? Qt::TabFocusReason : Qt::MouseFocusReason);
+    ASSERT_TRUE(focus->hasActiveFocus());
+    settle(fixture);
+    QPointer<QQuickItem> row = middleRow();
+    ASSERT_NE(row, nullptr);
+    const qreal rowBefore = row->mapToScene(QPointF()).y();
+    const qreal contentBefore = transcript->property("contentY").toReal();
+
+    QTest::keyClick(fixture->window(), key.key, key.modifiers);
+    EXPECT_TRUE(processEventsUntil([this] { return settled(); }));
+    settle(fixture);
+
+    const qreal height = transcript->height();
+    // How far the view moved down the chat, read off a row that stayed (the origin moves
+    // when the rows above are built on the way).
+    const auto moved = [&] { return row ? rowBefore - row->mapToScene(QPointF()).y() : 0.0; };
+    switch (key.move) {
+        case ScrollKey::lineDown:
+        case ScrollKey::lineUp: {
+            ASSERT_NE(row, nullptr);
+            const qreal distance = key.move == ScrollKey::lineDown ? moved() : -moved();
+            EXPECT_GE(distance, 20);
+            EXPECT_LE(distance, 60);
+            break;
+        }
+        case ScrollKey::pageDown:
+        case ScrollKey::pageUp: {
+            ASSERT_NE(row, nullptr);
+            const qreal distance = key.move == ScrollKey::pageDown ? moved() : -moved();
+            EXPECT_GE(distance, height * 0.75);
+            EXPECT_LE(distance, height);
+            break;
+        }
+        case ScrollKey::top:
+            EXPECT_TRUE(transcript->property("atYBeginning").toBool());
+            break;
+        case ScrollKey::end:
+            EXPECT_TRUE(atEnd());
+            // The end followed again, as after a scroll there.
+            EXPECT_TRUE(transcript->property("following").toBool());
+            break;
+        case ScrollKey::none:
+            EXPECT_EQ(transcript->property("contentY").toReal(), contentBefore);
+            break;
+    }
+    if (key.move != ScrollKey::none && key.move != ScrollKey::end)
+        EXPECT_FALSE(transcript->property("following").toBool());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TranscriptKeys,
+    ::testing::Values(ScrollKey{"DownOnTheList", Qt::Key_Down, Qt::NoModifier, "list", ScrollKey::lineDown},
+                      ScrollKey{"UpOnTheList", Qt::Key_Up, Qt::NoModifier, "list", ScrollKey::lineUp},
+                      ScrollKey{"PageDownOnTheList", Qt::Key_PageDown, Qt::NoModifier, "list", ScrollKey::pageDown},
+                      ScrollKey{"PageUpOnTheList", Qt::Key_PageUp, Qt::NoModifier, "list", ScrollKey::pageUp},
+                      ScrollKey{"SpaceOnTheList", Qt::Key_Space, Qt::NoModifier, "list", ScrollKey::pageDown},
+                      ScrollKey{"ShiftSpaceOnTheList", Qt::Key_Space, Qt::ShiftModifier, "list", ScrollKey::pageUp},
+                      ScrollKey{"HomeOnTheList", Qt::Key_Home, Qt::NoModifier, "list", ScrollKey::top},
+                      ScrollKey{"CtrlHomeOnTheList", Qt::Key_Home, Qt::ControlModifier, "list", ScrollKey::top},
+                      ScrollKey{"EndOnTheList", Qt::Key_End, Qt::NoModifier, "list", ScrollKey::end},
+                      ScrollKey{"CtrlEndOnTheList", Qt::Key_End, Qt::ControlModifier, "list", ScrollKey::end},
+                      ScrollKey{"LeftOnTheList", Qt::Key_Left, Qt::NoModifier, "list", ScrollKey::none},
+                      ScrollKey{"ShiftDownOnTheList", Qt::Key_Down, Qt::ShiftModifier, "list", ScrollKey::none},
+                      ScrollKey{"AltPageDownOnTheList", Qt::Key_PageDown, Qt::AltModifier, "list", ScrollKey::none},
+                      ScrollKey{"DownOnAButton", Qt::Key_Down, Qt::NoModifier, "button", ScrollKey::lineDown},
+                      ScrollKey{"PageUpOnAButton", Qt::Key_PageUp, Qt::NoModifier, "button", ScrollKey::pageUp},
+                      ScrollKey{"CtrlHomeOnAButton", Qt::Key_Home, Qt::ControlModifier, "button", ScrollKey::top},
+                      ScrollKey{"EndOnAButton", Qt::Key_End, Qt::NoModifier, "button", ScrollKey::end},
+                      // Space presses the button.
+                      ScrollKey{"SpaceOnAButton", Qt::Key_Space, Qt::NoModifier, "button", ScrollKey::none},
+                      ScrollKey{"UpInText", Qt::Key_Up, Qt::NoModifier, "text", ScrollKey::lineUp},
+                      ScrollKey{"PageDownInText", Qt::Key_PageDown, Qt::NoModifier, "text", ScrollKey::pageDown},
+                      ScrollKey{"HomeInText", Qt::Key_Home, Qt::NoModifier, "text", ScrollKey::top},
+                      ScrollKey{"CtrlEndInText", Qt::Key_End, Qt::ControlModifier, "text", ScrollKey::end},
+                      // Select all and copy are the text's own.
+                      ScrollKey{"CtrlAInText", Qt::Key_A, Qt::ControlModifier, "text", ScrollKey::none},
+                      ScrollKey{"CtrlCInText", Qt::Key_C, Qt::ControlModifier, "text", ScrollKey::none}),
+    [](const ::testing::TestParamInfo<ScrollKey>& info) { return std::string(info.param.name); });
+
+// Select all in a line of text selects its text and scrolls nothing.
+TEST_F(TranscriptKeys, SelectAllInALineOfTextSelectsIt) {
+    standMidway();
+    QQuickItem* text = inView("markdownLineText");
+    ASSERT_NE(text, nullptr);
+    text->forceActiveFocus(Qt::MouseFocusReason);
+    const qreal before = transcript->property("contentY").toReal();
+    QTest::keyClick(fixture->window(), Qt::Key_A, Qt::ControlModifier);
+    settle(fixture);
+    EXPECT_FALSE(text->property("selectedText").toString().isEmpty());
+    EXPECT_EQ(transcript->property("contentY").toReal(), before);
+}
+
+// A click on the transcript's margin gives the list the focus, so that its keys work.
+TEST_F(TranscriptKeys, AClickOnTheMarginGivesTheListTheFocus) {
+    standMidway();
+    const QPointF margin = transcript->mapToScene(QPointF(10, transcript->height() / 2));
+    QTest::mouseClick(fixture->window(), Qt::LeftButton, Qt::NoModifier, margin.toPoint());
+    settle(fixture);
+    EXPECT_TRUE(transcript->hasActiveFocus());
+    const qreal before = transcript->property("contentY").toReal();
+    QTest::keyClick(fixture->window(), Qt::Key_PageUp);
+    EXPECT_TRUE(processEventsUntil([this] { return settled(); }));
+    EXPECT_LT(transcript->property("contentY").toReal(), before - transcript->height() / 2);
+}
+
+// A drag over a line of text still selects it: the click that gives the list the keyboard
+// takes nothing from the text under the pointer.
+TEST_F(TranscriptKeys, ADragOverALineOfTextSelectsIt) {
+    standMidway();
+    QQuickItem* text = inView("markdownLineText");
+    ASSERT_NE(text, nullptr);
+    const QPointF from = text->mapToScene(QPointF(1, text->height() / 2));
+    const QPointF to = text->mapToScene(QPointF(std::min<qreal>(text->width(), 80), text->height() / 2));
+    const qreal before = transcript->property("contentY").toReal();
+    QTest::mousePress(fixture->window(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
+    for (int step = 1; step <= 8; ++step)
+        QTest::mouseMove(fixture->window(), (from + (to - from) * step / 8).toPoint());
+    QTest::mouseRelease(fixture->window(), Qt::LeftButton, Qt::NoModifier, to.toPoint());
+    settle(fixture);
+    EXPECT_FALSE(text->property("selectedText").toString().isEmpty());
+    EXPECT_TRUE(text->hasActiveFocus());
+    EXPECT_EQ(transcript->property("contentY").toReal(), before);
+}
+
+// Tab and Shift+Tab through the replies' buttons from the chat's top: each button that
+// takes the focus is scrolled into view, wholly, as it takes it.
+TEST_F(TranscriptKeys, AFocusedButtonIsScrolledIntoView) {
+    transcript->setProperty("following", false);
+    QMetaObject::invokeMethod(transcript, "positionViewAtBeginning");
+    settle(fixture);
+    settle(fixture);
+    ASSERT_TRUE(transcript->property("atYBeginning").toBool());
+    transcript->forceActiveFocus(Qt::TabFocusReason);
+    const qreal start = transcript->property("contentY").toReal();
+    const QRectF shown = transcript->mapRectToScene(QRectF(0, 0, transcript->width(), transcript->height()));
+    int buttons = 0;
+    for (const Qt::KeyboardModifiers direction :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)})
+        for (int step = 0; step < 12; ++step) {
+            QTest::keyClick(fixture->window(), Qt::Key_Tab, direction);
+            settle(fixture);
+            QQuickItem* focused = fixture->window()->activeFocusItem();
+            ASSERT_NE(focused, nullptr);
+            if (!transcript->isAncestorOf(focused)) break;
+            ++buttons;
+            const QRectF drawn = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+            EXPECT_TRUE(shown.adjusted(-1, -1, 1, 1).contains(drawn))
+                << step << " " << focused->objectName().toStdString() << " at " << drawn.y();
+        }
+    EXPECT_GT(buttons, 12);
+    // The buttons further down were reached by moving the view.
+    EXPECT_NE(transcript->property("contentY").toReal(), start);
+}
+
+// A send while the view stands at the chat's top, in a chat whose last replies are far
+// taller than its first: the view goes to the end at once, building only the rows it
+// shows there (and those it keeps either side), none that it drops again on the way.
+TEST_F(TranscriptFollowing, ASendFromTheTopBuildsOnlyTheRowsAtTheEnd) {
+    QString tall;
+    for (int line = 0; line < 30; ++line) tall += QStringLiteral("line %1 of a long reply\n\n").arg(line);
+    for (int i = 0; i < 60; ++i) {
+        addMessage(fixture, QStringLiteral("user"), QStringLiteral("More %1").arg(i));
+        addMessage(fixture, QStringLiteral("assistant"), i < 30 ? QStringLiteral("Reply %1").arg(i) : tall);
+    }
+    settle(fixture);
+    transcript->setProperty("following", false);
+    QMetaObject::invokeMethod(transcript, "positionViewAtBeginning");
+    settle(fixture);
+    settle(fixture);
+    ASSERT_TRUE(transcript->property("atYBeginning").toBool())
+        << transcript->property("contentY").toReal() << " " << transcript->property("originY").toReal();
+    auto* content = transcript->property("contentItem").value<QQuickItem*>();
+    std::set<QQuickItem*> known;
+    for (QQuickItem* row : content->childItems()) known.insert(row);
+    std::vector<QPointer<QQuickItem>> built;
+    QObject watcher;
+    QObject::connect(content, &QQuickItem::childrenChanged, &watcher, [&] {
+        for (QQuickItem* row : content->childItems())
+            if (known.insert(row).second && row->property("kind").isValid()) built.emplace_back(row);
+    });
+    // Each move of the view by more than a screen on the way (its content item moves with it).
+    int jumps = 0;
+    qreal lastY = content->y();
+    QObject::connect(content, &QQuickItem::yChanged, &watcher, [&] {
+        if (std::abs(content->y() - lastY) > transcript->height()) ++jumps;
+        lastY = content->y();
+    });
+    // The rows beyond the screen built between the frames, as the application builds them.
+    QQmlIncubationController betweenFrames;
+    views.engine().setIncubationController(&betweenFrames);
+    // The user's message and the live reply, in one go, as a send adds them.
+    addMessage(fixture, QStringLiteral("user"), QStringLiteral("And now?"));
+    addMessage(fixture, QStringLiteral("assistant"), QString(), true);
+    fixture->setProperty("latestResponseLive", true);
+    for (int frame = 0; frame < 20; ++frame) {
+        settle(fixture);
+        while (betweenFrames.incubatingObjectCount() > 0) betweenFrames.incubateFor(5);
+    }
+    views.engine().setIncubationController(nullptr);
+    EXPECT_TRUE(atEnd());
+    EXPECT_TRUE(transcript->property("following").toBool());
+    ASSERT_FALSE(built.empty());
+    const int dropped = static_cast<int>(std::count_if(
+        built.begin(), built.end(), [](const QPointer<QQuickItem>& row) { return row.isNull() || !row->isVisible(); }));
+    EXPECT_EQ(dropped, 0) << "of " << built.size() << " rows built";
+    EXPECT_EQ(jumps, 1);
 }
 
 TEST_F(TranscriptFollowing, KeepsTheColumnAt640PixelsCentredAndBubblesAt520) {

@@ -46,6 +46,12 @@ ListView {
     property int bufferNudge: 0
     reuseItems: false
     boundsBehavior: Flickable.StopAtBounds
+    // Tab and a click on the list give it the keyboard; its own keys scroll it as a reader's
+    // do (keyScroll), also when they come up unused from a reply's button or a line of text.
+    // The list's key navigation would move to its first row.
+    activeFocusOnTab: true
+    keyNavigationEnabled: false
+    Keys.onPressed: event => transcript.keyScroll(event)
     Accessible.role: Accessible.List
     // Named by what it holds: the product's name is the window's.
     Accessible.name: Texts.get("transcriptMessages", "Messages")
@@ -196,6 +202,11 @@ ListView {
         placed = true
     }
 
+    // Whether the chat's last row exists: the view stands at the end or near it.
+    function lastRowBuilt() {
+        return count === 0 || itemAtIndex(count - 1) !== null
+    }
+
     // A mouse wheel's clicks add to a distance that one step a frame works off, eased and at
     // most maximumFlickVelocity, so that the view moves in every frame while the wheel turns:
     // Flickable's own wheel handling starts a new flick at each click, whose first frame
@@ -249,6 +260,129 @@ ListView {
         onTriggered: transcript.wheelStep(frameTime)
     }
 
+    // ---- keyboard ------------------------------------------------------------------
+
+    // A line of the arrows, and a page: the view's height less a line, so that the line at
+    // an edge stays in sight.
+    readonly property real keyLine: 40
+    readonly property real keyPage: Math.max(keyLine, height - keyLine)
+
+    function keyScroll(event) {
+        const modifiers = event.modifiers & ~Qt.KeypadModifier
+        const plain = modifiers === Qt.NoModifier
+        const control = modifiers === Qt.ControlModifier
+        switch (event.key) {
+        case Qt.Key_Up:
+        case Qt.Key_Down:
+            if (!plain)
+                return
+            keyMove(event.key === Qt.Key_Down ? keyLine : -keyLine)
+            break
+        case Qt.Key_PageUp:
+        case Qt.Key_PageDown:
+            if (!plain)
+                return
+            keyMove(event.key === Qt.Key_PageDown ? keyPage : -keyPage)
+            break
+        case Qt.Key_Space:
+            if (!plain && modifiers !== Qt.ShiftModifier)
+                return
+            keyMove(plain ? keyPage : -keyPage)
+            break
+        case Qt.Key_Home:
+            if (!plain && !control)
+                return
+            wheelDistance = 0
+            following = false
+            positionViewAtBeginning()
+            break
+        case Qt.Key_End:
+            if (!plain && !control)
+                return
+            wheelDistance = 0
+            scrollToEnd()
+            break
+        default:
+            return
+        }
+        event.accepted = true
+    }
+
+    // Moves the view by `distance` (down the chat when positive), eased over the frames as a
+    // wheel's click is; at a bound it moves nothing, and at the end it keeps following it.
+    function keyMove(distance) {
+        const target = wheelBounded(contentY + distance - wheelDistance)
+        if (target === contentY && wheelDistance === 0)
+            return
+        following = false
+        // At most two screens ahead, so that a held key never scrolls on long after it is let go.
+        wheelDistance = Math.max(-2 * height, Math.min(2 * height, contentY - target))
+    }
+
+    // The control that takes the focus from the keyboard (Tab, Shift+Tab, a shortcut) is
+    // scrolled wholly into view, with a margin; one that a click focuses is where the user
+    // looks already, and a click on a line of text must not move it from under the pointer.
+    function reveal(item) {
+        let inside = item
+        while (inside && inside !== contentItem)
+            inside = inside.parent
+        if (!inside || item === contentItem)
+            return
+        const byMouse = item.focusReason !== undefined ? item.focusReason === Qt.MouseFocusReason
+                                                       : !item.activeFocusOnTab
+        if (byMouse)
+            return
+        const margin = 12
+        const area = item.mapToItem(transcript, 0, 0, item.width, item.height)
+        let move = 0
+        if (area.y < margin)
+            move = area.y - margin
+        else if (area.y + area.height > height - margin)
+            move = Math.min(area.y - margin, area.y + area.height - height + margin)
+        if (move === 0)
+            return
+        wheelDistance = 0
+        following = false
+        contentY = wheelBounded(contentY + move)
+        bufferNudge = 1 - bufferNudge
+    }
+
+    Connections {
+        target: transcript.Window.window
+        function onActiveFocusItemChanged() {
+            transcript.reveal(transcript.Window.activeFocusItem)
+        }
+    }
+
+    // A click on the list outside its controls and text (a reply's margin, the space between
+    // messages) gives it the keyboard; a click on a line of text focuses the line, whose
+    // unused keys come up to the list.
+    TapHandler {
+        parent: transcript
+        acceptedButtons: Qt.LeftButton
+        onTapped: {
+            if (transcript.activeFocus)
+                return
+            transcript.focusByMouse = true
+            transcript.forceActiveFocus(Qt.MouseFocusReason)
+        }
+    }
+
+    // The list's own focus, when the keyboard brought it there, is drawn as a ring inside it.
+    property bool focusByMouse: false
+    onActiveFocusChanged: if (!activeFocus) focusByMouse = false
+    Rectangle {
+        parent: transcript
+        anchors.fill: parent
+        z: 2
+        visible: transcript.activeFocus && transcript.Window.activeFocusItem === transcript
+                 && !transcript.focusByMouse
+        color: "transparent"
+        radius: 6
+        border.width: 2
+        border.color: AppPalette.controlAccent
+    }
+
     // Placed at once, inside the layout that changed the height, so that the frame that
     // draws a new line draws it in view (not the frame after); and checked again once the
     // layout is done, for what settles after it (the rows the placing builds at the end among
@@ -257,14 +391,27 @@ ListView {
     property bool placingAtEnd: false
 
     // Where the view stands at its end (the top while the rows do not fill it), read fresh
-    // inside the handlers of the values it is made of.
+    // inside the handlers of the values it is made of. Once the last row is built, from the
+    // footer that closes the column, which lies where the rows really end: the content's
+    // height and origin are guessed from the rows built so far and change one after the
+    // other as rows above are built, so that the end made of them would swing by screens
+    // and have the view build rows far from it, only to drop them.
     function endY() {
+        if (count > 0 && footerItem && lastRowBuilt())
+            return Math.max(originY, footerItem.y + footerItem.height - height)
         return originY + Math.max(0, contentHeight - height)
     }
 
     function followEnd() {
         if (!following || !complete)
             return
+        // Far from the end (its last row not built: a send made while the view stood up the
+        // chat), the end is placed once, after this event: stepping there would build a
+        // screen of rows at each place the guessed end passes.
+        if (!lastRowBuilt()) {
+            Qt.callLater(transcript.placeAtEnd)
+            return
+        }
         if (!placingAtEnd) {
             placingAtEnd = true
             // The end's rows are built on the way there, as a scroll builds them, and each
