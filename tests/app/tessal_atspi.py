@@ -728,8 +728,15 @@ def hover(element):
 
 def wait_for(condition, timeout=DEFAULT_TIMEOUT, what="the condition"):
     """Polls `condition` until it returns a true value, which it returns; fails after
-    `timeout` s naming `what`."""
-    return _wait(condition, timeout, lambda: f"{what}: not so after {timeout} s")
+    `timeout` s naming `what`. A `what` that reads the window is a function, called only on
+    failure: read before the wait, the element it reads may be replaced under it."""
+    def describe():
+        try:
+            said = what() if callable(what) else what
+        except GLib.Error:
+            said = "the condition (the tree changed while it was described)"
+        return f"{said}: not so after {timeout} s"
+    return _wait(condition, timeout, describe)
 
 
 def _wait(condition, timeout, describe):

@@ -245,7 +245,7 @@ def test_no_engine_and_no_connection_say_what_to_get_in_each_language():
         app = ui.start_app()
         main = app.window("Tessal")
         ui.wait_for(lambda: ui.status_text(main) == sentence, timeout=30,
-                    what=f"the status line saying what to get ({language}): {ui.status_text(main)!r}")
+                    what=lambda: f"the status line saying what to get ({language}): {ui.status_text(main)!r}")
         ui.find(main, "push button", manage)
         bar = main.find_all("status bar")[0]
         ui.screenshot(f"no engine {language}", main)
@@ -283,7 +283,7 @@ def test_with_no_engine_every_chat_says_why_nothing_can_be_sent():
 
     def says_why(where):
         ui.wait_for(lambda: ui.status_text(main) == sentence, timeout=30,
-                    what=f"the status line saying why {where}: {ui.status_text(main)!r}")
+                    what=lambda: f"the status line saying why {where}: {ui.status_text(main)!r}")
         ui.find(main.find_all("status bar")[0], "push button", "Manage Models…")
 
     says_why("in the first chat")
@@ -364,7 +364,7 @@ def test_a_desktop_request_with_only_a_cloud_connection_says_where_to_switch():
     guidance = ("Choose On this computer in Manage Models to use computer and browser controls. Custom model "
                 "connections support Chat, Plan, and project Agent tasks.")
     ui.wait_for(lambda: ui.status_text(main) == guidance, timeout=30,
-                what=f"the status line with the guidance: {ui.status_text(main)!r}")
+                what=lambda: f"the status line with the guidance: {ui.status_text(main)!r}")
     ui.find(main, None, guidance)
     assert not ui.find_all(main, None, "Response failed"), "the guidance reads as a failure"
     manage = ui.find(main.find_all("status bar")[0], "push button", "Manage Models…")

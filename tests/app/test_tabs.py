@@ -105,7 +105,7 @@ def test_a_page_written_in_a_tab_is_saved_when_its_tab_closes():
     def titles():
         stored = json.loads(ui.storage_path("WorkspaceLibrary/library.json").read_text())
         return [page["title"] for page in stored["pages"]]
-    ui.wait_for(lambda: titles() == ["Trip plan 2"], what=f"the page saved by Ctrl+S, not {titles()}")
+    ui.wait_for(lambda: titles() == ["Trip plan 2"], what=lambda: f"the page saved by Ctrl+S, not {titles()}")
     ui.find(main, None, "Saved locally in Tessal.", showing=True)
     ui.key("ctrl+w")
     ui.wait_gone(main, "push button", "Close tab: Trip plan 2", showing=True)
@@ -181,7 +181,7 @@ def test_a_website_tab_puts_its_page_on_the_accessibility_bus():
         faked = base + "/%E2%88%95%E2%88%95bank.test%E2%81%84login%EF%BC%A0x" + "%20" * 40 + "https://bank.test/"
         open_address(main, faked)
         field = ui.find(main, "text", "Search or enter a URL", showing=True)
-        ui.wait_for(lambda: ui.text(field) == faked, what=f"the address kept escaped, not {ui.text(field)!r}")
+        ui.wait_for(lambda: ui.text(field) == faked, what=lambda: f"the address kept escaped, not {ui.text(field)!r}")
         ui.screenshot("website-tab-lookalike-address", main)
         returncode, _ = app.terminate()
         assert returncode == 0
@@ -431,7 +431,7 @@ def test_a_public_page_in_a_tab_cannot_reach_this_machine_or_its_network_by_name
         open_address(main, "liman pilotları")
         field = ui.find(main, "text", "Search or enter a URL", showing=True)
         ui.wait_for(lambda: ui.text(field) == "https://duckduckgo.com/?q=liman pilotları",
-                    what=f"the search address in words, not {ui.text(field)!r}")
+                    what=lambda: f"the search address in words, not {ui.text(field)!r}")
         ui.find(main, None, "The website could not be reached. Check your internet connection or try again later.",
                 showing=True, timeout=30)
         # A page that failed keeps no lock.

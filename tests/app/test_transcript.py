@@ -88,7 +88,7 @@ def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
     ui.type_text("line two")
     # Qt's text interface reports a line break of the field as U+2029.
     ui.wait_for(lambda: field(main).text.replace("\u2029", "\n") == "line one\nline two",
-                what=f"a draft of two lines (the field holds {field(main).text!r})")
+                what=lambda: f"a draft of two lines (the field holds {field(main).text!r})")
     ui.key("ctrl+Return")
     ui.find(main, None, "line one\nline two")
     wait_ready(main)

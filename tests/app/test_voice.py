@@ -196,7 +196,7 @@ def test_the_voice_list_names_each_voice_once_and_takes_typed_letters():
 
     def chosen():
         return json.loads(defaults.read_text()).get("selectedSpeechVoiceID") if defaults.exists() else None
-    ui.wait_for(lambda: chosen() == "trk/tr", what=f"the Turkish voice chosen by typing, not {chosen()!r}")
+    ui.wait_for(lambda: chosen() == "trk/tr", what=lambda: f"the Turkish voice chosen by typing, not {chosen()!r}")
     # In the open list, typing moves the highlight alone: Return chooses it, Escape keeps the
     # voice chosen before. The pointer rests away from the list, whose rows it would highlight
     # as they scroll under it.
@@ -208,7 +208,7 @@ def test_the_voice_list_names_each_voice_once_and_takes_typed_letters():
     def highlighted():
         return [e.name for e in settings.find_all("list item", showing=True) if {"focused", "selected"} <= e.states]
     ui.wait_for(lambda: [name for name in highlighted() if name.startswith("Swedish")],
-                what=f"Swedish highlighted, not {highlighted()}")
+                what=lambda: f"Swedish highlighted, not {highlighted()}")
     assert chosen() == "trk/tr", chosen()
     ui.screenshot("voice-swedish-highlighted", settings)
     ui.key("Return")
@@ -296,7 +296,7 @@ def test_a_resting_pointer_leaves_the_voice_list_to_the_keys_and_each_voice_is_n
                 return [e.name for e in settings.find_all("list item", showing=True)
                         if {"focused", "selected"} <= e.states]
             ui.wait_for(lambda: highlighted() == [current],
-                        what=f"the current voice {current!r} highlighted, not {highlighted()}")
+                        what=lambda: f"the current voice {current!r} highlighted, not {highlighted()}")
             # Letter by letter, each once the list has taken the one before (a letter outside
             # the keyboard's own is mapped to a key of its own as it is typed). The list forgets
             # the letters a second after the last one it took; on a loaded machine the next one
@@ -314,10 +314,10 @@ def test_a_resting_pointer_leaves_the_voice_list_to_the_keys_and_each_voice_is_n
                         break
                 if taken:
                     break
-            ui.wait_for(lambda: highlighted() == [name], what=f"{name} highlighted, not {highlighted()}")
+            ui.wait_for(lambda: highlighted() == [name], what=lambda: f"{name} highlighted, not {highlighted()}")
             ui.screenshot(f"voice list {language} {typed}", settings)
             ui.key("Return")
-            ui.wait_for(lambda: (chosen() or "").endswith(code), what=f"{name} chosen by Return, not {chosen()!r}")
+            ui.wait_for(lambda: (chosen() or "").endswith(code), what=lambda: f"{name} chosen by Return, not {chosen()!r}")
             ui.wait_for(lambda: not settings.find_all("list item", showing=True), what="the list closed")
             current = name
         returncode, _ = app.terminate()

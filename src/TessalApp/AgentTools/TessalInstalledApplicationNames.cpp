@@ -17,10 +17,12 @@ namespace tessal::TessalInstalledApplicationNames {
 
 namespace {
 
+// What a refresh reads outlives the statics' destructors: its detached thread may still
+// run while the process exits, so these are never destroyed.
 std::atomic<std::shared_ptr<const TessalDesktopApplicationNames>>& stored() {
-    static std::atomic<std::shared_ptr<const TessalDesktopApplicationNames>> names{
+    static auto* names = new std::atomic<std::shared_ptr<const TessalDesktopApplicationNames>>{
         std::make_shared<const TessalDesktopApplicationNames>()};
-    return names;
+    return *names;
 }
 
 std::atomic<bool>& refreshing() {
@@ -29,7 +31,10 @@ std::atomic<bool>& refreshing() {
 }
 
 // The interface's languages besides the unlocalised entries.
-const std::vector<std::string> languages = {"en", "tr", "uk"};
+const std::vector<std::string>& languages() {
+    static const auto* list = new std::vector<std::string>{"en", "tr", "uk"};
+    return *list;
+}
 
 // The titles of the other applications' normal windows; this process's own are no
 // application the user asks about.
@@ -59,7 +64,7 @@ TessalDesktopApplicationNames read() {
             if (!name->empty()) names.insert(*name);
         }
         if (!entry.shown) continue;
-        auto localized = DesktopEntries::namesOf(entry, languages);
+        auto localized = DesktopEntries::namesOf(entry, languages());
         names.insert(localized.names.begin(), localized.names.end());
         keywords.insert(localized.keywords.begin(), localized.keywords.end());
     }
