@@ -1,5 +1,7 @@
 #include "Platform/TextRecognizer.h"
 
+#include <malloc.h>
+
 #include <filesystem>
 #include <stop_token>
 
@@ -98,6 +100,23 @@ std::vector<std::string> TextRecognizer::recognizeLines(std::string_view encoded
         if (!line.empty()) lines.push_back(std::move(line));
     }
     return lines;
+}
+
+void TextRecognizer::release() {
+    std::unique_ptr<Engine> released;
+    {
+        std::lock_guard lock(mutex_);
+        released = std::move(engine_);
+    }
+    if (!released) return;
+    released.reset();
+    // The engine's many small blocks leave the heap's pages free but kept; give them back.
+    malloc_trim(0);
+}
+
+bool TextRecognizer::holdsEngine() {
+    std::lock_guard lock(mutex_);
+    return engine_ != nullptr;
 }
 
 }  // namespace tessal
