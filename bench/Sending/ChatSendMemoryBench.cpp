@@ -267,11 +267,15 @@ int main(int argc, char* argv[]) {
 
     test::OllamaScriptedEngine engine;
     engine.setKeepAliveMaxCount(1'000'000);
-    // A model that reads text only: its list entry names its capabilities.
+    // A model that reads text only: its list entry names its capabilities. Under
+    // CHAT_SEND_VISION it sees images, so that no text is recognised.
+    const std::string capabilities = qEnvironmentVariableIsSet("CHAT_SEND_VISION")
+                                         ? R"(["completion","tools","vision"])"
+                                         : R"(["completion","tools"])";
     engine.answer("GET", "/api/tags", 200,
-                  R"({"models":[{"name":"qwen3","size":5,"capabilities":["completion","tools"]}]})");
+                  R"({"models":[{"name":"qwen3","size":5,"capabilities":)" + capabilities + "}]}");
     engine.answer("POST", "/api/show", 200,
-                  R"({"capabilities":["completion","tools"],"model_info":{"qwen3.context_length":40960}})");
+                  R"({"capabilities":)" + capabilities + R"(,"model_info":{"qwen3.context_length":40960}})");
     std::atomic<SteadyTime::rep> arrived{0};
     engine.setArrivalLogger([&](const test::RecordedHttpRequest& request) {
         SteadyTime::rep none = 0;

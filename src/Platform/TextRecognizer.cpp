@@ -1,11 +1,10 @@
 #include "Platform/TextRecognizer.h"
 
-#include <malloc.h>
-
 #include <filesystem>
 #include <stop_token>
 
 #include "Platform/EngineModule.h"
+#include "Platform/FreedMemory.h"
 #include "Platform/ImageCodec.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
@@ -111,7 +110,7 @@ void TextRecognizer::release() {
     if (!released) return;
     released.reset();
     // The engine's many small blocks leave the heap's pages free but kept; give them back.
-    malloc_trim(0);
+    freed_memory::returnToSystem();
 }
 
 bool TextRecognizer::holdsEngine() {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <chrono>
 
+#include "Platform/FreedMemory.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Basics/TessalAppSleeper.h"
 #include "TessalApp/Basics/TessalAppText.h"
@@ -97,6 +98,10 @@ void TessalHistorySaves::writeOnWorker() {
             conversations.reserve(snapshot->size());
             for (const auto& chat : *snapshot) conversations.push_back(chat->conversation());
             written = writer->write(sequence, conversations);
+            // The copy and its encoding, as large as the history, stay in this thread's
+            // heap otherwise.
+            conversations = {};
+            freed_memory::returnToSystem();
         } catch (const std::exception& error) {
             failure = error.what();
         }
