@@ -16,6 +16,7 @@
 
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestsystem.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <QBuffer>
@@ -90,7 +91,9 @@ void printMappings(const char* when) {
     std::vector<std::pair<long, std::string>> sorted;
     for (const auto& [mapping, size] : kilobytes) sorted.emplace_back(size, mapping);
     std::sort(sorted.rbegin(), sorted.rend());
-    std::printf("mappings %s:\n", when);
+    const auto heap = mallinfo2();
+    std::printf("mappings %s (allocated %.1f MiB, free in the heaps %.1f MiB, mapped blocks %.1f MiB):\n", when,
+                heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0);
     for (std::size_t index = 0; index < std::min<std::size_t>(14, sorted.size()); ++index)
         std::printf("  %7.1f MiB %s\n", sorted[index].first / 1024.0, sorted[index].second.c_str());
 }

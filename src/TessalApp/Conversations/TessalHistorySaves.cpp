@@ -133,6 +133,8 @@ void TessalHistorySaves::seed() {
             return;  // stopped, or the first coalesced save copies the chats instead
         }
         if (task::isCancelled()) return;
+        // The read's text is let go; its pages go back with it.
+        freed_memory::returnToSystem();
         executor->post([weak, seeds] {
             if (!weak) return;
             for (const auto& seed : *seeds)
