@@ -351,6 +351,23 @@ int main(int argc, char* argv[]) {
     const double open = residentMiB();
     std::printf("chat \"%s\": resident memory with the chat open %.1f MiB\n", which.c_str(), open);
     printMappings("with the chat open");
+    // The copy of the chat's messages that a send hands to its worker, made on the main thread.
+    if (const auto* chat = app.model.selectedConversation()) {
+        const auto start = SteadyTime::now();
+        const std::vector<ChatMessage> copy = chat->messages;
+        const double shared = milliseconds(SteadyTime::now() - start);
+        // What it cost when every copy carried its pictures' bytes.
+        const auto again = SteadyTime::now();
+        std::vector<std::string> pictures;
+        for (const auto& message : chat->messages)
+            if (message.images)
+                for (const auto& image : *message.images) pictures.push_back(image.data.str());
+        const double bytes = milliseconds(SteadyTime::now() - again);
+        std::printf(
+            "the send's copy of the chat's %zu messages: %.2f ms on the main thread (its %zu pictures' bytes copied "
+            "apart: %.2f ms more)\n",
+            copy.size(), shared, pictures.size(), bytes);
+    }
 
     FileWatch watch(historyFile);
     for (int send = 1; send <= 2; ++send) {
