@@ -54,18 +54,18 @@ void TessalHistorySaves::requestSave() {
         weak->scheduled_ = false;
         // The shut-down ends with a save of its own.
         if (!weak->writable_ || weak->with_.quitState->isQuitting()) return;
-        weak->writeOnWorker();
+        weak->writeOnWorker(false);
     });
 }
 
-void TessalHistorySaves::saveInBackground() {
+void TessalHistorySaves::saveInBackground(bool returnFreedMemory) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     // The shut-down ends with a save of its own.
     if (!writable_ || with_.quitState->isQuitting()) return;
-    writeOnWorker();
+    writeOnWorker(returnFreedMemory);
 }
 
-void TessalHistorySaves::writeOnWorker() {
+void TessalHistorySaves::writeOnWorker(bool returnFreedMemory) {
     // The snapshot and its number are taken here, on the main thread: shared copies,
     // made afresh only for the chats written since the last snapshot. The worker
     // builds the list and writes it; a newer save makes that a no-op.
@@ -90,7 +90,7 @@ void TessalHistorySaves::writeOnWorker() {
     QPointer<TessalHistorySaves> weak(this);
     auto writer = writer_;
     auto executor = with_.executor;
-    startDetachedWork({}, [weak, sequence, snapshot, writer, executor] {
+    startDetachedWork({}, [weak, sequence, snapshot, writer, executor, returnFreedMemory] {
         std::optional<std::string> failure;
         bool written = false;
         try {
@@ -101,7 +101,7 @@ void TessalHistorySaves::writeOnWorker() {
             // The copy and its encoding, as large as the history, stay in this thread's
             // heap otherwise.
             conversations = {};
-            freed_memory::returnToSystem();
+            if (returnFreedMemory) freed_memory::returnToSystem();
         } catch (const std::exception& error) {
             failure = error.what();
         }

@@ -258,7 +258,7 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
     if (!submission.compaction) {
         foregroundRun_->begin(identity, modelSelection_->activeConnectionID());
         if (tellViews) chats_->announce(conversationID);
-        history_->saveInBackground();
+        history_->saveInBackground(false);
     } else {
         chats_->announce(conversationID);
         if (!chats_->save()) {
