@@ -31,7 +31,12 @@ class TesseractEngine final : public Engine {
 public:
     tesseract::TessBaseAPI api;
 
-    ~TesseractEngine() override { api.End(); }
+    ~TesseractEngine() override {
+        api.End();
+        // The language dictionaries outlive every engine in a cache of tesseract's own;
+        // those no other engine uses go with this one.
+        tesseract::TessBaseAPI::ClearPersistentCache();
+    }
 
     Outcome recognizeLines(const DecodedImage& image, const std::stop_token& stop,
                            std::vector<std::string>& lines) override {

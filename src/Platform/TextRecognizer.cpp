@@ -4,6 +4,7 @@
 #include <stop_token>
 
 #include "Platform/EngineModule.h"
+#include "Platform/FreedMemory.h"
 #include "Platform/ImageCodec.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
@@ -98,6 +99,23 @@ std::vector<std::string> TextRecognizer::recognizeLines(std::string_view encoded
         if (!line.empty()) lines.push_back(std::move(line));
     }
     return lines;
+}
+
+void TextRecognizer::release() {
+    std::unique_ptr<Engine> released;
+    {
+        std::lock_guard lock(mutex_);
+        released = std::move(engine_);
+    }
+    if (!released) return;
+    released.reset();
+    // The engine's many small blocks leave the heap's pages free but kept; give them back.
+    freed_memory::returnToSystem();
+}
+
+bool TextRecognizer::holdsEngine() {
+    std::lock_guard lock(mutex_);
+    return engine_ != nullptr;
 }
 
 }  // namespace tessal

@@ -54,6 +54,13 @@ public:
     // during recognition. Other failures throw TextRecognitionError.
     std::vector<std::string> recognizeLines(std::string_view encodedImage);
 
+    // Lets go of the engine and its language data (tens of megabytes) and hands the freed
+    // heap back to the system; the next read makes the engine again. Waits for a read
+    // in progress.
+    void release();
+    // Whether an engine is held now.
+    bool holdsEngine();
+
 private:
     struct Engine;
     Options options_;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ModelDomain/Chat/TessalImageBytes.h"
 #include "Platform/Json.h"
 #include "Platform/Uuid.h"
 
@@ -14,7 +15,7 @@ namespace tessal {
 struct ChatMessage;
 
 // One image travelling with a message; `data` holds the encoded file bytes (PNG, JPEG
-// or WebP), never decoded or altered here.
+// or WebP), never decoded or altered here, and shared by the attachment's copies.
 struct TessalImageAttachment {
     static constexpr std::size_t maximumCount = 4;
     static constexpr std::size_t maximumDataBytes = 8'388'608;
@@ -24,10 +25,10 @@ struct TessalImageAttachment {
     Uuid id;
     std::string name;
     std::string mimeType;
-    std::string data;
+    TessalImageBytes data;
 
     TessalImageAttachment() = default;
-    TessalImageAttachment(Uuid id, std::string name, std::string mimeType, std::string data)
+    TessalImageAttachment(Uuid id, std::string name, std::string mimeType, TessalImageBytes data)
         : id(id), name(std::move(name)), mimeType(std::move(mimeType)), data(std::move(data)) {}
 
     // Checks the images of a request in order (role, count, size, total size, format);

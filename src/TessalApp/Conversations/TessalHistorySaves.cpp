@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <chrono>
 
+#include "Platform/FreedMemory.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Basics/TessalAppSleeper.h"
 #include "TessalApp/Basics/TessalAppText.h"
@@ -53,18 +54,18 @@ void TessalHistorySaves::requestSave() {
         weak->scheduled_ = false;
         // The shut-down ends with a save of its own.
         if (!weak->writable_ || weak->with_.quitState->isQuitting()) return;
-        weak->writeOnWorker();
+        weak->writeOnWorker(false);
     });
 }
 
-void TessalHistorySaves::saveInBackground() {
+void TessalHistorySaves::saveInBackground(bool returnFreedMemory) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     // The shut-down ends with a save of its own.
     if (!writable_ || with_.quitState->isQuitting()) return;
-    writeOnWorker();
+    writeOnWorker(returnFreedMemory);
 }
 
-void TessalHistorySaves::writeOnWorker() {
+void TessalHistorySaves::writeOnWorker(bool returnFreedMemory) {
     // The snapshot and its number are taken here, on the main thread: shared copies,
     // made afresh only for the chats written since the last snapshot. The worker
     // builds the list and writes it; a newer save makes that a no-op.
@@ -89,7 +90,7 @@ void TessalHistorySaves::writeOnWorker() {
     QPointer<TessalHistorySaves> weak(this);
     auto writer = writer_;
     auto executor = with_.executor;
-    startDetachedWork({}, [weak, sequence, snapshot, writer, executor] {
+    startDetachedWork({}, [weak, sequence, snapshot, writer, executor, returnFreedMemory] {
         std::optional<std::string> failure;
         bool written = false;
         try {
@@ -97,6 +98,10 @@ void TessalHistorySaves::writeOnWorker() {
             conversations.reserve(snapshot->size());
             for (const auto& chat : *snapshot) conversations.push_back(chat->conversation());
             written = writer->write(sequence, conversations);
+            // The copy and its encoding, as large as the history, stay in this thread's
+            // heap otherwise.
+            conversations = {};
+            if (returnFreedMemory) freed_memory::returnToSystem();
         } catch (const std::exception& error) {
             failure = error.what();
         }
@@ -128,6 +133,8 @@ void TessalHistorySaves::seed() {
             return;  // stopped, or the first coalesced save copies the chats instead
         }
         if (task::isCancelled()) return;
+        // The read's text is let go; its pages go back with it.
+        freed_memory::returnToSystem();
         executor->post([weak, seeds] {
             if (!weak) return;
             for (const auto& seed : *seeds)

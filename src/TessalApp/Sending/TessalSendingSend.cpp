@@ -7,6 +7,7 @@
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
 #include "ModelDomain/Providers/TessalChatInference.h"
 #include "Platform/Date.h"
+#include "Platform/FreedMemory.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
@@ -249,14 +250,15 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
     const TessalResponseIdentity identity{Uuid::random(), conversationID, assistant.id};
 
     // A compaction must not start unsaved, so it waits for the write; an ordinary
-    // message goes on whatever the save gives, so its save is coalesced and the reply
-    // does not wait for the disk. Its run begins before its rows are announced, so that
-    // the transcript builds them once, already live, instead of building a settled reply
-    // and rebuilding it live; the run's start tells the rows that were there before.
+    // message goes on whatever the save gives, so it is written on a worker at once, as
+    // a reply's end is: the user's words reach the disk without the reply waiting for
+    // it. Its run begins before its rows are announced, so that the transcript builds
+    // them once, already live, instead of building a settled reply and rebuilding it
+    // live; the run's start tells the rows that were there before.
     if (!submission.compaction) {
         foregroundRun_->begin(identity, modelSelection_->activeConnectionID());
         if (tellViews) chats_->announce(conversationID);
-        chats_->requestSave();
+        history_->saveInBackground(false);
     } else {
         chats_->announce(conversationID);
         if (!chats_->save()) {
@@ -368,6 +370,8 @@ void TessalSendingModel::send() {
                                    : std::nullopt,
                       workspace = workspaceState_->workspace] {
         runSendOperation(run, started, submission, inference, mode, location, models, workspace, agentRun, requestKind);
+        // The request's encoding and the reply's reading are freed on this worker now.
+        freed_memory::returnToSystem();
     };
     foregroundRun_->start(identity, route, std::move(operation));
     // The request has left; only now are the draft and the last status cleared, and do the

@@ -21,8 +21,9 @@ namespace {
 
 constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max() / 2;
 
-// The history's text, kept by the thread from load to save: a buffer as large as the
-// history, newly mapped for every load and save, would cost more than filling it.
+// The history's text while it is read: parsed where it lies, and let go once decoded, since
+// the history is read only at the start and once more on a worker after it, and a buffer
+// as large as the history would otherwise stay with the thread for the process's life.
 thread_local std::string historyText;
 
 // The saves' text, kept from one save to the next whichever thread makes it: a coalesced
@@ -55,6 +56,7 @@ std::vector<Conversation> TessalConversationHistoryStore::load() const {
     // text where it lies instead of copying it.
     historyText[static_cast<std::size_t>(text->data() - historyText.data()) + text->size()] = '\0';
     std::vector<Conversation> conversations = ConversationHistoryCoding::decodePadded(*text);
+    std::string().swap(historyText);
     std::stable_sort(conversations.begin(), conversations.end(),
                      [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
     return conversations;

@@ -1,5 +1,6 @@
 #include "TessalModelData/ImageText/TessalImageTextPreparation.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "ModelDomain/Development/TessalDevelopmentImageContext.h"
@@ -25,6 +26,13 @@ const TessalRecognizedImageText* find(const std::vector<TessalRecognizedImageTex
         if (entry.image == image) return &entry;
     }
     return nullptr;
+}
+
+std::vector<TessalRecognizedImageText> resultsOf(const auto& entries) {
+    std::vector<TessalRecognizedImageText> results;
+    results.reserve(entries.size());
+    for (const auto& entry : entries) results.push_back(entry.result);
+    return results;
 }
 
 [[noreturn]] void failTextTooLong() { throw TessalImageTextError(TessalImageTextError::Kind::textTooLong); }
@@ -69,15 +77,15 @@ std::vector<ChatMessage> TessalImageTextPreparation::chatMessages(const std::vec
     TessalImageAttachment::validate(messages);
     const auto images = allImages(messages);
     if (images.empty()) return messages;
-    const auto recognized = recognize(images);
-    auto result = rewritten(messages, recognized, [](const ChatMessage& message, std::string content) {
+    const auto entries = recognize(images);
+    auto result = rewritten(messages, resultsOf(entries), [](const ChatMessage& message, std::string content) {
         ChatMessage copy = message;
         copy.content = std::move(content);
         copy.images.reset();
         return copy;
     });
     task::checkCancellation();
-    remember(recognized);
+    remember(entries);
     return result;
 }
 
@@ -87,30 +95,54 @@ std::vector<DevelopmentMessage> TessalImageTextPreparation::developmentMessages(
     TessalDevelopmentImageContext::validate(messages);
     const auto images = allImages(messages);
     if (images.empty()) return messages;
-    const auto recognized = recognize(images);
-    auto result = rewritten(messages, recognized, [](const DevelopmentMessage& message, std::string content) {
+    const auto entries = recognize(images);
+    auto result = rewritten(messages, resultsOf(entries), [](const DevelopmentMessage& message, std::string content) {
         DevelopmentMessage copy(message.role, std::move(content), message.toolCalls, message.toolName,
                                 message.toolCallID);
         copy.continuation = message.continuation;
         return copy;
     });
     task::checkCancellation();
-    remember(recognized);
+    remember(entries);
     return result;
 }
 
-std::vector<TessalRecognizedImageText> TessalImageTextPreparation::recognize(
+std::vector<TessalImageTextPreparation::Entry> TessalImageTextPreparation::recognize(
     const std::vector<TessalImageAttachment>& images) {
-    std::vector<TessalRecognizedImageText> results;
+    {
+        std::lock_guard lock(mutex_);
+        ++reading_;
+    }
+    // The last call to finish reading lets the recogniser's engine go, on every way out.
+    struct Finished {
+        TessalImageTextPreparation& preparation;
+        ~Finished() {
+            bool last = false;
+            {
+                std::lock_guard lock(preparation.mutex_);
+                last = --preparation.reading_ == 0;
+            }
+            if (last) preparation.recognizer_->endReading();
+        }
+    } finished{*this};
+    return read(images);
+}
+
+std::vector<TessalImageTextPreparation::Entry> TessalImageTextPreparation::read(
+    const std::vector<TessalImageAttachment>& images) {
+    std::vector<Entry> results;
     std::size_t total = 0;
     for (const auto& image : images) {
         task::checkCancellation();
+        const auto digest = crypto::sha256(image.data);
         std::optional<std::string> text;
-        if (const auto* earlier = find(results, image)) {
-            text = earlier->text;
+        const auto sameBytes = [&digest](const Entry& entry) { return entry.digest == digest; };
+        if (const auto earlier = std::find_if(results.begin(), results.end(), sameBytes); earlier != results.end()) {
+            text = earlier->result.text;
         } else {
             std::lock_guard lock(mutex_);
-            if (const auto* cached = find(cache_, image)) text = cached->text;
+            if (const auto cached = std::find_if(cache_.begin(), cache_.end(), sameBytes); cached != cache_.end())
+                text = cached->result.text;
         }
         if (!text) {
             // Read without holding the lock: other calls may go on meanwhile.
@@ -120,10 +152,10 @@ std::vector<TessalRecognizedImageText> TessalImageTextPreparation::recognize(
         if (text->size() > TessalImageTextLimits::maximumImageTextBytes) failTextTooLong();
         if (total + text->size() > TessalImageTextLimits::maximumRequestTextBytes) failTextTooLong();
         total += text->size();
-        results.emplace_back(image, std::move(*text));
+        results.push_back(Entry{TessalRecognizedImageText(image, std::move(*text)), digest});
     }
     bool anyText = false;
-    for (const auto& result : results) anyText = anyText || !result.text.empty();
+    for (const auto& result : results) anyText = anyText || !result.result.text.empty();
     if (!anyText) throw TessalImageTextError(TessalImageTextError::Kind::noText);
     return results;
 }
@@ -145,20 +177,23 @@ std::string TessalImageTextPreparation::evidence(const std::vector<TessalImageAt
     return block;
 }
 
-void TessalImageTextPreparation::remember(const std::vector<TessalRecognizedImageText>& results) {
+void TessalImageTextPreparation::remember(const std::vector<Entry>& entries) {
     std::lock_guard lock(mutex_);
-    for (const auto& result : results) {
-        std::erase_if(cache_,
-                      [&](const TessalRecognizedImageText& entry) { return entry.image.id == result.image.id; });
+    for (const auto& entry : entries) {
+        // One entry per identifier and one per content: the same bytes under another
+        // identifier give the same text.
+        std::erase_if(cache_, [&](const Entry& cached) {
+            return cached.result.image.id == entry.result.image.id || cached.digest == entry.digest;
+        });
         const bool full = cache_.size() >= TessalImageTextLimits::maximumCacheCount;
-        cache_.push_back(result);
+        cache_.push_back(entry);
         if (full) cache_.erase(cache_.begin());
     }
 }
 
 std::vector<TessalRecognizedImageText> TessalImageTextPreparation::cachedResults() const {
     std::lock_guard lock(mutex_);
-    return cache_;
+    return resultsOf(cache_);
 }
 
 }  // namespace tessal

@@ -9,13 +9,16 @@
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Images/TessalImageTextRecognizing.h"
 #include "ModelDomain/Images/TessalRecognizedImageText.h"
+#include "Platform/Crypto.h"
 
 namespace tessal {
 
 // Rewrites a request's messages for a model that cannot look at images: each image is
 // read with the recogniser and replaced by an evidence block that quotes its text as
-// untrusted data. Keeps the results of the last four images so that an image sent
-// again is not read again. Safe to call from several threads; calls may interleave.
+// untrusted data. Keeps the results of the last four images, found by their bytes' digest,
+// so that an image sent again is not read again; once no call reads any more, the
+// recogniser is told to let go of what it holds for reading. Safe to call from several
+// threads; calls may interleave.
 class TessalImageTextPreparation {
 public:
     explicit TessalImageTextPreparation(std::shared_ptr<TessalImageTextRecognizing> recognizer);
@@ -34,12 +37,21 @@ public:
     std::vector<TessalRecognizedImageText> cachedResults() const;
 
 private:
-    std::vector<TessalRecognizedImageText> recognize(const std::vector<TessalImageAttachment>& images);
-    void remember(const std::vector<TessalRecognizedImageText>& results);
+    // One result with the digest of its image's bytes: the same bytes give the same text,
+    // whatever the image's identifier or name.
+    struct Entry {
+        TessalRecognizedImageText result;
+        crypto::Sha256Digest digest;
+    };
+
+    std::vector<Entry> recognize(const std::vector<TessalImageAttachment>& images);
+    std::vector<Entry> read(const std::vector<TessalImageAttachment>& images);
+    void remember(const std::vector<Entry>& entries);
 
     std::shared_ptr<TessalImageTextRecognizing> recognizer_;
     mutable std::mutex mutex_;
-    std::vector<TessalRecognizedImageText> cache_;  // guarded by mutex_
+    std::vector<Entry> cache_;  // guarded by mutex_
+    int reading_ = 0;           // calls reading now, guarded by mutex_
 };
 
 }  // namespace tessal

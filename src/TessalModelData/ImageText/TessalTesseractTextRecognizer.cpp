@@ -19,6 +19,10 @@ TessalTesseractTextRecognizer::TessalTesseractTextRecognizer(TextRecognizer::Opt
 
 TessalTesseractTextRecognizer::TessalTesseractTextRecognizer(LineReader reader) : reader_(std::move(reader)) {}
 
+void TessalTesseractTextRecognizer::endReading() {
+    if (engine_) engine_->release();
+}
+
 std::string TessalTesseractTextRecognizer::recognizeText(const TessalImageAttachment& image) {
     task::checkCancellation();
     // The same checks a chat request applies: size, media type and signature.

@@ -29,6 +29,10 @@ public:
     // (textTooLong), TessalImageTextRecognitionFailure (the engine failed) or
     // CancellationError (cancellation always wins).
     std::string recognizeText(const TessalImageAttachment& image) override;
+    // Lets go of the engine and its language data; the next read makes it again.
+    void endReading() override;
+    // Whether the engine is held now (for tests).
+    bool holdsEngine() const { return engine_ && engine_->holdsEngine(); }
 
 private:
     std::shared_ptr<TextRecognizer> engine_;

@@ -42,6 +42,11 @@ public:
         std::call_once(once_, [this] { recognizer_ = std::make_unique<TessalTesseractTextRecognizer>(); });
         return recognizer_->recognizeText(image);
     }
+    void endReading() override {
+        // Made by the first read, which has returned before this is called.
+        std::call_once(once_, [this] { recognizer_ = std::make_unique<TessalTesseractTextRecognizer>(); });
+        recognizer_->endReading();
+    }
 
 private:
     std::once_flag once_;

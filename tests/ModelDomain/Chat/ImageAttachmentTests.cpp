@@ -147,6 +147,26 @@ TEST(TessalImageAttachmentCoding, RoundTripsAndRequiresEveryKey) {
     EXPECT_EQ(json::decode<TessalImageAttachment>(unvalidated).mimeType, "text/plain");
 }
 
+// A chat's messages are copied for every request and save: their pictures are not. The
+// copies read the same bytes from one place; replacing one copy's bytes leaves the others.
+TEST(TessalImageAttachment, CopiesShareTheBytesAndReplacingOneKeepsTheOthers) {
+    const ChatMessage sent = ChatMessage::make(TessalChatMessageRole::user, "look", {pngOfSize(4096)});
+    const std::vector<ChatMessage> history{sent, sent};
+    const auto& original = sent.images->front().data;
+    for (const auto& copy : history) {
+        EXPECT_EQ(copy.images->front().data.data(), original.data()) << "no copy of the bytes";
+        EXPECT_EQ(copy, sent);
+    }
+    ChatMessage changed = sent;
+    changed.images->front().data = kPng + "other";
+    EXPECT_EQ(changed.images->front().data, kPng + "other");
+    EXPECT_EQ(original.size(), 4096u);
+    EXPECT_NE(changed, sent);
+    changed.images->front().data.clear();
+    EXPECT_TRUE(changed.images->front().data.empty());
+    EXPECT_EQ(history.front().images->front().data.size(), 4096u);
+}
+
 TEST(TessalImageAttachmentError, EnglishDescriptionsCarryTheLimits) {
     EXPECT_EQ(TessalImageAttachmentError(ErrorKind::invalidSize).errorDescription(TessalResourceLanguage::english),
               "Each image must contain data and be no larger than 8 MB.");

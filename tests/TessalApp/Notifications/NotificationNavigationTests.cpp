@@ -46,6 +46,9 @@ public:
         if (!model) return;
         stopModelWork(*model, *executor);
         executor->runUntilIdle();
+        // A send writes the chats on a worker; a save made now is newer, so that a late
+        // write of this model cannot land over the chats the next row saves.
+        model->saveHistory();
         model.reset();
     }
 

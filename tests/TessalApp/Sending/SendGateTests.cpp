@@ -215,6 +215,24 @@ TEST_F(SendGates, ACoalescedSaveWritesOnceAndReportsItsFailure) {
     model->sending()->stopGeneration();
 }
 
+// The user's own words are written as soon as they are sent, on a worker as a reply's
+// end is, not after the coalescing interval: a process killed while the reply runs keeps
+// the question.
+TEST_F(SendGates, ASentMessageIsWrittenAtOnceWhileItsReplyRuns) {
+    const auto file = folder / "storage" / "conversations.json";
+    start("Keep this question on disk");
+    ASSERT_TRUE(sleeper->pending.empty()) << "the question waits for no interval";
+    executor->runUntil([&file] {
+        return std::filesystem::exists(file) && readFile(file).find("Keep this question on disk") != std::string::npos;
+    });
+    EXPECT_TRUE(model->isGenerating()) << "written before the reply ends";
+    const auto saved = TessalConversationHistoryStore{file}.load();
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(saved.front().messages.size(), 2u);
+    EXPECT_EQ(saved.front().messages.front().content, "Keep this question on disk");
+    model->sending()->stopGeneration();
+}
+
 // A restarted model takes its coalesced snapshots from a second read of the file; a
 // chat changed before that read arrives is written as it is now, not as it was loaded.
 TEST_F(SendGates, ACoalescedSaveAfterTheStartKeepsChangesMadeBeforeTheSecondRead) {

@@ -28,9 +28,11 @@ public:
         if (onRead) onRead();
         return texts.at(image.data);
     }
+    void endReading() override { ++ends; }
 
     std::map<std::string, std::string> texts;
     std::map<std::string, int> reads;
+    int ends = 0;
     std::function<void()> onRead;
 };
 
@@ -170,6 +172,39 @@ TEST_F(ImageTextPreparationTest, ReadsEachImageOnceAndCachesTheLastFour) {
     EXPECT_EQ(reads(others[1]), 1);
     EXPECT_EQ(preparation_.cachedResults().back().image, others[1]);
     EXPECT_EQ(preparation_.cachedResults().front().image, others[2]);
+}
+
+// The cache knows an image by its bytes: the same picture attached again under another
+// identifier or name is not read again, and gives the same text.
+TEST_F(ImageTextPreparationTest, TheSameBytesUnderAnotherIdentifierAreNotReadAgain) {
+    const auto first = image("Invoice 2048");
+    const auto before = preparation_.chatMessages({user("q", {first})});
+    TessalImageAttachment again(Uuid::random(), "renamed.png", first.mimeType, first.data);
+    const auto after = preparation_.chatMessages({user("q", {again})});
+    EXPECT_EQ(reads(first), 1);
+    EXPECT_NE(after[0].content.find("name=\"renamed.png\">\nInvoice 2048\n"), std::string::npos) << after[0].content;
+    ASSERT_EQ(preparation_.cachedResults().size(), 1u) << "one entry per content";
+    EXPECT_EQ(preparation_.cachedResults()[0].image, again);
+    EXPECT_NE(before[0].content, after[0].content);
+}
+
+// Once a request's images are read, the recogniser may let its engine go, whether the
+// request succeeded or not; a request served from the cache alone says so too.
+TEST_F(ImageTextPreparationTest, TheRecognizerIsToldWhenReadingEnds) {
+    const auto known = image("known");
+    preparation_.chatMessages({user("q", {known})});
+    EXPECT_EQ(recognizer_->ends, 1);
+    preparation_.chatMessages({user("q", {known})});
+    EXPECT_EQ(reads(known), 1);
+    EXPECT_EQ(recognizer_->ends, 2);
+    recognizer_->onRead = [] { throw std::runtime_error("engine broke"); };
+    EXPECT_THROW(preparation_.chatMessages({user("q", {image("x")})}), std::runtime_error);
+    EXPECT_EQ(recognizer_->ends, 3);
+    recognizer_->onRead = nullptr;
+    EXPECT_THROW(preparation_.chatMessages({user("q", {image("")})}), TessalImageTextError);
+    EXPECT_EQ(recognizer_->ends, 4);
+    preparation_.chatMessages({user("no images")});
+    EXPECT_EQ(recognizer_->ends, 4) << "nothing was read";
 }
 
 TEST_F(ImageTextPreparationTest, CacheKeepsOneEntryPerIdentifier) {

@@ -128,5 +128,19 @@ TEST(TesseractTextRecognizer, CancellationWins) {
     EXPECT_FALSE(read);
 }
 
+// The engine with every language's data is let go once the reading is done, and made
+// again by the next read, which reads the same.
+TEST(TesseractTextRecognizer, LetsTheEngineGoWhenReadingEnds) {
+    TessalTesseractTextRecognizer recognizer;
+    const auto image = attachment("hello.png", "image/png");
+    const auto first = recognizer.recognizeText(image);
+    EXPECT_TRUE(recognizer.holdsEngine());
+    recognizer.endReading();
+    EXPECT_FALSE(recognizer.holdsEngine());
+    EXPECT_EQ(recognizer.recognizeText(image), first);
+    recognizer.endReading();
+    EXPECT_FALSE(recognizer.holdsEngine());
+}
+
 }  // namespace
 }  // namespace tessal
