@@ -428,6 +428,8 @@ TEST_F(AgentRunModel, TheApprovalAndQuestionViewsFollowEachOfTheirInputs) {
     (void)requests->announcedUserInputRequest();
     const std::pair<const char*, std::function<void()>> inputs[] = {
         {"interactions", [&] { ask(identity.generationID); }},
+        // The approval's project falls back on the open folder.
+        {"open folder", [&] { model->workspace()->state()->setWorkspaceURL(folder.path()); }},
         {"selected chat", [&] { model->setSelectedChatID(b.id); }},
         {"foreground run", [&] { model->foregroundRun()->moveResponseToBackground(); }},
         {"scheduled run", [&] { emit model->schedules()->runs()->isRunningScheduledTaskChanged(); }},
