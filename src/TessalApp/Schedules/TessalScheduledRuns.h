@@ -86,6 +86,8 @@ public:
     TessalScheduledRuns(TessalScheduledRunsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
     bool isRunningScheduledTask() const;
+    // The announced value of it, which these runs set.
+    TessalScheduledRunState* runningState() const { return with_.running; }
     // Nothing else runs, starts or loads that a run would disturb.
     bool canRunScheduledTask() const;
     // What a new task takes from the composer and the open project.
