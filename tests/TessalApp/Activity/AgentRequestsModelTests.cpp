@@ -199,6 +199,13 @@ TEST_F(AgentRequestsModel, TheScheduledRunsApprovalPointsToItsOutputChatAndClose
     EXPECT_EQ(host.hiddenSchedules, 1);
     ASSERT_TRUE(model.selectedCommandApproval()) << "shown over any chat";
     EXPECT_EQ(model.selectedCommandApprovalConversationTitle(), std::optional<std::string>("Chat B"));
+    // The approval's view follows the run's end and start itself.
+    const QVariantMap shown = model.announcedCommandApprovalAlert();
+    host.runningScheduled.setRunning(false);
+    EXPECT_EQ(model.announcedCommandApprovalAlert(), model.commandApprovalAlert());
+    EXPECT_NE(model.announcedCommandApprovalAlert(), shown);
+    host.runningScheduled.setRunning(true);
+    EXPECT_EQ(model.announcedCommandApprovalAlert(), shown);
     EXPECT_EQ(model.commandApprovalOwner(),
               (TessalNotificationResponseID{chats.items()[1].id, chats.items()[1].messages.back().id}));
     model.respondToCommandApproval(false, std::optional(asked->approval.id));

@@ -432,7 +432,7 @@ TEST_F(AgentRunModel, TheApprovalAndQuestionViewsFollowEachOfTheirInputs) {
         {"open folder", [&] { model->workspace()->state()->setWorkspaceURL(folder.path()); }},
         {"selected chat", [&] { model->setSelectedChatID(b.id); }},
         {"foreground run", [&] { model->foregroundRun()->moveResponseToBackground(); }},
-        {"scheduled run", [&] { emit model->schedules()->runs()->isRunningScheduledTaskChanged(); }},
+        {"scheduled run", [&] { model->schedules()->runs()->runningState()->setRunning(true); }},
         {"shutting down", [&] { model->shutdownAsync([] {}); }},
     };
     for (const auto& [name, input] : inputs) {
