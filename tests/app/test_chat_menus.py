@@ -151,6 +151,15 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.key("Return")
     ui.find(main, "push button", "Notes", showing=True)
     assert name.text == "Beta.md", name.text
+    # Straight after the folder changed, Ctrl+L's path stays open while the folder is listed,
+    # and Escape puts only the path away: the dialog stays.
+    ui.key("ctrl+l")
+    path = ui.find(main, "text", "Folder path", showing=True)
+    ui.wait_for(lambda: "focused" in path.states, what="the typed path once more")
+    ui.key("Escape")
+    ui.wait_gone(main, "text", "Folder path", showing=True)
+    name = ui.find(main, "text", "File name", showing=True)
+    assert name.text == "Beta.md", name.text
     ui.find(main, "push button", "Parent folder", showing=True).press()
     ui.wait_gone(main, "push button", "Notes", showing=True)
     ui.wait_for(lambda: name.text == "Beta.md", what=f"the name kept, not {name.text!r}")

@@ -21,22 +21,26 @@ QAudioFormat pcmFormat(int sampleRate) {
     return format;
 }
 
-// A device may be stopped from one of its own signals: it goes once control is back in
-// the event loop.
+// Its handlers go first: stopping a device emits its signals.
 template <typename Device>
-void release(Device* device) {
-    device->disconnect();
-    device->stop();
-    device->deleteLater();
+void halt(Device& device) {
+    device.disconnect();
+    device.stop();
 }
 
 class QtCapture final : public Capture {
 public:
-    explicit QtCapture(QAudioSource* source) : source_(source) {}
-    ~QtCapture() override { release(source_); }
+    explicit QtCapture(std::unique_ptr<QAudioSource> source) : source_(std::move(source)) {}
+    ~QtCapture() override { halt(*source_); }
+
+    bool isRunning() const override { return running_; }
+    void stop() override { halt(*source_); }
+    QObject* device() const override { return source_.get(); }
+    void setRunning() { running_ = true; }
 
 private:
-    QAudioSource* source_;
+    std::unique_ptr<QAudioSource> source_;
+    bool running_ = false;
 };
 
 // The sink's pull side.
@@ -58,8 +62,11 @@ private:
 
 class QtPlayback final : public Playback {
 public:
-    QtPlayback(QAudioSink* sink, PcmFeed* feed) : sink_(sink), feed_(feed) {}
-    ~QtPlayback() override { release(sink_); }
+    QtPlayback(std::unique_ptr<QAudioSink> sink, PcmFeed* feed) : sink_(std::move(sink)), feed_(feed) {}
+    ~QtPlayback() override { halt(*sink_); }
+
+    void stop() override { halt(*sink_); }
+    QObject* device() const override { return sink_.get(); }
 
     State state() const override {
         switch (sink_->state()) {
@@ -75,7 +82,7 @@ public:
     void audioAvailable() override { emit feed_->readyRead(); }
 
 private:
-    QAudioSink* sink_;
+    std::unique_ptr<QAudioSink> sink_;
     PcmFeed* feed_;  // the sink's child
 };
 
@@ -86,15 +93,16 @@ public:
     }
     bool hasOutput() override { return !QMediaDevices::audioOutputs().isEmpty(); }
 
-    std::unique_ptr<Capture> capture(QObject* owner, int sampleRate, int bufferBytes,
+    std::unique_ptr<Capture> capture(int sampleRate, int bufferBytes,
                                      std::function<void(std::vector<std::int16_t>)> samples,
                                      std::function<void()> broken) override {
         // PulseAudio converts the device's own format to this one.
-        auto* source = new QAudioSource(QMediaDevices::defaultAudioInput(), pcmFormat(sampleRate), owner);
-        auto capture = std::make_unique<QtCapture>(source);
+        auto* source = new QAudioSource(QMediaDevices::defaultAudioInput(), pcmFormat(sampleRate));
+        auto capture = std::make_unique<QtCapture>(std::unique_ptr<QAudioSource>(source));
         source->setBufferSize(bufferBytes);
         QIODevice* device = source->start();
-        if (!device || source->error() != QAudio::NoError) return nullptr;
+        if (!device || source->error() != QAudio::NoError) return capture;
+        capture->setRunning();
         QObject::connect(device, &QIODevice::readyRead, source, [device, samples = std::move(samples)] {
             const QByteArray bytes = device->readAll();
             if (bytes.size() < 2) return;
@@ -109,12 +117,11 @@ public:
         return capture;
     }
 
-    std::unique_ptr<Playback> play(QObject* owner, int sampleRate,
-                                   std::function<long long(char*, long long)> read) override {
-        auto* sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), pcmFormat(sampleRate), owner);
-        auto* feed = new PcmFeed(std::move(read), sink);
+    std::unique_ptr<Playback> play(int sampleRate, std::function<long long(char*, long long)> read) override {
+        auto sink = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), pcmFormat(sampleRate));
+        auto* feed = new PcmFeed(std::move(read), sink.get());
         sink->start(feed);
-        return std::make_unique<QtPlayback>(sink, feed);
+        return std::make_unique<QtPlayback>(std::move(sink), feed);
     }
 };
 

@@ -22,7 +22,6 @@ public:
 
     virtual ~TessalAgentRequestsHost() = default;
 
-    virtual bool isRunningScheduledTask() const = 0;
     virtual std::optional<ScheduledRun> reviewableScheduledRun() const = 0;
     // A scheduled run's approval came up: the schedules' screen makes way for it.
     virtual void hideScheduledTasks() = 0;

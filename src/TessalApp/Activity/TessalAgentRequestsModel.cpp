@@ -11,6 +11,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -81,7 +82,11 @@ TessalAgentRequestsModel::TessalAgentRequestsModel(TessalAgentRequestsHost& host
       statusLines_(collaborators.statusLines),
       host_(host) {
     // The approval and the question on screen read the interactions, the run, the chats
-    // (the approval's title) and the selection, and the quit.
+    // (the approval's title) and the selection, the quit, and whether a scheduled run
+    // executes (whose approval they show).
+    scheduledRun_ = collaborators.scheduledRun;
+    if (scheduledRun_)
+        connect(scheduledRun_, &TessalScheduledRunState::changed, this, &TessalAgentRequestsModel::refresh);
     interactions_->subscribe([weak = QPointer(this)](auto) {
         if (weak) weak->refresh();
     });
@@ -114,7 +119,7 @@ bool TessalAgentRequestsModel::canReviewCommand(const Uuid& generationID) const 
     if (quitState_->isQuitting()) return false;
     if (const auto response = foregroundRun_->responseForGeneration(generationID))
         return ownsInteractiveWorkResponse(*response);
-    if (!host_.isRunningScheduledTask()) return false;
+    if (!TessalScheduledRunState::running(scheduledRun_)) return false;
     const auto scheduled = host_.reviewableScheduledRun();
     return scheduled && scheduled->id == generationID;
 }
@@ -138,7 +143,7 @@ void TessalAgentRequestsModel::reviewDevelopmentCommand(const CommandApproval& a
         weak->interactions_->reviewCommand(
             approval, generationID, [weak, generationID] { return weak && weak->canReviewCommand(generationID); },
             [weak, generationID] {
-                if (!weak || !weak->host_.isRunningScheduledTask()) return;
+                if (!weak || !TessalScheduledRunState::running(weak->scheduledRun_)) return;
                 const auto scheduled = weak->host_.reviewableScheduledRun();
                 if (scheduled && scheduled->id == generationID) weak->host_.hideScheduledTasks();
             },
@@ -159,7 +164,7 @@ std::optional<TessalNotificationResponseID> TessalAgentRequestsModel::commandApp
     if (const auto response = foregroundRun_->responseForGeneration(*generation);
         response && ownsInteractiveWorkResponse(*response))
         return TessalNotificationResponseID{response->conversationID, response->messageID};
-    if (!host_.isRunningScheduledTask()) return std::nullopt;
+    if (!TessalScheduledRunState::running(scheduledRun_)) return std::nullopt;
     const auto scheduled = host_.reviewableScheduledRun();
     if (!scheduled || scheduled->id != *generation || !scheduled->conversationID) return std::nullopt;
     for (const auto& conversation : chats_->chats()) {

@@ -28,6 +28,8 @@
 
 namespace tessal {
 
+class TessalScheduledRunState;
+
 class MainExecutor;
 class TessalChatList;
 class TessalForegroundRun;
@@ -53,6 +55,8 @@ public:
         TessalChatList* chats = nullptr;
         TessalQuitState* quitState = nullptr;
         TessalStatusLines* statusLines = nullptr;
+        // Whether a scheduled task's run executes.
+        const TessalScheduledRunState* scheduledRun = nullptr;
     };
 
     TessalAgentRequestsModel(TessalAgentRequestsHost& host, Collaborators collaborators, QObject* parent = nullptr);
@@ -136,6 +140,7 @@ private:
     TessalQuitState* quitState_;
     TessalStatusLines* statusLines_;
     TessalAgentRequestsHost& host_;
+    const TessalScheduledRunState* scheduledRun_ = nullptr;
     TessalAnnouncedValues<QVariant, valueCount> announced_{
         TessalAnnouncedValues<QVariant, valueCount>::FirstLook::readsAll};
 };

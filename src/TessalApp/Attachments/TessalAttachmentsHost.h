@@ -11,7 +11,6 @@ class TessalAttachmentsHost {
 public:
     virtual ~TessalAttachmentsHost() = default;
     virtual bool isChatModeCompatible(ComposerMode mode) const = 0;
-    virtual bool isRunningScheduledTask() const = 0;
 };
 
 }  // namespace tessal

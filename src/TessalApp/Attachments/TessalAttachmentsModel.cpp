@@ -20,6 +20,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -98,8 +99,9 @@ TessalAttachmentsModel::TessalAttachmentsModel(TessalAttachmentsHost& host, Coll
                                                QObject* parent)
     : QObject(parent), with_(std::move(collaborators)), host_(host), state_(*with_.state) {
     // The gates follow these: the drafts, the composer, the selection, the computer work,
-    // the run, the quit and the selected chat (its mode lock).
+    // the run, a scheduled run, the quit and the selected chat (its mode lock).
     const auto refresh = &TessalAttachmentsModel::refreshGates;
+    if (with_.scheduledRun) connect(with_.scheduledRun, &TessalScheduledRunState::changed, this, refresh);
     connect(&state_, &TessalComposerAttachmentState::foldersChanged, this, refresh);
     connect(&state_, &TessalComposerAttachmentState::imagesChanged, this, refresh);
     connect(&state_, &TessalComposerAttachmentState::importingChanged, this, refresh);
@@ -118,7 +120,7 @@ TessalAttachmentsModel::TessalAttachmentsModel(TessalAttachmentsHost& host, Coll
 bool TessalAttachmentsModel::isOpen() const {
     return host_.isChatModeCompatible(with_.composer->mode()) && !with_.quitState->isQuitting() &&
            !with_.foregroundRun->isGenerating() && !with_.computerWork->isComputerWorkActive() &&
-           !host_.isRunningScheduledTask() && !with_.foregroundRun->isStoppingDevelopment() &&
+           !TessalScheduledRunState::running(with_.scheduledRun) && !with_.foregroundRun->isStoppingDevelopment() &&
            !with_.composer->isEditingQueuedMessage() && !state_.isImporting();
 }
 

@@ -29,6 +29,8 @@
 
 namespace tessal {
 
+class TessalScheduledRunState;
+
 class MainExecutor;
 class TessalChatList;
 class TessalComposerAttachmentState;
@@ -57,6 +59,8 @@ public:
         TessalQuitState* quitState = nullptr;
         // The selected chat, whose mode lock the gates ask the host about.
         TessalChatList* chats = nullptr;
+        // Whether a scheduled task's run executes.
+        const TessalScheduledRunState* scheduledRun = nullptr;
     };
     // The desktop's side: a folder chooser with a title, and the clipboard's image bytes
     // (PNG, else TIFF).

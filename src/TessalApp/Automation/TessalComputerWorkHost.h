@@ -17,8 +17,6 @@ class TessalComputerWorkHost {
 public:
     virtual ~TessalComputerWorkHost() = default;
 
-    virtual bool isRunningScheduledTask() const = 0;
-
     // The end of the reply's generation.
     virtual void finishGeneration(const Uuid& generationID, ResponseActivity::State state,
                                   const std::optional<std::string>& detail) = 0;

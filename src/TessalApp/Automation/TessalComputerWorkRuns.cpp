@@ -16,6 +16,7 @@
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalResponseWriter.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
@@ -37,7 +38,8 @@ TessalComputerWorkRuns::TessalComputerWorkRuns(TessalComputerWorkHost& host, Col
     : QObject(parent), host_(host), with_(std::move(collaborators)) {}
 
 bool TessalComputerWorkRuns::isMacWorkResponseLive(const TessalResponseIdentity& response) const {
-    return !host_.isRunningScheduledTask() && with_.agentRequests->ownsInteractiveWorkResponse(response);
+    return !TessalScheduledRunState::running(with_.scheduledRun) &&
+           with_.agentRequests->ownsInteractiveWorkResponse(response);
 }
 
 TessalMacWorkRun TessalComputerWorkRuns::makeMacWorkRun(const TessalMacWorkContext& context,

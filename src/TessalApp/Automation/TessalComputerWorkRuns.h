@@ -20,6 +20,8 @@
 
 namespace tessal {
 
+class TessalScheduledRunState;
+
 class MainExecutor;
 class MCPConnectionsModel;
 class TessalAgentRequestsModel;
@@ -54,6 +56,8 @@ public:
         TessalAttachmentsModel* attachments = nullptr;
         // The reply the work is mirrored into.
         TessalResponseWriter* writer = nullptr;
+        // Whether a scheduled task's run executes.
+        const TessalScheduledRunState* scheduledRun = nullptr;
     };
     TessalComputerWorkRuns(TessalComputerWorkHost& host, Collaborators collaborators, QObject* parent = nullptr);
 

@@ -15,6 +15,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalScheduledTaskActivity.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
@@ -36,6 +37,8 @@ TessalChatActionsState::TessalChatActionsState(TessalChatActionsHost& host, Coll
                                                QObject* parent)
     : QObject(parent), host_(host), with_(std::move(collaborators)) {
     connect(with_.sidebar, &TessalSidebarState::changed, this, &TessalChatActionsState::inputChanged);
+    if (with_.scheduledRun)
+        connect(with_.scheduledRun, &TessalScheduledRunState::changed, this, &TessalChatActionsState::inputChanged);
     connect(with_.composer, &TessalComposerModel::changed, this, &TessalChatActionsState::inputChanged);
     connect(with_.attachments, &TessalComposerAttachmentState::changed, this, &TessalChatActionsState::inputChanged);
     connect(with_.workspace, &TessalWorkspaceState::changed, this, &TessalChatActionsState::inputChanged);

@@ -24,6 +24,8 @@
 
 namespace tessal {
 
+class TessalScheduledRunState;
+
 struct AutomationSnapshot;
 class MainExecutor;
 class TessalAppNavigationState;
@@ -57,6 +59,8 @@ public:
         TessalAgentToolsModel* computerWork = nullptr;
         const TessalScheduledTaskActivity* scheduledTasks = nullptr;
         TessalAppNavigationState* navigation = nullptr;
+        // Whether a scheduled task's run executes.
+        const TessalScheduledRunState* scheduledRun = nullptr;
     };
     TessalChatActionsState(TessalChatActionsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 

@@ -21,7 +21,6 @@ public:
     virtual void leaveForegroundChat() = 0;
 
     // The gates of the other features.
-    virtual bool isRunningScheduledTask() const = 0;
     virtual bool isSideChatAnswering(const Uuid& id) const = 0;
     virtual bool isImportingAttachments() const = 0;
     // Whether the open folder belongs to the selected chat's project, and its source

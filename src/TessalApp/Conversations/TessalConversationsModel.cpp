@@ -12,6 +12,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -65,6 +66,7 @@ TessalConversationsModel::TessalConversationsModel(TessalConversationsHost& host
     follow(with_.modelSelection, &TessalModelSelectionModel::changed);
     follow(with_.modelDownloads, &TessalModelDownloads::activeChanged);
     follow(with_.computerWork, &TessalAgentToolsModel::changed);
+    if (with_.scheduledRun) follow(with_.scheduledRun, &TessalScheduledRunState::changed);
     with_.foregroundRun->subscribe([weak = QPointer(this)](auto) {
         if (weak) weak->inputChanged();
     });
@@ -123,7 +125,7 @@ bool TessalConversationsModel::canRunInSelectedConversation(ComposerMode mode) c
 
 bool TessalConversationsModel::canMoveChatToProject() const {
     return with_.composer->mode() == ComposerMode::agent && with_.workspace->developmentWorkspace &&
-           !host_.isRunningScheduledTask();
+           !TessalScheduledRunState::running(with_.scheduledRun);
 }
 
 bool TessalConversationsModel::canTransitionForegroundConversation() const {
@@ -131,7 +133,7 @@ bool TessalConversationsModel::canTransitionForegroundConversation() const {
     if (run.isGenerating() || run.isStoppingDevelopment()) return false;
     const auto& work = *with_.computerWork;
     if (work.isComputerWorkActive() || work.isPlanningControls() || work.pendingAgentGoal()) return false;
-    if (host_.isRunningScheduledTask()) return false;
+    if (TessalScheduledRunState::running(with_.scheduledRun)) return false;
     return true;
 }
 
@@ -196,7 +198,7 @@ bool TessalConversationsModel::canSelectComposerMode(ComposerMode mode) const {
     if (!canRunInSelectedConversation(mode)) return false;
     if (with_.quitState->isQuitting() || with_.foregroundRun->isGenerating()) return false;
     if (with_.computerWork->isComputerWorkActive() || with_.computerWork->isPlanningControls()) return false;
-    if (host_.isRunningScheduledTask()) return false;
+    if (TessalScheduledRunState::running(with_.scheduledRun)) return false;
     if (with_.composer->isEditingQueuedMessage()) return false;
     return true;
 }

@@ -23,6 +23,8 @@
 
 namespace tessal {
 
+class TessalScheduledRunState;
+
 struct Conversation;
 class MainExecutor;
 class TessalAppNavigationState;
@@ -80,6 +82,8 @@ public:
         TessalVoiceModel* voice = nullptr;
         TessalModelSelectionModel* modelSelection = nullptr;
         TessalModelDownloads* modelDownloads = nullptr;
+        // Whether a scheduled task's run executes.
+        const TessalScheduledRunState* scheduledRun = nullptr;
     };
     TessalConversationsModel(TessalConversationsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 

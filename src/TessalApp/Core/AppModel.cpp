@@ -14,6 +14,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalModelChangesGate.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalApp/Core/AppModelHosts.h"
 #include "TessalApp/Core/AppModelParts.h"
@@ -138,7 +139,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     parts_->foregroundRun = TessalForegroundRun::create(parts_->executor);
     // The model-change gate hears each of its inputs before anyone else does, so that a
     // reader following the same signal already sees the new value.
-    auto* modelChangesGate = new TessalModelChangesGate(this);
+    // Whether a scheduled run executes: the runs set it, and each feature it holds back
+    // follows it itself.
+    auto* scheduledRun = new TessalScheduledRunState(this);
+    auto* modelChangesGate = new TessalModelChangesGate(scheduledRun, this);
     parts_->foregroundRun->subscribe(
         [gate = QPointer(modelChangesGate), weakRun = std::weak_ptr(parts_->foregroundRun)](auto) {
             const auto run = weakRun.lock();
@@ -180,10 +184,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     auto* workspacePanel = new TessalWorkspacePanelModel(
         *hosts_, {parts_->executor, parts_->appNavigation, parts_->composer, parts_->chats, parts_->quitState}, this);
     parts_->interactions = Interactions::create(parts_->executor, parts_->preferences, clock);
-    parts_->agentRequests = new TessalAgentRequestsModel(*hosts_,
-                                                         {parts_->executor, parts_->foregroundRun, parts_->interactions,
-                                                          parts_->chats, parts_->quitState, parts_->statusLines},
-                                                         this);
+    parts_->agentRequests =
+        new TessalAgentRequestsModel(*hosts_,
+                                     {parts_->executor, parts_->foregroundRun, parts_->interactions, parts_->chats,
+                                      parts_->quitState, parts_->statusLines, scheduledRun},
+                                     this);
 
     history_ = std::make_unique<TessalHistorySaves>(
         *hosts_, TessalHistorySaves::Collaborators{parts_->executor, parts_->sleeper, conversation.historyStore,
@@ -217,10 +222,11 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     parts_->activity = new TessalActivityModel(
         {parts_->executor, parts_->chats, parts_->appNavigation, parts_->selectedMessages, parts_->agentRequests},
         this);
-    parts_->queue = new TessalQueueModel(*hosts_,
-                                         {parts_->executor, parts_->chats, parts_->quitState, parts_->statusLines,
-                                          parts_->composer, parts_->foregroundRun, handoff, parts_->computerWork},
-                                         this);
+    parts_->queue =
+        new TessalQueueModel(*hosts_,
+                             {parts_->executor, parts_->chats, parts_->quitState, parts_->statusLines, parts_->composer,
+                              parts_->foregroundRun, handoff, parts_->computerWork, scheduledRun},
+                             this);
     parts_->linkedChats = new TessalLinkedChats(*hosts_, {parts_->chats, parts_->quitState}, this);
     parts_->notifications = adopt(std::move(conversation.notifications), this);
     parts_->voice = adopt(std::move(conversation.voice), this);
@@ -228,25 +234,27 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     parts_->projects = new TessalProjectsModel(
         *hosts_,
         {parts_->executor, parts_->workspaceState, parts_->inspector, sidebarState, parts_->quitState, parts_->composer,
-         parts_->chats, parts_->foregroundRun, parts_->computerWork},
+         parts_->chats, parts_->foregroundRun, parts_->computerWork, scheduledRun},
         this);
-    parts_->workspace = new TessalWorkspaceModel(
-        *hosts_,
-        {parts_->executor, parts_->foregroundRun, parts_->workspaceState, parts_->inspector, workspacePanel,
-         taskOverview, parts_->projects, parts_->activity, parts_->statusLines, parts_->chats, parts_->quitState,
-         parts_->composer, parts_->composerAttachments, parts_->interactions, parts_->agentRequests, sidebarState},
-        this);
+    parts_->workspace =
+        new TessalWorkspaceModel(*hosts_,
+                                 {parts_->executor, parts_->foregroundRun, parts_->workspaceState, parts_->inspector,
+                                  workspacePanel, taskOverview, parts_->projects, parts_->activity, parts_->statusLines,
+                                  parts_->chats, parts_->quitState, parts_->composer, parts_->composerAttachments,
+                                  parts_->interactions, parts_->agentRequests, sidebarState, scheduledRun},
+                                 this);
     parts_->mcpConnections = adopt(std::move(workspace.mcpConnections), this);
     parts_->integrations = new TessalIntegrations({parts_->skills, parts_->composerSkills, parts_->mcpConnections,
                                                    parts_->agentRequests, parts_->quitState, parts_->foregroundRun},
                                                   this);
     connect(parts_->integrations, &TessalIntegrations::skillsInstalled, this, &AppModel::skillsInstalled);
     parts_->scheduledTasks = adopt(std::move(workspace.scheduledTasks), this);
-    parts_->sidebar = new TessalSidebarModel(
-        *hosts_,
-        {parts_->executor, sidebarState, parts_->workspaceState, parts_->statusLines, parts_->foregroundRun,
-         parts_->computerWork, parts_->scheduledTasks, parts_->projects, parts_->chats, parts_->quitState},
-        this);
+    parts_->sidebar =
+        new TessalSidebarModel(*hosts_,
+                               {parts_->executor, sidebarState, parts_->workspaceState, parts_->statusLines,
+                                parts_->foregroundRun, parts_->computerWork, parts_->scheduledTasks, parts_->projects,
+                                parts_->chats, parts_->quitState, scheduledRun},
+                               this);
     parts_->modelSelection = adopt(std::move(models.modelSelection), this);
     parts_->modelDownloads = adopt(std::move(models.modelDownloads), this);
     parts_->modelFeatureChecks =
@@ -276,14 +284,14 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         *hosts_,
         {parts_->executor, parts_->foregroundRun, parts_->preferences, parts_->chats, parts_->quitState,
          parts_->statusLines, sidebarState, parts_->composer, parts_->composerAttachments, parts_->workspaceState,
-         parts_->computerWork, parts_->scheduledTasks, parts_->appNavigation},
+         parts_->computerWork, parts_->scheduledTasks, parts_->appNavigation, scheduledRun},
         this);
     parts_->conversationsModel = new TessalConversationsModel(
         *hosts_,
         {parts_->executor, parts_->foregroundRun, parts_->chats, parts_->quitState, history_.get(),
          parts_->selectedMessages, parts_->chatActions, parts_->appNavigation, parts_->statusLines, sidebarState,
          parts_->composer, parts_->composerAttachments, parts_->workspaceState, parts_->computerWork, parts_->voice,
-         parts_->modelSelection, parts_->modelDownloads},
+         parts_->modelSelection, parts_->modelDownloads, scheduledRun},
         this);
     // Built before the chats' gates, which they ask through their hosts: the queue's steer
     // gates and the model menu's Plan entry.
@@ -334,9 +342,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         if (weak) weak->parts_->voice->end(true);
     };
     parts_->voiceTurns = std::make_shared<TessalVoiceTurns>(
-        *hosts_,
-        TessalVoiceTurns::Collaborators{parts_->composer, parts_->foregroundRun, parts_->computerWork, parts_->voice,
-                                        parts_->chats, parts_->quitState, parts_->statusLines, parts_->scheduledTasks});
+        *hosts_, TessalVoiceTurns::Collaborators{parts_->composer, parts_->foregroundRun, parts_->computerWork,
+                                                 parts_->voice, parts_->chats, parts_->quitState, parts_->statusLines,
+                                                 parts_->scheduledTasks, scheduledRun});
     parts_->voice->conversation = parts_->voiceTurns;
 
     auto restoration = restoreConversationHistory(history_->store());
@@ -395,32 +403,21 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                  [](const TessalAgentIntegrations& integrations) {
                                      return TessalSendingModel::agentToolTable(nullptr, nullptr, integrations);
                                  },
-                                 parts_->responseWriter.get()},
+                                 parts_->responseWriter.get(),
+                                 scheduledRun},
                                 this);
-    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, modelChangesGate,
-            [this, modelChangesGate] {
-                modelChangesGate->setScheduledRunning(parts_->scheduledRuns->isRunningScheduledTask());
-            });
-    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->sidebar,
-            &TessalSidebarModel::workChanged);
     parts_->attachments = new TessalAttachmentsModel(
         *hosts_,
         {parts_->executor, parts_->composerAttachments, parts_->composer, parts_->foregroundRun, parts_->computerWork,
-         parts_->modelSelection, parts_->statusLines, parts_->quitState, parts_->chats},
+         parts_->modelSelection, parts_->statusLines, parts_->quitState, parts_->chats, scheduledRun},
         this);
-    // The attach gates ask their host whether a scheduled run executes; the runs are a
-    // folder above the attachments.
-    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->attachments,
-            &TessalAttachmentsModel::refreshGates);
     parts_->attachments->refreshGates();
     parts_->computerWorkRuns = new TessalComputerWorkRuns(
         *hosts_,
         {parts_->executor, parts_->chats, parts_->quitState, parts_->statusLines, parts_->computerWork,
          parts_->foregroundRun, parts_->modelSelection, parts_->voice, parts_->appNavigation, parts_->agentRequests,
-         parts_->mcpConnections, parts_->attachments, parts_->responseWriter.get()},
+         parts_->mcpConnections, parts_->attachments, parts_->responseWriter.get(), scheduledRun},
         this);
-    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->chatActions,
-            &TessalChatActionsState::inputChanged);
     parts_->automation = new TessalAutomation(
         *hosts_, {parts_->executor, parts_->sleeper, parts_->computerWork, parts_->computerWorkRuns}, this);
     parts_->schedules = new TessalSchedulesModel(
@@ -433,7 +430,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         *hosts_,
         {parts_->executor, parts_->chats, parts_->quitState, handoff, parts_->statusLines, sidebarState,
          parts_->workspaceState, parts_->composer, parts_->composerAttachments, parts_->foregroundRun,
-         parts_->computerWork, parts_->scheduledTasks, parts_->voice, parts_->interactions},
+         parts_->computerWork, parts_->scheduledTasks, parts_->voice, parts_->interactions, scheduledRun},
         this);
     parts_->sideChats = new TessalSideChatsModel(
         *hosts_,
@@ -472,15 +469,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                               parts_->workspace,
                                               parts_->interactions,
                                               parts_->preferences,
-                                              parts_->chromeBridge},
+                                              parts_->chromeBridge,
+                                              scheduledRun},
                                              this);
-    // What a scheduled run executing changes, in the features built before the runs.
-    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->conversationsModel,
-            &TessalConversationsModel::inputChanged);
-    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->agentRequests,
-            &TessalAgentRequestsModel::refresh);
-    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, parts_->projects,
-            &TessalProjectsModel::refreshComposerProjectMenu);
     // The approval's project falls back on the open folder, which the requests (a folder
     // below the workspace's) read through their host.
     connect(parts_->workspaceState, &TessalWorkspaceState::changed, parts_->agentRequests,
@@ -499,11 +490,8 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         {parts_->executor, parts_->foregroundRun, parts_->interactions, parts_->chats, parts_->quitState,
          parts_->agentRequests, parts_->notifications, sidebarState, parts_->mcpConnections, parts_->scheduledTasks,
          parts_->appNavigation, parts_->voice, parts_->composer, parts_->composerAttachments, parts_->workspaceState,
-         parts_->computerWork},
+         parts_->computerWork, scheduledRun},
         this);
-    auto* feed = parts_->notificationCentre->feed();
-    connect(parts_->scheduledRuns, &TessalScheduledRuns::isRunningScheduledTaskChanged, feed,
-            &TessalNotificationFeedModel::invalidate);
 }
 
 AppModel::~AppModel() = default;

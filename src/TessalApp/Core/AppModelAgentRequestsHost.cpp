@@ -15,7 +15,7 @@ void AppModel::Hosts::hideScheduledTasks() { app_.parts_->appNavigation->setShow
 
 std::optional<std::string> AppModel::Hosts::fallbackWorkspacePath() const {
     // A scheduled run's approval shows the task's folder.
-    if (isRunningScheduledTask())
+    if (app_.isRunningScheduledTask())
         if (const auto active = app_.parts_->scheduledTasks->activeTaskID()) {
             for (const auto& task : app_.parts_->scheduledTasks->tasks())
                 if (task.id == *active) return task.definition.context.workspacePath;

@@ -6,8 +6,6 @@ namespace tessal {
 
 void AppModel::Hosts::setSelectedChatID(std::optional<Uuid> id) { app_.setSelectedChatID(std::move(id)); }
 
-bool AppModel::Hosts::isRunningScheduledTask() const { return app_.isRunningScheduledTask(); }
-
 void AppModel::Hosts::selectChatID(std::optional<Uuid> id, bool loadProject) {
     app_.selectChatID(std::move(id), loadProject);
 }

@@ -193,7 +193,6 @@ public:
     bool canAcceptChatMessage(ComposerMode mode) const override;
     std::optional<std::string> linkedChatContext(std::string_view text,
                                                  const Uuid& excludingConversationID) const override;
-    bool isRunningScheduledTask() const override;
     void selectChatID(std::optional<Uuid> id, bool loadProject) override;
     bool canSend() const override;
     void handleTrackedRunEvents(const std::vector<TessalTrackedRunEvent>& events, const Uuid& conversationID,

@@ -21,7 +21,7 @@ void AppModel::Hosts::refreshInstalledModels(bool quiet, std::function<void()> d
 bool AppModel::Hosts::periodicRefreshBlocked() const {
     return app_.parts_->quitState->isQuitting() || app_.parts_->foregroundRun->isGenerating() ||
            app_.parts_->computerWork->isPlanningControls() || app_.parts_->foregroundRun->isStoppingDevelopment() ||
-           isRunningScheduledTask();
+           app_.isRunningScheduledTask();
 }
 
 void AppModel::startEngine(std::function<void()> done) { parts_->modelManager->startEngine(std::move(done)); }

@@ -36,7 +36,6 @@ public:
     virtual std::optional<TessalChatActionAvailability> chatActionAvailability(const Uuid& id) const = 0;
     virtual bool canLeaveForegroundChat() const = 0;
     virtual bool isChatActiveInSidebar(const Uuid& id) const = 0;
-    virtual bool isRunningScheduledTask() const = 0;
     virtual bool canMoveChatToProject() const = 0;
     // Whether the response is the interactive Work run the user follows now.
     virtual bool ownsInteractiveWorkResponse(const TessalResponseIdentity& response) const = 0;

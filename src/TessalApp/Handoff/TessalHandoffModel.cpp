@@ -15,6 +15,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalScheduledTaskActivity.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
@@ -395,7 +396,7 @@ void TessalHandoffModel::activateChatHandoff(const Uuid& id, std::function<void(
     const auto& run = *with_.foregroundRun;
     if (run.isGenerating() || run.isDeveloping() || run.isStoppingDevelopment()) return done(false);
     if (with_.computerWork->isComputerWorkActive() || with_.computerWork->isPlanningControls() ||
-        host_.isRunningScheduledTask() || with_.scheduledTasks->activeTaskID())
+        TessalScheduledRunState::running(with_.scheduledRun) || with_.scheduledTasks->activeTaskID())
         return done(false);
     if (!with_.attachments->pendingAttachments.empty()) return done(false);
     const Conversation* chat = with_.chats->edit(id);
@@ -502,7 +503,8 @@ bool TessalHandoffModel::routeChatHandoffIfRequested() {
     const auto& run = *with_.foregroundRun;
     if (run.isGenerating() || run.isDeveloping() || run.isStoppingDevelopment()) return false;
     const auto& computerWork = *with_.computerWork;
-    if (computerWork.isPlanningControls() || computerWork.isComputerWorkActive() || host_.isRunningScheduledTask())
+    if (computerWork.isPlanningControls() || computerWork.isComputerWorkActive() ||
+        TessalScheduledRunState::running(with_.scheduledRun))
         return false;
     if (with_.composer->isEditingQueuedMessage()) return false;
     if (with_.interactions->pendingUserInput() || computerWork.pendingAgentGoal() ||

@@ -28,6 +28,8 @@
 
 namespace tessal {
 
+class TessalScheduledRunState;
+
 class MainExecutor;
 class TessalChatList;
 class TessalComposerAttachmentState;
@@ -61,6 +63,8 @@ public:
         const TessalScheduledTaskActivity* scheduledTasks = nullptr;
         TessalVoiceModel* voice = nullptr;
         std::shared_ptr<Interactions> interactions;
+        // Whether a scheduled task's run executes.
+        const TessalScheduledRunState* scheduledRun = nullptr;
     };
     TessalHandoffModel(TessalHandoffHost& host, Collaborators collaborators, QObject* parent = nullptr);
 

@@ -11,6 +11,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
@@ -41,6 +42,9 @@ TessalNotifications::TessalNotifications(TessalNotificationsHost& host, Collabor
     : QObject(parent), host_(host), with_(std::move(collaborators)) {
     feed_ = makeFeed();
     observeInputs();
+    // What the feed lists reads whether a scheduled run executes.
+    if (with_.scheduledRun)
+        connect(with_.scheduledRun, &TessalScheduledRunState::changed, feed_, &TessalNotificationFeedModel::invalidate);
 }
 
 const Conversation* TessalNotifications::selectedChat() const {
@@ -167,7 +171,7 @@ std::unordered_set<TessalNotificationResponseID> TessalNotifications::developmen
     auto development = run.developmentResponse();
     if (!development && run.isDeveloping()) development = run.activeResponse();
     if (development) candidates.push_back({development->conversationID, development->messageID});
-    if (host_.isRunningScheduledTask())
+    if (TessalScheduledRunState::running(with_.scheduledRun))
         if (const auto active = with_.scheduledTasks->activeTaskID())
             for (const auto& task : with_.scheduledTasks->tasks()) {
                 const auto& last = task.progress.lastRun;
@@ -335,7 +339,7 @@ bool TessalNotifications::canOpenWorkAttention(const TessalNotificationResponseI
     if (run.isGenerating() && run.route().kind == TessalForegroundRunRoute::Kind::foregroundOnly) return false;
     if (!with_.computerWork->isIdle()) return false;
     if (with_.voice->phase() != TessalVoicePhase::idle) return false;
-    if (host_.isRunningScheduledTask() || with_.scheduledTasks->activeTaskID()) return false;
+    if (TessalScheduledRunState::running(with_.scheduledRun) || with_.scheduledTasks->activeTaskID()) return false;
     // Nothing the user has typed, queued or attached may be dropped by the switch, nor an
     // attachment still waiting to be taken.
     if (composerHoldsUnsentWork(*with_.composer, *with_.attachments, selectedChat(), host_.isImportingAttachments()) ||

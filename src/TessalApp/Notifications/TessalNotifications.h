@@ -27,6 +27,8 @@
 
 namespace tessal {
 
+class TessalScheduledRunState;
+
 class MCPConnectionsModel;
 class MainExecutor;
 class TessalAppNavigationState;
@@ -67,6 +69,8 @@ public:
         TessalComposerAttachmentState* attachments = nullptr;
         TessalWorkspaceState* workspace = nullptr;
         TessalAgentToolsModel* computerWork = nullptr;
+        // Whether a scheduled task's run executes.
+        const TessalScheduledRunState* scheduledRun = nullptr;
     };
     // Builds the feed, records the pending plug-in review and watches the inputs it
     // knows; the chats and the selection are the owner's to connect to `feed()->invalidate`.

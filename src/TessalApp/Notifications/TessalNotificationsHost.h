@@ -15,7 +15,6 @@ class TessalNotificationsHost {
 public:
     virtual ~TessalNotificationsHost() = default;
 
-    virtual bool isRunningScheduledTask() const = 0;
     virtual bool isImportingAttachments() const = 0;
     // Whether the reply's working activity belongs to a run that is still going.
     virtual bool isLiveResponse(const TessalNotificationResponseID& id) const = 0;

@@ -24,7 +24,6 @@ public:
     virtual ~TessalQueueHost() = default;
 
     // What else is running.
-    virtual bool isRunningScheduledTask() const = 0;
     virtual bool isScheduledTaskExecuting() const = 0;
 
     // The send pipeline.

@@ -14,6 +14,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Composer/TessalQueuedMessageDrag.h"
@@ -245,7 +246,7 @@ bool TessalQueueModel::canReorderQueuedMessage(const Uuid& id) const {
     if (with_.quitState->isQuitting()) return false;
     if (with_.foregroundRun->isStoppingDevelopment()) return false;
     if (with_.computerWork->isComputerWorkActive()) return false;
-    if (host_.isRunningScheduledTask()) return false;
+    if (TessalScheduledRunState::running(with_.scheduledRun)) return false;
     if (host_.isScheduledTaskExecuting()) return false;
     if (with_.composer->isEditingQueuedMessage()) return false;
     if (with_.composer->pendingSteeringIDs().contains(id)) return false;
@@ -290,7 +291,7 @@ std::optional<TessalComposerSuggestion> TessalQueueModel::composerSuggestion() c
     if (!with_.composer->draft().empty()) return std::nullopt;
     if (with_.foregroundRun->isGenerating()) return std::nullopt;
     if (with_.computerWork->isComputerWorkActive()) return std::nullopt;
-    if (host_.isRunningScheduledTask()) return std::nullopt;
+    if (TessalScheduledRunState::running(with_.scheduledRun)) return std::nullopt;
     if (host_.isScheduledTaskExecuting()) return std::nullopt;
     if (with_.quitState->isQuitting()) return std::nullopt;
     if (with_.composer->isEditingQueuedMessage()) return std::nullopt;

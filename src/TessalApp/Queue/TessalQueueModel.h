@@ -24,6 +24,8 @@
 
 namespace tessal {
 
+class TessalScheduledRunState;
+
 class MainExecutor;
 class TessalChatHandoffFlow;
 class TessalChatList;
@@ -52,6 +54,8 @@ public:
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         TessalChatHandoffFlow* handoff = nullptr;
         TessalAgentToolsModel* computerWork = nullptr;
+        // Whether a scheduled task's run executes.
+        const TessalScheduledRunState* scheduledRun = nullptr;
     };
 
     TessalQueueModel(TessalQueueHost& host, Collaborators collaborators, QObject* parent = nullptr);

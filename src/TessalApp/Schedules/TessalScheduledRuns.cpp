@@ -23,6 +23,7 @@
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalResponseWriter.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalKeyWorker.h"
@@ -62,6 +63,9 @@ bool isStop(const std::exception_ptr& failure) {
 
 TessalScheduledRuns::TessalScheduledRuns(TessalScheduledRunsHost& host, Collaborators collaborators, QObject* parent)
     : QObject(parent), host_(host), with_(std::move(collaborators)) {
+    if (!with_.running) with_.running = new TessalScheduledRunState(this);
+    connect(with_.running, &TessalScheduledRunState::changed, this,
+            &TessalScheduledRuns::isRunningScheduledTaskChanged);
     QPointer<TessalScheduledRuns> weak(this);
     with_.scheduledTasks->canRun = [weak] { return weak && weak->canRunScheduledTask(); };
     with_.scheduledTasks->execute = [weak](const TessalScheduledTask& task, const TessalRunHandle& run,
@@ -77,7 +81,7 @@ TessalScheduledRuns::TessalScheduledRuns(TessalScheduledRunsHost& host, Collabor
 
 bool TessalScheduledRuns::canRunScheduledTask() const {
     const auto& run = *with_.foregroundRun;
-    return !with_.quitState->isQuitting() && !run.isGenerating() && !isRunningScheduledTask_ &&
+    return !with_.quitState->isQuitting() && !run.isGenerating() && !isRunningScheduledTask() &&
            run.backgroundResponseIdentities().empty() && !run.isStoppingDevelopment() &&
            !with_.computerWork->isComputerWorkActive() && !with_.computerWork->isPlanningControls() &&
            !with_.modelSelection->connectionOperationInProgress() && !with_.modelSelection->isStarting() &&
@@ -115,11 +119,9 @@ std::optional<TessalScheduledRuns::ReviewableRun> TessalScheduledRuns::reviewabl
     return ReviewableRun{run->id, run->output.conversationID};
 }
 
-void TessalScheduledRuns::setRunningScheduledTask(bool running) {
-    if (isRunningScheduledTask_ == running) return;
-    isRunningScheduledTask_ = running;
-    emit isRunningScheduledTaskChanged();
-}
+bool TessalScheduledRuns::isRunningScheduledTask() const { return with_.running->isRunning(); }
+
+void TessalScheduledRuns::setRunningScheduledTask(bool running) { with_.running->setRunning(running); }
 
 void TessalScheduledRuns::runScheduledTask(const TessalScheduledTask& task, const TessalRunHandle& run,
                                            TessalScheduledTasksModel::Finish finish) {

@@ -41,6 +41,7 @@ class TessalModelFeatureChecks;
 class TessalModelSelectionModel;
 class TessalQuitState;
 class TessalResponseWriter;
+class TessalScheduledRunState;
 class TessalSidebarState;
 class TessalVoiceModel;
 class TessalWorkspaceState;
@@ -78,11 +79,15 @@ public:
         std::function<TessalAgentToolTable(const TessalAgentIntegrations&)> agentTools;
         // The reply's activity lines and the look of its end.
         TessalResponseWriter* writer = nullptr;
+        // Whether a run executes, which these runs set; their own when not given.
+        TessalScheduledRunState* running = nullptr;
     };
     // The scheduler's run gate and its execution are this model's from here on.
     TessalScheduledRuns(TessalScheduledRunsHost& host, Collaborators collaborators, QObject* parent = nullptr);
 
-    bool isRunningScheduledTask() const { return isRunningScheduledTask_; }
+    bool isRunningScheduledTask() const;
+    // The announced value of it, which these runs set.
+    TessalScheduledRunState* runningState() const { return with_.running; }
     // Nothing else runs, starts or loads that a run would disturb.
     bool canRunScheduledTask() const;
     // What a new task takes from the composer and the open project.
@@ -123,7 +128,6 @@ private:
 
     TessalScheduledRunsHost& host_;
     Collaborators with_;
-    bool isRunningScheduledTask_ = false;
 };
 
 }  // namespace tessal

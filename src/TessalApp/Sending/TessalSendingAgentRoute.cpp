@@ -19,6 +19,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Browser/TessalRenderedFallbackWebAccess.h"
 #include "TessalApp/Handoff/TessalHandoffModel.h"
 #include "TessalApp/Integrations/MCPConnectionsModel.h"
@@ -120,7 +121,7 @@ void TessalSendingModel::runAgentRoute(const Run& send, const TessalStartedConve
             quitting = model.quitState_->token();
             approvalMode = model.interactions_->projectApprovalMode();
             steering = model.foregroundRun_->steering(identity);
-            scheduledRun = model.host_.isRunningScheduledTask();
+            scheduledRun = TessalScheduledRunState::running(model.scheduledRun_);
             webAccess = model.host_.webAccess();
             if (!scheduledRun && chromeConnected) integrations.chromeBridge = model.chromeBridge_;
             if (model.readRenderedWebPage() && !scheduledRun)

@@ -27,7 +27,6 @@ class TessalSendingHost {
 public:
     virtual ~TessalSendingHost() = default;
 
-    virtual bool isRunningScheduledTask() const = 0;
     // A new chat goes first in the list and becomes the selected one.
     virtual void openNewChat(const Conversation& chat) = 0;
 

@@ -49,6 +49,7 @@ TessalSendingModel::TessalSendingModel(TessalSendingHost& host, Collaborators co
       interactions_(std::move(collaborators.interactions)),
       preferences_(std::move(collaborators.preferences)),
       chromeBridge_(std::move(collaborators.chromeBridge)) {
+    scheduledRun_ = collaborators.scheduledRun;
     // A draft another feature puts in the composer decides what kind of request it makes.
     const auto plainNextSend = [this](bool plain) { return [this, plain] { forceChatNextSend_ = plain; }; };
     if (queue_) connect(queue_, &TessalQueueModel::suggestionTaken, this, plainNextSend(false));

@@ -35,6 +35,8 @@
 
 namespace tessal {
 
+class TessalScheduledRunState;
+
 class MainExecutor;
 class ModelProvider;
 class TessalHandoffModel;
@@ -120,6 +122,8 @@ public:
         std::shared_ptr<Interactions> interactions;
         std::shared_ptr<UserDefaults> preferences;
         std::shared_ptr<TessalChromeBridgeClient> chromeBridge;
+        // Whether a scheduled task's run executes.
+        const TessalScheduledRunState* scheduledRun = nullptr;
     };
 
     TessalSendingModel(TessalSendingHost& host, Collaborators collaborators, QObject* parent = nullptr);
@@ -276,6 +280,7 @@ private:
     std::optional<std::string> linkedChatTitle(const Uuid& id) const;
 
     TessalSendingHost& host_;
+    const TessalScheduledRunState* scheduledRun_ = nullptr;
     std::shared_ptr<MainExecutor> executor_;
     TessalChatList* chats_ = nullptr;
     TessalQuitState* quitState_ = nullptr;

@@ -18,6 +18,7 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalScreenshotErrorPresentation.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -338,15 +339,16 @@ void TessalSendingModel::send() {
         TessalInstalledApplicationNames::refresh();
         if (!agentRun)
             requestKind = TessalAssistantRequestPolicy::classify(prompt, false, *names);
-        else if (host_.isRunningScheduledTask() && TessalAssistantRequestPolicy::classify(prompt, true, *names) ==
-                                                       TessalAssistantRequestKind::computerTask)
+        else if (TessalScheduledRunState::running(scheduledRun_) &&
+                 TessalAssistantRequestPolicy::classify(prompt, true, *names) ==
+                     TessalAssistantRequestKind::computerTask)
             requestKind = TessalAssistantRequestKind::computerTask;
         if (requestKind == TessalAssistantRequestKind::computerTask && handoff_->chatHandoffIntent(prompt))
             requestKind = TessalAssistantRequestKind::standard;
     }
-    const bool computerHandOff = requestKind == TessalAssistantRequestKind::computerTask &&
-                                 mode != ComposerMode::plan && (!agentRun || host_.isRunningScheduledTask()) &&
-                                 !TessalSkillCommands::mightInvoke(prompt);
+    const bool computerHandOff =
+        requestKind == TessalAssistantRequestKind::computerTask && mode != ComposerMode::plan &&
+        (!agentRun || TessalScheduledRunState::running(scheduledRun_)) && !TessalSkillCommands::mightInvoke(prompt);
     // The run operation hands off exactly the requests that keep this kind.
     if (!computerHandOff && requestKind == TessalAssistantRequestKind::computerTask)
         requestKind = TessalAssistantRequestKind::standard;

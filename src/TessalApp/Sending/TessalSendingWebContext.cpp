@@ -10,6 +10,7 @@
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Browser/TessalWebLinkScanner.h"
 #include "TessalApp/Browser/TessalWorkspaceBrowserReadError.h"
 #include "TessalApp/Sending/TessalSendingModel.h"
@@ -85,7 +86,7 @@ TessalSendingModel::WebLookup TessalSendingModel::beginWebLookup(const Run& send
     if (!onMainIfCurrent(send, identity, [&](TessalSendingModel& pipeline) {
             lookup.access = pipeline.host_.webAccess();
             lookup.rendered = pipeline.readRenderedWebPage_;
-            lookup.scheduled = pipeline.host_.isRunningScheduledTask();
+            lookup.scheduled = TessalScheduledRunState::running(pipeline.scheduledRun_);
             pipeline.recordActivity(title, detail, identity.conversationID, identity.messageID);
         }))
         throw CancellationError();

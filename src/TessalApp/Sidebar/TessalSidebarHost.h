@@ -16,7 +16,6 @@ public:
     virtual ~TessalSidebarHost() = default;
     virtual bool historyIsWritable() const = 0;
     virtual bool isSideChatAnswering(const Uuid& id) const = 0;
-    virtual bool isRunningScheduledTask() const = 0;
     virtual void startNewChat() = 0;
     virtual void clearWorkspace() = 0;
     // Writes the starter files into folders just added to a project, on a worker.

@@ -11,6 +11,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
@@ -73,8 +74,11 @@ TessalSidebarModel::TessalSidebarModel(TessalSidebarHost& host, Collaborators co
       chats_(collaborators.chats),
       quitState_(collaborators.quitState),
       host_(host) {
-    // Which chats work reads follows the chats and the selection; whether a scheduled run
-    // executes is added by the application, which builds the runs after this model.
+    // Which chats work reads follows the chats, the selection and whether a scheduled run
+    // executes.
+    scheduledRun_ = collaborators.scheduledRun;
+    if (scheduledRun_)
+        connect(scheduledRun_, &TessalScheduledRunState::changed, this, &TessalSidebarModel::workChanged);
     if (chats_) {
         connect(chats_, &TessalChatList::changed, this, &TessalSidebarModel::workChanged);
         connect(chats_, &TessalChatList::selectionChanged, this, &TessalSidebarModel::workChanged);

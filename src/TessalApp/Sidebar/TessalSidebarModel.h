@@ -22,6 +22,8 @@
 
 namespace tessal {
 
+class TessalScheduledRunState;
+
 struct Conversation;
 class MainExecutor;
 class TessalChatList;
@@ -51,6 +53,8 @@ public:
         TessalProjectsModel* projects = nullptr;
         TessalChatList* chats = nullptr;
         TessalQuitState* quitState = nullptr;
+        // Whether a scheduled task's run executes.
+        const TessalScheduledRunState* scheduledRun = nullptr;
     };
 
     // The desktop's side of the sidebar: showing folders in the file manager and the
@@ -152,6 +156,7 @@ private:
     TessalChatList* chats_;
     TessalQuitState* quitState_;
     TessalSidebarHost& host_;
+    const TessalScheduledRunState* scheduledRun_ = nullptr;
     // The last sidebar failure this model put into the error line, kept as shown.
     std::optional<TessalShownText> lastSidebarError_;
     SidebarPorts ports_;

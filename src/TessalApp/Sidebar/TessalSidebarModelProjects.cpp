@@ -9,6 +9,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
@@ -150,7 +151,7 @@ bool TessalSidebarModel::canRemoveSidebarProject(const std::string& path) const 
     const auto active = workspace_->activeProjectPath();
     if (active && *active == sidebar_text::standardizedPath(path)) {
         if (foregroundRun_->isGenerating() || computerWork_->isComputerWorkActive() ||
-            foregroundRun_->isStoppingDevelopment() || host_.isRunningScheduledTask())
+            foregroundRun_->isStoppingDevelopment() || TessalScheduledRunState::running(scheduledRun_))
             return false;
     }
     return true;

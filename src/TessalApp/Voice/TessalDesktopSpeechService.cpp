@@ -32,20 +32,24 @@ void postTo(QObject* context, std::function<void()> work) {
     QMetaObject::invokeMethod(context, std::move(work), Qt::QueuedConnection);
 }
 
-// Deletes the children of `parent` (the devices let go of and the playback's poll) while
-// `parent` is still whole, each directly: a deletion that was still queued would
-// otherwise reach a device from the event loop its own destructor turns, while it is
-// being destroyed.
-void deleteChildrenNow(QObject* parent) {
-    std::vector<QPointer<QObject>> children;
-    for (QObject* child : parent->children()) {
-        children.emplace_back(child);
-        QCoreApplication::removePostedEvents(child, QEvent::DeferredDelete);
-    }
-    for (const auto& child : children) delete child.data();
-}
-
 }  // namespace
+
+// The devices the service let go of, each stopped: a device may be let go of from one of
+// its own signals, so it is deleted once control is back in the event loop, or with the
+// service, whichever comes first. A device's destructor may turn the event loop (Qt's
+// PulseAudio devices do), in which the service may go: a device leaves the list before
+// it is deleted, so that nobody deletes it twice.
+struct TessalDesktopSpeechService::Released {
+    std::vector<std::shared_ptr<void>> devices;
+
+    void deleteAll() {
+        while (!devices.empty()) {
+            std::shared_ptr<void> device = std::move(devices.back());
+            devices.pop_back();
+            device.reset();
+        }
+    }
+};
 
 // The recogniser thread and the holder of the audio it has not read yet. The main
 // thread appends and replaces under the lock and never waits for the recogniser.
@@ -166,6 +170,7 @@ TessalDesktopSpeechService::TessalDesktopSpeechService(Options options, QObject*
     : QObject(parent),
       options_(std::move(options)),
       loading_(std::make_shared<Loading>()),
+      released_(std::make_shared<Released>()),
       recognition_(std::make_shared<Recognition>()),
       synthesis_(std::make_shared<Synthesis>()) {
     if (!options_.language) options_.language = [] { return currentInterfaceLanguage(); };
@@ -201,8 +206,16 @@ TessalDesktopSpeechService::~TessalDesktopSpeechService() {
     QCoreApplication::removePostedEvents(this);
     stopListening();
     stopSpeaking();
-    deleteChildrenNow(this);
+    released_->deleteAll();
     QCoreApplication::removePostedEvents(this);
+}
+
+void TessalDesktopSpeechService::letGo(std::shared_ptr<void> device) {
+    released_->devices.push_back(std::move(device));
+    // Not through the service, which may be gone by then, or go while a device is deleted.
+    QTimer::singleShot(0, [released = std::weak_ptr(released_)] {
+        if (const auto devices = released.lock()) devices->deleteAll();
+    });
 }
 
 std::vector<TessalVoiceOption> TessalDesktopSpeechService::voices() {
@@ -217,18 +230,19 @@ void TessalDesktopSpeechService::withAudio(bool speech, std::function<void()> th
     if (audioLoaded_ && (!speech || sampleRate_ > 0)) return then();
     {
         std::lock_guard lock(loading_->mutex);
-        loading_->jobs.push_back([this, speech, then = std::move(then)]() mutable {
+        loading_->jobs.push_back([this, speech, given = bool(options_.engine), then = std::move(then)]() mutable {
             audio_engine::Start start = nullptr;
             try {
-                start =
-                    engine_module::function<audio_engine::Start>(audio_engine::moduleFile, audio_engine::startFunction);
+                if (!given)
+                    start = engine_module::function<audio_engine::Start>(audio_engine::moduleFile,
+                                                                         audio_engine::startFunction);
             } catch (const engine_module::LoadError& error) {
                 log::error("voice", error.what());
             }
             const int rate = speech ? SpeechSynthesizer::sampleRate() : 0;
             postTo(this, [this, start, rate, then = std::move(then)] {
                 if (!audioLoaded_) {
-                    audio_ = start ? start() : nullptr;
+                    audio_ = options_.engine ? options_.engine() : start ? start() : nullptr;
                     audioLoaded_ = true;
                 }
                 if (rate > 0) sampleRate_ = rate;
@@ -274,14 +288,15 @@ void TessalDesktopSpeechService::beginCapture(const Uuid& capture, UpdateHandler
         recognition_->capture = capture;
     }
     capture_ = audio_->capture(
-        this, 16000, 16000 * 2 / 10, [this](std::vector<std::int16_t> samples) { readAudio(std::move(samples)); },
+        16000, 16000 * 2 / 10, [this](std::vector<std::int16_t> samples) { readAudio(std::move(samples)); },
         [this, capture] {
             if (listeningID_ != capture) return;
             auto failure = onFailure_;
             stopListening();
             if (failure) failure(recognitionFailedText());
         });
-    if (!capture_) return refuseStart(capture, started, TessalSpeechError::microphoneUnavailable);
+    if (!capture_ || !capture_->isRunning())
+        return refuseStart(capture, started, TessalSpeechError::microphoneUnavailable);
     postTo(this, [this, capture, started] {
         if (listeningID_ == capture) started(std::nullopt);
     });
@@ -312,7 +327,10 @@ void TessalDesktopSpeechService::deliver(const Uuid& capture, std::string text, 
 
 void TessalDesktopSpeechService::stopListening() {
     listeningID_.reset();
-    capture_.reset();
+    if (capture_) {
+        capture_->stop();
+        letGo(std::move(capture_));
+    }
     {
         std::lock_guard lock(recognition_->mutex);
         recognition_->capture.reset();
@@ -353,7 +371,7 @@ void TessalDesktopSpeechService::beginSpeech(const Uuid& utterance, const std::s
     }
     synthesis_->wake.notify_one();
     // The device pulls what the synthesis thread has produced so far.
-    playback_ = audio_->play(this, rate, [synthesis = synthesis_](char* data, long long maxSize) -> long long {
+    playback_ = audio_->play(rate, [synthesis = synthesis_](char* data, long long maxSize) -> long long {
         std::lock_guard lock(synthesis->mutex);
         const qint64 count = std::min<qint64>(maxSize, synthesis->pending.size()) & ~qint64(1);
         if (count <= 0) return 0;
@@ -398,7 +416,10 @@ void TessalDesktopSpeechService::beginSpeech(const Uuid& utterance, const std::s
 }
 
 void TessalDesktopSpeechService::endPlayback() {
-    playback_.reset();
+    if (playback_) {
+        playback_->stop();
+        letGo(std::move(playback_));
+    }
     if (playbackPoll_) {
         // Possibly from its own timeout.
         playbackPoll_->stop();

@@ -42,6 +42,8 @@ public:
         // The language recognition follows ("en", "tr", "uk"); the interface language
         // when not given.
         std::function<std::string()> language;
+        // The microphone and the speaker; the audio module's when not given.
+        std::function<audio_engine::Engine*()> engine;
     };
 
     explicit TessalDesktopSpeechService(Options options = {}, QObject* parent = nullptr);
@@ -57,6 +59,7 @@ private:
     struct Recognition;
     struct Synthesis;
     struct Loading;
+    struct Released;
     // Runs `then` once the audio module (and espeak-ng when `speech`) has been loaded, on
     // the loading thread if need be; audio_ is null when the module could not be.
     void withAudio(bool speech, std::function<void()> then);
@@ -67,12 +70,15 @@ private:
     void deliver(const Uuid& capture, std::string text, bool final, bool failed);
     void completeSpeech(const Uuid& utterance);
     void endPlayback();
+    // Stopped devices are deleted once control is back in the event loop, or with the service.
+    void letGo(std::shared_ptr<void> device);
 
     Options options_;
     audio_engine::Engine* audio_ = nullptr;
     bool audioLoaded_ = false;
     int sampleRate_ = 0;  // of synthesis, once espeak-ng has started
     std::shared_ptr<Loading> loading_;
+    std::shared_ptr<Released> released_;
 
     std::optional<Uuid> listeningID_;
     std::unique_ptr<audio_engine::Capture> capture_;

@@ -5,6 +5,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalScheduledTaskActivity.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -31,7 +32,7 @@ TessalVoiceTurns::TessalVoiceTurns(TessalVoiceTurnsHost& host, Collaborators col
 bool TessalVoiceTurns::isBusy() const {
     return with_.quitState->isQuitting() || with_.foregroundRun->isGenerating() ||
            with_.foregroundRun->isStoppingDevelopment() || with_.computerWork->isComputerWorkActive() ||
-           host_.isRunningScheduledTask() || with_.composer->isEditingQueuedMessage();
+           TessalScheduledRunState::running(with_.scheduledRun) || with_.composer->isEditingQueuedMessage();
 }
 
 std::optional<TessalShownText> TessalVoiceTurns::validateVoiceStart(bool live) {
@@ -53,7 +54,9 @@ std::optional<TessalShownText> TessalVoiceTurns::validateVoiceStart(bool live) {
 }
 
 void TessalVoiceTurns::updateVoiceDraft(const std::string& text) {
-    if (with_.quitState->isQuitting() || with_.foregroundRun->isGenerating() || host_.isRunningScheduledTask()) return;
+    if (with_.quitState->isQuitting() || with_.foregroundRun->isGenerating() ||
+        TessalScheduledRunState::running(with_.scheduledRun))
+        return;
     const std::string& prefix = with_.voice->draftPrefix;
     std::string draft = prefix;
     if (!text.empty()) {

@@ -15,6 +15,8 @@
 
 namespace tessal {
 
+class TessalScheduledRunState;
+
 class TessalChatList;
 class TessalComposerModel;
 class TessalAgentToolsModel;
@@ -37,6 +39,8 @@ public:
         TessalStatusLines* statusLines = nullptr;
         // Which task runs: voice waits while one has the main window.
         const TessalScheduledTaskActivity* scheduledTasks = nullptr;
+        // Whether a scheduled task's run executes.
+        const TessalScheduledRunState* scheduledRun = nullptr;
     };
 
     TessalVoiceTurns(TessalVoiceTurnsHost& host, Collaborators collaborators);

@@ -13,7 +13,6 @@ class TessalVoiceTurnsHost {
 public:
     virtual ~TessalVoiceTurnsHost() = default;
     virtual bool isChatModeCompatible(ComposerMode mode) const = 0;
-    virtual bool isRunningScheduledTask() const = 0;
     virtual bool canAcceptChatMessage(ComposerMode mode) const = 0;
     // Sends the composer's draft as typed.
     virtual void send() = 0;

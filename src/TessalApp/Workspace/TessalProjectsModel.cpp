@@ -14,6 +14,7 @@
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Workspace/TessalComposerProjectMenuPresentation.h"
@@ -59,6 +60,8 @@ TessalProjectsModel::TessalProjectsModel(TessalProjectsHost& host, Collaborators
     connect(collaborators.chats, &TessalChatList::changed, this, refresh);
     connect(collaborators.chats, &TessalChatList::selectionChanged, this, refresh);
     connect(collaborators.computerWork, &TessalAgentToolsModel::changed, this, refresh);
+    if (collaborators.scheduledRun)
+        connect(collaborators.scheduledRun, &TessalScheduledRunState::changed, this, refresh);
     collaborators.foregroundRun->subscribe([weak = QPointer(this)](auto) {
         if (weak) weak->refreshComposerProjectMenu();
     });

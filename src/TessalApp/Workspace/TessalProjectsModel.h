@@ -19,6 +19,8 @@
 
 namespace tessal {
 
+class TessalScheduledRunState;
+
 class TessalChatList;
 class TessalComposerModel;
 class TessalAgentToolsModel;
@@ -43,6 +45,8 @@ public:
         TessalChatList* chats = nullptr;
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         TessalAgentToolsModel* computerWork = nullptr;
+        // Whether a scheduled task's run executes.
+        const TessalScheduledRunState* scheduledRun = nullptr;
     };
 
     TessalProjectsModel(TessalProjectsHost& host, Collaborators collaborators, QObject* parent = nullptr);
@@ -75,8 +79,7 @@ public:
     // [{path, label, checked, enabled}]}, the folders those of the active project, none
     // without one. The composer's view state re-reads it after each change of its inputs.
     Q_INVOKABLE QVariantMap composerProjectMenu() const;
-    // Reads the composer's project menu again; it follows its collaborators itself, the
-    // application adds the scheduled runs.
+    // Reads the composer's project menu again; it follows its collaborators itself.
     void refreshComposerProjectMenu();
 
 signals:

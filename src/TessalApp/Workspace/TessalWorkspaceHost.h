@@ -27,7 +27,6 @@ public:
     // Applies `change` to a copy of the organisation, saves and publishes it; false
     // when that failed and nothing changed.
     virtual bool changeSidebarOrganization(const std::function<void(SidebarOrganization&)>& change) = 0;
-    virtual bool isRunningScheduledTask() const = 0;
     // Whether a scheduled task's run executes now.
     virtual bool isScheduledTaskExecuting() const = 0;
     virtual bool canManageModelSelection() const = 0;

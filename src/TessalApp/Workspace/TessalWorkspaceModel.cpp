@@ -17,6 +17,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -98,6 +99,7 @@ TessalWorkspaceModel::TessalWorkspaceModel(TessalWorkspaceHost& host, Collaborat
       agentRequests_(collaborators.agentRequests),
       sidebar_(collaborators.sidebar),
       host_(host) {
+    scheduledRun_ = collaborators.scheduledRun;
     connect(composer_, &TessalComposerModel::modeChanged, this, &TessalWorkspaceModel::refreshProjectGates);
     connect(composer_, &TessalComposerModel::editingQueuedMessageChanged, this,
             &TessalWorkspaceModel::refreshProjectGates);
@@ -188,7 +190,7 @@ void TessalWorkspaceModel::adoptCreatedProject(std::shared_ptr<DevelopmentWorksp
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto cancelled = [reply] { reply.fail(std::make_exception_ptr(CancellationError())); };
     const auto owner = foregroundRun_->responseForGeneration(generationID);
-    if (host_.isRunningScheduledTask() || !owner || owner->conversationID != conversationID ||
+    if (TessalScheduledRunState::running(scheduledRun_) || !owner || owner->conversationID != conversationID ||
         !agentRequests_->ownsInteractiveWorkResponse(*owner))
         return cancelled();
     const std::filesystem::path folder = workspace->rootURL();
@@ -233,7 +235,7 @@ void TessalWorkspaceModel::publishAdoptedProject(const std::shared_ptr<Developme
                                                  const std::vector<WorkspaceFile>& files,
                                                  const std::vector<DevelopmentFile>& developmentFiles,
                                                  const std::vector<DevelopmentChange>& changes) {
-    if (!agentRequests_->ownsInteractiveWorkResponse(owner) || host_.isRunningScheduledTask())
+    if (!agentRequests_->ownsInteractiveWorkResponse(owner) || TessalScheduledRunState::running(scheduledRun_))
         throw CancellationError();
     const auto& chats = chats_->chats();
     const auto index = std::find_if(chats.begin(), chats.end(),
@@ -419,7 +421,7 @@ void TessalWorkspaceModel::publishDevelopmentState(std::uint64_t sequence,
 
 bool TessalWorkspaceModel::workRuns() const {
     return foregroundRun_->isGenerating() || foregroundRun_->developmentResponse() ||
-           foregroundRun_->isStoppingDevelopment() || host_.isRunningScheduledTask() ||
+           foregroundRun_->isStoppingDevelopment() || TessalScheduledRunState::running(scheduledRun_) ||
            host_.isScheduledTaskExecuting();
 }
 

@@ -37,6 +37,8 @@
 
 namespace tessal {
 
+class TessalScheduledRunState;
+
 class MainExecutor;
 class TessalActivityModel;
 class TessalAgentRequestsModel;
@@ -89,6 +91,8 @@ public:
         std::shared_ptr<Interactions> interactions;
         TessalAgentRequestsModel* agentRequests = nullptr;
         TessalSidebarState* sidebar = nullptr;
+        // Whether a scheduled task's run executes.
+        const TessalScheduledRunState* scheduledRun = nullptr;
     };
 
     TessalWorkspaceModel(TessalWorkspaceHost& host, Collaborators collaborators, QObject* parent = nullptr);
@@ -200,6 +204,7 @@ private:
     TessalAgentRequestsModel* agentRequests_;
     TessalSidebarState* sidebar_;
     TessalWorkspaceHost& host_;
+    const TessalScheduledRunState* scheduledRun_ = nullptr;
     std::uint64_t refreshSequence_ = 0;
     std::uint64_t publishedRefreshSequence_ = 0;
     // Development refreshes per workspace: one in flight, at most one pending behind it.

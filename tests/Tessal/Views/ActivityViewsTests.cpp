@@ -147,7 +147,8 @@ TEST(ApprovalAlertView, ShowsWhileAnApprovalIsSetAndAnswersOnlyThroughItsButtons
     EXPECT_EQ(confirm->property("foreground").value<QColor>(), QColor::fromRgbF(1.0, 103 / 255.0, 100 / 255.0));
     QObject* cancel = findNamed(root->window(), "commandApprovalCancel");
     ASSERT_NE(cancel, nullptr);
-    EXPECT_TRUE(cancel->property("activeFocus").toBool());
+    // The keys below go to the approval once Cancel has the focus.
+    ASSERT_TRUE(processEventsUntil([cancel] { return cancel->property("activeFocus").toBool(); }));
     QObject* details = findNamed(root->window(), "commandApprovalDetails");
     ASSERT_NE(details, nullptr);
     EXPECT_TRUE(details->property("text").toString().contains("\\u{202E}"));

@@ -107,7 +107,8 @@ TEST_F(ActionReviewDialogView, ShowsOnlyWithAReviewAndAnswersThroughItsButtons) 
     EXPECT_TRUE(shown.endsWith(QString::fromStdString(long_))) << "never elided";
     QObject* cancel = findNamed(root->window(), "actionReviewCancel");
     ASSERT_NE(cancel, nullptr);
-    EXPECT_TRUE(cancel->property("activeFocus").toBool());
+    // The keys below go to the review once Cancel has the focus.
+    ASSERT_TRUE(processEventsUntil([cancel] { return cancel->property("activeFocus").toBool(); }));
 
     QTest::keyClick(root->window(), Qt::Key_Return);
     QTest::keyClick(root->window(), Qt::Key_Enter);
@@ -120,6 +121,7 @@ TEST_F(ActionReviewDialogView, ShowsOnlyWithAReviewAndAnswersThroughItsButtons) 
     calls.clear();
     publish(true, TessalActionReviewPresentation::Review{"R2", "Press Return"});
     EXPECT_TRUE(processEventsUntil([&] { return visible(root); }));
+    ASSERT_TRUE(processEventsUntil([cancel] { return cancel->property("activeFocus").toBool(); }));
     QTest::keyClick(root->window(), Qt::Key_Tab);
     QObject* execute = findNamed(root->window(), "actionReviewExecute");
     ASSERT_NE(execute, nullptr);

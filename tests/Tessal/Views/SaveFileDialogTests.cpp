@@ -186,8 +186,14 @@ TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
         {"up to a crumb", toFolder(folder.path())},
         {"the typed path opened and put away",
          [&] {
+             auto* path = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("dialogPathField")));
+             ASSERT_NE(path, nullptr);
              QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+             // Escape puts the path away while the path has the focus, and closes the dialog otherwise.
+             ASSERT_TRUE(processEventsUntil([&] { return path->isVisible() && path->hasActiveFocus(); }));
              QTest::keyClick(window, Qt::Key_Escape);
+             EXPECT_TRUE(processEventsUntil([&] { return !path->isVisible(); }));
+             EXPECT_TRUE(chooser->property("opened").toBool());
          }},
         {"the list moved onto a folder",
          [&] {
@@ -259,6 +265,53 @@ TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
         EXPECT_TRUE(processEventsUntil([&] { return saved().size() == before + 1; })) << row.text.toStdString();
         EXPECT_EQ(saved().value(before).toStdString(), row.file.toString().toStdString()) << row.text.toStdString();
     }
+}
+
+// Qt moves the focus into the list when a folder's rows are read: a typed path the user
+// opened stays open with what they typed, so that their Escape puts it away and leaves
+// the dialog open.
+TEST_F(SaveFileDialogView, TheTypedPathStaysOpenWhenTheListTakesTheFocus) {
+    root = views.load(fixture());
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    QQuickWindow* window = root->window();
+    writeFile(folder / "Notes.md", "x");
+    QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(folder.path()))),
+                              Q_ARG(QVariant, QVariant(QStringLiteral("Chat.md"))));
+    QObject* chooser = nullptr;
+    QQuickItem* name = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] {
+        chooser = findNamed(window, QStringLiteral("fileDialogChooser"));
+        name = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("fileNameTextField")));
+        return chooser && name && chooser->property("opened").toBool() && name->hasActiveFocus();
+    }));
+    auto* path = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("dialogPathField")));
+    ASSERT_NE(path, nullptr);
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return (row = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("fileDialogDelegate0")))); }));
+
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(processEventsUntil([&] { return path->isVisible() && path->hasActiveFocus(); }));
+    QTest::keyClick(window, Qt::Key_End);
+    for (const char key : {'/', 'P', 'l', 'a'}) QTest::keyClick(window, key);
+    const QString typed = path->property("text").toString();
+    ASSERT_TRUE(typed.endsWith(QStringLiteral("/Pla"))) << typed.toStdString();
+    // What Qt does once a listing is in.
+    row->forceActiveFocus();
+    EXPECT_TRUE(processEventsUntil([&] { return path->isVisible() && path->hasActiveFocus(); }))
+        << "the typed path was put away";
+    EXPECT_EQ(path->property("text").toString(), typed);
+    EXPECT_EQ(path->property("cursorPosition").toInt(), typed.size());
+
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(processEventsUntil([&] { return !path->isVisible(); }));
+    EXPECT_TRUE(chooser->property("opened").toBool()) << "Escape in the path closed the dialog";
+    // With the path put away, Escape closes the dialog.
+    name->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(processEventsUntil([&] { return !chooser->property("visible").toBool(); }));
+    EXPECT_TRUE(saved().isEmpty());
 }
 
 }  // namespace

@@ -267,12 +267,14 @@ TEST_F(SidebarView, AClickedRowIsTheCurrentRowWhoseMenuTheMenuKeyOpensBesideIt) 
                                                               {Qt::Key_F10, Qt::ShiftModifier}};
     for (const auto& [key, modifiers] : keys) {
         QTest::keyClick(root->window(), key, modifiers);
-        settle();
+        // Escape below closes the menu only once it is open.
         QObject* menu = nullptr;
-        for (QObject* object : root->findChildren<QObject*>())
-            if (object->property("conversationID").toString() == id && object->property("opened").toBool())
-                menu = object;
-        ASSERT_NE(menu, nullptr) << key;
+        ASSERT_TRUE(processEventsUntil([&] {
+            for (QObject* object : root->findChildren<QObject*>())
+                if (object->property("conversationID").toString() == id && object->property("opened").toBool())
+                    menu = object;
+            return menu != nullptr;
+        })) << key;
         // Placed in the row's coordinates, at its trailing edge.
         EXPECT_EQ(menu->property("parent").value<QQuickItem*>(), row) << key;
         EXPECT_EQ(menu->property("x").toReal(), row->width()) << key;
@@ -330,10 +332,12 @@ TEST_F(SidebarView, TheSearchFieldShowsWhileAskedOrSearchingAndEscapeEndsIt) {
     settle();
     EXPECT_EQ(findNamed(root, QStringLiteral("sidebarSearchField")), nullptr);
     state->openSearch();
-    settle();
-    auto* field = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("sidebarSearchField")));
-    ASSERT_NE(field, nullptr);
-    EXPECT_TRUE(field->hasActiveFocus());
+    QQuickItem* field = nullptr;
+    // The keys below go to the field once it has the focus.
+    ASSERT_TRUE(processEventsUntil([&] {
+        field = qobject_cast<QQuickItem*>(findNamed(root, QStringLiteral("sidebarSearchField")));
+        return field && field->hasActiveFocus();
+    }));
     for (const char key : std::string("level 9")) QTest::keyClick(root->window(), key);
     settle();
     EXPECT_EQ(shell->model->sidebar()->state()->sidebarSearchText(), " \n level 9");

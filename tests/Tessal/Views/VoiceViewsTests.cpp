@@ -274,6 +274,8 @@ TEST_F(VoiceViews, APointerRestingWhereTheListOpensChangesNothingTheKeysChose) {
     QTest::mouseMove(page->window(), below.toPoint());
     picker->forceActiveFocus();
     QTest::keyClick(page->window(), Qt::Key_Space);
+    // The letters below go to the list once it is open.
+    ASSERT_TRUE(processEventsUntil([&] { return popup->property("opened").toBool(); }));
     ASSERT_TRUE(processEventsUntil([&] { return popup->property("opened").toBool(); }));
     for (int frame = 0; frame < 5; ++frame) ViewHarness::render(*page->window());
     EXPECT_EQ(picker->property("highlightedIndex").toInt(), current) << "the list opens on the current voice";

@@ -347,6 +347,10 @@ TEST_F(WorkspaceTabsViews, TheToolsWindowDrawsAndRunsAChosenToolOnceAfterItHasCl
     }
     // The More tools entries start at their leading edge.
     click(named(sheet, "toolMoreTools"));
+    // Escape below closes the list once it is open.
+    QObject* more = findNamed(sheet, QStringLiteral("moreToolsPopup"));
+    ASSERT_NE(more, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return more->property("opened").toBool(); }));
     ASSERT_TRUE(ViewHarness::render(*sheet));
     for (const char* entry : {"morePlugins", "moreScheduledTasks", "moreAutomation"}) {
         QObject* button = findNamed(sheet, QString::fromLatin1(entry));
@@ -354,7 +358,7 @@ TEST_F(WorkspaceTabsViews, TheToolsWindowDrawsAndRunsAChosenToolOnceAfterItHasCl
         EXPECT_EQ(button->property("textAlignment").toInt(), int(Qt::AlignLeft)) << entry;
     }
     QTest::keyClick(sheet, Qt::Key_Escape);
-    processEventsFor(50);
+    EXPECT_TRUE(processEventsUntil([&] { return !more->property("opened").toBool(); }));
 
     // Escape is Done: nothing runs.
     sheet->requestActivate();

@@ -12,6 +12,7 @@
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -24,12 +25,11 @@ namespace {
 
 class FakeHost : public TessalAgentRequestsHost {
 public:
-    bool runningScheduled = false;
+    TessalScheduledRunState runningScheduled;
     std::optional<ScheduledRun> scheduled;
     int hiddenSchedules = 0;
     std::optional<std::string> fallbackPath;
 
-    bool isRunningScheduledTask() const override { return runningScheduled; }
     std::optional<ScheduledRun> reviewableScheduledRun() const override { return scheduled; }
     void hideScheduledTasks() override { ++hiddenSchedules; }
     std::optional<std::string> fallbackWorkspacePath() const override { return fallbackPath; }
@@ -106,7 +106,8 @@ public:
     TessalStatusLines statusLines;
     int changes = 0;
     int saves = 0;
-    TessalAgentRequestsModel model{host, {executor, run, interactions, &chats, &quitState, &statusLines}};
+    TessalAgentRequestsModel model{
+        host, {executor, run, interactions, &chats, &quitState, &statusLines, &host.runningScheduled}};
 };
 
 TEST_F(AgentRequestsModel, AnApprovalIsShownAndAnsweredOnlyOverTheChatThatAsks) {
@@ -191,13 +192,20 @@ TEST_F(AgentRequestsModel, QuittingTheRunsTokenAndTheEndOfTheReplyDeclineApprova
 TEST_F(AgentRequestsModel, TheScheduledRunsApprovalPointsToItsOutputChatAndClosesTheSchedules) {
     const Uuid generation = Uuid::random();
     EXPECT_EQ(ask(generation)->answer(), std::optional(false)) << "no scheduled run";
-    host.runningScheduled = true;
+    host.runningScheduled.setRunning(true);
     host.scheduled = TessalAgentRequestsHost::ScheduledRun{generation, chats.items()[1].id};
     auto asked = ask(generation);
     EXPECT_FALSE(asked->answer());
     EXPECT_EQ(host.hiddenSchedules, 1);
     ASSERT_TRUE(model.selectedCommandApproval()) << "shown over any chat";
     EXPECT_EQ(model.selectedCommandApprovalConversationTitle(), std::optional<std::string>("Chat B"));
+    // The approval's view follows the run's end and start itself.
+    const QVariantMap shown = model.announcedCommandApprovalAlert();
+    host.runningScheduled.setRunning(false);
+    EXPECT_EQ(model.announcedCommandApprovalAlert(), model.commandApprovalAlert());
+    EXPECT_NE(model.announcedCommandApprovalAlert(), shown);
+    host.runningScheduled.setRunning(true);
+    EXPECT_EQ(model.announcedCommandApprovalAlert(), shown);
     EXPECT_EQ(model.commandApprovalOwner(),
               (TessalNotificationResponseID{chats.items()[1].id, chats.items()[1].messages.back().id}));
     model.respondToCommandApproval(false, std::optional(asked->approval.id));

@@ -428,9 +428,11 @@ TEST_F(AgentRunModel, TheApprovalAndQuestionViewsFollowEachOfTheirInputs) {
     (void)requests->announcedUserInputRequest();
     const std::pair<const char*, std::function<void()>> inputs[] = {
         {"interactions", [&] { ask(identity.generationID); }},
+        // The approval's project falls back on the open folder.
+        {"open folder", [&] { model->workspace()->state()->setWorkspaceURL(folder.path()); }},
         {"selected chat", [&] { model->setSelectedChatID(b.id); }},
         {"foreground run", [&] { model->foregroundRun()->moveResponseToBackground(); }},
-        {"scheduled run", [&] { emit model->schedules()->runs()->isRunningScheduledTaskChanged(); }},
+        {"scheduled run", [&] { model->schedules()->runs()->runningState()->setRunning(true); }},
         {"shutting down", [&] { model->shutdownAsync([] {}); }},
     };
     for (const auto& [name, input] : inputs) {

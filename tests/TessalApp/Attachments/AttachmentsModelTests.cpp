@@ -10,6 +10,7 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
@@ -27,10 +28,9 @@ namespace {
 class FakeAttachmentsHost : public TessalAttachmentsHost {
 public:
     bool modeFits = true;
-    bool scheduledRun = false;
+    TessalScheduledRunState scheduledRun;
 
     bool isChatModeCompatible(ComposerMode) const override { return modeFits; }
-    bool isRunningScheduledTask() const override { return scheduledRun; }
 };
 
 // The composer's lines as the model leaves them, and how often the error line was cleared.
@@ -67,8 +67,9 @@ public:
     void build(TessalQuitState* quit) {
         model.reset();
         model = std::make_unique<TessalAttachmentsModel>(
-            host, TessalAttachmentsModel::Collaborators{executor, &state, &composer, run, &computerWork,
-                                                        selection.get(), &composerLines.lines, quit});
+            host,
+            TessalAttachmentsModel::Collaborators{executor, &state, &composer, run, &computerWork, selection.get(),
+                                                  &composerLines.lines, quit, nullptr, &host.scheduledRun});
     }
     void TearDown() override {
         if (run->activeResponse()) run->complete(run->activeResponse()->generationID);
@@ -106,7 +107,7 @@ TEST_F(AttachmentsModel, TheGatesCloseForEachOfTheirInputsAndAreAnnouncedOnlyOnA
     for (auto close : std::vector<std::function<void(bool)>>{
              [this](bool on) { host.modeFits = !on; },
              [this](bool on) { build(on ? &quitting : &quitState); },
-             [this](bool on) { host.scheduledRun = on; },
+             [this](bool on) { host.scheduledRun.setRunning(on); },
              [this](bool on) { state.setFoldersLoading(on); },
              [this](bool on) {
                  if (on)
@@ -164,7 +165,7 @@ TEST_F(AttachmentsModel, TheAnnouncedGatesFollowTheRunTheQuitAndTheSelectedChat)
     TessalQuitState quit;
     model = std::make_unique<TessalAttachmentsModel>(
         host, TessalAttachmentsModel::Collaborators{executor, &state, &composer, run, &computerWork, selection.get(),
-                                                    &composerLines.lines, &quit, &chats});
+                                                    &composerLines.lines, &quit, &chats, &host.scheduledRun});
     model->refreshGates();
     ASSERT_TRUE(state.canAttachFolders());
     struct Row {

@@ -23,7 +23,6 @@ namespace {
 // The reply the work is mirrored into is the list's, and what the work asked for.
 class FakeComputerWorkHost : public TessalComputerWorkHost, public TessalMessageViews {
 public:
-    bool isRunningScheduledTask() const override { return false; }
     void messageChanged(const Uuid&, const Uuid&, Change) override {}
     void finishGeneration(const Uuid&, ResponseActivity::State, const std::optional<std::string>&) override {}
     void finishQueuedMessageRun(bool automaticallyContinue) override { queueRuns.push_back(automaticallyContinue); }

@@ -12,6 +12,7 @@
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -47,7 +48,7 @@ public:
     TessalChatList chatList;
     std::vector<Conversation>& conversations = chatList.items();
     TessalQuitState quit;
-    bool scheduledRun = false;
+    TessalScheduledRunState scheduledRun;
     bool savesSucceed = true;
     int saves = 0;
     int announced = 0;
@@ -60,7 +61,6 @@ public:
         calls.push_back("select " + id.text());
     }
     void leaveForegroundChat() override { calls.push_back("leave"); }
-    bool isRunningScheduledTask() const override { return scheduledRun; }
     bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
     bool isImportingAttachments() const override { return false; }
     bool selectedProjectBindingMatches() const override { return true; }
@@ -123,10 +123,15 @@ protected:
     TessalModelSelectionModel modelSelection;
     TessalModelDownloads modelDownloads;
     TessalConversationsModel::Collaborators collaborators(TessalQuitState* quit) {
-        return {
-            executor,       run,      &host.chatList, quit,         &history,   nullptr,       nullptr, &navigation,
-            &statusLines,   &sidebar, &composer,      &attachments, &workspace, &computerWork, &voice,  &modelSelection,
-            &modelDownloads};
+        return {executor,        run,
+                &host.chatList,  quit,
+                &history,        nullptr,
+                nullptr,         &navigation,
+                &statusLines,    &sidebar,
+                &composer,       &attachments,
+                &workspace,      &computerWork,
+                &voice,          &modelSelection,
+                &modelDownloads, &host.scheduledRun};
     }
     TessalConversationsModel model{host, collaborators(&host.quit)};
 };
@@ -242,7 +247,7 @@ TEST_F(ConversationsModel, AChatWithAMessageKeepsTheSideOfItsSavedMode) {
     }
     // A scheduled run holds the mode.
     host.chatList.setSelectedID(std::nullopt);
-    host.scheduledRun = true;
+    host.scheduledRun.setRunning(true);
     EXPECT_FALSE(model.canSelectComposerMode(ComposerMode::chat));
     EXPECT_FALSE(model.canTransitionForegroundConversation());
 }
@@ -255,7 +260,8 @@ TEST_F(ConversationsModel, TheModeChangesOnlyWhenNothingHoldsIt) {
         std::function<void()> unblock;
     };
     const Row rows[] = {
-        {"a scheduled run", [this] { host.scheduledRun = true; }, [this] { host.scheduledRun = false; }},
+        {"a scheduled run", [this] { host.scheduledRun.setRunning(true); },
+         [this] { host.scheduledRun.setRunning(false); }},
         {"a reply runs",
          [this] {
              run->begin({Uuid::random(), Uuid::random(), Uuid::random()}, std::nullopt);

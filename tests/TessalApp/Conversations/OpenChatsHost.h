@@ -21,7 +21,6 @@ public:
     }
     void selectChatWithProject(const Uuid& id) override { setSelectedChatID(id); }
     void leaveForegroundChat() override {}
-    bool isRunningScheduledTask() const override { return false; }
     bool isSideChatAnswering(const Uuid&) const override { return false; }
     bool isImportingAttachments() const override { return false; }
     bool selectedProjectBindingMatches() const override { return true; }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <array>
 #include <fstream>
 #include <map>
 
 #include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Basics/TessalForegroundRunState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
+#include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
@@ -158,6 +162,37 @@ TEST(AppStoragePaths, ResolveALinkedHome) {
     EXPECT_EQ(paths.directory, std::filesystem::canonical(folder / "real") / ".local" / "share" / "TessalAI");
     EXPECT_EQ(paths.historyFile().filename(), "conversations.json");
     EXPECT_EQ(paths.sidebarFile().parent_path(), paths.directory);
+}
+
+// Each feature a scheduled run holds back follows the run's one announced value itself:
+// nothing else changes here, so only that value can reach them.
+TEST_F(AppModelState, WhatAScheduledRunHoldsBackFollowsWhetherItRuns) {
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    auto* running = model.schedules()->runs()->runningState();
+    auto* attachments = model.attachments()->state();
+    auto* feed = model.notifications()->feed();
+    model.attachments()->refreshGates();
+    ASSERT_TRUE(attachments->canAttachFolders());
+    ASSERT_FALSE(model.models()->changesGate()->isBlocked());
+    QSignalSpy work(model.sidebar(), &TessalSidebarModel::workChanged);
+    QSignalSpy gates(model.conversations(), &TessalConversationsModel::gateInputChanged);
+    QSignalSpy menu(model.conversations()->actions(), &TessalChatActionsState::menuChanged);
+    QSignalSpy runs(model.schedules()->runs(), &TessalScheduledRuns::isRunningScheduledTaskChanged);
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "a run starts" : "the run ends");
+        const auto before = std::array{work.size(), gates.size(), menu.size(), runs.size()};
+        feed->rebuild();
+        ASSERT_FALSE(feed->isDirty());
+        running->setRunning(on);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(model.models()->changesGate()->isBlocked(), on) << "whether the model may change";
+        EXPECT_EQ(attachments->canAttachFolders(), !on) << "the attach gates";
+        EXPECT_GT(work.size(), before[0]) << "the sidebar's work";
+        EXPECT_GT(gates.size(), before[1]) << "the chats' gates";
+        EXPECT_GT(menu.size(), before[2]) << "the chat menu";
+        EXPECT_GT(runs.size(), before[3]) << "the runs' own property";
+        EXPECT_TRUE(feed->isDirty()) << "the notification feed";
+    }
 }
 
 }  // namespace

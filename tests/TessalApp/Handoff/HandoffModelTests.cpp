@@ -67,7 +67,6 @@ public:
     }
     bool canLeaveForegroundChat() const override { return !foregroundBusy; }
     bool isChatActiveInSidebar(const Uuid& id) const override { return active.contains(id); }
-    bool isRunningScheduledTask() const override { return false; }
     bool canMoveChatToProject() const override { return movable; }
     bool ownsInteractiveWorkResponse(const TessalResponseIdentity&) const override { return ownsResponse; }
     Uuid prepareWorkspaceSelection(const std::filesystem::path&, const std::optional<std::string>&) override {

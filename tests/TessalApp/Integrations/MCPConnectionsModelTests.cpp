@@ -30,7 +30,6 @@ class MCPConnections : public ::testing::Test, public MCPModelFixture {};
 // quit by itself: nothing outside sets it.
 TEST_F(MCPConnections, TheManageGateFollowsTheRunAndTheQuitByItself) {
     struct RequestsHost : TessalAgentRequestsHost {
-        bool isRunningScheduledTask() const override { return false; }
         std::optional<ScheduledRun> reviewableScheduledRun() const override { return std::nullopt; }
         void hideScheduledTasks() override {}
         std::optional<std::string> fallbackWorkspacePath() const override { return std::nullopt; }

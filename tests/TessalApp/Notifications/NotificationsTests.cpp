@@ -40,7 +40,6 @@ public:
     std::unordered_set<TessalNotificationResponseID> live;
     std::vector<std::string> calls;
 
-    bool isRunningScheduledTask() const override { return false; }
     bool isImportingAttachments() const override { return false; }
     bool isLiveResponse(const TessalNotificationResponseID& id) const override { return live.contains(id); }
     bool canOpenSideChatInMain(const Uuid& id) const override { return chats_.isSelected(id) || mayOpenInMain; }
@@ -59,7 +58,6 @@ private:
 // No scheduled run asks for anything.
 class QuietRequestsHost : public TessalAgentRequestsHost {
 public:
-    bool isRunningScheduledTask() const override { return false; }
     std::optional<ScheduledRun> reviewableScheduledRun() const override { return std::nullopt; }
     void hideScheduledTasks() override {}
     std::optional<std::string> fallbackWorkspacePath() const override { return std::nullopt; }

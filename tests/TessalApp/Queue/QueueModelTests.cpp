@@ -42,7 +42,6 @@ public:
                         }});
     }
 
-    bool isRunningScheduledTask() const override { return false; }
     bool isScheduledTaskExecuting() const override { return scheduledExecuting; }
     bool canAcceptCompactionCommand() const override { return true; }
     bool canAcceptChatMessage(ComposerMode) const override { return acceptsMessages; }

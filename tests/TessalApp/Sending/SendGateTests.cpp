@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
 #include "Platform/StoragePaths.h"
@@ -463,6 +465,65 @@ TEST_F(SendGates, SelectingChats) {
     EXPECT_EQ(model->composer()->draft(), "");
     EXPECT_EQ(model->composer()->mode(), ComposerMode::chat);
     EXPECT_EQ(model->conversations()->messages()->rowCount(), 2);
+}
+
+// What the application model wires for features built before what they read: each of
+// these follows its input through it.
+TEST_F(SendGates, TheChatGatesReachTheQueuedRowsAndTheModelMenu) {
+    start("hello");
+    model->composer()->setQueueMessages(true);
+    model->queue()->queueDraft("A");
+    const auto* chat = model->selectedConversation();
+    ASSERT_TRUE(chat && chat->queuedMessages && chat->queuedMessages->size() == 1u);
+    const QString id = QString::fromStdString(chat->queuedMessages->front().id.text());
+    const auto canSteer = [&] { return model->queue()->rows().value(id).toMap().value("canSteer").toBool(); };
+    ASSERT_TRUE(canSteer());
+    // A download, which the chats' send gate follows and the queue does not.
+    model->downloads()->transfer = TessalRunHandle();
+    emit model->downloads()->activeChanged();
+    EXPECT_FALSE(canSteer()) << "the queued row's steer gate";
+    model->downloads()->transfer.reset();
+    emit model->downloads()->activeChanged();
+    EXPECT_TRUE(canSteer());
+
+    // The model menu's Plan entry: editing a queued message, which the chats' mode gate
+    // follows and the menu does not, once the reply is over.
+    model->sending()->finishConversationResponse(*model->foregroundRun()->activeResponse(),
+                                                 ResponseActivity::State::completed, std::nullopt);
+    executor->runUntilIdle();
+    const Uuid chatID = model->selectedConversation()->id;
+    const TessalQueuedMessage waiting{Uuid::random(), "B"};
+    auto* edited = model->chatList()->edit(chatID);
+    if (!edited->queuedMessages) edited->queuedMessages.emplace();
+    edited->queuedMessages->push_back(waiting);
+    model->chatList()->announce(chatID);
+    QSignalSpy menuChanges(model->models()->menu(), &TessalModelMenuModel::menuChanged);
+    model->queue()->editQueuedMessage(waiting.id);
+    ASSERT_TRUE(model->composer()->isEditingQueuedMessage());
+    EXPECT_GE(menuChanges.size(), 1);
+}
+
+// The composer's controls, below the workspace, name the file a long task goes out as once
+// the project's development workspace is in.
+TEST_F(SendGates, TheDraftsTaskFileFollowsTheDevelopmentWorkspace) {
+    model->composer()->setMode(ComposerMode::agent);
+    model->composer()->setDraft(std::string(20000, 'x'));
+    auto* controls = model->models()->composerControls();
+    EXPECT_EQ(controls->announcedDraftTaskFilename(), QString());
+    openProject();
+    emit model->workspace()->state()->developmentWorkspaceChanged();
+    EXPECT_EQ(controls->announcedDraftTaskFilename(), QStringLiteral("task-description.txt"));
+}
+
+// The inspector's approval-mode gate follows whether the model may change, which is built
+// after the workspace model (computer work planned shuts it, through the model's gate).
+TEST_F(SendGates, TheApprovalModeGateFollowsWhetherTheModelMayChange) {
+    auto* inspector = model->workspace()->inspector();
+    ASSERT_TRUE(inspector->canChangeProjectApprovalMode());
+    model->agentTools()->setPlanningControls(true);
+    EXPECT_FALSE(inspector->canChangeProjectApprovalMode());
+    model->agentTools()->setPlanningControls(false);
+    EXPECT_TRUE(inspector->canChangeProjectApprovalMode());
 }
 
 }  // namespace

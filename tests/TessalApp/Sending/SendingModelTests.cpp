@@ -42,7 +42,6 @@ class FakeHost : public TessalSendingHost, public TessalLinkedChatsHost {
 public:
     TessalChatList& list;
     TessalQuitState& quit;
-    bool scheduled = false;
     std::shared_ptr<TessalWebAccessing> web;
     bool savesSucceed = true;
     int saves = 0;
@@ -57,7 +56,6 @@ public:
                        }});
     }
 
-    bool isRunningScheduledTask() const override { return scheduled; }
     void stopComputerWork() override {}
     void openNewChat(const Conversation& chat) override {
         list.items().insert(list.items().begin(), chat);

@@ -105,7 +105,6 @@ public:
     explicit AnsweringSidebarHost(const TessalSideChatsModel& sideChats) : sideChats_(sideChats) {}
     bool historyIsWritable() const override { return true; }
     bool isSideChatAnswering(const Uuid& id) const override { return sideChats_.isSideChatGenerating(id); }
-    bool isRunningScheduledTask() const override { return false; }
     void startNewChat() override {}
     void clearWorkspace() override {}
     void initializeAddedProjectFolders(const std::vector<std::filesystem::path>&) override {}

@@ -48,7 +48,6 @@ public:
     }
     bool historyIsWritable() const override { return writable; }
     bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
-    bool isRunningScheduledTask() const override { return scheduledRunning; }
     void startNewChat() override { ++newChats; }
     void clearWorkspace() override { ++cleared; }
     void initializeAddedProjectFolders(const std::vector<std::filesystem::path>& folders) override {
@@ -61,7 +60,6 @@ public:
     std::set<Uuid> answering;
     bool writable = true;
     bool savesSucceed = true;
-    bool scheduledRunning = false;
     int saves = 0;
     int changes = 0;
     int newChats = 0;

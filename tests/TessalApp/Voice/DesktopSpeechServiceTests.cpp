@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,9 +17,11 @@
 #include <future>
 #include <thread>
 
+#include "Platform/EngineModule.h"
 #include "Platform/SpeechRecognizer.h"
 #include "Platform/SpeechSynthesizer.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Voice/TessalAudioEngine.h"
 #include "TessalApp/Voice/TessalDesktopSpeechService.h"
 
 namespace tessal::test {
@@ -105,6 +108,142 @@ TEST_F(DesktopSpeechService, WithoutASpeakerAnUtteranceFinishesUnplayed) {
                                [](const auto& a, const auto& b) { return a.language < b.language; }));
 }
 
+// A device whose destructor turns the event loop, as Qt's PulseAudio devices do, and runs
+// `whileDeleted` in it.
+class LoopTurningDevice final : public QObject {
+public:
+    LoopTurningDevice(int& deletions, std::function<void()>& whileDeleted)
+        : deletions_(deletions), whileDeleted_(whileDeleted) {}
+    ~LoopTurningDevice() override {
+        ++deletions_;
+        if (whileDeleted_) QTimer::singleShot(0, std::exchange(whileDeleted_, nullptr));
+        QCoreApplication::processEvents();
+    }
+
+private:
+    int& deletions_;
+    std::function<void()>& whileDeleted_;
+};
+
+class LoopTurningEngine final : public audio_engine::Engine {
+public:
+    int deletions = 0;
+    std::function<void()> whileDeleted;
+    QPointer<QObject> device;
+
+    bool hasInput() override { return true; }
+    bool hasOutput() override { return true; }
+    std::unique_ptr<audio_engine::Capture> capture(int, int, std::function<void(std::vector<std::int16_t>)>,
+                                                   std::function<void()>) override {
+        auto capture = std::make_unique<Capture>(deletions, whileDeleted);
+        device = capture->device();
+        return capture;
+    }
+    std::unique_ptr<audio_engine::Playback> play(int, std::function<long long(char*, long long)>) override {
+        auto playback = std::make_unique<Playback>(deletions, whileDeleted);
+        device = playback->device();
+        return playback;
+    }
+
+private:
+    struct Capture final : audio_engine::Capture {
+        Capture(int& deletions, std::function<void()>& whileDeleted)
+            : owned(std::make_unique<LoopTurningDevice>(deletions, whileDeleted)) {}
+        bool isRunning() const override { return true; }
+        void stop() override {}
+        QObject* device() const override { return owned.get(); }
+        std::unique_ptr<LoopTurningDevice> owned;
+    };
+    struct Playback final : audio_engine::Playback {
+        Playback(int& deletions, std::function<void()>& whileDeleted)
+            : owned(std::make_unique<LoopTurningDevice>(deletions, whileDeleted)) {}
+        State state() const override { return State::active; }
+        long long processedMicroseconds() const override { return 0; }
+        void audioAvailable() override {}
+        void stop() override {}
+        QObject* device() const override { return owned.get(); }
+        std::unique_ptr<LoopTurningDevice> owned;
+    };
+};
+
+// A click's handler stops the service, and the service goes while the device it let go
+// of is deleted (in the loop that device's destructor turns): the device is deleted once.
+TEST_F(DesktopSpeechService, GoesWhileADeviceItLetGoOfIsDeleted) {
+    for (const bool capture : {false, true}) {
+        SCOPED_TRACE(capture ? "the microphone" : "the speaker");
+        LoopTurningEngine engine;
+        TessalDesktopSpeechService::Options options;
+        options.language = [] { return std::string("en"); };
+        options.engine = [&engine] { return &engine; };
+        if (capture && !SpeechRecognizer::modelInstalled(options.recognizer)) GTEST_SKIP() << "no recognition model";
+        auto service = std::make_unique<TessalDesktopSpeechService>(options);
+        if (capture)
+            service->startListening([](const std::string&, bool) {}, [](const TessalShownText&) {},
+                                    [](std::optional<TessalShownText>) {});
+        else
+            service->speak("A word.", "", [] {});
+        QElapsedTimer waited;
+        waited.start();
+        while (!engine.device && waited.elapsed() < 20'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(engine.device) << "the service never opened its device";
+
+        engine.whileDeleted = [&service] { service.reset(); };
+        QObject context;
+        QMetaObject::invokeMethod(
+            &context,
+            [&] {
+                if (capture)
+                    service->stopListening();
+                else
+                    service->stopSpeaking();
+            },
+            Qt::QueuedConnection);
+        waited.restart();
+        while ((service || engine.device) && waited.elapsed() < 20'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(service, nullptr) << "the service never went";
+        EXPECT_TRUE(engine.device.isNull()) << "the device outlived the service";
+        for (int pass = 0; pass < 5; ++pass) QCoreApplication::processEvents();
+        EXPECT_EQ(engine.deletions, 1);
+    }
+}
+
+// The sound server's environment, at home in `home` (its runtime folder in `home`/run).
+QProcessEnvironment soundServerEnvironment(const QString& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/run"));
+    environment.remove(QStringLiteral("PULSE_SERVER"));
+    // A server on the session bus claims a name there that only one may hold: the
+    // playback entries that run side by side would refuse each other.
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    return environment;
+}
+
+// The shell that runs the sound server in the folder "$1" with the daemon "$2": it says
+// "ready" once the server listens, and ends it, its folder too, when its input ends.
+QString soundServerScript() {
+    return QStringLiteral(R"(
+            "$2" -n --exit-idle-time=-1 --daemonize=no \
+                --load="module-native-protocol-unix auth-anonymous=1" \
+                --load="module-null-sink sink_name=out" --load="module-null-source source_name=in" \
+                </dev/null >"$1/server.log" 2>&1 &
+            server=$!
+            trap 'kill $server 2>/dev/null; wait $server; rm -rf "$1"' EXIT
+            # A process that went while the server started closed the pipe "ready" goes to:
+            # the shell goes on to the end of its input, and cleans up.
+            trap '' PIPE
+            trap 'exit 1' HUP INT TERM
+            until [ -S "$1/run/pulse/native" ]; do
+                kill -0 $server 2>/dev/null || { cat "$1/server.log" >&2; exit 1; }
+                sleep 0.02
+            done
+            echo ready
+            read -r _
+        )");
+}
+
 // The sound server of the process's playback tests, whose only speaker is a null sink and
 // whose only microphone a null source. Qt looks for the sound server once per process, so
 // it is started once and kept. It ends with the process however that ends, its folder
@@ -138,33 +277,11 @@ private:
             failure = "no folder for the sound server";
             return;
         }
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        environment.remove(QStringLiteral("PULSE_SERVER"));
-        // A server on the session bus claims a name there that only one may hold: the
-        // playback entries that run side by side would refuse each other.
-        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-        environment.remove(QStringLiteral("DISPLAY"));
         // Never deleted: its destructor would kill the shell before it cleans up.
         auto* shell = new QProcess;
-        shell->setProcessEnvironment(environment);
+        shell->setProcessEnvironment(soundServerEnvironment(home.path()));
         shell->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const QString script = QStringLiteral(R"(
-            "$2" -n --exit-idle-time=-1 --daemonize=no \
-                --load="module-native-protocol-unix auth-anonymous=1" \
-                --load="module-null-sink sink_name=out" --load="module-null-source source_name=in" \
-                </dev/null >"$1/server.log" 2>&1 &
-            server=$!
-            trap 'kill $server 2>/dev/null; wait $server; rm -rf "$1"' EXIT
-            trap 'exit 1' HUP INT TERM
-            until [ -S "$1/run/pulse/native" ]; do
-                kill -0 $server 2>/dev/null || { cat "$1/server.log" >&2; exit 1; }
-                sleep 0.02
-            done
-            echo ready
-            read -r _
-        )");
+        const QString script = soundServerScript();
         shell->start(QStringLiteral("/bin/sh"),
                      {QStringLiteral("-c"), script, QStringLiteral("sh"), home.path(), daemon});
         if (!shell->waitForStarted(20'000) || !shell->waitForReadyRead(20'000) ||
@@ -174,6 +291,76 @@ private:
         }
         address = ("unix:" + runtime + QStringLiteral("/pulse/native")).toStdString();
         folder = home.path();
+    }
+};
+
+// The processes of this user whose home is `home`.
+std::vector<pid_t> processesAt(const QString& home) {
+    const QByteArray entry = "HOME=" + home.toLocal8Bit();
+    std::vector<pid_t> found;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile environ(QStringLiteral("/proc/") + pid + QStringLiteral("/environ"));
+        if (!environ.open(QIODevice::ReadOnly)) continue;
+        if (environ.readAll().split('\0').contains(entry)) found.push_back(static_cast<pid_t>(pid.toInt()));
+    }
+    return found;
+}
+
+// A test process that ends while its sound server starts closes both ends of the server
+// shell's pipes (here a reader that ends at once, and an empty input): the server and its
+// folder go all the same.
+TEST(SoundServerFixture, GoesWithAProcessThatEndsWhileItStarts) {
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    if (daemon.isEmpty()) GTEST_SKIP() << "pulseaudio is not installed";
+    QTemporaryDir home;
+    home.setAutoRemove(false);
+    ASSERT_TRUE(home.isValid() && QDir().mkpath(home.filePath(QStringLiteral("run"))));
+    QProcess shell;
+    shell.setProcessEnvironment(soundServerEnvironment(home.path()));
+    shell.setProcessChannelMode(QProcess::ForwardedChannels);
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral(R"(/bin/sh -c "$1" sh "$2" "$3" </dev/null | :)"),
+                 QStringLiteral("sh"), soundServerScript(), home.path(), daemon});
+    // The pipeline ends once the server's shell has.
+    EXPECT_TRUE(shell.waitForFinished(20'000)) << "the shell outlived its pipes";
+    EXPECT_FALSE(QFileInfo::exists(home.path())) << "the folder was left";
+    const auto left = processesAt(home.path());
+    EXPECT_TRUE(left.empty()) << "the server was left";
+    for (const pid_t pid : left) ::kill(pid, SIGKILL);
+    if (QFileInfo::exists(home.path())) QDir(home.path()).removeRecursively();
+}
+
+// The audio module's engine, with the last devices it made in sight.
+class WatchedEngine final : public audio_engine::Engine {
+public:
+    static WatchedEngine& shared() {
+        static auto* const engine = new WatchedEngine;
+        return *engine;
+    }
+    QPointer<QObject> source;
+    QPointer<QObject> sink;
+
+    bool hasInput() override { return module()->hasInput(); }
+    bool hasOutput() override { return module()->hasOutput(); }
+    std::unique_ptr<audio_engine::Capture> capture(int sampleRate, int bufferBytes,
+                                                   std::function<void(std::vector<std::int16_t>)> samples,
+                                                   std::function<void()> broken) override {
+        auto capture = module()->capture(sampleRate, bufferBytes, std::move(samples), std::move(broken));
+        source = capture ? capture->device() : nullptr;
+        return capture;
+    }
+    std::unique_ptr<audio_engine::Playback> play(int sampleRate,
+                                                 std::function<long long(char*, long long)> read) override {
+        auto playback = module()->play(sampleRate, std::move(read));
+        sink = playback ? playback->device() : nullptr;
+        return playback;
+    }
+
+private:
+    static audio_engine::Engine* module() {
+        static audio_engine::Engine* const engine =
+            engine_module::function<audio_engine::Start>(audio_engine::moduleFile, audio_engine::startFunction)();
+        return engine;
     }
 };
 
@@ -209,12 +396,17 @@ protected:
         QCoreApplication::sendPostedEvents(&context, QEvent::MetaCall);
     }
 
-    // The device of `className` the service plays or captures with.
-    static QObject* device(const QObject& service, const char* className) {
-        for (QObject* child : service.children())
-            if (qstrcmp(child->metaObject()->className(), className) == 0) return child;
-        return nullptr;
+    // `options` over the watched engine, whose devices start unseen.
+    static TessalDesktopSpeechService::Options watched(TessalDesktopSpeechService::Options options = {}) {
+        WatchedEngine::shared().source = nullptr;
+        WatchedEngine::shared().sink = nullptr;
+        options.engine = [] { return &WatchedEngine::shared(); };
+        return options;
     }
+    // The device the service last played with.
+    static QObject* sink() { return WatchedEngine::shared().sink; }
+    // The device the service last captured with.
+    static QObject* source() { return WatchedEngine::shared().source; }
 };
 
 TEST_F(DesktopSpeechPlayback, AnUtteranceFinishesOnceItsAudioIsPlayed) {
@@ -234,12 +426,12 @@ TEST_F(DesktopSpeechPlayback, AnUtteranceFinishesOnceItsAudioIsPlayed) {
     });
     entered.get_future().wait();
 
-    TessalDesktopSpeechService service;
+    TessalDesktopSpeechService service(watched());
     int finished = 0;
     service.speak("Here is a short spoken answer.", "gmw/en-US", [&] { ++finished; });
     QObject* sink = nullptr;
     passUntil([&] {
-        sink = device(service, "QAudioSink");
+        sink = DesktopSpeechPlayback::sink();
         return sink || finished > 0;
     });
     // Qt looks for the sound server once per process: with none, an utterance ends unplayed.
@@ -309,12 +501,12 @@ TEST_F(DesktopSpeechPlayback, TheServiceGoesWholeAtAnyMomentOfAnUtterance) {
         std::string language = "en";
         TessalDesktopSpeechService::Options options;
         options.language = [&language] { return language; };
-        auto service = std::make_unique<TessalDesktopSpeechService>(options);
+        auto service = std::make_unique<TessalDesktopSpeechService>(watched(options));
         int finished = 0;
         int handlersRun = 0;
         service->speak("A word.", "gmw/en-US", [&] { ++finished; });
         QPointer<QObject> sink;
-        ASSERT_TRUE(passUntil([&] { return (sink = device(*service, "QAudioSink")) || finished > 0; }));
+        ASSERT_TRUE(passUntil([&] { return (sink = DesktopSpeechPlayback::sink()) || finished > 0; }));
         if (!sink) GTEST_SKIP() << "this process found no speaker";
         switch (item.moment) {
             case Moment::whileItRuns:
@@ -349,7 +541,7 @@ TEST_F(DesktopSpeechPlayback, TheServiceGoesWholeAtAnyMomentOfACapture) {
         if (item.moment == Moment::inThePassItEnds)
             options.recognizer.modelDirectory = brokenModel.path().toStdString();
         if (!SpeechRecognizer::modelInstalled(options.recognizer)) GTEST_SKIP() << "no recognition model installed";
-        auto service = std::make_unique<TessalDesktopSpeechService>(options);
+        auto service = std::make_unique<TessalDesktopSpeechService>(watched(options));
         int handlersRun = 0;
         std::optional<std::optional<std::string>> started;
         bool failed = false;
@@ -361,7 +553,7 @@ TEST_F(DesktopSpeechPlayback, TheServiceGoesWholeAtAnyMomentOfACapture) {
                                 });
         ASSERT_TRUE(passUntil([&] { return started.has_value(); }));
         if (*started) GTEST_SKIP() << "this process found no microphone: " << **started;
-        QPointer<QObject> source = device(*service, "QAudioSource");
+        QPointer<QObject> source = DesktopSpeechPlayback::source();
         ASSERT_TRUE(source);
         if (item.moment == Moment::inThePassItEnds) ASSERT_TRUE(passUntil([&] { return failed; }));
         service.reset();

@@ -5,6 +5,7 @@
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalScheduledTaskActivity.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -26,14 +27,13 @@ public:
         : run_(std::move(run)), chats_(chats) {}
 
     bool modeFits = true;
-    bool scheduledRun = false;
+    TessalScheduledRunState scheduledRun;
     bool accepts = true;
     bool sendStarts = true;
     int sends = 0;
     int stops = 0;
 
     bool isChatModeCompatible(ComposerMode) const override { return modeFits; }
-    bool isRunningScheduledTask() const override { return scheduledRun; }
     bool canAcceptChatMessage(ComposerMode) const override { return accepts; }
     void send() override {
         ++sends;
@@ -87,7 +87,7 @@ public:
     FakeVoiceTurnsHost host{run, chats};
     std::shared_ptr<TessalVoiceTurns> turns = std::make_shared<TessalVoiceTurns>(
         host, TessalVoiceTurns::Collaborators{&composer, run, &computerWork, &voice, &chats, &quitState, &statusLines,
-                                              &scheduledTasks});
+                                              &scheduledTasks, &host.scheduledRun});
 
     Conversation& chat() { return chats.items().front(); }
 
@@ -111,7 +111,7 @@ TEST_F(VoiceTurnsModel, EachRefusalOfAStartHasItsSentence) {
     EXPECT_EQ(turns->validateVoiceStart(false), std::nullopt) << "dictation keeps the mode";
     host.modeFits = true;
     for (auto busyWith : std::vector<std::function<void(bool)>>{
-             [this](bool on) { host.scheduledRun = on; },
+             [this](bool on) { host.scheduledRun.setRunning(on); },
              [this](bool on) { scheduledTasks.active = on; },
          }) {
         busyWith(true);

@@ -18,6 +18,7 @@
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -44,7 +45,7 @@ public:
     // The chats and the selection that the workspace model and the activity share.
     TessalChatList list;
     std::vector<Conversation>& conversations = list.items();
-    bool runningScheduled = false;
+    TessalScheduledRunState runningScheduled;
     bool scheduledExecuting = false;
     bool managesModels = true;
     int newChats = 0;
@@ -53,7 +54,6 @@ public:
     std::vector<std::filesystem::path> loads;
     TessalComposerAttachmentState* attachments = nullptr;
 
-    bool isRunningScheduledTask() const override { return runningScheduled; }
     bool isScheduledTaskExecuting() const override { return scheduledExecuting; }
     bool canManageModelSelection() const override { return managesModels; }
     void startNewChat() override { ++newChats; }
@@ -137,7 +137,8 @@ public:
                 .quitState = &quitState,
                 .composer = &composer,
                 .attachments = &attachments,
-                .interactions = interactions};
+                .interactions = interactions,
+                .scheduledRun = &host.runningScheduled};
     }
     TessalWorkspaceModel model{host, collaborators()};
 };
@@ -260,7 +261,8 @@ TEST_F(WorkspaceModel, ARevertIsRefusedWithoutAProjectOrWhileWorkRuns) {
         std::function<void()> undo;
     };
     const Row rows[] = {
-        {"a scheduled task", [this] { host.runningScheduled = true; }, [this] { host.runningScheduled = false; }},
+        {"a scheduled task", [this] { host.runningScheduled.setRunning(true); },
+         [this] { host.runningScheduled.setRunning(false); }},
         {"a scheduled run", [this] { host.scheduledExecuting = true; }, [this] { host.scheduledExecuting = false; }},
         {"a reply",
          [this] {
@@ -278,9 +280,9 @@ TEST_F(WorkspaceModel, ARevertIsRefusedWithoutAProjectOrWhileWorkRuns) {
     // Work that starts, or a quit, before the file is touched refuses too (the quit last:
     // it is for good).
     model.revertChange(std::string("notes.md"));
-    host.runningScheduled = true;
+    host.runningScheduled.setRunning(true);
     executor->runUntilIdle();
-    host.runningScheduled = false;
+    host.runningScheduled.setRunning(false);
     model.revertChange(std::string("notes.md"));
     quitState.beginQuit();
     executor->runUntilIdle();
@@ -376,7 +378,7 @@ TEST_F(WorkspaceModel, AnAdoptionIsRefusedForAnotherRunOrAScheduledOne) {
         {"a scheduled run", identity.generationID, chat(0).id, true},
     };
     for (const auto& row : rows) {
-        host.runningScheduled = row.scheduled;
+        host.runningScheduled.setRunning(row.scheduled);
         auto gate = std::make_shared<OneShotGate<std::monostate>>();
         model.adoptCreatedProject(std::make_shared<DevelopmentWorkspace>(root), row.generationID, row.conversationID,
                                   OneShotReply<std::monostate>(gate));

@@ -11,6 +11,21 @@ import Tessal
 DialogsQuickImpl.FolderBreadcrumbBar {
     id: control
 
+    // Qt moves the focus into the list once a folder's rows are read, and a typed path that
+    // loses the focus is put away: the path the user opened would go from under their
+    // hands, and an Escape meant for it would close the whole dialog. A path taken away by
+    // a move the user did not make comes back as it was.
+    function reopenPath(text, cursor) {
+        const field = control.textField
+        if (!field || field.visible || !control.dialog || !control.dialog.opened)
+            return
+        field.visible = true
+        control.contentItem.visible = false
+        field.text = text
+        field.cursorPosition = cursor
+        field.forceActiveFocus(Qt.ShortcutFocusReason)
+    }
+
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + (upButton ? upButton.implicitWidth + upButtonSpacing : 0)
                             + leftPadding + rightPadding)
@@ -71,6 +86,7 @@ DialogsQuickImpl.FolderBreadcrumbBar {
         Accessible.onPressAction: if (enabled) clicked()
     }
     textField: TextField {
+        id: pathField
         objectName: "dialogPathField"
         text: (control.dialog as DialogsQuickImpl.FileDialogImpl)?.selectedFile
               ?? (control.dialog as DialogsQuickImpl.FolderDialogImpl).currentFolder
@@ -83,5 +99,13 @@ DialogsQuickImpl.FolderBreadcrumbBar {
             radius: 6
         }
         Accessible.name: Texts.get("dialogPath", "Folder path")
+        // Tab, a click, Escape and Return move the focus for a reason of their own.
+        onActiveFocusChanged: {
+            if (activeFocus || !visible || focusReason !== Qt.OtherFocusReason)
+                return
+            const text = pathField.text
+            const cursor = pathField.cursorPosition
+            Qt.callLater(() => control.reopenPath(text, cursor))
+        }
     }
 }

@@ -168,6 +168,11 @@ DialogsQuickImpl.FileDialogImpl {
         function onVisibleChanged() {
             Qt.callLater(control.updateAcceptButton)
         }
+        // The user has moved on from the name.
+        function onActiveFocusChanged() {
+            if (breadcrumbBar.textField.activeFocus)
+                control.openingOnName = false
+        }
     }
 
     background: Rectangle {
