@@ -12,6 +12,7 @@
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -149,8 +150,10 @@ TEST_F(ProjectsModel, TheComposersProjectMenuFollowsItsInputsByItself) {
     TessalComposerModel composer{nullptr};
     TessalChatList chats;
     TessalAgentToolsModel computerWork;
-    TessalProjectsModel owning{
-        host, {executor, &workspace, &inspector, &sidebar, &quitState, &composer, &chats, executorRun, &computerWork}};
+    TessalScheduledRunState scheduledRun;
+    TessalProjectsModel owning{host,
+                               {executor, &workspace, &inspector, &sidebar, &quitState, &composer, &chats, executorRun,
+                                &computerWork, &scheduledRun}};
     withProject({first, second});
     auto* view = composer.view();
     ASSERT_EQ(view->projectMenu(), owning.composerProjectMenu());
@@ -167,6 +170,12 @@ TEST_F(ProjectsModel, TheComposersProjectMenuFollowsItsInputsByItself) {
              auto organization = sidebar.sidebarOrganization();
              organization.updateProject("/p", "Renamed", {first, second});
              sidebar.setSidebarOrganization(std::move(organization));
+         }},
+        // A scheduled run holds the project's folders (the host's gate reads it).
+        {"a scheduled run started",
+         [&] {
+             host.editable = false;
+             scheduledRun.setRunning(true);
          }},
     };
     int expected = 0;
