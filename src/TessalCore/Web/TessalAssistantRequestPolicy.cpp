@@ -74,8 +74,6 @@ const Words politeOpeners = {"please ",           "can you please ", "can you ",
 const Words actionVerbs = {"open ",      "launch ", "activate ", "click ",   "type ",         "press ",   "scroll ",
                            "switch to ", "close ",  "quit ",     "inspect ", "delete ",       "remove ",  "uninstall ",
                            "move ",      "rename ", "aç ",       "tıkla ",   "uygulamayı aç", "відкрий ", "натисни "};
-const Words codeWords = {"source code",  "swift file", "python file",  "this function",
-                         "the function", "readme",     "package.swift"};
 // The desktop words, with the Linux applications of the same kinds beside the Mac ones.
 const Words computerWords = {
     "mac",         "safari",      "chrome",   "finder",      "calculator", "outlook",   "xcode",       "settings",
@@ -90,9 +88,6 @@ const Words applicationKinds = {"calculator", "editor",      "browser",  "termin
                                 "chromium",   "safari",      "finder",   "nautilus",    "gedit",          "libreoffice",
                                 " app ",      "the app",     " app.",    "application", "hesap makinesi", "düzenleyici",
                                 "uygulama",   "калькулятор", "редактор", "застосунок"};
-// A request to move or hand this chat over is the hand-off's, never computer work.
-const Words handoffWords = {"this chat", "the chat",   "this conversation", "the conversation", "bu sohbet",
-                            "sohbeti",   "цю розмову", "цей чат",           "розмову",          "чат до проєкту"};
 
 const Words launchVerbs = {"open", "launch", "run"};
 const Words allowedWords = {"the", "ios",       "iphone", "ipad",        "apple", "simulator", "device",
@@ -215,7 +210,7 @@ bool isComputerRequest(std::string_view t, bool projectIsOpen, const TessalDeskt
         if (u.substr(0, opener.size()) == opener) u.remove_prefix(opener.size());
     }
     if (isSimulatorLaunchRequest(u)) return true;
-    if (containsAny(u, handoffWords)) return false;
+    if (TessalDesktopActionRequest::handsOverThisChat(u)) return false;
     std::string padded = " " + std::string(u) + " ";
     // Installed names only in a project, where they only offer the desktop tools: in a chat
     // an entry named "Logs" or "Files" must not send "use the logs…" to the desktop.
@@ -223,13 +218,13 @@ bool isComputerRequest(std::string_view t, bool projectIsOpen, const TessalDeskt
     if (startsWithAny(u, toolOpeners) &&
         // In a project the agent only gains the desktop tools; a chat would hand the code's
         // work to the automation centre.
-        (namesOne || containsAny(padded, applicationKinds)) && !containsAny(u, codeWords) &&
+        (namesOne || containsAny(padded, applicationKinds)) && !TessalDesktopActionRequest::namesCode(u) &&
         (projectIsOpen || !TessalDesktopActionRequest::namesProjectWork(u)))
         return true;
     bool desktopWord = namesOne || containsAny(padded, computerWords);
     // "Rename the calculator class" is work on code, not on the desktop, in a project and
     // in a chat alike: a chat answers it, and nothing acts on the Calculator.
-    if (startsWithAny(u, actionVerbs) && !containsAny(u, codeWords) &&
+    if (startsWithAny(u, actionVerbs) && !TessalDesktopActionRequest::namesCode(u) &&
         !TessalDesktopActionRequest::namesProjectWork(u) && (!projectIsOpen || desktopWord))
         return true;
     // The verb elsewhere, as Turkish puts it last and a request in any language may lead

@@ -197,7 +197,7 @@ const Words documentExtensions = {"txt", "md",   "markdown", "csv",  "log", "rtf
 const Words hostEndings = {"com", "org", "net", "io",   "dev",   "app",  "edu",    "gov", "info", "biz",    "co",
                            "me",  "tr",  "ua",  "uk",   "de",    "fr",   "eu",     "us",  "ru",   "pl",     "nl",
                            "it",  "es",  "ai",  "test", "local", "site", "online", "tv",  "xyz",  "example"};
-// Phrases that name code or hand this chat over; the policy's own lists say the same.
+// Phrases that name code or hand this chat over, for the classifier's own checks as well.
 const Words codePhrases = {"source code",  "swift file", "python file",  "this function",
                            "the function", "readme",     "package.swift"};
 const Words handoffPhrases = {"this chat", "the chat",   "this conversation", "the conversation", "bu sohbet",
@@ -946,10 +946,14 @@ bool namesApplicationInUse(const std::vector<Word>& words, const std::vector<std
 
 bool namesProjectWork(std::string_view lowered) { return isDevelopmentRequest(lowered, splitWords(lowered)); }
 
+bool namesCode(std::string_view lowered) { return containsAny(lowered, codePhrases); }
+
+bool handsOverThisChat(std::string_view lowered) { return containsAny(lowered, handoffPhrases); }
+
 bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopApplicationNames& applications) {
     const auto words = requestWords(lowered);
     if (words.empty() || isAny(words.front().base, interrogatives)) return false;
-    if (containsAny(lowered, handoffPhrases)) return false;
+    if (handsOverThisChat(lowered)) return false;
     if (isDevelopmentRequest(lowered, words)) return false;
     const bool verb = std::any_of(words.begin(), words.end(), isActionVerb);
     const auto addressed = addressedWords(lowered);

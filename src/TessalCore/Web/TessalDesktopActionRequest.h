@@ -25,4 +25,11 @@ bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopAp
 // as "test", "module", "class" (and their Turkish and Ukrainian forms).
 bool namesProjectWork(std::string_view lowered);
 
+// Whether `lowered` names code in so many words: "source code", "this function", "readme".
+bool namesCode(std::string_view lowered);
+
+// Whether `lowered` asks to move or hand this chat over ("move this chat to the project"):
+// that is the hand-off's, never work on the desktop.
+bool handsOverThisChat(std::string_view lowered);
+
 }  // namespace tessal::TessalDesktopActionRequest

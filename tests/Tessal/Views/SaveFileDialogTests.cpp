@@ -12,8 +12,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "Tessal/Support/ShellTestSupport.h"
-#include "support/TestSupport.h"
+#include "Tessal/Views/SaveFileDialogFixture.h"
 
 // The save dialog's own part of a save: a taken name is replaced only after "Replace", a
 // free one is saved at once, and a folder accepted gets the proposed name.
@@ -21,38 +20,11 @@
 namespace tessal::test {
 namespace {
 
-QString fixture() {
-    return QUrl::fromLocalFile(
-               QString::fromStdString((fixturesDirectory() / "qml" / "SaveFileDialogFixture.qml").string()))
-        .toString();
-}
-
-QUrl local(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
-
-class SaveFileDialogView : public ::testing::Test {
-protected:
-    QStringList saved() { return root->property("saved").toStringList(); }
-    QObject* dialog() { return root->property("dialog").value<QObject*>(); }
-    void accept(const QUrl& selected) {
-        dialog()->setProperty("selectedFile", selected);
-        QMetaObject::invokeMethod(dialog(), "accepted");
-    }
-
-    ShellModel shell;
-    ScopedLocalization localization;
-    ViewHarness views{*shell.model, localization.get()};
-    TemporaryDirectory folder;
-    QQuickItem* root = nullptr;
-};
-
 TEST_F(SaveFileDialogView, ATakenNameIsReplacedOnlyAfterTheQuestion) {
-    root = views.load(fixture());
-    ASSERT_NE(root, nullptr);
-    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    ASSERT_TRUE(load());
     writeFile(folder / "Chat.md", "earlier");
     std::filesystem::create_directories(folder / "Other");
-    QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(folder.path()))),
-                              Q_ARG(QVariant, QVariant(QStringLiteral("Chat.md"))));
+    ask(folder.path());
     QMetaObject::invokeMethod(dialog(), "close");
 
     // A free name is saved at once; a folder accepted keeps the proposed name.
@@ -78,20 +50,17 @@ TEST_F(SaveFileDialogView, ATakenNameIsReplacedOnlyAfterTheQuestion) {
 
 // Qt's dialog would draw a file's name as rich text; its rows are ours, in plain text.
 TEST_F(SaveFileDialogView, TheListedNamesArePlainText) {
-    root = views.load(fixture());
-    ASSERT_NE(root, nullptr);
-    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    ASSERT_TRUE(load());
     const QString hostile = QStringLiteral("<b>R&D<i>x.md");
     writeFile(folder / hostile.toStdString(), "x");
-    QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(folder.path()))),
-                              Q_ARG(QVariant, QVariant(QStringLiteral("Chat.md"))));
-    QObject* name = nullptr;
+    ask(folder.path());
+    QObject* listed = nullptr;
     EXPECT_TRUE(processEventsUntil([&] {
-        name = findNamed(root->window(), QStringLiteral("dialogFileName"));
-        return name && name->property("text").toString() == hostile;
+        listed = findNamed(root->window(), QStringLiteral("dialogFileName"));
+        return listed && listed->property("text").toString() == hostile;
     }));
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->property("textFormat").toInt(), 0) << "Text.PlainText";
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->property("textFormat").toInt(), 0) << "Text.PlainText";
     // The path bar is ours: the "up" button has a name and the typed path reads on the dark ground.
     auto* up = qobject_cast<QQuickItem*>(findNamed(root->window(), QStringLiteral("dialogParentFolder")));
     ASSERT_NE(up, nullptr);
@@ -106,9 +75,7 @@ TEST_F(SaveFileDialogView, TheListedNamesArePlainText) {
 
 // A listed file's size and date read as the interface language writes them.
 TEST_F(SaveFileDialogView, TheListedSizesAndDatesAreInTheInterfaceLanguage) {
-    root = views.load(fixture());
-    ASSERT_NE(root, nullptr);
-    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    ASSERT_TRUE(load());
     // Sizes take the form the count asks for ("110 байтів", "22 байти"), as elsewhere.
     struct Row {
         int language;
@@ -130,8 +97,7 @@ TEST_F(SaveFileDialogView, TheListedSizesAndDatesAreInTheInterfaceLanguage) {
         const QLocale locale{QString::fromLatin1(row.name)};
         const QString expected =
             QString::fromUtf8(row.size) + QStringLiteral(" · ") + locale.toString(modified, QLocale::ShortFormat);
-        QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(shown))),
-                                  Q_ARG(QVariant, QVariant(QStringLiteral("Chat.md"))));
+        ask(shown);
         QObject* details = nullptr;
         EXPECT_TRUE(processEventsUntil([&] {
             details = findNamed(root->window(), QStringLiteral("dialogFileDetails"));
@@ -146,25 +112,13 @@ TEST_F(SaveFileDialogView, TheListedSizesAndDatesAreInTheInterfaceLanguage) {
 // opens with it focused and selected up to its extension, Return saves under it, Tab
 // reaches Save, and the dialog wears the application's colours.
 TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
-    root = views.load(fixture());
-    ASSERT_NE(root, nullptr);
-    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    ASSERT_TRUE(load());
     QQuickWindow* window = root->window();
     std::filesystem::create_directories(folder / "Other" / "Inner");
     std::filesystem::create_directories(folder / "Plans");
     writeFile(folder / "Old.md", "earlier");
-    const auto open = [&] {
-        QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(folder.path()))),
-                                  Q_ARG(QVariant, QVariant(QStringLiteral("Chat.md"))));
-    };
-    open();
-    QObject* chooser = nullptr;
-    QQuickItem* name = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        chooser = findNamed(window, QStringLiteral("fileDialogChooser"));
-        name = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("fileNameTextField")));
-        return chooser && name && chooser->property("opened").toBool() && name->hasActiveFocus();
-    })) << "the name field has the focus once the dialog is open";
+    ask(folder.path());
+    ASSERT_TRUE(waitUntilOpen()) << "the name field has the focus once the dialog is open";
     EXPECT_EQ(name->property("text").toString(), QStringLiteral("Chat.md"));
     EXPECT_EQ(name->property("selectedText").toString(), QStringLiteral("Chat")) << "the extension stays unselected";
     const auto chooserPalette = chooser->property("palette").value<QObject*>();
@@ -236,8 +190,8 @@ TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
     EXPECT_EQ(saved(), QStringList{local(folder / "Chat.md").toString()});
 
     // A taken name asks a question named by itself.
-    open();
-    ASSERT_TRUE(processEventsUntil([&] { return chooser->property("opened").toBool() && name->hasActiveFocus(); }));
+    ask(folder.path());
+    ASSERT_TRUE(waitUntilOpen());
     name->setProperty("text", QStringLiteral("Old.md"));
     QTest::keyClick(window, Qt::Key_Return);
     QObject* question = findNamed(root, QStringLiteral("saveReplaceQuestion"));
@@ -258,8 +212,8 @@ TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
     };
     for (const Typed& row : typed) {
         const auto before = saved().size();
-        open();
-        ASSERT_TRUE(processEventsUntil([&] { return chooser->property("opened").toBool() && name->hasActiveFocus(); }));
+        ask(folder.path());
+        ASSERT_TRUE(waitUntilOpen());
         name->setProperty("text", row.text);
         QTest::keyClick(window, Qt::Key_Return);
         EXPECT_TRUE(processEventsUntil([&] { return saved().size() == before + 1; })) << row.text.toStdString();
@@ -271,20 +225,11 @@ TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
 // opened stays open with what they typed, so that their Escape puts it away and leaves
 // the dialog open.
 TEST_F(SaveFileDialogView, TheTypedPathStaysOpenWhenTheListTakesTheFocus) {
-    root = views.load(fixture());
-    ASSERT_NE(root, nullptr);
-    ASSERT_TRUE(ViewHarness::render(*root->window()));
+    ASSERT_TRUE(load());
     QQuickWindow* window = root->window();
     writeFile(folder / "Notes.md", "x");
-    QMetaObject::invokeMethod(dialog(), "ask", Q_ARG(QVariant, QVariant(local(folder.path()))),
-                              Q_ARG(QVariant, QVariant(QStringLiteral("Chat.md"))));
-    QObject* chooser = nullptr;
-    QQuickItem* name = nullptr;
-    ASSERT_TRUE(processEventsUntil([&] {
-        chooser = findNamed(window, QStringLiteral("fileDialogChooser"));
-        name = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("fileNameTextField")));
-        return chooser && name && chooser->property("opened").toBool() && name->hasActiveFocus();
-    }));
+    ask(folder.path());
+    ASSERT_TRUE(waitUntilOpen());
     auto* path = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("dialogPathField")));
     ASSERT_NE(path, nullptr);
     QQuickItem* row = nullptr;

@@ -35,9 +35,25 @@ protected:
                 {"errorMessage", error}, {"transcript", words},        {"lastAttemptWasLive", live}};
     }
 
+    // The voice settings page over a voice model (`voiceModel`) of the `installed` voices,
+    // with its voice list (`picker`); null where either is missing.
+    QQuickItem* loadVoicePage(std::vector<TessalVoiceOption> installed) {
+        auto speech = std::make_shared<FakeSpeechService>();
+        speech->installed = std::move(installed);
+        voiceModel =
+            std::make_unique<TessalVoiceModel>(TessalVoiceModel::Collaborators{speech, UserDefaults::inMemory()});
+        QQuickItem* page = load("qrc:/Tessal/qml/Settings/VoiceSettingsPage.qml",
+                                {{"voice", QVariant::fromValue<QObject*>(voiceModel.get())}});
+        picker = page ? named(page, "voicePicker") : nullptr;
+        EXPECT_NE(picker, nullptr);
+        return picker ? page : nullptr;
+    }
+
     ShellModel shell;
     ScopedLocalization localization;
     ViewHarness views{*shell.model, localization.get()};
+    std::unique_ptr<TessalVoiceModel> voiceModel;
+    QQuickItem* picker = nullptr;
 };
 
 TEST_F(VoiceViews, TheButtonsFollowThePhase) {
@@ -157,18 +173,13 @@ TEST_F(VoiceViews, TheLanguagePickerShowsEachEntryWhole) {
 // Type-ahead in the open voice list moves the highlighted row alone: Return chooses it and
 // Escape keeps the voice chosen before.
 TEST_F(VoiceViews, TypingInTheOpenListHighlightsAVoiceThatOnlyReturnChooses) {
-    auto speech = std::make_shared<FakeSpeechService>();
-    speech->installed = {{"af", "Afrikaans", "af"},
-                         {"an", "Aragonese", "an"},
-                         {"ar", "Arabic", "ar"},
-                         {"sv", "Swedish", "sv"},
-                         {"sw", "Swahili", "sw"}};
-    TessalVoiceModel voice({speech, UserDefaults::inMemory()});
-    QQuickItem* page =
-        load("qrc:/Tessal/qml/Settings/VoiceSettingsPage.qml", {{"voice", QVariant::fromValue<QObject*>(&voice)}});
+    QQuickItem* page = loadVoicePage({{"af", "Afrikaans", "af"},
+                                      {"an", "Aragonese", "an"},
+                                      {"ar", "Arabic", "ar"},
+                                      {"sv", "Swedish", "sv"},
+                                      {"sw", "Swahili", "sw"}});
     ASSERT_NE(page, nullptr);
-    QQuickItem* picker = named(page, "voicePicker");
-    ASSERT_NE(picker, nullptr);
+    TessalVoiceModel& voice = *voiceModel;
     const QVariantList entries = page->property("entries").toList();
     const auto first = [&](const QString& prefix) {
         for (int i = 0; i < entries.size(); ++i)
@@ -220,14 +231,9 @@ TEST_F(VoiceViews, TypingInTheOpenListHighlightsAVoiceThatOnlyReturnChooses) {
 // and, with the list closed, stores "İsveççe", not "Svahili dili".
 TEST_F(VoiceViews, TypeAheadInTurkishFindsTheDottedCapitalI) {
     localization.get().setLanguage(2);  // Turkish
-    auto speech = std::make_shared<FakeSpeechService>();
-    speech->installed = {{"is", "Icelandic", "is"}, {"sv", "Swedish", "sv"}, {"sw", "Swahili", "sw"}};
-    TessalVoiceModel voice({speech, UserDefaults::inMemory()});
-    QQuickItem* page =
-        load("qrc:/Tessal/qml/Settings/VoiceSettingsPage.qml", {{"voice", QVariant::fromValue<QObject*>(&voice)}});
+    QQuickItem* page = loadVoicePage({{"is", "Icelandic", "is"}, {"sv", "Swedish", "sv"}, {"sw", "Swahili", "sw"}});
     ASSERT_NE(page, nullptr);
-    QQuickItem* picker = named(page, "voicePicker");
-    ASSERT_NE(picker, nullptr);
+    TessalVoiceModel& voice = *voiceModel;
     struct Row {
         const char* typed;
         const char* stored;
@@ -244,7 +250,6 @@ TEST_F(VoiceViews, TypeAheadInTurkishFindsTheDottedCapitalI) {
 // voice, type-ahead ends on the voice typed, and Return stores it; only a pointer that
 // moves over the list highlights the row under it.
 TEST_F(VoiceViews, APointerRestingWhereTheListOpensChangesNothingTheKeysChose) {
-    auto speech = std::make_shared<FakeSpeechService>();
     const char* names[] = {"Afrikaans", "Albanian", "Amharic",   "Arabic",    "Aragonese", "Armenian", "Assamese",
                            "Basque",    "Bengali",  "Bosnian",   "Bulgarian", "Catalan",   "Croatian", "Czech",
                            "Danish",    "Dutch",    "Estonian",  "Finnish",   "French",    "Georgian", "German",
@@ -253,13 +258,11 @@ TEST_F(VoiceViews, APointerRestingWhereTheListOpensChangesNothingTheKeysChose) {
     const char* codes[] = {"af", "sq", "am", "ar", "an", "hy", "as", "eu", "bn", "bs", "bg", "ca",
                            "hr", "cs", "da", "nl", "et", "fi", "fr", "ka", "de", "el", "hi", "hu",
                            "it", "lv", "pl", "ro", "sr", "sk", "sl", "es", "sw", "sv", "ta"};
-    for (std::size_t i = 0; i < std::size(codes); ++i) speech->installed.push_back({codes[i], names[i], codes[i]});
-    TessalVoiceModel voice({speech, UserDefaults::inMemory()});
-    QQuickItem* page =
-        load("qrc:/Tessal/qml/Settings/VoiceSettingsPage.qml", {{"voice", QVariant::fromValue<QObject*>(&voice)}});
+    std::vector<TessalVoiceOption> installed;
+    for (std::size_t i = 0; i < std::size(codes); ++i) installed.push_back({codes[i], names[i], codes[i]});
+    QQuickItem* page = loadVoicePage(std::move(installed));
     ASSERT_NE(page, nullptr);
-    QQuickItem* picker = named(page, "voicePicker");
-    ASSERT_NE(picker, nullptr);
+    TessalVoiceModel& voice = *voiceModel;
     const QVariantList entries = page->property("entries").toList();
     int swedish = -1;
     for (int i = 0; i < entries.size(); ++i)
@@ -275,7 +278,6 @@ TEST_F(VoiceViews, APointerRestingWhereTheListOpensChangesNothingTheKeysChose) {
     picker->forceActiveFocus();
     QTest::keyClick(page->window(), Qt::Key_Space);
     // The letters below go to the list once it is open.
-    ASSERT_TRUE(processEventsUntil([&] { return popup->property("opened").toBool(); }));
     ASSERT_TRUE(processEventsUntil([&] { return popup->property("opened").toBool(); }));
     for (int frame = 0; frame < 5; ++frame) ViewHarness::render(*page->window());
     EXPECT_EQ(picker->property("highlightedIndex").toInt(), current) << "the list opens on the current voice";

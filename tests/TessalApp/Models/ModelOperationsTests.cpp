@@ -52,6 +52,16 @@ public:
     void settle() {
         runUntil([&] { return !model->models()->features()->isVerifying(); });
     }
+    // The line when there is no engine to start and no connection to switch to.
+    static constexpr const char* noEngine =
+        "No model engine is installed. Get Ollama to run models on this computer, or add a model connection in "
+        "Manage Models.";
+    // A start that fails with no engine installed, which leaves `noEngine` on the line.
+    void startWithoutEngine() {
+        executableFound = false;
+        runtimeError = std::make_exception_ptr(LocalRuntimeError(LocalRuntimeError::Kind::didNotStart));
+        startEngine();
+    }
 
     // An application model started over one saved chat in Chat (`savedChat`).
     void startWithSavedChat() {
@@ -95,9 +105,6 @@ TEST_F(ModelOperations, StartEngine) {
         bool savedConnection = false;
         bool offersModels = false;
     };
-    const std::string noEngine =
-        "No model engine is installed. Get Ollama to run models on this computer, or add a model connection in "
-        "Manage Models.";
     const auto notReady = std::make_exception_ptr(LocalRuntimeError(LocalRuntimeError::Kind::didNotStart));
     const std::string notReadyText = LocalRuntimeError::sentence(LocalRuntimeError::Kind::didNotStart);
     const auto refused = std::make_exception_ptr(OllamaUntrustedEngineError(11434));
@@ -146,9 +153,6 @@ TEST_F(ModelOperations, StartEngine) {
 // Manage Models…, however the chat was reached and whatever its mode or project; nothing
 // can be sent meanwhile.
 TEST_F(ModelOperations, TheLineSaysThereIsNoEngineInEveryChat) {
-    const std::string noEngine =
-        "No model engine is installed. Get Ollama to run models on this computer, or add a model connection in "
-        "Manage Models.";
     struct Way {
         const char* what;
         std::function<void(ModelOperations&)> reach;
@@ -182,10 +186,8 @@ TEST_F(ModelOperations, TheLineSaysThereIsNoEngineInEveryChat) {
                 SCOPED_TRACE(std::string(way.what) + (project ? ", on a project, " : ", no project, ") +
                              std::string(toRaw(mode)));
                 startWithSavedChat();
-                executableFound = false;
-                runtimeError = std::make_exception_ptr(LocalRuntimeError(LocalRuntimeError::Kind::didNotStart));
                 if (project) openProject();
-                startEngine();
+                startWithoutEngine();
                 way.reach(*this);
                 model->conversations()->selectComposerMode(mode);
                 model->composer()->setDraft("Hello");
@@ -199,9 +201,6 @@ TEST_F(ModelOperations, TheLineSaysThereIsNoEngineInEveryChat) {
 // The line's sentence lasts while it holds: it goes when the engine or a connection answers,
 // says to start the engine once a connection is saved, and comes back with a failed start.
 TEST_F(ModelOperations, TheNoEngineLineGoesWhenSomethingCanAnswer) {
-    const std::string noEngine =
-        "No model engine is installed. Get Ollama to run models on this computer, or add a model connection in "
-        "Manage Models.";
     struct Row {
         const char* what;
         std::function<void(ModelOperations&)> change;
@@ -238,9 +237,7 @@ TEST_F(ModelOperations, TheNoEngineLineGoesWhenSomethingCanAnswer) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         SetUp();
-        executableFound = false;
-        runtimeError = std::make_exception_ptr(LocalRuntimeError(LocalRuntimeError::Kind::didNotStart));
-        startEngine();
+        startWithoutEngine();
         ASSERT_EQ(line(), noEngine);
         row.change(*this);
         model->conversations()->newConversation();
