@@ -97,9 +97,11 @@ void TessalHistorySaves::writeOnWorker(bool returnFreedMemory) {
             std::vector<Conversation> conversations;
             conversations.reserve(snapshot->size());
             for (const auto& chat : *snapshot) conversations.push_back(chat->conversation());
-            written = writer->write(sequence, conversations);
-            // The copy and its encoding, as large as the history, stay in this thread's
-            // heap otherwise.
+            // The copy and its encoding, as large as the history, stay in the heap
+            // otherwise; the encoding is kept for the next save while a reply streams.
+            written = writer->write(sequence, conversations,
+                                    returnFreedMemory ? TessalConversationHistoryStore::SaveBuffer::released
+                                                      : TessalConversationHistoryStore::SaveBuffer::kept);
             conversations = {};
             if (returnFreedMemory) freed_memory::returnToSystem();
         } catch (const std::exception& error) {

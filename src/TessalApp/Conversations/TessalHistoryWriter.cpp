@@ -37,10 +37,11 @@ Conversation TessalHistorySnapshotChat::conversation() const {
     return whole;
 }
 
-bool TessalHistoryWriter::write(std::uint64_t sequence, const std::vector<Conversation>& conversations) {
+bool TessalHistoryWriter::write(std::uint64_t sequence, const std::vector<Conversation>& conversations,
+                                TessalConversationHistoryStore::SaveBuffer buffer) {
     std::lock_guard lock(mutex_);
     if (sequence <= lastWritten_) return false;
-    store_.save(conversations);
+    store_.save(conversations, buffer);
     lastWritten_ = sequence;
     return true;
 }
