@@ -97,13 +97,16 @@ void TessalHistorySaves::writeOnWorker(bool returnFreedMemory) {
             std::vector<Conversation> conversations;
             conversations.reserve(snapshot->size());
             for (const auto& chat : *snapshot) conversations.push_back(chat->conversation());
-            // The copy and its encoding, as large as the history, stay in the heap
-            // otherwise; the encoding is kept for the next save while a reply streams.
-            written = writer->write(sequence, conversations,
-                                    returnFreedMemory ? TessalConversationHistoryStore::SaveBuffer::released
-                                                      : TessalConversationHistoryStore::SaveBuffer::kept);
-            conversations = {};
-            if (returnFreedMemory) freed_memory::returnToSystem();
+            written = writer->write(sequence, conversations);
+            // The copy and the saves' text, each as large as the history, stay in the heap
+            // otherwise; while a reply streams the text is kept for the next save.
+            if (returnFreedMemory)
+                freed_memory::returnToSystem([&conversations] {
+                    conversations = {};
+                    TessalConversationHistoryStore::releaseSavedText();
+                });
+            else
+                conversations = {};
         } catch (const std::exception& error) {
             failure = error.what();
         }

@@ -37,11 +37,10 @@ Conversation TessalHistorySnapshotChat::conversation() const {
     return whole;
 }
 
-bool TessalHistoryWriter::write(std::uint64_t sequence, const std::vector<Conversation>& conversations,
-                                TessalConversationHistoryStore::SaveBuffer buffer) {
+bool TessalHistoryWriter::write(std::uint64_t sequence, const std::vector<Conversation>& conversations) {
     std::lock_guard lock(mutex_);
     if (sequence <= lastWritten_) return false;
-    store_.save(conversations, buffer);
+    store_.save(conversations);
     lastWritten_ = sequence;
     return true;
 }

@@ -40,9 +40,8 @@ public:
     // Main thread: the number of the next snapshot.
     std::uint64_t nextSequence() { return ++sequence_; }
     // Any thread. False when a newer snapshot was already written (nothing is written);
-    // throws the store's error. `buffer`: what becomes of the store's kept text after it.
-    bool write(std::uint64_t sequence, const std::vector<Conversation>& conversations,
-               TessalConversationHistoryStore::SaveBuffer buffer = TessalConversationHistoryStore::SaveBuffer::kept);
+    // throws the store's error.
+    bool write(std::uint64_t sequence, const std::vector<Conversation>& conversations);
 
 private:
     TessalConversationHistoryStore store_;

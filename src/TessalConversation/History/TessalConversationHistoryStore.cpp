@@ -30,7 +30,7 @@ thread_local std::string historyText;
 // save runs on a thread of its own, whose own buffer would be new memory every time, a
 // page fault for every 4 KB written. A save that finds it in use (the saves are one at a
 // time, the main thread must not wait) writes from a buffer of its own. Let go after the
-// save at a reply's end; the holder itself is never freed, as a save may still run while
+// save at a reply's end (releaseSavedText); the holder itself is never freed, as a save may still run while
 // the process ends.
 struct SavedText {
     std::mutex mutex;
@@ -63,7 +63,7 @@ std::vector<Conversation> TessalConversationHistoryStore::load() const {
     return conversations;
 }
 
-void TessalConversationHistoryStore::save(const std::vector<Conversation>& conversations, SaveBuffer buffer) const {
+void TessalConversationHistoryStore::save(const std::vector<Conversation>& conversations) const {
     auto& kept = savedText();
     std::unique_lock lock(kept.mutex, std::try_to_lock);
     std::string own;
@@ -72,7 +72,12 @@ void TessalConversationHistoryStore::save(const std::vector<Conversation>& conve
     ConversationHistoryCoding::encode(conversations, text);
     // The temporary file is created 0600, so the history is never readable by others.
     atomic_file::write(historyURL, text);
-    if (buffer == SaveBuffer::released) std::string().swap(text);
+}
+
+void TessalConversationHistoryStore::releaseSavedText() {
+    auto& kept = savedText();
+    std::lock_guard lock(kept.mutex);
+    std::string().swap(kept.text);
 }
 
 std::size_t TessalConversationHistoryStore::keptSaveBytes() {

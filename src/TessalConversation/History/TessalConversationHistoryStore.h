@@ -17,13 +17,12 @@ struct TessalConversationHistoryStore {
     // Creates the folder, sets it to 0700, reads and decodes the file (none: an empty
     // list) and sorts newest first, stably. Throws the file-system or decoding error.
     std::vector<Conversation> load() const;
-    // What becomes of the saves' kept text once a save is written: kept for the next save
-    // (the frequent saves while a reply streams), or let go (a reply's end: the next save
-    // is a while away, and the text is as large as the history).
-    enum class SaveBuffer { kept, released };
-
     // Writes the list in the order given, atomically, the file 0600 from its creation.
-    void save(const std::vector<Conversation>& conversations, SaveBuffer buffer = SaveBuffer::kept) const;
+    void save(const std::vector<Conversation>& conversations) const;
+    // The text the saves keep from one to the next, as large as the history: kept while a
+    // reply streams (its saves come every 250 ms), let go once its end is written. Waits
+    // for a save in progress.
+    static void releaseSavedText();
     // The bytes the saves keep between them (their text's capacity).
     static std::size_t keptSaveBytes();
     // Copies an existing file to conversations-recovery-<UUID>.json beside it, created
