@@ -44,6 +44,7 @@
 #include "Support/AppViewBench.h"
 #include "Support/BenchChats.h"
 #include "Support/SessionBus.h"
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "support/OllamaScriptedEngine.h"
 
@@ -435,8 +436,10 @@ int main(int argc, char* argv[]) {
         // What is left once the heaps' free pages are handed back: the rest is held.
         if (qEnvironmentVariableIsSet("CHAT_SEND_MAPS")) {
             malloc_trim(0);
-            std::printf("after a trim of every heap: %.1f MiB (%+.1f MiB from the open chat)\n", residentMiB(),
-                        residentMiB() - open);
+            std::printf(
+                "after a trim of every heap: %.1f MiB (%+.1f MiB from the open chat); the saves' kept text "
+                "%.1f MiB\n",
+                residentMiB(), residentMiB() - open, TessalConversationHistoryStore::keptSaveBytes() / 1048576.0);
         }
     }
     return 0;
