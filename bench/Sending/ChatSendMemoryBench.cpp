@@ -44,6 +44,7 @@
 #include "Support/AppViewBench.h"
 #include "Support/BenchChats.h"
 #include "Support/SessionBus.h"
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "support/OllamaScriptedEngine.h"
 
@@ -90,6 +91,29 @@ void printMappings(const char* when) {
     }
     std::vector<std::pair<long, std::string>> sorted;
     for (const auto& [mapping, size] : kilobytes) sorted.emplace_back(size, mapping);
+    // Each anonymous mapping of more than a mebibyte on its own, with its size.
+    if (qEnvironmentVariableIsSet("CHAT_SEND_ANONYMOUS")) {
+        std::ifstream again("/proc/self/smaps");
+        std::string range;
+        bool anonymous = false;
+        while (std::getline(again, line)) {
+            std::istringstream fields(line);
+            std::string first;
+            fields >> first;
+            if (first.find('-') != std::string::npos && first.back() != ':') {
+                std::string skip;
+                for (int field = 0; field < 4; ++field) fields >> skip;
+                std::string mapped;
+                fields >> mapped;
+                anonymous = mapped.empty();
+                range = first;
+            } else if (first == "Rss:" && anonymous) {
+                long size = 0;
+                fields >> size;
+                if (size > 1024) std::printf("    anonymous %s: %.1f MiB resident\n", range.c_str(), size / 1024.0);
+            }
+        }
+    }
     std::sort(sorted.rbegin(), sorted.rend());
     const auto heap = mallinfo2();
     std::printf("mappings %s (allocated %.1f MiB, free in the heaps %.1f MiB, mapped blocks %.1f MiB):\n", when,
@@ -409,6 +433,14 @@ int main(int argc, char* argv[]) {
             after(questionSaved, pressed).c_str(), after(replySaved, ended).c_str(), longest, oneSecond, fiveSeconds,
             fiveSeconds - open);
         printMappings("after the reply");
+        // What is left once the heaps' free pages are handed back: the rest is held.
+        if (qEnvironmentVariableIsSet("CHAT_SEND_MAPS")) {
+            malloc_trim(0);
+            std::printf(
+                "after a trim of every heap: %.1f MiB (%+.1f MiB from the open chat); the saves' kept text "
+                "%.1f MiB\n",
+                residentMiB(), residentMiB() - open, TessalConversationHistoryStore::keptSaveBytes() / 1048576.0);
+        }
     }
     return 0;
 }

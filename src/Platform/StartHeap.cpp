@@ -28,6 +28,8 @@ constexpr bool kSanitizerAllocator = false;
 constexpr int kMappedFrom = 32 << 20;
 constexpr int kTrimFrom = 2 * kMappedFrom;
 constexpr int kDefaultTopPad = 128 << 10;
+// The size from which a block is mapped on its own once the reserve is made.
+constexpr int kMappedOnceReserved = 2 << 20;
 
 std::uintptr_t pageDown(std::uintptr_t address) {
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -57,6 +59,10 @@ bool reserve(std::size_t bytes) {
     const auto from = reinterpret_cast<std::uintptr_t>(probe);
     std::free(probe);
     mallopt(M_TOP_PAD, kDefaultTopPad);
+    // Grown: from now on a large block is mapped on its own and goes back to the system when
+    // freed. Made in a worker's heap (a history's encoding, a request's body), it would grow
+    // that heap, whose top glibc's trim leaves resident.
+    mallopt(M_MMAP_THRESHOLD, kMappedOnceReserved);
     const std::uintptr_t end = top();
     // Not grown in place (a heap that had to move elsewhere): nothing to ask for.
     if (end == before || from == 0 || from >= end) return false;

@@ -21,7 +21,8 @@ bool hasSystemHeap();
 // over it. With glibc's allocator its limits are set where its sliding thresholds end,
 // whatever else follows. False where no huge pages were asked for (a sanitizer's
 // allocator, a heap that could not grow in place, a kernel without transparent huge
-// pages); every allocation works the same either way.
+// pages); every allocation works the same either way. Once grown, a block from 2 MiB up is
+// mapped on its own, so that freed it goes back to the system from whichever thread made it.
 bool reserve(std::size_t bytes);
 
 }  // namespace tessal::start_heap

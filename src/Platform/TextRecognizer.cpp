@@ -108,9 +108,9 @@ void TextRecognizer::release() {
         released = std::move(engine_);
     }
     if (!released) return;
-    released.reset();
-    // The engine's many small blocks leave the heap's pages free but kept; give them back.
-    freed_memory::returnToSystem();
+    // The engine's many small blocks leave the heap's pages free but kept; give them back,
+    // from the heap of the thread that made them too.
+    freed_memory::returnToSystem([&released] { released.reset(); });
 }
 
 bool TextRecognizer::holdsEngine() {

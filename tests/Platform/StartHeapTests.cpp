@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "Platform/StartHeap.h"
 
@@ -59,6 +60,24 @@ TEST(StartHeap, ReservesTheHeapAheadAndAsksForHugePages) {
 TEST(StartHeap, AsksForNothingOutsideItsRange) {
     EXPECT_FALSE(start_heap::reserve(0));
     EXPECT_FALSE(start_heap::reserve(std::size_t{64} << 20));
+}
+
+// A large block that a worker makes after the reserve (a history's encoding, say) is mapped
+// on its own instead of growing the worker's heap, so that freed it goes back to the system.
+TEST(StartHeap, AWorkersLargeBlockIsMappedOnItsOwnOnceReserved) {
+    if (!start_heap::hasSystemHeap()) GTEST_SKIP() << "the sanitizer's allocator keeps no heap to reserve";
+    start_heap::reserve(std::size_t{4} << 20);
+    std::size_t header = 0;
+    std::thread([&header] {
+        // Held in a volatile, so that the compiler keeps the block and its header as they are.
+        void* volatile block = std::malloc(std::size_t{24} << 20);
+        if (!block) return;
+        header = static_cast<const volatile std::size_t*>(block)[-1];
+        std::free(block);
+    }).join();
+    // glibc's chunk header before the block: its second bit marks a block mapped on its own.
+    ASSERT_NE(header, 0u);
+    EXPECT_NE(header & 2, 0u);
 }
 
 }  // namespace

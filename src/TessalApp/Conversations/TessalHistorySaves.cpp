@@ -98,10 +98,15 @@ void TessalHistorySaves::writeOnWorker(bool returnFreedMemory) {
             conversations.reserve(snapshot->size());
             for (const auto& chat : *snapshot) conversations.push_back(chat->conversation());
             written = writer->write(sequence, conversations);
-            // The copy and its encoding, as large as the history, stay in this thread's
-            // heap otherwise.
-            conversations = {};
-            if (returnFreedMemory) freed_memory::returnToSystem();
+            // The copy and the saves' text, each as large as the history, stay in the heap
+            // otherwise; while a reply streams the text is kept for the next save.
+            if (returnFreedMemory)
+                freed_memory::returnToSystem([&conversations] {
+                    conversations = {};
+                    TessalConversationHistoryStore::releaseSavedText();
+                });
+            else
+                conversations = {};
         } catch (const std::exception& error) {
             failure = error.what();
         }

@@ -71,9 +71,10 @@ public:
     // Writes the chats as they are now on a worker, at once: the main thread only takes
     // the snapshot (copies of the chats changed since the last one). Ordered with every
     // other save: a later save, of either kind, is never overwritten by it. A failure
-    // goes to the error line. `returnFreedMemory`: once written, the worker hands the
-    // heap the copy freed back to the system (not while a reply streams, as it holds the
-    // allocator for a few milliseconds).
+    // goes to the error line. `returnFreedMemory`: once written, the worker lets go of
+    // the store's kept text and hands the heap the copy freed back to the system (not
+    // while a reply streams, as it holds the allocator for a few milliseconds and the
+    // next save comes soon).
     void saveInBackground(bool returnFreedMemory = true);
     // Reads the file again on a worker, so that the first coalesced save need not copy
     // every chat on the main thread: its chats stand for the ones not changed since.

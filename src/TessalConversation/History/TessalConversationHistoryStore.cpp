@@ -29,8 +29,9 @@ thread_local std::string historyText;
 // The saves' text, kept from one save to the next whichever thread makes it: a coalesced
 // save runs on a thread of its own, whose own buffer would be new memory every time, a
 // page fault for every 4 KB written. A save that finds it in use (the saves are one at a
-// time, the main thread must not wait) writes from a buffer of its own. Never freed, as a
-// save may still run while the process ends.
+// time, the main thread must not wait) writes from a buffer of its own. Let go after the
+// save at a reply's end (releaseSavedText); the holder itself is never freed, as a save may still run while
+// the process ends.
 struct SavedText {
     std::mutex mutex;
     std::string text;
@@ -71,6 +72,18 @@ void TessalConversationHistoryStore::save(const std::vector<Conversation>& conve
     ConversationHistoryCoding::encode(conversations, text);
     // The temporary file is created 0600, so the history is never readable by others.
     atomic_file::write(historyURL, text);
+}
+
+void TessalConversationHistoryStore::releaseSavedText() {
+    auto& kept = savedText();
+    std::lock_guard lock(kept.mutex);
+    std::string().swap(kept.text);
+}
+
+std::size_t TessalConversationHistoryStore::keptSaveBytes() {
+    auto& kept = savedText();
+    std::lock_guard lock(kept.mutex);
+    return kept.text.capacity();
 }
 
 bool TessalConversationHistoryStore::createRecoveryCopyIfPresent() const {

@@ -19,6 +19,12 @@ struct TessalConversationHistoryStore {
     std::vector<Conversation> load() const;
     // Writes the list in the order given, atomically, the file 0600 from its creation.
     void save(const std::vector<Conversation>& conversations) const;
+    // The text the saves keep from one to the next, as large as the history: kept while a
+    // reply streams (its saves come every 250 ms), let go once its end is written. Waits
+    // for a save in progress.
+    static void releaseSavedText();
+    // The bytes the saves keep between them (their text's capacity).
+    static std::size_t keptSaveBytes();
     // Copies an existing file to conversations-recovery-<UUID>.json beside it, created
     // exclusively with mode 0600; false when there is no file. Throws when copying fails.
     bool createRecoveryCopyIfPresent() const;

@@ -713,6 +713,34 @@ TEST_F(TranscriptFollowing, ASendFromTheTopBuildsOnlyTheRowsAtTheEnd) {
     EXPECT_EQ(jumps, 1);
 }
 
+// A send while the view stands far up the chat: the send's own turn (its queued work
+// included) leaves the view where it stands, so that the rows at the end are built after
+// the frame that follows it, not in the same stall; the view then goes to the end.
+TEST_F(TranscriptFollowing, ASendFromTheTopGoesToTheEndAfterTheNextFrame) {
+    for (int i = 0; i < 30; ++i) {
+        addMessage(fixture, QStringLiteral("user"), QStringLiteral("More %1").arg(i));
+        addMessage(fixture, QStringLiteral("assistant"), QStringLiteral("Reply %1\n\nin two paragraphs").arg(i));
+    }
+    settle(fixture);
+    transcript->setProperty("following", false);
+    QMetaObject::invokeMethod(transcript, "positionViewAtBeginning");
+    settle(fixture);
+    settle(fixture);
+    ASSERT_TRUE(transcript->property("atYBeginning").toBool());
+    const qreal top = transcript->property("contentY").toReal();
+
+    addMessage(fixture, QStringLiteral("user"), QStringLiteral("And now?"));
+    addMessage(fixture, QStringLiteral("assistant"), QString(), true);
+    fixture->setProperty("latestResponseLive", true);
+    for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(transcript->property("contentY").toReal(), top);
+    EXPECT_TRUE(transcript->property("following").toBool());
+
+    for (int frame = 0; frame < 4; ++frame) settle(fixture);
+    EXPECT_TRUE(atEnd());
+    EXPECT_TRUE(transcript->property("following").toBool());
+}
+
 TEST_F(TranscriptFollowing, KeepsTheColumnAt640PixelsCentredAndBubblesAt520) {
     addMessage(fixture, QStringLiteral("user"),
                QString(3000, QChar(u'w')).replace(QStringLiteral("ww"), QStringLiteral("w ")));

@@ -162,6 +162,29 @@ TEST_F(HistorySaves, ASaveInTheBackgroundWritesAtOnceInOrderWithTheOthers) {
     EXPECT_TRUE(errors.empty());
 }
 
+// The saves' text, as large as the history, is kept for the next save while a reply
+// streams (its start, the coalesced saves), and let go by the save at a reply's end.
+TEST_F(HistorySaves, TheSavesTextIsKeptWhileAReplyStreamsAndLetGoAtItsEnd) {
+    auto saves = make(file);
+    chats = {chat(std::string(200'000, 'x'))};
+    saves->saveInBackground(false);
+    executor->runUntil([this] { return host.written == 1; });
+    EXPECT_GE(TessalConversationHistoryStore::keptSaveBytes(), 200'000u);
+
+    saves->markChanged(chats.front().id);
+    saves->requestSave();
+    ASSERT_EQ(sleeper->pending.size(), 1u);
+    ASSERT_TRUE(sleeper->fireNext());
+    executor->runUntil([this] { return host.written == 2; });
+    EXPECT_GE(TessalConversationHistoryStore::keptSaveBytes(), 200'000u);
+
+    saves->markChanged(chats.front().id);
+    saves->saveInBackground();
+    executor->runUntil([this] { return host.written == 3; });
+    EXPECT_EQ(TessalConversationHistoryStore::keptSaveBytes(), std::string().capacity());
+    EXPECT_EQ(savedTexts(), std::vector<std::string>{std::string(200'000, 'x')});
+}
+
 TEST_F(HistorySaves, NothingIsWrittenWhileTheFileIsProtectedOrTheApplicationQuits) {
     auto saves = make(file);
     chats = {chat("kept out")};

@@ -406,10 +406,11 @@ ListView {
         if (!following || !complete)
             return
         // Far from the end (its last row not built: a send made while the view stood up the
-        // chat), the end is placed once, after this event: stepping there would build a
-        // screen of rows at each place the guessed end passes.
+        // chat), the end is placed once, after the next frame: stepping there would build a
+        // screen of rows at each place the guessed end passes, and building them in the
+        // send's own turn would stall that frame with both.
         if (!lastRowBuilt()) {
-            Qt.callLater(transcript.placeAtEnd)
+            placeAfterFrame()
             return
         }
         if (!placingAtEnd) {
@@ -427,10 +428,44 @@ ListView {
 
     // A new reply or a piece of one while the view follows the end and stands there: the
     // layout that takes the new rows in places the view (followEnd), in the same frame.
+    // From more than a screen above the end (a send made while the view stood up the chat),
+    // the view goes there after the next frame, as followEnd does.
     function keepAtEnd() {
         if (following && placed && contentY === endY())
             return
+        if (placed && contentY + 2 * height < originY + contentHeight) {
+            following = true
+            placeAfterFrame()
+            return
+        }
         scrollToEnd()
+    }
+
+    property bool placingAfterFrame: false
+    function placeAfterFrame() {
+        const shown = Window.window
+        if (!shown || !shown.visible) {
+            Qt.callLater(transcript.placeAtEnd)
+            return
+        }
+        if (placingAfterFrame)
+            return
+        placingAfterFrame = true
+        shown.update()
+    }
+    // Queued to this thread after the frame (it is sent from the render thread), and then
+    // left to the events after it, which a frame drawn on this thread is among.
+    Connections {
+        target: transcript.placingAfterFrame ? transcript.Window.window : null
+        function onFrameSwapped() {
+            transcript.placingAfterFrame = false
+            Qt.callLater(transcript.placeFarFromEnd)
+        }
+    }
+    // Unless the user scrolled away meanwhile, or another placing got there first.
+    function placeFarFromEnd() {
+        if (following && contentY !== endY())
+            placeAtEnd()
     }
 
     // The placing once the layout is done, unless the user has scrolled away meanwhile (a

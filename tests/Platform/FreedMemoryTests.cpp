@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "Platform/FreedMemory.h"
+#include "Platform/StartHeap.h"
+
+namespace tessal {
+namespace {
+
+long residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// A worker's heap (not the main one) whose work, freed, lies at its top: the application's
+// start fixes the trim limit at glibc's ceiling, under which glibc's own trim leaves that
+// top resident.
+// Run in a process of its own, so that the heap's limits set here reach no other test.
+TEST(FreedMemory, AWorkersFreedHeapGoesBackOnItsThread) {
+    if (!start_heap::hasSystemHeap()) GTEST_SKIP() << "the sanitizer's allocator keeps no heap of its own";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            mallopt(M_MMAP_THRESHOLD, 32 << 20);
+            mallopt(M_TRIM_THRESHOLD, 64 << 20);
+            constexpr long kWork = 24L << 20;
+            long held = 0;
+            long left = 0;
+            std::thread([&] {
+                std::vector<char*> blocks;
+                for (long made = 0; made < kWork; made += 4096) {
+                    blocks.push_back(static_cast<char*>(std::malloc(4000)));
+                    std::memset(blocks.back(), 1, 4000);
+                }
+                for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) std::free(*block);
+                std::vector<char*>().swap(blocks);
+                held = residentBytes();
+                freed_memory::returnToSystem();
+                left = residentBytes();
+            }).join();
+            std::fprintf(stderr, "held %ld, left %ld\n", held, left);
+            std::exit(left < held - kWork / 2 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace tessal
