@@ -20,7 +20,6 @@
 
 #include <time.h>
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -37,6 +36,7 @@
 #include <vector>
 
 #include "Support/AppViewBench.h"
+#include "Support/PngBytes.h"
 #include "TessalApp/Automation/AutomationFakes.h"
 #include "TessalApp/Automation/AutomationModel.h"
 #include "TessalApp/Basics/TessalAppSleeper.h"
@@ -67,11 +67,7 @@ std::string windowPicture(int firstRow = 0) {
             24, 20 + row * 16,
             QStringLiteral("Row %1 of the window, with a button, an entry and some text").arg(firstRow + row));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return bench::pngBytes(image);
 }
 
 // A desktop whose captures alternate between two encoded window pictures: the window

@@ -19,7 +19,6 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -43,7 +42,9 @@
 
 #include "Support/AppViewBench.h"
 #include "Support/BenchChats.h"
+#include "Support/PngBytes.h"
 #include "Support/SessionBus.h"
+#include "Support/WorkspaceBench.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalModelData/Ollama/OllamaClient.h"
 #include "support/OllamaScriptedEngine.h"
@@ -142,11 +143,7 @@ std::string picture(const QString& text, quint32 seed) {
         painter.drawText(40, 170, QStringLiteral("Total due 2048 paid"));
     }
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return bench::pngBytes(image);
 }
 
 TessalImageAttachment pictureAttachment(const QString& text, quint32 seed) {
@@ -346,29 +343,14 @@ int main(int argc, char* argv[]) {
         return std::vector<Conversation>{chat, bench::greetingChat("A short chat")};
     };
     bench::BenchAppModel app(history());
-    app.selection->setModels({LocalModel{"qwen3", 5}});
-    app.selection->setBuiltinClient(std::make_shared<OllamaClient>(engine.baseURL()));
-    app.selection->setIsConnected(true);
-    app.selection->setSelectedModel("qwen3");
-    app.model.conversations()->selectComposerMode(QStringLiteral("Chat"));
+    bench::chatWith(app, {LocalModel{"qwen3", 5}}, std::make_shared<OllamaClient>(engine.baseURL()), "qwen3");
     const auto historyFile = std::filesystem::path(app.folder.path().toStdString()) / "c.json";
     bench::BenchView view(app.model, 1200, 800);
-    QQuickItem* content = view.load("WorkspaceContent { width: 1200; height: 800 }\n", "ChatSendMemory");
-    if (!content) {
-        std::fprintf(stderr, "no workspace: %s\n", qPrintable(view.component.errorString()));
-        return 1;
-    }
-    view.window.show();
-    view.window.requestActivate();
-    if (!QTest::qWaitForWindowActive(&view.window)) {
-        std::fprintf(stderr, "the window did not become active\n");
-        return 1;
-    }
-    auto* field = qobject_cast<QQuickItem*>(bench::findNamed(content, QStringLiteral("composerField")));
-    if (!field) {
-        std::fprintf(stderr, "no composer field\n");
-        return 1;
-    }
+    QQuickItem* content = bench::loadWorkspace(view, 1200, 800, "ChatSendMemory");
+    if (!content) return 1;
+    if (!bench::showActive(view)) return 1;
+    QQuickItem* field = bench::composerField(content);
+    if (!field) return 1;
     QTest::qWait(500);
     app.model.conversations()->selectConversation(QString::fromStdString(chatID.text()));
     QTest::qWait(3000);

@@ -44,6 +44,7 @@
 #include "Platform/MainExecutor.h"
 #include "Support/AppViewBench.h"
 #include "Support/SessionBus.h"
+#include "Support/WorkspaceBench.h"
 #include "Tessal/Transcript/TessalTaskClock.h"
 #include "Tessal/Transcript/TessalTranscriptItems.h"
 #include "TessalApp/AgentTools/TessalInstalledApplicationNames.h"
@@ -165,29 +166,14 @@ int main(int argc, char* argv[]) {
     startDetachedWork({}, [] { TessalChatHandoffIntent::prepare(); });
     startDetachedWork({}, [] { TessalInstalledApplicationNames::read(); });
     TessalTaskClock::prepare("en");
-    app.selection->setModels({LocalModel{"qwen3", 5}});
-    app.selection->setBuiltinClient(std::make_shared<OllamaClient>(engine.baseURL()));
-    app.selection->setIsConnected(true);
-    app.selection->setSelectedModel("qwen3");
-    app.model.conversations()->selectComposerMode(QStringLiteral("Chat"));
+    bench::chatWith(app, {LocalModel{"qwen3", 5}}, std::make_shared<OllamaClient>(engine.baseURL()), "qwen3");
     bench::BenchView view(app.model, 900, 800);
-    QQuickItem* content = view.load("WorkspaceContent { width: 900; height: 800 }\n", "FirstToken");
-    if (!content) {
-        std::fprintf(stderr, "no workspace: %s\n", qPrintable(view.component.errorString()));
-        return 1;
-    }
-    view.window.show();
-    view.window.requestActivate();
+    QQuickItem* content = bench::loadWorkspace(view, 900, 800, "FirstToken");
+    if (!content) return 1;
     // The key goes to the active window's focus item, as the user's does.
-    if (!QTest::qWaitForWindowActive(&view.window)) {
-        std::fprintf(stderr, "the window did not become active\n");
-        return 1;
-    }
-    auto* field = qobject_cast<QQuickItem*>(bench::findNamed(content, QStringLiteral("composerField")));
-    if (!field) {
-        std::fprintf(stderr, "no composer field\n");
-        return 1;
-    }
+    if (!bench::showActive(view)) return 1;
+    QQuickItem* field = bench::composerField(content);
+    if (!field) return 1;
 
     // Whether the scene about to be drawn shows the new reply's first line (a row past the
     // rows there before the send, holding the first piece) inside the transcript's view.

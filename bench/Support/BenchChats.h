@@ -34,4 +34,25 @@ inline Conversation greetingChat(const std::string& title) {
     return chat;
 }
 
+// A chat titled `title` of 1,000 messages: a third of the replies with a code block, five replies of 40 KB.
+inline Conversation thousandMessageChat(const std::string& title) {
+    Conversation chat = emptyChat(title);
+    std::string big;
+    for (int word = 0; big.size() < 40'000; ++word)
+        big += "word" + std::to_string(word) + (word % 12 == 11 ? "\n" : " ");
+    for (int reply = 0; reply < 500; ++reply) {
+        std::string content;
+        if (reply % 100 == 99)
+            content = big;
+        else if (reply % 3 == 0)
+            content = "## Answer " + std::to_string(reply) + "\n\nHere is how:\n\n```cpp\nint main()\n{\n    return " +
+                      std::to_string(reply) + ";\n}\n```\n\n- one\n- two";
+        else
+            content = "A plain answer with **bold**, `code` and a [link](https://example.org) for " +
+                      std::to_string(reply) + ".";
+        addExchange(chat, "Question " + std::to_string(reply) + ": how does this part work?", content);
+    }
+    return chat;
+}
+
 }  // namespace tessal::bench

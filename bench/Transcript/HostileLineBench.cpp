@@ -19,7 +19,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QStandardItemModel>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "Support/RowsViewBench.h"
+#include "Support/StallProbe.h"
 #include "Tessal/Shell/TessalRenderingBackend.h"
 #include "Tessal/Shell/TessalViewContext.h"
 
@@ -53,33 +53,6 @@ Window {
     }
 }
 )qml";
-
-// The main thread's longest stall since the last `take`: how late a 4 ms timer fired.
-class StallProbe {
-public:
-    StallProbe() {
-        clock_.start();
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(4);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.elapsed();
-            if (last_ >= 0) longest_ = std::max(longest_, now - last_ - 4);
-            last_ = now;
-        });
-        timer_.start();
-    }
-    qint64 take() {
-        const qint64 longest = longest_;
-        longest_ = 0;
-        return longest;
-    }
-
-private:
-    QElapsedTimer clock_;
-    QTimer timer_;
-    qint64 last_ = -1;
-    qint64 longest_ = 0;
-};
 
 // The time from `change` to the next frame drawn, in milliseconds.
 double untilNextFrame(QQuickWindow& window, const std::function<void()>& change) {
@@ -148,7 +121,7 @@ int main(int argc, char* argv[]) {
                  // spans as its marks allow.
                  {"250 spans", QStringLiteral("*a*b").repeated(250) + QStringLiteral("c").repeated(1'000)}};
     constexpr int rounds = 5;
-    StallProbe probe;
+    tessal::bench::StallProbe probe;
     for (const auto& entry : lines) {
         const QString& line = entry.line;
         std::vector<double> arrivals;

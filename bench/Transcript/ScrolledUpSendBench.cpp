@@ -12,7 +12,6 @@
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestsystem.h>
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
@@ -33,8 +32,11 @@
 
 #include "Support/AppViewBench.h"
 #include "Support/BenchChats.h"
+#include "Support/PngBytes.h"
 #include "Support/RowsViewBench.h"
 #include "Support/SessionBus.h"
+#include "Support/StallProbe.h"
+#include "Support/WorkspaceBench.h"
 
 namespace {
 
@@ -81,11 +83,7 @@ std::string pngOf(int seed) {
     QPainter painter(&image);
     painter.drawText(40, 200, QStringLiteral("Screenshot %1").arg(seed));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    return bench::pngBytes(image);
 }
 
 TessalImageAttachment imageOf(int seed) {
@@ -123,54 +121,6 @@ Conversation longLineChat() {
     }
     return chat;
 }
-
-// 1,000 messages: a third of the replies with a code block, five replies of 40 KB.
-Conversation thousandChat() {
-    Conversation chat = bench::emptyChat("A thousand messages");
-    std::string big;
-    for (int word = 0; big.size() < 40'000; ++word)
-        big += "word" + std::to_string(word) + (word % 12 == 11 ? "\n" : " ");
-    for (int reply = 0; reply < 500; ++reply) {
-        std::string content;
-        if (reply % 100 == 99)
-            content = big;
-        else if (reply % 3 == 0)
-            content = "## Answer " + std::to_string(reply) + "\n\nHere is how:\n\n```cpp\nint main()\n{\n    return " +
-                      std::to_string(reply) + ";\n}\n```\n\n- one\n- two";
-        else
-            content = "A plain answer with **bold**, `code` and a [link](https://example.org) for " +
-                      std::to_string(reply) + ".";
-        bench::addExchange(chat, "Question " + std::to_string(reply) + ": how does this part work?", content);
-    }
-    return chat;
-}
-
-// The main thread's longest stall since the last `take`: how late a 4 ms timer fired.
-class StallProbe {
-public:
-    StallProbe() {
-        clock_.start();
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(4);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.elapsed();
-            if (last_ >= 0) longest_ = std::max(longest_, now - last_ - 4);
-            last_ = now;
-        });
-        timer_.start();
-    }
-    qint64 take() {
-        const qint64 longest = longest_;
-        longest_ = 0;
-        return longest;
-    }
-
-private:
-    QElapsedTimer clock_;
-    QTimer timer_;
-    qint64 last_ = -1;
-    qint64 longest_ = 0;
-};
 
 void waitFor(int milliseconds) {
     QElapsedTimer clock;
@@ -215,29 +165,13 @@ int main(int argc, char* argv[]) {
     bench::TimedApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     auto engine = std::make_shared<HeldEngine>();
-    bench::BenchAppModel app({imageChat(), longLineChat(), thousandChat()});
-    app.selection->setModels(engine->listed);
-    app.selection->setBuiltinClient(engine);
-    app.selection->setIsConnected(true);
-    app.selection->setSelectedModel("qwen3");
-    app.model.conversations()->selectComposerMode(QStringLiteral("Chat"));
+    bench::BenchAppModel app({imageChat(), longLineChat(), bench::thousandMessageChat("A thousand messages")});
+    bench::chatWith(app, engine->listed, engine, "qwen3");
     bench::BenchView view(app.model, 900, 800);
-    QQuickItem* content = view.load("WorkspaceContent { width: 900; height: 800 }\n", "ScrolledUpSend");
-    if (!content) {
-        std::fprintf(stderr, "no workspace: %s\n", qPrintable(view.component.errorString()));
-        return 1;
-    }
-    view.window.show();
-    view.window.requestActivate();
-    if (!QTest::qWaitForWindowActive(&view.window)) {
-        std::fprintf(stderr, "the window did not become active\n");
-        return 1;
-    }
-    auto* field = qobject_cast<QQuickItem*>(bench::findNamed(content, QStringLiteral("composerField")));
-    if (!field) {
-        std::fprintf(stderr, "no composer field\n");
-        return 1;
-    }
+    QQuickItem* content = bench::loadWorkspace(view, 900, 800, "ScrolledUpSend");
+    if (!content || !bench::showActive(view)) return 1;
+    QQuickItem* field = bench::composerField(content);
+    if (!field) return 1;
     QPointer<QQuickItem> transcript;
     auto view_ = [&]() -> QQuickItem* {
         if (!transcript)
@@ -266,7 +200,7 @@ int main(int argc, char* argv[]) {
         },
         Qt::DirectConnection);
 
-    StallProbe probe;
+    bench::StallProbe probe;
     // SCROLLED_UP_TRACE=1 prints, after each send, the events of 4 ms or more from the Return on.
     const bool tracing = qEnvironmentVariableIsSet("SCROLLED_UP_TRACE");
     QElapsedTimer traceClock;

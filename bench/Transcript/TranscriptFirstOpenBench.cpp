@@ -29,39 +29,11 @@
 
 #include "Support/AppViewBench.h"
 #include "Support/BenchChats.h"
+#include "Support/WorkspaceBench.h"
 
 namespace {
 
 using namespace tessal;
-
-std::string longReply() {
-    std::string text;
-    int word = 0;
-    while (text.size() < 40'000) {
-        text += "word" + std::to_string(word);
-        text += (word % 12 == 11) ? "\n" : " ";
-        ++word;
-    }
-    return text;
-}
-
-Conversation longChat() {
-    Conversation chat = bench::emptyChat("A long chat");
-    const std::string big = longReply();
-    for (int reply = 0; reply < 500; ++reply) {
-        std::string content;
-        if (reply % 100 == 99)
-            content = big;
-        else if (reply % 3 == 0)
-            content = "## Answer " + std::to_string(reply) + "\n\nHere is how:\n\n```cpp\nint main()\n{\n    return " +
-                      std::to_string(reply) + ";\n}\n```\n\n- one\n- two";
-        else
-            content = "A plain answer with **bold**, `code` and a [link](https://example.org) for " +
-                      std::to_string(reply) + ".";
-        bench::addExchange(chat, "Question " + std::to_string(reply) + ": how does this part work?", content);
-    }
-    return chat;
-}
 
 // The process's resident memory in MiB, from the kernel's own count.
 double residentMiB() {
@@ -140,15 +112,12 @@ int main(int argc, char* argv[]) {
     qputenv("QSG_RENDER_LOOP", "basic");
     QGuiApplication application(argc, argv);
     const bool smallFirst = application.arguments().contains(QStringLiteral("small"));
-    const Conversation chat = longChat();
+    const Conversation chat = bench::thousandMessageChat("A long chat");
     const Conversation small = bench::greetingChat("A short chat");
     bench::BenchAppModel app(std::vector<Conversation>{chat, small});
     bench::BenchView view(app.model, 1200, 800);
-    QQuickItem* content = view.load("WorkspaceContent { width: 1200; height: 800 }\n", "TranscriptFirstOpen");
-    if (!content) {
-        std::fprintf(stderr, "no workspace: %s\n", qPrintable(view.component.errorString()));
-        return 1;
-    }
+    QQuickItem* content = bench::loadWorkspace(view, 1200, 800, "TranscriptFirstOpen");
+    if (!content) return 1;
     view.window.show();
     if (!QTest::qWaitForWindowExposed(&view.window)) {
         std::fprintf(stderr, "the window was not shown\n");

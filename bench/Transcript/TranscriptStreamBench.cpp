@@ -25,6 +25,7 @@
 
 #include "Support/AppViewBench.h"
 #include "Support/SessionBus.h"
+#include "Support/WorkspaceBench.h"
 #include "Tessal/Transcript/TessalTranscriptItems.h"
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 
@@ -110,17 +111,10 @@ int main(int argc, char* argv[]) {
     auto engine = std::make_shared<StreamingEngine>(text);
 
     bench::BenchAppModel app;
-    app.selection->setModels(engine->listed);
-    app.selection->setBuiltinClient(engine);
-    app.selection->setIsConnected(true);
-    app.selection->setSelectedModel("qwen3");
-    app.model.conversations()->selectComposerMode(QStringLiteral("Chat"));
+    bench::chatWith(app, engine->listed, engine, "qwen3");
     bench::BenchView view(app.model, 900, 800);
-    QQuickItem* content = view.load("WorkspaceContent { width: 900; height: 800 }\n", "TranscriptStream");
-    if (!content) {
-        std::fprintf(stderr, "no workspace: %s\n", qPrintable(view.component.errorString()));
-        return 1;
-    }
+    QQuickItem* content = bench::loadWorkspace(view, 900, 800, "TranscriptStream");
+    if (!content) return 1;
     view.window.show();
 
     // When the reply's first piece reached the message list.
