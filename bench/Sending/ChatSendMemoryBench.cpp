@@ -43,6 +43,7 @@
 #include "Support/AppViewBench.h"
 #include "Support/BenchChats.h"
 #include "Support/PngBytes.h"
+#include "Support/ResidentMemory.h"
 #include "Support/SessionBus.h"
 #include "Support/WorkspaceBench.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
@@ -56,14 +57,6 @@ using SteadyTime = std::chrono::steady_clock;
 
 double milliseconds(SteadyTime::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-double residentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 // Under CHAT_SEND_MAPS, the resident memory of each kind of mapping (the heap, anonymous
@@ -354,7 +347,7 @@ int main(int argc, char* argv[]) {
     QTest::qWait(500);
     app.model.conversations()->selectConversation(QString::fromStdString(chatID.text()));
     QTest::qWait(3000);
-    const double open = residentMiB();
+    const double open = bench::residentMiB();
     std::printf("chat \"%s\": resident memory with the chat open %.1f MiB\n", which.c_str(), open);
     printMappings("with the chat open");
     // The copy of the chat's messages that a send hands to its worker, made on the main thread.
@@ -401,9 +394,9 @@ int main(int argc, char* argv[]) {
             replySaved = watch.found();
         }
         QTest::qWait(1000);
-        const double oneSecond = residentMiB();
+        const double oneSecond = bench::residentMiB();
         QTest::qWait(4000);
-        const double fiveSeconds = residentMiB();
+        const double fiveSeconds = bench::residentMiB();
         std::printf(
             "send %d: Return to the chat request %.1f ms (-1: none was sent), Return to the question in the history "
             "file %s, the "
@@ -421,7 +414,8 @@ int main(int argc, char* argv[]) {
             std::printf(
                 "after a trim of every heap: %.1f MiB (%+.1f MiB from the open chat); the saves' kept text "
                 "%.1f MiB\n",
-                residentMiB(), residentMiB() - open, TessalConversationHistoryStore::keptSaveBytes() / 1048576.0);
+                bench::residentMiB(), bench::residentMiB() - open,
+                TessalConversationHistoryStore::keptSaveBytes() / 1048576.0);
         }
     }
     return 0;

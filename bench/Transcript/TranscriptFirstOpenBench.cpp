@@ -29,20 +29,12 @@
 
 #include "Support/AppViewBench.h"
 #include "Support/BenchChats.h"
+#include "Support/ResidentMemory.h"
 #include "Support/WorkspaceBench.h"
 
 namespace {
 
 using namespace tessal;
-
-// The process's resident memory in MiB, from the kernel's own count.
-double residentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
 
 // Counts the rows a list view hands out: every item its content item takes in, from the
 // moment the workspace's Loader places the view (before the view completes).
@@ -139,7 +131,7 @@ int main(int argc, char* argv[]) {
     QElapsedTimer clock;
     counter.clock = &clock;
     const int builtBefore = counter.built;
-    const double memoryBefore = residentMiB();
+    const double memoryBefore = bench::residentMiB();
     qint64 atEnd = -1;
     qint64 lastFrame = -1;
     int framesBeforeEnd = 0;
@@ -173,7 +165,7 @@ int main(int argc, char* argv[]) {
     if (transcript)
         if (auto* rows = transcript->property("contentItem").value<QQuickItem*>())
             alive = static_cast<int>(rows->childItems().size());
-    const double memoryAfter = residentMiB();
+    const double memoryAfter = bench::residentMiB();
     std::printf("%s: the selection held the main thread %lld ms\n",
                 smallFirst ? "opened after a short chat" : "opened as the first chat",
                 static_cast<long long>(selection));
