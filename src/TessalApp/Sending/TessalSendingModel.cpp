@@ -62,7 +62,9 @@ TessalSendingModel::TessalSendingModel(TessalSendingHost& host, Collaborators co
     // written: a worker reads them again as a draft begins.
     if (composer_)
         connect(composer_, &TessalComposerModel::draftChanged, this, [this] {
-            if (text::scalarCount(composer_->draft()) == 1) TessalInstalledApplicationNames::refresh();
+            // One character is at most four bytes: a long draft's keys count nothing.
+            const std::string& draft = composer_->draft();
+            if (draft.size() <= 4 && text::scalarCount(draft) == 1) TessalInstalledApplicationNames::refresh();
         });
 }
 
