@@ -1,6 +1,6 @@
 // A send in a heavy chat as the user makes it, in the real window: the chat opened as the first
 // chat after start, a question typed and sent with Return to a local model without vision, its
-// reply streamed to its end, and a second question the same way. Reports the process's resident
+// reply streamed to its end, and a second and a third question the same way. Reports the process's resident
 // memory with the chat open before the send and once each reply has ended (budget: back within
 // 10 MB of the open chat's; 120 MB with one chat open), the time from Return to the chat request
 // at the engine (images already read are not read again at the second send), from Return to the
@@ -369,7 +369,7 @@ int main(int argc, char* argv[]) {
     }
 
     FileWatch watch(historyFile);
-    for (int send = 1; send <= 2; ++send) {
+    for (int send = 1; send <= 3; ++send) {
         const std::string question = "Question number " + std::to_string(send) + " of the bench, kept on disk";
         app.model.composer()->setDraft(question);
         field->forceActiveFocus();

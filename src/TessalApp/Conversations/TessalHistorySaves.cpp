@@ -11,6 +11,7 @@
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
 
 namespace tessal {
 namespace {
@@ -19,6 +20,12 @@ constexpr std::chrono::milliseconds kCoalescedSaveInterval{250};
 
 std::string saveFailure(const std::string& reason) {
     return TessalAppText::bundle().format("statusHistorySaveFailed", "Conversation could not be saved. %@", {reason});
+}
+
+// The saves' text, as large as the history, and the heap it leaves free go back to the
+// system; on a worker, as the trim walks every heap.
+void letGoOfSavedText() {
+    freed_memory::returnToSystem([] { TessalConversationHistoryStore::releaseSavedText(); });
 }
 
 }  // namespace
@@ -40,8 +47,15 @@ bool TessalHistorySaves::save() {
         with_.statusLines->setErrorMessage(saveFailure(error.what()));
         return false;
     }
+    // The main thread never waits for the text's lock, which a save on a worker may hold.
+    if (!replyStreams() && !with_.quitState->isQuitting()) startDetachedWork({}, letGoOfSavedText);
     host_.historyWritten();
     return true;
+}
+
+bool TessalHistorySaves::replyStreams() const {
+    const auto& run = with_.run;
+    return run && (run->isGenerating() || !run->backgroundResponseIdentities().empty());
 }
 
 void TessalHistorySaves::requestSave() {
@@ -54,7 +68,8 @@ void TessalHistorySaves::requestSave() {
         weak->scheduled_ = false;
         // The shut-down ends with a save of its own.
         if (!weak->writable_ || weak->with_.quitState->isQuitting()) return;
-        weak->writeOnWorker(false);
+        // A reply's saves come every 250 ms and reuse the text; any other lets it go.
+        weak->writeOnWorker(!weak->replyStreams());
     });
 }
 

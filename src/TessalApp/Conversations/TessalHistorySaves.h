@@ -26,6 +26,7 @@ namespace tessal {
 class MainExecutor;
 class TessalAppSleeper;
 class TessalChatList;
+class TessalForegroundRun;
 class TessalHistoryWriter;
 class TessalQuitState;
 class TessalStatusLines;
@@ -52,6 +53,9 @@ public:
         TessalQuitState* quitState = nullptr;
         // A failed save goes to the error line.
         TessalStatusLines* statusLines = nullptr;
+        // While it holds a response, foreground or background, a reply streams and the
+        // saves keep their text for the next one; none: no reply streams.
+        std::shared_ptr<const TessalForegroundRun> run;
     };
     TessalHistorySaves(TessalHistorySavesHost& host, Collaborators collaborators, QObject* parent = nullptr);
     ~TessalHistorySaves() override;
@@ -63,10 +67,12 @@ public:
         if (std::exchange(writable_, writable) != writable) emit writableChanged();
     }
 
-    // Writes the chats now; a failure goes to the error line. True when written.
+    // Writes the chats now; a failure goes to the error line. True when written. Made
+    // while no reply streams, a worker then lets go of the saves' text.
     bool save();
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
-    // error line.
+    // error line. Made while no reply streams, it lets go of the saves' text and hands
+    // the freed heap back, as saveInBackground() does.
     void requestSave();
     // Writes the chats as they are now on a worker, at once: the main thread only takes
     // the snapshot (copies of the chats changed since the last one). Ordered with every
@@ -90,6 +96,7 @@ signals:
 
 private:
     void writeOnWorker(bool returnFreedMemory);
+    bool replyStreams() const;
 
     TessalHistorySavesHost& host_;
     Collaborators with_;

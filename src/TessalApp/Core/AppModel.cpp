@@ -191,8 +191,9 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                      this);
 
     history_ = std::make_unique<TessalHistorySaves>(
-        *hosts_, TessalHistorySaves::Collaborators{parts_->executor, parts_->sleeper, conversation.historyStore,
-                                                   parts_->chats, parts_->quitState, parts_->statusLines});
+        *hosts_,
+        TessalHistorySaves::Collaborators{parts_->executor, parts_->sleeper, conversation.historyStore, parts_->chats,
+                                          parts_->quitState, parts_->statusLines, parts_->foregroundRun});
     parts_->chats->setSaves({[history = history_.get()](const Uuid& id) { history->markChanged(id); },
                              [history = history_.get()] { history->requestSave(); },
                              [history = history_.get()] { return history->save(); }});

@@ -3,8 +3,10 @@
 #include <QSignalSpy>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "TessalApp/Conversations/TessalHistorySaves.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/History/Conversation.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
 // The history's saves over a chat list of their own, a manual executor and
@@ -53,7 +56,7 @@ protected:
     std::unique_ptr<TessalHistorySaves> make(const std::filesystem::path& file) {
         return std::make_unique<TessalHistorySaves>(
             host, TessalHistorySaves::Collaborators{executor, sleeper, TessalConversationHistoryStore{file}, &chatList,
-                                                    &quit, &statusLines});
+                                                    &quit, &statusLines, run});
     }
     static Conversation chat(const std::string& text) {
         Conversation conversation;
@@ -81,6 +84,7 @@ protected:
     std::vector<std::string> errors;
     std::shared_ptr<CountingExecutor> executor = std::make_shared<CountingExecutor>();
     std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+    std::shared_ptr<TessalForegroundRun> run = TessalForegroundRun::create(executor);
 };
 
 TEST_F(HistorySaves, RequestsWithinTheIntervalMakeOneSaveOfTheLatestState) {
@@ -167,6 +171,8 @@ TEST_F(HistorySaves, ASaveInTheBackgroundWritesAtOnceInOrderWithTheOthers) {
 TEST_F(HistorySaves, TheSavesTextIsKeptWhileAReplyStreamsAndLetGoAtItsEnd) {
     auto saves = make(file);
     chats = {chat(std::string(200'000, 'x'))};
+    const TessalResponseIdentity reply{Uuid::random(), chats.front().id, Uuid::random()};
+    run->begin(reply, std::nullopt);
     saves->saveInBackground(false);
     executor->runUntil([this] { return host.written == 1; });
     EXPECT_GE(TessalConversationHistoryStore::keptSaveBytes(), 200'000u);
@@ -178,11 +184,51 @@ TEST_F(HistorySaves, TheSavesTextIsKeptWhileAReplyStreamsAndLetGoAtItsEnd) {
     executor->runUntil([this] { return host.written == 2; });
     EXPECT_GE(TessalConversationHistoryStore::keptSaveBytes(), 200'000u);
 
+    run->complete(reply.generationID);
     saves->markChanged(chats.front().id);
     saves->saveInBackground();
     executor->runUntil([this] { return host.written == 3; });
     EXPECT_EQ(TessalConversationHistoryStore::keptSaveBytes(), std::string().capacity());
     EXPECT_EQ(savedTexts(), std::vector<std::string>{std::string(200'000, 'x')});
+}
+
+// Any save made while no reply streams lets the text go once written: a save that comes
+// after a reply's end (its suggested questions, a rename) must not keep a history's worth.
+TEST_F(HistorySaves, ASaveMadeWhileNoReplyStreamsLetsTheTextGo) {
+    const auto kept = [] { return TessalConversationHistoryStore::keptSaveBytes(); };
+    const auto released = [&kept] { return kept() == std::string().capacity(); };
+    const struct {
+        const char* name;
+        std::function<void(TessalHistorySaves&)> save;
+    } cases[] = {
+        {"coalesced",
+         [this](TessalHistorySaves& saves) {
+             saves.requestSave();
+             ASSERT_TRUE(sleeper->fireNext());
+         }},
+        {"synchronous", [](TessalHistorySaves& saves) { ASSERT_TRUE(saves.save()); }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto saves = make(file);
+        chats = {chat(std::string(300'000, 'y'))};
+        // A reply streams: the text stays for the next save.
+        saves->saveInBackground(false);
+        const int before = host.written;
+        executor->runUntil([&] { return host.written == before + 1; });
+        ASSERT_GE(kept(), 300'000u);
+        // Its end lets it go; a later save grows it again, and must let it go again.
+        saves->saveInBackground();
+        executor->runUntil([&] { return host.written == before + 2 && released(); });
+        saves->markChanged(chats.front().id);
+        row.save(*saves);
+        executor->runUntil([&] { return host.written == before + 3; });
+        // The synchronous save lets go on a worker that reports nothing: wait, boundedly.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        executor->runUntil([&] { return released() || std::chrono::steady_clock::now() > until; });
+        EXPECT_TRUE(released()) << kept();
+        EXPECT_EQ(savedTexts(), std::vector<std::string>{std::string(300'000, 'y')});
+    }
 }
 
 TEST_F(HistorySaves, NothingIsWrittenWhileTheFileIsProtectedOrTheApplicationQuits) {
