@@ -31,6 +31,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -60,7 +62,7 @@ double milliseconds(SteadyTime::duration duration) {
 }
 
 // Under CHAT_SEND_MAPS, the resident memory of each kind of mapping (the heap, anonymous
-// memory, each library), the largest first.
+// memory, each library), the largest first, and after a send what grew since the open chat.
 void printMappings(const char* when) {
     if (!qEnvironmentVariableIsSet("CHAT_SEND_MAPS")) return;
     std::ifstream maps("/proc/self/smaps");
@@ -109,9 +111,39 @@ void printMappings(const char* when) {
         }
     }
     std::sort(sorted.rbegin(), sorted.rend());
+    // What grew since the open chat, each kind by itself: what the send left resident.
+    static std::map<std::string, long> atOpen;
+    if (atOpen.empty()) {
+        atOpen = kilobytes;
+    } else {
+        std::vector<std::pair<long, std::string>> grown;
+        for (const auto& [mapping, size] : kilobytes)
+            if (const long more = size - (atOpen.contains(mapping) ? atOpen[mapping] : 0); more >= 100)
+                grown.emplace_back(more, mapping);
+        std::sort(grown.rbegin(), grown.rend());
+        std::printf("grown since the open chat (each from 0.1 MiB):\n");
+        for (const auto& [more, mapping] : grown) std::printf("  %+7.1f MiB %s\n", more / 1024.0, mapping.c_str());
+    }
     const auto heap = mallinfo2();
-    std::printf("mappings %s (allocated %.1f MiB, free in the heaps %.1f MiB, mapped blocks %.1f MiB):\n", when,
-                heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0);
+    // The threads by name; after a send, those more than at the open chat.
+    std::map<std::string, int> named;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string threadName;
+        std::getline(comm, threadName);
+        ++named[threadName];
+    }
+    int threads = 0;
+    for (const auto& [threadName, count] : named) threads += count;
+    static std::map<std::string, int> namedAtOpen;
+    if (namedAtOpen.empty()) namedAtOpen = named;
+    else
+        for (const auto& [threadName, count] : named)
+            if (count > namedAtOpen[threadName])
+                std::printf("  %d more thread(s) named \"%s\"\n", count - namedAtOpen[threadName], threadName.c_str());
+    std::printf(
+        "mappings %s (allocated %.1f MiB, free in the heaps %.1f MiB, mapped blocks %.1f MiB, %d threads):\n", when,
+        heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0, threads);
     for (std::size_t index = 0; index < std::min<std::size_t>(14, sorted.size()); ++index)
         std::printf("  %7.1f MiB %s\n", sorted[index].first / 1024.0, sorted[index].second.c_str());
 }
