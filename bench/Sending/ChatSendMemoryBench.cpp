@@ -13,6 +13,7 @@
 //   long    5,000 messages
 // Run by hand under a display from a Release build:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/ChatSendMemoryBench images
+// Under CHAT_SEND_EXIT_AFTER=N it ends at once after send N, for a heap profiler (heaptrack).
 
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestsystem.h>
@@ -136,14 +137,14 @@ void printMappings(const char* when) {
     int threads = 0;
     for (const auto& [threadName, count] : named) threads += count;
     static std::map<std::string, int> namedAtOpen;
-    if (namedAtOpen.empty()) namedAtOpen = named;
+    if (namedAtOpen.empty())
+        namedAtOpen = named;
     else
         for (const auto& [threadName, count] : named)
             if (count > namedAtOpen[threadName])
                 std::printf("  %d more thread(s) named \"%s\"\n", count - namedAtOpen[threadName], threadName.c_str());
-    std::printf(
-        "mappings %s (allocated %.1f MiB, free in the heaps %.1f MiB, mapped blocks %.1f MiB, %d threads):\n", when,
-        heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0, threads);
+    std::printf("mappings %s (allocated %.1f MiB, free in the heaps %.1f MiB, mapped blocks %.1f MiB, %d threads):\n",
+                when, heap.uordblks / 1048576.0, heap.fordblks / 1048576.0, heap.hblkhd / 1048576.0, threads);
     for (std::size_t index = 0; index < std::min<std::size_t>(14, sorted.size()); ++index)
         std::printf("  %7.1f MiB %s\n", sorted[index].first / 1024.0, sorted[index].second.c_str());
 }
@@ -440,6 +441,12 @@ int main(int argc, char* argv[]) {
             after(questionSaved, pressed).c_str(), after(replySaved, ended).c_str(), longest, oneSecond, fiveSeconds,
             fiveSeconds - open);
         printMappings("after the reply");
+        // Under CHAT_SEND_EXIT_AFTER, the process ends here without freeing anything, so that a
+        // heap profiler lists what is held now as left at the end.
+        if (qEnvironmentVariableIntValue("CHAT_SEND_EXIT_AFTER") == send) {
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
         // What is left once the heaps' free pages are handed back: the rest is held.
         if (qEnvironmentVariableIsSet("CHAT_SEND_MAPS")) {
             malloc_trim(0);

@@ -26,6 +26,8 @@ public:
     bool empty() const { return str().empty(); }
     const char* data() const { return str().data(); }
     void clear() { bytes_.reset(); }
+    // Whether both hold the same bytes in memory, not two copies of them.
+    bool sharesBytesWith(const TessalImageBytes& other) const { return bytes_ && bytes_ == other.bytes_; }
 
     // Equal bytes, found at once when both share them.
     friend bool operator==(const TessalImageBytes& a, const TessalImageBytes& b) {

@@ -138,22 +138,37 @@ void TessalHistorySaves::writeOnWorker(bool returnFreedMemory) {
 void TessalHistorySaves::seed() {
     // Every chat written since the load is either marked or already cached, and is kept.
     if (!writable_ || with_.chats->items().empty()) return;
+    // The chats' pictures as they hold them: the re-read shares these bytes instead of keeping
+    // its own copy of every picture for as long as the chat is not written.
+    auto pictures = std::make_shared<std::map<Uuid, TessalImageBytes>>();
+    for (const auto& conversation : with_.chats->items())
+        for (const auto& message : conversation.messages)
+            if (message.images)
+                for (const auto& image : *message.images) pictures->try_emplace(image.id, image.data);
     QPointer<TessalHistorySaves> weak(this);
-    seed_ = Task([weak, store = with_.store, executor = with_.executor, handle = seedHandle_] {
+    seed_ = Task([weak, store = with_.store, executor = with_.executor, handle = seedHandle_, pictures] {
         const auto done = std::shared_ptr<void>(nullptr, [handle](void*) { handle.markDone(); });
         auto seeds = std::make_shared<std::vector<std::shared_ptr<const TessalHistorySnapshotChat>>>();
         try {
             auto conversations = store.load();
             for (auto& conversation : conversations) {
                 task::checkCancellation();
+                for (auto& message : conversation.messages)
+                    if (message.images)
+                        for (auto& image : *message.images)
+                            if (const auto found = pictures->find(image.id);
+                                found != pictures->end() && found->second == image.data)
+                                image.data = found->second;
                 seeds->push_back(std::make_shared<const TessalHistorySnapshotChat>(
                     TessalHistorySnapshotChat::adopt(std::move(conversation))));
             }
         } catch (const std::exception&) {
             return;  // stopped, or the first coalesced save copies the chats instead
         }
+        pictures->clear();
         if (task::isCancelled()) return;
-        // The read's text is let go; its pages go back with it.
+        // The read's text and its own copies of the pictures are let go; their pages go back
+        // with them.
         freed_memory::returnToSystem();
         executor->post([weak, seeds] {
             if (!weak) return;

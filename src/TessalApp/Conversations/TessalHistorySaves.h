@@ -90,6 +90,12 @@ public:
     void forget(const Uuid& id) { changed_.erase(id); }
     // At quit: stops the re-read, and gives the task to wait for while it runs.
     std::optional<TessalRunHandle> stopSeeding();
+    // The chat as the next coalesced save writes it while unchanged (none before the
+    // first snapshot or seed).
+    std::shared_ptr<const TessalHistorySnapshotChat> snapshot(const Uuid& id) const {
+        const auto found = snapshots_.find(id);
+        return found == snapshots_.end() ? nullptr : found->second;
+    }
 
 signals:
     void writableChanged();

@@ -231,6 +231,35 @@ TEST_F(HistorySaves, ASaveMadeWhileNoReplyStreamsLetsTheTextGo) {
     }
 }
 
+// The re-read at start seeds the coalesced saves' copies; the pictures in it are the chats'
+// own bytes, not a second copy of every picture in the history. A picture the chat no
+// longer holds as the file does keeps the file's bytes.
+TEST_F(HistorySaves, TheReReadSharesThePicturesTheChatsHold) {
+    auto saves = make(file);
+    Conversation conversation = chat("two pictures");
+    const TessalImageAttachment same(Uuid::random(), "a.png", "image/png", std::string(50'000, 'a'));
+    const TessalImageAttachment other(Uuid::random(), "b.png", "image/png", std::string(50'000, 'b'));
+    conversation.messages.front().images = std::vector{same, other};
+    TessalConversationHistoryStore{file}.save({conversation});
+    chats = {conversation};
+    // As the file holds it: another copy of each picture, as the start's own read gives.
+    auto& held = *chats.front().messages.front().images;
+    held[0].data = TessalImageBytes(same.data.str());
+    held[1].data = TessalImageBytes(std::string(50'000, 'c'));
+
+    saves->seed();
+    executor->runUntil([&] { return saves->snapshot(conversation.id) != nullptr; });
+    const auto seeded = saves->snapshot(conversation.id);
+    ASSERT_EQ(seeded->messages.size(), 1u);
+    const auto& pictures = *seeded->messages.front()->images;
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_TRUE(pictures[0].data.sharesBytesWith(held[0].data));
+    EXPECT_EQ(pictures[0].data, same.data);
+    EXPECT_FALSE(pictures[1].data.sharesBytesWith(held[1].data));
+    EXPECT_EQ(pictures[1].data, other.data) << "the file's bytes";
+    EXPECT_EQ(seeded->conversation().messages, conversation.messages);
+}
+
 TEST_F(HistorySaves, NothingIsWrittenWhileTheFileIsProtectedOrTheApplicationQuits) {
     auto saves = make(file);
     chats = {chat("kept out")};
