@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "Platform/JsonCoding.h"
@@ -606,23 +607,30 @@ std::size_t estimatedSize(const std::vector<Conversation>& conversations) {
 
 std::vector<Conversation> decodeTree(const Json& tree) { return json::decodeArray<Conversation>(tree, ""); }
 
-// One reader per thread, its buffers kept: the history comes back whole, and a new
-// parser for it would cost more than the parse.
+// One reader per thread, its buffers kept for small documents, for which a new parser would
+// cost more than the parse. A history is read once, at the start, and its reader's buffers
+// (several times its size) would stay with the thread: they go with the read.
+constexpr std::size_t kKeptReaderBytes = 1 << 20;
+thread_local std::optional<JsonCursorReader> kept;
+
 std::vector<Conversation> decodeWith(std::string_view bytes, bool padded) {
-    thread_local JsonCursorReader reader;
+    std::vector<Conversation> conversations;
+    bool refused = false;
     try {
-        std::vector<Conversation> conversations;
+        JsonCursorReader& reader = kept ? *kept : kept.emplace();
         auto read = [&](JsonCursor& element) { readConversation(element, conversations.emplace_back()); };
         if (padded) {
             reader.readArrayPadded(bytes, read);
         } else {
             reader.readArray(bytes, read);
         }
-        return conversations;
     } catch (const DecodingError&) {
-        // The strict reader words the failure (or, for the rare text only it accepts, reads it).
-        return decodeStrict(bytes);
+        refused = true;
     }
+    if (bytes.size() > kKeptReaderBytes) kept.reset();
+    // The strict reader words the failure (or, for the rare text only it accepts, reads it).
+    if (refused) return decodeStrict(bytes);
+    return conversations;
 }
 
 }  // namespace
@@ -643,5 +651,7 @@ std::vector<Conversation> decodeStrict(std::string_view bytes) { return decodeTr
 std::vector<Conversation> decode(std::string_view bytes) { return decodeWith(bytes, false); }
 
 std::vector<Conversation> decodePadded(std::string_view bytes) { return decodeWith(bytes, true); }
+
+bool keepsReader() { return kept.has_value(); }
 
 }  // namespace tessal::ConversationHistoryCoding

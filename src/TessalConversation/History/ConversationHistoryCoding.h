@@ -24,5 +24,8 @@ std::vector<Conversation> decode(std::string_view bytes);
 std::vector<Conversation> decodePadded(std::string_view bytes);
 // The same through the strict reader alone.
 std::vector<Conversation> decodeStrict(std::string_view bytes);
+// Whether this thread keeps a reader and its buffers from its last decoding: after a small
+// document only, as a history's would hold several times its size for the thread's life.
+bool keepsReader();
 
 }  // namespace tessal::ConversationHistoryCoding

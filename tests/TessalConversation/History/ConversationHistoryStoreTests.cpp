@@ -116,6 +116,29 @@ TEST_F(HistoryStore, LoadSortsNewestFirstStablyAndSaveKeepsTheGivenOrder) {
     EXPECT_EQ(loaded[2].title, "five");
 }
 
+// A thread keeps its reader between small documents, and lets it go after a history as
+// large as a heavy chat's, whose buffers are several times its size; either reads the same.
+TEST_F(HistoryStore, AHistoryReadLetsGoOfItsReadersBuffers) {
+    auto heavy = chatAt("heavy", 2);
+    for (int reply = 0; reply < 12; ++reply)
+        heavy.messages.push_back(ChatMessage::make(TessalChatMessageRole::assistant, std::string(100'000, 'y')));
+    const struct {
+        const char* name;
+        std::vector<Conversation> chats;
+        bool kept;
+    } cases[] = {{"small", {chatAt("a", 1), chatAt("b", 3)}, true}, {"heavy", {heavy, chatAt("c", 1)}, false}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        store.save(row.chats);
+        std::thread([&] {
+            EXPECT_EQ(store.load().size(), row.chats.size());
+            EXPECT_EQ(ConversationHistoryCoding::keepsReader(), row.kept);
+            EXPECT_EQ(ConversationHistoryCoding::decode(test::readFile(store.historyURL)), row.chats);
+            EXPECT_EQ(ConversationHistoryCoding::keepsReader(), row.kept);
+        }).join();
+    }
+}
+
 // The saves share one kept buffer across threads: each writes exactly its own list, shorter
 // or longer than the one before, from the thread it runs on.
 TEST_F(HistoryStore, EverySaveWritesItsOwnBytesOnAnyThread) {
