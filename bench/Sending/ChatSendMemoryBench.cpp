@@ -17,8 +17,11 @@
 
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestsystem.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -40,6 +43,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -259,17 +263,34 @@ private:
                                                        info.st_mtim.tv_nsec + info.st_mtim.tv_sec * 1'000'000'000LL};
                 if (seen != lastSeen_) {
                     const auto at = SteadyTime::now();
-                    std::ifstream in(file_, std::ios::binary);
-                    std::stringstream text;
-                    text << in.rdbuf();
+                    const bool holds = fileHolds(marker);
                     std::lock_guard lock(mutex_);
                     lastSeen_ = seen;
-                    if (marker == marker_ && text.str().find(marker) != std::string::npos) found_ = at;
+                    if (marker == marker_ && holds) found_ = at;
                 }
             }
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
     }
+    // Read through a mapping of the file, which leaves nothing resident once unmapped: a copy
+    // in this thread's heap (the history's size) would stay and be counted as the program's.
+    bool fileHolds(const std::string& marker) const {
+        const int descriptor = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) return false;
+        struct stat info {};
+        bool holds = false;
+        if (::fstat(descriptor, &info) == 0 && info.st_size > 0) {
+            const auto size = static_cast<std::size_t>(info.st_size);
+            void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
+            if (mapped != MAP_FAILED) {
+                holds = std::string_view(static_cast<const char*>(mapped), size).find(marker) != std::string_view::npos;
+                ::munmap(mapped, size);
+            }
+        }
+        ::close(descriptor);
+        return holds;
+    }
+
     std::filesystem::path file_;
     std::mutex mutex_;
     std::string marker_;
