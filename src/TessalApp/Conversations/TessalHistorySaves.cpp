@@ -22,12 +22,6 @@ std::string saveFailure(const std::string& reason) {
     return TessalAppText::bundle().format("statusHistorySaveFailed", "Conversation could not be saved. %@", {reason});
 }
 
-// The saves' text, as large as the history, and the heap it leaves free go back to the
-// system; on a worker, as the trim walks every heap.
-void letGoOfSavedText() {
-    freed_memory::returnToSystem([] { TessalConversationHistoryStore::releaseSavedText(); });
-}
-
 }  // namespace
 
 TessalHistorySaves::TessalHistorySaves(TessalHistorySavesHost& host, Collaborators collaborators, QObject* parent)
@@ -47,8 +41,11 @@ bool TessalHistorySaves::save() {
         with_.statusLines->setErrorMessage(saveFailure(error.what()));
         return false;
     }
-    // The main thread never waits for the text's lock, which a save on a worker may hold.
-    if (!replyStreams() && !with_.quitState->isQuitting()) startDetachedWork({}, letGoOfSavedText);
+    // The text goes on a worker, as the main thread never waits for its lock, which a save
+    // on a worker may hold; a text as large as a heavy history is mapped on its own and goes
+    // back to the system with it.
+    if (!replyStreams() && !with_.quitState->isQuitting())
+        startDetachedWork({}, [] { TessalConversationHistoryStore::releaseSavedText(); });
     host_.historyWritten();
     return true;
 }
