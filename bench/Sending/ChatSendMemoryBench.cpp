@@ -17,13 +17,11 @@
 
 #include <QtTest/qtestkeyboard.h>
 #include <QtTest/qtestsystem.h>
-#include <fcntl.h>
 #include <malloc.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -275,19 +273,13 @@ private:
     // Read through a mapping of the file, which leaves nothing resident once unmapped: a copy
     // in this thread's heap (the history's size) would stay and be counted as the program's.
     bool fileHolds(const std::string& marker) const {
-        const int descriptor = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (descriptor < 0) return false;
-        struct stat info {};
-        bool holds = false;
-        if (::fstat(descriptor, &info) == 0 && info.st_size > 0) {
-            const auto size = static_cast<std::size_t>(info.st_size);
-            void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
-            if (mapped != MAP_FAILED) {
-                holds = std::string_view(static_cast<const char*>(mapped), size).find(marker) != std::string_view::npos;
-                ::munmap(mapped, size);
-            }
-        }
-        ::close(descriptor);
+        QFile file(QString::fromStdString(file_.string()));
+        if (!file.open(QIODevice::ReadOnly) || file.size() == 0) return false;
+        const uchar* mapped = file.map(0, file.size());
+        if (!mapped) return false;
+        const std::string_view text(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(file.size()));
+        const bool holds = text.find(marker) != std::string_view::npos;
+        file.unmap(const_cast<uchar*>(mapped));
         return holds;
     }
 
