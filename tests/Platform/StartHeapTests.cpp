@@ -45,13 +45,15 @@ TEST(StartHeap, ReservesTheHeapAheadAndAsksForHugePages) {
     char* const after = static_cast<char*>(sbrk(0));
     EXPECT_GE(after - before, std::ptrdiff_t{8} << 20);
 
-    // The next blocks come from the reserve, a megabyte block among them (the limits
-    // stand where glibc's sliding ones end), and the reserve is asked to be huge pages.
+    // The reserve is asked to be huge pages, and the next blocks come from the heap, a
+    // megabyte block among them (the limits stand where glibc's sliding ones end). The
+    // flags are read at the reserve itself: earlier tests in this process leave free room
+    // lower in the heap, where such a block may land first.
+    EXPECT_NE(heapFlagsAt(after - (512 << 10)).find(" hg"), std::string::npos);
     void* block = std::malloc(std::size_t{1} << 20);
     ASSERT_NE(block, nullptr);
     EXPECT_GE(static_cast<char*>(block), before - (std::ptrdiff_t{64} << 20));
     EXPECT_LT(static_cast<char*>(block), after);
-    EXPECT_NE(heapFlagsAt(static_cast<char*>(block) + (512 << 10)).find(" hg"), std::string::npos);
     std::free(block);
     // Freeing leaves the reserve in place.
     EXPECT_EQ(static_cast<char*>(sbrk(0)), after);
