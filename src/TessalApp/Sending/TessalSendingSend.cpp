@@ -2,7 +2,9 @@
 // operation, which runs on the generation's worker and writes only in main-thread slices.
 
 #include <QPointer>
+#include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
 #include "ModelDomain/Providers/TessalChatInference.h"
@@ -69,6 +71,18 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
         result += part;
     }
     return result;
+}
+
+// A message as a chat request reads it: its sender, text and images, and its id, under
+// which its attached context is kept. Its activity log and suggestions stay in the chat:
+// a long chat's replies each hold a log that the request never sends.
+ChatMessage requestMessage(const ChatMessage& message) {
+    ChatMessage copy(message.id, message.role, message.content);
+    copy.images = message.images;
+    copy.developmentTaskFilename = message.developmentTaskFilename;
+    copy.capturedImages = message.capturedImages;
+    copy.parentResponseID = message.parentResponseID;
+    return copy;
 }
 
 // The request-context line of an activity: mode, connection, where it runs.
@@ -228,10 +242,16 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
     // looked up among all of them, so a chat with one takes them all.
     const bool bounded =
         chatRequest && !TessalConversationRequestContext::compactionReference(found->messages, found->compaction);
-    const auto firstSent = found->messages.begin() +
-                           static_cast<std::ptrdiff_t>(
-                               bounded ? TessalConversationRequestContext::boundedHistoryStart(found->messages) : 0);
-    std::vector<ChatMessage> history(firstSent, found->messages.end());
+    std::vector<ChatMessage> history;
+    if (bounded) {
+        const auto firstSent =
+            found->messages.begin() +
+            static_cast<std::ptrdiff_t>(TessalConversationRequestContext::boundedHistoryStart(found->messages));
+        history.reserve(static_cast<std::size_t>(found->messages.end() - firstSent));
+        std::transform(firstSent, found->messages.end(), std::back_inserter(history), requestMessage);
+    } else {
+        history = found->messages;
+    }
 
     const auto linkedChatContext = linkedChats_->referenceContext(prompt, std::nullopt);
     std::vector<std::string> attachedParts;
