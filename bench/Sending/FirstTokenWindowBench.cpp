@@ -262,7 +262,8 @@ int main(int argc, char* argv[]) {
         Qt::DirectConnection);
 
     // FIRST_TOKEN_TRACE=1 prints each round's timeline: the frames' phases, the rows'
-    // changes and the engine's times, in milliseconds from the key.
+    // changes and the engine's times, in milliseconds from the key, under the round's count
+    // of frames without the line.
     const bool tracing = qEnvironmentVariableIsSet("FIRST_TOKEN_TRACE");
     std::vector<std::pair<double, std::string>> trace;
     auto note = [&](const char* what) {
@@ -338,7 +339,8 @@ int main(int argc, char* argv[]) {
             trace.emplace_back(milliseconds(write - pressed), "engine: first piece written");
             trace.emplace_back(milliseconds(frame - pressed), "frame showing the piece swapped");
             std::stable_sort(trace.begin(), trace.end());
-            std::printf("round %d at %.6f\n", round, std::chrono::duration<double>(pressed.time_since_epoch()).count());
+            std::printf("round %d at %.6f, %d frames without the line\n", round,
+                        std::chrono::duration<double>(pressed.time_since_epoch()).count(), withoutLine);
             for (const auto& [at, what] : trace) std::printf("  %7.2f %s\n", at, what.c_str());
             trace.clear();
         }

@@ -68,6 +68,41 @@ void TessalTranscriptItems::findSourceRoles() {
     for (auto it = names.begin(); it != names.end(); ++it) sourceRoles_.insert(it.value(), it.key());
 }
 
+QList<int> TessalTranscriptItems::headRoles(const QList<int>& roles) const {
+    if (roles.isEmpty()) return {};
+    // What each source role shows as: the text, the live flag, the sender and the activity
+    // title are what the rows are built from, so a change of any of them may move the
+    // derived roles too (the loading line, whether the text has begun).
+    struct Shown {
+        const char* source;
+        std::initializer_list<int> roles;
+    };
+    static const Shown shown[] = {
+        {"content", {ContentRole, HasContentRole, ShowsLoadingLineRole}},
+        {"isResponseActivityLive", {IsStreamingRole, ContentRole, ShowsLoadingLineRole}},
+        {"role", {MessageRoleRole, ContentRole, ShowsLoadingLineRole}},
+        {"latestActivityTitle", {ActivityTitleRole, ShowsLoadingLineRole}},
+        {"messageID", {MessageIDRole}},
+        {"developmentTaskFilename", {FilenameRole}},
+        {"taskStartDate", {TaskStartDateRole}},
+        {"activity", {ActivityRole}},
+        {"images", {ImagesRole}},
+        {"folders", {FoldersRole}},
+    };
+    QList<int> result;
+    const auto add = [&result](std::initializer_list<int> some) {
+        for (const int role : some)
+            if (!result.contains(role)) result.push_back(role);
+    };
+    for (const int role : roles) {
+        // The display text is the text.
+        if (role == Qt::DisplayRole) add(shown[0].roles);
+        for (const Shown& entry : shown)
+            if (sourceRoles_.value(entry.source, -1) == role) add(entry.roles);
+    }
+    return result;
+}
+
 QVariant TessalTranscriptItems::sourceData(int messageIndex, const QByteArray& role) const {
     const auto found = sourceRoles_.find(role);
     if (!source_ || found == sourceRoles_.end()) return {};
@@ -273,10 +308,14 @@ void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<i
     const bool headOnly = !roles.isEmpty() && std::none_of(roles.begin(), roles.end(), [&builtFrom](int role) {
         return role == Qt::DisplayRole || std::find(builtFrom.begin(), builtFrom.end(), role) != builtFrom.end();
     });
+    // The roles the heads report: every one for a change that names none.
+    const QList<int> changedHeadRoles = headRoles(roles);
     if (headOnly) {
-        for (int index = std::max(first, 0); index <= last; ++index) {
+        // A change of roles no row shows (a message's detail line) moves no row.
+        for (int index = std::max(first, 0); index <= last && (roles.isEmpty() || !changedHeadRoles.isEmpty());
+             ++index) {
             const QModelIndex head = this->index(offsets_[static_cast<std::size_t>(index)]);
-            emit dataChanged(head, head);
+            emit dataChanged(head, head, changedHeadRoles);
         }
         if (last >= 0 && static_cast<std::size_t>(last + 1) == messages_.size()) emit lastMessageChanged();
         return;
@@ -305,16 +344,21 @@ void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<i
             Item& before = items[row];
             Item& after = now[row];
             bool changed = false;
+            // The roles of the row that moved; every one when empty.
+            QList<int> changedRoles;
             switch (after.kind) {
                 case Kind::head:
                     changed = headChanged;
+                    changedRoles = changedHeadRoles;
                     break;
                 case Kind::line:
                     changed = before.source != after.source || before.gapAbove != after.gapAbove;
+                    changedRoles = {GapAboveRole, HtmlRole, PlainTextRole, LineKindRole, LevelRole};
                     break;
                 case Kind::code:
                     changed = before.code != after.code || before.language != after.language ||
                               before.gapAbove != after.gapAbove;
+                    changedRoles = {GapAboveRole, CodeRole, LanguageRole, HasLanguageRole};
                     break;
                 case Kind::end:
                     changed = !contentOnly;
@@ -323,7 +367,7 @@ void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<i
             before = std::move(after);
             if (changed) {
                 const QModelIndex changedIndex = this->index(base + static_cast<int>(row));
-                emit dataChanged(changedIndex, changedIndex);
+                emit dataChanged(changedIndex, changedIndex, changedRoles);
             }
         }
         if (items.size() > shared) {

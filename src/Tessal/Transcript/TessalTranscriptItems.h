@@ -114,6 +114,10 @@ private:
     std::pair<int, int> locate(int row) const;
     QVariant sourceData(int messageIndex, const QByteArray& role) const;
     void findSourceRoles();
+    // The head roles a change of the source's `roles` moves, so that a streamed reply's
+    // head re-reads its activity and text, not its images and date; every role for an
+    // unnamed change.
+    QList<int> headRoles(const QList<int>& roles) const;
 
     QPointer<QAbstractItemModel> source_;
     std::vector<std::unique_ptr<Message>> messages_;

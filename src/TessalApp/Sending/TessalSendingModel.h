@@ -154,9 +154,12 @@ public:
     std::optional<TessalConversationSubmission> prepareConversationSubmission();
     // With `tellViews` false what the views show of the send (the cleared draft and status
     // line, an ordinary message's new rows) is left for the caller: send tells them once the
-    // request has left (clearSentDraft, conversationChanged).
+    // request has left (clearSentDraft, conversationChanged). With `chatRequest` the history
+    // handed on holds only the turns a chat request's budget can reach (an agent run's and a
+    // compaction's read the whole chat); the ordinary message's save is then also left to
+    // the caller, once the request has left.
     std::optional<TessalStartedConversationResponse> beginConversationResponse(
-        const TessalConversationSubmission& submission, bool tellViews = true);
+        const TessalConversationSubmission& submission, bool tellViews = true, bool chatRequest = false);
     // The sent draft (unless a queued message was sent in its place) and the last status and
     // error go.
     void clearSentDraft();

@@ -2,7 +2,9 @@
 // operation, which runs on the generation's worker and writes only in main-thread slices.
 
 #include <QPointer>
+#include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
 #include "ModelDomain/Providers/TessalChatInference.h"
@@ -69,6 +71,18 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
         result += part;
     }
     return result;
+}
+
+// A message as a chat request reads it: its sender, text and images, and its id, under
+// which its attached context is kept. Its activity log and suggestions stay in the chat:
+// a long chat's replies each hold a log that the request never sends.
+ChatMessage requestMessage(const ChatMessage& message) {
+    ChatMessage copy(message.id, message.role, message.content);
+    copy.images = message.images;
+    copy.developmentTaskFilename = message.developmentTaskFilename;
+    copy.capturedImages = message.capturedImages;
+    copy.parentResponseID = message.parentResponseID;
+    return copy;
 }
 
 // The request-context line of an activity: mode, connection, where it runs.
@@ -192,7 +206,7 @@ std::optional<TessalConversationSubmission> TessalSendingModel::prepareConversat
 }
 
 std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConversationResponse(
-    const TessalConversationSubmission& submission, bool tellViews) {
+    const TessalConversationSubmission& submission, bool tellViews, bool chatRequest) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     // A chat whose reply runs in the background cannot start another one: `begin` would
     // refuse it, and the messages appended here would stay "working" for good.
@@ -223,7 +237,21 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
     composerAttachments_->resetScreenshotDraft();
     composerAttachments_->resetFolderAttachmentDraft();
     found->messages.push_back(user);
-    std::vector<ChatMessage> history = found->messages;
+    // A chat request reads its newest turns only: copying the others would hold the send's
+    // key for a millisecond in a chat of a thousand messages. A summary's reference is
+    // looked up among all of them, so a chat with one takes them all.
+    const bool bounded =
+        chatRequest && !TessalConversationRequestContext::compactionReference(found->messages, found->compaction);
+    std::vector<ChatMessage> history;
+    if (bounded) {
+        const auto firstSent =
+            found->messages.begin() +
+            static_cast<std::ptrdiff_t>(TessalConversationRequestContext::boundedHistoryStart(found->messages));
+        history.reserve(static_cast<std::size_t>(found->messages.end() - firstSent));
+        std::transform(firstSent, found->messages.end(), std::back_inserter(history), requestMessage);
+    } else {
+        history = found->messages;
+    }
 
     const auto linkedChatContext = linkedChats_->referenceContext(prompt, std::nullopt);
     std::vector<std::string> attachedParts;
@@ -259,7 +287,7 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
     if (!submission.compaction) {
         foregroundRun_->begin(identity, modelSelection_->activeConnectionID());
         if (tellViews) chats_->announce(conversationID);
-        history_->saveInBackground(false);
+        if (!chatRequest) history_->saveInBackground(false);
     } else {
         chats_->announce(conversationID);
         if (!chats_->save()) {
@@ -303,7 +331,12 @@ void TessalSendingModel::send() {
     if (!provider) return;
     auto submission = prepareConversationSubmission();
     if (!submission) return;
-    auto started = beginConversationResponse(*submission, false);
+    // With a development workspace open and a mode other than Chat the request is an
+    // agent run.
+    const ComposerMode mode = composer_->mode();
+    const bool compaction = submission->compaction.has_value();
+    const bool agentMode = workspaceState_->developmentWorkspace && mode != ComposerMode::chat;
+    auto started = beginConversationResponse(*submission, false, !compaction && !agentMode);
     if (!started) return;
     // Work and Plan go to the model Auto would use when the stored one is not installed; a
     // chat is routed from the stored preference when it runs.
@@ -314,21 +347,19 @@ void TessalSendingModel::send() {
         provider, inUse.empty() ? modelSelection_->selectedModel() : inUse, composer_->effort()};
     const bool forcedConversation = forceChatNextSend_;
     forceChatNextSend_ = false;
-    const ComposerMode mode = composer_->mode();
-    // With a development workspace open and a mode other than Chat the request is an
-    // agent run.
-    const bool compaction = submission->compaction.has_value();
     std::optional<TessalConversationProjectRun> agentRun;
-    if (workspaceState_->developmentWorkspace && mode != ComposerMode::chat)
+    if (agentMode)
         agentRun = TessalConversationProjectRun{workspaceState_->developmentWorkspace, workspaceState_->workspaceURL()};
     // A plain chat request that needs the web is answered from web evidence; one that asks
     // for work on the desktop goes to the automation centre, and so does a project's
     // while a scheduled task runs (the task's agent gets no desktop tools). Requests with
     // images, a folder context or a skill command stay as they are.
     auto requestKind = TessalAssistantRequestKind::standard;
+    // Any image in the chat, not only in the turns the request takes.
+    const Conversation* sentChat = chats_->find(started->identity.conversationID);
     const bool historyHasImages =
-        std::any_of(started->context.history.begin(), started->context.history.end(),
-                    [](const ChatMessage& message) { return message.images && !message.images->empty(); });
+        sentChat && std::any_of(sentChat->messages.begin(), sentChat->messages.end(),
+                                [](const ChatMessage& message) { return message.images && !message.images->empty(); });
     const std::string& prompt = submission->draft.prompt;
     if (computerWork_->automaticRequestRouting() && !compaction && !forcedConversation && !historyHasImages &&
         submission->draft.images.empty() && submission->draft.folderContext.empty() &&
@@ -376,9 +407,10 @@ void TessalSendingModel::send() {
         freed_memory::returnToSystem();
     };
     foregroundRun_->start(identity, route, std::move(operation));
-    // The request has left; only now are the draft and the last status cleared, and do the
-    // views build the new rows (in a new chat the whole transcript), so that none of the
-    // views' work lies on the request's road.
+    // The request has left; only now is the message saved (on a worker, the snapshot taken
+    // here), the draft and the last status cleared, and do the views build the new rows (in
+    // a new chat the whole transcript), so that none of this lies on the request's road.
+    if (!compaction && !agentMode) history_->saveInBackground(false);
     clearSentDraft();
     if (!compaction) chats_->announce(identity.conversationID);
 }

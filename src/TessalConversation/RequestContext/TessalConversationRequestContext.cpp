@@ -275,6 +275,30 @@ TessalBoundedConversationHistory boundedHistory(const std::vector<ChatMessage>& 
     return {std::move(result), keptTurns < turns.size() || cutContext};
 }
 
+std::size_t boundedHistoryStart(const std::vector<ChatMessage>& messages) {
+    // The turns newest first, as `boundedHistory` walks them: a turn runs from a user
+    // message to the next, a compaction command's turn is left out, and each message costs
+    // at least its text and overhead.
+    using Signed = long long;
+    Signed running = static_cast<Signed>(chatPrompt.size());
+    Signed turnCost = 0;
+    bool newest = true;
+    for (std::size_t index = messages.size(); index-- > 0;) {
+        const ChatMessage& message = messages[index];
+        turnCost += static_cast<Signed>(message.content.size() + messageOverhead);
+        if (message.role != "user") continue;
+        if (TessalConversationCompactionCommand::parse(message.content)) {
+            turnCost = 0;
+            continue;
+        }
+        running += turnCost;
+        turnCost = 0;
+        if (!newest && running > static_cast<Signed>(chatHistoryBudget)) return index;
+        newest = false;
+    }
+    return 0;
+}
+
 std::optional<std::string> developmentConversationContext(const std::vector<ChatMessage>& messages) {
     std::vector<const ChatMessage*> spoken;
     for (const ChatMessage& message : messages) {

@@ -70,6 +70,13 @@ TessalBoundedConversationHistory boundedHistory(const std::vector<ChatMessage>& 
                                                 const std::map<std::string, std::string>& context,
                                                 const std::optional<TessalConversationCompaction>& compaction);
 
+// Where the messages that `boundedHistory` can reach begin, for a chat without a usable
+// summary (whose reference it looks up among all the messages): the first message of the
+// newest turn, not the newest, that would pass the budget even without the context and
+// images it may add, at which it stops. Those messages give the same bounded history as
+// all of them, so that a send copies a long chat's newest turns, not every message.
+std::size_t boundedHistoryStart(const std::vector<ChatMessage>& messages);
+
 // The messages after the compacted part, without compaction turns; no budget.
 std::vector<ChatMessage> developmentHistory(const std::vector<ChatMessage>& messages,
                                             const std::optional<TessalConversationCompaction>& compaction);

@@ -225,6 +225,68 @@ TEST_F(TranscriptItems, TheLiveFlagMovesOnlyTheMessagesWhoseFlagChanged) {
     EXPECT_EQ(value(7, TessalTranscriptItems::KindRole), QStringLiteral("end"));
 }
 
+// A change names the roles it moves, so that the views re-read only those: the first words
+// move the head's text and loading line and the line's text, not the head's images or date;
+// a change that names no role moves every role; one that no row shows moves none.
+TEST_F(TranscriptItems, AChangeReportsOnlyTheRolesItMoves) {
+    using Items = TessalTranscriptItems;
+    add(QStringLiteral("user"), QStringLiteral("Go"));
+    QStandardItem* reply = add(QStringLiteral("assistant"), QString(), true, QStringLiteral("Preparing"));
+    ASSERT_EQ(rows(), (QStringList{"head 0", "head 28", "line 0 text"}));
+    const struct {
+        const char* name;
+        QString content;
+        QString title;
+        QList<int> sourceRoles;
+        // Row and the roles it reports, in order; an empty list is every role.
+        std::vector<std::pair<int, QList<int>>> reported;
+    } cases[] = {
+        {"the first words",
+         QStringLiteral("First"),
+         QStringLiteral("Writing"),
+         {ContentRole, Qt::DisplayRole, TitleRole},
+         {{1, {Items::ContentRole, Items::HasContentRole, Items::ShowsLoadingLineRole, Items::ActivityTitleRole}},
+          {2, {Items::GapAboveRole, Items::HtmlRole, Items::PlainTextRole, Items::LineKindRole, Items::LevelRole}}}},
+        {"more words", QStringLiteral("First words"), QStringLiteral("Writing"), {ContentRole}, {{2, {}}}},
+        {"a new step",
+         QStringLiteral("First words"),
+         QStringLiteral("Checking"),
+         {TitleRole},
+         {{1, {Items::ActivityTitleRole, Items::ShowsLoadingLineRole}}}},
+        {"a date",
+         QStringLiteral("First words"),
+         QStringLiteral("Checking"),
+         {DateRole},
+         {{1, {Items::TaskStartDateRole}}}},
+        {"a role no row shows", QStringLiteral("First words"), QStringLiteral("Checking"), {Qt::UserRole + 50}, {}},
+        {"every role", QStringLiteral("First words"), QStringLiteral("Checking"), {}, {{1, {}}}},
+    };
+    for (const auto& row : cases) {
+        messages.blockSignals(true);
+        reply->setData(row.content, ContentRole);
+        reply->setData(row.title, TitleRole);
+        messages.blockSignals(false);
+        QSignalSpy changes(&items, &QAbstractItemModel::dataChanged);
+        emit messages.dataChanged(messages.index(1, 0), messages.index(1, 0), row.sourceRoles);
+        std::vector<std::pair<int, QList<int>>> reported;
+        for (const auto& change : changes) {
+            EXPECT_EQ(change[0].toModelIndex(), change[1].toModelIndex()) << row.name;
+            reported.emplace_back(change[0].toModelIndex().row(), change[2].value<QList<int>>());
+        }
+        // "more words" changes the line alone, whose roles are the line's.
+        if (std::string(row.name) == "more words") {
+            ASSERT_EQ(reported.size(), 1u) << row.name;
+            EXPECT_EQ(reported[0].first, 2) << row.name;
+            EXPECT_TRUE(reported[0].second.contains(Items::HtmlRole)) << row.name;
+            continue;
+        }
+        EXPECT_EQ(reported, row.reported) << row.name;
+    }
+    EXPECT_TRUE(items.data(items.index(1), Items::HasContentRole).toBool());
+    EXPECT_EQ(value(1, Items::ActivityTitleRole), QStringLiteral("Checking"));
+    EXPECT_TRUE(value(2, Items::HtmlRole).contains(QStringLiteral("First words")));
+}
+
 // A task's date reaches only the heads: the replies keep their line and copy rows as they
 // were, however many messages the change names.
 TEST_F(TranscriptItems, AChangeOnlyTheHeadsReadChangesOnlyTheHeadRows) {

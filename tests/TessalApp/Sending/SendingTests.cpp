@@ -7,6 +7,7 @@
 #include <map>
 
 #include "ModelDomain/Providers/ModelProvider.h"
+#include "Platform/Json.h"
 #include "TessalApp/Basics/TessalForegroundRunState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Conversations/TessalConversationsModel.h"
@@ -316,6 +317,47 @@ TEST_F(Sending, AReplyMovedToTheBackgroundGetsItsTextButNoStatus) {
     EXPECT_EQ(found->messages.back().activity->state(), ResponseActivity::State::completed);
     EXPECT_FALSE(model->statusMessage());
     EXPECT_EQ(engine.received("/api/chat").size(), 1u) << "no follow-up question was asked";
+}
+
+// A send copies only the turns the request's budget reaches: the engine gets the same
+// messages as the whole chat would give.
+TEST_F(Sending, ALongChatsRequestHoldsTheNewestTurnsOfTheWholeChat) {
+    engine.stream("/api/chat", {piece("Fine."), piece("", true)});
+    makeModel();
+    sendInChat("First question");
+    waitUntilIdle();
+    const Uuid chat = selected().id;
+    std::vector<ChatMessage> older;
+    for (int turn = 0; turn < 300; ++turn) {
+        older.push_back(
+            ChatMessage::make(TessalChatMessageRole::user, "Question " + std::to_string(turn) + std::string(250, 'q')));
+        older.push_back(ChatMessage::make(TessalChatMessageRole::assistant,
+                                          "Answer " + std::to_string(turn) + std::string(250, 'a')));
+    }
+    // A compaction command's turn among the newest, which the request leaves out.
+    older.insert(older.end() - 6, {ChatMessage::make(TessalChatMessageRole::user, "/compact now"),
+                                   ChatMessage::make(TessalChatMessageRole::assistant, std::string(20'000, 'c'))});
+    auto* edited = model->chatList()->edit(chat);
+    edited->messages.insert(edited->messages.begin(), older.begin(), older.end());
+    model->chatList()->announce(chat);
+    sendInChat("Last question");
+    waitUntilIdle();
+
+    const std::vector<ChatMessage> sent(selected().messages.begin(), selected().messages.end() - 1);
+    ASSERT_EQ(sent.back().content, "Last question");
+    const auto expected = TessalConversationRequestContext::boundedHistory(sent, {}, std::nullopt);
+    ASSERT_TRUE(expected.wasTruncated);
+    std::vector<std::string> wanted;
+    for (const auto& message : expected.messages) wanted.push_back(message.content);
+    std::vector<std::string> got;
+    for (const auto& request : engine.received("/api/chat")) {
+        const Json body = json::parse(request.body);
+        if (body["messages"].back()["content"] != "Last question") continue;
+        for (const auto& message : body["messages"])
+            if (message["role"] != "system") got.push_back(message["content"].get<std::string>());
+    }
+    EXPECT_EQ(got, wanted);
+    EXPECT_LT(wanted.size(), 120u);
 }
 
 TEST_F(Sending, PlanModeAndALongHistoryShowTheirStatusLines) {

@@ -140,6 +140,77 @@ TEST(BoundedHistory, SkipsCompactionTurnsAndUsesAUsableSummary) {
               (std::vector<std::string>{"/compacted is a word", "ok"}));
 }
 
+// The chats a send copies from where the budget can reach: the same bounded history as
+// from all the messages, with whatever context the newest turns carry.
+TEST(BoundedHistory, TheMessagesFromItsStartGiveTheSameHistory) {
+    const auto chatOf = [](int turns, std::size_t bytes) {
+        std::vector<ChatMessage> messages;
+        for (int index = 0; index < turns; ++index) {
+            messages.push_back(turnOf("user", "question " + std::to_string(index) + std::string(bytes, 'q')));
+            messages.push_back(turnOf("assistant", "answer " + std::to_string(index) + std::string(bytes, 'a')));
+        }
+        return messages;
+    };
+    const auto withCommand = [&] {
+        auto messages = chatOf(60, 300);
+        // A compaction command's turn, left out, between turns the budget reaches.
+        messages.insert(messages.end() - 10,
+                        {turnOf("user", "/compact now"), turnOf("assistant", std::string(30'000, 'c'))});
+        return messages;
+    };
+    const auto withImages = [&] {
+        auto messages = chatOf(60, 200);
+        for (std::size_t index = messages.size() - 12; index < messages.size(); index += 2)
+            messages[index] = turnOf("user", "look", 10);
+        return messages;
+    };
+    const auto leading = [&] {
+        auto messages = chatOf(3, 10);
+        messages.insert(messages.begin(), turnOf("assistant", "welcome"));
+        return messages;
+    };
+    const auto endingWithReplies = [&] {
+        auto messages = chatOf(100, 150);
+        messages.push_back(turnOf("assistant", std::string(5'000, 'r')));
+        return messages;
+    };
+    const struct {
+        const char* name;
+        std::vector<ChatMessage> messages;
+        bool cut;
+    } rows[] = {
+        {"empty", {}, false},
+        {"short", chatOf(4, 50), false},
+        {"a thousand messages", chatOf(500, 200), true},
+        {"turns just over the budget", chatOf(3, context::chatHistoryBudget / 3), true},
+        {"a newest turn over the budget", chatOf(1, context::chatHistoryBudget * 2), false},
+        {"a compaction command", withCommand(), true},
+        {"images", withImages(), true},
+        {"a leading reply", leading(), false},
+        {"replies after the last question", endingWithReplies(), true},
+    };
+    for (const auto& row : rows) {
+        const std::size_t start = context::boundedHistoryStart(row.messages);
+        EXPECT_EQ(start > 0, row.cut) << row.name;
+        const std::vector<ChatMessage> sent(row.messages.begin() + static_cast<std::ptrdiff_t>(start),
+                                            row.messages.end());
+        for (const std::size_t contextBytes : {std::size_t{0}, std::size_t{300}, std::size_t{30'000}}) {
+            std::map<std::string, std::string> contexts;
+            if (contextBytes > 0)
+                for (std::size_t index = row.messages.size() > 6 ? row.messages.size() - 6 : 0;
+                     index < row.messages.size(); ++index)
+                    contexts[row.messages[index].id.text()] = std::string(contextBytes, 'x');
+            const auto whole = context::boundedHistory(row.messages, contexts, std::nullopt);
+            const auto fromStart = context::boundedHistory(sent, contexts, std::nullopt);
+            EXPECT_EQ(textsOf(fromStart.messages), textsOf(whole.messages)) << row.name << " " << contextBytes;
+            EXPECT_EQ(fromStart.wasTruncated, whole.wasTruncated) << row.name << " " << contextBytes;
+        }
+    }
+    // The budget reaches some eighty of a thousand such messages.
+    EXPECT_GT(context::boundedHistoryStart(chatOf(500, 200)), 900u);
+    EXPECT_LT(context::boundedHistoryStart(chatOf(500, 200)), 950u);
+}
+
 TEST(ContextPrompt, SharesTheRoomBetweenFiles) {
     const auto empty = context::contextPrompt("", {});
     EXPECT_TRUE(empty.text.empty());
