@@ -430,13 +430,15 @@ ListView {
     // A new reply or a piece of one while the view follows the end and stands there: the
     // layout that takes the new rows in places the view (followEnd), in the same frame.
     // From more than a screen above the end (a send made while the view stood up the chat),
-    // the view goes there after the next frame, as followEnd does.
+    // the next frame takes the still picture of the screen, and the view goes there behind
+    // it (arriveAtEnd).
     function keepAtEnd() {
         if (following && placed && contentY === endY())
             return
         if (placed && contentY + 2 * height < originY + contentHeight) {
             following = true
-            placeAfterFrame()
+            if (!stilling)
+                arriveAtEnd()
             return
         }
         scrollToEnd()
@@ -474,10 +476,10 @@ ListView {
     // Far from the end, the view gets there with the rows of its screen built between the
     // frames, as a scroll builds those ahead of it: built in one go they would hold the
     // window a frame and more. Meanwhile the screen goes on showing where the view stood,
-    // as a still picture of it (`still`), so that the end is never seen half built; it
-    // shows once every row on its screen is there.
-    //  - `stilling`: the picture is asked for, taken in the next frame, while the view
-    //    still stands where the user left it;
+    // as a still picture of it, so that the end is never seen half built; it shows once
+    // every row on its screen is there.
+    //  - `stilling`: the picture is asked for and taken in the next frame, while the view
+    //    still stands where the user left it, and then shown until the end is;
     //  - `arriving`: the view stands at its end, where only its last line is shown (and
     //    built at once); the screen above it is the view's buffer, built between frames.
     property bool stilling: false
@@ -488,7 +490,7 @@ ListView {
     function arriveAtEnd() {
         const shown = Window.window
         if (!shown || !shown.visible || height <= 0) {
-            placeAtEnd()
+            Qt.callLater(transcript.placeAtEnd)
             return
         }
         stillArea = Qt.rect(contentX, contentY, width, height)
