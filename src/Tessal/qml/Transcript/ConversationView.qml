@@ -465,10 +465,11 @@ ListView {
             Qt.callLater(transcript.placeFarFromEnd)
         }
     }
-    // Unless the user scrolled away meanwhile, or another placing got there first.
+    // Unless the user scrolled away meanwhile, or another placing got there first (a send's
+    // arrival among them).
     function placeFarFromEnd() {
-        if (following && contentY !== endY() && !arriving)
-            arriveAtEnd()
+        if (following && contentY !== endY() && !stilling)
+            placeAtEnd()
     }
 
     // ---- going to a far end ------------------------------------------------------------
