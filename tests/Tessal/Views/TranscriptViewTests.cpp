@@ -840,9 +840,13 @@ TEST_F(TranscriptFollowing, ASendFromTheTopBuildsTheEndsScreenBetweenFramesBehin
         betweenFrames.incubateFor(3);
         inSlice = false;
     }
+    inSlice = true;
+    while (betweenFrames.incubatingObjectCount() > 0) betweenFrames.incubateFor(5);
+    inSlice = false;
     views.engine().setIncubationController(nullptr);
     EXPECT_TRUE(atEnd());
     EXPECT_TRUE(transcript->property("following").toBool());
+    EXPECT_TRUE(allNamed(transcript, "transcriptStill").empty()) << "the still is left over the end";
     EXPECT_GT(stills, 0) << "of " << frames << " frames";
     EXPECT_EQ(halfBuilt, 0) << "of " << frames << " frames";
     // The question and the reply's head, at most, and no screen of rows.
