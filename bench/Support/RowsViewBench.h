@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QStandardItemModel>
 #include <QString>
+#include <QThread>
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +58,9 @@ public:
     };
 
     bool notify(QObject* receiver, QEvent* event) override {
+        // Only the main thread's: a worker's event, counted in the same depth, would time the
+        // main thread's processor against the worker's.
+        if (QThread::currentThread() != thread()) return QGuiApplication::notify(receiver, event);
         const bool outermost = depth_++ == 0;
         const double start = outermost ? threadMilliseconds() : 0;
         const qint64 wallStart = outermost && recording_ ? clock_.nsecsElapsed() : 0;

@@ -179,6 +179,8 @@ int main(int argc, char* argv[]) {
         return transcript;
     };
     auto atEnd = [&] { return view_() && view_()->property("atYEnd").toBool(); };
+    // The end on screen: the view at its end, and no still picture of where it stood over it.
+    auto endShown = [&] { return atEnd() && !view_()->property("stilling").toBool(); };
     // Whether the frame about to be drawn shows the end: noted as its scene is synchronised.
     std::atomic<bool> waitingForEnd{false};
     std::atomic<bool> endSynced{false};
@@ -187,7 +189,7 @@ int main(int argc, char* argv[]) {
     QObject::connect(
         &view.window, &QQuickWindow::beforeSynchronizing, &view.window,
         [&] {
-            if (waitingForEnd) endSynced = atEnd();
+            if (waitingForEnd) endSynced = endShown();
         },
         Qt::DirectConnection);
     QObject::connect(

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QQmlEngine>
@@ -46,6 +47,24 @@ std::vector<QQuickItem*> allNamed(QQuickItem* root, const char* objectName) {
     std::vector<QQuickItem*> found;
     collectNamed(root, QString::fromLatin1(objectName), found);
     return found;
+}
+
+// How many pixels of `a` differ from `b` by more than half a channel's range: a text's
+// antialiasing, drawn into a picture instead of the window, differs by less.
+int farPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height() + 1;
+    const QImage first = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage second = b.convertToFormat(QImage::Format_ARGB32);
+    int far = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb p = first.pixel(x, y);
+            const QRgb q = second.pixel(x, y);
+            if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)),
+                          std::abs(qAlpha(p) - qAlpha(q))}) > 128)
+                ++far;
+        }
+    return far;
 }
 
 void call(QObject* object, const char* method, const QVariant& argument) {
@@ -230,6 +249,7 @@ protected:
         ASSERT_NE(transcript, nullptr);
         settle(fixture);
     }
+    bool atEndQuietly() const { return transcript->property("atYEnd").toBool(); }
     bool atEnd() const {
         const bool end = transcript->property("atYEnd").toBool();
         if (!end)
@@ -739,6 +759,98 @@ TEST_F(TranscriptFollowing, ASendFromTheTopGoesToTheEndAfterTheNextFrame) {
     for (int frame = 0; frame < 4; ++frame) settle(fixture);
     EXPECT_TRUE(atEnd());
     EXPECT_TRUE(transcript->property("following").toBool());
+}
+
+// A send far up the chat takes the view to its end with the rows of its screen built
+// between frames, not in one event: the rows a jump built there at once held the window
+// over a frame. No frame shows the end half built: until its screen is built, the frames
+// show the picture of where the view stood.
+TEST_F(TranscriptFollowing, ASendFromTheTopBuildsTheEndsScreenBetweenFramesBehindAStill) {
+    QString tall;
+    for (int line = 0; line < 6; ++line) tall += QStringLiteral("line %1 of a reply\n\n").arg(line);
+    for (int i = 0; i < 60; ++i) {
+        addMessage(fixture, QStringLiteral("user"), QStringLiteral("More %1").arg(i));
+        addMessage(fixture, QStringLiteral("assistant"), tall);
+    }
+    settle(fixture);
+    transcript->setProperty("following", false);
+    QMetaObject::invokeMethod(transcript, "positionViewAtBeginning");
+    settle(fixture);
+    settle(fixture);
+    ASSERT_TRUE(transcript->property("atYBeginning").toBool());
+    const qreal top = transcript->property("contentY").toReal();
+    const QRect screen = transcript->mapRectToScene(QRectF(0, 0, transcript->width(), transcript->height())).toRect();
+    const QImage before = fixture->window()->grabWindow().copy(screen);
+
+    // Rows built outside the slices between frames, and the frames that would show the
+    // view away from where it stood without its screen built.
+    QQmlIncubationController betweenFrames;
+    views.engine().setIncubationController(&betweenFrames);
+    bool inSlice = false;
+    int builtAtOnce = 0;
+    auto* content = transcript->property("contentItem").value<QQuickItem*>();
+    std::set<QQuickItem*> known;
+    for (QQuickItem* row : content->childItems()) known.insert(row);
+    QObject watcher;
+    QObject::connect(content, &QQuickItem::childrenChanged, &watcher, [&] {
+        for (QQuickItem* row : content->childItems())
+            if (known.insert(row).second && row->property("kind").isValid() && !inSlice) ++builtAtOnce;
+    });
+    int frames = 0;
+    int halfBuilt = 0;
+    int stills = 0;
+    bool compared = false;
+    QObject::connect(
+        fixture->window(), &QQuickWindow::beforeSynchronizing, &watcher,
+        [&] {
+            ++frames;
+            if (!allNamed(transcript, "transcriptStill").empty()) {
+                ++stills;
+                return;
+            }
+            const qreal y = transcript->property("contentY").toReal();
+            if (y == top) return;
+            // Every row on the screen is there and shown.
+            const qreal x = transcript->property("columnX").toReal() + 1;
+            for (qreal at = y + 1; at < y + transcript->height(); at += 20) {
+                QQuickItem* row = nullptr;
+                QMetaObject::invokeMethod(transcript, "itemAt", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(qreal, x),
+                                          Q_ARG(qreal, at));
+                if (!row) {
+                    ++halfBuilt;
+                    return;
+                }
+            }
+            if (transcript->property("displayMarginBeginning").toInt() != 0) ++halfBuilt;
+        },
+        Qt::DirectConnection);
+
+    addMessage(fixture, QStringLiteral("user"), QStringLiteral("And now?"));
+    addMessage(fixture, QStringLiteral("assistant"), QString(), true);
+    fixture->setProperty("latestResponseLive", true);
+    for (int frame = 0; frame < 40 && !(atEndQuietly() && allNamed(transcript, "transcriptStill").empty()); ++frame) {
+        processEventsFor(5);
+        ASSERT_TRUE(ViewHarness::render(*fixture->window()));
+        // The picture shows what the screen showed, but for its text's antialiasing.
+        if (!compared && !allNamed(transcript, "transcriptStill").empty()) {
+            compared = true;
+            EXPECT_EQ(farPixels(fixture->window()->grabWindow().copy(screen), before), 0);
+        }
+        inSlice = true;
+        betweenFrames.incubateFor(3);
+        inSlice = false;
+    }
+    inSlice = true;
+    while (betweenFrames.incubatingObjectCount() > 0) betweenFrames.incubateFor(5);
+    inSlice = false;
+    views.engine().setIncubationController(nullptr);
+    EXPECT_TRUE(atEnd());
+    EXPECT_TRUE(transcript->property("following").toBool());
+    EXPECT_TRUE(allNamed(transcript, "transcriptStill").empty()) << "the still is left over the end";
+    EXPECT_GT(stills, 0) << "of " << frames << " frames";
+    EXPECT_EQ(halfBuilt, 0) << "of " << frames << " frames";
+    // The question and the reply's head, at most, and no screen of rows.
+    EXPECT_LE(builtAtOnce, 3);
 }
 
 TEST_F(TranscriptFollowing, KeepsTheColumnAt640PixelsCentredAndBubblesAt520) {

@@ -198,6 +198,7 @@ ListView {
     }
 
     function placeAtEnd() {
+        endArriving()
         positionViewAtEnd()
         placed = true
     }
@@ -429,13 +430,15 @@ ListView {
     // A new reply or a piece of one while the view follows the end and stands there: the
     // layout that takes the new rows in places the view (followEnd), in the same frame.
     // From more than a screen above the end (a send made while the view stood up the chat),
-    // the view goes there after the next frame, as followEnd does.
+    // the next frame takes the still picture of the screen, and the view goes there behind
+    // it (arriveAtEnd).
     function keepAtEnd() {
         if (following && placed && contentY === endY())
             return
         if (placed && contentY + 2 * height < originY + contentHeight) {
             following = true
-            placeAfterFrame()
+            if (!stilling)
+                arriveAtEnd()
             return
         }
         scrollToEnd()
@@ -462,10 +465,128 @@ ListView {
             Qt.callLater(transcript.placeFarFromEnd)
         }
     }
-    // Unless the user scrolled away meanwhile, or another placing got there first.
+    // Unless the user scrolled away meanwhile, or another placing got there first (a send's
+    // arrival among them).
     function placeFarFromEnd() {
-        if (following && contentY !== endY())
+        if (following && contentY !== endY() && !stilling)
             placeAtEnd()
+    }
+
+    // ---- going to a far end ------------------------------------------------------------
+
+    // Far from the end, the view gets there with the rows of its screen built between the
+    // frames, as a scroll builds those ahead of it: built in one go they would hold the
+    // window a frame and more. Meanwhile the screen goes on showing where the view stood,
+    // as a still picture of it, so that the end is never seen half built; it shows once
+    // every row on its screen is there.
+    //  - `stilling`: the picture is asked for and taken in the next frame, while the view
+    //    still stands where the user left it, and then shown until the end is;
+    //  - `arriving`: the view stands at its end, where only its last line is shown (and
+    //    built at once); the screen above it is the view's buffer, built between frames.
+    property bool stilling: false
+    property bool arriving: false
+    property rect stillArea: Qt.rect(0, 0, 0, 0)
+    displayMarginBeginning: arriving ? -Math.max(0, height - 1) : 0
+
+    function arriveAtEnd() {
+        const shown = Window.window
+        if (!shown || !shown.visible || height <= 0) {
+            Qt.callLater(transcript.placeAtEnd)
+            return
+        }
+        stillArea = Qt.rect(contentX, contentY, width, height)
+        stilling = true
+        shown.update()
+    }
+
+    // The picture is on screen: the view goes to its end behind it.
+    function arriveBehindStill() {
+        if (!stilling)
+            return
+        if (!following) {
+            endArriving()
+            return
+        }
+        arriving = true
+        placed = true
+        positionViewAtEnd()
+        // Rows are built ahead on both sides again (a move of contentY alone builds below only).
+        bufferNudge = 1 - bufferNudge
+        arrivalLimit.restart()
+        Qt.callLater(transcript.checkArrival)
+    }
+
+    // Whether the rows built cover the view's screen, from its top down to the end.
+    function screenBuilt() {
+        if (count === 0 || itemAtIndex(0) !== null)
+            return true
+        return indexAt(columnX + 1, contentY + 1) !== -1
+    }
+
+    function checkArrival() {
+        if (!arriving)
+            return
+        if (!following) {
+            endArriving()
+            return
+        }
+        if (contentY !== endY())
+            contentY = endY()
+        if (screenBuilt())
+            endArriving()
+        else
+            // Each move of the view (the end read anew as rows come) has it build below only.
+            bufferNudge = 1 - bufferNudge
+    }
+
+    // The view shows itself again, at the end with its screen built (or, when the user
+    // scrolled meanwhile or the arrival took too long, where it stands, built as usual).
+    function endArriving() {
+        arrivalLimit.stop()
+        arriving = false
+        stilling = false
+    }
+
+    // A chat whose rows cannot all be built ahead (the buffer too small for a screen of
+    // them) still gets there: its rows are then built at once.
+    Timer {
+        id: arrivalLimit
+        interval: 400
+        onTriggered: {
+            if (transcript.arriving && transcript.following)
+                transcript.positionViewAtEnd()
+            transcript.endArriving()
+        }
+    }
+
+    Connections {
+        target: transcript.stilling && !transcript.arriving ? transcript.Window.window : null
+        function onFrameSwapped() {
+            Qt.callLater(transcript.arriveBehindStill)
+        }
+    }
+
+    // Looked at before each frame: the rows built between the last two are drawn in this one.
+    FrameAnimation {
+        running: transcript.arriving
+        onTriggered: transcript.checkArrival()
+    }
+    onFollowingChanged: if (!following && (stilling || arriving)) endArriving()
+
+    // The picture of the screen the view left, over it while the end is being built.
+    Loader {
+        parent: transcript
+        width: transcript.width
+        height: transcript.height
+        z: 1
+        active: transcript.stilling
+        sourceComponent: ShaderEffectSource {
+            objectName: "transcriptStill"
+            sourceItem: transcript.contentItem
+            sourceRect: transcript.stillArea
+            live: false
+            hideSource: true
+        }
     }
 
     // The placing once the layout is done, unless the user has scrolled away meanwhile (a
