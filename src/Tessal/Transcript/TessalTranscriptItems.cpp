@@ -109,6 +109,7 @@ std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int m
         message.content = content;
         message.parse->update(message.content);
     }
+    if (!message.streaming) message.parse->settle();
     const QString& display = message.parse->displayContent();
     if (message.showsLoading || display.isEmpty()) {
         // A live reply keeps an empty row for its first line, built with the reply: its first
@@ -149,7 +150,7 @@ std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int m
                         item.part = static_cast<int>(part);
                         item.plain = true;
                         item.gapAbove = part > 0 ? 0 : line == 0 ? gap : lineGap;
-                        item.source = pieces[part].toString();
+                        item.source = TextSpan::of(source.content, pieces[part]);
                         items.push_back(std::move(item));
                     }
                     continue;
@@ -159,7 +160,7 @@ std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int m
                 item.segment = static_cast<int>(segment);
                 item.line = static_cast<int>(line);
                 item.gapAbove = line == 0 ? gap : lineGap;
-                item.source = lines[line].toString();
+                item.source = TextSpan::of(source.content, lines[line]);
                 item.lineKind = lineClass.kind;
                 item.level = lineClass.level;
                 // An unchanged line keeps its HTML.
@@ -405,7 +406,7 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
         case IsPlainRole:
             return item.plain;
         case PlainTextRole:
-            return item.plain ? item.source : QString();
+            return item.plain ? item.source.view().toString() : QString();
         case CodeRole:
             return item.code;
         case LanguageRole:

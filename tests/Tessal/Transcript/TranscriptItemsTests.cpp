@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -257,6 +258,32 @@ TEST_F(TranscriptItems, FollowsInsertionsAndRemovalsOfMessages) {
     messages.clear();
     EXPECT_EQ(items.rowCount(), 0);
     EXPECT_EQ(items.displayContentAt(0), QString());
+}
+
+// The bytes the main heap and the large blocks hold now.
+std::size_t heapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+TEST_F(TranscriptItems, ASettledReplyHoldsItsTextOnceBesidesItsDisplayText) {
+    // 2,000 prose lines, code blocks among them, and a line too long for rich text.
+    QString reply;
+    for (int line = 0; line < 2'000; ++line) {
+        reply += QStringLiteral("Line %1 ").arg(line) + QString(480, u'x') + u'\n';
+        if (line % 100 == 99) reply += QStringLiteral("```cpp\n") + QString(480, u'c') + QStringLiteral("\n```\n");
+    }
+    reply += QString(3 * markdown::plainPieceLimit, u'y');
+    const std::size_t textBytes = static_cast<std::size_t>(reply.size()) * sizeof(QChar);
+    const std::size_t before = heapBytes();
+    add(QStringLiteral("assistant"), reply);
+    const std::size_t held = heapBytes() - before;
+    // The source's text (shared with the message list), the display text and the segments
+    // that the rows share: a copy of the lines or of the parse's work would take twice more.
+    EXPECT_LT(held, textBytes * 5 / 2) << double(held) / textBytes;
+    EXPECT_EQ(value(items.rowCount() - 2, TessalTranscriptItems::PlainTextRole),
+              QString(markdown::plainPieceLimit, u'y'));
+    EXPECT_EQ(items.displayContentAt(0), reply);
 }
 
 }  // namespace
