@@ -23,7 +23,26 @@ struct TessalTranscriptItems::Message {
     bool streaming = false;
     bool hasActivity = false;
     bool showsLoading = false;
+    // The text of a user's message or of a live reply. A settled reply's text is read from
+    // the source when asked, which holds it already; its length and hash tell a change.
     QString content;
+    qsizetype contentLength = 0;
+    std::size_t contentHash = 0;
+    // Whether the last build found another text than the one before.
+    bool contentChanged = false;
+
+    bool hasContent() const { return contentLength > 0; }
+    bool holds(const QString& text) const {
+        if (text.size() != contentLength) return false;
+        if (text.isEmpty()) return true;
+        return content.isNull() ? qHash(text) == contentHash : text == content;
+    }
+    void keep(const QString& text, bool whole) {
+        if (!contentChanged && content.isNull() != whole) return;
+        content = whole ? text : QString();
+        contentHash = whole ? 0 : qHash(text);
+        contentLength = text.size();
+    }
     std::unique_ptr<markdown::Parse> parse;
     std::vector<Item> items;
 };
@@ -95,20 +114,21 @@ std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int m
     message.streaming = sourceData(messageIndex, "isResponseActivityLive").toBool();
     message.hasActivity = !sourceData(messageIndex, "latestActivityTitle").toString().isEmpty();
     const QString content = sourceData(messageIndex, "content").toString();
+    message.contentChanged = !message.holds(content);
     message.showsLoading = !message.isUser && content.isEmpty() && message.streaming && !message.hasActivity;
 
     std::vector<Item> items;
     items.push_back(Item{});
     if (message.isUser) {
-        message.content = content;
+        message.keep(content, true);
         message.parse.reset();
         return items;
     }
-    if (!message.parse || content != message.content) {
+    if (!message.parse || message.contentChanged) {
         if (!message.parse) message.parse = std::make_unique<markdown::Parse>();
-        message.content = content;
-        message.parse->update(message.content);
+        message.parse->update(content);
     }
+    message.keep(content, message.streaming);
     if (!message.streaming) message.parse->settle();
     const QString& display = message.parse->displayContent();
     if (message.showsLoading || display.isEmpty()) {
@@ -288,12 +308,11 @@ void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<i
         const bool wasStreaming = message.streaming;
         const bool hadActivity = message.hasActivity;
         const bool showedLoading = message.showsLoading;
-        const QString previousContent = message.content;
+        const bool hadContent = message.hasContent();
         std::vector<Item> now = buildItems(index, message, message.items);
         const bool headChanged = !contentOnly || message.isUser || wasStreaming != message.streaming ||
                                  hadActivity != message.hasActivity || showedLoading != message.showsLoading ||
-                                 previousContent.isEmpty() != message.content.isEmpty() ||
-                                 (!message.streaming && previousContent != message.content);
+                                 hadContent != message.hasContent() || (!message.streaming && message.contentChanged);
 
         // Rows keep their delegates while their position in the message stays: only the
         // rows whose text changed report a change; rows after the first that moved are
@@ -374,7 +393,8 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
             // A settled reply's text reaches its head for the activity summary, which
             // compares it with the last explanation; a streaming one's never, so that no
             // token changes the head row.
-            return message.isUser || !message.streaming ? message.content : QString();
+            if (!message.isUser && message.streaming) return QString();
+            return message.content.isNull() ? sourceData(messageIndex, "content").toString() : message.content;
         case IsStreamingRole:
             return message.streaming;
         case ActivityTitleRole:
@@ -392,7 +412,7 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
         case ShowsLoadingLineRole:
             return message.showsLoading;
         case HasContentRole:
-            return !message.content.isEmpty();
+            return message.hasContent();
         case LineKindRole:
             return TessalMarkdownLines::kindName(item.lineKind);
         case LevelRole:

@@ -11,6 +11,17 @@ namespace {
 
 enum SourceRole { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole, DateRole };
 
+// A message list that, like the application's, makes each message's text anew when read.
+class MessageList : public QStandardItemModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant value = QStandardItemModel::data(index, role);
+        if (role != ContentRole || value.isNull()) return value;
+        const QString text = value.toString();
+        return QString(text.constData(), text.size());
+    }
+};
+
 // A message list as the transcript reads it, and the rows made from it.
 class TranscriptItems : public ::testing::Test {
 protected:
@@ -52,7 +63,7 @@ protected:
         return result;
     }
 
-    QStandardItemModel messages;
+    MessageList messages;
     TessalTranscriptItems items;
 };
 
@@ -276,14 +287,24 @@ TEST_F(TranscriptItems, ASettledReplyHoldsItsTextOnceBesidesItsDisplayText) {
     reply += QString(3 * markdown::plainPieceLimit, u'y');
     const std::size_t textBytes = static_cast<std::size_t>(reply.size()) * sizeof(QChar);
     const std::size_t before = heapBytes();
-    add(QStringLiteral("assistant"), reply);
+    QStandardItem* message = add(QStringLiteral("assistant"), reply);
     const std::size_t held = heapBytes() - before;
-    // The source's text (shared with the message list), the display text and the segments
-    // that the rows share: a copy of the lines or of the parse's work would take twice more.
+    // The display text and the segments, which the rows share: a copy of the message's text,
+    // of its lines or of the parse's work would take half as much again at least.
     EXPECT_LT(held, textBytes * 5 / 2) << double(held) / textBytes;
     EXPECT_EQ(value(items.rowCount() - 2, TessalTranscriptItems::PlainTextRole),
               QString(markdown::plainPieceLimit, u'y'));
     EXPECT_EQ(items.displayContentAt(0), reply);
+    EXPECT_EQ(value(0, TessalTranscriptItems::ContentRole), reply);
+    EXPECT_TRUE(items.data(items.index(0), TessalTranscriptItems::HasContentRole).toBool());
+
+    // An edit that keeps the text's length is seen all the same.
+    QString edited = reply;
+    edited[1] = u'a';
+    message->setData(edited, ContentRole);
+    EXPECT_EQ(items.displayContentAt(0), edited);
+    EXPECT_EQ(value(0, TessalTranscriptItems::ContentRole), edited);
+    EXPECT_TRUE(value(1, TessalTranscriptItems::HtmlRole).contains(QStringLiteral("Lane 0")));
 }
 
 }  // namespace
