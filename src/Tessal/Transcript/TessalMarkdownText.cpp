@@ -173,6 +173,7 @@ void Parse::update(const QString& content) {
     ++linesRead_;
     last.flush();
     display_ = std::move(last.display);
+    hasDisplay_ = !display_.isEmpty();
     segments_ = std::move(last.segments);
 }
 
@@ -188,6 +189,11 @@ void Parse::settle() {
     };
     shrink(display_);
     for (Segment& segment : segments_) shrink(segment.content);
+}
+
+void Parse::dropDisplayContent() {
+    settle();
+    display_ = QString();
 }
 
 std::vector<Segment> segments(QStringView text) {

@@ -124,14 +124,15 @@ std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int m
         message.parse.reset();
         return items;
     }
-    if (!message.parse || message.contentChanged) {
+    // A settled reply that goes live again is read afresh, since its parse kept no work.
+    if (!message.parse || message.contentChanged || (message.streaming && !message.parse->keepsWorkForGrowth())) {
         if (!message.parse) message.parse = std::make_unique<markdown::Parse>();
         message.parse->update(content);
     }
     message.keep(content, message.streaming);
-    if (!message.streaming) message.parse->settle();
-    const QString& display = message.parse->displayContent();
-    if (message.showsLoading || display.isEmpty()) {
+    // A settled reply's rows share its segments; its display text is made again for a copy.
+    if (!message.streaming) message.parse->dropDisplayContent();
+    if (message.showsLoading || !message.parse->hasDisplayContent()) {
         // A live reply keeps an empty row for its first line, built with the reply: its first
         // words then only fill the row instead of waiting for one to be built.
         if (message.streaming) {
@@ -465,9 +466,12 @@ QHash<int, QByteArray> TessalTranscriptItems::roleNames() const {
 
 QString TessalTranscriptItems::displayContentAt(int row) const {
     if (row < 0 || row >= rowCount()) return {};
-    const Message& message = *messages_[static_cast<std::size_t>(locate(row).first)];
+    const int messageIndex = locate(row).first;
+    const Message& message = *messages_[static_cast<std::size_t>(messageIndex)];
     if (message.isUser) return message.content;
-    return message.parse ? message.parse->displayContent() : QString();
+    if (!message.parse) return {};
+    if (message.streaming) return message.parse->displayContent();
+    return markdown::displayContent(sourceData(messageIndex, "content").toString());
 }
 
 }  // namespace tessal

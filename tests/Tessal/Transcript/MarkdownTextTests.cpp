@@ -365,6 +365,17 @@ TEST(MarkdownParse, ASettledParseKeepsNoWorkAndReadsTheTextAfreshWhenItGrowsAgai
     EXPECT_EQ(parse.segments(), fresh.segments());
     parse.update(more + QStringLiteral(" and last"));
     EXPECT_EQ(parse.linesReadByLastUpdate(), 1);
+
+    // A view of the segments alone drops the display text and still knows it has one.
+    parse.dropDisplayContent();
+    EXPECT_FALSE(parse.keepsWorkForGrowth());
+    EXPECT_TRUE(parse.displayContent().isEmpty());
+    EXPECT_TRUE(parse.hasDisplayContent());
+    EXPECT_EQ(parse.segments().size(), fresh.segments().size());
+    markdown::Parse onlyTags;
+    onlyTags.update(QStringLiteral("<tool_call>"));
+    onlyTags.dropDisplayContent();
+    EXPECT_FALSE(onlyTags.hasDisplayContent());
 }
 
 TEST(MarkdownDocument, StreamingChangesOnlyTheLastLineRow) {

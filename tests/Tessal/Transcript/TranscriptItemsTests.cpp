@@ -289,9 +289,9 @@ TEST_F(TranscriptItems, ASettledReplyHoldsItsTextOnceBesidesItsDisplayText) {
     const std::size_t before = heapBytes();
     QStandardItem* message = add(QStringLiteral("assistant"), reply);
     const std::size_t held = heapBytes() - before;
-    // The display text and the segments, which the rows share: a copy of the message's text,
-    // of its lines or of the parse's work would take half as much again at least.
-    EXPECT_LT(held, textBytes * 5 / 2) << double(held) / textBytes;
+    // The segments, which the rows share: a copy of the message's text, of its display text,
+    // of its lines or of the parse's work would take the text's size again at least.
+    EXPECT_LT(held, textBytes * 3 / 2) << double(held) / textBytes;
     EXPECT_EQ(value(items.rowCount() - 2, TessalTranscriptItems::PlainTextRole),
               QString(markdown::plainPieceLimit, u'y'));
     EXPECT_EQ(items.displayContentAt(0), reply);
@@ -305,6 +305,28 @@ TEST_F(TranscriptItems, ASettledReplyHoldsItsTextOnceBesidesItsDisplayText) {
     EXPECT_EQ(items.displayContentAt(0), edited);
     EXPECT_EQ(value(0, TessalTranscriptItems::ContentRole), edited);
     EXPECT_TRUE(value(1, TessalTranscriptItems::HtmlRole).contains(QStringLiteral("Lane 0")));
+}
+
+TEST_F(TranscriptItems, ASettledReplyThatGoesLiveAgainGrowsFromItsWholeText) {
+    const QString text = QStringLiteral("First <tool_call>\n```sh\necho\n```\nDone");
+    QStandardItem* reply = add(QStringLiteral("assistant"), text);
+    EXPECT_EQ(items.displayContentAt(1), QStringLiteral("First \n```sh\necho\n```\nDone"));
+    reply->setData(true, LiveRole);
+    EXPECT_EQ(items.displayContentAt(1), QStringLiteral("First \n```sh\necho\n```\nDone"));
+    reply->setData(text + QStringLiteral(" and more\n- next"), ContentRole);
+    EXPECT_EQ(items.displayContentAt(1), QStringLiteral("First \n```sh\necho\n```\nDone and more\n- next"));
+    reply->setData(false, LiveRole);
+    const QStringList grown = rows();
+    TessalTranscriptItems fresh;
+    fresh.setSource(&messages);
+    ASSERT_EQ(fresh.rowCount(), items.rowCount());
+    for (int row = 0; row < items.rowCount(); ++row) {
+        for (const int role : {TessalTranscriptItems::KindRole, TessalTranscriptItems::HtmlRole,
+                               TessalTranscriptItems::CodeRole, TessalTranscriptItems::ContentRole})
+            EXPECT_EQ(value(row, role), fresh.data(fresh.index(row), role).toString()) << row;
+    }
+    EXPECT_EQ(grown, (QStringList{"head 0", "line 0 text", "code 15", "line 15 text", "line 7 bullet", "end 18"}));
+    EXPECT_EQ(items.displayContentAt(5), fresh.displayContentAt(5));
 }
 
 }  // namespace
