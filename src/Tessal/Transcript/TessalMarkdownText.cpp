@@ -126,7 +126,7 @@ struct ParseState {
     }
 };
 
-Parse::Parse() : committed_(std::make_unique<ParseState>()) {}
+Parse::Parse() = default;
 Parse::~Parse() = default;
 
 namespace {
@@ -152,7 +152,7 @@ void readLine(ParseState& state, QStringView line) {
 
 void Parse::update(const QString& content) {
     // Work on complete lines is kept only while the text grows at its end.
-    if (committedLength_ > content.size() ||
+    if (!committed_ || committedLength_ > content.size() ||
         QStringView(content).left(committedLength_) != QStringView(content_).left(committedLength_)) {
         committed_ = std::make_unique<ParseState>();
         committedLength_ = 0;
@@ -173,7 +173,27 @@ void Parse::update(const QString& content) {
     ++linesRead_;
     last.flush();
     display_ = std::move(last.display);
+    hasDisplay_ = !display_.isEmpty();
     segments_ = std::move(last.segments);
+}
+
+void Parse::settle() {
+    if (!committed_) return;
+    // The committed state shares the text of all but the last segment; once it is gone,
+    // each buffer is held once and shrinks in place.
+    committed_.reset();
+    committedLength_ = 0;
+    content_ = QString();
+    const auto shrink = [](QString& text) {
+        if (text.capacity() > text.size()) text.squeeze();
+    };
+    shrink(display_);
+    for (Segment& segment : segments_) shrink(segment.content);
+}
+
+void Parse::dropDisplayContent() {
+    settle();
+    display_ = QString();
 }
 
 std::vector<Segment> segments(QStringView text) {

@@ -92,24 +92,35 @@ QString escaped(QStringView text);
 
 // The display text and segments of a reply that grows at its end. Each update reuses
 // the work on the complete lines that the new text shares with the previous one, and
-// re-reads only from the last of them.
+// re-reads only from the last of them. A reply that has ended lets go of that work
+// (settle), so that its text is held once; should it grow again, the next update reads
+// it from the start. A view that shows the segments alone may drop the display text too.
 class Parse {
 public:
     Parse();
     ~Parse();
 
     void update(const QString& content);
+    // The text no longer grows: drops the work kept for the next update and the spare
+    // room of the display text and the segments.
+    void settle();
+    // Settles and drops the display text; hasDisplayContent() still tells whether there is one.
+    void dropDisplayContent();
 
     const QString& displayContent() const { return display_; }
+    bool hasDisplayContent() const { return hasDisplay_; }
     const std::vector<Segment>& segments() const { return segments_; }
     // How many lines the last update read (for the streaming tests and the benchmark).
     int linesReadByLastUpdate() const { return linesRead_; }
+    // Whether the parse keeps the work on complete lines for a next update.
+    bool keepsWorkForGrowth() const { return committed_ != nullptr; }
 
 private:
     QString content_;
     qsizetype committedLength_ = 0;
     std::unique_ptr<ParseState> committed_;
     QString display_;
+    bool hasDisplay_ = false;
     std::vector<Segment> segments_;
     int linesRead_ = 0;
 };

@@ -23,7 +23,26 @@ struct TessalTranscriptItems::Message {
     bool streaming = false;
     bool hasActivity = false;
     bool showsLoading = false;
+    // The text of a user's message or of a live reply. A settled reply's text is read from
+    // the source when asked, which holds it already; its length and hash tell a change.
     QString content;
+    qsizetype contentLength = 0;
+    std::size_t contentHash = 0;
+    // Whether the last build found another text than the one before.
+    bool contentChanged = false;
+
+    bool hasContent() const { return contentLength > 0; }
+    bool holds(const QString& text) const {
+        if (text.size() != contentLength) return false;
+        if (text.isEmpty()) return true;
+        return content.isNull() ? qHash(text) == contentHash : text == content;
+    }
+    void keep(const QString& text, bool whole) {
+        if (!contentChanged && content.isNull() != whole) return;
+        content = whole ? text : QString();
+        contentHash = whole ? 0 : qHash(text);
+        contentLength = text.size();
+    }
     std::unique_ptr<markdown::Parse> parse;
     std::vector<Item> items;
 };
@@ -130,22 +149,25 @@ std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int m
     message.streaming = sourceData(messageIndex, "isResponseActivityLive").toBool();
     message.hasActivity = !sourceData(messageIndex, "latestActivityTitle").toString().isEmpty();
     const QString content = sourceData(messageIndex, "content").toString();
+    message.contentChanged = !message.holds(content);
     message.showsLoading = !message.isUser && content.isEmpty() && message.streaming && !message.hasActivity;
 
     std::vector<Item> items;
     items.push_back(Item{});
     if (message.isUser) {
-        message.content = content;
+        message.keep(content, true);
         message.parse.reset();
         return items;
     }
-    if (!message.parse || content != message.content) {
+    // A settled reply that goes live again is read afresh, since its parse kept no work.
+    if (!message.parse || message.contentChanged || (message.streaming && !message.parse->keepsWorkForGrowth())) {
         if (!message.parse) message.parse = std::make_unique<markdown::Parse>();
-        message.content = content;
-        message.parse->update(message.content);
+        message.parse->update(content);
     }
-    const QString& display = message.parse->displayContent();
-    if (message.showsLoading || display.isEmpty()) {
+    message.keep(content, message.streaming);
+    // A settled reply's rows share its segments; its display text is made again for a copy.
+    if (!message.streaming) message.parse->dropDisplayContent();
+    if (message.showsLoading || !message.parse->hasDisplayContent()) {
         // A live reply keeps an empty row for its first line, built with the reply: its first
         // words then only fill the row instead of waiting for one to be built.
         if (message.streaming) {
@@ -184,7 +206,7 @@ std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int m
                         item.part = static_cast<int>(part);
                         item.plain = true;
                         item.gapAbove = part > 0 ? 0 : line == 0 ? gap : lineGap;
-                        item.source = pieces[part].toString();
+                        item.source = TextSpan::of(source.content, pieces[part]);
                         items.push_back(std::move(item));
                     }
                     continue;
@@ -194,7 +216,7 @@ std::vector<TessalTranscriptItems::Item> TessalTranscriptItems::buildItems(int m
                 item.segment = static_cast<int>(segment);
                 item.line = static_cast<int>(line);
                 item.gapAbove = line == 0 ? gap : lineGap;
-                item.source = lines[line].toString();
+                item.source = TextSpan::of(source.content, lines[line]);
                 item.lineKind = lineClass.kind;
                 item.level = lineClass.level;
                 // An unchanged line keeps its HTML.
@@ -326,12 +348,11 @@ void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<i
         const bool wasStreaming = message.streaming;
         const bool hadActivity = message.hasActivity;
         const bool showedLoading = message.showsLoading;
-        const QString previousContent = message.content;
+        const bool hadContent = message.hasContent();
         std::vector<Item> now = buildItems(index, message, message.items);
         const bool headChanged = !contentOnly || message.isUser || wasStreaming != message.streaming ||
                                  hadActivity != message.hasActivity || showedLoading != message.showsLoading ||
-                                 previousContent.isEmpty() != message.content.isEmpty() ||
-                                 (!message.streaming && previousContent != message.content);
+                                 hadContent != message.hasContent() || (!message.streaming && message.contentChanged);
 
         // Rows keep their delegates while their position in the message stays: only the
         // rows whose text changed report a change; rows after the first that moved are
@@ -417,7 +438,8 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
             // A settled reply's text reaches its head for the activity summary, which
             // compares it with the last explanation; a streaming one's never, so that no
             // token changes the head row.
-            return message.isUser || !message.streaming ? message.content : QString();
+            if (!message.isUser && message.streaming) return QString();
+            return message.content.isNull() ? sourceData(messageIndex, "content").toString() : message.content;
         case IsStreamingRole:
             return message.streaming;
         case ActivityTitleRole:
@@ -435,7 +457,7 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
         case ShowsLoadingLineRole:
             return message.showsLoading;
         case HasContentRole:
-            return !message.content.isEmpty();
+            return message.hasContent();
         case LineKindRole:
             return TessalMarkdownLines::kindName(item.lineKind);
         case LevelRole:
@@ -449,7 +471,7 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
         case IsPlainRole:
             return item.plain;
         case PlainTextRole:
-            return item.plain ? item.source : QString();
+            return item.plain ? item.source.view().toString() : QString();
         case CodeRole:
             return item.code;
         case LanguageRole:
@@ -488,9 +510,12 @@ QHash<int, QByteArray> TessalTranscriptItems::roleNames() const {
 
 QString TessalTranscriptItems::displayContentAt(int row) const {
     if (row < 0 || row >= rowCount()) return {};
-    const Message& message = *messages_[static_cast<std::size_t>(locate(row).first)];
+    const int messageIndex = locate(row).first;
+    const Message& message = *messages_[static_cast<std::size_t>(messageIndex)];
     if (message.isUser) return message.content;
-    return message.parse ? message.parse->displayContent() : QString();
+    if (!message.parse) return {};
+    if (message.streaming) return message.parse->displayContent();
+    return markdown::displayContent(sourceData(messageIndex, "content").toString());
 }
 
 }  // namespace tessal

@@ -81,6 +81,21 @@ signals:
 
 private:
     enum class Kind { head, line, code, end };
+    // A line of a segment's text, which it shares rather than copies.
+    struct TextSpan {
+        QString text;
+        qsizetype from = 0;
+        qsizetype length = 0;
+
+        // `line`, a view into `text`.
+        static TextSpan of(const QString& text, QStringView line) {
+            return {text, line.data() - text.constData(), line.size()};
+        }
+        QStringView view() const { return QStringView(text).mid(from, length); }
+        operator QStringView() const { return view(); }
+        bool isEmpty() const { return length == 0; }
+        bool operator==(const TextSpan& other) const { return view() == other.view(); }
+    };
     struct Item {
         Kind kind = Kind::head;
         int segment = -1;
@@ -90,7 +105,7 @@ private:
         bool plain = false;
         int gapAbove = 0;
         // Line rows: the source line (or piece), its class; the HTML is made when first read.
-        QString source;
+        TextSpan source;
         markdown::LineKind lineKind = markdown::LineKind::text;
         int level = 0;
         mutable std::optional<QString> html;

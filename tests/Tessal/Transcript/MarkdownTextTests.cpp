@@ -341,6 +341,43 @@ TEST(MarkdownParse, ReadsOnlyFromTheLastCompleteLine) {
     EXPECT_EQ(parse.displayContent(), QStringLiteral("other"));
 }
 
+TEST(MarkdownParse, ASettledParseKeepsNoWorkAndReadsTheTextAfreshWhenItGrowsAgain) {
+    const QString reply = QStringLiteral("Intro <tool_call>\n```sh\necho hi\n");
+    const QString more = reply + QStringLiteral("```\nDone\n- next");
+    markdown::Parse parse;
+    parse.update(reply);
+    EXPECT_TRUE(parse.keepsWorkForGrowth());
+    const QString display = parse.displayContent();
+    const std::vector<markdown::Segment> segments = parse.segments();
+    parse.settle();
+    EXPECT_FALSE(parse.keepsWorkForGrowth());
+    EXPECT_EQ(parse.displayContent(), display);
+    EXPECT_EQ(parse.segments(), segments);
+
+    // The reply grows again (a live reply once more): read from its start, then again only
+    // from its last line.
+    parse.update(more);
+    EXPECT_TRUE(parse.keepsWorkForGrowth());
+    EXPECT_EQ(parse.linesReadByLastUpdate(), 6);
+    markdown::Parse fresh;
+    fresh.update(more);
+    EXPECT_EQ(parse.displayContent(), fresh.displayContent());
+    EXPECT_EQ(parse.segments(), fresh.segments());
+    parse.update(more + QStringLiteral(" and last"));
+    EXPECT_EQ(parse.linesReadByLastUpdate(), 1);
+
+    // A view of the segments alone drops the display text and still knows it has one.
+    parse.dropDisplayContent();
+    EXPECT_FALSE(parse.keepsWorkForGrowth());
+    EXPECT_TRUE(parse.displayContent().isEmpty());
+    EXPECT_TRUE(parse.hasDisplayContent());
+    EXPECT_EQ(parse.segments().size(), fresh.segments().size());
+    markdown::Parse onlyTags;
+    onlyTags.update(QStringLiteral("<tool_call>"));
+    onlyTags.dropDisplayContent();
+    EXPECT_FALSE(onlyTags.hasDisplayContent());
+}
+
 TEST(MarkdownDocument, StreamingChangesOnlyTheLastLineRow) {
     TessalMarkdownDocument document;
     document.setContent(QStringLiteral("## Steps\n- one\n- tw"));

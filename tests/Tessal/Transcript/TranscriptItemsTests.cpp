@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -9,6 +10,17 @@ namespace tessal::test {
 namespace {
 
 enum SourceRole { IdRole = Qt::UserRole + 1, RoleRole, ContentRole, LiveRole, TitleRole, FilenameRole, DateRole };
+
+// A message list that, like the application's, makes each message's text anew when read.
+class MessageList : public QStandardItemModel {
+public:
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant value = QStandardItemModel::data(index, role);
+        if (role != ContentRole || value.isNull()) return value;
+        const QString text = value.toString();
+        return QString(text.constData(), text.size());
+    }
+};
 
 // A message list as the transcript reads it, and the rows made from it.
 class TranscriptItems : public ::testing::Test {
@@ -51,7 +63,7 @@ protected:
         return result;
     }
 
-    QStandardItemModel messages;
+    MessageList messages;
     TessalTranscriptItems items;
 };
 
@@ -319,6 +331,64 @@ TEST_F(TranscriptItems, FollowsInsertionsAndRemovalsOfMessages) {
     messages.clear();
     EXPECT_EQ(items.rowCount(), 0);
     EXPECT_EQ(items.displayContentAt(0), QString());
+}
+
+// The bytes the main heap and the large blocks hold now.
+std::size_t heapBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+TEST_F(TranscriptItems, ASettledReplyHoldsItsTextOnceBesidesItsDisplayText) {
+    // 2,000 prose lines, code blocks among them, and a line too long for rich text.
+    QString reply;
+    for (int line = 0; line < 2'000; ++line) {
+        reply += QStringLiteral("Line %1 ").arg(line) + QString(480, u'x') + u'\n';
+        if (line % 100 == 99) reply += QStringLiteral("```cpp\n") + QString(480, u'c') + QStringLiteral("\n```\n");
+    }
+    reply += QString(3 * markdown::plainPieceLimit, u'y');
+    const std::size_t textBytes = static_cast<std::size_t>(reply.size()) * sizeof(QChar);
+    const std::size_t before = heapBytes();
+    QStandardItem* message = add(QStringLiteral("assistant"), reply);
+    const std::size_t held = heapBytes() - before;
+    // The segments, which the rows share: a copy of the message's text, of its display text,
+    // of its lines or of the parse's work would take the text's size again at least.
+    EXPECT_LT(held, textBytes * 3 / 2) << double(held) / textBytes;
+    EXPECT_EQ(value(items.rowCount() - 2, TessalTranscriptItems::PlainTextRole),
+              QString(markdown::plainPieceLimit, u'y'));
+    EXPECT_EQ(items.displayContentAt(0), reply);
+    EXPECT_EQ(value(0, TessalTranscriptItems::ContentRole), reply);
+    EXPECT_TRUE(items.data(items.index(0), TessalTranscriptItems::HasContentRole).toBool());
+
+    // An edit that keeps the text's length is seen all the same.
+    QString edited = reply;
+    edited[1] = u'a';
+    message->setData(edited, ContentRole);
+    EXPECT_EQ(items.displayContentAt(0), edited);
+    EXPECT_EQ(value(0, TessalTranscriptItems::ContentRole), edited);
+    EXPECT_TRUE(value(1, TessalTranscriptItems::HtmlRole).contains(QStringLiteral("Lane 0")));
+}
+
+TEST_F(TranscriptItems, ASettledReplyThatGoesLiveAgainGrowsFromItsWholeText) {
+    const QString text = QStringLiteral("First <tool_call>\n```sh\necho\n```\nDone");
+    QStandardItem* reply = add(QStringLiteral("assistant"), text);
+    EXPECT_EQ(items.displayContentAt(1), QStringLiteral("First \n```sh\necho\n```\nDone"));
+    reply->setData(true, LiveRole);
+    EXPECT_EQ(items.displayContentAt(1), QStringLiteral("First \n```sh\necho\n```\nDone"));
+    reply->setData(text + QStringLiteral(" and more\n- next"), ContentRole);
+    EXPECT_EQ(items.displayContentAt(1), QStringLiteral("First \n```sh\necho\n```\nDone and more\n- next"));
+    reply->setData(false, LiveRole);
+    const QStringList grown = rows();
+    TessalTranscriptItems fresh;
+    fresh.setSource(&messages);
+    ASSERT_EQ(fresh.rowCount(), items.rowCount());
+    for (int row = 0; row < items.rowCount(); ++row) {
+        for (const int role : {TessalTranscriptItems::KindRole, TessalTranscriptItems::HtmlRole,
+                               TessalTranscriptItems::CodeRole, TessalTranscriptItems::ContentRole})
+            EXPECT_EQ(value(row, role), fresh.data(fresh.index(row), role).toString()) << row;
+    }
+    EXPECT_EQ(grown, (QStringList{"head 0", "line 0 text", "code 15", "line 15 text", "line 7 bullet", "end 18"}));
+    EXPECT_EQ(items.displayContentAt(5), fresh.displayContentAt(5));
 }
 
 }  // namespace
