@@ -111,6 +111,8 @@ void TextRecognizer::release() {
     // The engine's many small blocks leave the heap's pages free but kept; give them back,
     // from the heap of the thread that made them too.
     freed_memory::returnToSystem([&released] { released.reset(); });
+    // And the pages of tesseract's code that the reading touched, which would stay resident.
+    engine_module::releaseCode(text_recognition_engine::moduleFile);
 }
 
 bool TextRecognizer::holdsEngine() {

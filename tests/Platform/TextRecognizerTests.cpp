@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,40 @@ TEST(TextRecognizer, ReadsLinesOfEachFormatAndLanguage) {
     const auto turkish = recognizer.recognizeLines(ocrFixture("turkish.webp"));
     ASSERT_EQ(turkish.size(), 1u);
     EXPECT_TRUE(turkish[0].starts_with("Merhaba dünya")) << turkish[0];
+}
+
+// Resident kilobytes of the read-only, file-backed mappings of tesseract's library: the code
+// and constants that a reading touches.
+long residentTesseractCode() {
+    std::ifstream smaps("/proc/self/smaps");
+    long kilobytes = 0;
+    bool counted = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::istringstream fields(line);
+        std::string range;
+        std::string permissions;
+        fields >> range >> permissions;
+        if (range.find('-') != std::string::npos && permissions.size() == 4) {
+            counted = permissions[1] == '-' && line.find("libtesseract") != std::string::npos;
+        } else if (counted && line.rfind("Rss:", 0) == 0) {
+            kilobytes += std::stol(line.substr(4));
+        }
+    }
+    return kilobytes;
+}
+
+// The library stays loaded for the process's life; what a reading touched of its code goes
+// back once reading ends, and the next reading reads it in again.
+TEST(TextRecognizer, ReadingsEndHandsTheEnginesCodePagesBack) {
+    TextRecognizer recognizer;
+    const std::vector<std::string> hello{"Hello from Tessal", "Invoice 2048 paid"};
+    EXPECT_EQ(recognizer.recognizeLines(ocrFixture("hello.png")), hello);
+    const long touched = residentTesseractCode();
+    EXPECT_GT(touched, 256) << "the reading touched little of tesseract's code";
+    recognizer.release();
+    EXPECT_LT(residentTesseractCode(), touched / 4);
+    EXPECT_EQ(recognizer.recognizeLines(ocrFixture("hello.png")), hello);
+    recognizer.release();
 }
 
 TEST(TextRecognizer, UndecodableImagesFailWithTheCodecErrorAsCause) {
