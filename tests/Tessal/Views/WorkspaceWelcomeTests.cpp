@@ -81,6 +81,9 @@ TEST_F(WorkspaceWelcome, TheTranscriptIsBuiltBehindTheWelcomeOutOfTheWindowAndKe
     EXPECT_TRUE(transcriptListed());
     EXPECT_TRUE(processEventsUntil([&] { return built->property("count").toInt() > 0; }));
 
+    // The keyboard in the transcript when a new chat takes it away: it comes back without it.
+    built->forceActiveFocus();
+    ASSERT_TRUE(built->hasActiveFocus());
     shell.model->conversations()->newConversation();
     ASSERT_TRUE(processEventsUntil([&] { return welcomeShown(); }));
     ASSERT_TRUE(built);
@@ -89,6 +92,8 @@ TEST_F(WorkspaceWelcome, TheTranscriptIsBuiltBehindTheWelcomeOutOfTheWindowAndKe
     shell.model->conversations()->selectConversation(QString::fromStdString(chat.id.text()));
     ASSERT_TRUE(processEventsUntil([&] { return built && built->isVisible() && built->window() == window; }));
     EXPECT_EQ(transcript(), built.data());
+    EXPECT_FALSE(built->hasActiveFocus());
+    EXPECT_FALSE(window->activeFocusItem() && built->isAncestorOf(window->activeFocusItem()));
 }
 
 }  // namespace

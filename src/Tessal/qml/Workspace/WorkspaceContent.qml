@@ -87,6 +87,9 @@ Item {
             visible: !content.showsWelcome
             active: !content.showsWelcome || content.transcriptPrepared
             asynchronous: content.showsWelcome
+            // Out of the window it lets the keyboard go, so that it comes back without it, as
+            // a transcript built anew would.
+            onParentChanged: if (!parent) focus = false
             sourceComponent: ConversationView {
                 messages: rows
                 conversationID: content.model ? content.model.conversations.selectedID : ""
