@@ -1,15 +1,16 @@
 // Opens a chat of 1,000 messages (a third of the replies with code blocks, five replies
 // of 40 KB) as the first chat of a new window: the application model loads it from its
-// saved history, and the workspace's own Loader builds the transcript over the real
-// messages model and its Markdown rows, as a click in the sidebar does. Reports the time
-// the selection held the main thread, the time from the selection to the first frame with
-// the bottom in view and to the last frame that still changed the view (budget: 200 ms), the
-// frames drawn before the bottom was in view (none: the chat never shows its top first),
-// the transcript's rows built on the way and those alive once settled, how often the view
-// moved by more than ten screens on the way (once, to the end, is the least), and the process's
-// resident memory before and after (budget: 120 MB with one open chat). `small` as the
-// argument opens a short chat first, so that the long one is opened into a transcript
-// that exists already. Run by hand under a display from a Release build:
+// saved history, and the transcript (built by the workspace while its welcome showed)
+// takes in the real messages model and builds its Markdown rows, as a click in the
+// sidebar has it do. Reports the time the selection held the main thread, the time from
+// the selection to the first frame with the bottom in view and to the last frame that
+// still changed the view (budget: 200 ms), the frames drawn before the bottom was in view
+// (none: the chat never shows its top first), the transcript's rows built on the way and
+// those alive once settled, how often the view moved by more than ten screens on the way
+// (once, to the end, is the least), and the process's resident memory before and after
+// (budget: 120 MB with one open chat). `small` as the argument opens a short chat first,
+// so that the long one is opened into a transcript that has shown another chat. Run by
+// hand under a display from a Release build:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/TranscriptFirstOpenBench [small]
 
 #include <QtTest/qtestsystem.h>
@@ -124,10 +125,10 @@ int main(int argc, char* argv[]) {
 
     RowCounter counter;
     counter.watchLoaders(content);
-    if (smallFirst)
-        if (auto* shown =
-                qobject_cast<QQuickItem*>(bench::findNamed(content, QStringLiteral("conversationTranscript"))))
-            counter.watch(shown);
+    // The transcript exists already: the short chat's, or the one the workspace builds while
+    // its welcome shows.
+    if (auto* shown = qobject_cast<QQuickItem*>(bench::findNamed(content, QStringLiteral("conversationTranscript"))))
+        counter.watch(shown);
     QElapsedTimer clock;
     counter.clock = &clock;
     const int builtBefore = counter.built;

@@ -1,6 +1,7 @@
-"""A chat message is sent from the window and its reply streams in; a reply is stopped
-halfway; a long chat is compacted; Ctrl+N starts an empty chat in Work mode. Tab reaches
-the send button, which then draws its focus ring."""
+"""A chat message is sent from the window's welcome and its reply streams in, in view; a
+reply is stopped halfway; a long chat is compacted; Ctrl+N starts an empty chat in Work
+mode, and back in Chat its first message shows only its own rows. Tab reaches the send
+button, which then draws its focus ring; no transcript is listed behind the welcome."""
 
 import json
 import time
@@ -24,6 +25,7 @@ def saved_history():
 
 
 ACCENT = (51, 156, 255)
+WELCOME = "What\u2019s on your mind?"
 
 
 def ring_drawn(button):
@@ -37,6 +39,10 @@ def ring_drawn(button):
 def test_a_chat_reply_streams_stops_and_compacts():
     app, main = start()
     ui.find(main, None, "Chat").press()
+    # The welcome: its heading, and no transcript for a screen reader or Tab to find, though
+    # the window builds one behind it for the first send.
+    ui.find(main, None, WELCOME, showing=True)
+    assert not main.find_all("list", "Messages"), "a transcript listed behind the welcome"
     # Tab from the field reaches the send button, which draws its ring like every other
     # button; back in the field the ring goes.
     field = ui.find(main, None, ui.COMPOSER_FIELD)
@@ -51,6 +57,7 @@ def test_a_chat_reply_streams_stops_and_compacts():
         if "focused" in send.states:
             break
     assert "focused" in send.states, "Tab did not reach the send button"
+    assert not main.find_all("list", "Messages"), "a transcript listed behind the welcome"
     ui.wait_for(lambda: ring_drawn(send), what="the send button's focus ring")
     ui.screenshot("send button focused", main)
     field.focus()
@@ -59,8 +66,11 @@ def test_a_chat_reply_streams_stops_and_compacts():
     ui.send_task(main, "Hello there")
     ui.wait_for(lambda: ui.status_text(main) == "Reply ready · On this computer",
                 what="the reply's final status line")
-    ui.find(main, None, "General Kenobi, you are a bold one.")
-    ui.find(main, None, "YOU")
+    # The first send took the welcome away for the transcript, its reply in view.
+    ui.find(main, None, "General Kenobi, you are a bold one.", showing=True)
+    ui.find(main, None, "YOU", showing=True)
+    ui.find(main, "list", "Messages", showing=True)
+    assert not main.find_all(None, WELCOME), "the welcome left behind"
     # The sent draft left the field once the reply started.
     assert ui.find(main, None, ui.COMPOSER_FIELD).text == ""
     ui.screenshot("send chat", main)
@@ -111,6 +121,8 @@ def test_a_chat_reply_streams_stops_and_compacts():
     # Work, Return without a project sends nothing.
     ui.key("ctrl+n")
     ui.wait_gone(main, None, "YOU")
+    ui.wait_gone(main, "list", "Messages")
+    ui.find(main, None, WELCOME, showing=True)
     assert "checked" in ui.find(main, None, "Chat").states, ui.find(main, None, "Chat").states
     ui.find(main, None, "Chat message")
     work = ui.find(main, None, "Work")
@@ -124,5 +136,17 @@ def test_a_chat_reply_streams_stops_and_compacts():
     assert not sent, "a request went out"
     assert ui.find(main, None, ui.COMPOSER_FIELD).text == "Do something in a project"
     ui.screenshot("new chat", main)
+    # Back in Chat, the new chat's first message: the transcript shown again holds this
+    # chat's rows only, its reply in view.
+    chat = ui.find(main, None, "Chat")
+    chat.press()
+    ui.wait_for(lambda: "checked" in chat.states, what="Chat chosen")
+    ui.engine_reply("A fresh chat, a fresh answer.")
+    ui.send_task(main, "A new chat's first message")
+    ui.find(main, None, "A fresh chat, a fresh answer.", showing=True, timeout=30)
+    ui.find(main, None, "A new chat's first message", showing=True)
+    assert not main.find_all(None, "General Kenobi, you are a bold one."), "the last chat's rows shown"
+    assert not main.find_all(None, WELCOME), "the welcome left behind"
+    ui.screenshot("first send of a second new chat", main)
     returncode, _ = app.terminate()
     assert returncode == 0

@@ -297,10 +297,12 @@ def test_a_long_chat_opened_first_shows_its_end():
     assert not main.find_all(None, first_question, showing=True), "Tab never left the first screen"
     ui.screenshot("tab through the replies' buttons", main)
 
-    # 2. A new chat drops the transcript; the long chat opened again is built anew at its end.
+    # 2. A new chat takes the transcript away; the long chat opened again shows at its end,
+    # without the keyboard it had.
     ui.key("ctrl+n")
     ui.wait_gone(main, "list", "Messages")
     opened_at_its_end("a long chat opened after a new chat")
+    assert focused_control() is None, focused_control()
 
     # 3. The short chat, then the long one again, into the transcript that exists.
     ui.find(main, "push button", "A short chat").press()

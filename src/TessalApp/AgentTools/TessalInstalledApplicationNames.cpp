@@ -12,6 +12,7 @@
 #include "Platform/Text.h"
 #include "TessalAutomation/DesktopDisplay/DesktopEntries.h"
 #include "TessalAutomation/DesktopDisplay/X11Display.h"
+#include "TessalCore/Web/TessalAssistantRequestPolicy.h"
 
 namespace tessal::TessalInstalledApplicationNames {
 
@@ -72,6 +73,8 @@ TessalDesktopApplicationNames read() {
     result.names.assign(names.begin(), names.end());
     result.keywords.assign(keywords.begin(), keywords.end());
     result.windowTitles = windowTitles();
+    // What the request classifier makes of them, before the main thread can see them.
+    TessalAssistantRequestPolicy::prepare(result);
     stored().store(std::make_shared<const TessalDesktopApplicationNames>(result));
     return result;
 }

@@ -10,8 +10,8 @@
 
 namespace tessal::TessalInstalledApplicationNames {
 
-// Reads the desktop entries and the X11 windows now (off the main thread) and keeps what
-// it read.
+// Reads the desktop entries and the X11 windows now (off the main thread), has the request
+// classifier prepare its comparisons with them, and keeps what it read.
 TessalDesktopApplicationNames read();
 
 // What the last read found; empty before the first.

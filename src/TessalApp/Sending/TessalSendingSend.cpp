@@ -283,9 +283,12 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
     // a reply's end is: the user's words reach the disk without the reply waiting for
     // it. Its run begins before its rows are announced, so that the transcript builds
     // them once, already live, instead of building a settled reply and rebuilding it
-    // live; the run's start tells the rows that were there before.
+    // live; the run's start tells the rows that were there before. A caller that tells the
+    // views itself starts the run next: the run's observers hear of it once its work is on
+    // its way, so that their bindings do not hold up the request.
+    const auto telling = tellViews ? TessalForegroundRun::Telling::atOnce : TessalForegroundRun::Telling::onceStarted;
     if (!submission.compaction) {
-        foregroundRun_->begin(identity, modelSelection_->activeConnectionID());
+        foregroundRun_->begin(identity, modelSelection_->activeConnectionID(), telling);
         if (tellViews) chats_->announce(conversationID);
         if (!chatRequest) history_->saveInBackground(false);
     } else {
@@ -297,7 +300,7 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
             if (tellViews && !promptOverride_) composer_->setDraft(submission.draft.enteredPrompt);
             return std::nullopt;
         }
-        foregroundRun_->begin(identity, modelSelection_->activeConnectionID());
+        foregroundRun_->begin(identity, modelSelection_->activeConnectionID(), telling);
     }
     assert(foregroundRun_->owns(identity));
     TessalStartedConversationResponse started;

@@ -147,17 +147,21 @@ std::shared_ptr<TessalForegroundSteering> TessalForegroundRun::steering(const Te
     return nullptr;
 }
 
-void TessalForegroundRun::begin(const TessalResponseIdentity& identity, std::optional<Uuid> balanceConnectionID) {
+void TessalForegroundRun::begin(const TessalResponseIdentity& identity, std::optional<Uuid> balanceConnectionID,
+                                Telling telling) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (activeResponse_ || backgroundResponses_.contains(identity.conversationID)) return;
     activeBalanceConnectionID_ = balanceConnectionID;
-    setActiveResponse(identity);
+    setActiveResponse(identity, telling);
 }
 
 void TessalForegroundRun::start(const TessalResponseIdentity& identity, TessalForegroundRunRoute route,
                                 Operation operation) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    if (activeResponse_ != identity || generationTasks_.contains(identity.generationID)) return;
+    if (activeResponse_ != identity || generationTasks_.contains(identity.generationID)) {
+        tellBegun();
+        return;
+    }
     route_ = std::move(route);
     TessalRunHandle handle;
     generationTasks_.emplace(identity.generationID, handle);
@@ -176,6 +180,7 @@ void TessalForegroundRun::start(const TessalResponseIdentity& identity, TessalFo
             if (auto run = weak.lock()) run->generationEnded(generationID);
         });
     });
+    tellBegun();
 }
 
 void TessalForegroundRun::beginDevelopment(const TessalResponseIdentity& identity) {
@@ -407,9 +412,24 @@ void TessalForegroundRun::clearSelection() {
     setActiveResponse(std::nullopt);
 }
 
-void TessalForegroundRun::setActiveResponse(std::optional<TessalResponseIdentity> response) {
+void TessalForegroundRun::setActiveResponse(std::optional<TessalResponseIdentity> response, Telling telling) {
     if (activeResponse_ == response) return;
     activeResponse_ = std::move(response);
+    if (telling == Telling::atOnce) {
+        begunUntold_ = false;
+        observers_.notify(Field::activeResponse);
+        return;
+    }
+    begunUntold_ = true;
+    // Should no start follow, the observers still hear of it.
+    executor_->post([weak = weak_from_this()] {
+        if (auto run = weak.lock()) run->tellBegun();
+    });
+}
+
+void TessalForegroundRun::tellBegun() {
+    if (!begunUntold_) return;
+    begunUntold_ = false;
     observers_.notify(Field::activeResponse);
 }
 

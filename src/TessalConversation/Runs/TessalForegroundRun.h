@@ -57,8 +57,14 @@ public:
     const TessalForegroundRunRoute& route() const { return route_; }
     std::shared_ptr<TessalForegroundSteering> steering(const TessalResponseIdentity& identity) const;
 
+    // When the observers hear of a response begun: at once, or, for one whose `start`
+    // follows in the same turn, once its work is on its worker, so that the request leaves
+    // before the views take in the change (and in a later turn should no start come).
+    enum class Telling { atOnce, onceStarted };
+
     // Commands.
-    void begin(const TessalResponseIdentity& identity, std::optional<Uuid> balanceConnectionID);
+    void begin(const TessalResponseIdentity& identity, std::optional<Uuid> balanceConnectionID,
+               Telling telling = Telling::atOnce);
     void start(const TessalResponseIdentity& identity, TessalForegroundRunRoute route, Operation operation);
     void beginDevelopment(const TessalResponseIdentity& identity);
     void complete(Uuid generationID);
@@ -101,7 +107,9 @@ private:
 
     void finishSteering(const TessalForegroundRunRoute& route);
     void clearSelection();
-    void setActiveResponse(std::optional<TessalResponseIdentity> response);
+    void setActiveResponse(std::optional<TessalResponseIdentity> response, Telling telling = Telling::atOnce);
+    // Tells the observers of a response begun `onceStarted`, if they have not heard yet.
+    void tellBegun();
     void setDeveloping(bool developing);
     void setStoppingConversation(std::optional<Uuid> conversationID);
     void generationEnded(Uuid generationID);
@@ -125,6 +133,8 @@ private:
     std::optional<TessalRunHandle> stoppingDevelopmentTask_;
     std::optional<Uuid> stoppingDevelopmentID_;
     TessalObservers<Field> observers_;
+    // The active response has changed and the observers are yet to hear of it.
+    bool begunUntold_ = false;
 };
 
 }  // namespace tessal

@@ -263,4 +263,12 @@ TessalAssistantRequestKind classify(std::string_view message, bool projectIsOpen
     return topic || time ? Kind::webSearch : Kind::standard;
 }
 
+void prepare(const TessalDesktopApplicationNames& applicationNames) {
+    TessalDesktopActionRequest::prepare(applicationNames);
+}
+
+bool isPrepared(const TessalDesktopApplicationNames& applicationNames) {
+    return TessalDesktopActionRequest::isPrepared(applicationNames);
+}
+
 }  // namespace tessal::TessalAssistantRequestPolicy

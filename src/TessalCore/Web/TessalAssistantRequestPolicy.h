@@ -18,4 +18,10 @@ namespace tessal::TessalAssistantRequestPolicy {
 TessalAssistantRequestKind classify(std::string_view message, bool projectIsOpen,
                                     const TessalDesktopApplicationNames& applicationNames = {});
 
+// Makes, on the calling thread, what `classify` compares a message with for these names, so
+// that a classification with them on another thread (the send's, on the main thread) need
+// not; whether it is made for them.
+void prepare(const TessalDesktopApplicationNames& applicationNames);
+bool isPrepared(const TessalDesktopApplicationNames& applicationNames);
+
 }  // namespace tessal::TessalAssistantRequestPolicy

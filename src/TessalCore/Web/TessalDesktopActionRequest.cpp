@@ -1,7 +1,9 @@
 #include "TessalCore/Web/TessalDesktopActionRequest.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -893,17 +895,22 @@ std::vector<Candidate> candidatesOf(const TessalDesktopApplicationNames& applica
     return candidates;
 }
 
-// Whether the message names one of this desktop's applications where it is acted on,
-// whatever the verb.
-// The candidates of the names this thread last asked about: the same names come with
-// every request until a worker reads them again.
-const std::vector<Candidate>& cachedCandidates(const TessalDesktopApplicationNames& applications) {
-    struct Cache {
-        std::size_t fingerprint = 0;
-        bool filled = false;
-        std::vector<Candidate> candidates;
-    };
-    thread_local Cache cache;
+// The candidates made of the names last asked about, with the names' fingerprint: the same
+// names come with every request until a worker reads them again, and that worker makes
+// them (prepare), so that the send that asks next finds them made. Shared by every thread
+// and never changed once made.
+struct PreparedCandidates {
+    std::size_t fingerprint = 0;
+    std::vector<Candidate> candidates;
+};
+
+std::atomic<std::shared_ptr<const PreparedCandidates>>& preparedCandidates() {
+    // A worker may still prepare while the process exits, so this is never destroyed.
+    static auto* prepared = new std::atomic<std::shared_ptr<const PreparedCandidates>>();
+    return *prepared;
+}
+
+std::size_t fingerprintOf(const TessalDesktopApplicationNames& applications) {
     std::size_t fingerprint = 0;
     auto mix = [&](const std::vector<std::string>& list) {
         fingerprint = fingerprint * 1000003u ^ list.size();
@@ -912,13 +919,18 @@ const std::vector<Candidate>& cachedCandidates(const TessalDesktopApplicationNam
     mix(applications.names);
     mix(applications.keywords);
     mix(applications.windowTitles);
-    if (!cache.filled || cache.fingerprint != fingerprint) {
-        cache.candidates = candidatesOf(applications);
-        for (auto& candidate : cache.candidates) candidate.firstLetter = firstLetter(candidate.parts.back());
-        cache.fingerprint = fingerprint;
-        cache.filled = true;
-    }
-    return cache.candidates;
+    return fingerprint;
+}
+
+std::shared_ptr<const PreparedCandidates> cachedCandidates(const TessalDesktopApplicationNames& applications) {
+    const std::size_t fingerprint = fingerprintOf(applications);
+    if (auto known = preparedCandidates().load(); known && known->fingerprint == fingerprint) return known;
+    auto made = std::make_shared<PreparedCandidates>();
+    made->fingerprint = fingerprint;
+    made->candidates = candidatesOf(applications);
+    for (auto& candidate : made->candidates) candidate.firstLetter = firstLetter(candidate.parts.back());
+    preparedCandidates().store(made);
+    return made;
 }
 
 // "Calculater: 3 times 9": addressed by a name misspelt.
@@ -935,7 +947,8 @@ bool addressesMisspelt(const std::vector<std::string>& addressed, const Candidat
 bool namesApplicationInUse(const std::vector<Word>& words, const std::vector<std::string>& addressed,
                            const TessalDesktopApplicationNames& applications) {
     const auto byFirstLetter = wordsByFirstLetter(words);
-    for (const auto& candidate : cachedCandidates(applications)) {
+    const auto prepared = cachedCandidates(applications);
+    for (const auto& candidate : prepared->candidates) {
         if (addressesMisspelt(addressed, candidate)) return true;
         const Standing standing = standingOf(words, byFirstLetter, candidate);
         if (standing.named || (standing.acted && candidate.strength == Strength::acted)) return true;
@@ -943,6 +956,13 @@ bool namesApplicationInUse(const std::vector<Word>& words, const std::vector<std
     return false;
 }
 }  // namespace
+
+void prepare(const TessalDesktopApplicationNames& applications) { cachedCandidates(applications); }
+
+bool isPrepared(const TessalDesktopApplicationNames& applications) {
+    const auto known = preparedCandidates().load();
+    return known && known->fingerprint == fingerprintOf(applications);
+}
 
 bool namesProjectWork(std::string_view lowered) { return isDevelopmentRequest(lowered, splitWords(lowered)); }
 

@@ -21,6 +21,13 @@ namespace tessal::TessalDesktopActionRequest {
 // entries and windows call its applications. A pure function of its arguments.
 bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopApplicationNames& applications);
 
+// Makes what `matches` compares the message with, for these names, ahead of the request
+// that asks: on the worker that read them, so that the main thread's send finds it made
+// (any thread's call of `matches` with other names makes it again).
+void prepare(const TessalDesktopApplicationNames& applications);
+// Whether what `matches` needs for these names is made.
+bool isPrepared(const TessalDesktopApplicationNames& applications);
+
 // Whether `lowered` names the project's code: a source file ("main.cpp"), or a word such
 // as "test", "module", "class" (and their Turkish and Ukrainian forms).
 bool namesProjectWork(std::string_view lowered);

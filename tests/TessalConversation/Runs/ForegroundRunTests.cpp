@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,46 @@ TEST_F(ForegroundRun, AGenerationStartsOnceAndKeepsItsFirstRoute) {
     run->start(identity, Route::foregroundOnly(), [&started] { ++started; });
     EXPECT_TRUE(run->moveResponseToBackground()) << "the first route still holds";
     executor->runUntil([&] { return started == 1; });
+}
+
+// A send's response begun to be told once started: the observers hear of it once, after
+// its work is on its worker (the operation can run while they are told); one never
+// started is still told, in a later turn; one told at once is not told again.
+TEST_F(ForegroundRun, ObserversHearOfAResponseBegunOnceStartedAfterItsWorkIsOnItsWay) {
+    std::vector<std::string> heard;
+    std::promise<void> operationRan;
+    auto ran = operationRan.get_future().share();
+    const auto subscription = run->subscribe([&](TessalForegroundRun::Field field) {
+        if (field != TessalForegroundRun::Field::activeResponse) return;
+        const bool working = ran.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        heard.push_back(std::string(run->isGenerating() ? "active" : "idle") + (working ? ", working" : ""));
+    });
+    const auto started = newIdentity();
+    run->begin(started, std::nullopt, TessalForegroundRun::Telling::onceStarted);
+    EXPECT_TRUE(run->owns(started));
+    EXPECT_TRUE(heard.empty()) << "told before the start";
+    run->start(started, Route::foregroundOnly(), [&operationRan] { operationRan.set_value(); });
+    EXPECT_EQ(heard, std::vector<std::string>{"active, working"});
+    run->complete(started.generationID);
+    executor->runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"active, working", "idle, working"})) << "told twice";
+
+    heard.clear();
+    const auto neverStarted = newIdentity();
+    run->begin(neverStarted, std::nullopt, TessalForegroundRun::Telling::onceStarted);
+    EXPECT_TRUE(heard.empty());
+    executor->runUntilIdle();
+    EXPECT_EQ(heard, std::vector<std::string>{"active, working"});
+    run->complete(neverStarted.generationID);
+
+    heard.clear();
+    const auto atOnce = newIdentity();
+    run->begin(atOnce, std::nullopt);
+    EXPECT_EQ(heard, std::vector<std::string>{"active, working"});
+    run->start(atOnce, Route::foregroundOnly(), [] {});
+    executor->runUntilIdle();
+    EXPECT_EQ(heard, std::vector<std::string>{"active, working"});
+    run->unsubscribe(subscription);
 }
 
 TEST_F(ForegroundRun, MovingNeedsAStartedBackgroundCapableResponse) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "TessalCore/Web/TessalAssistantRequestPolicy.h"
 
@@ -333,6 +334,32 @@ TessalDesktopApplicationNames desktopApplications() {
     applications.windowTitles = {"*todo.txt (~/Documents) - gedit", "Calculator", "Untitled Document 1 - gedit",
                                  "Shopping list \u2014 LibreOffice Writer", "Tessal"};
     return applications;
+}
+
+// The comparisons a worker made for the names it read serve the next classification on
+// another thread (the send's, on the main thread), which need not make them again; other
+// names need their own, and the kinds are those of names not prepared.
+TEST(TessalAssistantRequestPolicyTest, NamesPreparedOnAWorkerServeAClassificationOnAnotherThread) {
+    auto applications = desktopApplications();
+    applications.windowTitles.push_back("Packing notes \u2014 LibreOffice Writer");
+    EXPECT_FALSE(TessalAssistantRequestPolicy::isPrepared(applications));
+    std::thread([&] { TessalAssistantRequestPolicy::prepare(applications); }).join();
+    EXPECT_TRUE(TessalAssistantRequestPolicy::isPrepared(applications));
+    EXPECT_EQ(TessalAssistantRequestPolicy::classify("Gedit'teki son değişikliği geri al", false, applications),
+              RequestKind::computerTask);
+    EXPECT_EQ(TessalAssistantRequestPolicy::classify("Tidy up the packing notes window", false, applications),
+              RequestKind::computerTask);
+    EXPECT_EQ(TessalAssistantRequestPolicy::classify("Write a poem about the rain", false, applications),
+              RequestKind::standard);
+    EXPECT_TRUE(TessalAssistantRequestPolicy::isPrepared(applications));
+
+    auto other = applications;
+    other.names.push_back("Zorblax");
+    EXPECT_FALSE(TessalAssistantRequestPolicy::isPrepared(other));
+    EXPECT_EQ(TessalAssistantRequestPolicy::classify("Tidy up the zorblax window", false, other),
+              RequestKind::computerTask);
+    EXPECT_EQ(TessalAssistantRequestPolicy::classify("Tidy up the zorblax window", false, applications),
+              RequestKind::standard);
 }
 
 // Any verb at all: a request that acts on an application of this desktop, named by its

@@ -15,6 +15,15 @@ Item {
     readonly property bool showsWelcome: !model || model.conversations.selectedID.length === 0
                                          || !selectedConversationHasMessages
     readonly property real columnWidth: Math.max(0, Math.min(640, width - 56))
+    // Set once the window has drawn its first frame.
+    property bool transcriptPrepared: false
+
+    Connections {
+        target: content.transcriptPrepared ? null : content.Window.window
+        function onFrameSwapped() {
+            content.transcriptPrepared = true
+        }
+    }
 
     ModeButtons {
         id: modeButtons
@@ -30,7 +39,8 @@ Item {
         anchors.bottomMargin: 12
         width: parent.width
 
-        // Only the one shown is built, so that screen readers do not list the other.
+        // Built only while it shows, so that screen readers do not list it beside the
+        // transcript.
         Loader {
             anchors.fill: parent
             active: content.showsWelcome
@@ -63,9 +73,23 @@ Item {
             appModel: content.model
         }
 
+        // The transcript is built, between frames, once the window has drawn its first
+        // frame, and kept: a chat's first send from the welcome would otherwise build it
+        // in its Return's turn, ahead of the reply's first words. While the welcome shows
+        // it stands outside the window, so that neither screen readers nor Tab find it, at
+        // the size it shows at, so that coming in builds no rows (its new rows are built
+        // in the next frame, as a later send's are); shown, it completes at once if it was
+        // still being built.
         Loader {
-            anchors.fill: parent
-            active: !content.showsWelcome
+            parent: content.showsWelcome ? null : upper
+            width: upper.width
+            height: upper.height
+            visible: !content.showsWelcome
+            active: !content.showsWelcome || content.transcriptPrepared
+            asynchronous: content.showsWelcome
+            // Out of the window it lets the keyboard go, so that it comes back without it, as
+            // a transcript built anew would.
+            onParentChanged: if (!parent) focus = false
             sourceComponent: ConversationView {
                 messages: rows
                 conversationID: content.model ? content.model.conversations.selectedID : ""
