@@ -249,6 +249,15 @@ protected:
         ASSERT_NE(transcript, nullptr);
         settle(fixture);
     }
+    // The chat's top, where the user scrolled (the view no longer following the end); its contentY.
+    qreal standAtTheTop() {
+        settle(fixture);
+        transcript->setProperty("following", false);
+        QMetaObject::invokeMethod(transcript, "positionViewAtBeginning");
+        settle(fixture);
+        settle(fixture);
+        return transcript->property("contentY").toReal();
+    }
     bool atEndQuietly() const { return transcript->property("atYEnd").toBool(); }
     bool atEnd() const {
         const bool end = transcript->property("atYEnd").toBool();
@@ -741,13 +750,8 @@ TEST_F(TranscriptFollowing, ASendFromTheTopGoesToTheEndAfterTheNextFrame) {
         addMessage(fixture, QStringLiteral("user"), QStringLiteral("More %1").arg(i));
         addMessage(fixture, QStringLiteral("assistant"), QStringLiteral("Reply %1\n\nin two paragraphs").arg(i));
     }
-    settle(fixture);
-    transcript->setProperty("following", false);
-    QMetaObject::invokeMethod(transcript, "positionViewAtBeginning");
-    settle(fixture);
-    settle(fixture);
+    const qreal top = standAtTheTop();
     ASSERT_TRUE(transcript->property("atYBeginning").toBool());
-    const qreal top = transcript->property("contentY").toReal();
 
     addMessage(fixture, QStringLiteral("user"), QStringLiteral("And now?"));
     addMessage(fixture, QStringLiteral("assistant"), QString(), true);
@@ -772,13 +776,8 @@ TEST_F(TranscriptFollowing, ASendFromTheTopBuildsTheEndsScreenBetweenFramesBehin
         addMessage(fixture, QStringLiteral("user"), QStringLiteral("More %1").arg(i));
         addMessage(fixture, QStringLiteral("assistant"), tall);
     }
-    settle(fixture);
-    transcript->setProperty("following", false);
-    QMetaObject::invokeMethod(transcript, "positionViewAtBeginning");
-    settle(fixture);
-    settle(fixture);
+    const qreal top = standAtTheTop();
     ASSERT_TRUE(transcript->property("atYBeginning").toBool());
-    const qreal top = transcript->property("contentY").toReal();
     const QRect screen = transcript->mapRectToScene(QRectF(0, 0, transcript->width(), transcript->height())).toRect();
     const QImage before = fixture->window()->grabWindow().copy(screen);
 
