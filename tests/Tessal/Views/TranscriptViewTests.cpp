@@ -337,6 +337,43 @@ TEST_F(TranscriptFollowing, TheFrameThatDrawsANewLineDrawsItInView) {
     }
 }
 
+// The same in a long chat of rows of many heights, whose guessed height swings as rows are
+// built: the reply's first words grow its last row, and the frame after them shows them, the
+// end read from where the rows really end once they are laid out.
+TEST_F(TranscriptFollowing, TheFirstWordsOfAReplyInALongChatAreInViewInTheFrameAfterThem) {
+    for (int i = 0; i < 400; ++i) {
+        QString reply = QStringLiteral("Reply %1").arg(i);
+        const int lines = i % 7 == 0 ? 60 : i % 3;
+        for (int line = 0; line < lines; ++line) reply += QStringLiteral("\n\nline %1 of a longer reply").arg(line);
+        if (i % 5 == 0) reply += QStringLiteral("\n\n```sh\necho one\necho two\necho three\n```\n\nafter the code");
+        addMessage(fixture, QStringLiteral("user"), QStringLiteral("Question %1").arg(i));
+        addMessage(fixture, QStringLiteral("assistant"), reply);
+    }
+    settle(fixture);
+    QQuickWindow* window = fixture->window();
+    std::vector<bool> atEndWhenSynced;
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, transcript,
+        [this, &atEndWhenSynced] { atEndWhenSynced.push_back(transcript->property("atYEnd").toBool()); },
+        Qt::DirectConnection);
+    for (int send = 0; send < 6; ++send) {
+        addMessage(fixture, QStringLiteral("user"), QStringLiteral("And %1?").arg(send));
+        addMessage(fixture, QStringLiteral("assistant"), QString(), true);
+        fixture->setProperty("latestResponseLive", true);
+        settle(fixture);
+        settle(fixture);
+        ASSERT_TRUE(atEnd()) << send;
+        call(fixture, "setLastContent", QStringLiteral("First words of reply %1").arg(send));
+        atEndWhenSynced.clear();
+        window->grabWindow();
+        ASSERT_FALSE(atEndWhenSynced.empty()) << send;
+        EXPECT_TRUE(atEndWhenSynced.front()) << send;
+        fixture->setProperty("latestResponseLive", false);
+        call(fixture, "setLastLive", false);
+        settle(fixture);
+    }
+}
+
 TEST_F(TranscriptFollowing, KeepsTheLineRowsOfAStreamedReplyAndBuildsOnlyWhatIsNearTheScreen) {
     addMessage(fixture, QStringLiteral("assistant"), QStringLiteral("## Steps\n- one\n- tw"), true);
     fixture->setProperty("latestResponseLive", true);

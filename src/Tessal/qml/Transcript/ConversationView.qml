@@ -79,6 +79,9 @@ ListView {
     footer: Item {
         width: transcript.width
         height: 12 + 1
+        // The end moves with it: a row near the end that grows (a reply's first words) moves
+        // the footer in the layout that follows, after the content's height has changed.
+        onYChanged: transcript.followEnd()
         // The bottom marker that closes the column.
         Item {
             objectName: "conversationBottom"
