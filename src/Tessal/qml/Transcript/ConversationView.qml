@@ -80,8 +80,9 @@ ListView {
         width: transcript.width
         height: 12 + 1
         // The end moves with it: a row near the end that grows (a reply's first words) moves
-        // the footer in the layout that follows, after the content's height has changed.
-        onYChanged: transcript.followEnd()
+        // the footer in the layout that follows, after the content's height has changed. A far
+        // end being reached behind the still picture is placed by the arrival's own checks.
+        onYChanged: if (!transcript.stilling && !transcript.arriving) transcript.followEnd()
         // The bottom marker that closes the column.
         Item {
             objectName: "conversationBottom"
