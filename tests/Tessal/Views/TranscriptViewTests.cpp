@@ -258,6 +258,12 @@ protected:
         settle(fixture);
         return transcript->property("contentY").toReal();
     }
+    // Whether the view stands at its end as each frame's scene is synchronised, noted in `seen`.
+    void noteAtEndWhenSynced(std::vector<bool>& seen) {
+        QObject::connect(
+            fixture->window(), &QQuickWindow::beforeSynchronizing, transcript,
+            [this, &seen] { seen.push_back(transcript->property("atYEnd").toBool()); }, Qt::DirectConnection);
+    }
     bool atEndQuietly() const { return transcript->property("atYEnd").toBool(); }
     bool atEnd() const {
         const bool end = transcript->property("atYEnd").toBool();
@@ -321,10 +327,7 @@ TEST_F(TranscriptFollowing, TheFrameThatDrawsANewLineDrawsItInView) {
     ASSERT_TRUE(atEnd());
     QQuickWindow* window = fixture->window();
     std::vector<bool> atEndWhenSynced;
-    QObject::connect(
-        window, &QQuickWindow::beforeSynchronizing, transcript,
-        [this, &atEndWhenSynced] { atEndWhenSynced.push_back(transcript->property("atYEnd").toBool()); },
-        Qt::DirectConnection);
+    noteAtEndWhenSynced(atEndWhenSynced);
     QString reply;
     for (int piece = 0; piece < 5; ++piece) {
         reply += QStringLiteral("line %1 of a reply that grows\n\n").arg(piece);
@@ -352,10 +355,7 @@ TEST_F(TranscriptFollowing, TheFirstWordsOfAReplyInALongChatAreInViewInTheFrameA
     settle(fixture);
     QQuickWindow* window = fixture->window();
     std::vector<bool> atEndWhenSynced;
-    QObject::connect(
-        window, &QQuickWindow::beforeSynchronizing, transcript,
-        [this, &atEndWhenSynced] { atEndWhenSynced.push_back(transcript->property("atYEnd").toBool()); },
-        Qt::DirectConnection);
+    noteAtEndWhenSynced(atEndWhenSynced);
     for (int send = 0; send < 6; ++send) {
         addMessage(fixture, QStringLiteral("user"), QStringLiteral("And %1?").arg(send));
         addMessage(fixture, QStringLiteral("assistant"), QString(), true);
