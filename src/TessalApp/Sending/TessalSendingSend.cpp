@@ -339,7 +339,10 @@ void TessalSendingModel::send() {
     const ComposerMode mode = composer_->mode();
     const bool compaction = submission->compaction.has_value();
     const bool agentMode = workspaceState_->developmentWorkspace && mode != ComposerMode::chat;
-    auto started = beginConversationResponse(*submission, false, !compaction && !agentMode);
+    // A chat request's message is saved here, once the request has left; any other's as its
+    // response begins.
+    const bool chatRequest = !compaction && !agentMode;
+    auto started = beginConversationResponse(*submission, false, chatRequest);
     if (!started) return;
     // Work and Plan go to the model Auto would use when the stored one is not installed; a
     // chat is routed from the stored preference when it runs.
@@ -413,7 +416,7 @@ void TessalSendingModel::send() {
     // The request has left; only now is the message saved (on a worker, the snapshot taken
     // here), the draft and the last status cleared, and do the views build the new rows (in
     // a new chat the whole transcript), so that none of this lies on the request's road.
-    if (!compaction && !agentMode) history_->saveInBackground(false);
+    if (chatRequest) history_->saveInBackground(false);
     clearSentDraft();
     if (!compaction) chats_->announce(identity.conversationID);
 }
