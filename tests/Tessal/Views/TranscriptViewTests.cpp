@@ -822,6 +822,9 @@ TEST_F(TranscriptFollowing, ASendFromTheTopBuildsTheEndsScreenBetweenFramesBehin
     // view away from where it stood without its screen built.
     QQmlIncubationController betweenFrames;
     views.engine().setIncubationController(&betweenFrames);
+    // The limit that builds what is left at once is for a buffer too small for the screen;
+    // a loaded machine's slow frames must not reach it here.
+    transcript->setProperty("arrivalLimitInterval", 600'000);
     bool inSlice = false;
     int builtAtOnce = 0;
     auto* content = transcript->property("contentItem").value<QQuickItem*>();

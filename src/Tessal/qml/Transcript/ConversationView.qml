@@ -552,10 +552,11 @@ ListView {
     }
 
     // A chat whose rows cannot all be built ahead (the buffer too small for a screen of
-    // them) still gets there: its rows are then built at once.
+    // them) still gets there: its rows are then built at once, after this many milliseconds.
+    property int arrivalLimitInterval: 400
     Timer {
         id: arrivalLimit
-        interval: 400
+        interval: transcript.arrivalLimitInterval
         onTriggered: {
             if (transcript.arriving && transcript.following)
                 transcript.positionViewAtEnd()
