@@ -508,6 +508,11 @@ QHash<int, QByteArray> TessalTranscriptItems::roleNames() const {
             {FoldersRole, "folders"}};
 }
 
+QString TessalTranscriptItems::lastMessageID() const {
+    if (messages_.empty()) return {};
+    return sourceData(static_cast<int>(messages_.size()) - 1, "messageID").toString();
+}
+
 QString TessalTranscriptItems::displayContentAt(int row) const {
     if (row < 0 || row >= rowCount()) return {};
     const int messageIndex = locate(row).first;

@@ -72,6 +72,8 @@ public:
 
     // The display text of the message that owns `row`, as it stands now.
     Q_INVOKABLE QString displayContentAt(int row) const;
+    // The id of the last message, empty without one: a new one is a new reply or a send.
+    Q_INVOKABLE QString lastMessageID() const;
 
 signals:
     void sourceChanged();
