@@ -1255,6 +1255,89 @@ TEST_F(TranscriptViews, AssistantMessagesShowLoadingActivityAndCopy) {
         [copy] { return accessibleText(copy, QAccessible::Name) == QStringLiteral("Copy response"); }, 20'000));
 }
 
+// Each reply's group and copy button carry the reply's own text, so that a screen reader
+// tells fifteen of them apart: the group the whole reply (its lines are rows outside it),
+// the button its opening words; the names stay "Tessal" and "Copy response".
+TEST_F(TranscriptViews, EachReplysGroupAndCopyButtonCarryItsText) {
+    QQuickItem* fixture = load(transcriptFixture("TranscriptFixture.qml"));
+    ASSERT_NE(fixture, nullptr);
+    fixture->window()->resize(1200, 2000);
+    fixture->setSize(QSizeF(1200, 2000));
+    const QString long_ =
+        QStringLiteral("A long reply\nin lines ") + QString(400, QChar(u'x')) + QStringLiteral(" end");
+    const std::vector<QString> replies{
+        QStringLiteral("## Steps\n\n- Open **the** terminal"), QStringLiteral("Same words here <tool_call>"),
+        QStringLiteral("Same words there"), long_, QStringLiteral("Emoji \U0001F600 and \u05e9\u05dc\u05d5\u05dd")};
+    for (const QString& reply : replies) {
+        addMessage(fixture, QStringLiteral("user"), QStringLiteral("Q"));
+        addMessage(fixture, QStringLiteral("assistant"), reply);
+    }
+    addMessage(fixture, QStringLiteral("user"), QStringLiteral("Q"));
+    addMessage(fixture, QStringLiteral("assistant"), QStringLiteral("Still coming"), true);
+    fixture->setProperty("shown", true);
+    settle(fixture);
+    settle(fixture);
+    QQuickItem* transcript = qvariant_cast<QQuickItem*>(fixture->property("transcript"));
+    ASSERT_NE(transcript, nullptr);
+    QMetaObject::invokeMethod(transcript, "positionViewAtBeginning");
+    settle(fixture);
+
+    std::vector<QString> groups;
+    for (QQuickItem* head : allNamed(fixture, "messageView"))
+        if (accessibleText(head, QAccessible::Name) == QStringLiteral("Tessal"))
+            groups.push_back(accessibleText(head, QAccessible::Description));
+    const std::vector<QString> shown{QStringLiteral("## Steps\n\n- Open **the** terminal"),
+                                     QStringLiteral("Same words here "), QStringLiteral("Same words there"), long_,
+                                     QStringLiteral("Emoji \U0001F600 and \u05e9\u05dc\u05d5\u05dd"),
+                                     // The live reply's text is not yet its group's.
+                                     QString()};
+    EXPECT_EQ(groups, shown);
+
+    std::vector<QString> buttons;
+    for (QQuickItem* button : allNamed(fixture, "copyResponseButton")) {
+        EXPECT_EQ(accessibleText(button, QAccessible::Name), QStringLiteral("Copy response"));
+        buttons.push_back(accessibleText(button, QAccessible::Description));
+    }
+    const std::vector<QString> described{
+        QStringLiteral("## Steps - Open **the** terminal"), QStringLiteral("Same words here"),
+        QStringLiteral("Same words there"),
+        (QStringLiteral("A long reply in lines ") + QString(400, QChar(u'x'))).left(160) + QStringLiteral("…"),
+        QStringLiteral("Emoji \U0001F600 and \u05e9\u05dc\u05d5\u05dd")};
+    EXPECT_EQ(buttons, described);
+
+    // Settled, the live reply's group and its new button carry its text.
+    fixture->setProperty("latestResponseLive", false);
+    call(fixture, "setLastLive", false);
+    settle(fixture);
+    const auto heads = allNamed(fixture, "messageView");
+    ASSERT_FALSE(heads.empty());
+    EXPECT_EQ(accessibleText(heads.back(), QAccessible::Description), QStringLiteral("Still coming"));
+    const auto copies = allNamed(fixture, "copyResponseButton");
+    ASSERT_EQ(copies.size(), replies.size() + 1);
+    EXPECT_EQ(accessibleText(copies.back(), QAccessible::Description), QStringLiteral("Still coming"));
+    // A settled reply's text that changes changes what its button says.
+    call(fixture, "setLastContent", QStringLiteral("Edited afterwards"));
+    settle(fixture);
+    EXPECT_EQ(accessibleText(allNamed(fixture, "copyResponseButton").back(), QAccessible::Description),
+              QStringLiteral("Edited afterwards"));
+    EXPECT_EQ(accessibleText(allNamed(fixture, "messageView").back(), QAccessible::Description),
+              QStringLiteral("Edited afterwards"));
+}
+
+// A message on its own says the same of itself.
+TEST_F(TranscriptViews, AReplyOnItsOwnCarriesItsText) {
+    QQuickItem* view = load(
+        QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
+        {{"role", QStringLiteral("assistant")}, {"content", QStringLiteral("The answer\nis *42*")}, {"width", 640}});
+    ASSERT_NE(view, nullptr);
+    settle(view);
+    EXPECT_EQ(accessibleText(view, QAccessible::Name), QStringLiteral("Tessal"));
+    EXPECT_EQ(accessibleText(view, QAccessible::Description), QStringLiteral("The answer\nis *42*"));
+    QObject* copy = findNamed(view, QStringLiteral("copyResponseButton"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(accessibleText(copy, QAccessible::Description), QStringLiteral("The answer is *42*"));
+}
+
 TEST_F(TranscriptViews, UserMessagesArePlainTextBubbles) {
     const QString text = QStringLiteral("<b>not bold</b> **nor this** `<tool_call>`");
     QQuickItem* view = load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),

@@ -168,6 +168,9 @@ ListView {
                     showsLoadingLine: row.model.showsLoadingLine
                     Accessible.role: Accessible.Grouping
                     Accessible.name: isUser ? Texts.get("generalYou", "YOU") : "Tessal"
+                    // The reply's lines are rows of their own, outside the group: its text
+                    // tells one reply from the next.
+                    Accessible.description: row.model.replyText || ""
                 }
             }
         }
@@ -197,6 +200,7 @@ ListView {
                 implicitHeight: copy.implicitHeight
                 CopyResponseButton {
                     id: copy
+                    replyText: row.model.replyText || ""
                     textToCopy: function() { return items.displayContentAt(row.index) }
                 }
             }
