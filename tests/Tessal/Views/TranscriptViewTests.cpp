@@ -1338,6 +1338,45 @@ TEST_F(TranscriptViews, AReplyOnItsOwnCarriesItsText) {
     EXPECT_EQ(accessibleText(copy, QAccessible::Description), QStringLiteral("The answer is *42*"));
 }
 
+// A link's tool tip shows where it goes as the address field would: the look-alike slash
+// of its host as the punycode it is, a mark drawn through a letter and an override escaped.
+TEST_F(TranscriptViews, ALinksToolTipShowsItsAddressAsTheAddressFieldDoes) {
+    const struct {
+        QString target;
+        QString shown;
+    } links[] = {
+        {QStringLiteral("https://bank.test\u2215login.evil.test/"),
+         QStringLiteral("https://bank.xn--testlogin-og4e.evil.test/")},
+        {QStringLiteral("https://bank.test/lo\u0338gin/\u202eabc"),
+         QStringLiteral("https://bank.test/lo%CC%B8gin/%E2%80%AEabc")},
+        {QStringLiteral("https://b\u0430nk.test/"), QStringLiteral("https://xn--bnk-6cd.test/")},
+    };
+    for (const auto& link : links) {
+        QQuickItem* view = load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
+                                {{"role", QStringLiteral("assistant")},
+                                 {"content", QStringLiteral("[first-link](%1)").arg(link.target)},
+                                 {"width", 640}});
+        ASSERT_NE(view, nullptr);
+        settle(view);
+        const auto lines = allNamed(view, "markdownLineText");
+        ASSERT_EQ(lines.size(), 1u);
+        QPointer<QQuickItem> line = lines.front();
+        // The pointer over the link's label.
+        const QPointF over = line->mapToScene(QPointF(20, line->height() / 2));
+        QTest::mouseMove(view->window(), over.toPoint());
+        ASSERT_TRUE(processEventsUntil([&] { return line && !line->property("hoveredLink").toString().isEmpty(); }))
+            << link.target.toStdString();
+        EXPECT_EQ(line->property("hoveredLink").toString(), link.target);
+        QObject* tip = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            tip = findNamed(view, QStringLiteral("markdownLinkToolTip"));
+            return tip != nullptr;
+        }));
+        EXPECT_EQ(tip->property("text").toString(), link.shown);
+        QTest::mouseMove(view->window(), QPoint(1, 1));
+    }
+}
+
 TEST_F(TranscriptViews, UserMessagesArePlainTextBubbles) {
     const QString text = QStringLiteral("<b>not bold</b> **nor this** `<tool_call>`");
     QQuickItem* view = load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
