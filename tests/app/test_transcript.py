@@ -3,7 +3,9 @@ block with its language and a Copy button; a message of two lines; a long reply 
 keeps its end in view and is stopped halfway; a reply that names images and a file
 link fetches nothing and opens nothing; a long chat opened as the window's first shows
 its end, and again after a new chat; the keys of a reader scroll it, and Tab through its
-buttons keeps each in view."""
+buttons keeps each in view; a reader who pages up while a reply streams stays where they
+are until End, and a resized window keeps a followed end in view; a screen reader tells
+the replies apart, and a link's tool tip shows its address as the address field does."""
 
 import http.server
 import json
@@ -320,5 +322,128 @@ def test_a_long_chat_opened_first_shows_its_end():
     ui.find(main, None, "A question asked from the top", showing=True)
     assert not main.find_all(None, first_question, showing=True)
     ui.screenshot("a send from the top shows the end", main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def rows_on_screen(main, prefix):
+    """The reply's numbered lines on screen ("<prefix> N ..."): their tops by number."""
+    shown = {}
+    for line in main.find_all(None, lambda name: name.startswith(prefix + " "), showing=True):
+        try:
+            shown[int(line.name.split()[1])] = line.geometry.y
+        except (ValueError, IndexError):
+            pass
+    return shown
+
+
+def numbered_reply(prefix, count):
+    return "".join(f"{prefix} {n} of the reply, which goes on and on\n\n" for n in range(count))
+
+
+def test_a_reply_read_away_from_its_end_stays_where_the_reader_put_it():
+    app, main = start()
+    ui.find(main, None, "Chat").press()
+
+    # 1. While a reply streams, a click on the margin and PageUp twice: the lines under the
+    # reader stay where they are until the reply has ended; End then shows its last line.
+    ui.engine_reply(numbered_reply("row", 150), piece_size=46, pieces_per_second=12)
+    ui.send_task(main, "Tell me a long story")
+    # Far enough in that two pages up stand inside the reply, not at its top.
+    ui.wait_for(lambda: max(rows_on_screen(main, "row") or {0: 0}) >= 45, timeout=30,
+                what="the reply's 45th line at the end")
+    messages_area = ui.find(main, "list", "Messages").geometry
+    newest = max(rows_on_screen(main, "row"))
+    Atspi.generate_mouse_event(messages_area.x + 12, messages_area.y + messages_area.height // 2, "b1c")
+    ui.key("Page_Up")
+    ui.key("Page_Up")
+
+    def moved_up():
+        shown = rows_on_screen(main, "row")
+        return shown and max(shown) < newest - 4
+    ui.wait_for(moved_up, what="PageUp twice away from the reply's end")
+    # The keys' eased moves come to rest.
+    previous = {}
+
+    def at_rest():
+        nonlocal previous
+        shown = rows_on_screen(main, "row")
+        rested = shown and shown == previous
+        previous = shown
+        return rested
+    ui.wait_for(at_rest, what="the view at rest after PageUp")
+    tracked = sorted(previous)[len(previous) // 2]
+    top = previous[tracked]
+    ui.screenshot("paged up while the reply streams", main)
+    drift = []
+
+    def ended_watching():
+        shown = rows_on_screen(main, "row")
+        drift.append(abs(shown.get(tracked, top + 10_000) - top))
+        return ui.status_text(main).startswith("Reply ready")
+    ui.wait_for(ended_watching, timeout=60, what="the reply's end, the view where the reader put it")
+    assert len(drift) > 3, drift
+    assert max(drift) <= 2, f"row {tracked} moved by {drift}"
+    ui.screenshot("still where the reader put it when the reply ends", main)
+    ui.key("End")
+    ui.wait_for(lambda: 149 in rows_on_screen(main, "row"), what="End to the reply's last line")
+
+    # 2. A new reply brings its end into view; held after its first piece (no piece to move
+    # the view), a smaller window still shows its last line, and so does a larger one.
+    ui.engine_reply(numbered_reply("line", 40), piece_size=4000, held=True)
+    ui.send_task(main, "And another one")
+    ui.wait_for(lambda: 39 in rows_on_screen(main, "line"), timeout=30, what="the held reply's last line")
+    for width, height in ((1200, 700), (1100, 620), (1200, 860)):
+        ui.resize_active_window(width, height)
+        ui.wait_for(lambda: ui.find(main, "list", "Messages").geometry.height != messages_area.height,
+                    what=f"the transcript resized to {width}x{height}")
+        messages_area = ui.find(main, "list", "Messages").geometry
+        ui.wait_for(lambda: 39 in rows_on_screen(main, "line"),
+                    what=f"the held reply's last line in a {width}x{height} window")
+        ui.screenshot(f"held reply in a {width}x{height} window", main)
+    ui.engine_release_replies()
+    wait_ready(main)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_replies_are_told_apart_and_a_links_address_shows_as_the_address_field_does():
+    app, main = start()
+    ui.find(main, None, "Chat").press()
+    replies = ["The first answer is about rivers.", "The second answer is about mountains.",
+               "Look at [first-link](https://bank.test\u2215login.evil.test/) and "
+               "[second-link](https://b\u0430nk.test/lo\u0338gin/\u202eabc) please."]
+    for number, reply in enumerate(replies):
+        ui.engine_reply(reply)
+        ui.send_task(main, f"Question {number}")
+        wait_ready(main)
+
+    # Each reply's group carries its text, each copy button its opening words.
+    messages = ui.find(main, "list", "Messages")
+    groups = [group.description for group in messages.find_all(None, "Tessal")]
+    assert groups == replies, groups
+    copies = messages.find_all("push button", "Copy response")
+    described = [button.description for button in copies]
+    assert described == replies, described
+
+    # A link's tool tip says where it goes as the address field would: the pointer moved
+    # along the line of the two links shows both tips, and no other.
+    line = ui.find(main, None, lambda name: name.startswith("Look at"), showing=True)
+    area = line.geometry
+    expected = {"https://bank.xn--testlogin-og4e.evil.test/", "https://xn--bnk-6cd.test/lo%CC%B8gin/%E2%80%AEabc"}
+    seen = set()
+    for x in range(area.x + 2, area.x + area.width, 8):
+        Atspi.generate_mouse_event(x, area.y + area.height // 2, "abs")
+        try:
+            tips = ui.wait_for(lambda: [tip.name for tip in main.find_all("tool tip")], timeout=0.3,
+                               what="a tool tip")
+        except ui.NotFound:
+            continue
+        if not set(tips) <= seen:
+            ui.screenshot(f"the tool tip {tips[0]}", main)
+        seen.update(tips)
+        if expected <= seen:
+            break
+    assert seen == expected, seen
     returncode, _ = app.terminate()
     assert returncode == 0

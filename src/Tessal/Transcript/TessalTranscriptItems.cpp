@@ -97,9 +97,9 @@ QList<int> TessalTranscriptItems::headRoles(const QList<int>& roles) const {
         std::initializer_list<int> roles;
     };
     static const Shown shown[] = {
-        {"content", {ContentRole, HasContentRole, ShowsLoadingLineRole}},
-        {"isResponseActivityLive", {IsStreamingRole, ContentRole, ShowsLoadingLineRole}},
-        {"role", {MessageRoleRole, ContentRole, ShowsLoadingLineRole}},
+        {"content", {ContentRole, HasContentRole, ShowsLoadingLineRole, ReplyTextRole}},
+        {"isResponseActivityLive", {IsStreamingRole, ContentRole, ShowsLoadingLineRole, ReplyTextRole}},
+        {"role", {MessageRoleRole, ContentRole, ShowsLoadingLineRole, ReplyTextRole}},
         {"latestActivityTitle", {ActivityTitleRole, ShowsLoadingLineRole}},
         {"messageID", {MessageIDRole}},
         {"developmentTaskFilename", {FilenameRole}},
@@ -382,7 +382,8 @@ void TessalTranscriptItems::sourceDataChanged(int first, int last, const QList<i
                     changedRoles = {GapAboveRole, CodeRole, LanguageRole, HasLanguageRole};
                     break;
                 case Kind::end:
-                    changed = !contentOnly;
+                    // A settled reply's new text changes what its button copies and says.
+                    changed = !contentOnly || (!message.streaming && message.contentChanged);
                     break;
             }
             before = std::move(after);
@@ -442,6 +443,11 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
             return message.content.isNull() ? sourceData(messageIndex, "content").toString() : message.content;
         case IsStreamingRole:
             return message.streaming;
+        case ReplyTextRole:
+            if (message.isUser || message.streaming || (item.kind != Kind::head && item.kind != Kind::end))
+                return QString();
+            return markdown::displayContent(message.content.isNull() ? sourceData(messageIndex, "content").toString()
+                                                                     : message.content);
         case ActivityTitleRole:
             return sourceData(messageIndex, "latestActivityTitle").toString();
         case FilenameRole:
@@ -505,7 +511,13 @@ QHash<int, QByteArray> TessalTranscriptItems::roleNames() const {
             {ImagesRole, "images"},
             {IsPlainRole, "isPlain"},
             {PlainTextRole, "plainText"},
-            {FoldersRole, "folders"}};
+            {FoldersRole, "folders"},
+            {ReplyTextRole, "replyText"}};
+}
+
+QString TessalTranscriptItems::lastMessageID() const {
+    if (messages_.empty()) return {};
+    return sourceData(static_cast<int>(messages_.size()) - 1, "messageID").toString();
 }
 
 QString TessalTranscriptItems::displayContentAt(int row) const {

@@ -58,6 +58,9 @@ public:
         // Head rows: whether the reply's text has begun, also while it streams (whose
         // text the head never gets).
         HasContentRole,
+        // Head and end rows of a settled reply: its display text (what its copy button
+        // copies), which tells one reply from another to a screen reader; empty otherwise.
+        ReplyTextRole,
     };
 
     explicit TessalTranscriptItems(QObject* parent = nullptr);
@@ -72,6 +75,8 @@ public:
 
     // The display text of the message that owns `row`, as it stands now.
     Q_INVOKABLE QString displayContentAt(int row) const;
+    // The id of the last message, empty without one: a new one is a new reply or a send.
+    Q_INVOKABLE QString lastMessageID() const;
 
 signals:
     void sourceChanged();

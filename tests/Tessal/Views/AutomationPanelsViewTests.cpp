@@ -225,6 +225,37 @@ TEST_F(AutomationPanelsView, TheCountdownAndStopTask) {
     EXPECT_FALSE(panels.visible("plannerCountdown"));
 }
 
+// A proposal to open an address shows it as the address field would: its escaped letters
+// read as the letters they are, an escaped look-alike slash stays escaped. (The proposal's
+// checks take only an address of ASCII.)
+TEST_F(AutomationPanelsView, AProposedAddressShowsAsTheAddressFieldShowsIt) {
+    auto& model = *panels.model;
+    panels.desktop->installed.push_back({"firefox", "Firefox", "firefox", 4343});
+    model.refresh();
+    panels.settle();
+    model.setSelectedApplicationID("firefox");
+    model.setPlannerMode("one");
+    panels.settle();
+    model.inspect();
+    panels.settle();
+    panels.planner->proposals.push_back([] {
+        ControlProposal made;
+        made.kind = ControlProposal::Kind::openURL;
+        made.applicationID = "firefox";
+        made.url = "https://example.org/%D0%BF%D1%80%D0%B8/a%E2%88%95b";
+        made.explanation = "Open the page";
+        return made;
+    });
+    model.setPlannerInstruction("open the bank");
+    panels.press("plannerStart");
+    ASSERT_TRUE(panels.visible("plannerProposal")) << (model.error() ? *model.error() : std::string());
+    std::vector<QString> details;
+    for (QQuickItem* detail : findVisibleNamed(root, QStringLiteral("plannerProposalDetail")))
+        details.push_back(detail->property("text").toString());
+    EXPECT_EQ(details, (std::vector<QString>{QStringLiteral("https://example.org/\u043f\u0440\u0438/a%E2%88%95b"),
+                                             QStringLiteral("Firefox")}));
+}
+
 TEST_F(AutomationPanelsView, TheProposalBoxAndTheModeSwitch) {
     auto& model = *panels.model;
     model.setPlannerMode("one");

@@ -300,13 +300,25 @@ TEST_F(TranscriptFollowing, FollowsTheEndWhileTheResponseIsLiveAndNotAfterwards)
     settle(fixture);
     EXPECT_TRUE(atEnd());
     QString reply;
+    qreal away = 0;
     for (int piece = 0; piece < 20; ++piece) {
-        // The user scrolled up; the next piece brings the end back.
-        if (piece == 10) scrollUp();
+        // The user scrolled up: the pieces leave the view there, until End brings it back
+        // to the end, which it follows again.
+        if (piece == 10) {
+            scrollUp();
+            away = transcript->property("contentY").toReal();
+        }
+        if (piece == 15) {
+            transcript->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(fixture->window(), Qt::Key_End);
+        }
         reply += QStringLiteral("line %1 of a reply that grows\n\n").arg(piece);
         call(fixture, "setLastContent", reply);
         settle(fixture);
-        EXPECT_TRUE(atEnd()) << piece;
+        if (piece >= 10 && piece < 15)
+            EXPECT_EQ(transcript->property("contentY").toReal(), away) << piece;
+        else
+            EXPECT_TRUE(atEnd()) << piece;
     }
     fixture->setProperty("latestResponseLive", false);
     call(fixture, "setLastLive", false);
@@ -529,7 +541,7 @@ struct ScrollKey {
     enum Move { lineUp, lineDown, pageUp, pageDown, top, end, none } move;
 };
 
-class TranscriptKeys : public TranscriptFollowing, public ::testing::WithParamInterface<ScrollKey> {
+class TranscriptScrolling : public TranscriptFollowing {
 protected:
     // Three screens above the end, no longer following it, as a user's scroll leaves it.
     void standMidway() {
@@ -562,6 +574,8 @@ protected:
         return transcript->property("wheelDistance").toReal() == 0 && !transcript->property("moving").toBool();
     }
 };
+
+class TranscriptKeys : public TranscriptScrolling, public ::testing::WithParamInterface<ScrollKey> {};
 
 TEST_P(TranscriptKeys, MoveTheViewAsAReadersKeysDo) {
     const ScrollKey& key = GetParam();
@@ -649,6 +663,217 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollKey{"CtrlAInText", Qt::Key_A, Qt::ControlModifier, "text", ScrollKey::none},
                       ScrollKey{"CtrlCInText", Qt::Key_C, Qt::ControlModifier, "text", ScrollKey::none}),
     [](const ::testing::TestParamInfo<ScrollKey>& info) { return std::string(info.param.name); });
+
+// While a reply streams, every way of leaving the end leaves the view where the user put it:
+// the lines under the reader stay as the pieces come, until a way back to the end, after
+// which the view follows the end again.
+struct AwayAndBack {
+    const char* name;
+    enum Away { pageUpTwice, upArrow, wheelUp, scrollBarDrag, home, flick } away;
+    enum Back { end, ctrlEnd, wheelDown, pageDowns, scrollBarToEnd } back;
+};
+
+class TranscriptReading : public TranscriptScrolling {
+protected:
+    void SetUp() override {
+        TranscriptScrolling::SetUp();
+        if (HasFatalFailure()) return;
+        for (int line = 0; line < 40; ++line) reply += QStringLiteral("line %1 of a reply that grows\n\n").arg(line);
+        addMessage(fixture, QStringLiteral("assistant"), reply, true);
+        fixture->setProperty("latestResponseLive", true);
+        settle(fixture);
+        settle(fixture);
+        ASSERT_TRUE(atEnd());
+        transcript->forceActiveFocus(Qt::TabFocusReason);
+    }
+    void addPiece() {
+        reply += QStringLiteral("piece %1 of the reply, which goes on\n\n").arg(++pieces);
+        call(fixture, "setLastContent", reply);
+        settle(fixture);
+        // The deferred placings (after a frame, or later) have their turn.
+        processEventsFor(30);
+        settle(fixture);
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(fixture->window(), key, modifiers);
+        EXPECT_TRUE(processEventsUntil([this] { return settled(); }));
+        settle(fixture);
+    }
+    void wheel(int angle) {
+        const QPointF at = transcript->mapToScene(QPointF(transcript->width() / 2, transcript->height() / 2));
+        QWheelEvent event(at, fixture->window()->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(fixture->window(), &event);
+        EXPECT_TRUE(processEventsUntil([this] { return settled(); }));
+        settle(fixture);
+    }
+    QQuickItem* scrollBar() const {
+        return qobject_cast<QQuickItem*>(findNamed(transcript, QStringLiteral("transcriptScrollBar")));
+    }
+    // Drags the scroll bar's handle by `distance` pixels (down when positive).
+    void dragScrollBar(qreal distance) {
+        QQuickItem* bar = scrollBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        const qreal handle = (bar->property("position").toReal() + bar->property("size").toReal() / 2) * bar->height();
+        const QPointF from = bar->mapToScene(QPointF(bar->width() / 2, handle));
+        QTest::mousePress(fixture->window(), Qt::LeftButton, Qt::NoModifier, from.toPoint());
+        for (int step = 1; step <= 8; ++step) {
+            QTest::mouseMove(fixture->window(), (from + QPointF(0, distance * step / 8)).toPoint());
+            processEventsFor(5);
+        }
+        QTest::mouseRelease(fixture->window(), Qt::LeftButton, Qt::NoModifier, (from + QPointF(0, distance)).toPoint());
+        settle(fixture);
+    }
+
+    QString reply;
+    int pieces = 0;
+};
+
+class TranscriptAwayFromTheEnd : public TranscriptReading, public ::testing::WithParamInterface<AwayAndBack> {};
+
+TEST_P(TranscriptAwayFromTheEnd, StaysWhereTheUserPutItUntilTheyReturn) {
+    const AwayAndBack& road = GetParam();
+    switch (road.away) {
+        case AwayAndBack::pageUpTwice:
+            key(Qt::Key_PageUp);
+            key(Qt::Key_PageUp);
+            break;
+        case AwayAndBack::upArrow:
+            key(Qt::Key_Up);
+            break;
+        case AwayAndBack::wheelUp:
+            wheel(120);
+            break;
+        case AwayAndBack::scrollBarDrag:
+            dragScrollBar(-transcript->height() / 4);
+            break;
+        case AwayAndBack::home:
+            key(Qt::Key_Home);
+            break;
+        case AwayAndBack::flick:
+            scrollUp();
+            break;
+    }
+    ASSERT_FALSE(atEndQuietly());
+    EXPECT_FALSE(transcript->property("following").toBool());
+    QPointer<QQuickItem> row = middleRow();
+    ASSERT_NE(row, nullptr);
+    const qreal rowBefore = row->mapToScene(QPointF()).y();
+    for (int piece = 0; piece < 6; ++piece) {
+        addPiece();
+        ASSERT_NE(row, nullptr) << piece;
+        EXPECT_NEAR(row->mapToScene(QPointF()).y(), rowBefore, 2) << piece;
+        EXPECT_FALSE(transcript->property("following").toBool()) << piece;
+        EXPECT_TRUE(allNamed(transcript, "transcriptStill").empty()) << piece;
+    }
+
+    switch (road.back) {
+        case AwayAndBack::end:
+            key(Qt::Key_End);
+            break;
+        case AwayAndBack::ctrlEnd:
+            key(Qt::Key_End, Qt::ControlModifier);
+            break;
+        case AwayAndBack::wheelDown:
+            for (int click = 0; click < 200 && !atEndQuietly(); ++click) wheel(-120);
+            break;
+        case AwayAndBack::pageDowns:
+            for (int page = 0; page < 60 && !atEndQuietly(); ++page) key(Qt::Key_PageDown);
+            break;
+        case AwayAndBack::scrollBarToEnd:
+            dragScrollBar(transcript->height() * 2);
+            break;
+    }
+    ASSERT_TRUE(atEnd());
+    EXPECT_TRUE(transcript->property("following").toBool());
+    for (int piece = 0; piece < 3; ++piece) {
+        addPiece();
+        EXPECT_TRUE(atEnd()) << piece;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, TranscriptAwayFromTheEnd,
+    ::testing::Values(AwayAndBack{"PageUpTwiceThenEnd", AwayAndBack::pageUpTwice, AwayAndBack::end},
+                      AwayAndBack{"UpThenWheelDown", AwayAndBack::upArrow, AwayAndBack::wheelDown},
+                      AwayAndBack{"WheelUpThenPageDowns", AwayAndBack::wheelUp, AwayAndBack::pageDowns},
+                      AwayAndBack{"ScrollBarThenCtrlEnd", AwayAndBack::scrollBarDrag, AwayAndBack::ctrlEnd},
+                      AwayAndBack{"HomeThenEnd", AwayAndBack::home, AwayAndBack::end},
+                      AwayAndBack{"FlickThenScrollBarToEnd", AwayAndBack::flick, AwayAndBack::scrollBarToEnd},
+                      AwayAndBack{"PageUpTwiceThenWheelDown", AwayAndBack::pageUpTwice, AwayAndBack::wheelDown},
+                      AwayAndBack{"WheelUpThenScrollBarToEnd", AwayAndBack::wheelUp, AwayAndBack::scrollBarToEnd}),
+    [](const ::testing::TestParamInfo<AwayAndBack>& info) { return std::string(info.param.name); });
+
+// A new reply after the user scrolled away (a send) still brings the end into view.
+TEST_F(TranscriptReading, ANewReplyAfterAScrollAwayShowsTheEnd) {
+    key(Qt::Key_PageUp);
+    ASSERT_FALSE(atEndQuietly());
+    fixture->setProperty("latestResponseLive", false);
+    call(fixture, "setLastLive", false);
+    settle(fixture);
+    addMessage(fixture, QStringLiteral("user"), QStringLiteral("And then?"));
+    addMessage(fixture, QStringLiteral("assistant"), QString(), true);
+    fixture->setProperty("latestResponseLive", true);
+    for (int frame = 0; frame < 4; ++frame) settle(fixture);
+    EXPECT_TRUE(atEnd());
+    EXPECT_TRUE(transcript->property("following").toBool());
+    reply = QString();
+    addPiece();
+    EXPECT_TRUE(atEnd());
+}
+
+// A window made smaller (or larger) while the view follows a live reply keeps its end in
+// view at once, before the next piece: in a chat whose rows are all built, where nothing
+// but the view's height changes.
+TEST_F(TranscriptViews, AResizeWhileFollowingKeepsTheEndInView) {
+    QQuickItem* fixture = load(transcriptFixture("TranscriptFixture.qml"));
+    ASSERT_NE(fixture, nullptr);
+    fixture->window()->resize(1200, 500);
+    fixture->setSize(QSizeF(1200, 500));
+    addMessage(fixture, QStringLiteral("user"), QStringLiteral("A question"));
+    QString reply;
+    for (int line = 0; line < 4; ++line) reply += QStringLiteral("line %1 of a reply\n\n").arg(line);
+    addMessage(fixture, QStringLiteral("assistant"), reply, true);
+    fixture->setProperty("latestResponseLive", true);
+    fixture->setProperty("shown", true);
+    settle(fixture);
+    QPointer<QQuickItem> transcript = qvariant_cast<QQuickItem*>(fixture->property("transcript"));
+    ASSERT_NE(transcript, nullptr);
+    for (int line = 4; line < 9; ++line) {
+        reply += QStringLiteral("line %1 of a reply\n\n").arg(line);
+        call(fixture, "setLastContent", reply);
+        settle(fixture);
+    }
+    ASSERT_GT(transcript->property("contentHeight").toReal(), 300);
+    ASSERT_LT(transcript->property("contentHeight").toReal(), 500);
+    const auto atEnd = [&] {
+        const qreal end = transcript->property("originY").toReal() +
+                          std::max<qreal>(0, transcript->property("contentHeight").toReal() - transcript->height());
+        return std::abs(transcript->property("contentY").toReal() - end) <= 1;
+    };
+    ASSERT_TRUE(atEnd());
+    for (const QSize size : {QSize(1200, 260), QSize(1200, 200), QSize(700, 220), QSize(1200, 240)}) {
+        fixture->window()->resize(size);
+        fixture->setSize(QSizeF(size));
+        settle(fixture);
+        ASSERT_NE(transcript, nullptr);
+        EXPECT_TRUE(atEnd()) << size.width() << "x" << size.height() << ": contentY "
+                             << transcript->property("contentY").toReal() << " of "
+                             << transcript->property("contentHeight").toReal();
+        EXPECT_TRUE(transcript->property("following").toBool());
+    }
+    // Away from the end, a resize leaves the view away from it.
+    transcript->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(fixture->window(), Qt::Key_Home);
+    settle(fixture);
+    ASSERT_TRUE(transcript->property("atYBeginning").toBool());
+    fixture->window()->resize(1200, 300);
+    fixture->setSize(QSizeF(1200, 300));
+    settle(fixture);
+    EXPECT_TRUE(transcript->property("atYBeginning").toBool());
+    EXPECT_FALSE(transcript->property("following").toBool());
+}
 
 // Select all in a line of text selects its text and scrolls nothing.
 TEST_F(TranscriptKeys, SelectAllInALineOfTextSelectsIt) {
@@ -1028,6 +1253,128 @@ TEST_F(TranscriptViews, AssistantMessagesShowLoadingActivityAndCopy) {
     EXPECT_EQ(accessibleText(copy, QAccessible::Name), QStringLiteral("Copied"));
     EXPECT_TRUE(processEventsUntil(
         [copy] { return accessibleText(copy, QAccessible::Name) == QStringLiteral("Copy response"); }, 20'000));
+}
+
+// Each reply's group and copy button carry the reply's own text, so that a screen reader
+// tells fifteen of them apart: the group the whole reply (its lines are rows outside it),
+// the button its opening words; the names stay "Tessal" and "Copy response".
+TEST_F(TranscriptViews, EachReplysGroupAndCopyButtonCarryItsText) {
+    QQuickItem* fixture = load(transcriptFixture("TranscriptFixture.qml"));
+    ASSERT_NE(fixture, nullptr);
+    fixture->window()->resize(1200, 2000);
+    fixture->setSize(QSizeF(1200, 2000));
+    const QString long_ =
+        QStringLiteral("A long reply\nin lines ") + QString(400, QChar(u'x')) + QStringLiteral(" end");
+    const std::vector<QString> replies{
+        QStringLiteral("## Steps\n\n- Open **the** terminal"), QStringLiteral("Same words here <tool_call>"),
+        QStringLiteral("Same words there"), long_, QStringLiteral("Emoji \U0001F600 and \u05e9\u05dc\u05d5\u05dd")};
+    for (const QString& reply : replies) {
+        addMessage(fixture, QStringLiteral("user"), QStringLiteral("Q"));
+        addMessage(fixture, QStringLiteral("assistant"), reply);
+    }
+    addMessage(fixture, QStringLiteral("user"), QStringLiteral("Q"));
+    addMessage(fixture, QStringLiteral("assistant"), QStringLiteral("Still coming"), true);
+    fixture->setProperty("shown", true);
+    settle(fixture);
+    settle(fixture);
+    QQuickItem* transcript = qvariant_cast<QQuickItem*>(fixture->property("transcript"));
+    ASSERT_NE(transcript, nullptr);
+    QMetaObject::invokeMethod(transcript, "positionViewAtBeginning");
+    settle(fixture);
+
+    std::vector<QString> groups;
+    for (QQuickItem* head : allNamed(fixture, "messageView"))
+        if (accessibleText(head, QAccessible::Name) == QStringLiteral("Tessal"))
+            groups.push_back(accessibleText(head, QAccessible::Description));
+    const std::vector<QString> shown{QStringLiteral("## Steps\n\n- Open **the** terminal"),
+                                     QStringLiteral("Same words here "), QStringLiteral("Same words there"), long_,
+                                     QStringLiteral("Emoji \U0001F600 and \u05e9\u05dc\u05d5\u05dd"),
+                                     // The live reply's text is not yet its group's.
+                                     QString()};
+    EXPECT_EQ(groups, shown);
+
+    std::vector<QString> buttons;
+    for (QQuickItem* button : allNamed(fixture, "copyResponseButton")) {
+        EXPECT_EQ(accessibleText(button, QAccessible::Name), QStringLiteral("Copy response"));
+        buttons.push_back(accessibleText(button, QAccessible::Description));
+    }
+    const std::vector<QString> described{
+        QStringLiteral("## Steps - Open **the** terminal"), QStringLiteral("Same words here"),
+        QStringLiteral("Same words there"),
+        (QStringLiteral("A long reply in lines ") + QString(400, QChar(u'x'))).left(160) + QStringLiteral("…"),
+        QStringLiteral("Emoji \U0001F600 and \u05e9\u05dc\u05d5\u05dd")};
+    EXPECT_EQ(buttons, described);
+
+    // Settled, the live reply's group and its new button carry its text.
+    fixture->setProperty("latestResponseLive", false);
+    call(fixture, "setLastLive", false);
+    settle(fixture);
+    const auto heads = allNamed(fixture, "messageView");
+    ASSERT_FALSE(heads.empty());
+    EXPECT_EQ(accessibleText(heads.back(), QAccessible::Description), QStringLiteral("Still coming"));
+    const auto copies = allNamed(fixture, "copyResponseButton");
+    ASSERT_EQ(copies.size(), replies.size() + 1);
+    EXPECT_EQ(accessibleText(copies.back(), QAccessible::Description), QStringLiteral("Still coming"));
+    // A settled reply's text that changes changes what its button says.
+    call(fixture, "setLastContent", QStringLiteral("Edited afterwards"));
+    settle(fixture);
+    EXPECT_EQ(accessibleText(allNamed(fixture, "copyResponseButton").back(), QAccessible::Description),
+              QStringLiteral("Edited afterwards"));
+    EXPECT_EQ(accessibleText(allNamed(fixture, "messageView").back(), QAccessible::Description),
+              QStringLiteral("Edited afterwards"));
+}
+
+// A message on its own says the same of itself.
+TEST_F(TranscriptViews, AReplyOnItsOwnCarriesItsText) {
+    QQuickItem* view = load(
+        QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
+        {{"role", QStringLiteral("assistant")}, {"content", QStringLiteral("The answer\nis *42*")}, {"width", 640}});
+    ASSERT_NE(view, nullptr);
+    settle(view);
+    EXPECT_EQ(accessibleText(view, QAccessible::Name), QStringLiteral("Tessal"));
+    EXPECT_EQ(accessibleText(view, QAccessible::Description), QStringLiteral("The answer\nis *42*"));
+    QObject* copy = findNamed(view, QStringLiteral("copyResponseButton"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(accessibleText(copy, QAccessible::Description), QStringLiteral("The answer is *42*"));
+}
+
+// A link's tool tip shows where it goes as the address field would: the look-alike slash
+// of its host as the punycode it is, a mark drawn through a letter and an override escaped.
+TEST_F(TranscriptViews, ALinksToolTipShowsItsAddressAsTheAddressFieldDoes) {
+    const struct {
+        QString target;
+        QString shown;
+    } links[] = {
+        {QStringLiteral("https://bank.test\u2215login.evil.test/"),
+         QStringLiteral("https://bank.xn--testlogin-og4e.evil.test/")},
+        {QStringLiteral("https://bank.test/lo\u0338gin/\u202eabc"),
+         QStringLiteral("https://bank.test/lo%CC%B8gin/%E2%80%AEabc")},
+        {QStringLiteral("https://b\u0430nk.test/"), QStringLiteral("https://xn--bnk-6cd.test/")},
+    };
+    for (const auto& link : links) {
+        QQuickItem* view = load(QStringLiteral("qrc:/Tessal/qml/Transcript/MessageView.qml"),
+                                {{"role", QStringLiteral("assistant")},
+                                 {"content", QStringLiteral("[first-link](%1)").arg(link.target)},
+                                 {"width", 640}});
+        ASSERT_NE(view, nullptr);
+        settle(view);
+        const auto lines = allNamed(view, "markdownLineText");
+        ASSERT_EQ(lines.size(), 1u);
+        QPointer<QQuickItem> line = lines.front();
+        // The pointer over the link's label.
+        const QPointF over = line->mapToScene(QPointF(20, line->height() / 2));
+        QTest::mouseMove(view->window(), over.toPoint());
+        ASSERT_TRUE(processEventsUntil([&] { return line && !line->property("hoveredLink").toString().isEmpty(); }))
+            << link.target.toStdString();
+        EXPECT_EQ(line->property("hoveredLink").toString(), link.target);
+        QObject* tip = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] {
+            tip = findNamed(view, QStringLiteral("markdownLinkToolTip"));
+            return tip != nullptr;
+        }));
+        EXPECT_EQ(tip->property("text").toString(), link.shown);
+        QTest::mouseMove(view->window(), QPoint(1, 1));
+    }
 }
 
 TEST_F(TranscriptViews, UserMessagesArePlainTextBubbles) {

@@ -567,7 +567,7 @@ ColumnLayout {
                     if (proposal.text !== undefined)
                         rows.push({title: Texts.get("appAutomationText", "Text"), value: proposal.text})
                     if (proposal.url !== undefined)
-                        rows.push({title: Texts.get("appAutomationURL", "URL"), value: proposal.url})
+                        rows.push({title: Texts.get("appAutomationURL", "URL"), value: LinkAddress.shown(proposal.url)})
                     if (proposal.key !== undefined)
                         rows.push({title: Texts.get("appAutomationKey", "Key"),
                                    value: AutomationPanels.keyTitle(proposal.key, view.languageRevision)})

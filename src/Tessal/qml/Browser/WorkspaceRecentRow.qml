@@ -15,7 +15,8 @@ AbstractButton {
     signal removeRequested
 
     readonly property string kindLabel: item.kindLabel
-    readonly property string helpText: item.help
+    // A website's tool tip says where it goes, as the address field shows an address.
+    readonly property string helpText: item.kind === "link" ? LinkAddress.shown(item.url || "") : item.help
     readonly property string openedTime: App.localization && presentation
         ? presentation.recentTime(item.id, App.localization.localeName) : ""
 
@@ -78,6 +79,7 @@ AbstractButton {
     Loader {
         active: row.hovered
         sourceComponent: SafeToolTip {
+            objectName: "recentRowToolTip"
             text: row.helpText
             visible: true
         }

@@ -102,7 +102,7 @@ ColumnLayout {
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.title
-                    Accessible.description: modelData.url
+                    Accessible.description: LinkAddress.shown(modelData.url)
                     Accessible.onPressAction: clicked()
                     onClicked: {
                         const id = modelData.id
@@ -138,7 +138,9 @@ ColumnLayout {
                     Loader {
                         active: linkTile.hovered
                         sourceComponent: SafeToolTip {
-                            text: linkTile.modelData.url
+                            objectName: "toolsLinkToolTip"
+                            // Where the website is, as the address field shows an address.
+                            text: LinkAddress.shown(linkTile.modelData.url)
                             visible: true
                         }
                     }

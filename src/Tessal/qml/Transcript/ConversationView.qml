@@ -6,8 +6,9 @@ import Tessal
 // prose line, code block and copy button (built only near the visible area, so a long
 // reply costs only what is on screen), a task timestamp above the messages that open a
 // task, in a column at most 640 pixels wide and centred. It shows the end when it
-// appears and when the conversation changes, and keeps the end in view while the
-// latest response is live, whatever the user scrolled.
+// appears, when the conversation changes and when a new reply comes, and keeps the end in
+// view while the latest response is live and the user has not scrolled away from it: away,
+// the view stays where they put it until they come back to the end.
 ListView {
     id: transcript
 
@@ -56,8 +57,9 @@ ListView {
     // Named by what it holds: the product's name is the window's.
     Accessible.name: Texts.get("transcriptMessages", "Messages")
 
-    // Set by every scroll to the end and kept until the user scrolls, so that the end
-    // stays in view while the rows near it finish their layout.
+    // Set by every scroll to the end, and by the user's own scroll that reaches it, and kept
+    // until the user scrolls away, so that the end stays in view while the rows near it
+    // finish their layout and while a reply streams in.
     property bool following: false
     // The view is placed only once it is complete. Placed from its first layout, inside its
     // own completion, it was moved back to its current row at the top and placed again,
@@ -67,8 +69,14 @@ ListView {
     currentIndex: -1
 
     ScrollBar.vertical: ScrollBar {
+        objectName: "transcriptScrollBar"
         policy: ScrollBar.AsNeeded
-        onPressedChanged: if (pressed) transcript.following = false
+        onPressedChanged: {
+            if (pressed)
+                transcript.following = false
+            else
+                transcript.followIfAtEnd()
+        }
     }
 
     header: Item {
@@ -160,6 +168,9 @@ ListView {
                     showsLoadingLine: row.model.showsLoadingLine
                     Accessible.role: Accessible.Grouping
                     Accessible.name: isUser ? Texts.get("generalYou", "YOU") : "Tessal"
+                    // The reply's lines are rows of their own, outside the group: its text
+                    // tells one reply from the next.
+                    Accessible.description: row.model.replyText || ""
                 }
             }
         }
@@ -189,6 +200,7 @@ ListView {
                 implicitHeight: copy.implicitHeight
                 CopyResponseButton {
                     id: copy
+                    replyText: row.model.replyText || ""
                     textToCopy: function() { return items.displayContentAt(row.index) }
                 }
             }
@@ -222,8 +234,11 @@ ListView {
     function wheelBy(angle, pixels) {
         const click = pixels !== 0 ? pixels : angle / 120 * Qt.styleHints.wheelScrollLines * 24
         // A wheel that cannot move the view (down at the end) keeps it following the end.
-        if (wheelBounded(contentY - click) === contentY)
+        if (wheelBounded(contentY - click) === contentY) {
+            if (click < 0)
+                followIfAtEnd()
             return
+        }
         following = false
         if (pixels !== 0) {
             wheelDistance = 0
@@ -251,6 +266,14 @@ ListView {
         wheelDistance = next === contentY || Math.abs(wheelDistance) < 1 ? 0 : wheelDistance - (contentY - next)
         contentY = next
         bufferNudge = 1 - bufferNudge
+        if (move < 0)
+            followIfAtEnd()
+    }
+
+    // The user's own scroll down that reaches the end follows it again, as End does.
+    function followIfAtEnd() {
+        if (!following && complete && Math.abs(contentY - endY()) < 1)
+            following = true
     }
 
     WheelHandler {
@@ -317,8 +340,11 @@ ListView {
     // wheel's click is; at a bound it moves nothing, and at the end it keeps following it.
     function keyMove(distance) {
         const target = wheelBounded(contentY + distance - wheelDistance)
-        if (target === contentY && wheelDistance === 0)
+        if (target === contentY && wheelDistance === 0) {
+            if (distance > 0)
+                followIfAtEnd()
             return
+        }
         following = false
         // At most two screens ahead, so that a held key never scrolls on long after it is let go.
         wheelDistance = Math.max(-2 * height, Math.min(2 * height, contentY - target))
@@ -602,6 +628,9 @@ ListView {
     }
 
     onMovementStarted: following = false
+    onMovementEnded: followIfAtEnd()
+    // A window made smaller or larger moves the end as much as a new line does.
+    onHeightChanged: if (!stilling && !arriving) followEnd()
     onContentHeightChanged: followEnd()
     onOriginYChanged: followEnd()
 
@@ -612,10 +641,17 @@ ListView {
     onVisibleChanged: if (visible) scrollToEnd()
     onConversationIDChanged: scrollToEnd()
 
+    // The last message the view has seen: another one is a new reply (or a send), which
+    // brings the end into view wherever the user stood; a piece of the same one does only
+    // while the view follows the end.
+    property string lastMessageID: ""
     Connections {
         target: items
         function onLastMessageChanged() {
-            if (transcript.latestResponseLive)
+            const last = items.lastMessageID()
+            const added = last !== transcript.lastMessageID
+            transcript.lastMessageID = last
+            if (transcript.latestResponseLive && (added || transcript.following))
                 transcript.keepAtEnd()
         }
         function onModelReset() {

@@ -4,8 +4,9 @@ import Tessal
 // One line of a prose segment: a spacer, a heading, a bullet, a quote or a line of text,
 // its inline Markdown as escaped rich text that the user can select. A click on a link
 // goes to the link opener, which checks the target again; the hovered target shows as a
-// tool tip. A line too long for rich text comes as a piece of plain text, shown as typed
-// and laid out as plain text (rich layout of it would stall the window).
+// tool tip, as the address field shows an address. A line too long for rich text comes as
+// a piece of plain text, shown as typed and laid out as plain text (rich layout of it
+// would stall the window).
 Item {
     id: line
 
@@ -84,7 +85,11 @@ Item {
         Loader {
             active: lineText.hoveredLink.length > 0
             sourceComponent: SafeToolTip {
-                text: lineText.hoveredLink
+                objectName: "markdownLinkToolTip"
+                // Where the link goes as the address field would show it: a look-alike of
+                // a slash or a letter, a mark drawn through one, or a hidden control shows
+                // as what it is.
+                text: LinkAddress.shown(lineText.hoveredLink)
                 visible: true
             }
         }

@@ -25,6 +25,7 @@ Item {
 
     Accessible.role: Accessible.Grouping
     Accessible.name: isUser ? Texts.get("generalYou", "YOU") : "Tessal"
+    Accessible.description: isUser || isStreaming ? "" : displayContent
 
     MarkdownDocument {
         id: document
@@ -58,6 +59,7 @@ Item {
             active: !view.isUser && !view.isStreaming && document.displayContent.length > 0
             visible: active
             sourceComponent: CopyResponseButton {
+                replyText: document.displayContent
                 textToCopy: function() { return document.displayContent }
             }
         }
