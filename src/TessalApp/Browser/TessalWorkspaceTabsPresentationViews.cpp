@@ -20,20 +20,6 @@ QString viewText(const std::string& value) { return QString::fromStdString(value
 
 std::optional<Uuid> viewUuid(const QString& value) { return Uuid::parse(value.toStdString()); }
 
-QString tabKindName(TessalWorkspaceTabLocation::Kind kind) {
-    switch (kind) {
-        case TessalWorkspaceTabLocation::Kind::website:
-            return QStringLiteral("website");
-        case TessalWorkspaceTabLocation::Kind::page:
-            return QStringLiteral("page");
-        case TessalWorkspaceTabLocation::Kind::conversation:
-            return QStringLiteral("conversation");
-        case TessalWorkspaceTabLocation::Kind::home:
-            break;
-    }
-    return QStringLiteral("home");
-}
-
 QString recentKindName(TessalWorkspaceRecentKind kind) {
     switch (kind) {
         case TessalWorkspaceRecentKind::page:
@@ -75,20 +61,10 @@ const Item* itemWithID(const std::vector<Item>& items, const QString& id) {
 
 }  // namespace
 
-QVariantList TessalWorkspaceTabsPresentation::tabItems() const {
-    QVariantList items;
-    for (const auto& tab : tabs_->tabs())
-        items.push_back(QVariantMap{{"id", viewText(tab.id.text())},
-                                    {"kind", tabKindName(tab.location.kind)},
-                                    {"title", viewText(tab.shownTitle())},
-                                    {"url", viewText(tab.location.url)}});
-    return items;
-}
-
 QString TessalWorkspaceTabsPresentation::selectedTabID() const { return viewText(tabs_->selectedID().text()); }
 
 QString TessalWorkspaceTabsPresentation::selectedKind() const {
-    return tabKindName(tabs_->selectedTab().location.kind);
+    return TessalWorkspaceTabRows::kindName(tabs_->selectedTab().location.kind);
 }
 
 QString TessalWorkspaceTabsPresentation::conversationTabID() const {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QUrl>
+#include <set>
 
 #include "Platform/Error.h"
 #include "Platform/UserDefaults.h"
@@ -170,6 +172,83 @@ TEST_F(TabsPresentation, AddressesPagesAndUnsavedEdits) {
     EXPECT_FALSE(presentation.tabs().tab(*again));
 }
 
+// The strip's rows follow the tabs in place: a tab that comes or goes is one row inserted
+// or removed, a renamed tab one change of its own row, and a selection or an unchanged
+// title touches no row; nothing is ever reset.
+TEST_F(TabsPresentation, TheTabRowsChangeInPlace) {
+    auto& tabs = presentation.tabs();
+    auto& rows = presentation.tabRows();
+    const auto rowTitle = [&](int row) {
+        return rows.data(rows.index(row), TessalWorkspaceTabRows::TitleRole).toString().toStdString();
+    };
+    const auto rowID = [&](int row) {
+        return rows.data(rows.index(row), TessalWorkspaceTabRows::TabIDRole).toString().toStdString();
+    };
+    const auto matchesTabs = [&] {
+        if (rows.count() != static_cast<int>(tabs.tabs().size())) return false;
+        for (int row = 0; row < rows.count(); ++row) {
+            const auto& tab = tabs.tabs()[static_cast<std::size_t>(row)];
+            if (rowID(row) != tab.id.text() || rowTitle(row) != tab.shownTitle() ||
+                rows.data(rows.index(row), TessalWorkspaceTabRows::URLRole).toString().toStdString() !=
+                    tab.location.url ||
+                rows.data(rows.index(row), TessalWorkspaceTabRows::KindRole).toString() !=
+                    TessalWorkspaceTabRows::kindName(tab.location.kind))
+                return false;
+        }
+        return true;
+    };
+    const Uuid first = *presentation.openWebsite("https://site.test/a");
+    const Uuid second = *presentation.openWebsite("https://site.test/b");
+    const Uuid home = *tabs.newTab();
+    ASSERT_TRUE(matchesTabs());
+
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(&rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moves(&rows, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changes(&rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy counts(&rows, &TessalWorkspaceTabRows::countChanged);
+
+    ASSERT_TRUE(tabs.updateWebsiteLocation({second, "https://site.test/b", "Second \u202Etitle\nhere"}));
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toModelIndex().row(), rows.indexOf(QString::fromStdString(second.text())));
+    EXPECT_EQ(changes.at(0).at(1).toModelIndex().row(), changes.at(0).at(0).toModelIndex().row());
+    EXPECT_TRUE(changes.at(0).at(2).value<QList<int>>().contains(TessalWorkspaceTabRows::TitleRole));
+    EXPECT_EQ(rowTitle(rows.indexOf(QString::fromStdString(second.text()))), "Second title here");
+
+    changes.clear();
+    ASSERT_TRUE(tabs.updateWebsiteLocation({second, "https://site.test/b", "Second \u202Etitle\nhere"}));
+    ASSERT_TRUE(tabs.select(first));
+    ASSERT_TRUE(tabs.select(home));
+    EXPECT_EQ(changes.count(), 0) << "the same title and a new selection change no row";
+
+    ASSERT_TRUE(tabs.updateWebsiteLocation({first, "https://site.test/c", std::nullopt}));
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_TRUE(changes.at(0).at(2).value<QList<int>>().contains(TessalWorkspaceTabRows::URLRole));
+
+    const auto page = presentation.openPage({Uuid::random(), "Notes", "", {}});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(inserts.count(), 1);
+    EXPECT_EQ(inserts.at(0).at(1).toInt(), rows.indexOf(QString::fromStdString(page->text())));
+    presentation.close(second);
+    EXPECT_EQ(removals.count(), 1);
+    EXPECT_EQ(rows.indexOf(QString::fromStdString(second.text())), -1);
+    EXPECT_EQ(rows.indexOf(QStringLiteral("not a tab")), -1);
+    EXPECT_EQ(counts.count(), 2);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(moves.count(), 0);
+    EXPECT_TRUE(matchesTabs());
+
+    // A language change makes the keyed titles again and leaves a site's own.
+    changes.clear();
+    presentation.languageChanged();
+    std::set<int> changed;
+    for (const auto& change : changes) changed.insert(change.at(0).toModelIndex().row());
+    EXPECT_FALSE(changed.contains(rows.indexOf(QString::fromStdString(first.text()))));
+    EXPECT_FALSE(changed.contains(rows.indexOf(QString::fromStdString(page->text()))));
+    EXPECT_TRUE(matchesTabs());
+}
+
 // The tabs' own titles, their failure sentences, the address error and the library's error
 // are made when shown: after a change of the interface language they read in the new one, as
 // the views ask for them again.
@@ -179,10 +258,8 @@ TEST_F(TabsPresentation, TheirOwnTextsFollowALanguageChange) {
     UserDefaults::setStandard(defaults);
     auto& tabs = presentation.tabs();
     const auto title = [&](std::size_t index) {
-        return presentation.tabItems()
-            .at(static_cast<qsizetype>(index))
-            .toMap()
-            .value("title")
+        auto& rows = presentation.tabRows();
+        return rows.data(rows.index(static_cast<int>(index)), TessalWorkspaceTabRows::TitleRole)
             .toString()
             .toStdString();
     };
