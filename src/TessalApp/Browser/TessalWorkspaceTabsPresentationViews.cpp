@@ -32,23 +32,29 @@ QString recentKindName(TessalWorkspaceRecentKind kind) {
     return QStringLiteral("link");
 }
 
+// A text from a page, a link, a file's or a site's name or address, as the one plain line
+// every view shows of it.
+QString shownLine(const std::string& value) { return viewText(text::oneLine(value)); }
+QString shownLine(const QString& value) { return shownLine(value.toStdString()); }
+
 // "Page"; a file's extension in capitals, else "File"; a website's host, else "Website".
 QString recentKindLabel(const TessalWorkspaceRecentReference& reference) {
     if (reference.kind == TessalWorkspaceRecentKind::page)
         return viewText(TessalAppText::string("toolsPageKind", "Page"));
     const QUrl url(viewText(reference.url));
     if (reference.kind == TessalWorkspaceRecentKind::file) {
-        const QString suffix = QFileInfo(url.path()).suffix();
+        const QString suffix = shownLine(QFileInfo(url.path()).suffix());
         return suffix.isEmpty() ? viewText(TessalAppText::string("toolsFileKind", "File")) : suffix.toUpper();
     }
-    return url.host().isEmpty() ? viewText(TessalAppText::string("toolsWebsiteKind", "Website")) : url.host();
+    return url.host().isEmpty() ? viewText(TessalAppText::string("toolsWebsiteKind", "Website"))
+                                : shownLine(url.host());
 }
 
 // A page's title; the path of a file's or website's address, else the whole address.
 QString recentHelp(const TessalWorkspaceRecentReference& reference) {
-    if (reference.kind == TessalWorkspaceRecentKind::page) return viewText(text::oneLine(reference.title));
+    if (reference.kind == TessalWorkspaceRecentKind::page) return shownLine(reference.title);
     const QString path = QUrl(viewText(reference.url)).path();
-    return path.isEmpty() ? viewText(reference.url) : path;
+    return shownLine(path.isEmpty() ? viewText(reference.url) : path);
 }
 
 template <typename Item>
@@ -88,9 +94,8 @@ QString TessalWorkspaceTabsPresentation::pendingCloseTabID() const {
 QVariantList TessalWorkspaceTabsPresentation::linkItems() const {
     QVariantList items;
     for (const auto& link : library_->links())
-        items.push_back(QVariantMap{{"id", viewText(link.id.text())},
-                                    {"title", viewText(text::oneLine(link.title))},
-                                    {"url", viewText(link.url)}});
+        items.push_back(QVariantMap{
+            {"id", viewText(link.id.text())}, {"title", shownLine(link.title)}, {"url", shownLine(link.url)}});
     return items;
 }
 
@@ -98,7 +103,7 @@ QVariantList TessalWorkspaceTabsPresentation::pageItems() const {
     QVariantList items;
     for (const auto& page : library_->pages())
         items.push_back(QVariantMap{{"id", viewText(page.id.text())},
-                                    {"title", viewText(page.displayTitle())},
+                                    {"title", shownLine(page.displayTitle())},
                                     {"updatedAt", page.updatedAt.unixSeconds() * 1000.0}});
     return items;
 }
@@ -108,7 +113,7 @@ QVariantList TessalWorkspaceTabsPresentation::recentItems() const {
     for (const auto& item : library_->recents())
         items.push_back(QVariantMap{{"id", viewText(item.id())},
                                     {"kind", recentKindName(item.reference.kind)},
-                                    {"title", viewText(text::oneLine(item.reference.title))},
+                                    {"title", shownLine(item.reference.title)},
                                     {"url", viewText(item.reference.url)},
                                     {"kindLabel", recentKindLabel(item.reference)},
                                     {"help", recentHelp(item.reference)}});

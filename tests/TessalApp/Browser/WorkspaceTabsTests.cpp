@@ -249,6 +249,55 @@ TEST_F(TabsPresentation, TheTabRowsChangeInPlace) {
     EXPECT_TRUE(matchesTabs());
 }
 
+// Every text of a link, a page or a recent item the tools page shows or names to a screen
+// reader is the one plain line of it, as the strip's titles are.
+TEST_F(TabsPresentation, TheToolsListsShowEveryStoredTextOnOneLine) {
+    auto& library = presentation.library();
+    const auto field = [](const QVariantList& items, const std::string& id, const char* name) {
+        for (const auto& item : items) {
+            const auto map = item.toMap();
+            if (map.value("id").toString().toStdString() == id) return map.value(name).toString().toStdString();
+        }
+        return std::string("(no item " + id + ")");
+    };
+    for (const auto& row : hostileTitles()) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(library.addLink(row.stored, "https://site.test/"));
+        const auto held = std::find_if(library.links().begin(), library.links().end(),
+                                       [&](const auto& link) { return link.title == row.stored; });
+        ASSERT_NE(held, library.links().end());
+        const TessalWorkspaceLink link = *held;
+        const TessalWorkspacePage page{Uuid::random(), row.stored, "body", Date::now()};
+        ASSERT_TRUE(library.savePage(page));
+        presentation.openLinkByID(QString::fromStdString(link.id.text()));
+        presentation.openPageByID(QString::fromStdString(page.id.text()));
+        EXPECT_EQ(field(presentation.linkItems(), link.id.text(), "title"), row.shown);
+        EXPECT_EQ(field(presentation.pageItems(), page.id.text(), "title"), row.shown);
+        EXPECT_EQ(field(presentation.recentItems(), "page:" + page.id.text(), "title"), row.shown);
+        EXPECT_EQ(field(presentation.recentItems(), "page:" + page.id.text(), "help"), row.shown);
+        EXPECT_EQ(field(presentation.recentItems(), "link:" + link.id.text(), "title"), row.shown);
+        auto& rows = presentation.tabRows();
+        const int pageRow = rows.indexOf(QString::fromStdString(presentation.tabs().selectedID().text()));
+        EXPECT_EQ(rows.data(rows.index(pageRow), TessalWorkspaceTabRows::TitleRole).toString().toStdString(),
+                  row.shown);
+        presentation.closeTab(QString::fromStdString(presentation.tabs().selectedID().text()));
+    }
+    // A file's name that turns its extension around and leaves its line.
+    const auto file = folder / "notes\u202Etxt.exe\nmore.t\u202Ext";
+    writeFile(file, "notes");
+    ASSERT_TRUE(library.recordFile(
+        QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded).toStdString()))
+        << library.errorMessage().value_or("");
+    const auto recent = presentation.recentItems().front().toMap();
+    ASSERT_EQ(recent.value("kind").toString(), "file");
+    for (const char* name : {"title", "kindLabel", "help"})
+        EXPECT_FALSE(holdsTitleControl(recent.value(name).toString().toStdU16String()))
+            << name << ": " << recent.value(name).toString().toStdString();
+    EXPECT_EQ(recent.value("kindLabel").toString(), "TXT");
+    for (const auto& item : presentation.linkItems())
+        EXPECT_FALSE(holdsTitleControl(item.toMap().value("url").toString().toStdU16String()));
+}
+
 // The tabs' own titles, their failure sentences, the address error and the library's error
 // are made when shown: after a change of the interface language they read in the new one, as
 // the views ask for them again.
