@@ -221,12 +221,20 @@ class Roots:
         from "/" without following a link, so that a link put in place of any part after
         the check is refused rather than followed. A file with more than one link is
         refused too: its other names may lie anywhere on the file system (a hard link to
-        ~/.ssh), and the sandbox shows the same file through every one of them."""
+        ~/.ssh), and the sandbox shows the same file through every one of them. The link
+        count is only worth its reading while the name opened is still one of the file's:
+        a racer may put a second name of another file in place for the open and take it
+        away before the count is read. So after the count the name must still name the
+        same file, of one link, looked at in the folder opened, and the descriptor's own
+        name must still be the path: a name taken from a file is gone for good (the kernel
+        then shows it as deleted), so the one link counted was this name, never one that
+        was put back for the look."""
         parts = [part for part in resolved.split(os.sep) if part]
         if not parts:
             raise LeftOut(NOT_A_FILE)
         directory_flags = getattr(os, "O_PATH", os.O_RDONLY) | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
         current = os.open("/", directory_flags)
+        handle = None
         try:
             for part in parts[:-1]:
                 try:
@@ -240,16 +248,31 @@ class Roots:
                                  dir_fd=current)
             except OSError as error:
                 raise LeftOut(refusal(error))
+            status = os.fstat(handle)
+            if not stat.S_ISREG(status.st_mode):
+                raise LeftOut(NOT_A_FILE)
+            if status.st_nlink != 1:
+                raise LeftOut(HARD_LINK)
+            try:
+                named = os.stat(parts[-1], dir_fd=current, follow_symlinks=False)
+            except OSError:
+                raise LeftOut(NOT_A_FILE)
+            if (named.st_dev, named.st_ino) != (status.st_dev, status.st_ino):
+                raise LeftOut(NOT_A_FILE)
+            if named.st_nlink != 1:
+                raise LeftOut(HARD_LINK)
+            try:
+                shown = os.readlink("/proc/self/fd/%d" % handle)
+            except OSError:
+                raise LeftOut(NOT_A_FILE)
+            if shown != os.sep + os.sep.join(parts):
+                raise LeftOut(NOT_A_FILE)
+            opened, handle = handle, None
+            return opened
         finally:
+            if handle is not None:
+                os.close(handle)
             os.close(current)
-        status = os.fstat(handle)
-        if not stat.S_ISREG(status.st_mode):
-            os.close(handle)
-            raise LeftOut(NOT_A_FILE)
-        if status.st_nlink > 1:
-            os.close(handle)
-            raise LeftOut(HARD_LINK)
-        return handle
 
     def read(self, path, subfolders):
         """The text of a regular file inside one of the places of `subfolders`, at most

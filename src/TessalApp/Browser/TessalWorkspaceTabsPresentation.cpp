@@ -23,8 +23,11 @@ TessalWorkspaceTabsPresentation::TessalWorkspaceTabsPresentation(std::unique_ptr
                                                                  ReaderFactory makeReader, QObject* parent)
     : QObject(parent),
       tabs_(new TessalWorkspaceTabsModel(this)),
+      tabRows_(new TessalWorkspaceTabRows(this)),
       library_(std::move(library)),
       makeReader_(std::move(makeReader)) {
+    tabRows_->synchronize(tabs_->tabs());
+    connect(tabs_, &TessalWorkspaceTabsModel::tabsChanged, this, [this] { tabRows_->synchronize(tabs_->tabs()); });
     connect(tabs_, &TessalWorkspaceTabsModel::tabsChanged, this, &TessalWorkspaceTabsPresentation::tabItemsChanged);
     connect(tabs_, &TessalWorkspaceTabsModel::selectionChanged, this,
             &TessalWorkspaceTabsPresentation::tabItemsChanged);
@@ -43,6 +46,7 @@ TessalWorkspaceTabsPresentation::~TessalWorkspaceTabsPresentation() {
 
 void TessalWorkspaceTabsPresentation::languageChanged() {
     tabs_->languageChanged();
+    tabRows_->synchronize(tabs_->tabs(), true);
     for (const auto& [id, browser] : browsers_) browser->languageChanged();
     if (addressError_) emit addressErrorChanged();
 }

@@ -19,6 +19,7 @@
 
 #include "TessalApp/Browser/TessalWorkspaceBrowserModel.h"
 #include "TessalApp/Browser/TessalWorkspaceLibraryModel.h"
+#include "TessalApp/Browser/TessalWorkspaceTabRows.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsModel.h"
 
 namespace tessal {
@@ -37,11 +38,11 @@ class TessalWorkspaceTabsPresentation : public QObject {
     Q_PROPERTY(QString addressError READ addressErrorText NOTIFY addressErrorChanged)
     Q_PROPERTY(QObject* tabs READ tabsObject CONSTANT)
     Q_PROPERTY(QObject* library READ libraryObject CONSTANT)
-    // What the views read, as plain values: the tabs in strip order ({id, kind, title,
-    // url}, kind "conversation", "website", "page" or "home"), the selection, the website
-    // tabs that hold a browser ({id, browser}), the page tabs that hold a session, and the
-    // library's links, pages and recents.
-    Q_PROPERTY(QVariantList tabItems READ tabItems NOTIFY tabItemsChanged)
+    // What the views read: the tabs in strip order as rows that change in place
+    // (TessalWorkspaceTabRows: tabID, kind, title, url), and as plain values the selection,
+    // the website tabs that hold a browser ({id, browser}), the page tabs that hold a
+    // session, and the library's links, pages and recents.
+    Q_PROPERTY(QObject* tabRows READ tabRowsObject CONSTANT)
     Q_PROPERTY(QString selectedTabID READ selectedTabID NOTIFY tabItemsChanged)
     Q_PROPERTY(QString selectedKind READ selectedKind NOTIFY tabItemsChanged)
     Q_PROPERTY(QString conversationTabID READ conversationTabID CONSTANT)
@@ -101,7 +102,8 @@ public:
 
     // The views' side. Tab and item identifiers are the canonical UUID texts; an unknown
     // identifier does nothing.
-    QVariantList tabItems() const;
+    TessalWorkspaceTabRows& tabRows() { return *tabRows_; }
+    QObject* tabRowsObject() const { return tabRows_; }
     QString selectedTabID() const;
     QString selectedKind() const;
     QString conversationTabID() const;
@@ -171,6 +173,7 @@ private:
     void setBrowser(const Uuid& tabID, std::unique_ptr<TessalWorkspaceBrowserModel> browser);
 
     TessalWorkspaceTabsModel* tabs_;
+    TessalWorkspaceTabRows* tabRows_;
     std::unique_ptr<TessalWorkspaceLibraryModel> library_;
     ReaderFactory makeReader_;
     std::map<Uuid, std::unique_ptr<TessalWorkspaceBrowserModel>> browsers_;

@@ -20,20 +20,6 @@ QString viewText(const std::string& value) { return QString::fromStdString(value
 
 std::optional<Uuid> viewUuid(const QString& value) { return Uuid::parse(value.toStdString()); }
 
-QString tabKindName(TessalWorkspaceTabLocation::Kind kind) {
-    switch (kind) {
-        case TessalWorkspaceTabLocation::Kind::website:
-            return QStringLiteral("website");
-        case TessalWorkspaceTabLocation::Kind::page:
-            return QStringLiteral("page");
-        case TessalWorkspaceTabLocation::Kind::conversation:
-            return QStringLiteral("conversation");
-        case TessalWorkspaceTabLocation::Kind::home:
-            break;
-    }
-    return QStringLiteral("home");
-}
-
 QString recentKindName(TessalWorkspaceRecentKind kind) {
     switch (kind) {
         case TessalWorkspaceRecentKind::page:
@@ -46,23 +32,29 @@ QString recentKindName(TessalWorkspaceRecentKind kind) {
     return QStringLiteral("link");
 }
 
+// A text from a page, a link, a file's or a site's name or address, as the one plain line
+// every view shows of it.
+QString shownLine(const std::string& value) { return viewText(text::oneLine(value)); }
+QString shownLine(const QString& value) { return shownLine(value.toStdString()); }
+
 // "Page"; a file's extension in capitals, else "File"; a website's host, else "Website".
 QString recentKindLabel(const TessalWorkspaceRecentReference& reference) {
     if (reference.kind == TessalWorkspaceRecentKind::page)
         return viewText(TessalAppText::string("toolsPageKind", "Page"));
     const QUrl url(viewText(reference.url));
     if (reference.kind == TessalWorkspaceRecentKind::file) {
-        const QString suffix = QFileInfo(url.path()).suffix();
+        const QString suffix = shownLine(QFileInfo(url.path()).suffix());
         return suffix.isEmpty() ? viewText(TessalAppText::string("toolsFileKind", "File")) : suffix.toUpper();
     }
-    return url.host().isEmpty() ? viewText(TessalAppText::string("toolsWebsiteKind", "Website")) : url.host();
+    return url.host().isEmpty() ? viewText(TessalAppText::string("toolsWebsiteKind", "Website"))
+                                : shownLine(url.host());
 }
 
 // A page's title; the path of a file's or website's address, else the whole address.
 QString recentHelp(const TessalWorkspaceRecentReference& reference) {
-    if (reference.kind == TessalWorkspaceRecentKind::page) return viewText(text::oneLine(reference.title));
+    if (reference.kind == TessalWorkspaceRecentKind::page) return shownLine(reference.title);
     const QString path = QUrl(viewText(reference.url)).path();
-    return path.isEmpty() ? viewText(reference.url) : path;
+    return shownLine(path.isEmpty() ? viewText(reference.url) : path);
 }
 
 template <typename Item>
@@ -75,20 +67,10 @@ const Item* itemWithID(const std::vector<Item>& items, const QString& id) {
 
 }  // namespace
 
-QVariantList TessalWorkspaceTabsPresentation::tabItems() const {
-    QVariantList items;
-    for (const auto& tab : tabs_->tabs())
-        items.push_back(QVariantMap{{"id", viewText(tab.id.text())},
-                                    {"kind", tabKindName(tab.location.kind)},
-                                    {"title", viewText(tab.shownTitle())},
-                                    {"url", viewText(tab.location.url)}});
-    return items;
-}
-
 QString TessalWorkspaceTabsPresentation::selectedTabID() const { return viewText(tabs_->selectedID().text()); }
 
 QString TessalWorkspaceTabsPresentation::selectedKind() const {
-    return tabKindName(tabs_->selectedTab().location.kind);
+    return TessalWorkspaceTabRows::kindName(tabs_->selectedTab().location.kind);
 }
 
 QString TessalWorkspaceTabsPresentation::conversationTabID() const {
@@ -112,9 +94,8 @@ QString TessalWorkspaceTabsPresentation::pendingCloseTabID() const {
 QVariantList TessalWorkspaceTabsPresentation::linkItems() const {
     QVariantList items;
     for (const auto& link : library_->links())
-        items.push_back(QVariantMap{{"id", viewText(link.id.text())},
-                                    {"title", viewText(text::oneLine(link.title))},
-                                    {"url", viewText(link.url)}});
+        items.push_back(QVariantMap{
+            {"id", viewText(link.id.text())}, {"title", shownLine(link.title)}, {"url", shownLine(link.url)}});
     return items;
 }
 
@@ -122,7 +103,7 @@ QVariantList TessalWorkspaceTabsPresentation::pageItems() const {
     QVariantList items;
     for (const auto& page : library_->pages())
         items.push_back(QVariantMap{{"id", viewText(page.id.text())},
-                                    {"title", viewText(page.displayTitle())},
+                                    {"title", shownLine(page.displayTitle())},
                                     {"updatedAt", page.updatedAt.unixSeconds() * 1000.0}});
     return items;
 }
@@ -132,7 +113,7 @@ QVariantList TessalWorkspaceTabsPresentation::recentItems() const {
     for (const auto& item : library_->recents())
         items.push_back(QVariantMap{{"id", viewText(item.id())},
                                     {"kind", recentKindName(item.reference.kind)},
-                                    {"title", viewText(text::oneLine(item.reference.title))},
+                                    {"title", shownLine(item.reference.title)},
                                     {"url", viewText(item.reference.url)},
                                     {"kindLabel", recentKindLabel(item.reference)},
                                     {"help", recentHelp(item.reference)}});

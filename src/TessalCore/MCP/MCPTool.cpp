@@ -48,6 +48,134 @@ bool isWritingVerb(std::string_view word) {
     return std::find(kWritingVerbs.begin(), kWritingVerbs.end(), word) != kWritingVerbs.end();
 }
 
+// The words a reading name may hold beside its verbs: what it reads and how it narrows
+// that. A hint is believed only for a name made of known words alone, since a changing
+// verb of another language ("get_und_loeschen", "list_y_borrar") reads like an object; a
+// word that is also a changing verb here ("tag", "post", "order") is known only in its
+// plural, a noun's. Nouns are known in their plurals too ("users", "entries", "indexes").
+
+// Articles, quantities, positions and qualifiers.
+constexpr std::string_view kQualifierWords[] = {
+    "a",       "about",      "across",    "active",   "after",    "all",    "an",      "annotated", "any",
+    "as",      "at",         "available", "before",   "between",  "by",     "cached",  "closed",    "compatible",
+    "current", "daily",      "default",   "detailed", "disabled", "each",   "enabled", "every",     "external",
+    "first",   "for",        "forever",   "from",     "full",     "global", "in",      "installed", "internal",
+    "into",    "large",      "last",      "latest",   "live",     "local",  "many",    "me",        "monthly",
+    "more",    "my",         "near",      "nearby",   "new",      "next",   "of",      "offline",   "old",
+    "on",      "online",     "open",      "other",    "over",     "own",    "pending", "per",       "plain",
+    "prev",    "previous",   "private",   "public",   "raw",      "ready",  "recent",  "related",   "remote",
+    "running", "saved",      "selected",  "self",     "similar",  "since",  "single",  "small",     "some",
+    "starred", "structured", "supported", "the",      "tiny",     "to",     "today",   "top",       "unread",
+    "until",   "upcoming",   "v",         "via",      "visible",  "weekly", "with",    "within",    "without",
+};
+
+// Things a tool reads, from a to l and from m to z.
+constexpr std::string_view kThingWordsAToL[] = {
+    "account",       "activity",    "address",     "agent",    "album",       "alert",       "answer",     "api",
+    "app",           "application", "argument",    "article",  "artifact",    "asset",       "assignee",   "attachment",
+    "attendee",      "attribute",   "audio",       "author",   "balance",     "blob",        "board",      "branch",
+    "brand",         "breakpoint",  "bucket",      "bug",      "calendar",    "campaign",    "canvas",     "capability",
+    "card",          "catalog",     "catalogue",   "category", "certificate", "channel",     "chapter",    "chart",
+    "chat",          "chunk",       "city",        "class",    "client",      "cluster",     "code",       "codex",
+    "collection",    "color",       "colour",      "column",   "comment",     "company",     "component",  "config",
+    "configuration", "connection",  "console",     "constant", "contact",     "container",   "content",    "context",
+    "contract",      "contributor", "country",     "coverage", "css",         "csv",         "currency",   "customer",
+    "dashboard",     "data",        "database",    "dataset",  "date",        "day",         "db",         "definition",
+    "dependency",    "deployment",  "description", "design",   "detail",      "device",      "diagnostic", "diff",
+    "dir",           "directory",   "discussion",  "disk",     "dns",         "doc",         "document",   "dom",
+    "domain",        "draft",       "edge",        "element",  "employee",    "endpoint",    "entity",     "entry",
+    "env",           "environment", "error",       "event",    "example",     "exception",   "execution",  "expense",
+    "extension",     "feature",     "feed",        "field",    "figure",      "file",        "flight",     "folder",
+    "font",          "forecast",    "form",        "frame",    "function",    "gist",        "graph",      "group",
+    "guide",         "hash",        "header",      "heading",  "health",      "help",        "history",    "holiday",
+    "host",          "hotel",       "hour",        "html",     "http",        "https",       "icon",       "id",
+    "identifier",    "image",       "incident",    "index",    "info",        "information", "input",      "insight",
+    "instance",      "integration", "inventory",   "invoice",  "ip",          "issue",       "item",       "job",
+    "json",          "key",         "keyword",     "kind",     "label",       "language",    "layer",      "layout",
+    "library",       "license",     "limit",       "line",     "locale",      "location",
+};
+constexpr std::string_view kThingWordsMToZ[] = {
+    "markdown",     "mcp",         "media",       "meeting",       "member",      "membership",
+    "memory",       "menu",        "message",     "metadata",      "method",      "metric",
+    "milestone",    "minute",      "model",       "module",        "month",       "name",
+    "namespace",    "network",     "news",        "node",          "note",        "notebook",
+    "notification", "number",      "object",      "option",        "org",         "organization",
+    "origin",       "output",      "overview",    "owner",         "package",     "page",
+    "param",        "parameter",   "participant", "partner",       "path",        "payment",
+    "pdf",          "permission",  "person",      "phone",         "photo",       "picture",
+    "pipeline",     "place",       "plan",        "platform",      "player",      "plugin",
+    "pod",          "point",       "policy",      "pool",          "port",        "position",
+    "pr",           "preference",  "preview",     "price",         "product",     "profile",
+    "program",      "progress",    "project",     "prompt",        "property",    "provider",
+    "quota",        "range",       "rate",        "recipient",     "record",      "reference",
+    "region",       "registry",    "release",     "repo",          "repository",  "request",
+    "requirement",  "resource",    "response",    "result",        "revision",    "role",
+    "room",         "root",        "route",       "row",           "rule",        "runner",
+    "sample",       "schema",      "scope",       "score",         "screen",      "screenshot",
+    "script",       "section",     "selector",    "sender",        "sequence",    "server",
+    "service",      "session",     "setting",     "shape",         "sheet",       "site",
+    "size",         "skill",       "slide",       "snapshot",      "snippet",     "source",
+    "space",        "span",        "spec",        "specification", "spreadsheet", "sprint",
+    "sql",          "stack",       "stage",       "state",         "statement",   "station",
+    "status",       "step",        "stock",       "storage",       "story",       "stream",
+    "structure",    "style",       "subject",     "subscription",  "suggestion",  "sum",
+    "summary",      "supplier",    "symbol",      "system",        "tab",         "table",
+    "target",       "task",        "team",        "template",      "term",        "text",
+    "theme",        "thread",      "ticket",      "time",          "timeline",    "timestamp",
+    "timezone",     "title",       "token",       "tool",          "topic",       "total",
+    "trace",        "transaction", "transcript",  "translation",   "tree",        "trend",
+    "trip",         "type",        "uri",         "url",           "usage",       "user",
+    "uuid",         "value",       "variable",    "variant",       "vendor",      "version",
+    "video",        "viewer",      "vm",          "volume",        "warning",     "weather",
+    "webhook",      "website",     "week",        "widget",        "wiki",        "window",
+    "word",         "worker",      "workflow",    "workspace",     "xml",         "yaml",
+    "year",         "zone",
+};
+
+// Plurals whose singulars are also changing verbs.
+constexpr std::string_view kPluralOnlyWords[] = {
+    "archives", "builds", "commits", "links", "logs", "orders", "posts", "reports", "reviews", "runs", "tags",
+};
+
+bool isObjectWord(std::string_view word) {
+    const auto holds = [word](const auto& list) {
+        return std::find(std::begin(list), std::end(list), word) != std::end(list);
+    };
+    return holds(kQualifierWords) || holds(kThingWordsAToL) || holds(kThingWordsMToZ) || holds(kPluralOnlyWords);
+}
+
+// A reading verb, a joining word, a number, or a known object word or its plural.
+bool isKnownWord(std::string_view word) {
+    if (isReadingVerb(word) || isJoiningWord(word) || isObjectWord(word)) return true;
+    if (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return true;
+    if (word.ends_with("ies") && word.size() > 3) {
+        const std::string singular = std::string(word.substr(0, word.size() - 3)) + "y";
+        if (isObjectWord(singular)) return true;
+    }
+    if (word.ends_with("es") && isObjectWord(word.substr(0, word.size() - 2))) return true;
+    return word.ends_with("s") && isObjectWord(word.substr(0, word.size() - 1));
+}
+
+// Every word of `split` is one this rule knows; "look up" is a reading verb and "pull
+// request" a thing read, though "pull" alone changes a copy, and an "s" after a word is
+// its plural ("IDs" is id and s where the small letters start the next word).
+bool holdsOnlyKnownWords(const std::vector<std::string>& split) {
+    for (std::size_t index = 0; index < split.size(); ++index) {
+        if (index > 0 && split[index] == "s") continue;
+        if (index + 1 < split.size()) {
+            const std::string& next = split[index + 1];
+            if ((split[index] == "look" && next == "up") ||
+                (split[index] == "pull" && (next == "request" || next == "requests"))) {
+                ++index;
+                continue;
+            }
+        }
+        if (!isKnownWord(split[index])) return false;
+    }
+    return true;
+}
+
 bool isLower(char32_t c) { return c >= U'a' && c <= U'z'; }
 bool isUpper(char32_t c) { return c >= U'A' && c <= U'Z'; }
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
@@ -168,7 +296,11 @@ bool MCPTool::isReadOnly() const {
     // ("GETFile" is get and file); every later word is read both ways.
     const auto split = words(scalars, CapitalRun::lastCapitalStartsNextWord);
     if (!leadsWithReadingVerb(split, 0) || !clausesRead(split)) return false;
-    return clausesRead(words(scalars, CapitalRun::smallLettersStartNextWord)) && capitalRunsRead(scalars);
+    const auto otherSplit = words(scalars, CapitalRun::smallLettersStartNextWord);
+    if (!clausesRead(otherSplit) || !capitalRunsRead(scalars)) return false;
+    // Every word is one this rule knows, in at least one of the two readings ("listURLs"
+    // is list and urls only where the small letters start the next word).
+    return holdsOnlyKnownWords(split) || holdsOnlyKnownWords(otherSplit);
 }
 
 void to_json(Json& json, const MCPTool& tool) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QUrl>
+#include <set>
 
 #include "Platform/Error.h"
 #include "Platform/UserDefaults.h"
@@ -170,6 +172,132 @@ TEST_F(TabsPresentation, AddressesPagesAndUnsavedEdits) {
     EXPECT_FALSE(presentation.tabs().tab(*again));
 }
 
+// The strip's rows follow the tabs in place: a tab that comes or goes is one row inserted
+// or removed, a renamed tab one change of its own row, and a selection or an unchanged
+// title touches no row; nothing is ever reset.
+TEST_F(TabsPresentation, TheTabRowsChangeInPlace) {
+    auto& tabs = presentation.tabs();
+    auto& rows = presentation.tabRows();
+    const auto rowTitle = [&](int row) {
+        return rows.data(rows.index(row), TessalWorkspaceTabRows::TitleRole).toString().toStdString();
+    };
+    const auto rowID = [&](int row) {
+        return rows.data(rows.index(row), TessalWorkspaceTabRows::TabIDRole).toString().toStdString();
+    };
+    const auto matchesTabs = [&] {
+        if (rows.count() != static_cast<int>(tabs.tabs().size())) return false;
+        for (int row = 0; row < rows.count(); ++row) {
+            const auto& tab = tabs.tabs()[static_cast<std::size_t>(row)];
+            if (rowID(row) != tab.id.text() || rowTitle(row) != tab.shownTitle() ||
+                rows.data(rows.index(row), TessalWorkspaceTabRows::URLRole).toString().toStdString() !=
+                    tab.location.url ||
+                rows.data(rows.index(row), TessalWorkspaceTabRows::KindRole).toString() !=
+                    TessalWorkspaceTabRows::kindName(tab.location.kind))
+                return false;
+        }
+        return true;
+    };
+    const Uuid first = *presentation.openWebsite("https://site.test/a");
+    const Uuid second = *presentation.openWebsite("https://site.test/b");
+    const Uuid home = *tabs.newTab();
+    ASSERT_TRUE(matchesTabs());
+
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removals(&rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moves(&rows, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changes(&rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy counts(&rows, &TessalWorkspaceTabRows::countChanged);
+
+    ASSERT_TRUE(tabs.updateWebsiteLocation({second, "https://site.test/b", "Second \u202Etitle\nhere"}));
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0).at(0).toModelIndex().row(), rows.indexOf(QString::fromStdString(second.text())));
+    EXPECT_EQ(changes.at(0).at(1).toModelIndex().row(), changes.at(0).at(0).toModelIndex().row());
+    EXPECT_TRUE(changes.at(0).at(2).value<QList<int>>().contains(TessalWorkspaceTabRows::TitleRole));
+    EXPECT_EQ(rowTitle(rows.indexOf(QString::fromStdString(second.text()))), "Second title here");
+
+    changes.clear();
+    ASSERT_TRUE(tabs.updateWebsiteLocation({second, "https://site.test/b", "Second \u202Etitle\nhere"}));
+    ASSERT_TRUE(tabs.select(first));
+    ASSERT_TRUE(tabs.select(home));
+    EXPECT_EQ(changes.count(), 0) << "the same title and a new selection change no row";
+
+    ASSERT_TRUE(tabs.updateWebsiteLocation({first, "https://site.test/c", std::nullopt}));
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_TRUE(changes.at(0).at(2).value<QList<int>>().contains(TessalWorkspaceTabRows::URLRole));
+
+    const auto page = presentation.openPage({Uuid::random(), "Notes", "", {}});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(inserts.count(), 1);
+    EXPECT_EQ(inserts.at(0).at(1).toInt(), rows.indexOf(QString::fromStdString(page->text())));
+    presentation.close(second);
+    EXPECT_EQ(removals.count(), 1);
+    EXPECT_EQ(rows.indexOf(QString::fromStdString(second.text())), -1);
+    EXPECT_EQ(rows.indexOf(QStringLiteral("not a tab")), -1);
+    EXPECT_EQ(counts.count(), 2);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(moves.count(), 0);
+    EXPECT_TRUE(matchesTabs());
+
+    // A language change makes the keyed titles again and leaves a site's own.
+    changes.clear();
+    presentation.languageChanged();
+    std::set<int> changed;
+    for (const auto& change : changes) changed.insert(change.at(0).toModelIndex().row());
+    EXPECT_FALSE(changed.contains(rows.indexOf(QString::fromStdString(first.text()))));
+    EXPECT_FALSE(changed.contains(rows.indexOf(QString::fromStdString(page->text()))));
+    EXPECT_TRUE(matchesTabs());
+}
+
+// Every text of a link, a page or a recent item the tools page shows or names to a screen
+// reader is the one plain line of it, as the strip's titles are.
+TEST_F(TabsPresentation, TheToolsListsShowEveryStoredTextOnOneLine) {
+    auto& library = presentation.library();
+    const auto field = [](const QVariantList& items, const std::string& id, const char* name) {
+        for (const auto& item : items) {
+            const auto map = item.toMap();
+            if (map.value("id").toString().toStdString() == id) return map.value(name).toString().toStdString();
+        }
+        return std::string("(no item " + id + ")");
+    };
+    for (const auto& row : hostileTitles()) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(library.addLink(row.stored, "https://site.test/"));
+        const auto held = std::find_if(library.links().begin(), library.links().end(),
+                                       [&](const auto& link) { return link.title == row.stored; });
+        ASSERT_NE(held, library.links().end());
+        const TessalWorkspaceLink link = *held;
+        const TessalWorkspacePage page{Uuid::random(), row.stored, "body", Date::now()};
+        ASSERT_TRUE(library.savePage(page));
+        presentation.openLinkByID(QString::fromStdString(link.id.text()));
+        presentation.openPageByID(QString::fromStdString(page.id.text()));
+        EXPECT_EQ(field(presentation.linkItems(), link.id.text(), "title"), row.shown);
+        EXPECT_EQ(field(presentation.pageItems(), page.id.text(), "title"), row.shown);
+        EXPECT_EQ(field(presentation.recentItems(), "page:" + page.id.text(), "title"), row.shown);
+        EXPECT_EQ(field(presentation.recentItems(), "page:" + page.id.text(), "help"), row.shown);
+        EXPECT_EQ(field(presentation.recentItems(), "link:" + link.id.text(), "title"), row.shown);
+        auto& rows = presentation.tabRows();
+        const int pageRow = rows.indexOf(QString::fromStdString(presentation.tabs().selectedID().text()));
+        EXPECT_EQ(rows.data(rows.index(pageRow), TessalWorkspaceTabRows::TitleRole).toString().toStdString(),
+                  row.shown);
+        presentation.closeTab(QString::fromStdString(presentation.tabs().selectedID().text()));
+    }
+    // A file's name that turns its extension around and leaves its line.
+    const auto file = folder / "notes\u202Etxt.exe\nmore.t\u202Ext";
+    writeFile(file, "notes");
+    ASSERT_TRUE(library.recordFile(
+        QUrl::fromLocalFile(QString::fromStdString(file.string())).toString(QUrl::FullyEncoded).toStdString()))
+        << library.errorMessage().value_or("");
+    const auto recent = presentation.recentItems().front().toMap();
+    ASSERT_EQ(recent.value("kind").toString(), "file");
+    for (const char* name : {"title", "kindLabel", "help"})
+        EXPECT_FALSE(holdsTitleControl(recent.value(name).toString().toStdU16String()))
+            << name << ": " << recent.value(name).toString().toStdString();
+    EXPECT_EQ(recent.value("kindLabel").toString(), "TXT");
+    for (const auto& item : presentation.linkItems())
+        EXPECT_FALSE(holdsTitleControl(item.toMap().value("url").toString().toStdU16String()));
+}
+
 // The tabs' own titles, their failure sentences, the address error and the library's error
 // are made when shown: after a change of the interface language they read in the new one, as
 // the views ask for them again.
@@ -179,10 +307,8 @@ TEST_F(TabsPresentation, TheirOwnTextsFollowALanguageChange) {
     UserDefaults::setStandard(defaults);
     auto& tabs = presentation.tabs();
     const auto title = [&](std::size_t index) {
-        return presentation.tabItems()
-            .at(static_cast<qsizetype>(index))
-            .toMap()
-            .value("title")
+        auto& rows = presentation.tabRows();
+        return rows.data(rows.index(static_cast<int>(index)), TessalWorkspaceTabRows::TitleRole)
             .toString()
             .toStdString();
     };

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/Sandbox.h"
@@ -311,6 +316,101 @@ TEST_F(CatalogHelpers, AFolderReplacedByALinkBetweenTheCheckAndTheReadIsNotFollo
     EXPECT_EQ(run.output.find("not swapped"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("CANARY-"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("refused: left out: a link outside the folder"), std::string::npos) << run.output;
+}
+
+// A plain file of a place swapped for a hard link to a secret as it is opened, and back
+// again before its links are counted; in the second row linked once more right after the
+// count, in the third also swapped away again while the name is looked at, so that the
+// look finds the secret and counts its one link: the name opened is no longer the opened
+// file's, so nothing is read.
+TEST_F(CatalogHelpers, AFileSwappedForAHardLinkAroundItsOpeningIsNotRead) {
+    if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
+    const auto script = TessalAgentCatalogPreset::bundledScriptURL();
+    ASSERT_TRUE(script);
+    const fs::path secret = home / ".codex" / "race-auth.json";
+    writeFile(secret, canary("race"));
+    const auto path = project / ".claude" / "skills" / "race" / "SKILL.md";
+    const std::map<std::string, std::string> swapsOf = {
+        {"", "swaps: open\n"}, {"again", "swaps: open, count\n"}, {"lookup", "swaps: open, count, look\n"}};
+    for (const auto& [mode, swaps] : swapsOf) {
+        SCOPED_TRACE(mode);
+        std::error_code ignored;
+        fs::remove_all(path.parent_path(), ignored);
+        writeFile(path, "---\nname: plain\n---\n");
+        SubprocessOptions options;
+        options.executable = interpreter.string();
+        options.arguments = {"-I",
+                             (fixturesDirectory() / "catalog" / "hard_link_during_open.py").string(),
+                             script->parent_path().string(),
+                             project.string(),
+                             path.string(),
+                             secret.string()};
+        if (!mode.empty()) options.arguments.push_back(mode);
+        options.standardOutput = SubprocessOptions::Stream::pipe;
+        options.standardError = SubprocessOptions::Stream::toOutput;
+        const auto run = Subprocess::run(options);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(swaps), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("CANARY-"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("refused: left out: "), std::string::npos) << run.output;
+    }
+}
+
+// A racer swaps a skill's plain file for a hard link to a secret and back, as fast as it
+// can, while the helper reads the skill again and again for a few seconds: an answer
+// holds the skill or why it was left out, never the secret.
+TEST_F(CatalogHelpers, AFileSwappedForAHardLinkInALoopNeverShowsTheLinkedFile) {
+    if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
+    const auto script = TessalAgentCatalogPreset::bundledScriptURL();
+    ASSERT_TRUE(script);
+    const fs::path secret = home / ".codex" / "race-auth.json";
+    writeFile(secret, canary("race"));
+    const auto path = project / ".claude" / "skills" / "race" / "SKILL.md";
+    const std::string plainText = "---\nname: plain-skill\n---\n";
+    writeFile(path, plainText);
+    auto profile = TessalAgentCatalogPreset::makeProfile(script, home, project, interpreter);
+    ASSERT_TRUE(profile);
+    profile->permission = MCPPermission::readOnly;
+    profile->enabled = true;
+    MCPClient client(*profile, {}, 30);
+    client.connect();
+
+    std::atomic<bool> stop = false;
+    std::atomic<int> swaps = 0;
+    std::thread racer([&] {
+        const fs::path link = path.string() + ".link";
+        const fs::path plain = path.string() + ".plain";
+        while (!stop) {
+            std::error_code ignored;
+            fs::create_hard_link(secret, link, ignored);
+            fs::rename(link, path, ignored);
+            std::ofstream(plain, std::ios::binary | std::ios::trunc) << plainText;
+            fs::rename(plain, path, ignored);
+            ++swaps;
+        }
+    });
+    int calls = 0;
+    int plainReads = 0;
+    std::string leaked;
+    const DevelopmentJSONObject arguments{{"path", DevelopmentJSONValue::string(path.string())}};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (std::chrono::steady_clock::now() < until && leaked.empty()) {
+        std::string answer;
+        try {
+            answer = client.callTool("read_local_skill", arguments, false).readableText();
+        } catch (const MCPError& error) {
+            answer = error.message();
+        }
+        ++calls;
+        if (answer.find("CANARY-") != std::string::npos) leaked = answer;
+        if (answer.find("plain-skill") != std::string::npos) ++plainReads;
+    }
+    stop = true;
+    racer.join();
+    client.disconnect();
+    EXPECT_EQ(leaked, "") << "after " << calls << " answers";
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(plainReads, 0) << "of " << calls << " answers";
 }
 
 // An entry of a place removed or replaced while the helper walks it: the helper answers

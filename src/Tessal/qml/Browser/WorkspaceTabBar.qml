@@ -11,14 +11,12 @@ Rectangle {
 
     required property QtObject presentation
 
-    readonly property var tabs: presentation ? presentation.tabItems : []
-    readonly property var layout: presentation && tabs !== null ? presentation.stripLayout(width) : ({
+    // The tabs as rows that change in place, each chip reading its own row's values.
+    readonly property QtObject rows: presentation ? presentation.tabRows : null
+    readonly property var layout: rows !== null && rows.count > 0 ? presentation.stripLayout(width) : ({
         chipWidth: 180,
         scrolls: false
     })
-
-    onTabsChanged: rows.sync(tabs)
-    Component.onCompleted: rows.sync(tabs)
 
     implicitHeight: 42
     color: AppPalette.sidebar
@@ -41,9 +39,7 @@ Rectangle {
             clip: true
             interactive: strip.layout.scrolls
             boundsBehavior: Flickable.StopAtBounds
-            model: TabListModel {
-                id: rows
-            }
+            model: strip.rows
             // Moving the chips would scroll them: the selection moves the view instead.
             highlightFollowsCurrentItem: false
             delegate: Item {
@@ -68,13 +64,11 @@ Rectangle {
             readonly property string selectedID: strip.presentation ? strip.presentation.selectedTabID : ""
             onSelectedIDChanged: Qt.callLater(chips.revealSelected)
             function revealSelected() {
-                if (!strip.layout.scrolls || !strip.visible)
+                if (!strip.layout.scrolls || !strip.visible || strip.rows === null)
                     return
-                for (let index = 0; index < strip.tabs.length; ++index)
-                    if (strip.tabs[index].id === selectedID) {
-                        chips.positionViewAtIndex(index, ListView.End)
-                        return
-                    }
+                const index = strip.rows.indexOf(selectedID)
+                if (index >= 0)
+                    chips.positionViewAtIndex(index, ListView.End)
             }
         }
 

@@ -121,18 +121,19 @@ SafeMenuBar {
         }
         // One item per tab, titled with the tab's own title; the selected tab's is checked.
         Instantiator {
-            model: menuBar.tabsPresentation ? menuBar.tabsPresentation.tabItems : []
+            model: menuBar.tabsPresentation ? menuBar.tabsPresentation.tabRows : null
             delegate: SafeMenuItem {
-                required property var modelData
+                required property string tabID
+                required property string title
                 objectName: "menuTab"
-                text: modelData.title
+                text: title
                 checkable: true
-                checked: menuBar.tabsPresentation !== null && menuBar.tabsPresentation.selectedTabID === modelData.id
+                checked: menuBar.tabsPresentation !== null && menuBar.tabsPresentation.selectedTabID === tabID
                 onTriggered: {
-                    menuBar.tabsPresentation.selectTab(modelData.id)
+                    menuBar.tabsPresentation.selectTab(tabID)
                     // A press of the checked item leaves it checked.
                     checked = Qt.binding(() => menuBar.tabsPresentation !== null
-                                         && menuBar.tabsPresentation.selectedTabID === modelData.id)
+                                         && menuBar.tabsPresentation.selectedTabID === tabID)
                 }
             }
             onObjectAdded: function (index, object) { tabsMenu.insertItem(index + 2, object) }

@@ -21,7 +21,7 @@ ColumnLayout {
         objectName: "workspaceTabBar"
         Layout.fillWidth: true
         visible: view.showsChrome
-        active: view.presentation !== null && (view.showsChrome || view.presentation.tabItems.length > 1)
+        active: view.presentation !== null && (view.showsChrome || view.presentation.tabRows.count > 1)
         viewFile: Qt.resolvedUrl("../Browser/WorkspaceTabBar.qml")
         properties: ({ presentation: view.presentation })
     }
