@@ -84,6 +84,12 @@ Placeholder placeholder(const QString& mode, bool projectOpen) {
     return {"workspacePlaceholderWork", "Work with Tessal"};
 }
 
+std::optional<Placeholder> modeRefusal(const QString& mode, bool projectOpen) {
+    // The placeholder says it while the draft is empty; the line says it once it is not.
+    if (mode == QLatin1String("Agent") && !projectOpen) return placeholder(mode, projectOpen);
+    return std::nullopt;
+}
+
 bool showsLiveVoiceAction(const LiveVoiceState& state) {
     return state.voiceModelAvailable && !state.generating && !state.computerWorkActive && !state.editingQueuedMessage &&
            state.draft.trimmed().isEmpty() && !state.attachmentDrafts && !state.attachmentsImporting &&
@@ -237,6 +243,13 @@ QVariantMap TessalComposerRules::placeholder(const QString& mode, bool projectOp
     const composer::Placeholder placeholder = composer::placeholder(mode, projectOpen);
     return {{QStringLiteral("key"), QString::fromLatin1(placeholder.key)},
             {QStringLiteral("text"), QString::fromUtf8(placeholder.text)}};
+}
+
+QVariantMap TessalComposerRules::modeRefusal(const QString& mode, bool projectOpen) const {
+    const auto refusal = composer::modeRefusal(mode, projectOpen);
+    if (!refusal) return {};
+    return {{QStringLiteral("key"), QString::fromLatin1(refusal->key)},
+            {QStringLiteral("text"), QString::fromUtf8(refusal->text)}};
 }
 
 bool TessalComposerRules::showsLiveVoiceAction(const QVariantMap& state) const {

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
+#include <optional>
 #include <vector>
 
 namespace tessal::composer {
@@ -133,6 +134,10 @@ struct Placeholder {
 
 // `mode`: "Chat", "Plan" or "Agent".
 Placeholder placeholder(const QString& mode, bool projectOpen);
+// Why nothing can be sent in `mode` whatever the draft holds, when the mode says so by
+// itself: Work without a project. What else a send waits for (an engine, a model) says so
+// on its own.
+std::optional<Placeholder> modeRefusal(const QString& mode, bool projectOpen);
 
 struct LiveVoiceState {
     bool generating = false;
@@ -191,6 +196,8 @@ public:
     Q_INVOKABLE QVariantMap controlRowWidths(const QVariantMap& needs) const;
     // {key, text}.
     Q_INVOKABLE QVariantMap placeholder(const QString& mode, bool projectOpen) const;
+    // {key, text}, or an empty map while the mode takes a message.
+    Q_INVOKABLE QVariantMap modeRefusal(const QString& mode, bool projectOpen) const;
     Q_INVOKABLE bool showsLiveVoiceAction(const QVariantMap& state) const;
     Q_INVOKABLE bool canStartVoice(const QVariantMap& state) const;
     Q_INVOKABLE bool acceptsDrop(const QList<QUrl>& urls, const QStringList& formats) const {

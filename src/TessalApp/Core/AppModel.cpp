@@ -353,10 +353,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     history_->setWritable(restoration.historyIsWritable);
     if (restoration.errorMessage) setErrorMessage(restoration.errorMessage);
     parts_->workspaceState->restoreWorkspaceLocation();
-    // A first start (no chat saved) opens as every new chat does: without a project in Chat,
-    // where a first message can be sent at once, until a project opens on it.
-    if (parts_->chats->items().empty() && !parts_->workspaceState->workspaceURL())
-        parts_->conversationsModel->openNewChatInItsMode();
+    // Every start opens on an empty chat, as every new chat does: in Work on the project of
+    // an earlier start, else in Chat, where a first message can be sent at once, until a
+    // project opens on it. The saved chats change nothing of that.
+    parts_->conversationsModel->openNewChatInItsMode();
     parts_->modelSelection->attach(parts_->executor, parts_->sleeper);
     parts_->modelDownloads->attach(parts_->executor);
     parts_->sidebar->loadSidebarOrganization();

@@ -195,19 +195,33 @@ TEST(QuestionAnswerKey, FocusModifierAndComposingDecideSubmitOrPass) {
     EXPECT_FALSE(composer::answerKeySubmits(letter));
 }
 
+// The placeholder, and why nothing can be sent when the mode alone says so: that one reads
+// as the placeholder, which the line repeats once a draft covers it.
 TEST(ComposerPlaceholder, FollowsTheModeAndProject) {
     const struct {
         const char* mode;
         bool project;
         const char* text;
-    } cases[] = {{"Chat", false, "Ask Tessal anything"},
-                 {"Chat", true, "Ask Tessal anything"},
-                 {"Plan", false, "Plan with Tessal"},
-                 {"Plan", true, "Plan with Tessal"},
-                 {"Agent", false, "Open a project to start working…"},
-                 {"Agent", true, "Work with Tessal"}};
-    for (const auto& c : cases)
-        EXPECT_STREQ(composer::placeholder(QString::fromLatin1(c.mode), c.project).text, c.text) << c.mode << c.project;
+        const char* refusal;
+    } cases[] = {{"Chat", false, "Ask Tessal anything", nullptr},
+                 {"Chat", true, "Ask Tessal anything", nullptr},
+                 {"Plan", false, "Plan with Tessal", nullptr},
+                 {"Plan", true, "Plan with Tessal", nullptr},
+                 {"Agent", false, "Open a project to start working…", "Open a project to start working…"},
+                 {"Agent", true, "Work with Tessal", nullptr}};
+    for (const auto& c : cases) {
+        const QString mode = QString::fromLatin1(c.mode);
+        EXPECT_STREQ(composer::placeholder(mode, c.project).text, c.text) << c.mode << c.project;
+        const auto refusal = composer::modeRefusal(mode, c.project);
+        EXPECT_EQ(refusal.has_value(), c.refusal != nullptr) << c.mode << c.project;
+        if (refusal && c.refusal) {
+            EXPECT_STREQ(refusal->text, c.refusal) << c.mode;
+            EXPECT_STREQ(refusal->key, "workspacePlaceholderNoProject") << c.mode;
+        }
+        const QVariantMap shown = TessalComposerRules().modeRefusal(mode, c.project);
+        EXPECT_EQ(shown.value(QStringLiteral("text")).toString().toStdString(), c.refusal ? c.refusal : "")
+            << c.mode << c.project;
+    }
 }
 
 TEST(ComposerLiveVoice, IsOfferedOnlyForAnEmptyIdleComposerWithAVoiceModel) {

@@ -23,11 +23,17 @@ Row {
         chat: composer !== null && composer.mode === "Chat"
     })
 
-    // While Auto finds no installed model for the mode, the disabled send button says why.
-    readonly property string automaticModelProblem: model && model.models.selection
-                                                    ? (composer !== null && composer.mode === "Chat"
-                                                       ? model.models.selection.automaticChatModelProblem
-                                                       : model.models.selection.automaticModelProblem) : ""
+    // While Auto finds no installed model for the mode, or the mode takes no message (Work
+    // without a project), the disabled send button says why, as the status line does.
+    readonly property bool projectOpen: model !== null && model.workspace.state !== null
+                                        && model.workspace.state.workspacePath.length > 0
+    readonly property var modeRefusal: composer !== null ? ComposerRules.modeRefusal(composer.mode, projectOpen) : ({})
+    readonly property string whyNoSend: {
+        const selection = model ? model.models.selection : null
+        const problem = selection ? (composer !== null && composer.mode === "Chat"
+                                     ? selection.automaticChatModelProblem : selection.automaticModelProblem) : ""
+        return problem !== "" ? problem : modeRefusal.key ? Texts.get(modeRefusal.key, modeRefusal.text) : ""
+    }
 
     spacing: 9
 
@@ -118,7 +124,7 @@ Row {
             id: sendHover
         }
         SafeToolTip {
-            text: actions.automaticModelProblem
+            text: actions.whyNoSend
             visible: sendHover.hovered && sendLoader.item !== null && !sendLoader.item.enabled && text !== ""
         }
 
@@ -133,8 +139,8 @@ Row {
             symbolSize: 16
             toolTipText: Texts.get(actions.row.sendHelpKey, actions.row.sendHelp)
             // While the loader's tip says why it is off, that tip is the only one.
-            showsToolTip: enabled || actions.automaticModelProblem === ""
-            Accessible.description: enabled ? "" : actions.automaticModelProblem
+            showsToolTip: enabled || actions.whyNoSend === ""
+            Accessible.description: enabled ? "" : actions.whyNoSend
             onClicked: actions.model.sending.send()
 
             Shortcut {
