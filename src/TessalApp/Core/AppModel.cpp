@@ -226,7 +226,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     parts_->queue =
         new TessalQueueModel(*hosts_,
                              {parts_->executor, parts_->chats, parts_->quitState, parts_->statusLines, parts_->composer,
-                              parts_->foregroundRun, handoff, parts_->computerWork, scheduledRun},
+                              parts_->foregroundRun, handoff, parts_->computerWork, *scheduledRun},
                              this);
     parts_->linkedChats = new TessalLinkedChats(*hosts_, {parts_->chats, parts_->quitState}, this);
     parts_->notifications = adopt(std::move(conversation.notifications), this);
@@ -242,7 +242,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                  {parts_->executor, parts_->foregroundRun, parts_->workspaceState, parts_->inspector,
                                   workspacePanel, taskOverview, parts_->projects, parts_->activity, parts_->statusLines,
                                   parts_->chats, parts_->quitState, parts_->composer, parts_->composerAttachments,
-                                  parts_->interactions, parts_->agentRequests, sidebarState, scheduledRun},
+                                  parts_->interactions, parts_->agentRequests, sidebarState, *scheduledRun},
                                  this);
     parts_->mcpConnections = adopt(std::move(workspace.mcpConnections), this);
     parts_->integrations = new TessalIntegrations({parts_->skills, parts_->composerSkills, parts_->mcpConnections,
@@ -345,7 +345,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     parts_->voiceTurns = std::make_shared<TessalVoiceTurns>(
         *hosts_, TessalVoiceTurns::Collaborators{parts_->composer, parts_->foregroundRun, parts_->computerWork,
                                                  parts_->voice, parts_->chats, parts_->quitState, parts_->statusLines,
-                                                 parts_->scheduledTasks, scheduledRun});
+                                                 parts_->scheduledTasks, *scheduledRun});
     parts_->voice->conversation = parts_->voiceTurns;
 
     auto restoration = restoreConversationHistory(history_->store());
@@ -417,7 +417,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         *hosts_,
         {parts_->executor, parts_->chats, parts_->quitState, parts_->statusLines, parts_->computerWork,
          parts_->foregroundRun, parts_->modelSelection, parts_->voice, parts_->appNavigation, parts_->agentRequests,
-         parts_->mcpConnections, parts_->attachments, parts_->responseWriter.get(), scheduledRun},
+         parts_->mcpConnections, parts_->attachments, parts_->responseWriter.get(), *scheduledRun},
         this);
     parts_->automation = new TessalAutomation(
         *hosts_, {parts_->executor, parts_->sleeper, parts_->computerWork, parts_->computerWorkRuns}, this);
@@ -431,7 +431,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         *hosts_,
         {parts_->executor, parts_->chats, parts_->quitState, handoff, parts_->statusLines, sidebarState,
          parts_->workspaceState, parts_->composer, parts_->composerAttachments, parts_->foregroundRun,
-         parts_->computerWork, parts_->scheduledTasks, parts_->voice, parts_->interactions, scheduledRun},
+         parts_->computerWork, parts_->scheduledTasks, parts_->voice, parts_->interactions, *scheduledRun},
         this);
     parts_->sideChats = new TessalSideChatsModel(
         *hosts_,
