@@ -2,7 +2,8 @@
 in the sidebar but none chosen it opens in Chat, where "Hello" goes out, and Work without a
 project says why nothing is sent, on the status line and in the field's description; on
 the project of an earlier start it opens in Work with the composer's access menu and model
-button as wide as after a way to Chat and back or a typed draft."""
+button as wide as after a way to Chat and back or a typed draft; with no model installed
+the start and a new chat say to download one."""
 
 import subprocess
 
@@ -124,5 +125,34 @@ def test_a_start_on_an_earlier_project_opens_in_work_with_the_row_laid_out_whole
         assert at_start == after_modes == after_draft, (language, at_start, after_modes, after_draft)
         # With room beside them, neither is cut to its first letters (about 68 and 108 pixels).
         assert at_start[0] > 85 and at_start[1] > 150, (language, at_start)
+        returncode, _ = app.terminate()
+        assert returncode == 0
+
+
+def test_with_no_model_installed_every_new_chat_says_to_download_one():
+    # The engine answers and lists no model, and the model is chosen by hand: the status line
+    # of the start and of a new chat after it says to download one, with Manage Models….
+    write_saved_chats()
+    ui.set_engine_models([])
+    ui.set_default("automaticModelSelection", False)
+    ui.set_default("selectedLocalModel", CHAT_MODEL)
+    for language in LANGUAGES:
+        words = texts(language)
+        ui.set_default("TessalLanguage", language)
+        app = ui.start_app()
+        main = app.window("Tessal")
+        sentence = words["statusDownloadToBegin"]
+        ui.wait_for(lambda: ui.status_text(main) == sentence, timeout=30,
+                    what=lambda: f"the line saying to download a model ({language}): {ui.status_text(main)!r}")
+        ui.key("ctrl+n")
+        field = ui.find(main, None, words["workspaceChatInput"])
+        field.focus()
+        ui.type_text("Hello")
+        ui.wait_for(lambda: field.text == "Hello", what="the draft typed")
+        ui.key("Return")
+        assert ui.status_text(main) == sentence, ui.status_text(main)
+        assert field.text == "Hello", field.text
+        ui.find(main.find_all("status bar")[0], "push button", words["workspaceManageModels"])
+        ui.screenshot(f"no model says to download one {language}", main)
         returncode, _ = app.terminate()
         assert returncode == 0

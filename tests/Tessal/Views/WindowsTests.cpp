@@ -242,7 +242,7 @@ TEST_F(Windows, TheStatusLineShowsWhyNothingCanBeSentWhole) {
 // Work without a project takes no message: with a draft that covers the placeholder, the
 // status line and the disabled send button still say why, in the interface language, and
 // the field's description names it too, also once a screen reader has come. Chat and Plan
-// take a message there and say nothing of it.
+// take a message there and say nothing of it; with no model installed, every mode says so.
 TEST_F(Windows, WorkWithoutAProjectSaysWhyNothingIsSent) {
     shell.selection->setAutomaticModelSelection(false);
     shell.selection->setModels({LocalModel{"qwen3-coder:30b", 1, std::nullopt, std::nullopt, std::nullopt}});
@@ -291,6 +291,26 @@ TEST_F(Windows, WorkWithoutAProjectSaysWhyNothingIsSent) {
         ASSERT_TRUE(ViewHarness::render(*main));
         EXPECT_EQ(findNamed(main, QStringLiteral("statusLine"))->property("text").toString(), QString());
     }
+    // With no model installed every mode says so, with Manage Models…, also after a new chat
+    // has cleared the status the refresh wrote; a model installed ends it.
+    shell.selection->setModels({});
+    shell.model->conversations()->newConversation();
+    for (const ComposerMode mode : {ComposerMode::chat, ComposerMode::agent}) {
+        SCOPED_TRACE(int(mode));
+        shell.model->composer()->setMode(mode);
+        shell.model->composer()->setDraftText(QStringLiteral("Hello"));
+        ASSERT_TRUE(ViewHarness::render(*main));
+        EXPECT_EQ(findNamed(main, QStringLiteral("statusLine"))->property("text").toString(),
+                  QStringLiteral("Download a model to begin."));
+        EXPECT_NE(findNamed(main, QStringLiteral("statusManageModels")), nullptr);
+        auto* send = qobject_cast<QQuickItem*>(findNamed(main, QStringLiteral("composerSend")));
+        ASSERT_NE(send, nullptr);
+        EXPECT_EQ(accessibleDescription(send), QStringLiteral("Download a model to begin."));
+    }
+    shell.selection->setModels({LocalModel{"qwen3-coder:30b", 1, std::nullopt, std::nullopt, std::nullopt}});
+    shell.model->composer()->setMode(ComposerMode::chat);
+    ASSERT_TRUE(ViewHarness::render(*main));
+    EXPECT_EQ(findNamed(main, QStringLiteral("statusLine"))->property("text").toString(), QString());
     QAccessible::setActive(false);
 }
 
