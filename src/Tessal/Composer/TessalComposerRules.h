@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
+#include <optional>
 #include <vector>
 
 namespace tessal::composer {
@@ -133,6 +134,24 @@ struct Placeholder {
 
 // `mode`: "Chat", "Plan" or "Agent".
 Placeholder placeholder(const QString& mode, bool projectOpen);
+struct SendRefusalState {
+    QString mode;  // "Chat", "Plan" or "Agent"
+    bool projectOpen = false;
+    // The active connection answers, and how many models it lists.
+    bool connected = false;
+    int modelCount = 0;
+};
+
+struct SendRefusal {
+    Placeholder text;
+    // The way out is in Manage Models….
+    bool offersModels = false;
+};
+
+// Why nothing can be sent whatever the draft holds, once the engine or connection answers:
+// no model installed, then Work without a project. Auto's own answer (no eligible model)
+// and an engine or connection that does not answer say so on their own, before this.
+std::optional<SendRefusal> sendRefusal(const SendRefusalState& state);
 
 struct LiveVoiceState {
     bool generating = false;
@@ -191,6 +210,9 @@ public:
     Q_INVOKABLE QVariantMap controlRowWidths(const QVariantMap& needs) const;
     // {key, text}.
     Q_INVOKABLE QVariantMap placeholder(const QString& mode, bool projectOpen) const;
+    // {key, text, offersModels} of {mode, projectOpen, connected, modelCount}, or an empty
+    // map while a message can go out.
+    Q_INVOKABLE QVariantMap sendRefusal(const QVariantMap& state) const;
     Q_INVOKABLE bool showsLiveVoiceAction(const QVariantMap& state) const;
     Q_INVOKABLE bool canStartVoice(const QVariantMap& state) const;
     Q_INVOKABLE bool acceptsDrop(const QList<QUrl>& urls, const QStringList& formats) const {

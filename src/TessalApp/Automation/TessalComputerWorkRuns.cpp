@@ -38,8 +38,7 @@ TessalComputerWorkRuns::TessalComputerWorkRuns(TessalComputerWorkHost& host, Col
     : QObject(parent), host_(host), with_(std::move(collaborators)) {}
 
 bool TessalComputerWorkRuns::isMacWorkResponseLive(const TessalResponseIdentity& response) const {
-    return !TessalScheduledRunState::running(with_.scheduledRun) &&
-           with_.agentRequests->ownsInteractiveWorkResponse(response);
+    return !with_.scheduledRun.isRunning() && with_.agentRequests->ownsInteractiveWorkResponse(response);
 }
 
 TessalMacWorkRun TessalComputerWorkRuns::makeMacWorkRun(const TessalMacWorkContext& context,

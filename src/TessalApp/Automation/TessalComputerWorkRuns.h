@@ -56,8 +56,8 @@ public:
         TessalAttachmentsModel* attachments = nullptr;
         // The reply the work is mirrored into.
         TessalResponseWriter* writer = nullptr;
-        // Whether a scheduled task's run executes.
-        const TessalScheduledRunState* scheduledRun = nullptr;
+        // Whether a scheduled task's run executes; always the application's one value.
+        const TessalScheduledRunState& scheduledRun;
     };
     TessalComputerWorkRuns(TessalComputerWorkHost& host, Collaborators collaborators, QObject* parent = nullptr);
 

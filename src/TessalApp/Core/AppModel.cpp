@@ -226,7 +226,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     parts_->queue =
         new TessalQueueModel(*hosts_,
                              {parts_->executor, parts_->chats, parts_->quitState, parts_->statusLines, parts_->composer,
-                              parts_->foregroundRun, handoff, parts_->computerWork, scheduledRun},
+                              parts_->foregroundRun, handoff, parts_->computerWork, *scheduledRun},
                              this);
     parts_->linkedChats = new TessalLinkedChats(*hosts_, {parts_->chats, parts_->quitState}, this);
     parts_->notifications = adopt(std::move(conversation.notifications), this);
@@ -242,7 +242,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                  {parts_->executor, parts_->foregroundRun, parts_->workspaceState, parts_->inspector,
                                   workspacePanel, taskOverview, parts_->projects, parts_->activity, parts_->statusLines,
                                   parts_->chats, parts_->quitState, parts_->composer, parts_->composerAttachments,
-                                  parts_->interactions, parts_->agentRequests, sidebarState, scheduledRun},
+                                  parts_->interactions, parts_->agentRequests, sidebarState, *scheduledRun},
                                  this);
     parts_->mcpConnections = adopt(std::move(workspace.mcpConnections), this);
     parts_->integrations = new TessalIntegrations({parts_->skills, parts_->composerSkills, parts_->mcpConnections,
@@ -345,7 +345,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     parts_->voiceTurns = std::make_shared<TessalVoiceTurns>(
         *hosts_, TessalVoiceTurns::Collaborators{parts_->composer, parts_->foregroundRun, parts_->computerWork,
                                                  parts_->voice, parts_->chats, parts_->quitState, parts_->statusLines,
-                                                 parts_->scheduledTasks, scheduledRun});
+                                                 parts_->scheduledTasks, *scheduledRun});
     parts_->voice->conversation = parts_->voiceTurns;
 
     auto restoration = restoreConversationHistory(history_->store());
@@ -353,10 +353,10 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     history_->setWritable(restoration.historyIsWritable);
     if (restoration.errorMessage) setErrorMessage(restoration.errorMessage);
     parts_->workspaceState->restoreWorkspaceLocation();
-    // A first start (no chat saved) opens as every new chat does: without a project in Chat,
-    // where a first message can be sent at once, until a project opens on it.
-    if (parts_->chats->items().empty() && !parts_->workspaceState->workspaceURL())
-        parts_->conversationsModel->openNewChatInItsMode();
+    // Every start opens on an empty chat, as every new chat does: in Work on the project of
+    // an earlier start, else in Chat, where a first message can be sent at once, until a
+    // project opens on it. The saved chats change nothing of that.
+    parts_->conversationsModel->openNewChatInItsMode();
     parts_->modelSelection->attach(parts_->executor, parts_->sleeper);
     parts_->modelDownloads->attach(parts_->executor);
     parts_->sidebar->loadSidebarOrganization();
@@ -417,7 +417,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         *hosts_,
         {parts_->executor, parts_->chats, parts_->quitState, parts_->statusLines, parts_->computerWork,
          parts_->foregroundRun, parts_->modelSelection, parts_->voice, parts_->appNavigation, parts_->agentRequests,
-         parts_->mcpConnections, parts_->attachments, parts_->responseWriter.get(), scheduledRun},
+         parts_->mcpConnections, parts_->attachments, parts_->responseWriter.get(), *scheduledRun},
         this);
     parts_->automation = new TessalAutomation(
         *hosts_, {parts_->executor, parts_->sleeper, parts_->computerWork, parts_->computerWorkRuns}, this);
@@ -431,7 +431,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         *hosts_,
         {parts_->executor, parts_->chats, parts_->quitState, handoff, parts_->statusLines, sidebarState,
          parts_->workspaceState, parts_->composer, parts_->composerAttachments, parts_->foregroundRun,
-         parts_->computerWork, parts_->scheduledTasks, parts_->voice, parts_->interactions, scheduledRun},
+         parts_->computerWork, parts_->scheduledTasks, parts_->voice, parts_->interactions, *scheduledRun},
         this);
     parts_->sideChats = new TessalSideChatsModel(
         *hosts_,

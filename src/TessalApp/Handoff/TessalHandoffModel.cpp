@@ -396,7 +396,7 @@ void TessalHandoffModel::activateChatHandoff(const Uuid& id, std::function<void(
     const auto& run = *with_.foregroundRun;
     if (run.isGenerating() || run.isDeveloping() || run.isStoppingDevelopment()) return done(false);
     if (with_.computerWork->isComputerWorkActive() || with_.computerWork->isPlanningControls() ||
-        TessalScheduledRunState::running(with_.scheduledRun) || with_.scheduledTasks->activeTaskID())
+        with_.scheduledRun.isRunning() || with_.scheduledTasks->activeTaskID())
         return done(false);
     if (!with_.attachments->pendingAttachments.empty()) return done(false);
     const Conversation* chat = with_.chats->edit(id);
@@ -503,8 +503,7 @@ bool TessalHandoffModel::routeChatHandoffIfRequested() {
     const auto& run = *with_.foregroundRun;
     if (run.isGenerating() || run.isDeveloping() || run.isStoppingDevelopment()) return false;
     const auto& computerWork = *with_.computerWork;
-    if (computerWork.isPlanningControls() || computerWork.isComputerWorkActive() ||
-        TessalScheduledRunState::running(with_.scheduledRun))
+    if (computerWork.isPlanningControls() || computerWork.isComputerWorkActive() || with_.scheduledRun.isRunning())
         return false;
     if (with_.composer->isEditingQueuedMessage()) return false;
     if (with_.interactions->pendingUserInput() || computerWork.pendingAgentGoal() ||

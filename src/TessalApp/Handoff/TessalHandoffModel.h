@@ -63,8 +63,8 @@ public:
         const TessalScheduledTaskActivity* scheduledTasks = nullptr;
         TessalVoiceModel* voice = nullptr;
         std::shared_ptr<Interactions> interactions;
-        // Whether a scheduled task's run executes.
-        const TessalScheduledRunState* scheduledRun = nullptr;
+        // Whether a scheduled task's run executes; always the application's one value.
+        const TessalScheduledRunState& scheduledRun;
     };
     TessalHandoffModel(TessalHandoffHost& host, Collaborators collaborators, QObject* parent = nullptr);
 

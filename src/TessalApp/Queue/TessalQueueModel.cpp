@@ -49,14 +49,15 @@ TessalQueueModel::TessalQueueModel(TessalQueueHost& host, Collaborators collabor
     connect(with_.chats, &TessalChatList::changed, this, &TessalQueueModel::followSelection);
     connect(with_.chats, &TessalChatList::selectionChanged, this, &TessalQueueModel::followSelection);
     // The rows and the suggestion read the selected chat's queue and last reply, the
-    // composer (its draft, mode, edit and steering), the run, the computer work and the
-    // quit; and the queue's own saved changes at once.
+    // composer (its draft, mode, edit and steering), the run, the computer work, a
+    // scheduled run and the quit; and the queue's own saved changes at once.
     connect(this, &TessalQueueModel::savedStateChanged, this, &TessalQueueModel::refresh);
     connect(with_.chats, &TessalChatList::changed, this, &TessalQueueModel::refresh);
     connect(with_.chats, &TessalChatList::selectionChanged, this, &TessalQueueModel::refresh);
     connect(with_.composer, &TessalComposerModel::changed, this, &TessalQueueModel::refresh);
     connect(with_.computerWork, &TessalAgentToolsModel::changed, this, &TessalQueueModel::refresh);
     connect(with_.quitState, &TessalQuitState::quitStarted, this, &TessalQueueModel::refresh);
+    connect(&with_.scheduledRun, &TessalScheduledRunState::changed, this, &TessalQueueModel::refresh);
     with_.foregroundRun->subscribe([weak = QPointer(this)](auto) {
         if (weak) weak->refresh();
     });
@@ -246,7 +247,7 @@ bool TessalQueueModel::canReorderQueuedMessage(const Uuid& id) const {
     if (with_.quitState->isQuitting()) return false;
     if (with_.foregroundRun->isStoppingDevelopment()) return false;
     if (with_.computerWork->isComputerWorkActive()) return false;
-    if (TessalScheduledRunState::running(with_.scheduledRun)) return false;
+    if (with_.scheduledRun.isRunning()) return false;
     if (host_.isScheduledTaskExecuting()) return false;
     if (with_.composer->isEditingQueuedMessage()) return false;
     if (with_.composer->pendingSteeringIDs().contains(id)) return false;
@@ -291,7 +292,7 @@ std::optional<TessalComposerSuggestion> TessalQueueModel::composerSuggestion() c
     if (!with_.composer->draft().empty()) return std::nullopt;
     if (with_.foregroundRun->isGenerating()) return std::nullopt;
     if (with_.computerWork->isComputerWorkActive()) return std::nullopt;
-    if (TessalScheduledRunState::running(with_.scheduledRun)) return std::nullopt;
+    if (with_.scheduledRun.isRunning()) return std::nullopt;
     if (host_.isScheduledTaskExecuting()) return std::nullopt;
     if (with_.quitState->isQuitting()) return std::nullopt;
     if (with_.composer->isEditingQueuedMessage()) return std::nullopt;

@@ -54,8 +54,8 @@ public:
         std::shared_ptr<TessalForegroundRun> foregroundRun;
         TessalChatHandoffFlow* handoff = nullptr;
         TessalAgentToolsModel* computerWork = nullptr;
-        // Whether a scheduled task's run executes.
-        const TessalScheduledRunState* scheduledRun = nullptr;
+        // Whether a scheduled task's run executes; always the application's one value.
+        const TessalScheduledRunState& scheduledRun;
     };
 
     TessalQueueModel(TessalQueueHost& host, Collaborators collaborators, QObject* parent = nullptr);

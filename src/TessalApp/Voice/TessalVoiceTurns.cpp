@@ -32,7 +32,7 @@ TessalVoiceTurns::TessalVoiceTurns(TessalVoiceTurnsHost& host, Collaborators col
 bool TessalVoiceTurns::isBusy() const {
     return with_.quitState->isQuitting() || with_.foregroundRun->isGenerating() ||
            with_.foregroundRun->isStoppingDevelopment() || with_.computerWork->isComputerWorkActive() ||
-           TessalScheduledRunState::running(with_.scheduledRun) || with_.composer->isEditingQueuedMessage();
+           with_.scheduledRun.isRunning() || with_.composer->isEditingQueuedMessage();
 }
 
 std::optional<TessalShownText> TessalVoiceTurns::validateVoiceStart(bool live) {
@@ -54,9 +54,7 @@ std::optional<TessalShownText> TessalVoiceTurns::validateVoiceStart(bool live) {
 }
 
 void TessalVoiceTurns::updateVoiceDraft(const std::string& text) {
-    if (with_.quitState->isQuitting() || with_.foregroundRun->isGenerating() ||
-        TessalScheduledRunState::running(with_.scheduledRun))
-        return;
+    if (with_.quitState->isQuitting() || with_.foregroundRun->isGenerating() || with_.scheduledRun.isRunning()) return;
     const std::string& prefix = with_.voice->draftPrefix;
     std::string draft = prefix;
     if (!text.empty()) {

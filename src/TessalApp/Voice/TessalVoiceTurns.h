@@ -39,8 +39,8 @@ public:
         TessalStatusLines* statusLines = nullptr;
         // Which task runs: voice waits while one has the main window.
         const TessalScheduledTaskActivity* scheduledTasks = nullptr;
-        // Whether a scheduled task's run executes.
-        const TessalScheduledRunState* scheduledRun = nullptr;
+        // Whether a scheduled task's run executes; always the application's one value.
+        const TessalScheduledRunState& scheduledRun;
     };
 
     TessalVoiceTurns(TessalVoiceTurnsHost& host, Collaborators collaborators);

@@ -98,8 +98,8 @@ TessalWorkspaceModel::TessalWorkspaceModel(TessalWorkspaceHost& host, Collaborat
       interactions_(std::move(collaborators.interactions)),
       agentRequests_(collaborators.agentRequests),
       sidebar_(collaborators.sidebar),
-      host_(host) {
-    scheduledRun_ = collaborators.scheduledRun;
+      host_(host),
+      scheduledRun_(collaborators.scheduledRun) {
     connect(composer_, &TessalComposerModel::modeChanged, this, &TessalWorkspaceModel::refreshProjectGates);
     connect(composer_, &TessalComposerModel::editingQueuedMessageChanged, this,
             &TessalWorkspaceModel::refreshProjectGates);
@@ -190,7 +190,7 @@ void TessalWorkspaceModel::adoptCreatedProject(std::shared_ptr<DevelopmentWorksp
     TESSAL_ASSERT_ON_MAIN(*executor_);
     const auto cancelled = [reply] { reply.fail(std::make_exception_ptr(CancellationError())); };
     const auto owner = foregroundRun_->responseForGeneration(generationID);
-    if (TessalScheduledRunState::running(scheduledRun_) || !owner || owner->conversationID != conversationID ||
+    if (scheduledRun_.isRunning() || !owner || owner->conversationID != conversationID ||
         !agentRequests_->ownsInteractiveWorkResponse(*owner))
         return cancelled();
     const std::filesystem::path folder = workspace->rootURL();
@@ -235,8 +235,7 @@ void TessalWorkspaceModel::publishAdoptedProject(const std::shared_ptr<Developme
                                                  const std::vector<WorkspaceFile>& files,
                                                  const std::vector<DevelopmentFile>& developmentFiles,
                                                  const std::vector<DevelopmentChange>& changes) {
-    if (!agentRequests_->ownsInteractiveWorkResponse(owner) || TessalScheduledRunState::running(scheduledRun_))
-        throw CancellationError();
+    if (!agentRequests_->ownsInteractiveWorkResponse(owner) || scheduledRun_.isRunning()) throw CancellationError();
     const auto& chats = chats_->chats();
     const auto index = std::find_if(chats.begin(), chats.end(),
                                     [&owner](const Conversation& chat) { return chat.id == owner.conversationID; });
@@ -421,8 +420,7 @@ void TessalWorkspaceModel::publishDevelopmentState(std::uint64_t sequence,
 
 bool TessalWorkspaceModel::workRuns() const {
     return foregroundRun_->isGenerating() || foregroundRun_->developmentResponse() ||
-           foregroundRun_->isStoppingDevelopment() || TessalScheduledRunState::running(scheduledRun_) ||
-           host_.isScheduledTaskExecuting();
+           foregroundRun_->isStoppingDevelopment() || scheduledRun_.isRunning() || host_.isScheduledTaskExecuting();
 }
 
 void TessalWorkspaceModel::revertChange(const std::string& path) {

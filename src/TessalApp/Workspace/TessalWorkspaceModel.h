@@ -91,8 +91,8 @@ public:
         std::shared_ptr<Interactions> interactions;
         TessalAgentRequestsModel* agentRequests = nullptr;
         TessalSidebarState* sidebar = nullptr;
-        // Whether a scheduled task's run executes.
-        const TessalScheduledRunState* scheduledRun = nullptr;
+        // Whether a scheduled task's run executes; always the application's one value.
+        const TessalScheduledRunState& scheduledRun;
     };
 
     TessalWorkspaceModel(TessalWorkspaceHost& host, Collaborators collaborators, QObject* parent = nullptr);
@@ -204,7 +204,7 @@ private:
     TessalAgentRequestsModel* agentRequests_;
     TessalSidebarState* sidebar_;
     TessalWorkspaceHost& host_;
-    const TessalScheduledRunState* scheduledRun_ = nullptr;
+    const TessalScheduledRunState& scheduledRun_;
     std::uint64_t refreshSequence_ = 0;
     std::uint64_t publishedRefreshSequence_ = 0;
     // Development refreshes per workspace: one in flight, at most one pending behind it.

@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -315,6 +316,57 @@ TEST_F(ComposerViews, ALiveLanguageSwitchLaysTheRowOutAsAFreshStart) {
                 EXPECT_EQ(row(live), row(fresh));
                 expectTheRowFits(named(live, "composerBox"));
             }
+        }
+    }
+}
+
+// A composer made in Work (a start on the project of an earlier start) lays its row out as
+// the same composer does after a way to Chat and back or a typed draft: the access menu is
+// made as the row is, and its width and the model button's are those their texts need.
+TEST_F(ComposerViews, AStartInWorkLaysTheRowOutAsARelayoutDoes) {
+    select(*shell.selection, Selection::automatic);
+    for (const int language : {1, 2, 3}) {
+        localization.get().setLanguage(language);
+        for (const qreal width : {503.0, 640.0}) {
+            SCOPED_TRACE(testing::Message() << "language " << language << " width " << width);
+            shell.model->composer()->setMode(ComposerMode::agent);
+            shell.model->composer()->setDraftText({});
+            QQuickItem* composer =
+                views.load(QStringLiteral("qrc:/Tessal/qml/Composer/ComposerView.qml"), {{"width", width}});
+            ASSERT_NE(composer, nullptr);
+            composer->setWidth(width);
+            ASSERT_TRUE(ViewHarness::render(*composer->window()));
+            QQuickItem* box = named(composer, "composerBox");
+            ASSERT_NE(box, nullptr);
+            // The effort title takes its language after its fade.
+            const auto row = [&] {
+                composer->window()->update();
+                return describe(rowControls(box));
+            };
+            const auto settled = [&] {
+                std::string before = row();
+                processEventsFor(300);
+                while (row() != before) {
+                    before = row();
+                    processEventsFor(300);
+                }
+                return before;
+            };
+            const std::string atStart = settled();
+            expectTheRowFits(box);
+            shell.model->composer()->setMode(ComposerMode::chat);
+            settle(composer);
+            shell.model->composer()->setMode(ComposerMode::agent);
+            EXPECT_EQ(settled(), atStart) << "after Chat and back to Work";
+            shell.model->composer()->setDraftText(QStringLiteral("Look at the notes"));
+            settle(composer);
+            shell.model->composer()->setDraftText({});
+            EXPECT_EQ(settled(), atStart) << "after a typed draft";
+            auto* access = qobject_cast<QQuickItem*>(findNamed(box, QStringLiteral("projectAccessMenu")));
+            ASSERT_NE(access, nullptr);
+            // With room to spare the menu's title is whole.
+            if (width >= 640) EXPECT_NEAR(access->width(), std::ceil(access->implicitWidth()), 0.5) << atStart;
+            composer->window()->hide();
         }
     }
 }

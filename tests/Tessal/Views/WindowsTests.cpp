@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -16,6 +17,12 @@
 
 namespace tessal::test {
 namespace {
+
+// What a screen reader reads as the item's description.
+QString accessibleDescription(QQuickItem* item) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+    return accessible ? accessible->text(QAccessible::Description) : QString();
+}
 
 class Windows : public ::testing::Test {
 protected:
@@ -230,6 +237,81 @@ TEST_F(Windows, TheStatusLineShowsWhyNothingCanBeSentWhole) {
     shell.model->statusLines()->setStatus(TessalShownText::key("statusNoEngineOrConnection", "No engine."), true);
     ASSERT_TRUE(ViewHarness::render(*main));
     EXPECT_NE(findNamed(main, QStringLiteral("statusManageModels")), nullptr);
+}
+
+// Work without a project takes no message: with a draft that covers the placeholder, the
+// status line and the disabled send button still say why, in the interface language, and
+// the field's description names it too, also once a screen reader has come. Chat and Plan
+// take a message there and say nothing of it; with no model installed, every mode says so.
+TEST_F(Windows, WorkWithoutAProjectSaysWhyNothingIsSent) {
+    shell.selection->setAutomaticModelSelection(false);
+    shell.selection->setModels({LocalModel{"qwen3-coder:30b", 1, std::nullopt, std::nullopt, std::nullopt}});
+    shell.selection->setSelectedModel("qwen3-coder:30b");
+    shell.selection->setIsConnected(true);
+    shell.model->composer()->setMode(ComposerMode::agent);
+    ASSERT_TRUE(views.windows().showMainWindow());
+    QQuickWindow* main = views.windows().mainWindow();
+    ASSERT_TRUE(ViewHarness::render(*main));
+    // A screen reader comes after the window was made, as at a start with one running.
+    QAccessible::setActive(true);
+    const struct {
+        int language;
+        const char* sentence;
+    } languages[] = {{1, "Open a project to start working…"},
+                     {2, "Çalışmaya başlamak için bir proje açın…"},
+                     {3, "Відкрийте проєкт, щоб почати роботу…"}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.language);
+        localization.get().setLanguage(language.language);
+        const QString sentence = QString::fromUtf8(language.sentence);
+        for (const char* draft : {"", "Hello"}) {
+            SCOPED_TRACE(draft);
+            shell.model->composer()->setDraftText(QString::fromLatin1(draft));
+            ASSERT_TRUE(ViewHarness::render(*main));
+            QObject* status = findNamed(main, QStringLiteral("statusLine"));
+            ASSERT_NE(status, nullptr);
+            EXPECT_EQ(status->property("text").toString(), sentence);
+            EXPECT_EQ(findNamed(main, QStringLiteral("statusManageModels")), nullptr);
+            auto* send = qobject_cast<QQuickItem*>(findNamed(main, QStringLiteral("composerSend")));
+            if (*draft) {
+                ASSERT_NE(send, nullptr);
+                EXPECT_FALSE(send->isEnabled());
+                EXPECT_EQ(accessibleDescription(send), sentence);
+            }
+            auto* field = qobject_cast<QQuickItem*>(findNamed(main, QStringLiteral("composerField")));
+            ASSERT_NE(field, nullptr);
+            EXPECT_TRUE(accessibleDescription(field).startsWith(sentence + QLatin1Char('\n')))
+                << accessibleDescription(field).toStdString();
+        }
+    }
+    localization.get().setLanguage(1);
+    for (const ComposerMode mode : {ComposerMode::chat, ComposerMode::plan}) {
+        SCOPED_TRACE(int(mode));
+        shell.model->composer()->setMode(mode);
+        ASSERT_TRUE(ViewHarness::render(*main));
+        EXPECT_EQ(findNamed(main, QStringLiteral("statusLine"))->property("text").toString(), QString());
+    }
+    // With no model installed every mode says so, with Manage Models…, also after a new chat
+    // has cleared the status the refresh wrote; a model installed ends it.
+    shell.selection->setModels({});
+    shell.model->conversations()->newConversation();
+    for (const ComposerMode mode : {ComposerMode::chat, ComposerMode::agent}) {
+        SCOPED_TRACE(int(mode));
+        shell.model->composer()->setMode(mode);
+        shell.model->composer()->setDraftText(QStringLiteral("Hello"));
+        ASSERT_TRUE(ViewHarness::render(*main));
+        EXPECT_EQ(findNamed(main, QStringLiteral("statusLine"))->property("text").toString(),
+                  QStringLiteral("Download a model to begin."));
+        EXPECT_NE(findNamed(main, QStringLiteral("statusManageModels")), nullptr);
+        auto* send = qobject_cast<QQuickItem*>(findNamed(main, QStringLiteral("composerSend")));
+        ASSERT_NE(send, nullptr);
+        EXPECT_EQ(accessibleDescription(send), QStringLiteral("Download a model to begin."));
+    }
+    shell.selection->setModels({LocalModel{"qwen3-coder:30b", 1, std::nullopt, std::nullopt, std::nullopt}});
+    shell.model->composer()->setMode(ComposerMode::chat);
+    ASSERT_TRUE(ViewHarness::render(*main));
+    EXPECT_EQ(findNamed(main, QStringLiteral("statusLine"))->property("text").toString(), QString());
+    QAccessible::setActive(false);
 }
 
 // Pointing at the send button while nothing can be sent shows one tip, the reason's, never

@@ -11,6 +11,7 @@
 #include "TessalApp/Basics/TessalMessageViews.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalResponseWriter.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
@@ -60,6 +61,7 @@ protected:
     TessalStatusLines statusLines;
     FakeComputerWorkHost host;
     TessalResponseWriter writer{{&chats, &host}};
+    TessalScheduledRunState scheduledRun;
     TessalComputerWorkRuns runs{host,
                                 {.executor = executor,
                                  .chats = &chats,
@@ -70,7 +72,8 @@ protected:
                                  .modelSelection = &modelSelection,
                                  .voice = &voice,
                                  .navigation = &navigation,
-                                 .writer = &writer}};
+                                 .writer = &writer,
+                                 .scheduledRun = scheduledRun}};
     Uuid conversationID = Uuid::random();
     Uuid messageID = Uuid::random();
 };

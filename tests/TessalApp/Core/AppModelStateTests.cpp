@@ -12,6 +12,8 @@
 #include "TessalApp/Core/AppModelFeatures.h"
 #include "TessalApp/Core/TessalAppStoragePaths.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Transcript/TessalConversationMessagesModel.h"
+#include "TessalConversation/History/TessalConversationHistoryStore.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
@@ -193,6 +195,79 @@ TEST_F(AppModelState, WhatAScheduledRunHoldsBackFollowsWhetherItRuns) {
         EXPECT_GT(runs.size(), before[3]) << "the runs' own property";
         EXPECT_TRUE(feed->isDirty()) << "the notification feed";
     }
+}
+
+// The composer's mode rule is the chats': a chat begun in Chat stays in Chat, and voice
+// ends with every change of mode that stands (and only then).
+TEST_F(AppModelState, TheComposersModeFollowsTheSelectedChatAndAChangeEndsVoice) {
+    Conversation begun;
+    begun.id = Uuid::random();
+    begun.title = "Begun in Chat";
+    begun.mode = "Chat";
+    begun.updatedAt = Date::now();
+    begun.messages = {ChatMessage::make("user", "Hello")};
+    TessalConversationHistoryStore{folder / "conversations.json"}.save({begun});
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    const auto ends = [&] { return std::count(trace->begin(), trace->end(), "voice.end(cancel)"); };
+    model.conversations()->selectChat(begun.id);
+    executor->runUntilIdle();
+    ASSERT_EQ(model.selectedConversationID(), begun.id);
+    model.composer()->setMode(ComposerMode::chat);
+    const auto before = ends();
+    EXPECT_FALSE(model.composer()->setMode(ComposerMode::agent));
+    EXPECT_EQ(model.composer()->mode(), ComposerMode::chat) << "a chat begun in Chat stays in Chat";
+    // The way to the refused mode and back is one change, which ends voice once.
+    EXPECT_EQ(ends(), before + 1);
+    EXPECT_FALSE(model.composer()->setMode(ComposerMode::plan));
+    EXPECT_EQ(model.composer()->mode(), ComposerMode::chat);
+    EXPECT_EQ(ends(), before + 2);
+    model.composer()->setMode(ComposerMode::chat);
+    EXPECT_EQ(ends(), before + 2) << "the same mode again is no change";
+
+    model.conversations()->newConversation();
+    const auto beforeNew = ends();
+    EXPECT_TRUE(model.composer()->setMode(ComposerMode::agent));
+    EXPECT_EQ(ends(), beforeNew + 1) << "a change of mode ends voice";
+    EXPECT_TRUE(model.composer()->setMode(ComposerMode::chat));
+    EXPECT_EQ(ends(), beforeNew + 2);
+}
+
+// Whether a reply is still being written follows the run: the selected chat's row of a
+// working reply is told when a run takes it and when the run ends, though the reply itself
+// does not change.
+TEST_F(AppModelState, TheSelectedChatsRowsFollowWhetherTheirReplyRuns) {
+    const auto chats = chatsWithARunningReply({"Running"});
+    TessalConversationHistoryStore{folder / "conversations.json"}.save(chats);
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    model.conversations()->selectChat(chats.front().id);
+    executor->runUntilIdle();
+    // A reply still being written, as a send leaves it (a restored one is ended at start).
+    model.chatList()->edit(chats.front().id)->messages.back().activity = ResponseActivity(Date::now());
+    model.chatList()->announce(chats.front().id);
+    auto* messages = model.conversations()->messages();
+    ASSERT_EQ(messages->rowCount(), 2);
+    const auto live = [messages] {
+        return messages->index(1).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool();
+    };
+    EXPECT_FALSE(live()) << "no run writes it";
+    int told = 0;
+    QObject listening;
+    QObject::connect(
+        messages, &QAbstractItemModel::dataChanged, &listening,
+        [&](const QModelIndex& first, const QModelIndex&, const QList<int>& roles) {
+            if (first.row() == 1 && roles.contains(TessalConversationMessagesModel::IsResponseActivityLiveRole)) ++told;
+        });
+    const TessalResponseIdentity response{Uuid::random(), chats.front().id, chats.front().messages.back().id};
+    model.foregroundRun()->begin(response, std::nullopt);
+    executor->runUntilIdle();
+    EXPECT_TRUE(live());
+    EXPECT_GE(told, 1) << "the run took the reply";
+    const int afterBegin = told;
+    model.foregroundRun()->complete(response.generationID);
+    executor->runUntilIdle();
+    EXPECT_FALSE(live());
+    EXPECT_GT(told, afterBegin) << "the run ended";
+    stopModelWork(model, *executor);
 }
 
 }  // namespace

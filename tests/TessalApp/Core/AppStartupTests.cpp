@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "Development/Workspace/DevelopmentWorkspace.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "TessalApp/Support/SavedChatsAppTest.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
+#include "TessalCore/Organisation/SidebarOrganizationStore.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -173,6 +176,71 @@ TEST_F(AppStartup, TheHistoryReReadEndsWithTheModel) {
         auto seeded = std::make_unique<TracedAppModel>(folder.path(), trace, executor, sleeper);
         seeded.reset();
         EXPECT_EQ(executor.use_count(), 1) << "a worker of the model outlived it";
+    }
+}
+
+// Every start opens as every new chat does, by the one rule: where a first message can be
+// sent, in Chat without a project (whatever was saved before), in Work on the project of an
+// earlier start; a project opened on the unsent chat then brings Work.
+class StartMode : public SavedChatsAppTest<TracedAppModel> {};
+
+TEST_F(StartMode, EveryStartOpensWhereAFirstMessageCanBeSent) {
+    const auto project = folder / "project";
+    std::filesystem::create_directories(project);
+    struct Row {
+        const char* name;
+        int savedChats;
+        bool projectsInTheSidebar;
+        bool projectChosenBefore;
+        ComposerMode mode;
+    };
+    const Row rows[] = {
+        {"a first start", 0, false, false, ComposerMode::chat},
+        {"one saved chat", 1, false, false, ComposerMode::chat},
+        {"saved chats", 3, false, false, ComposerMode::chat},
+        {"projects in the sidebar, none chosen", 2, true, false, ComposerMode::chat},
+        {"a project chosen at an earlier start", 2, true, true, ComposerMode::agent},
+        {"a project chosen before, no chat saved", 0, false, true, ComposerMode::agent},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        model.reset();
+        defaults = UserDefaults::inMemory();
+        std::filesystem::remove(folder / "storage" / "sidebar.json");
+        std::vector<Conversation> chats;
+        for (int at = 0; at < row.savedChats; ++at) {
+            chats.push_back(
+                chat("Saved " + std::to_string(at), at == 0 ? std::optional(project.string()) : std::nullopt));
+            chats.back().mode = at == 0 ? "Agent" : "Chat";
+            chats.back().messages.emplace_back(Uuid::random(), "user", "Earlier");
+        }
+        if (row.projectsInTheSidebar) {
+            SidebarOrganization organization;
+            organization.updateProject(project.string(), "Project", {project.string()});
+            organization.updateProject((folder / "other").string(), "Other", {(folder / "other").string()});
+            for (const auto& saved : chats) organization.registerConversation(saved.id);
+            SidebarOrganizationStore{folder / "storage" / "sidebar.json"}.save(organization);
+        }
+        if (row.projectChosenBefore) defaults->setString("workspacePath", project.string());
+        start(chats);
+        EXPECT_FALSE(model->selectedConversationID());
+        EXPECT_EQ(model->composer()->mode(), row.mode);
+        if (row.mode == ComposerMode::agent) {
+            // The project's workspace loads at start; then the first message goes out.
+            model->workspace()->state()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(project);
+            emit model->workspace()->state()->developmentWorkspaceChanged();
+        }
+        model->composer()->setDraft("Hello");
+        EXPECT_TRUE(model->conversations()->canSend());
+        if (row.mode == ComposerMode::chat) {
+            // A project opened on the unsent chat brings Work.
+            model->workspace()->state()->setWorkspaceURL(project);
+            model->workspace()->state()->developmentWorkspace = std::make_shared<DevelopmentWorkspace>(project);
+            emit model->workspace()->state()->developmentWorkspaceChanged();
+            EXPECT_EQ(model->composer()->mode(), ComposerMode::agent);
+        }
+        for (const auto& handle : model->foregroundRun()->shutdown()) (void)handle;
+        executor->runUntilIdle();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
@@ -155,9 +156,11 @@ protected:
     std::shared_ptr<TessalHandoffModel::Interactions> interactions =
         TessalHandoffModel::Interactions::create(executor, defaults, std::make_shared<ManualClock>(Date::now()));
     FakeHandoffHost host{sidebar, workspace, composer, *executor};
-    TessalHandoffModel handoff{host,
-                               {executor, &host.list, &host.quitState, &flow, &statusLines, &sidebar, &workspace,
-                                &composer, &attachments, run, &computerWork, &tasks, &voice, interactions}};
+    TessalScheduledRunState scheduledRun;
+    TessalHandoffModel handoff{
+        host,
+        {executor, &host.list, &host.quitState, &flow, &statusLines, &sidebar, &workspace, &composer, &attachments, run,
+         &computerWork, &tasks, &voice, interactions, scheduledRun}};
 };
 
 TEST_F(HandoffModel, TheSheetOpensOnlyForAChatThatMayBeLeft) {
@@ -403,6 +406,7 @@ TEST_F(HandoffModel, ARecognisedRequestOpensTheSheetUnlessAGateHoldsIt) {
         {"a folder loads", [&] { workspace.setLoadingWorkspace(true); }},
         {"an attached file", [&] { attachments.attachedFiles.push_back({}); }},
         {"computer work", [&] { computerWork.setComputerWorkActive(true); }},
+        {"a scheduled run", [&] { scheduledRun.setRunning(true); }},
         {"the handed-off request",
          [&] {
              flow.preparedChatHandoffDraft = {source, "Move this chat to Billing."};
@@ -416,6 +420,7 @@ TEST_F(HandoffModel, ARecognisedRequestOpensTheSheetUnlessAGateHoldsIt) {
         workspace.setLoadingWorkspace(false);
         attachments.attachedFiles.clear();
         computerWork.setComputerWorkActive(false);
+        scheduledRun.setRunning(false);
         flow.preparedChatHandoffDraft.reset();
         host.movable = false;
     }

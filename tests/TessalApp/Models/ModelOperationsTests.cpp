@@ -696,6 +696,21 @@ TEST_F(Verification, ANewRequestCancelsTheRunningOne) {
     EXPECT_EQ(model->models()->features()->toolChecks().size(), 1u);
 }
 
+// A model chosen while another's check runs is checked in its place.
+TEST_F(Verification, AModelChosenDuringAnotherCheckIsCheckedInstead) {
+    const auto first = model->models()->features()->verificationTask();
+    ASSERT_TRUE(first);
+    selection().setSelectedModel("other:1b");
+    EXPECT_TRUE(first->isCancelled());
+    ASSERT_TRUE(model->models()->features()->isVerifying()) << "the chosen model's check";
+    builtin->probeGate->open();
+    settle();
+    const auto& checks = model->models()->features()->toolChecks();
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks.back().selection.modelName, "other:1b");
+    EXPECT_EQ(checks.back().selection, model->models()->featureChecks()->currentFeatureSelection());
+}
+
 TEST_F(Verification, AResultIsRecordedOnlyWhileTheSelectionStillMatches) {
     selection().selectionChanged = nullptr;
     selection().setSelectedModel("other:1b");

@@ -9,6 +9,7 @@
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffFlow.h"
@@ -112,7 +113,9 @@ public:
     TessalQuitState quitState;
     TessalStatusLines statusLines;
     FakeHost host;
-    TessalQueueModel model{host, {executor, &chats, &quitState, &statusLines, &composer, run, &handoff, &computerWork}};
+    TessalScheduledRunState scheduledRun;
+    TessalQueueModel model{
+        host, {executor, &chats, &quitState, &statusLines, &composer, run, &handoff, &computerWork, scheduledRun}};
 };
 
 TEST_F(QueueModel, ADraftQueuesOnlyBehindTheSelectedChatsReply) {
@@ -291,6 +294,7 @@ TEST_F(QueueModel, TheSuggestionFollowsEachOfItsInputsByItself) {
         {"a keystroke in the draft", [](QueueModel& test) { test.composer.setDraft("W"); }},
         {"a reply that starts", [](QueueModel& test) { test.begin(); }},
         {"computer work that starts", [](QueueModel& test) { test.computerWork.setComputerWorkActive(true); }},
+        {"a scheduled run that starts", [](QueueModel& test) { test.scheduledRun.setRunning(true); }},
         {"the quit", [](QueueModel& test) { test.quitState.beginQuit(); }},
         {"another chat selected", [](QueueModel& test) { test.chats.setSelectedID(std::nullopt); }},
         {"a queued message's edit",

@@ -87,7 +87,7 @@ public:
     FakeVoiceTurnsHost host{run, chats};
     std::shared_ptr<TessalVoiceTurns> turns = std::make_shared<TessalVoiceTurns>(
         host, TessalVoiceTurns::Collaborators{&composer, run, &computerWork, &voice, &chats, &quitState, &statusLines,
-                                              &scheduledTasks, &host.scheduledRun});
+                                              &scheduledTasks, host.scheduledRun});
 
     Conversation& chat() { return chats.items().front(); }
 

@@ -138,7 +138,7 @@ public:
                 .composer = &composer,
                 .attachments = &attachments,
                 .interactions = interactions,
-                .scheduledRun = &host.runningScheduled};
+                .scheduledRun = host.runningScheduled};
     }
     TessalWorkspaceModel model{host, collaborators()};
 };

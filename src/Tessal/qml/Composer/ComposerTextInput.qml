@@ -78,6 +78,13 @@ Item {
             Accessible.name: input.isChat ? Texts.get("workspaceChatInput", "Chat message")
                                           : Texts.get("workspaceTaskInput", "Development task")
             Accessible.description: input.accessibleHint
+            // When a screen reader comes, the control writes its own placeholder text as the
+            // description: none, since the grey text beside it is the placeholder. The hint,
+            // the placeholder first, is put back.
+            Accessible.onDescriptionChanged: {
+                if (Accessible.description !== input.accessibleHint)
+                    Accessible.description = Qt.binding(() => input.accessibleHint)
+            }
 
             Keys.onPressed: event => input.handleKey(event)
 

@@ -179,22 +179,25 @@ ColumnLayout {
                     }
                 }
 
-                RowLayout {
+                Item {
                     id: controlRow
                     objectName: "composerControlRow"
                     Layout.fillWidth: true
-                    // Between two controls; the room left free has none of its own. One
-                    // layout, not nested ones: a nested layout that keeps its size does not
-                    // place a control that comes into it.
+                    Layout.preferredHeight: implicitHeight
+                    implicitHeight: Math.max(leadingControls.implicitHeight, trailingControls.implicitHeight)
+                    // Between two controls; the room left free has none of its own.
                     readonly property real gap: 12
-                    spacing: 0
 
                     // The row's width goes to its controls: the access menu and the model
                     // button get what the others leave, worked out again whenever a width
                     // changes (a text in another language, the window, the mode, a button
                     // that comes or goes); the room left free goes between the leading and
-                    // the trailing controls. The box's width, which the row is given, not
-                    // the row's own, which the layout sets from what the row holds.
+                    // the trailing controls. The box's width, which the row is given. The
+                    // two widths are given to the controls themselves, in rows that place
+                    // what they hold at every change: a layout keeps a size it read once
+                    // when several of its controls change before it places them (as at a
+                    // start in Work, when the access menu is made), and then leaves the
+                    // menu and the model button at their least beside free room.
                     readonly property var widths: ComposerRules.controlRowWidths({
                         width: boxColumn.width,
                         spacing: gap,
@@ -210,66 +213,77 @@ ColumnLayout {
 
                     // The add menu goes first; then, outside Chat, the project access menu
                     // (the project menu sits in the context strip under the box).
-                    ComposerAddMenu {
-                        id: addMenu
-                        isChat: composer.isChat
-                    }
-                    // Loaded with the first Agent or Plan composer.
-                    LazyViewLoader {
-                        id: accessMenu
-                        Layout.leftMargin: controlRow.gap
-                        Layout.preferredWidth: controlRow.widths.access
-                        visible: !composer.isChat
-                        active: !composer.isChat
-                        viewFile: Qt.resolvedUrl("ProjectAccessMenu.qml")
-                        onLoaded: {
-                            item.mode = Qt.binding(() => composer.model && composer.model.workspace.inspector.projectApprovalMode
-                                                   ? composer.model.workspace.inspector.projectApprovalMode : "approveForMe")
-                            item.canChange = Qt.binding(() => composer.model !== null
-                                                        && composer.model.workspace.inspector.canChangeProjectApprovalMode === true)
-                            item.workspacePath = Qt.binding(() => composer.model !== null
-                                                            && composer.model.workspace.state !== null
-                                                            ? composer.model.workspace.state.workspacePath : "")
-                            item.isPlan = Qt.binding(() => composer.composerModel !== null
-                                                     && composer.composerModel.mode === "Plan")
+                    Row {
+                        id: leadingControls
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: controlRow.gap
+
+                        ComposerAddMenu {
+                            id: addMenu
+                            anchors.verticalCenter: parent.verticalCenter
+                            isChat: composer.isChat
                         }
-                        Connections {
-                            target: accessMenu.item
-                            function onChoose(mode) {
-                                if (typeof composer.model.workspace.projects.selectProjectApprovalMode === "function")
-                                    composer.model.workspace.projects.selectProjectApprovalMode(mode)
+                        // Loaded with the first Agent or Plan composer.
+                        LazyViewLoader {
+                            id: accessMenu
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: controlRow.widths.access
+                            visible: !composer.isChat
+                            active: !composer.isChat
+                            viewFile: Qt.resolvedUrl("ProjectAccessMenu.qml")
+                            onLoaded: {
+                                item.mode = Qt.binding(() => composer.model && composer.model.workspace.inspector.projectApprovalMode
+                                                       ? composer.model.workspace.inspector.projectApprovalMode : "approveForMe")
+                                item.canChange = Qt.binding(() => composer.model !== null
+                                                            && composer.model.workspace.inspector.canChangeProjectApprovalMode === true)
+                                item.workspacePath = Qt.binding(() => composer.model !== null
+                                                                && composer.model.workspace.state !== null
+                                                                ? composer.model.workspace.state.workspacePath : "")
+                                item.isPlan = Qt.binding(() => composer.composerModel !== null
+                                                         && composer.composerModel.mode === "Plan")
+                            }
+                            Connections {
+                                target: accessMenu.item
+                                function onChoose(mode) {
+                                    if (typeof composer.model.workspace.projects.selectProjectApprovalMode === "function")
+                                        composer.model.workspace.projects.selectProjectApprovalMode(mode)
+                                }
                             }
                         }
                     }
-                    Item {
-                        objectName: "composerRowRoom"
-                        Layout.fillWidth: true
-                    }
                     // The model button and the round buttons keep to the right.
-                    InferenceSelectionControl {
-                        id: inference
-                        Layout.leftMargin: controlRow.gap
-                        Layout.preferredWidth: controlRow.widths.model
-                    }
-                    VoiceControls {
-                        id: voiceControls
-                        objectName: "composerVoiceControls"
-                        Layout.leftMargin: controlRow.gap
-                        voice: composer.voice
-                        showsLiveConversation: composer.showsLiveVoiceAction
-                        canStart: ComposerRules.canStartVoice({
-                            busy: composer.model !== null && (composer.model.sending.run.generating
-                                  || (composer.model.agentTools !== null && composer.model.agentTools.isComputerWorkActive)),
-                            runningScheduledTask: composer.model !== null && !!composer.model.schedules
-                                                  && composer.model.schedules.runs.isRunningScheduledTask,
-                            shuttingDown: composer.model !== null && composer.model.shuttingDown,
-                            editingQueuedMessage: composer.composerModel !== null && composer.composerModel.isEditingQueuedMessage
-                        })
-                    }
-                    FollowUpActions {
-                        id: followUps
-                        Layout.leftMargin: controlRow.gap
-                        visible: !composer.showsLiveVoiceAction
+                    Row {
+                        id: trailingControls
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: controlRow.gap
+
+                        InferenceSelectionControl {
+                            id: inference
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: controlRow.widths.model
+                        }
+                        VoiceControls {
+                            id: voiceControls
+                            objectName: "composerVoiceControls"
+                            anchors.verticalCenter: parent.verticalCenter
+                            voice: composer.voice
+                            showsLiveConversation: composer.showsLiveVoiceAction
+                            canStart: ComposerRules.canStartVoice({
+                                busy: composer.model !== null && (composer.model.sending.run.generating
+                                      || (composer.model.agentTools !== null && composer.model.agentTools.isComputerWorkActive)),
+                                runningScheduledTask: composer.model !== null && !!composer.model.schedules
+                                                      && composer.model.schedules.runs.isRunningScheduledTask,
+                                shuttingDown: composer.model !== null && composer.model.shuttingDown,
+                                editingQueuedMessage: composer.composerModel !== null && composer.composerModel.isEditingQueuedMessage
+                            })
+                        }
+                        FollowUpActions {
+                            id: followUps
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !composer.showsLiveVoiceAction
+                        }
                     }
                 }
             }

@@ -23,11 +23,23 @@ Row {
         chat: composer !== null && composer.mode === "Chat"
     })
 
-    // While Auto finds no installed model for the mode, the disabled send button says why.
-    readonly property string automaticModelProblem: model && model.models.selection
-                                                    ? (composer !== null && composer.mode === "Chat"
-                                                       ? model.models.selection.automaticChatModelProblem
-                                                       : model.models.selection.automaticModelProblem) : ""
+    // While Auto finds no installed model for the mode, no model is installed, or the mode
+    // takes no message (Work without a project), the disabled send button says why, as the
+    // status line does.
+    readonly property bool projectOpen: model !== null && model.workspace.state !== null
+                                        && model.workspace.state.workspacePath.length > 0
+    readonly property var refusal: composer !== null ? ComposerRules.sendRefusal({
+        mode: composer.mode,
+        projectOpen: projectOpen,
+        connected: model.models.selection !== null && model.models.selection.isConnected,
+        modelCount: model.models.selection !== null ? model.models.selection.modelCount : 0
+    }) : ({})
+    readonly property string whyNoSend: {
+        const selection = model ? model.models.selection : null
+        const problem = selection ? (composer !== null && composer.mode === "Chat"
+                                     ? selection.automaticChatModelProblem : selection.automaticModelProblem) : ""
+        return problem !== "" ? problem : refusal.key ? Texts.get(refusal.key, refusal.text) : ""
+    }
 
     spacing: 9
 
@@ -118,7 +130,7 @@ Row {
             id: sendHover
         }
         SafeToolTip {
-            text: actions.automaticModelProblem
+            text: actions.whyNoSend
             visible: sendHover.hovered && sendLoader.item !== null && !sendLoader.item.enabled && text !== ""
         }
 
@@ -133,8 +145,8 @@ Row {
             symbolSize: 16
             toolTipText: Texts.get(actions.row.sendHelpKey, actions.row.sendHelp)
             // While the loader's tip says why it is off, that tip is the only one.
-            showsToolTip: enabled || actions.automaticModelProblem === ""
-            Accessible.description: enabled ? "" : actions.automaticModelProblem
+            showsToolTip: enabled || actions.whyNoSend === ""
+            Accessible.description: enabled ? "" : actions.whyNoSend
             onClicked: actions.model.sending.send()
 
             Shortcut {

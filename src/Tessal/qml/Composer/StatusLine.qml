@@ -6,8 +6,9 @@ import Tessal
 // long sentence (a waiting goal's next step) is read whole; screen readers read it as the
 // status bar. With no status of its own it says why nothing can be sent while Auto finds no
 // installed model for the composer's mode, and offers "Manage Models…" to choose or download
-// one. A status that says what to get there (no engine and no connection) offers it the
-// same way.
+// one; else while no model is installed, with the same offer, or while the mode takes no
+// message (Work without a project). A status that says what to get there (no engine and no
+// connection) offers it the same way.
 Item {
     id: status
 
@@ -16,12 +17,23 @@ Item {
     readonly property string automaticModelProblem: selection
                                                     ? (isChat ? selection.automaticChatModelProblem
                                                               : selection.automaticModelProblem) : ""
+    readonly property bool projectOpen: App.model !== null && App.model.workspace.state !== null
+                                        && App.model.workspace.state.workspacePath.length > 0
+    readonly property var refusal: App.model ? ComposerRules.sendRefusal({
+        mode: App.model.composer.mode,
+        projectOpen: projectOpen,
+        connected: selection !== null && selection.isConnected,
+        modelCount: selection !== null ? selection.modelCount : 0
+    }) : ({})
+    readonly property string refusalText: refusal.key ? Texts.get(refusal.key, refusal.text) : ""
     readonly property string message: App.model ? App.model.statusLines.statusMessage : ""
-    readonly property string text: message !== "" ? message : automaticModelProblem
+    readonly property string text: message !== "" ? message
+                                   : automaticModelProblem !== "" ? automaticModelProblem : refusalText
     // A status that is itself what to do in Manage Models… (no engine and no connection).
     readonly property bool messageOffersModels: App.model !== null && message !== ""
                                                 && App.model.statusLines.statusOffersModels
-    readonly property bool offersModels: text !== "" && (text === automaticModelProblem || messageOffersModels)
+    readonly property bool offersModels: text !== "" && (text === automaticModelProblem || messageOffersModels
+                                                          || (text === refusalText && refusal.offersModels === true))
 
     objectName: "statusLine"
     implicitHeight: Math.max(label.implicitHeight, manage.active ? manage.implicitHeight : 0)
