@@ -176,8 +176,8 @@ TEST_F(VoiceViews, TheVoicePickerShowsALongNameWholeAndFitsANarrowPage) {
     for (int language : {1, 3}) {
         SCOPED_TRACE(language);
         localization.get().setLanguage(language);
-        QQuickItem* page = loadVoicePage({{"en-gb-x-rp", "English (Received Pronunciation)", "en-GB-x-rp"},
-                                          {"af", "Afrikaans", "af"}});
+        QQuickItem* page = loadVoicePage(
+            {{"en-gb-x-rp", "English (Received Pronunciation)", "en-GB-x-rp"}, {"af", "Afrikaans", "af"}});
         ASSERT_NE(page, nullptr);
         QQuickWindow* window = page->window();
         ASSERT_NE(window, nullptr);
