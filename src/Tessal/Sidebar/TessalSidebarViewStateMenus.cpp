@@ -26,12 +26,14 @@ std::optional<Uuid> uuid(const QString& text) {
     return text.isEmpty() ? std::nullopt : Uuid::parse(text.toStdString());
 }
 
-QVariantMap makeNameRequest(const QString& operation, const QString& target, const std::string& title,
-                            const QString& initial) {
+// The title's key goes along, so that the sheet makes its heading when shown.
+QVariantMap makeNameRequest(const QString& operation, const QString& target, const char* titleKey,
+                            const char* title, const QString& initial) {
     return {{QStringLiteral("id"), qt(Uuid::random().text())},
             {QStringLiteral("operation"), operation},
             {QStringLiteral("targetID"), target},
-            {QStringLiteral("title"), qt(title)},
+            {QStringLiteral("title"), qt(TessalAppText::string(titleKey, title))},
+            {QStringLiteral("titleKey"), QString::fromLatin1(titleKey)},
             {QStringLiteral("initialValue"), initial}};
 }
 
@@ -57,9 +59,8 @@ std::optional<std::string> archivedChatPath(const Conversation& conversation) {
 void TessalSidebarViewState::requestNewFolder(const QString& parentID) {
     const bool nested = uuid(parentID).has_value();
     setNameRequest(makeNameRequest(QStringLiteral("newFolder"), nested ? parentID : QString(),
-                                   nested ? TessalAppText::string("sidebarSubfolderNameTitle", "New subfolder")
-                                          : TessalAppText::string("sidebarFolderNameTitle", "New sidebar folder"),
-                                   {}));
+                                   nested ? "sidebarSubfolderNameTitle" : "sidebarFolderNameTitle",
+                                   nested ? "New subfolder" : "New sidebar folder", {}));
 }
 
 void TessalSidebarViewState::requestRenameFolder(const QString& folderID) {
@@ -67,8 +68,7 @@ void TessalSidebarViewState::requestRenameFolder(const QString& folderID) {
     if (!model_ || !id) return;
     const auto* folder = findFolder(model_->sidebar()->state()->sidebarOrganization(), *id);
     setNameRequest(makeNameRequest(QStringLiteral("renameFolder"), folderID,
-                                   TessalAppText::string("sidebarRenameFolderTitle", "Rename folder"),
-                                   folder ? qt(folder->name) : QString()));
+                                   "sidebarRenameFolderTitle", "Rename folder", folder ? qt(folder->name) : QString()));
 }
 
 void TessalSidebarViewState::requestRenameChat(const QString& chatID) {
@@ -76,7 +76,7 @@ void TessalSidebarViewState::requestRenameChat(const QString& chatID) {
     const auto availability = model_ && id ? model_->conversations()->actions()->availability(*id) : std::nullopt;
     if (!availability) return;
     setNameRequest(makeNameRequest(QStringLiteral("renameChat"), chatID,
-                                   TessalAppText::string("headerRenameTitle", "Rename chat"), qt(availability->title)));
+                                   "headerRenameTitle", "Rename chat", qt(availability->title)));
 }
 
 QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap& request) {
