@@ -1,10 +1,13 @@
 """A switch of the interface language while a command review is open, and a Work run in
 Ukrainian: the review, its details and the status line read in the new language as a fresh
-review would, and the run's timeline reads Ukrainian with its 24-hour clock."""
+review would, and the run's timeline reads Ukrainian with its 24-hour clock; the voice
+picker shows a long voice name whole in Turkish and Ukrainian."""
 
 import re
+import shutil
 
 import tessal_atspi as ui
+from test_small_window import texts
 
 MODEL = "devstral-small-2:24b"
 
@@ -99,3 +102,31 @@ def test_an_open_review_and_the_timeline_follow_the_interface_language():
 
     returncode, _ = app.terminate()
     assert returncode == 0
+
+
+def test_the_voice_picker_shows_a_long_voice_name_whole_in_turkish_and_ukrainian():
+    # The British Received Pronunciation voice has the longest name of the list: the picker
+    # takes the card's room for it, and in the smallest window keeps the preview button.
+    if not shutil.which("espeak-ng"):
+        raise SystemExit(77)
+    ui.set_default("selectedSpeechVoiceID", "gmw/en-GB-x-rp")
+    ui.set_default("selectedLocalModel", "tiny:1b")
+    for language, expected in (("tr", "İngilizce (Birleşik Krallık) · Received Pronunciation"),
+                               ("uk", "Англійська (Велика Британія) · Received Pronunciation")):
+        ui.set_default("TessalLanguage", language)
+        words = texts(language)
+        app = ui.start_app()
+        main = app.window("Tessal")
+        ui.find(main, None, words["sidebarHome"])
+        ui.key("ctrl+comma")
+        settings = app.window(words["sidebarSettings"])
+        ui.find(settings, "push button", words["settingsVoice"], showing=True).press()
+        picker = ui.find(settings, "combo box", words["voiceVoice"], showing=True)
+        ui.wait_for(lambda: [child.name for child in picker.children()] == [expected],
+                    what=f"the chosen voice {expected!r}")
+        preview = ui.find(settings, "push button", words["voicePreview"], showing=True)
+        assert picker.geometry.width > 320, picker.geometry
+        assert picker.geometry.x + picker.geometry.width < preview.geometry.x, (picker.geometry, preview.geometry)
+        ui.screenshot(f"voice picker {language}", settings)
+        returncode, _ = app.terminate()
+        assert returncode == 0
