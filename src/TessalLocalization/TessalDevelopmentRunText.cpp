@@ -70,6 +70,17 @@ constexpr TessalMessage sourceVerificationUnfinishedMessage{
     "Source verification remains unfinished. Completed edits are saved for continuation."};
 constexpr TessalMessage latestCheckFailedMessage{
     "developmentRunLatestCheckFailed", "The latest requested check did not pass. The task remains unfinished."};
+constexpr TessalMessage changesNeedReviewMessage{
+    "developmentRunChangesNeedReview",
+    "The changes need review. The latest build or test did not finish successfully."};
+constexpr TessalMessage changesNotVerifiedMessage{
+    "developmentRunChangesNotVerified",
+    "The changes are ready for review. A successful build or test has not been verified."};
+constexpr TessalMessage taskFinishedMessage{"developmentRunTaskFinished", "Task finished."};
+constexpr TessalMessage verificationFailedMessage{"developmentRunVerificationFailed",
+                                                  "Verification: latest `%@` failed (exit %d)."};
+constexpr TessalMessage verificationTimedOutMessage{"developmentRunVerificationTimedOut",
+                                                    "Verification: latest `%@` timed out (exit %d)."};
 
 constexpr TessalMessage messages[] = {
     workingInMessage,
@@ -111,6 +122,11 @@ constexpr TessalMessage messages[] = {
     changesUnverifiedMessage,
     sourceVerificationUnfinishedMessage,
     latestCheckFailedMessage,
+    changesNeedReviewMessage,
+    changesNotVerifiedMessage,
+    taskFinishedMessage,
+    verificationFailedMessage,
+    verificationTimedOutMessage,
 };
 
 std::string text(const TessalMessage& message) {
@@ -171,6 +187,12 @@ std::string pausedAtSafetyLimit() { return text(pausedAtSafetyLimitMessage); }
 std::string changesUnverified() { return text(changesUnverifiedMessage); }
 std::string sourceVerificationUnfinished() { return text(sourceVerificationUnfinishedMessage); }
 std::string latestCheckFailed() { return text(latestCheckFailedMessage); }
+std::string changesNeedReview() { return text(changesNeedReviewMessage); }
+std::string changesNotVerified() { return text(changesNotVerifiedMessage); }
+std::string taskFinished() { return text(taskFinishedMessage); }
+std::string verificationFailed(std::string_view command, bool timedOut, long long status) {
+    return format(timedOut ? verificationTimedOutMessage : verificationFailedMessage, {command, status});
+}
 
 std::span<const TessalMessage> allMessages() { return messages; }
 

@@ -51,6 +51,11 @@ std::string pausedAtSafetyLimit();
 std::string changesUnverified();
 std::string sourceVerificationUnfinished();
 std::string latestCheckFailed();
+std::string changesNeedReview();
+std::string changesNotVerified();
+std::string taskFinished();
+// "Verification: latest `make test` failed (exit 2)."; `timedOut`: "… timed out (exit 124)."
+std::string verificationFailed(std::string_view command, bool timedOut, long long status);
 
 // Every message of this table, in declaration order.
 std::span<const TessalMessage> allMessages();
