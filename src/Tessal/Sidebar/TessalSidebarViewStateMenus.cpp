@@ -27,8 +27,8 @@ std::optional<Uuid> uuid(const QString& text) {
 }
 
 // The title's key goes along, so that the sheet makes its heading when shown.
-QVariantMap makeNameRequest(const QString& operation, const QString& target, const char* titleKey,
-                            const char* title, const QString& initial) {
+QVariantMap makeNameRequest(const QString& operation, const QString& target, const char* titleKey, const char* title,
+                            const QString& initial) {
     return {{QStringLiteral("id"), qt(Uuid::random().text())},
             {QStringLiteral("operation"), operation},
             {QStringLiteral("targetID"), target},
@@ -67,16 +67,16 @@ void TessalSidebarViewState::requestRenameFolder(const QString& folderID) {
     const auto id = uuid(folderID);
     if (!model_ || !id) return;
     const auto* folder = findFolder(model_->sidebar()->state()->sidebarOrganization(), *id);
-    setNameRequest(makeNameRequest(QStringLiteral("renameFolder"), folderID,
-                                   "sidebarRenameFolderTitle", "Rename folder", folder ? qt(folder->name) : QString()));
+    setNameRequest(makeNameRequest(QStringLiteral("renameFolder"), folderID, "sidebarRenameFolderTitle",
+                                   "Rename folder", folder ? qt(folder->name) : QString()));
 }
 
 void TessalSidebarViewState::requestRenameChat(const QString& chatID) {
     const auto id = uuid(chatID);
     const auto availability = model_ && id ? model_->conversations()->actions()->availability(*id) : std::nullopt;
     if (!availability) return;
-    setNameRequest(makeNameRequest(QStringLiteral("renameChat"), chatID,
-                                   "headerRenameTitle", "Rename chat", qt(availability->title)));
+    setNameRequest(makeNameRequest(QStringLiteral("renameChat"), chatID, "headerRenameTitle", "Rename chat",
+                                   qt(availability->title)));
 }
 
 QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap& request) {
