@@ -49,6 +49,8 @@ constexpr TessalMessage applyingFileOperationMessage{"developmentRunApplyingFile
 constexpr TessalMessage fileOperationCompletedMessage{"developmentRunFileOperationCompleted",
                                                       "File operation completed"};
 constexpr TessalMessage toolCouldNotCompleteMessage{"developmentRunToolCouldNotComplete", "Tool could not complete"};
+constexpr TessalMessage toolFinishedMessage{"developmentRunToolFinished", "%@ finished"};
+constexpr TessalMessage usingMessage{"developmentRunUsing", "Using %@"};
 
 constexpr TessalMessage pausedWithoutCycleProgressMessage{
     "developmentRunPausedWithoutCycleProgress",
@@ -115,6 +117,8 @@ constexpr TessalMessage messages[] = {
     applyingFileOperationMessage,
     fileOperationCompletedMessage,
     toolCouldNotCompleteMessage,
+    toolFinishedMessage,
+    usingMessage,
     pausedWithoutCycleProgressMessage,
     pausedWithoutProgressMessage,
     pausedWithUnfinishedPlanMessage,
@@ -179,6 +183,8 @@ std::string commandTimedOut() { return text(commandTimedOutMessage); }
 std::string applyingFileOperation() { return text(applyingFileOperationMessage); }
 std::string fileOperationCompleted() { return text(fileOperationCompletedMessage); }
 std::string toolCouldNotComplete() { return text(toolCouldNotCompleteMessage); }
+std::string toolFinished(std::string_view tool) { return format(toolFinishedMessage, {tool}); }
+std::string usingTool(std::string_view description) { return format(usingMessage, {description}); }
 
 std::string pausedWithoutCycleProgress() { return text(pausedWithoutCycleProgressMessage); }
 std::string pausedWithoutProgress() { return text(pausedWithoutProgressMessage); }

@@ -42,6 +42,9 @@ std::string commandTimedOut();
 std::string applyingFileOperation();
 std::string fileOperationCompleted();
 std::string toolCouldNotComplete();
+std::string toolFinished(std::string_view tool);
+// A connected tool at work, by its description.
+std::string usingTool(std::string_view description);
 
 // A paused or unverified run's reply.
 std::string pausedWithoutCycleProgress();
