@@ -7,8 +7,8 @@
 #include "TessalLocalization/TessalMessage.h"
 
 // Texts a development run shows the user: the lines of its timeline and the reply of a
-// paused or unverified run, each made in the saved language of the moment. What the run
-// tells the model is never taken from here.
+// paused or unverified run, each made in the saved language of the moment. The notes and
+// tool replies the run writes for the model are never taken from here.
 namespace tessal::TessalDevelopmentRunText {
 
 // Opening and rounds.
