@@ -192,6 +192,34 @@ TEST_F(SidebarSheets, ARefusedSaveShowsTheModelsReasonUntilTheNextEdit) {
               (QStringList{"/x/y", "/w"}));
 }
 
+// A name sheet's refusal and a restore's, kept by the state, read in the language switched
+// to while they show; a success clears them.
+TEST_F(SidebarSheets, TheSheetsRefusalsFollowAChangeOfLanguage) {
+    auto chat = namedChat("Alpha");
+    start({chat});
+    const QString chatID = QString::fromStdString(chat.id.text());
+    QSignalSpy changes(&state, &TessalSidebarViewState::sheetFailuresChanged);
+    EXPECT_EQ(state.saveName(QString(121, 'x'), request("renameChat", chatID)),
+              QVariant("Use a chat name between 1 and 120 characters without line breaks."));
+    EXPECT_EQ(state.nameFailure(), "Use a chat name between 1 and 120 characters without line breaks.");
+    EXPECT_EQ(state.restoreArchivedChat(QString::fromStdString(Uuid::random().text()), false),
+              QVariant("The chat could not be restored."));
+    EXPECT_EQ(state.restoreFailure(), "The chat could not be restored.");
+
+    changes.clear();
+    auto turkish = UserDefaults::inMemory();
+    turkish->setString("TessalLanguage", "tr");
+    UserDefaults::setStandard(turkish);
+    TessalLanguageChanges::instance().announce();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(state.nameFailure(), "Satır sonu içermeyen, 1 ile 120 karakter arasında bir sohbet adı kullanın.");
+    EXPECT_EQ(state.restoreFailure(), "Sohbet geri yüklenemedi.");
+    EXPECT_EQ(state.saveName("Beta", request("renameChat", chatID)), QVariant());
+    EXPECT_EQ(state.nameFailure(), "");
+    UserDefaults::setStandard(nullptr);
+    TessalLanguageChanges::instance().announce();
+}
+
 // The refusal on an open project sheet reads in the language switched to while it shows.
 TEST_F(SidebarSheets, AProjectSheetsRefusalFollowsAChangeOfLanguage) {
     start({});

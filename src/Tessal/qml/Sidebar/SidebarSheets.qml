@@ -38,8 +38,10 @@ Item {
                 }
             }
             // Its heading made when shown, in the language of the moment.
-            onLoaded: item.heading = Qt.binding(() => Texts.get(nameEditor.modelData.titleKey,
-                                                                nameEditor.modelData.title))
+            onLoaded: {
+                item.heading = Qt.binding(() => Texts.get(nameEditor.modelData.titleKey, nameEditor.modelData.title))
+                item.failure = Qt.binding(() => host.viewState ? host.viewState.nameFailure : "")
+            }
             Connections {
                 target: nameEditor.item
                 function onDismissed() {
