@@ -39,6 +39,10 @@ std::string commandNotPermitted(TessalResourceLanguage language) { return text(c
 std::string defaultReviewReason() { return text(defaultReviewReasonMessage, std::nullopt); }
 std::string defaultReviewReason(TessalResourceLanguage language) { return text(defaultReviewReasonMessage, language); }
 
+std::string inSavedLanguage(std::string_view made) {
+    return remadeInSavedLanguage(messages, made).value_or(std::string(made));
+}
+
 std::span<const TessalMessage> allMessages() { return messages; }
 
 }  // namespace tessal::TessalProjectApprovalText

@@ -24,6 +24,10 @@ std::string commandNotPermitted(TessalResourceLanguage language);
 std::string defaultReviewReason();
 std::string defaultReviewReason(TessalResourceLanguage language);
 
+// A text of this table made earlier, in whichever language was saved then, made again in
+// the saved language of this moment; any other text (a policy's own sentence) as it is.
+std::string inSavedLanguage(std::string_view text);
+
 // Every message of this table, in declaration order.
 std::span<const TessalMessage> allMessages();
 

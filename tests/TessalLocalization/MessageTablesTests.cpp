@@ -7,6 +7,7 @@
 #include "Platform/Regex.h"
 #include "Platform/ResourceBundle.h"
 #include "TessalLocalization/LocalizationTestSupport.h"
+#include "TessalLocalization/TessalDevelopmentRunText.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalLocalization/TessalModelDomainText.h"
 #include "TessalLocalization/TessalProjectApprovalText.h"
@@ -21,7 +22,7 @@ using Language = TessalResourceLanguage;
 std::vector<TessalMessage> everyMessage() {
     std::vector<TessalMessage> messages;
     for (auto table : {TessalModelDataText::allMessages(), TessalModelDomainText::allMessages(),
-                       TessalProjectApprovalText::allMessages()}) {
+                       TessalProjectApprovalText::allMessages(), TessalDevelopmentRunText::allMessages()}) {
         messages.insert(messages.end(), table.begin(), table.end());
     }
     return messages;
@@ -55,6 +56,8 @@ TEST(MessageTables, KeysAreUniqueAndNamedAfterTheirTable) {
         EXPECT_TRUE(message.key.starts_with("modelDomain"));
     for (const auto& message : TessalProjectApprovalText::allMessages())
         EXPECT_TRUE(message.key.starts_with("projectApproval"));
+    for (const auto& message : TessalDevelopmentRunText::allMessages())
+        EXPECT_TRUE(message.key.starts_with("developmentRun"));
 }
 
 TEST(MessageTables, EveryKeyHasARealTextInEveryLanguage) {
@@ -103,6 +106,26 @@ TEST_F(MessageFormsTest, TextFormFollowsTheSavedChoiceAndFunctionFormItsLanguage
     EXPECT_EQ(TessalModelDataText::modelDeclinedRequest(Language::english), english);
     EXPECT_EQ(TessalProjectApprovalText::commandNeedsReview(Language::turkish),
               realTable("tr")["projectApprovalCommandNeedsReview"]);
+}
+
+// A text a table made before a change of language is made again in the new one; the
+// policy's or a model's own words stay as they are.
+TEST_F(MessageFormsTest, AMadeTextIsMadeAgainInTheLanguageSavedNow) {
+    const std::string english = "Review this project command before it runs.";
+    const std::string turkish = realTable("tr")["projectApprovalDefaultReviewReason"];
+    const std::string ukrainian = realTable("uk")["projectApprovalDefaultReviewReason"];
+    for (const std::string& made : {english, turkish, ukrainian}) {
+        standard_.saveChoice(Language::ukrainian);
+        EXPECT_EQ(TessalProjectApprovalText::inSavedLanguage(made), ukrainian);
+        standard_.saveChoice(Language::english);
+        EXPECT_EQ(TessalProjectApprovalText::inSavedLanguage(made), english);
+    }
+    standard_.saveChoice(Language::turkish);
+    EXPECT_EQ(TessalProjectApprovalText::inSavedLanguage("Runs a script from the network."),
+              "Runs a script from the network.");
+    EXPECT_EQ(remadeInSavedLanguage(TessalDevelopmentRunText::allMessages(), "Considering the next planning step"),
+              std::optional<std::string>(realTable("tr")["developmentRunConsideringNextPlanningStep"]));
+    EXPECT_EQ(remadeInSavedLanguage(TessalDevelopmentRunText::allMessages(), "Reading src/main.cpp"), std::nullopt);
 }
 
 TEST_F(MessageFormsTest, PlaceholdersFillInArgumentOrder) {

@@ -3,10 +3,16 @@
 namespace tessal {
 
 std::optional<QString> takeSheetRefusal(AppModel& model, const std::optional<TessalWorkspaceError>& before) {
+    const auto refusal = takeShownSheetRefusal(model, before);
+    return refusal ? std::optional(QString::fromStdString(refusal->text())) : std::nullopt;
+}
+
+std::optional<TessalShownText> takeShownSheetRefusal(AppModel& model,
+                                                     const std::optional<TessalWorkspaceError>& before) {
     if (!model.workspaceError() || model.workspaceError() == before) return std::nullopt;
-    const auto message = model.workspaceError()->message;
+    auto refusal = model.statusLines()->shownError();
     model.setWorkspaceError(before);
-    return QString::fromStdString(message);
+    return refusal;
 }
 
 }  // namespace tessal

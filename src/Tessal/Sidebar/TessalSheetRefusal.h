@@ -7,11 +7,15 @@
 #include <QString>
 #include <optional>
 
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal {
 
 // The banner's new error text, else none (the banner is left as it is).
 std::optional<QString> takeSheetRefusal(AppModel& model, const std::optional<TessalWorkspaceError>& before);
+// The same refusal as the banner kept it, so that the sheet makes it when shown.
+std::optional<TessalShownText> takeShownSheetRefusal(AppModel& model,
+                                                     const std::optional<TessalWorkspaceError>& before);
 
 }  // namespace tessal

@@ -5,11 +5,16 @@
 #include "Platform/Text.h"
 #include "Tessal/Sidebar/TessalSheetRefusal.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 
 namespace tessal {
 
-TessalSidebarProjectEditor::TessalSidebarProjectEditor(QObject* parent) : QObject(parent) {}
+TessalSidebarProjectEditor::TessalSidebarProjectEditor(QObject* parent) : QObject(parent) {
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (error_) emit errorChanged();
+    });
+}
 
 void TessalSidebarProjectEditor::setAppModel(AppModel* model) {
     if (model == model_) return;
@@ -37,7 +42,7 @@ void TessalSidebarProjectEditor::setProjectPath(const QString& path) {
 void TessalSidebarProjectEditor::setName(const QString& name) {
     if (name == name_) return;
     name_ = name;
-    setError({});
+    setError(std::nullopt);
     emit nameChanged();
     emit gatesChanged();
 }
@@ -45,14 +50,14 @@ void TessalSidebarProjectEditor::setName(const QString& name) {
 void TessalSidebarProjectEditor::setSourceFolders(QStringList folders) {
     if (folders == sourceFolders_) return;
     sourceFolders_ = std::move(folders);
-    setError({});
+    setError(std::nullopt);
     emit sourceFoldersChanged();
     emit gatesChanged();
 }
 
-void TessalSidebarProjectEditor::setError(const QString& error) {
-    if (error == error_) return;
-    error_ = error;
+void TessalSidebarProjectEditor::setError(std::optional<TessalShownText> error) {
+    if (!error && !error_) return;
+    error_ = std::move(error);
     emit errorChanged();
 }
 
@@ -121,11 +126,11 @@ void TessalSidebarProjectEditor::removeFolder(const QString& path) {
     setSourceFolders(std::move(folders));
 }
 
-QString TessalSidebarProjectEditor::failureText(const char* key, const char* fallback,
-                                                const std::optional<TessalWorkspaceError>& before) const {
+TessalShownText TessalSidebarProjectEditor::failureText(const char* key, const char* fallback,
+                                                        const std::optional<TessalWorkspaceError>& before) const {
     if (model_)
-        if (auto refusal = takeSheetRefusal(*model_, before)) return *refusal;
-    return QString::fromStdString(TessalAppText::string(key, fallback));
+        if (auto refusal = takeShownSheetRefusal(*model_, before)) return *refusal;
+    return TessalShownText::key(key, fallback);
 }
 
 bool TessalSidebarProjectEditor::save() {

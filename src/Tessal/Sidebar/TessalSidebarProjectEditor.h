@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal {
@@ -41,7 +42,7 @@ public:
     QString name() const { return name_; }
     void setName(const QString& name);
     QStringList sourceFolders() const { return sourceFolders_; }
-    QString error() const { return error_; }
+    QString error() const { return error_ ? QString::fromStdString(error_->text()) : QString(); }
     bool isSaving() const { return isSaving_; }
     bool canEditFolders() const;
     bool canSave() const;
@@ -69,10 +70,11 @@ signals:
 
 private:
     void setSourceFolders(QStringList folders);
-    void setError(const QString& error);
+    void setError(std::optional<TessalShownText> error);
     // The model's refusal when this call set one (the banner then gets `before` back),
-    // else the sentence of `key`.
-    QString failureText(const char* key, const char* fallback, const std::optional<TessalWorkspaceError>& before) const;
+    // else the sentence of `key`; made when shown, so that it follows the language.
+    TessalShownText failureText(const char* key, const char* fallback,
+                                const std::optional<TessalWorkspaceError>& before) const;
 
     QPointer<AppModel> model_;
     QMetaObject::Connection sidebarConnection_;
@@ -82,7 +84,7 @@ private:
     QString name_;
     QStringList sourceFolders_;
     QStringList originalSourceFolders_;
-    QString error_;
+    std::optional<TessalShownText> error_;
     bool hasLoadedProject_ = false;
     bool isSaving_ = false;
 };

@@ -3,6 +3,7 @@
 #include "Platform/Text.h"
 #include "Platform/Uuid.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
@@ -10,7 +11,11 @@
 
 namespace tessal {
 
-TessalSidebarViewState::TessalSidebarViewState(QObject* parent) : QObject(parent) {}
+TessalSidebarViewState::TessalSidebarViewState(QObject* parent) : QObject(parent) {
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
+        if (nameFailure_ || restoreFailure_) emit sheetFailuresChanged();
+    });
+}
 
 void TessalSidebarViewState::setAppModel(AppModel* model) {
     if (model == model_) return;

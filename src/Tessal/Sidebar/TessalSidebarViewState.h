@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal {
@@ -33,6 +34,10 @@ class TessalSidebarViewState : public QObject {
     Q_PROPERTY(QString chatSchedulingConversation READ chatSchedulingConversation WRITE setChatSchedulingConversation
                    NOTIFY sheetsChanged)
     Q_PROPERTY(bool showsArchivedChats READ showsArchivedChats WRITE setShowsArchivedChats NOTIFY sheetsChanged)
+    // The last refusal of a name save and of a restore, as they read now (they follow the
+    // interface language); "" once a save or a restore succeeded.
+    Q_PROPERTY(QString nameFailure READ nameFailure NOTIFY sheetFailuresChanged)
+    Q_PROPERTY(QString restoreFailure READ restoreFailure NOTIFY sheetFailuresChanged)
     Q_PROPERTY(QStringList expandedChatProjects READ expandedChatProjectList NOTIFY expandedChatProjectsChanged)
     Q_PROPERTY(bool showsSearch READ showsSearch WRITE setShowsSearch NOTIFY togglesChanged)
     Q_PROPERTY(bool showsNotifications READ showsNotifications WRITE setShowsNotifications NOTIFY togglesChanged)
@@ -130,6 +135,10 @@ public:
     Q_INVOKABLE QVariant restoreArchivedChat(const QString& id, bool open);
     // `path` with the home folder written as "~".
     static QString abbreviatingHome(const QString& path, const QString& home);
+    QString nameFailure() const { return nameFailure_ ? QString::fromStdString(nameFailure_->text()) : QString(); }
+    QString restoreFailure() const {
+        return restoreFailure_ ? QString::fromStdString(restoreFailure_->text()) : QString();
+    }
     Q_INVOKABLE QString homeAbbreviated(const QString& path) const;
 
 signals:
@@ -140,8 +149,11 @@ signals:
     void queryChanged();
     void activityChanged();
     void footerDetailChanged();
+    void sheetFailuresChanged();
 
 private:
+    // Keeps a sheet's refusal (none: it succeeded) and answers its text as it reads now.
+    QVariant keepFailure(std::optional<TessalShownText>& kept, std::optional<TessalShownText> failure);
     void followModel();
     // Reads which chats work and which project is selected again, after a change of the
     // runs, the chats or the selection.
@@ -157,6 +169,8 @@ private:
     int activity_ = 0;
     QString footerDetail_;
     QVariantMap nameRequest_;
+    std::optional<TessalShownText> nameFailure_;
+    std::optional<TessalShownText> restoreFailure_;
     QString editingProject_;
     QString chatSchedulingConversation_;
     bool showsArchivedChats_ = false;

@@ -26,12 +26,14 @@ std::optional<Uuid> uuid(const QString& text) {
     return text.isEmpty() ? std::nullopt : Uuid::parse(text.toStdString());
 }
 
-QVariantMap makeNameRequest(const QString& operation, const QString& target, const std::string& title,
+// The title's key goes along, so that the sheet makes its heading when shown.
+QVariantMap makeNameRequest(const QString& operation, const QString& target, const char* titleKey, const char* title,
                             const QString& initial) {
     return {{QStringLiteral("id"), qt(Uuid::random().text())},
             {QStringLiteral("operation"), operation},
             {QStringLiteral("targetID"), target},
-            {QStringLiteral("title"), qt(title)},
+            {QStringLiteral("title"), qt(TessalAppText::string(titleKey, title))},
+            {QStringLiteral("titleKey"), QString::fromLatin1(titleKey)},
             {QStringLiteral("initialValue"), initial}};
 }
 
@@ -57,55 +59,64 @@ std::optional<std::string> archivedChatPath(const Conversation& conversation) {
 void TessalSidebarViewState::requestNewFolder(const QString& parentID) {
     const bool nested = uuid(parentID).has_value();
     setNameRequest(makeNameRequest(QStringLiteral("newFolder"), nested ? parentID : QString(),
-                                   nested ? TessalAppText::string("sidebarSubfolderNameTitle", "New subfolder")
-                                          : TessalAppText::string("sidebarFolderNameTitle", "New sidebar folder"),
-                                   {}));
+                                   nested ? "sidebarSubfolderNameTitle" : "sidebarFolderNameTitle",
+                                   nested ? "New subfolder" : "New sidebar folder", {}));
 }
 
 void TessalSidebarViewState::requestRenameFolder(const QString& folderID) {
     const auto id = uuid(folderID);
     if (!model_ || !id) return;
     const auto* folder = findFolder(model_->sidebar()->state()->sidebarOrganization(), *id);
-    setNameRequest(makeNameRequest(QStringLiteral("renameFolder"), folderID,
-                                   TessalAppText::string("sidebarRenameFolderTitle", "Rename folder"),
-                                   folder ? qt(folder->name) : QString()));
+    setNameRequest(makeNameRequest(QStringLiteral("renameFolder"), folderID, "sidebarRenameFolderTitle",
+                                   "Rename folder", folder ? qt(folder->name) : QString()));
 }
 
 void TessalSidebarViewState::requestRenameChat(const QString& chatID) {
     const auto id = uuid(chatID);
     const auto availability = model_ && id ? model_->conversations()->actions()->availability(*id) : std::nullopt;
     if (!availability) return;
-    setNameRequest(makeNameRequest(QStringLiteral("renameChat"), chatID,
-                                   TessalAppText::string("headerRenameTitle", "Rename chat"), qt(availability->title)));
+    setNameRequest(makeNameRequest(QStringLiteral("renameChat"), chatID, "headerRenameTitle", "Rename chat",
+                                   qt(availability->title)));
+}
+
+QVariant TessalSidebarViewState::keepFailure(std::optional<TessalShownText>& kept,
+                                             std::optional<TessalShownText> failure) {
+    kept = std::move(failure);
+    emit sheetFailuresChanged();
+    return kept ? QVariant(QString::fromStdString(kept->text())) : QVariant();
 }
 
 QVariant TessalSidebarViewState::saveName(const QString& name, const QVariantMap& request) {
     const auto before = model_ ? model_->workspaceError() : std::nullopt;
-    const auto failure = [this, &before]() -> QVariant {
+    const TessalShownText unsaved = TessalShownText::key("sidebarSaveFailure", "The name could not be saved.");
+    const auto failure = [this, &before, &unsaved]() -> std::optional<TessalShownText> {
         if (model_)
-            if (auto refusal = takeSheetRefusal(*model_, before)) return *refusal;
-        return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
+            if (auto refusal = takeShownSheetRefusal(*model_, before)) return refusal;
+        return unsaved;
     };
-    if (!model_) return failure();
-    const QString operation = request.value(QStringLiteral("operation")).toString();
-    const auto target = uuid(request.value(QStringLiteral("targetID")).toString());
-    const std::string typed = name.toStdString();
-    if (operation == QLatin1String("newFolder")) {
-        if (!model_->sidebar()->createSidebarFolder(typed, target)) return failure();
-        model_->sidebar()->state()->setSidebarSearchText({});
-        if (target) model_->sidebar()->setSidebarFolderExpanded(*target, true);
-        return {};
-    }
-    if (operation == QLatin1String("renameFolder")) {
-        if (!target) return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
-        return model_->sidebar()->renameSidebarFolder(*target, typed) ? QVariant() : failure();
-    }
-    if (operation == QLatin1String("renameChat")) {
-        if (!target) return qt(TessalAppText::string("sidebarSaveFailure", "The name could not be saved."));
-        if (!model_->conversations()->actions()->availability(*target)) return failure();
-        return model_->sidebar()->renameConversation(*target, typed) ? QVariant() : failure();
-    }
-    return failure();
+    const auto outcome = [&]() -> std::optional<TessalShownText> {
+        if (!model_) return failure();
+        const QString operation = request.value(QStringLiteral("operation")).toString();
+        const auto target = uuid(request.value(QStringLiteral("targetID")).toString());
+        const std::string typed = name.toStdString();
+        if (operation == QLatin1String("newFolder")) {
+            if (!model_->sidebar()->createSidebarFolder(typed, target)) return failure();
+            model_->sidebar()->state()->setSidebarSearchText({});
+            if (target) model_->sidebar()->setSidebarFolderExpanded(*target, true);
+            return std::nullopt;
+        }
+        if (operation == QLatin1String("renameFolder")) {
+            if (!target) return unsaved;
+            return model_->sidebar()->renameSidebarFolder(*target, typed) ? std::nullopt : failure();
+        }
+        if (operation == QLatin1String("renameChat")) {
+            if (!target) return unsaved;
+            if (!model_->conversations()->actions()->availability(*target)) return failure();
+            return model_->sidebar()->renameConversation(*target, typed) ? std::nullopt : failure();
+        }
+        return failure();
+    };
+    return keepFailure(nameFailure_, outcome());
 }
 
 QVariantMap TessalSidebarViewState::folderMenu(const QString& folderID) const {
@@ -239,9 +250,11 @@ QVariant TessalSidebarViewState::restoreArchivedChat(const QString& id, bool ope
     const auto parsed = uuid(id);
     if (!model_ || !parsed) return {};
     if (!model_->sidebar()->restoreSidebarConversation(*parsed)) {
-        if (model_->workspaceError()) return qt(model_->workspaceError()->message);
-        return qt(TessalAppText::string("sidebarRestoreFailure", "The chat could not be restored."));
+        if (model_->workspaceError()) return keepFailure(restoreFailure_, model_->statusLines()->shownError());
+        return keepFailure(restoreFailure_,
+                           TessalShownText::key("sidebarRestoreFailure", "The chat could not be restored."));
     }
+    keepFailure(restoreFailure_, std::nullopt);
     if (open && !model_->isShuttingDown()) model_->conversations()->selectChat(*parsed);
     return {};
 }

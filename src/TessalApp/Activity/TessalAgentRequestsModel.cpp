@@ -10,6 +10,7 @@
 #include "TessalApp/Activity/TessalProjectApprovalPresentation.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
@@ -96,6 +97,9 @@ TessalAgentRequestsModel::TessalAgentRequestsModel(TessalAgentRequestsHost& host
     connect(chats_, &TessalChatList::changed, this, &TessalAgentRequestsModel::refresh);
     connect(chats_, &TessalChatList::selectionChanged, this, &TessalAgentRequestsModel::refresh);
     connect(quitState_, &TessalQuitState::quitStarted, this, &TessalAgentRequestsModel::refresh);
+    // The alert's texts are made when read: a change of language reads them again.
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this,
+            &TessalAgentRequestsModel::refresh);
 }
 
 bool TessalAgentRequestsModel::isSelected(const Uuid& conversationID) const {

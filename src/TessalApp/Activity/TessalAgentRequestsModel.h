@@ -105,8 +105,9 @@ public:
     QVariantMap announcedUserInputRequest() const { return announced(userInputRequestValue).toMap(); }
     QString announcedWaitingRequests() const { return announced(waitingRequestsValue).toString(); }
     // Reads the announced values again and announces the ones that changed. It follows
-    // the interactions, the run, the chats and the selection, and the quit itself; the
-    // application adds what it asks its host (a scheduled run, the open project).
+    // the interactions, the run, the chats and the selection, the quit and the interface
+    // language itself; the application adds what it asks its host (a scheduled run, the
+    // open project).
     void refresh();
 
 signals:

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalLocalization/TessalDevelopmentRunText.h"
+#include "TessalLocalization/TessalProjectApprovalText.h"
 
 namespace tessal {
 namespace {
@@ -60,6 +62,14 @@ std::optional<EventText> desktopToolText(const DevelopmentEvent& event) {
     return std::nullopt;
 }
 
+// The run's own message; one it made from the localization layer's tables is made again,
+// so that a line already on screen follows a change of language.
+std::string runMessage(const DevelopmentEvent& event) {
+    for (const auto table : {TessalDevelopmentRunText::allMessages(), TessalProjectApprovalText::allMessages()})
+        if (auto remade = remadeInSavedLanguage(table, event.message)) return *remade;
+    return event.message;
+}
+
 }  // namespace
 
 std::string localizedMessage(const DevelopmentEvent& event) {
@@ -67,7 +77,7 @@ std::string localizedMessage(const DevelopmentEvent& event) {
         return eventLookUp({"statusTaskCheckpointUnavailable", "Task progress could not be saved"});
     if (auto text = projectItemText(event)) return eventLookUp(*text);
     if (auto text = desktopToolText(event)) return eventLookUp(*text);
-    if (!event.tool) return event.message;
+    if (!event.tool) return runMessage(event);
 
     // The first rule whose tool matches decides, even when the event itself keeps its
     // own message (a failed finish, another kind).
@@ -92,9 +102,9 @@ std::string localizedMessage(const DevelopmentEvent& event) {
         if (*event.tool != rule.tool) continue;
         if (started) return eventLookUp(rule.started);
         if (finished) return eventLookUp(rule.finished);
-        return event.message;
+        return runMessage(event);
     }
-    return event.message;
+    return runMessage(event);
 }
 
 }  // namespace tessal

@@ -4,6 +4,7 @@
 
 #include "Platform/Text.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalLocalization/TessalProjectApprovalText.h"
 
 namespace tessal::TessalProjectApprovalPresentation {
 namespace {
@@ -101,7 +102,7 @@ std::string reviewDetails(const CommandApproval& approval, const std::string& wo
                 approval.reviewSource == TessalCommandReviewSource::approvalSetting
                     ? approvalText("workspaceApprovalReviewReason",
                                    "Your approval setting requires a review before this project command runs.")
-                    : approval.reason;
+                    : TessalProjectApprovalText::inSavedLanguage(approval.reason);
             return format("generalCommandReviewDetails", "%@\n\n%@\n\nProject: %@",
                           {approval.command, reason, workspacePath});
         }

@@ -297,7 +297,12 @@ void TessalWorkspaceModel::handleDevelopmentEvent(const DevelopmentEvent& event,
     if (event.kind == DevelopmentEvent::Kind::commandOutput) return;
     if (chats_->selectedID() == conversationID) {
         if (event.kind == DevelopmentEvent::Kind::fileChanged) refreshProject();
-        statusLines_->setStatus(text::graphemePrefix(localizedMessage(event), kStatusGraphemes));
+        // Kept as what names the line (never a diff or an output), so that it follows a
+        // change of language.
+        const DevelopmentEvent named(event.kind, event.message, event.tool, std::nullopt, std::nullopt, std::nullopt,
+                                     event.failure);
+        statusLines_->setStatus(
+            TessalShownText::made([named] { return text::graphemePrefix(localizedMessage(named), kStatusGraphemes); }));
     }
     activity_->recordDevelopmentActivity(event, conversationID, messageID);
 }

@@ -1,6 +1,7 @@
 #include "TessalCore/Agent/DevelopmentCommandText.h"
 
 #include "ModelDomain/Basics/BoundedText.h"
+#include "TessalLocalization/TessalDevelopmentRunText.h"
 #include "TessalLocalization/TessalProjectApprovalText.h"
 
 namespace tessal::DevelopmentCommandText {
@@ -26,8 +27,8 @@ std::string decision(const CommandResult& result) {
 }
 
 std::string finishedMessage(const CommandResult& result) {
-    if (result.timedOut) return "Command timed out";
-    return "Command exited " + std::to_string(result.exitCode);
+    if (result.timedOut) return TessalDevelopmentRunText::commandTimedOut();
+    return TessalDevelopmentRunText::commandExited(result.exitCode);
 }
 
 std::optional<std::string> failureText(const CommandResult& result) {
@@ -47,8 +48,8 @@ DevelopmentEvent reviewEvent(const std::string& command, const std::string& reas
 }
 
 DevelopmentEvent startedEvent(const std::string& tool, const std::string& command) {
-    return DevelopmentEvent(DevelopmentEvent::Kind::commandStarted, "Running a local command", tool, std::nullopt,
-                            command);
+    return DevelopmentEvent(DevelopmentEvent::Kind::commandStarted, TessalDevelopmentRunText::runningCommand(), tool,
+                            std::nullopt, command);
 }
 
 DevelopmentEvent finishedEvent(const std::string& tool, const std::string& command, const CommandResult& result) {

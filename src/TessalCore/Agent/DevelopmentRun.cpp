@@ -22,6 +22,7 @@
 #include "TessalCore/TaskState/TessalDevelopmentContinuationContext.h"
 #include "TessalCore/TaskState/TessalDevelopmentRecoveryGuidance.h"
 #include "TessalCore/Tools/TessalDevelopmentTaskText.h"
+#include "TessalLocalization/TessalDevelopmentRunText.h"
 #include "TessalModelData/Ollama/TessalDevelopmentReplyFailure.h"
 
 namespace tessal {
@@ -56,9 +57,6 @@ constexpr std::string_view kOutputLimitRecoveryNote =
     "Re-read current files before editing. Preserve all user guidance, completed action records, Plan-mode "
     "restrictions, and command approvals; do not repeat saved actions. Return concise complete text or valid native "
     "tool calls. If the remaining work cannot fit the available budget, report it honestly as unfinished.";
-
-constexpr std::string_view kCycleWithoutProgress =
-    "Work paused because the last work cycle made no new progress. Completed actions are saved.";
 
 bool hasUserMessage(const DevelopmentExchange& exchange) {
     return std::ranges::any_of(exchange.messages, [](const auto& message) { return message.role == "user"; });
@@ -225,10 +223,9 @@ void DevelopmentRun::openRounds() {
     verification = TessalDevelopmentVerificationState::opening(task());
     currentRequestText = trimmedGoal;
 
-    emit(status("Working in " + workspace->rootURL().filename().string() + " with " + selectedModel.name + " · " +
-                    std::string(toRaw(resolvedEffort)),
-                "Up to " + std::to_string(effortBudget.maximumToolRounds) +
-                    " tool rounds per work cycle; up to 3 build or test attempts per stage."));
+    emit(status(TessalDevelopmentRunText::workingIn(workspace->rootURL().filename().string(), selectedModel.name,
+                                                    TessalDevelopmentRunText::effortName(toRaw(resolvedEffort))),
+                TessalDevelopmentRunText::roundAllowance(effortBudget.maximumToolRounds)));
 }
 
 DevelopmentResult DevelopmentRun::runRounds() {
@@ -253,12 +250,11 @@ std::optional<DevelopmentPause> DevelopmentRun::beginRound() {
 
     if (workCycle.needsContinuation()) {
         if (!workCycle.continueIfProgress(runControl.progressVersion))
-            return DevelopmentPause{std::string(kCycleWithoutProgress), std::nullopt};
+            return DevelopmentPause{TessalDevelopmentRunText::pausedWithoutCycleProgress(), std::nullopt};
         saveProgress();
         // The new cycle starts from a short record of the old one.
         exchanges = compacted(exchanges);
-        emit(status("Continuing unfinished work",
-                    "Progress saved. Continuing the same task with its existing permissions and check allowance."));
+        emit(status(TessalDevelopmentRunText::continuingWork(), TessalDevelopmentRunText::continuingWorkDetail()));
         task::checkCancellation();
         workCycleContinued = true;
     }
@@ -284,9 +280,9 @@ std::optional<DevelopmentPause> DevelopmentRun::beginRound() {
 
     applySteering();
 
-    emit(status(
-        parameters.mode == DevelopmentMode::plan ? "Considering the next planning step" : "Considering the next step",
-        "Step " + std::to_string(workCycle.roundsInCycle) + " of " + std::to_string(effortBudget.maximumToolRounds)));
+    emit(status(parameters.mode == DevelopmentMode::plan ? TessalDevelopmentRunText::consideringNextPlanningStep()
+                                                         : TessalDevelopmentRunText::consideringNextStep(),
+                TessalDevelopmentRunText::stepOf(workCycle.roundsInCycle, effortBudget.maximumToolRounds)));
     return std::nullopt;
 }
 
@@ -299,7 +295,7 @@ void DevelopmentRun::applySteering() {
         runControl.appliedGuidance();
         if (parameters.onSteeringApplied) parameters.onSteeringApplied(message);
         task::checkCancellation();
-        emit(status("Applying your update", message.content));
+        emit(status(TessalDevelopmentRunText::applyingUpdate(), message.content));
     }
     currentRequestText = appliedSteering.back().content;
     appliedSteering.clear();
@@ -351,9 +347,9 @@ DevelopmentStep DevelopmentRun::infer() {
 void DevelopmentRun::recover(const Recovery& recovery) {
     task::checkCancellation();
     if (recovery.summary) {
-        emit(status("Considering the next step", "Inference recovery " + std::to_string(inferenceRecoveries) + " of " +
-                                                     std::to_string(kMaximumInferenceRecoveries) + ": " +
-                                                     *recovery.summary));
+        emit(status(TessalDevelopmentRunText::consideringNextStep(),
+                    TessalDevelopmentRunText::inferenceRecovery(inferenceRecoveries, kMaximumInferenceRecoveries,
+                                                                *recovery.summary)));
     }
     task::checkCancellation();
     if (inferenceRecoveries >= kMaximumInferenceRecoveries) {

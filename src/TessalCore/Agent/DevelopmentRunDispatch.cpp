@@ -6,6 +6,7 @@
 #include "Platform/Task.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
+#include "TessalLocalization/TessalDevelopmentRunText.h"
 
 namespace tessal {
 
@@ -54,8 +55,9 @@ void DevelopmentRun::dispatchBatch() {
             roundMessages.push_back(DevelopmentToolReply::toolMessage(
                 call, DevelopmentToolReply::toolResponse(false, refusal->text, kDevelopmentReplyBytes)));
             if (refusal->sendsEvent) {
-                emit(DevelopmentEvent(DevelopmentEvent::Kind::toolFinished, "Tool could not complete", call.name(),
-                                      std::nullopt, std::nullopt, std::nullopt, refusal->text));
+                emit(DevelopmentEvent(DevelopmentEvent::Kind::toolFinished,
+                                      TessalDevelopmentRunText::toolCouldNotComplete(), call.name(), std::nullopt,
+                                      std::nullopt, std::nullopt, refusal->text));
             }
             continue;
         }

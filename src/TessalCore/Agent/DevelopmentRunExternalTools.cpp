@@ -12,6 +12,7 @@
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/Agent/TessalExternalToolAnswer.h"
+#include "TessalLocalization/TessalDevelopmentRunText.h"
 
 namespace tessal {
 namespace {
@@ -20,14 +21,15 @@ constexpr std::size_t kDescriptionCharacters = 100;
 
 // "Using " and the tool's description; a long one ends at a word with an ellipsis.
 std::string startedMessage(const std::string& description) {
-    if (text::graphemeCount(description) <= kDescriptionCharacters) return "Using " + description;
+    if (text::graphemeCount(description) <= kDescriptionCharacters)
+        return TessalDevelopmentRunText::usingTool(description);
     std::string cut = text::graphemePrefix(description, kDescriptionCharacters);
     const bool atWordEnd = description[cut.size()] == ' ';
     if (const auto space = cut.find_last_of(' '); !atWordEnd && space != std::string::npos && space > 0)
         cut.resize(space);
     while (!cut.empty() && (cut.back() == ',' || cut.back() == ';' || cut.back() == ':' || cut.back() == '.'))
         cut.pop_back();
-    return "Using " + text::trimmed(cut) + "\u2026";
+    return TessalDevelopmentRunText::usingTool(text::trimmed(cut) + "\u2026");
 }
 
 }  // namespace

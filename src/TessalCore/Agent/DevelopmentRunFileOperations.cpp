@@ -15,6 +15,7 @@
 #include "TessalCore/Agent/DevelopmentToolAnswering.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/Tools/TessalDevelopmentFileOperationTools.h"
+#include "TessalLocalization/TessalDevelopmentRunText.h"
 
 namespace tessal {
 namespace {
@@ -93,8 +94,8 @@ DevelopmentToolAnswer DevelopmentRun::applyFileOperation(const DevelopmentToolCa
     // The user may have changed course while the operation waited for review.
     if (auto skipped = skipForNewSteering(call)) return std::move(*skipped);
 
-    emit(DevelopmentEvent(DevelopmentEvent::Kind::toolStarted, "Applying file operation", call.name(),
-                          prepared.sourcePath()));
+    emit(DevelopmentEvent(DevelopmentEvent::Kind::toolStarted, TessalDevelopmentRunText::applyingFileOperation(),
+                          call.name(), prepared.sourcePath()));
     runProgress->beginFileOperation(prepared, identity);
 
     std::optional<TessalProjectFileOperationResult> performed;
@@ -128,10 +129,10 @@ DevelopmentToolAnswer DevelopmentRun::applyFileOperation(const DevelopmentToolCa
     DevelopmentToolAnswer answer;
     answer.completion = [this, call, reply, summary, path] {
         roundMessages.push_back(DevelopmentToolReply::toolMessage(call, reply));
-        emit(DevelopmentEvent(DevelopmentEvent::Kind::fileChanged, "File operation completed", call.name(), path,
-                              std::nullopt, summary));
-        emit(DevelopmentEvent(DevelopmentEvent::Kind::toolFinished, "File operation completed", call.name(), path,
-                              std::nullopt, reply));
+        emit(DevelopmentEvent(DevelopmentEvent::Kind::fileChanged, TessalDevelopmentRunText::fileOperationCompleted(),
+                              call.name(), path, std::nullopt, summary));
+        emit(DevelopmentEvent(DevelopmentEvent::Kind::toolFinished, TessalDevelopmentRunText::fileOperationCompleted(),
+                              call.name(), path, std::nullopt, reply));
         runControl.observe(call, reply);
     };
     return answer;

@@ -10,6 +10,7 @@
 #include "Platform/Text.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
+#include "TessalLocalization/TessalDevelopmentRunText.h"
 
 namespace tessal {
 namespace {
@@ -64,8 +65,8 @@ DevelopmentToolAnswer DevelopmentRun::writeFile(const DevelopmentToolCall& call,
     runProgress->recordFile(path, write.content, true);
     verification.recordFileChange(path);
     runControl.recordProgress();
-    emit(DevelopmentEvent(DevelopmentEvent::Kind::fileChanged, "Changed " + path, call.name(), path, std::nullopt,
-                          std::move(change.unifiedDiff)));
+    emit(DevelopmentEvent(DevelopmentEvent::Kind::fileChanged, TessalDevelopmentRunText::changed(path), call.name(),
+                          path, std::nullopt, std::move(change.unifiedDiff)));
     return succeeded("Saved " + path + " (" + std::to_string(write.content.size()) +
                      " bytes). The complete diff is available in Changes.");
 }
@@ -90,8 +91,8 @@ DevelopmentToolAnswer DevelopmentRun::editFile(const DevelopmentToolCall& call,
     verification.recordFileChange(path);
     runControl.recordProgress();
     const std::size_t bytes = change.after.size();
-    emit(DevelopmentEvent(DevelopmentEvent::Kind::fileChanged, "Edited " + path, call.name(), path, std::nullopt,
-                          std::move(change.unifiedDiff)));
+    emit(DevelopmentEvent(DevelopmentEvent::Kind::fileChanged, TessalDevelopmentRunText::edited(path), call.name(),
+                          path, std::nullopt, std::move(change.unifiedDiff)));
     return succeeded("Edited " + path + " (" + std::to_string(bytes) +
                      " bytes). The complete diff is available in Changes.");
 }

@@ -5,6 +5,7 @@
 #include "Platform/Task.h"
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/Agent/DevelopmentVerifiedSummary.h"
+#include "TessalLocalization/TessalDevelopmentRunText.h"
 
 namespace tessal {
 namespace {
@@ -12,16 +13,6 @@ namespace {
 constexpr std::string_view kUnfinishedPlanReminder =
     "The saved plan still has unfinished stages. Continue its next stage and update_plan using actual results. If "
     "blocked, explain the blocker and leave unfinished stages pending.";
-constexpr std::string_view kUnfinishedPlanPause =
-    "Work paused with unfinished plan stages after recovery. Completed actions are saved.";
-constexpr std::string_view kSafetyLimitPause =
-    "Work paused at the overall task safety limit. Completed actions and remaining work are saved.";
-constexpr std::string_view kUnverifiedReplacement =
-    "The changes are ready for review. Changes made after the latest check remain unverified.";
-constexpr std::string_view kUnverifiedSourceSuffix =
-    "\n\nSource verification remains unfinished. Completed edits are saved for continuation.";
-constexpr std::string_view kFailedCheckSuffix =
-    "\n\nThe latest requested check did not pass. The task remains unfinished.";
 
 constexpr std::int64_t kMaximumRecoveryReminders = 2;
 
@@ -65,7 +56,7 @@ std::string DevelopmentRun::finalText(const std::string& text, bool fileEvidence
     // Without a single change there is nothing the latest check could have missed, so
     // the text stands (a run that only diagnosed a failing test keeps its diagnosis).
     if (verificationCurrent(fileEvidenceMatches) || checks.empty() || verification.changeVersion == 0) return text;
-    return std::string(kUnverifiedReplacement);
+    return TessalDevelopmentRunText::changesUnverified();
 }
 
 std::optional<DevelopmentResult> DevelopmentRun::finishReply(const DevelopmentMessage& reply) {
@@ -85,7 +76,7 @@ std::optional<DevelopmentResult> DevelopmentRun::finishReply(const DevelopmentMe
         plan, [](const auto& step) { return step.status != TessalDevelopmentPlanStepStatus::completed; });
     if (planUnfinished) {
         if (recoveryReminders >= kMaximumRecoveryReminders)
-            return pauseEnd(DevelopmentPause{std::string(kUnfinishedPlanPause), std::nullopt});
+            return pauseEnd(DevelopmentPause{TessalDevelopmentRunText::pausedWithUnfinishedPlan(), std::nullopt});
         exchanges.emplace_back(
             std::vector<DevelopmentMessage>{DevelopmentMessage("system", std::string(kUnfinishedPlanReminder))});
         ++recoveryReminders;
@@ -113,7 +104,9 @@ std::optional<DevelopmentResult> DevelopmentRun::finishReply(const DevelopmentMe
     }
 
     std::string detail = developmentVerifiedSummary(finalText(reply.content, fileEvidenceMatches, checks), checks);
-    if (!verified) detail += sourceEdits ? kUnverifiedSourceSuffix : kFailedCheckSuffix;
+    if (!verified)
+        detail += "\n\n" + (sourceEdits ? TessalDevelopmentRunText::sourceVerificationUnfinished()
+                                        : TessalDevelopmentRunText::latestCheckFailed());
     task().finish(verified ? TessalDevelopmentTaskStatus::completed : TessalDevelopmentTaskStatus::interrupted, detail);
     saveProgress();
     emit(DevelopmentEvent(DevelopmentEvent::Kind::assistant, detail, std::nullopt, std::nullopt, std::nullopt, detail));
@@ -128,7 +121,7 @@ DevelopmentResult DevelopmentRun::pauseEnd(const DevelopmentPause& pause) {
     bool fileEvidenceMatches = runProgress->fileEvidenceMatches(*workspace);
     std::vector<DevelopmentVerification> checks = runProgress->verificationChecks();
 
-    std::string message = pause.message ? *pause.message : std::string(kSafetyLimitPause);
+    std::string message = pause.message ? *pause.message : TessalDevelopmentRunText::pausedAtSafetyLimit();
     if (pause.findingsSummary) message = *pause.findingsSummary + "\n\n" + message;
     std::string detail = developmentVerifiedSummary(finalText(message, fileEvidenceMatches, checks), checks);
     task().finish(TessalDevelopmentTaskStatus::interrupted, detail);

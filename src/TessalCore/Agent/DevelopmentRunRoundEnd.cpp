@@ -7,6 +7,7 @@
 #include "TessalCore/Agent/DevelopmentRun.h"
 #include "TessalCore/TaskState/TessalDevelopmentStagnationSummary.h"
 #include "TessalCore/TaskState/TessalDevelopmentToolImageContext.h"
+#include "TessalLocalization/TessalDevelopmentRunText.h"
 
 namespace tessal {
 namespace {
@@ -16,8 +17,6 @@ constexpr std::int64_t kStagnationPauseRounds = 3;
 
 constexpr std::string_view kReconsiderDecision =
     "Repeated actions made no new progress. Reconsider the remaining plan instead of repeating them.";
-constexpr std::string_view kStagnationPause =
-    "Work paused because repeated actions made no new progress after recovery. Completed actions are saved.";
 constexpr std::string_view kSummaryUnavailable =
     "The final findings summary was unavailable. Tool execution stayed paused.";
 
@@ -53,15 +52,14 @@ std::optional<DevelopmentPause> DevelopmentRun::checkStagnation() {
     if (rounds >= 1) {
         task().recordDecision(kReconsiderDecision);
         saveProgress();
-        emit(DevelopmentEvent(
-            DevelopmentEvent::Kind::status, "Reconsidering the remaining work", std::nullopt, std::nullopt,
-            std::nullopt, "The last actions made no new progress. Trying a different approach within the same task."));
+        emit(DevelopmentEvent(DevelopmentEvent::Kind::status, TessalDevelopmentRunText::reconsidering(), std::nullopt,
+                              std::nullopt, std::nullopt, TessalDevelopmentRunText::reconsideringDetail()));
     }
     return std::nullopt;
 }
 
 DevelopmentPause DevelopmentRun::stagnationPause() {
-    DevelopmentPause pause{std::string(kStagnationPause), std::nullopt};
+    DevelopmentPause pause{TessalDevelopmentRunText::pausedWithoutProgress(), std::nullopt};
     if (parameters.steeringInbox) {
         // Closed first, so a sender learns at once that later steering will not arrive.
         closeSteering();

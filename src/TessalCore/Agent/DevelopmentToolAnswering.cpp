@@ -7,6 +7,7 @@
 #include "Platform/Text.h"
 #include "TessalCore/Agent/DevelopmentToolReply.h"
 #include "TessalCore/TaskState/TessalDevelopmentRunLimits.h"
+#include "TessalLocalization/TessalDevelopmentRunText.h"
 
 namespace tessal {
 
@@ -27,7 +28,8 @@ void DevelopmentToolAnswering::complete(const DevelopmentToolCall& call, const s
                                         const std::optional<std::string>& failure) {
     roundMessages.push_back(DevelopmentToolReply::toolMessage(call, reply));
     runControl.observe(call, reply);
-    std::string message = failure ? std::string("Tool could not complete") : call.name() + " finished";
+    std::string message = failure ? TessalDevelopmentRunText::toolCouldNotComplete()
+                                  : TessalDevelopmentRunText::toolFinished(call.name());
     if (onEvent) {
         onEvent(DevelopmentEvent(DevelopmentEvent::Kind::toolFinished, std::move(message), call.name(), std::nullopt,
                                  std::nullopt, reply, failure));

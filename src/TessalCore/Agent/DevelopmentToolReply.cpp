@@ -5,6 +5,7 @@
 #include "ModelDomain/Basics/BoundedText.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
+#include "TessalLocalization/TessalDevelopmentRunText.h"
 
 namespace tessal::DevelopmentToolReply {
 namespace {
@@ -48,24 +49,24 @@ DevelopmentEvent toolStartedEvent(const DevelopmentInvocation& invocation, const
     using Kind = DevelopmentEvent::Kind;
     switch (invocation.kind()) {
         case DevelopmentInvocation::Kind::list:
-            return DevelopmentEvent(Kind::toolStarted, "Listing project files", tool);
+            return DevelopmentEvent(Kind::toolStarted, TessalDevelopmentRunText::listingFiles(), tool);
         case DevelopmentInvocation::Kind::read: {
             const auto& path = invocation.as<DevelopmentInvocation::Read>().path;
-            return DevelopmentEvent(Kind::toolStarted, "Reading " + path, tool, path);
+            return DevelopmentEvent(Kind::toolStarted, TessalDevelopmentRunText::reading(path), tool, path);
         }
         case DevelopmentInvocation::Kind::search:
-            return DevelopmentEvent(Kind::toolStarted, "Searching the project", tool, std::nullopt, std::nullopt,
-                                    invocation.as<DevelopmentInvocation::Search>().query);
+            return DevelopmentEvent(Kind::toolStarted, TessalDevelopmentRunText::searching(), tool, std::nullopt,
+                                    std::nullopt, invocation.as<DevelopmentInvocation::Search>().query);
         case DevelopmentInvocation::Kind::write: {
             const auto& path = invocation.as<DevelopmentInvocation::Write>().path;
-            return DevelopmentEvent(Kind::toolStarted, "Writing " + path, tool, path);
+            return DevelopmentEvent(Kind::toolStarted, TessalDevelopmentRunText::writing(path), tool, path);
         }
         case DevelopmentInvocation::Kind::edit: {
             const auto& path = invocation.as<DevelopmentInvocation::Edit>().path;
-            return DevelopmentEvent(Kind::toolStarted, "Editing " + path, tool, path);
+            return DevelopmentEvent(Kind::toolStarted, TessalDevelopmentRunText::editing(path), tool, path);
         }
         case DevelopmentInvocation::Kind::command:
-            return DevelopmentEvent(Kind::toolStarted, "Preparing a local command", tool, std::nullopt,
+            return DevelopmentEvent(Kind::toolStarted, TessalDevelopmentRunText::preparingCommand(), tool, std::nullopt,
                                     invocation.as<DevelopmentInvocation::Command>().command);
     }
     return DevelopmentEvent(Kind::toolStarted, "", tool);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Platform/Regex.h"
+#include "TessalLocalization/TessalDevelopmentRunText.h"
 
 namespace tessal {
 namespace {
@@ -49,14 +50,12 @@ std::string developmentVerifiedSummary(const std::string& message, const std::ve
     const DevelopmentVerification* latest = checks.empty() ? nullptr : &checks.back();
     bool latestPassed = latest && latest->exitCode == 0 && !latest->timedOut;
     if (!latestPassed && claimsSuccess(text)) {
-        text = latest ? "The changes need review. The latest build or test did not finish successfully."
-                      : "The changes are ready for review. A successful build or test has not been verified.";
+        text = latest ? TessalDevelopmentRunText::changesNeedReview() : TessalDevelopmentRunText::changesNotVerified();
     }
-    if (text.empty()) text = "Task finished.";
-    if (latest && !latestPassed) {
-        text += "\n\nVerification: latest `" + latest->command + "` " + (latest->timedOut ? "timed out" : "failed") +
-                " (exit " + std::to_string(latest->exitCode) + ").";
-    }
+    if (text.empty()) text = TessalDevelopmentRunText::taskFinished();
+    if (latest && !latestPassed)
+        text +=
+            "\n\n" + TessalDevelopmentRunText::verificationFailed(latest->command, latest->timedOut, latest->exitCode);
     return text;
 }
 

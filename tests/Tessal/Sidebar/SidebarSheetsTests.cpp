@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <filesystem>
 
+#include "Platform/UserDefaults.h"
 #include "Tessal/Sidebar/TessalSidebarProjectEditor.h"
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -187,6 +190,62 @@ TEST_F(SidebarSheets, ARefusedSaveShowsTheModelsReasonUntilTheNextEdit) {
     EXPECT_EQ(editor.error(), "");
     EXPECT_EQ(TessalSidebarProjectEditor::uniqueFolders({"/x/./y/", "/x/y", "/z/../x/y", "/w"}),
               (QStringList{"/x/y", "/w"}));
+}
+
+// A name sheet's refusal and a restore's, kept by the state, read in the language switched
+// to while they show; a success clears them.
+TEST_F(SidebarSheets, TheSheetsRefusalsFollowAChangeOfLanguage) {
+    auto chat = namedChat("Alpha");
+    start({chat});
+    const QString chatID = QString::fromStdString(chat.id.text());
+    QSignalSpy changes(&state, &TessalSidebarViewState::sheetFailuresChanged);
+    EXPECT_EQ(state.saveName(QString(121, 'x'), request("renameChat", chatID)),
+              QVariant("Use a chat name between 1 and 120 characters without line breaks."));
+    EXPECT_EQ(state.nameFailure(), "Use a chat name between 1 and 120 characters without line breaks.");
+    EXPECT_EQ(state.restoreArchivedChat(QString::fromStdString(Uuid::random().text()), false),
+              QVariant("The chat could not be restored."));
+    EXPECT_EQ(state.restoreFailure(), "The chat could not be restored.");
+
+    changes.clear();
+    auto turkish = UserDefaults::inMemory();
+    turkish->setString("TessalLanguage", "tr");
+    UserDefaults::setStandard(turkish);
+    TessalLanguageChanges::instance().announce();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(state.nameFailure(), "Satır sonu içermeyen, 1 ile 120 karakter arasında bir sohbet adı kullanın.");
+    EXPECT_EQ(state.restoreFailure(), "Sohbet geri yüklenemedi.");
+    EXPECT_EQ(state.saveName("Beta", request("renameChat", chatID)), QVariant());
+    EXPECT_EQ(state.nameFailure(), "");
+    UserDefaults::setStandard(nullptr);
+    TessalLanguageChanges::instance().announce();
+}
+
+// The refusal on an open project sheet reads in the language switched to while it shows.
+TEST_F(SidebarSheets, AProjectSheetsRefusalFollowsAChangeOfLanguage) {
+    start({});
+    AppModel& model = *shell->model;
+    const auto a = directory("a");
+    ASSERT_TRUE(model.sidebar()->changeSidebar(
+        [&](SidebarOrganization& o) { o.updateProject(a.string(), "A", {a.string()}); }));
+    TessalSidebarProjectEditor editor;
+    editor.setAppModel(&model);
+    editor.setProjectPath(QString::fromStdString(a.string()));
+    editor.load();
+    editor.setName(QString(81, 'n'));
+    EXPECT_FALSE(editor.save());
+    const QString english = editor.error();
+    QSignalSpy changes(&editor, &TessalSidebarProjectEditor::errorChanged);
+    auto turkish = UserDefaults::inMemory();
+    turkish->setString("TessalLanguage", "tr");
+    UserDefaults::setStandard(turkish);
+    TessalLanguageChanges::instance().announce();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(editor.error(),
+              "Satır sonu veya denetim karakteri içermeyen, 1 ile 80 karakter arasında bir proje adı "
+              "kullanın.");
+    UserDefaults::setStandard(nullptr);
+    TessalLanguageChanges::instance().announce();
+    EXPECT_EQ(editor.error(), english);
 }
 
 }  // namespace

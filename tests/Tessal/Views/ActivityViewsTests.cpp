@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -69,6 +70,34 @@ TEST(ActivityViews, LiveAndSettledReplies) {
     EXPECT_NE(findNamed(settled, "activityViewLink"), nullptr);
     for (QObject* child : settled->findChildren<QObject*>())
         if (isShimmerBand(child)) EXPECT_FALSE(isActive(child));
+}
+
+// The unfolded timeline writes its times as the interface language does, and follows a
+// change of language: "23:59:06" in Turkish and Ukrainian, "11:59:06 PM" in English.
+TEST(ActivityViews, TheTimelinesTimesFollowTheInterfaceLanguage) {
+    ShellModel shell;
+    ScopedLocalization localization;
+    ViewHarness views(*shell.model, localization.get());
+    const TessalActivityContent read(Kind::tool, "Read a.txt", std::nullopt, TessalActivityCategory::read);
+    localization.get().setLanguage(2);  // Turkish
+    QQuickItem* view = views.load(QStringLiteral("qrc:/Tessal/qml/Activity/ResponseActivityView.qml"),
+                                  {{"activity", log(State::completed, {read})}, {"isTimelineExpanded", true}});
+    ASSERT_NE(view, nullptr);
+    view->setWidth(600);
+    ASSERT_TRUE(ViewHarness::render(*view->window()));
+    auto* trail = qobject_cast<QAbstractItemModel*>(
+        view->property("activityState").value<QObject*>()->property("trail").value<QObject*>());
+    ASSERT_NE(trail, nullptr);
+    ASSERT_EQ(trail->rowCount(), 1);
+    const int timeRole = trail->roleNames().key("time");
+    const auto time = [&] { return trail->data(trail->index(0, 0), timeRole).toString(); };
+    const QRegularExpression clock24(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}$"));
+    EXPECT_TRUE(clock24.match(time()).hasMatch()) << time().toStdString();
+    localization.get().setLanguage(1);  // English, while shown
+    EXPECT_TRUE(processEventsUntil([&] { return time().endsWith("AM") || time().endsWith("PM"); }))
+        << time().toStdString();
+    localization.get().setLanguage(3);  // Ukrainian
+    EXPECT_TRUE(processEventsUntil([&] { return clock24.match(time()).hasMatch(); })) << time().toStdString();
 }
 
 // A chat reply that ends: its live line goes, but its place stays, so that the text under

@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest/QTest>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -273,6 +274,43 @@ TEST_F(ChatMenuViews, TheHeaderMenuCarriesShortcutsThatFollowTheirEntries) {
     ASSERT_TRUE(processEventsUntil([&] { return !menu->property("available").toBool(); }));
     EXPECT_FALSE(enabled(header, "headerChatActions"));
     EXPECT_EQ(named(header, "headerChatActions")->property("opacity").toReal(), 0.4);
+}
+
+// A name sheet open while the language changes takes the heading a fresh one would have.
+TEST_F(ChatMenuViews, AnOpenNameSheetFollowsAChangeOfLanguage) {
+    QQuickItem* host = views->load(QStringLiteral("qrc:/Tessal/qml/Sidebar/SidebarView.qml"));
+    ASSERT_NE(host, nullptr);
+    auto* state = qobject_cast<TessalSidebarViewState*>(host->property("viewState").value<QObject*>());
+    ASSERT_NE(state, nullptr);
+    struct Row {
+        std::function<void()> open;
+        QString english;
+        QString turkish;
+        QString ukrainian;
+    };
+    const Row rows[] = {
+        {[&] { state->requestRenameChat(id(0)); }, "Rename chat", "Sohbeti yeniden adlandır", "Перейменувати чат"},
+        {[&] { state->requestNewFolder(QString()); }, "New sidebar folder", "Yeni kenar çubuğu klasörü",
+         "Нова папка бічної панелі"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.english.toStdString());
+        localization.get().setLanguage(1);
+        row.open();
+        ASSERT_TRUE(processEventsUntil([] { return topWindow("sidebarNameEditor") != nullptr; }));
+        const auto title = [] {
+            QQuickWindow* sheet = topWindow("sidebarNameEditor");
+            return sheet ? sheet->title() : QString();
+        };
+        EXPECT_EQ(title(), row.english);
+        localization.get().setLanguage(2);
+        EXPECT_TRUE(processEventsUntil([&] { return title() == row.turkish; })) << title().toStdString();
+        localization.get().setLanguage(3);
+        EXPECT_TRUE(processEventsUntil([&] { return title() == row.ukrainian; })) << title().toStdString();
+        QMetaObject::invokeMethod(topWindow("sidebarNameEditor"), "close");
+        ASSERT_TRUE(processEventsUntil([] { return topWindow("sidebarNameEditor") == nullptr; }));
+    }
+    localization.get().setLanguage(1);
 }
 
 TEST_F(ChatMenuViews, TheNameSheetSavesOnceForTwoTriggers) {

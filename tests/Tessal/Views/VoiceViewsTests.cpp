@@ -170,6 +170,43 @@ TEST_F(VoiceViews, TheLanguagePickerShowsEachEntryWhole) {
     }
 }
 
+// The voice picker takes the card’s room for a long voice name, and on the narrowest page still
+// leaves room for the preview button inside the card.
+TEST_F(VoiceViews, TheVoicePickerShowsALongNameWholeAndFitsANarrowPage) {
+    for (int language : {1, 3}) {
+        SCOPED_TRACE(language);
+        localization.get().setLanguage(language);
+        QQuickItem* page = loadVoicePage(
+            {{"en-gb-x-rp", "English (Received Pronunciation)", "en-GB-x-rp"}, {"af", "Afrikaans", "af"}});
+        ASSERT_NE(page, nullptr);
+        QQuickWindow* window = page->window();
+        ASSERT_NE(window, nullptr);
+        auto* shown = picker->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(shown, nullptr);
+        int longest = 0;
+        const QVariantList entries = page->property("entries").toList();
+        for (int i = 0; i < entries.size(); ++i)
+            if (entries[i].toMap().value("label").toString().size() >
+                entries[longest].toMap().value("label").toString().size())
+                longest = i;
+        ASSERT_TRUE(entries[longest].toMap().value("label").toString().contains("Received Pronunciation"));
+        picker->setProperty("currentIndex", longest);
+        page->setWidth(1000);
+        ViewHarness::render(*window);
+        EXPECT_FALSE(shown->property("truncated").toBool())
+            << shown->property("text").toString().toStdString() << " is cut at " << picker->width();
+
+        page->setWidth(500);  // the settings page of the smallest window
+        ViewHarness::render(*window);
+        QQuickItem* card = named(page, "voiceSettingsCard");
+        QQuickItem* preview = named(page, "voicePreviewButton");
+        ASSERT_TRUE(card && preview);
+        const QPointF end = preview->mapToItem(card, QPointF(preview->width(), 0));
+        EXPECT_LE(end.x(), card->width()) << "the preview button stays on the card";
+        EXPECT_GE(picker->width(), 120);
+    }
+}
+
 // Type-ahead in the open voice list moves the highlighted row alone: Return chooses it and
 // Escape keeps the voice chosen before.
 TEST_F(VoiceViews, TypingInTheOpenListHighlightsAVoiceThatOnlyReturnChooses) {

@@ -70,6 +70,15 @@ TEST(DevelopmentEventText, EveryRuleInOrder) {
         {"office convert finished", Kind::toolFinished, "own", "office_convert", std::nullopt, "own"},
         {"other tool", Kind::toolStarted, "own", "read_file", std::nullopt, "own"},
         {"no tool", Kind::toolFinished, "own", std::nullopt, std::nullopt, "own"},
+        // The run made these from its tables in the language saved then.
+        {"run status made in Turkish", Kind::status, "Sonraki planlama adımı değerlendiriliyor", std::nullopt,
+         std::nullopt, "Considering the next planning step"},
+        {"command review made in Ukrainian", Kind::status, "Команда потребує вашої перевірки", std::nullopt,
+         std::nullopt, "Command needs your review"},
+        {"run's tool line made in Turkish", Kind::toolStarted, "Proje dosyaları listeleniyor", "list_files",
+         std::nullopt, "Listing project files"},
+        {"run's failure line made in Ukrainian", Kind::toolFinished, "Інструмент не зміг завершити роботу", "read_file",
+         "denied", "Tool could not complete"},
     };
     for (const auto& row : rows) {
         DevelopmentEvent event(row.kind, row.message, row.tool);

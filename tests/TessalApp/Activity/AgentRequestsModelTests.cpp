@@ -11,6 +11,7 @@
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Activity/TessalAgentRequestsModel.h"
 #include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
@@ -73,8 +74,9 @@ public:
                                  TessalDevelopmentApprovalAction::command};
         std::optional<bool> answer() const { return gate->isResolved() ? std::optional(gate->wait({})) : std::nullopt; }
     };
-    std::shared_ptr<Asked> ask(const Uuid& generation) {
+    std::shared_ptr<Asked> ask(const Uuid& generation, std::optional<CommandApproval> approval = std::nullopt) {
         auto asked = std::make_shared<Asked>();
+        if (approval) asked->approval = *approval;
         model.reviewDevelopmentCommand(asked->approval, generation, asked->run.get_token(),
                                        OneShotReply<bool>(asked->gate));
         executor->runUntilIdle();
@@ -163,6 +165,63 @@ TEST_F(AgentRequestsModel, TheAlertNamesTheAskingChatsProjectElseTheHostsElseNon
     EXPECT_EQ(model.commandApprovalAlert().value("destructive").toBool(), false);
     chats.setSelectedID(chats.items()[1].id);
     EXPECT_TRUE(model.commandApprovalAlert().isEmpty()) << "not on screen";
+}
+
+// A review open while the language changes reads as one opened in the new language: its
+// title, its confirmation, and the details with the run's reason, made in whichever language
+// the run made it.
+TEST_F(AgentRequestsModel, AnOpenReviewFollowsAChangeOfLanguage) {
+    using Action = TessalDevelopmentApprovalAction;
+    struct Row {
+        Action action;
+        std::string reason;
+        std::string title;
+        std::string confirm;
+        std::string detailsStart;
+    };
+    const Row rows[] = {
+        {Action::command, "Review this project command before it runs.", "Yerel komutu inceleyin", "Komutu çalıştır",
+         "make test\n\nBu proje komutunu çalıştırılmadan önce inceleyin.\n\nProje: "},
+        {Action::command,
+         "Перевірте цю локальну команду, перш ніж запускати її. Код проєкту може змінити файли у вибраному проєкті.",
+         "Yerel komutu inceleyin", "Komutu çalıştır",
+         "make test\n\nBu yerel komutu çalıştırmadan önce inceleyin. Projenin kodu, seçilen projenin içindeki "
+         "dosyaları değiştirebilir.\n\nProje: "},
+        {Action::command, "Runs a script from the network.", "Yerel komutu inceleyin", "Komutu çalıştır",
+         "make test\n\nRuns a script from the network.\n\nProje: "},
+        {Action::createFolder, "", "Klasör erişimine izin verilsin mi?", "İzin ver", ""},
+        {Action::trashProjectItem, "", "Bu öğe Çöp Kutusu’na taşınsın mı?", "Çöp Kutusu’na taşı", ""},
+        {Action::moveProjectItem, "", "Bu öğe taşınsın mı?", "Taşı", ""},
+    };
+    const auto identity = beginInA();
+    QSignalSpy changes(&model, &TessalAgentRequestsModel::commandApprovalAlertChanged);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title + " / " + row.reason);
+        UserDefaults::setStandard(nullptr);
+        TessalLanguageChanges::instance().announce();
+        auto asked = ask(identity.generationID, CommandApproval("make test", row.reason, row.action));
+        const QVariantMap english = model.announcedCommandApprovalAlert();
+        ASSERT_FALSE(english.isEmpty());
+        changes.clear();
+
+        auto turkish = UserDefaults::inMemory();
+        turkish->setString("TessalLanguage", "tr");
+        UserDefaults::setStandard(turkish);
+        TessalLanguageChanges::instance().announce();
+        EXPECT_EQ(changes.count(), 1);
+        const QVariantMap shown = model.announcedCommandApprovalAlert();
+        EXPECT_EQ(shown, model.commandApprovalAlert()) << "as a fresh open shows it";
+        EXPECT_EQ(shown.value("id"), english.value("id"));
+        EXPECT_EQ(shown.value("title").toString().toStdString(), row.title);
+        EXPECT_EQ(shown.value("confirm").toString().toStdString(), row.confirm);
+        const std::string details = shown.value("details").toString().toStdString();
+        EXPECT_NE(details, english.value("details").toString().toStdString());
+        EXPECT_TRUE(details.starts_with(row.detailsStart)) << details;
+        model.respondToCommandApproval(false, QString::fromStdString(asked->approval.id.text()));
+        EXPECT_EQ(asked->answer(), std::optional(false));
+    }
+    UserDefaults::setStandard(nullptr);
+    TessalLanguageChanges::instance().announce();
 }
 
 TEST_F(AgentRequestsModel, QuittingTheRunsTokenAndTheEndOfTheReplyDeclineApprovals) {

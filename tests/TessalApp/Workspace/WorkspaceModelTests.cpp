@@ -220,6 +220,41 @@ TEST_F(WorkspaceModel, EventsReachTheInspectorTheSelectedChatsStatusAndTheActivi
     EXPECT_EQ(inspector.developmentEvents().size(), 3u) << "command output goes to the terminal only";
 }
 
+// The status line an event wrote reads in the language of the moment, as the event's next
+// line would.
+TEST_F(WorkspaceModel, ARunsStatusLineFollowsAChangeOfLanguage) {
+    struct Row {
+        DevelopmentEvent event;
+        std::string english;
+        std::string turkish;
+    };
+    const Row rows[] = {
+        {DevelopmentEvent(EventKind::status, "Command needs your review", std::nullopt, std::nullopt, "make test"),
+         "Command needs your review", "Komut incelemenizi bekliyor"},
+        {DevelopmentEvent(EventKind::status, "Обмірковування наступного кроку"), "Considering the next step",
+         "Sonraki adım değerlendiriliyor"},
+        {DevelopmentEvent(EventKind::toolStarted, "Waiting for your answer", "request_user_input"),
+         "Waiting for your answer", "Yanıtınız bekleniyor"},
+        {DevelopmentEvent(EventKind::status, "Inspecting the project"), "Inspecting the project",
+         "Inspecting the project"},
+    };
+    QSignalSpy changes(&statusLines, &TessalStatusLines::statusChanged);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.english);
+        UserDefaults::setStandard(nullptr);
+        model.handleDevelopmentEvent(row.event, chat(0).id, reply(0));
+        EXPECT_EQ(statusLines.status(), row.english);
+        changes.clear();
+        auto language = UserDefaults::inMemory();
+        language->setString("TessalLanguage", "tr");
+        UserDefaults::setStandard(language);
+        TessalLanguageChanges::instance().announce();
+        EXPECT_GE(changes.count(), 1);
+        EXPECT_EQ(statusLines.status(), row.turkish);
+    }
+    UserDefaults::setStandard(nullptr);
+}
+
 TEST_F(WorkspaceModel, AFileChangeInTheSelectedChatListsTheProjectAgain) {
     openChangedProject();
     ASSERT_TRUE(inspector.developmentChanges.empty());

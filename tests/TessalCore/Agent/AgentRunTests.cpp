@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Platform/UserDefaults.h"
 #include "TessalCore/Agent/AgentTestSupport.h"
 #include "TessalCore/TaskState/TessalDevelopmentFileProgress.h"
 
@@ -24,7 +25,7 @@ class AgentRuns : public AgentRunTest {};
 
 TEST_F(AgentRuns, WholeRunTable) {
     const std::string opening =
-        "status: Working in project with coder · balanced | Up to 20 tool rounds per work "
+        "status: Working in project with coder · Medium | Up to 20 tool rounds per work "
         "cycle; up to 3 build or test attempts per stage.";
     auto step = [](int number) {
         return "status: Considering the next step | Step " + std::to_string(number) + " of 20";
@@ -154,6 +155,63 @@ TEST_F(AgentRuns, ChangedFilesLeaveOutWhatTheWorkspaceHeldBefore) {
     EXPECT_EQ(result.changedFiles, std::vector<std::string>{"README.md"});
     // Markdown is not code, so nothing asks for a check.
     EXPECT_TRUE(result.isComplete);
+}
+
+// The user reads the run in the interface language; the model reads English throughout.
+TEST_F(AgentRuns, TheTimelineAndAPausedReplyReadInTheInterfaceLanguage) {
+    struct Row {
+        const char* language;
+        AgentEffort effort;
+        DevelopmentMode mode;
+        std::vector<std::string> events;
+        std::string finalMessage;
+    };
+    const Row rows[] = {
+        {"tr",
+         AgentEffort::balanced,
+         DevelopmentMode::plan,
+         {"status: project içinde coder ile çalışılıyor · Orta | Her çalışma döngüsünde en çok 20 araç turu; her "
+          "aşamada en çok 3 derleme veya test denemesi.",
+          "status: Sonraki planlama adımı değerlendiriliyor | Adım 1 / 20",
+          "status: Sonraki planlama adımı değerlendiriliyor | Adım 2 / 20",
+          "status: Sonraki planlama adımı değerlendiriliyor | Adım 3 / 20"},
+         "İş, kurtarmadan sonra planın tamamlanmamış aşamalarıyla duraklatıldı. Tamamlanan işlemler kaydedildi."},
+        {"uk",
+         AgentEffort::deep,
+         DevelopmentMode::agent,
+         {"status: Робота в project з coder · Високий | До 30 раундів інструментів за робочий цикл; до 3 спроб "
+          "збирання або тестування на етап.",
+          "status: Обмірковування наступного кроку | Крок 1 з 30",
+          "status: Обмірковування наступного кроку | Крок 2 з 30",
+          "status: Обмірковування наступного кроку | Крок 3 з 30"},
+         "Роботу призупинено після відновлення з незавершеними етапами плану. Виконані дії збережено."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        auto defaults = UserDefaults::inMemory();
+        defaults->setString("TessalLanguage", row.language);
+        UserDefaults::setStandard(defaults);
+        session = {Uuid::random(), Uuid::random(), std::nullopt, {}};
+        provider = std::make_shared<ScriptedDevelopmentProvider>();
+        events.clear();
+        const auto taskID = saveUnfinishedTask("Fix the parser", [](TessalDevelopmentTaskState& task) {
+                                task.plan = {{"Write the parser", TessalDevelopmentPlanStepStatus::inProgress}};
+                            }).id();
+        for (int reply = 0; reply < 3; ++reply) provider->script({ScriptedDevelopmentProvider::reply("All set.")});
+
+        auto agent = makeAgent();
+        auto run = parameters("Fix the parser", row.effort);
+        run.mode = row.mode;
+        DevelopmentResult result = agent->run(run);
+        UserDefaults::setStandard(nullptr);
+
+        EXPECT_EQ(events.lines(), row.events);
+        EXPECT_EQ(result.finalMessage, row.finalMessage);
+        EXPECT_EQ(checkpoint(taskID)->lifecycle.detail, row.finalMessage);
+        const auto requests = provider->requests();
+        ASSERT_EQ(requests.size(), 3u);
+        EXPECT_EQ(messagesStartingWith(requests[2], kPlanReminderPrefix), 2u);
+    }
 }
 
 }  // namespace

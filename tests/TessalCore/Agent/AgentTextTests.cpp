@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/UserDefaults.h"
 #include "TessalCore/Agent/DevelopmentSystemPrompt.h"
 #include "TessalCore/Agent/DevelopmentVerifiedSummary.h"
 #include "TessalCore/TaskState/TessalDevelopmentEffortGuidance.h"
@@ -49,6 +50,38 @@ TEST(DevelopmentVerifiedSummary, Table) {
     };
     for (const auto& row : rows)
         EXPECT_EQ(developmentVerifiedSummary(row.message, row.checks), row.expected) << row.name;
+}
+
+// What the summary writes itself reads in the interface language; the model's words stay.
+TEST(DevelopmentVerifiedSummary, ItsOwnSentencesFollowTheInterfaceLanguage) {
+    const DevelopmentVerification failed{"make test", 2, false};
+    const DevelopmentVerification timedOut{"make test", 124, true};
+    struct Row {
+        const char* language;
+        std::string message;
+        std::vector<DevelopmentVerification> checks;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"tr",
+         "All tests passed.",
+         {failed},
+         "Değişikliklerin incelenmesi gerekiyor. Son derleme veya test başarıyla tamamlanmadı.\n\nDoğrulama: son "
+         "`make test` başarısız oldu (çıkış 2)."},
+        {"uk", "", {}, "Завдання завершено."},
+        {"uk",
+         "Fixed it.",
+         {timedOut},
+         "Fixed it.\n\nПеревірка: час виконання останньої `make test` вичерпано (код виходу 124)."},
+        {"tr", "The build passed.", {}, "Değişiklikler incelemeye hazır. Başarılı bir derleme veya test doğrulanmadı."},
+    };
+    for (const auto& row : rows) {
+        auto defaults = UserDefaults::inMemory();
+        defaults->setString("TessalLanguage", row.language);
+        UserDefaults::setStandard(defaults);
+        EXPECT_EQ(developmentVerifiedSummary(row.message, row.checks), row.expected) << row.language;
+        UserDefaults::setStandard(nullptr);
+    }
 }
 
 TEST(DevelopmentSystemPrompt, ParagraphConditions) {

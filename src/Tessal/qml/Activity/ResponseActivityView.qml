@@ -25,6 +25,12 @@ Column {
         id: summary
         languageRevision: App.localization ? App.localization.languageRevision : 0
     }
+    // The unfolded timeline's times in the interface language ("23:59:06" in Turkish).
+    Binding {
+        target: summary.trail
+        property: "language"
+        value: App.localization ? App.localization.localeName : "en"
+    }
 
     // 1. The elapsed line and its separator.
     Column {

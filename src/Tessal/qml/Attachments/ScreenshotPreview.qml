@@ -12,10 +12,15 @@ Window {
 
     property var image: ({id: "", name: "", mimeType: "image/png"})
     property string error: ""
+    // A failed copy's sentence is made when shown, so that it follows a change of language.
+    property bool copyFailed: false
+    readonly property string shownError: copyFailed ? Texts.get("screenshotCopyFailed", "Could not copy the image. Try again.")
+                                                    : error
 
     function open(entry) {
         image = entry
         error = ""
+        copyFailed = false
         show()
         raise()
         requestActivate()
@@ -52,8 +57,8 @@ Window {
                 text: Texts.get("screenshotCopyImage", "Copy image")
                 onClicked: {
                     window.error = ""
-                    if (!ImageActions.copy(App.model, window.image.id, window.image.mimeType || "image/png"))
-                        window.error = Texts.get("screenshotCopyFailed", "Could not copy the image. Try again.")
+                    window.copyFailed = !ImageActions.copy(App.model, window.image.id,
+                                                           window.image.mimeType || "image/png")
                 }
             }
             SafeButton {
@@ -61,6 +66,7 @@ Window {
                 text: Texts.get("screenshotSaveImage", "Save image…")
                 onClicked: {
                     window.error = ""
+                    window.copyFailed = false
                     const dialog = saveDialog.dialog()
                     if (!dialog)
                         return
@@ -87,9 +93,10 @@ Window {
             Accessible.name: window.image.name || ""
         }
         SafeSelectableText {
-            visible: window.error.length > 0
+            objectName: "screenshotPreviewError"
+            visible: window.shownError.length > 0
             Layout.fillWidth: true
-            text: window.error
+            text: window.shownError
             font.pixelSize: 11
             color: AppPalette.warning
         }

@@ -76,11 +76,22 @@ RevealingFlickable {
                 SafeComboBox {
                     id: picker
                     objectName: "voicePicker"
-                    // Narrower on a narrow page, so that the preview button stays on it.
-                    Layout.preferredWidth: 320
+                    // As wide as its longest voice name needs, within the card's room; narrower
+                    // on a narrow page, so that the preview button stays on it.
+                    FontMetrics {
+                        id: entryMetrics
+                        font: picker.font
+                    }
+                    readonly property real widestEntry: {
+                        let widest = 0
+                        for (let i = 0; i < page.entries.length; ++i)
+                            widest = Math.max(widest, entryMetrics.advanceWidth(page.entries[i].label))
+                        return Math.ceil(widest) + leftPadding + rightPadding + 2
+                    }
+                    Layout.preferredWidth: Math.max(200, widestEntry)
                     Layout.fillWidth: true
                     Layout.minimumWidth: 120
-                    Layout.maximumWidth: 320
+                    Layout.maximumWidth: Math.max(200, widestEntry)
                     font.pixelSize: 12
                     model: page.entries
                     textRole: "label"

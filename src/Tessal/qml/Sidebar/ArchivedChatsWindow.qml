@@ -128,7 +128,9 @@ ApplicationWindow {
             objectName: "archivedChatsError"
             Layout.fillWidth: true
             visible: window.error.length > 0
-            text: window.error
+            // As the state keeps it, so that it follows the interface language.
+            text: window.viewState && window.viewState.restoreFailure.length > 0 ? window.viewState.restoreFailure
+                                                                                 : window.error
             wrapMode: Text.Wrap
             color: AppPalette.warning
             font.pixelSize: SidebarStyle.detailFont

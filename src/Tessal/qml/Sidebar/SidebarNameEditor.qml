@@ -16,6 +16,9 @@ ApplicationWindow {
     // function(name) -> null, or the failure sentence.
     property var save: null
     property string error: ""
+    // The same refusal as its owner keeps it, following the interface language; "" where
+    // the owner keeps none.
+    property string failure: ""
     property bool hasError: false
     property bool isSaving: false
     readonly property alias field: field
@@ -110,7 +113,7 @@ ApplicationWindow {
             objectName: "sidebarNameError"
             Layout.fillWidth: true
             visible: window.hasError
-            text: window.error
+            text: window.failure.length > 0 ? window.failure : window.error
             wrapMode: Text.Wrap
             color: AppPalette.warning
             font.pixelSize: SidebarStyle.detailFont

@@ -32,10 +32,15 @@ Item {
                 const request = nameEditor.modelData
                 return {
                     transientParent: host.Window.window,
-                    heading: request.title,
+                    heading: Texts.get(request.titleKey, request.title),
                     initialValue: request.initialValue,
                     save: name => host.viewState.saveName(name, request)
                 }
+            }
+            // Its heading made when shown, in the language of the moment.
+            onLoaded: {
+                item.heading = Qt.binding(() => Texts.get(nameEditor.modelData.titleKey, nameEditor.modelData.title))
+                item.failure = Qt.binding(() => host.viewState ? host.viewState.nameFailure : "")
             }
             Connections {
                 target: nameEditor.item
