@@ -26,13 +26,15 @@ constexpr TessalMessage reconsideringDetailMessage{
     "developmentRunReconsideringDetail",
     "The last actions made no new progress. Trying a different approach within the same task."};
 
-constexpr TessalMessage effortAutomaticMessage{"developmentRunEffortAutomatic", "Auto"};
-constexpr TessalMessage effortQuickMessage{"developmentRunEffortQuick", "Low"};
-constexpr TessalMessage effortBalancedMessage{"developmentRunEffortBalanced", "Medium"};
-constexpr TessalMessage effortDeepMessage{"developmentRunEffortDeep", "High"};
-constexpr TessalMessage effortExtraHighMessage{"developmentRunEffortExtraHigh", "Extra High"};
-constexpr TessalMessage effortMaximumMessage{"developmentRunEffortMaximum", "Max"};
-constexpr TessalMessage effortUltraMessage{"developmentRunEffortUltra", "Ultra"};
+// English names the effort by its stored value, as the run has always written it; the other
+// languages give it their own word.
+constexpr TessalMessage effortAutomaticMessage{"developmentRunEffortAutomatic", "auto"};
+constexpr TessalMessage effortQuickMessage{"developmentRunEffortQuick", "quick"};
+constexpr TessalMessage effortBalancedMessage{"developmentRunEffortBalanced", "balanced"};
+constexpr TessalMessage effortDeepMessage{"developmentRunEffortDeep", "deep"};
+constexpr TessalMessage effortExtraHighMessage{"developmentRunEffortExtraHigh", "xhigh"};
+constexpr TessalMessage effortMaximumMessage{"developmentRunEffortMaximum", "max"};
+constexpr TessalMessage effortUltraMessage{"developmentRunEffortUltra", "ultra"};
 
 constexpr TessalMessage listingFilesMessage{"developmentRunListingFiles", "Listing project files"};
 constexpr TessalMessage readingMessage{"developmentRunReading", "Reading %@"};

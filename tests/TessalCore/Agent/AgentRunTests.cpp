@@ -25,7 +25,7 @@ class AgentRuns : public AgentRunTest {};
 
 TEST_F(AgentRuns, WholeRunTable) {
     const std::string opening =
-        "status: Working in project with coder · Medium | Up to 20 tool rounds per work "
+        "status: Working in project with coder · balanced | Up to 20 tool rounds per work "
         "cycle; up to 3 build or test attempts per stage.";
     auto step = [](int number) {
         return "status: Considering the next step | Step " + std::to_string(number) + " of 20";

@@ -128,7 +128,7 @@ TEST_F(AgentSetUp, ARestoredTaskFramesTheRequestAndResolvesEffortFromItsGoal) {
     // "refactor" in the original goal asks for deep work; the bare "continue" says nothing.
     EXPECT_EQ(provider->modelRequests.at(0).effort, AgentEffort::deep);
     EXPECT_EQ(events.lines().at(0),
-              "status: Working in project with coder · High | Up to 30 tool rounds per work "
+              "status: Working in project with coder · deep | Up to 30 tool rounds per work "
               "cycle; up to 3 build or test attempts per stage.");
     auto request = provider->requests().at(0);
     EXPECT_EQ(request.configuration.effort, AgentEffort::deep);
