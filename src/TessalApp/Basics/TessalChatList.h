@@ -21,7 +21,9 @@ class TessalChatList : public QObject {
     Q_OBJECT
 public:
     // How the owner keeps the history: a chat reached for writing is marked for copying into
-    // the next save; `requestSave` writes soon (at most every 250 ms), `save` now.
+    // the next save; `requestSave` writes soon (at most every 250 ms), `save` at once. Both
+    // write on a worker; `save` is false when the history takes no writes (it must be
+    // protected), and a write that fails goes to the error line.
     struct Saves {
         std::function<void(const Uuid&)> markChanged;
         std::function<void()> requestSave;

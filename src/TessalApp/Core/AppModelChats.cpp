@@ -27,7 +27,7 @@ void AppModel::Hosts::historyWritten() { app_.parts_->notifications->commitRespo
 
 // History.
 
-bool AppModel::saveHistory() { return history_->save(); }
+bool AppModel::saveHistory() { return history_->saveInBackground(); }
 
 void AppModel::requestHistorySave() { history_->requestSave(); }
 

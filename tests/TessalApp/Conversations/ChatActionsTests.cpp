@@ -192,6 +192,7 @@ TEST_F(ChatActions, DeletionKeepsTheChatWhenTheHistoryCannotBeWritten) {
     model = std::make_unique<ChatAppModel>(folder / "blocker", trace, executor, sleeper, defaults);
     model->setErrorMessage(std::nullopt);
     model->conversations()->actions()->deleteConversation(Uuid::random());
+    waitForHistoryWrites(*model, *executor);
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
 
     // The history needs recovery: nothing is written and the deletion says why.

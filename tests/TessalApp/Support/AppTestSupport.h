@@ -32,6 +32,9 @@ std::vector<Conversation> chatsWithARunningReply(const std::vector<std::string>&
 // its static objects being destroyed.
 void stopModelWork(AppModel& model, ManualExecutor& executor);
 
+// Runs the executor until every history write the model started has reported back.
+void waitForHistoryWrites(AppModel& model, ManualExecutor& executor);
+
 using Trace = std::shared_ptr<std::vector<std::string>>;
 
 class ManualSleeper : public TessalAppSleeper {
