@@ -183,6 +183,7 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
     EXPECT_EQ(count(), 2u);
     model->conversations()->actions()->deleteConversation(Uuid::random());
     EXPECT_EQ(count(), 2u);
+    waitForHistoryWrites(*model, *executor);
     EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load().size(), 2u);
 }
 

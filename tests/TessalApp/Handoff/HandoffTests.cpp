@@ -209,6 +209,7 @@ TEST_F(Handoff, AFailedCheckpointLeavesNoCopyBehind) {
         .save(TessalDevelopmentTaskState(TessalDevelopmentTaskIdentity{answer.id, web, "Fix the build", Date::now()}));
     addProject(web);
     const auto sidebar = model->sidebar()->state()->sidebarOrganization();
+    waitForHistoryWrites(*model, *executor);
     const auto history = TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load();
     // A file where the checkpoints go, put there as the sidebar changes.
     const auto states = workspace->taskStateDirectoryURL();
@@ -224,6 +225,7 @@ TEST_F(Handoff, AFailedCheckpointLeavesNoCopyBehind) {
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
     EXPECT_TRUE(blocked);
     EXPECT_FALSE(error().empty());
+    waitForHistoryWrites(*model, *executor);
     EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load(), history);
 }
 
