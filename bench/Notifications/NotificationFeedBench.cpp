@@ -1,8 +1,9 @@
 // The notification feed's build over saved chats that each hold one reply of 100 KB, as the
 // feed is built again at each send and at each reply's end: 5, 10 and 20 such chats beside a
 // chat of short replies that the sends go into. Each round adds a user message and a short
-// reply to that chat and builds the feed twice (the send, the reply's end). Budget: well
-// under the 16 ms of a frame. Run from a Release build:
+// reply to that chat and builds the feed twice (the send, the reply's end): once reading
+// every chat, and once as the application does, reading again only the chat that changed.
+// Budget: well under the 16 ms of a frame. Run from a Release build:
 //   build-release/bench/NotificationFeedBench [rounds]
 
 #include <QCoreApplication>
@@ -57,25 +58,39 @@ int main(int argc, char* argv[]) {
         chats.push_back(std::move(current));
 
         TessalNotificationsModel notifications;
-        std::vector<double> builds;
+        // What was read of each chat; only the chat the sends go into is read again.
+        std::vector<TessalNotificationChatReplies> read;
+        for (const auto& chat : chats) read.push_back(TessalNotificationChatReplies::of(chat));
+        std::vector<const TessalNotificationChatReplies*> shown;
+        for (const auto& chat : read) shown.push_back(&chat);
+        std::vector<double> whole;
+        std::vector<double> following;
         for (int round = 0; round < rounds; ++round) {
             auto& messages = chats.back().messages;
             messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "Question " + std::to_string(round)));
             messages.push_back(finishedReply("A short answer " + std::to_string(round)));
             notifications.commitResponses(chats);
             for (int build = 0; build < 2; ++build) {
-                const auto start = SteadyTime::now();
+                auto start = SteadyTime::now();
                 const auto groups = notifications.groups(chats, {}, {Date::now(), {}});
-                builds.push_back(std::chrono::duration<double, std::milli>(SteadyTime::now() - start).count());
-                if (groups.empty()) {
-                    std::fprintf(stderr, "the feed is empty\n");
+                whole.push_back(std::chrono::duration<double, std::milli>(SteadyTime::now() - start).count());
+                start = SteadyTime::now();
+                read.back() = TessalNotificationChatReplies::of(chats.back());
+                const auto followed = notifications.groups(shown, {}, {Date::now(), {}});
+                following.push_back(std::chrono::duration<double, std::milli>(SteadyTime::now() - start).count());
+                if (groups.empty() || followed.size() != groups.size()) {
+                    std::fprintf(stderr, "the feed is empty or the two builds differ\n");
                     return 1;
                 }
             }
         }
-        std::sort(builds.begin(), builds.end());
-        std::printf("%2d chats of a 100 KB reply: build median %.3f ms, p95 %.3f ms, max %.3f ms over %zu\n", longChats,
-                    builds[builds.size() / 2], builds[builds.size() * 95 / 100], builds.back(), builds.size());
+        for (auto* builds : {&whole, &following}) {
+            std::sort(builds->begin(), builds->end());
+            std::printf("%2d chats of a 100 KB reply, %s: build median %.3f ms, p95 %.3f ms, max %.3f ms over %zu\n",
+                        longChats, builds == &whole ? "reading every chat" : "reading the changed chat",
+                        (*builds)[builds->size() / 2], (*builds)[builds->size() * 95 / 100], builds->back(),
+                        builds->size());
+        }
     }
     return 0;
 }

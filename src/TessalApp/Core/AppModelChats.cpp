@@ -13,7 +13,8 @@ const Conversation* AppModel::selectedConversation() const { return parts_->chat
 
 void AppModel::insertChat(const Conversation& chat, ChatAnnouncement announcement) {
     parts_->chats->items().insert(parts_->chats->items().begin(), chat);
-    history_->markChanged(chat.id);
+    // Marked for the next save, and a new revision for whoever keeps what it read of a chat.
+    parts_->chats->edit(chat.id);
     if (announcement == ChatAnnouncement::now) parts_->chats->announce();
 }
 

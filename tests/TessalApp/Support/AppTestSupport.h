@@ -175,7 +175,8 @@ public:
     }
     // The feed is whatever the test puts here, as one group; each call of markRead is
     // kept, and answers `saves`.
-    std::vector<TessalNotificationGroup> groups(const std::vector<Conversation>&, const TessalNotificationRuntime&,
+    std::vector<TessalNotificationGroup> groups(const std::vector<const TessalNotificationChatReplies*>&,
+                                                const TessalNotificationRuntime&,
                                                 const TessalNotificationCalendarContext&) const override {
         if (feed.empty()) return {};
         return {{TessalNotificationSection::priority, feed}};
