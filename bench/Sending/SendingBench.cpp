@@ -429,7 +429,7 @@ void BM_HistorySaves(benchmark::State& state) {
     // Later ones copy only the chats written since; here a reply's chat.
     const Uuid written = model->chatList()->chats().front().id;
     double coalescedMs = 0;
-    double synchronousMs = 0;
+    std::vector<double> atOnce;
     for (auto _ : state) {
         model->sending()->recordActivity("Working", std::nullopt, written,
                                          model->chatList()->chats().front().messages.back().id);
@@ -437,14 +437,16 @@ void BM_HistorySaves(benchmark::State& state) {
         bench.sleeper->held();
         const auto coalesced = Clock::now() - start;
         coalescedMs = std::max(coalescedMs, std::chrono::duration<double, std::milli>(coalesced).count());
-        const auto syncStart = Clock::now();
+        const auto atOnceStart = Clock::now();
         model->saveHistory();
-        synchronousMs =
-            std::max(synchronousMs, std::chrono::duration<double, std::milli>(Clock::now() - syncStart).count());
+        atOnce.push_back(std::chrono::duration<double, std::milli>(Clock::now() - atOnceStart).count());
         state.SetIterationTime(std::chrono::duration<double>(coalesced).count());
     }
     state.counters["coalesced_main_ms_max"] = coalescedMs;
-    state.counters["synchronous_ms_max"] = synchronousMs;
+    // A save at once, as a side chat, a rename or a deletion makes: the main thread takes its snapshot.
+    std::sort(atOnce.begin(), atOnce.end());
+    state.counters["at_once_main_ms_median"] = atOnce[atOnce.size() / 2];
+    state.counters["at_once_main_ms_max"] = atOnce.back();
 }
 BENCHMARK(BM_HistorySaves)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 

@@ -22,6 +22,7 @@ Conversation* TessalChatList::edit(const Uuid& id) {
     for (auto& chat : chats_)
         if (chat.id == id) {
             if (saves_.markChanged) saves_.markChanged(id);
+            revisions_[id] = ++lastRevision_;
             return &chat;
         }
     return nullptr;

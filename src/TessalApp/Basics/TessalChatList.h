@@ -8,8 +8,10 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/Uuid.h"
@@ -21,7 +23,9 @@ class TessalChatList : public QObject {
     Q_OBJECT
 public:
     // How the owner keeps the history: a chat reached for writing is marked for copying into
-    // the next save; `requestSave` writes soon (at most every 250 ms), `save` now.
+    // the next save; `requestSave` writes soon (at most every 250 ms), `save` at once. Both
+    // write on a worker; `save` is false when the history takes no writes (it must be
+    // protected), and a write that fails goes to the error line.
     struct Saves {
         std::function<void(const Uuid&)> markChanged;
         std::function<void()> requestSave;
@@ -43,6 +47,12 @@ public:
     // when there is none. Say `announce(id)` once the change is made.
     Conversation* edit(const Uuid& id);
     ChatMessage* editMessage(const Uuid& conversationID, const Uuid& messageID);
+    // Changes each time the chat is reached for writing (0: never): while it is the same,
+    // so is the chat, so that a reader may keep what it derived from it.
+    std::uint64_t revision(const Uuid& id) const {
+        const auto found = revisions_.find(id);
+        return found == revisions_.end() ? 0 : found->second;
+    }
     // A chat's content changed: `chatChanged(id)`, then `changed()`.
     void announce(const Uuid& id);
     // The list itself changed (an order, a chat in or out).
@@ -67,6 +77,8 @@ private:
     std::vector<Conversation> chats_;
     std::optional<Uuid> selectedID_;
     Saves saves_;
+    std::unordered_map<Uuid, std::uint64_t> revisions_;
+    std::uint64_t lastRevision_ = 0;
 };
 
 }  // namespace tessal

@@ -28,27 +28,9 @@ TessalHistorySaves::TessalHistorySaves(TessalHistorySavesHost& host, Collaborato
     : QObject(parent),
       host_(host),
       with_(std::move(collaborators)),
-      writer_(std::make_shared<TessalHistoryWriter>(with_.store)) {}
+      writer_(std::make_shared<TessalHistoryWriter>(with_.store, with_.executor)) {}
 
 TessalHistorySaves::~TessalHistorySaves() = default;
-
-bool TessalHistorySaves::save() {
-    TESSAL_ASSERT_ON_MAIN(*with_.executor);
-    if (!writable_) return false;
-    try {
-        writer_->write(writer_->nextSequence(), with_.chats->items());
-    } catch (const std::exception& error) {
-        with_.statusLines->setErrorMessage(saveFailure(error.what()));
-        return false;
-    }
-    // The text goes on a worker, as the main thread never waits for its lock, which a save
-    // on a worker may hold; a text as large as a heavy history is mapped on its own and goes
-    // back to the system with it.
-    if (!replyStreams() && !with_.quitState->isQuitting())
-        startDetachedWork({}, [] { TessalConversationHistoryStore::releaseSavedText(); });
-    host_.historyWritten();
-    return true;
-}
 
 bool TessalHistorySaves::replyStreams() const {
     const auto& run = with_.run;
@@ -70,14 +52,26 @@ void TessalHistorySaves::requestSave() {
     });
 }
 
-void TessalHistorySaves::saveInBackground(bool returnFreedMemory) {
+bool TessalHistorySaves::saveInBackground(std::optional<bool> returnFreedMemory) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (!writable_) return false;
     // The shut-down ends with a save of its own.
-    if (!writable_ || with_.quitState->isQuitting()) return;
-    writeOnWorker(returnFreedMemory);
+    if (with_.quitState->isQuitting()) return true;
+    writeOnWorker(returnFreedMemory.value_or(!replyStreams()));
+    return true;
 }
 
-void TessalHistorySaves::writeOnWorker(bool returnFreedMemory) {
+void TessalHistorySaves::saveAtQuit(std::function<void()> then) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (!writable_) {
+        then();
+        return;
+    }
+    // The process ends right after: nothing is handed back.
+    writeOnWorker(false, std::move(then));
+}
+
+void TessalHistorySaves::writeOnWorker(bool returnFreedMemory, std::function<void()> then) {
     // The snapshot and its number are taken here, on the main thread: shared copies,
     // made afresh only for the chats written since the last snapshot. The worker
     // builds the list and writes it; a newer save makes that a no-op.
@@ -99,10 +93,11 @@ void TessalHistorySaves::writeOnWorker(bool returnFreedMemory) {
         std::erase_if(snapshots_, [&kept](const auto& entry) { return !kept.contains(entry.first); });
     }
     changed_.clear();
+    ++writesInFlight_;
     QPointer<TessalHistorySaves> weak(this);
     auto writer = writer_;
     auto executor = with_.executor;
-    startDetachedWork({}, [weak, sequence, snapshot, writer, executor, returnFreedMemory] {
+    startDetachedWork({}, [weak, sequence, snapshot, writer, executor, returnFreedMemory, then = std::move(then)] {
         std::optional<std::string> failure;
         bool written = false;
         try {
@@ -122,12 +117,15 @@ void TessalHistorySaves::writeOnWorker(bool returnFreedMemory) {
         } catch (const std::exception& error) {
             failure = error.what();
         }
-        executor->post([weak, failure, written] {
-            if (!weak) return;
-            if (failure)
-                weak->with_.statusLines->setErrorMessage(saveFailure(*failure));
-            else if (written)
-                weak->host_.historyWritten();
+        executor->post([weak, failure, written, then] {
+            if (weak) {
+                --weak->writesInFlight_;
+                if (failure)
+                    weak->with_.statusLines->setErrorMessage(saveFailure(*failure));
+                else if (written)
+                    weak->host_.historyWritten();
+            }
+            if (then) then();
         });
     });
 }

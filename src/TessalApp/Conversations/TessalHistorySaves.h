@@ -1,11 +1,14 @@
 #pragma once
 
-// The saves of the chats' history: the synchronous save, the coalesced one (at most once
-// per 250 ms, always the latest state, written on a worker from snapshots shared chat by
-// chat), the same written at once, and the re-read at start that seeds those snapshots. The application model owns
-// one over its chats; for a single write of a list, use TessalHistoryWriter alone.
+// The saves of the chats' history, every one written on a worker from snapshots shared chat
+// by chat: the coalesced save (at most once per 250 ms, always the latest state), the same
+// written at once, the quit's last write, and the re-read at start that seeds those
+// snapshots. The main thread only takes the snapshots: it never encodes nor writes the
+// history. The application model owns one over its chats; for a single write of a list,
+// use TessalHistoryWriter alone.
 
 #include <QObject>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -67,9 +70,6 @@ public:
         if (std::exchange(writable_, writable) != writable) emit writableChanged();
     }
 
-    // Writes the chats now; a failure goes to the error line. True when written. Made
-    // while no reply streams, a worker then lets go of the saves' text.
-    bool save();
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
     // error line. Made while no reply streams, it lets go of the saves' text and hands
     // the freed heap back, as saveInBackground() does.
@@ -77,11 +77,17 @@ public:
     // Writes the chats as they are now on a worker, at once: the main thread only takes
     // the snapshot (copies of the chats changed since the last one). Ordered with every
     // other save: a later save, of either kind, is never overwritten by it. A failure
-    // goes to the error line. `returnFreedMemory`: once written, the worker lets go of
-    // the store's kept text and hands the heap the copy freed back to the system (not
-    // while a reply streams, as it holds the allocator for a few milliseconds and the
-    // next save comes soon).
-    void saveInBackground(bool returnFreedMemory = true);
+    // goes to the error line, and the chats stay as they are for the next save to write.
+    // False when the history takes no writes (it must be protected); while quitting
+    // nothing is started and it is true, as the quit's last write carries the change.
+    // `returnFreedMemory`: once written, the worker lets go of the store's kept text and
+    // hands the heap the copy freed back to the system (by default unless a reply streams,
+    // as it holds the allocator for a few milliseconds and the next save comes soon).
+    bool saveInBackground(std::optional<bool> returnFreedMemory = std::nullopt);
+    // The quit's last save, after every other: writes the chats on a worker and calls
+    // `then` on the main thread once the file holds them (or the write failed), so that
+    // the process ends only after it. At once when the history takes no writes.
+    void saveAtQuit(std::function<void()> then);
     // Reads the file again on a worker, so that the first coalesced save need not copy
     // every chat on the main thread: its chats stand for the ones not changed since.
     void seed();
@@ -90,6 +96,8 @@ public:
     void forget(const Uuid& id) { changed_.erase(id); }
     // At quit: stops the re-read, and gives the task to wait for while it runs.
     std::optional<TessalRunHandle> stopSeeding();
+    // The writes started and not yet reported back.
+    int writesInFlight() const { return writesInFlight_; }
     // The chat as the next coalesced save writes it while unchanged (none before the
     // first snapshot or seed).
     std::shared_ptr<const TessalHistorySnapshotChat> snapshot(const Uuid& id) const {
@@ -101,7 +109,7 @@ signals:
     void writableChanged();
 
 private:
-    void writeOnWorker(bool returnFreedMemory);
+    void writeOnWorker(bool returnFreedMemory, std::function<void()> then = {});
     bool replyStreams() const;
 
     TessalHistorySavesHost& host_;
@@ -109,6 +117,7 @@ private:
     std::shared_ptr<TessalHistoryWriter> writer_;
     bool writable_ = true;
     bool scheduled_ = false;
+    int writesInFlight_ = 0;
     // The chats' shared copies for coalesced saves; a chat is copied again only after it
     // was marked.
     std::map<Uuid, std::shared_ptr<const TessalHistorySnapshotChat>> snapshots_;

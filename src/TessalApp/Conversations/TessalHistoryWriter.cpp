@@ -1,5 +1,9 @@
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 
+#include <cassert>
+
+#include "Platform/MainExecutor.h"
+
 namespace tessal {
 
 TessalHistorySnapshotChat TessalHistorySnapshotChat::of(Conversation& live, const TessalHistorySnapshotChat* previous) {
@@ -38,6 +42,7 @@ Conversation TessalHistorySnapshotChat::conversation() const {
 }
 
 bool TessalHistoryWriter::write(std::uint64_t sequence, const std::vector<Conversation>& conversations) {
+    assert(!executor_ || !executor_->isCurrentThread());
     std::lock_guard lock(mutex_);
     if (sequence <= lastWritten_) return false;
     store_.save(conversations);

@@ -1,10 +1,10 @@
 #pragma once
 
-// The one writer of conversations.json. Every save, synchronous or coalesced, passes
-// through it: snapshots carry a sequence number taken on the main thread, writes are
-// serialised by one mutex, and a snapshot older than the last one written is skipped.
-// It never posts or waits while holding the mutex, so the main thread waits for at most
-// one write in progress. The application model owns it; nothing else writes the file.
+// The one writer of conversations.json. Every save passes through it, on a worker:
+// snapshots carry a sequence number taken on the main thread, writes are serialised by
+// one mutex, and a snapshot older than the last one written is skipped. It never posts
+// or waits while holding the mutex. The application model owns it; nothing else writes
+// the file.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +15,8 @@
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
 
 namespace tessal {
+
+class MainExecutor;
 
 // One chat as a coalesced snapshot holds it: the chat without its messages, and its
 // messages, each shared with the previous snapshot while it is unchanged, so a chat
@@ -35,16 +37,19 @@ class TessalHistoryWriter {
 public:
     using Snapshot = std::shared_ptr<const std::vector<Conversation>>;
 
-    explicit TessalHistoryWriter(TessalConversationHistoryStore store) : store_(std::move(store)) {}
+    // `executor`: the main thread's, on which nothing is written.
+    TessalHistoryWriter(TessalConversationHistoryStore store, std::shared_ptr<const MainExecutor> executor)
+        : store_(std::move(store)), executor_(std::move(executor)) {}
 
     // Main thread: the number of the next snapshot.
     std::uint64_t nextSequence() { return ++sequence_; }
-    // Any thread. False when a newer snapshot was already written (nothing is written);
-    // throws the store's error.
+    // A worker (never the main thread, checked in debug builds). False when a newer
+    // snapshot was already written (nothing is written); throws the store's error.
     bool write(std::uint64_t sequence, const std::vector<Conversation>& conversations);
 
 private:
     TessalConversationHistoryStore store_;
+    std::shared_ptr<const MainExecutor> executor_;
     std::uint64_t sequence_ = 0;
     std::mutex mutex_;
     std::uint64_t lastWritten_ = 0;

@@ -196,7 +196,7 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
                                           parts_->quitState, parts_->statusLines, parts_->foregroundRun});
     parts_->chats->setSaves({[history = history_.get()](const Uuid& id) { history->markChanged(id); },
                              [history = history_.get()] { history->requestSave(); },
-                             [history = history_.get()] { return history->save(); }});
+                             [history = history_.get()] { return history->saveInBackground(); }});
     parts_->selectedMessages = new TessalConversationMessagesModel(
         {[weak = QPointer<AppModel>(this)]() -> const std::vector<ChatMessage>* {
              if (!weak) return nullptr;
@@ -482,8 +482,14 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     connect(parts_->modelManager, &TessalModelManagerModel::canManageModelSelectionChanged, parts_->workspace,
             &TessalWorkspaceModel::refreshProjectGates);
     parts_->workspace->refreshProjectGates();
-    // The file holds what was loaded unless a repair could not be saved.
-    if (!restoration.errorMessage && (!restoration.repaired || saveHistory())) history_->seed();
+    // The file holds what was loaded unless it was repaired: the repair is written, and its
+    // snapshot stands for the chats as a re-read would.
+    if (!restoration.errorMessage) {
+        if (restoration.repaired)
+            saveHistory();
+        else
+            history_->seed();
+    }
     parts_->notifications->commitResponses(parts_->chats->items());
     parts_->notifications->reloadReadState();
     parts_->notificationCentre = new TessalNotifications(

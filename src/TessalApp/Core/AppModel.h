@@ -169,9 +169,10 @@ public:
     const std::shared_ptr<MainExecutor>& executor() const;
 
     // The chats: the selection (a different value clears the activity panel's selection),
-    // choosing a chat as the sidebar does, and the history's saves (`saveHistory` is true
-    // when saved, a failure is on the error line; `requestHistorySave` writes at most every
-    // 250 ms, always the latest state).
+    // choosing a chat as the sidebar does, and the history's saves, both on a worker
+    // (`saveHistory` writes at once and is false when the history takes no writes, a failed
+    // write is on the error line; `requestHistorySave` writes at most every 250 ms, always
+    // the latest state).
     const std::optional<Uuid>& selectedConversationID() const;
     const Conversation* selectedConversation() const;
     void setSelectedChatID(std::optional<Uuid> id);
@@ -180,6 +181,7 @@ public:
     void requestHistorySave();
     const TessalConversationHistoryStore& historyStore() const { return history_->store(); }
     bool historyIsWritable() const { return history_->isWritable(); }
+    TessalHistorySaves& historySaves() const { return *history_; }
 
     // The error and status lines, written on the main thread; `setErrorMessage` writes a
     // plain sentence (no context-budget hint) or clears the line.

@@ -13,7 +13,8 @@ const Conversation* AppModel::selectedConversation() const { return parts_->chat
 
 void AppModel::insertChat(const Conversation& chat, ChatAnnouncement announcement) {
     parts_->chats->items().insert(parts_->chats->items().begin(), chat);
-    history_->markChanged(chat.id);
+    // Marked for the next save, and a new revision for whoever keeps what it read of a chat.
+    parts_->chats->edit(chat.id);
     if (announcement == ChatAnnouncement::now) parts_->chats->announce();
 }
 
@@ -27,7 +28,7 @@ void AppModel::Hosts::historyWritten() { app_.parts_->notifications->commitRespo
 
 // History.
 
-bool AppModel::saveHistory() { return history_->save(); }
+bool AppModel::saveHistory() { return history_->saveInBackground(); }
 
 void AppModel::requestHistorySave() { history_->requestSave(); }
 

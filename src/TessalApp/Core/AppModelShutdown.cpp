@@ -103,8 +103,8 @@ void AppModel::settleAfterShutdown(std::vector<TessalRunHandle> tasks, int polls
 
 void AppModel::finishShutdown(std::function<void()> done) {
     parts_->stopOwnedRuntime();
-    saveHistory();
-    done();
+    // The last save, after every other: the process ends once it is written.
+    history_->saveAtQuit(std::move(done));
 }
 
 }  // namespace tessal

@@ -93,50 +93,79 @@ void TessalNotificationPreviews::dropUnused() {
         entry = std::exchange(entry->second.used, false) ? std::next(entry) : entries_.erase(entry);
 }
 
+TessalNotificationChatReplies TessalNotificationChatReplies::of(const Conversation& conversation,
+                                                                TessalNotificationPreviews* previews) {
+    TessalNotificationChatReplies chat;
+    chat.conversationID = conversation.id;
+    chat.title = conversation.title;
+    chat.projectPath = conversation.projectPath ? conversation.projectPath : conversation.workspacePath;
+    for (const auto& message : conversation.messages) {
+        if (message.role != "assistant" || !message.activity) continue;
+        const auto& activity = *message.activity;
+        Date date;
+        switch (activity.state()) {
+            case ResponseActivity::State::working:
+                date = activity.startedAt();
+                break;
+            case ResponseActivity::State::completed:
+            case ResponseActivity::State::failed:
+                if (!activity.finishedAt()) continue;
+                date = *activity.finishedAt();
+                break;
+            case ResponseActivity::State::stopped:
+                continue;
+        }
+        const TessalNotificationResponseID response{conversation.id, message.id};
+        chat.replies.push_back(
+            {message.id, activity.state(), date,
+             previews ? previews->of(response, message.content) : TessalNotificationFeed::preview(message.content)});
+    }
+    return chat;
+}
+
 std::vector<TessalNotificationGroup> TessalNotificationFeed::build(const std::vector<Conversation>& conversations,
                                                                    const TessalNotificationRuntime& runtime,
                                                                    const TessalNotificationReadView& read,
                                                                    const TessalNotificationCalendarContext& context,
                                                                    TessalNotificationPreviews* previews) {
+    std::vector<TessalNotificationChatReplies> chats;
+    chats.reserve(conversations.size());
+    for (const auto& conversation : conversations)
+        chats.push_back(TessalNotificationChatReplies::of(conversation, previews));
+    if (previews) previews->dropUnused();
+    std::vector<const TessalNotificationChatReplies*> replies;
+    replies.reserve(chats.size());
+    for (const auto& chat : chats) replies.push_back(&chat);
+    return build(replies, runtime, read, context);
+}
+
+std::vector<TessalNotificationGroup> TessalNotificationFeed::build(
+    const std::vector<const TessalNotificationChatReplies*>& chats, const TessalNotificationRuntime& runtime,
+    const TessalNotificationReadView& read, const TessalNotificationCalendarContext& context) {
     std::unordered_map<TessalNotificationID, TessalNotificationItem> table;
     std::unordered_set<TessalNotificationResponseID> running;
-    for (const auto& conversation : conversations) {
-        for (const auto& message : conversation.messages) {
-            if (message.role != "assistant" || !message.activity) continue;
-            const TessalNotificationResponseID response{conversation.id, message.id};
-            const auto& activity = *message.activity;
+    for (const auto* chat : chats) {
+        for (const auto& reply : chat->replies) {
+            const TessalNotificationResponseID response{chat->conversationID, reply.messageID};
             std::optional<TessalNotificationKind> kind;
-            Date date;
-            switch (activity.state()) {
-                case ResponseActivity::State::working:
-                    if (!runtime.liveResponses.count(response)) continue;
-                    running.insert(response);
-                    kind = TessalNotificationKind::working();
-                    date = activity.startedAt();
-                    break;
-                case ResponseActivity::State::completed:
-                case ResponseActivity::State::failed:
-                    if (!activity.finishedAt()) continue;
-                    kind = activity.state() == ResponseActivity::State::completed ? TessalNotificationKind::completed()
-                                                                                  : TessalNotificationKind::failed();
-                    date = *activity.finishedAt();
-                    if (read.committed && !read.committed->count({TessalNotificationTarget::response(response), *kind}))
-                        continue;
-                    break;
-                case ResponseActivity::State::stopped:
+            if (reply.state == ResponseActivity::State::working) {
+                if (!runtime.liveResponses.count(response)) continue;
+                running.insert(response);
+                kind = TessalNotificationKind::working();
+            } else {
+                kind = reply.state == ResponseActivity::State::completed ? TessalNotificationKind::completed()
+                                                                         : TessalNotificationKind::failed();
+                if (read.committed && !read.committed->count({TessalNotificationTarget::response(response), *kind}))
                     continue;
             }
-            TessalNotificationItem item{
-                {TessalNotificationTarget::response(response), *kind},
-                {conversation.title, previews ? previews->of(response, message.content) : preview(message.content),
-                 conversation.projectPath ? conversation.projectPath : conversation.workspacePath},
-                date,
-                false};
+            TessalNotificationItem item{{TessalNotificationTarget::response(response), *kind},
+                                        {chat->title, reply.preview, chat->projectPath},
+                                        reply.date,
+                                        false};
             item.isRead = read.isRead(item.id, item.date);
             table.insert_or_assign(item.id, std::move(item));
         }
     }
-    if (previews) previews->dropUnused();
     for (const auto& attention : runtime.attentions) {
         if (attention.target.scheduledRunID()) continue;
         if (const auto* response = attention.target.responseID()) {

@@ -89,6 +89,32 @@ private:
     std::size_t made_ = 0;
 };
 
+// What the feed reads of one chat: its replies that can be listed (running, or finished
+// with a finish date), with their previews, and the chat's title and project. Read from
+// that chat alone, so that a reader keeps it while the chat is unchanged and a change in
+// one chat reads no other.
+struct TessalNotificationChatReplies {
+    struct Reply {
+        Uuid messageID;
+        // Working, completed or failed.
+        ResponseActivity::State state = ResponseActivity::State::working;
+        // When it started (working) or finished.
+        Date date;
+        std::string preview;
+
+        bool operator==(const Reply&) const = default;
+    };
+    Uuid conversationID;
+    std::string title;
+    std::optional<std::string> projectPath;
+    std::vector<Reply> replies;
+
+    // With `previews`, the previews come from there and are kept there.
+    static TessalNotificationChatReplies of(const Conversation& conversation,
+                                            TessalNotificationPreviews* previews = nullptr);
+    bool operator==(const TessalNotificationChatReplies&) const = default;
+};
+
 namespace TessalNotificationFeed {
 
 // With `previews`, the replies' previews come from there and are kept there.
@@ -97,6 +123,11 @@ std::vector<TessalNotificationGroup> build(const std::vector<Conversation>& conv
                                            const TessalNotificationReadView& read,
                                            const TessalNotificationCalendarContext& calendar,
                                            TessalNotificationPreviews* previews = nullptr);
+// The same over what was read of each chat, in the chats' order.
+std::vector<TessalNotificationGroup> build(const std::vector<const TessalNotificationChatReplies*>& chats,
+                                           const TessalNotificationRuntime& runtime,
+                                           const TessalNotificationReadView& read,
+                                           const TessalNotificationCalendarContext& calendar);
 
 // The first 240 characters of the reply's plain text, on one line, read from the text's
 // start only.

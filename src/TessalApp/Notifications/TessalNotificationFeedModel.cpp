@@ -1,6 +1,8 @@
 #include "TessalApp/Notifications/TessalNotificationFeedModel.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <unordered_map>
 
 #include "TessalApp/Basics/TessalAppText.h"
@@ -109,6 +111,21 @@ std::vector<TessalNotificationFeedModel::Row> TessalNotificationFeedModel::build
     std::vector<Row> rows;
     if (!sources_.groups) return rows;
     const bool canMark = !sources_.canMark || sources_.canMark();
+    // A row whose entry is unchanged keeps its texts (its time read as the same day), so
+    // that a rebuild formats only the entries that changed.
+    std::unordered_map<std::string_view, const Row*> previous;
+    if (textsLanguage_ == language_) {
+        previous.reserve(rows_.size());
+        for (const auto& row : rows_)
+            if (row.item) previous.emplace(row.key, &row);
+    }
+    // The four kinds' titles, each looked up once.
+    std::array<std::optional<QString>, 4> kindTitles;
+    const auto kindTitle = [&kindTitles](const TessalNotificationKind& kind) {
+        const std::size_t which = kind.attentionID() ? 0 : kind.isWorking() ? 1 : kind.isCompleted() ? 2 : 3;
+        if (!kindTitles[which]) kindTitles[which] = qt(TessalNotificationPresentation::title(kind));
+        return *kindTitles[which];
+    };
     for (auto& group : sources_.groups(now)) {
         Row header;
         header.key = "section-" + std::string(toRaw(group.id));
@@ -118,17 +135,23 @@ std::vector<TessalNotificationFeedModel::Row> TessalNotificationFeedModel::build
         for (auto& item : group.items) {
             Row row;
             row.key = item.id.sortKey();
-            row.title = qt(TessalNotificationPreviewText::oneLine(item.content.title));
-            row.preview = qt(item.content.preview);
+            row.today = labels_.relativeDay(item.date, now) == locale::RelativeDay::today;
+            const auto kept = previous.find(row.key);
+            if (kept != previous.end() && *kept->second->item == item && kept->second->today == row.today) {
+                row.title = kept->second->title;
+                row.preview = kept->second->preview;
+                row.timeText = kept->second->timeText;
+            } else {
+                row.title = qt(TessalNotificationPreviewText::oneLine(item.content.title));
+                row.preview = qt(item.content.preview);
+                row.timeText = qt(row.today ? labels_.shortTime(item.date) : labels_.mediumDate(item.date));
+            }
             if (item.content.projectPath && sources_.projectName)
                 row.projectName =
                     qt(TessalNotificationPreviewText::oneLine(sources_.projectName(*item.content.projectPath)));
-            row.kindTitle = qt(TessalNotificationPresentation::title(item.id.kind));
+            row.kindTitle = kindTitle(item.id.kind);
             row.kindIcon = iconOf(item.id.kind);
             row.warning = item.id.kind.attentionID() || item.id.kind.isFailed();
-            row.timeText =
-                qt(labels_.relativeDay(item.date, now) == locale::RelativeDay::today ? labels_.shortTime(item.date)
-                                                                                     : labels_.mediumDate(item.date));
             row.selected = sources_.isSelected && sources_.isSelected(item);
             row.canMark = canMark && !item.isRead && !item.isLive();
             row.item = std::move(item);
@@ -144,6 +167,7 @@ void TessalNotificationFeedModel::rebuild() {
     ++rebuilds_;
     sinceRebuild_.start();
     apply(buildRows(sources_.now ? sources_.now() : Date::now()));
+    textsLanguage_ = language_;
 }
 
 void TessalNotificationFeedModel::apply(std::vector<Row> rows) {

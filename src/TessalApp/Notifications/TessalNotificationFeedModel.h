@@ -5,7 +5,8 @@
 // (inserts, moves, removals and changed rows, never a reset), so that a row keeps its
 // own view state while its notification stays. Every input change marks the list dirty
 // (`invalidate`); the feed is then built again once per event-loop turn and at most ten
-// times a second, so a streaming reply costs at most ten rebuilds a second. The bell's
+// times a second, so a streaming reply costs at most ten rebuilds a second; a rebuild makes
+// again only the texts of the rows whose entry changed. The bell's
 // count and the actions of the rows and the panel go through here too. Main thread only.
 
 #include <QAbstractListModel>
@@ -109,6 +110,8 @@ private:
         QString kindIcon;
         bool warning = false;
         QString timeText;
+        // Whether the time was read as today's.
+        bool today = false;
         bool selected = false;
         bool canMark = false;
 
@@ -121,6 +124,8 @@ private:
     Sources sources_;
     std::vector<Row> rows_;
     QString language_ = QStringLiteral("en");
+    // The language the rows' texts were last made in.
+    QString textsLanguage_;
     locale::DateLabels labels_{"en"};
     int unreadCount_ = 0;
     bool dirty_ = false;

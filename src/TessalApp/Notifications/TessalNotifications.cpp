@@ -52,18 +52,39 @@ const Conversation* TessalNotifications::selectedChat() const {
     return selected ? findNotifiedChat(with_.chats->chats(), *selected) : nullptr;
 }
 
-std::vector<TessalNotificationGroup> TessalNotifications::groups(Date now) const {
+const TessalNotifications::ReadChat& TessalNotifications::readChat(const Conversation& chat) const {
+    const auto revision = with_.chats->revision(chat.id);
+    auto [entry, added] = read_.try_emplace(chat.id);
+    if (added || entry->second.revision != revision) {
+        entry->second.revision = revision;
+        entry->second.replies = TessalNotificationChatReplies::of(chat, &entry->second.previews);
+        entry->second.previews.dropUnused();
+        ++chatReads_;
+    }
+    return entry->second;
+}
+
+std::vector<const TessalNotificationChatReplies*> TessalNotifications::shownChats() const {
     const auto& chats = with_.chats->chats();
     const auto& organization = with_.sidebar->sidebarOrganization();
-    const bool anyArchived = std::any_of(chats.begin(), chats.end(), [&](const Conversation& chat) {
-        return organization.isConversationArchived(chat.id);
-    });
-    const TessalNotificationCalendarContext calendar{now, {}};
-    if (!anyArchived) return with_.store->groups(chats, runtime(), calendar);
-    std::vector<Conversation> shown;
-    for (const auto& chat : chats)
-        if (!organization.isConversationArchived(chat.id)) shown.push_back(chat);
-    return with_.store->groups(shown, runtime(), calendar);
+    std::vector<const TessalNotificationChatReplies*> shown;
+    shown.reserve(chats.size());
+    for (const auto& chat : chats) {
+        const auto& read = readChat(chat);
+        if (!organization.isConversationArchived(chat.id)) shown.push_back(&read.replies);
+    }
+    // Every chat is read now; what else is kept belongs to chats that left the list.
+    if (read_.size() > chats.size()) {
+        std::unordered_set<Uuid> kept;
+        for (const auto& chat : chats) kept.insert(chat.id);
+        std::erase_if(read_, [&kept](const auto& entry) { return !kept.contains(entry.first); });
+    }
+    return shown;
+}
+
+std::vector<TessalNotificationGroup> TessalNotifications::groups(Date now) const {
+    const auto shown = shownChats();
+    return with_.store->groups(shown, runtime(), {now, {}});
 }
 
 std::vector<TessalNotificationItem> TessalNotifications::items() const {
@@ -83,11 +104,9 @@ TessalNotificationRuntime TessalNotifications::runtime() const {
     TessalNotificationRuntime runtime;
     const auto& chats = with_.chats->chats();
     for (const auto& chat : chats)
-        for (const auto& message : chat.messages)
-            if (message.role == "assistant" && message.activity &&
-                message.activity->state() == ResponseActivity::State::working &&
-                host_.isLiveResponse({chat.id, message.id}))
-                runtime.liveResponses.insert({chat.id, message.id});
+        for (const auto& reply : readChat(chat).replies.replies)
+            if (reply.state == ResponseActivity::State::working && host_.isLiveResponse({chat.id, reply.messageID}))
+                runtime.liveResponses.insert({chat.id, reply.messageID});
 
     const auto& organization = with_.sidebar->sidebarOrganization();
     const auto shownChat = [&chats, &organization](const Uuid& id) -> const Conversation* {

@@ -8,8 +8,10 @@
 // only.
 
 #include <QObject>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -83,8 +85,12 @@ public:
     // The feed as it is now, all groups' entries in order; an entry is found again by its
     // identity only.
     std::vector<TessalNotificationItem> items() const;
-    // The grouped feed over the chats that are not archived and what runs now.
+    // The grouped feed over the chats that are not archived and what runs now. Each chat
+    // is read again only once it changed (its revision in the chat list): a change in one
+    // chat reads no other.
     std::vector<TessalNotificationGroup> groups(Date now) const;
+    // How many times a chat was read for the feed.
+    std::size_t chatReads() const { return chatReads_; }
     TessalNotificationRuntime runtime() const;
     // Unread entries that are not running: the bell's dot.
     int unreadCount() const;
@@ -112,9 +118,22 @@ private:
     // to its chat although the window may not switch chats otherwise.
     bool canOpenWorkAttention(const TessalNotificationResponseID& target) const;
 
+    // What the feed read of one chat, kept while the chat's revision is the same.
+    struct ReadChat {
+        std::uint64_t revision = 0;
+        TessalNotificationChatReplies replies;
+        TessalNotificationPreviews previews;
+    };
+    const ReadChat& readChat(const Conversation& chat) const;
+    // What was read of the chats that are not archived, in the list's order; what was read
+    // of chats no longer in the list is let go.
+    std::vector<const TessalNotificationChatReplies*> shownChats() const;
+
     TessalNotificationsHost& host_;
     Collaborators with_;
     TessalNotificationFeedModel* feed_ = nullptr;
+    mutable std::unordered_map<Uuid, ReadChat> read_;
+    mutable std::size_t chatReads_ = 0;
 };
 
 }  // namespace tessal

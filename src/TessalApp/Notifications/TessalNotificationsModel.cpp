@@ -139,6 +139,13 @@ std::vector<TessalNotificationGroup> TessalNotificationsModel::groups(
                                          calendar, &previews_);
 }
 
+std::vector<TessalNotificationGroup> TessalNotificationsModel::groups(
+    const std::vector<const TessalNotificationChatReplies*>& chats, const TessalNotificationRuntime& runtime,
+    const TessalNotificationCalendarContext& calendar) const {
+    return TessalNotificationFeed::build(chats, runtime, {&readState_.readIDs, olderCountsRead(), &committed_},
+                                         calendar);
+}
+
 void TessalNotificationsModel::recordReview(const std::optional<Uuid>& requestID,
                                             const std::function<TessalNotificationTarget()>& target, Date now) {
     if (!requestID) {

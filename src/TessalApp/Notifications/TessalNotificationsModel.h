@@ -55,8 +55,12 @@ public:
     void markAllRead(const std::vector<TessalNotificationItem>& items);
 
     // The grouped feed over the given conversations (finished responses not yet
-    // committed are left out) and runtime record, with the read set applied.
-    virtual std::vector<TessalNotificationGroup> groups(const std::vector<Conversation>& conversations,
+    // committed are left out) and runtime record, with the read set applied; the second
+    // over what was read of each chat, which the caller keeps while a chat is unchanged.
+    std::vector<TessalNotificationGroup> groups(const std::vector<Conversation>& conversations,
+                                                const TessalNotificationRuntime& runtime,
+                                                const TessalNotificationCalendarContext& calendar) const;
+    virtual std::vector<TessalNotificationGroup> groups(const std::vector<const TessalNotificationChatReplies*>& chats,
                                                         const TessalNotificationRuntime& runtime,
                                                         const TessalNotificationCalendarContext& calendar) const;
 

@@ -102,13 +102,9 @@ void TessalSendingModel::finishGeneration(const Uuid& generationID, ResponseActi
     chats_->sortNewestFirst();
     selectedMessages_->livenessChanged();
     const bool completed = state == ResponseActivity::State::completed;
-    // A hand-off opens only over a saved reply, so that reply's end waits for its save;
-    // any other end writes on a worker, the main thread taking only the snapshot.
-    bool saved = true;
-    if (handoff_->hasPendingChatHandoff(generationID))
-        saved = chats_->save();
-    else
-        history_->saveInBackground();
+    // Written on a worker, the main thread taking only the snapshot; a hand-off opens only
+    // over a reply the history takes.
+    const bool saved = chats_->save();
     // A reply that opened a hand-off leaves the queue to the user.
     const bool handingOff = handoff_->presentPendingChatHandoff(generationID, completed && saved);
     queue_->finishQueuedMessageRun(completed && !handingOff);

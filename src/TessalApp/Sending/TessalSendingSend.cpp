@@ -278,14 +278,14 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
     const Uuid conversationID = found->id;
     const TessalResponseIdentity identity{Uuid::random(), conversationID, assistant.id};
 
-    // A compaction must not start unsaved, so it waits for the write; an ordinary
-    // message goes on whatever the save gives, so it is written on a worker at once, as
-    // a reply's end is: the user's words reach the disk without the reply waiting for
-    // it. Its run begins before its rows are announced, so that the transcript builds
-    // them once, already live, instead of building a settled reply and rebuilding it
-    // live; the run's start tells the rows that were there before. A caller that tells the
-    // views itself starts the run next: the run's observers hear of it once its work is on
-    // its way, so that their bindings do not hold up the request.
+    // Every save is written on a worker at once, as a reply's end is: the user's words
+    // reach the disk without the reply waiting for it. A compaction does not start while
+    // the history takes no writes; an ordinary message goes on whatever the save gives.
+    // Its run begins before its rows are announced, so that the transcript builds them
+    // once, already live, instead of building a settled reply and rebuilding it live; the
+    // run's start tells the rows that were there before. A caller that tells the views
+    // itself starts the run next: the run's observers hear of it once its work is on its
+    // way, so that their bindings do not hold up the request.
     const auto telling = tellViews ? TessalForegroundRun::Telling::atOnce : TessalForegroundRun::Telling::onceStarted;
     if (!submission.compaction) {
         foregroundRun_->begin(identity, modelSelection_->activeConnectionID(), telling);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <limits>
 #include <mutex>
@@ -41,6 +42,8 @@ SavedText& savedText() {
     return *kept;
 }
 
+std::atomic<TessalConversationHistoryStore::SaveObserver> saveObserver{nullptr};
+
 [[noreturn]] void failWith(const std::string& what, const std::filesystem::path& path) {
     throw FileError(FileError::Kind::io, what + " " + path.string() + ": " + std::generic_category().message(errno));
 }
@@ -63,7 +66,10 @@ std::vector<Conversation> TessalConversationHistoryStore::load() const {
     return conversations;
 }
 
+void TessalConversationHistoryStore::observeSaves(SaveObserver observer) { saveObserver.store(observer); }
+
 void TessalConversationHistoryStore::save(const std::vector<Conversation>& conversations) const {
+    if (const auto observer = saveObserver.load()) observer();
     auto& kept = savedText();
     std::unique_lock lock(kept.mutex, std::try_to_lock);
     std::string own;

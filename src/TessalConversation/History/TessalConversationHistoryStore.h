@@ -19,6 +19,10 @@ struct TessalConversationHistoryStore {
     std::vector<Conversation> load() const;
     // Writes the list in the order given, atomically, the file 0600 from its creation.
     void save(const std::vector<Conversation>& conversations) const;
+    // Called on the saving thread as each save begins (none: nothing), so that a check can
+    // tell where the history is encoded and written. Any thread.
+    using SaveObserver = void (*)();
+    static void observeSaves(SaveObserver observer);
     // The text the saves keep from one to the next, as large as the history: kept while a
     // reply streams (its saves come every 250 ms), let go once its end is written. Waits
     // for a save in progress.

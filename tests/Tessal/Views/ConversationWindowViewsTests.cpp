@@ -134,18 +134,17 @@ TEST_F(ConversationWindowViews, TheComposerSendsOnReturnAndOffersTheUnsavedAnswe
     ASSERT_TRUE(processEventsUntil([&] { return session->draft() == "first\n"; }));
     EXPECT_FALSE(session->isGenerating()) << "Shift+Return breaks the line";
 
-    // The history cannot be written: the question stays and the answer can be copied.
-    std::filesystem::remove(shell->folder / "conversations.json");
-    std::filesystem::create_directories(shell->folder / "conversations.json");
+    // The history takes no writes: the question stays and the answer can be copied.
+    auto& saves = shell->model->historySaves();
+    saves.setWritable(false);
     session->setDraft("Question");
     session->send();
     EXPECT_EQ(session->errorMessage(), "Could not save this side chat. Your draft was preserved.");
     EXPECT_FALSE(visible(view, "sideChatCopyResponse"));
-    std::filesystem::remove_all(shell->folder / "conversations.json");
+    saves.setWritable(true);
     QTest::keyClick(view->window(), Qt::Key_Return);
     ASSERT_TRUE(processEventsUntil([&] { return session->isGenerating(); }));
-    std::filesystem::remove(shell->folder / "conversations.json");
-    std::filesystem::create_directories(shell->folder / "conversations.json");
+    saves.setWritable(false);
     ASSERT_TRUE(processEventsUntil([&] { return !session->isGenerating(); }));
     ASSERT_TRUE(processEventsUntil([&] { return visible(view, "sideChatCopyResponse"); }));
     EXPECT_EQ(session->draft(), "Question");

@@ -183,6 +183,7 @@ TEST_F(ChatActions, DeletionRefusesLiveWorkAndRestoresAFailedSave) {
     EXPECT_EQ(count(), 2u);
     model->conversations()->actions()->deleteConversation(Uuid::random());
     EXPECT_EQ(count(), 2u);
+    waitForHistoryWrites(*model, *executor);
     EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load().size(), 2u);
 }
 
@@ -192,6 +193,7 @@ TEST_F(ChatActions, DeletionKeepsTheChatWhenTheHistoryCannotBeWritten) {
     model = std::make_unique<ChatAppModel>(folder / "blocker", trace, executor, sleeper, defaults);
     model->setErrorMessage(std::nullopt);
     model->conversations()->actions()->deleteConversation(Uuid::random());
+    waitForHistoryWrites(*model, *executor);
     EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
 
     // The history needs recovery: nothing is written and the deletion says why.

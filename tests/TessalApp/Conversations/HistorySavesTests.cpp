@@ -117,9 +117,10 @@ TEST_F(HistorySaves, ASaveMadeNowIsNotOverwrittenByAnOlderCoalescedOne) {
     saves->requestSave();
     sleeper->fireNext();  // the older snapshot is taken; its write may still be running
     chats.front().messages.front().content = "newer";
-    ASSERT_TRUE(saves->save());
-    // The coalesced write ended (it always reports back): it ran first, or was skipped as older.
-    executor->runUntil([this] { return executor->posts == 1; });
+    saves->markChanged(chats.front().id);
+    ASSERT_TRUE(saves->saveInBackground());
+    // Both writes ended (they always report back): the coalesced one ran first, or was skipped as older.
+    executor->runUntil([this] { return executor->posts == 2; });
     executor->runUntilIdle();
     const auto texts = savedTexts();
     EXPECT_EQ(texts, std::vector<std::string>{"newer"});
@@ -140,15 +141,16 @@ TEST_F(HistorySaves, ASaveInTheBackgroundWritesAtOnceInOrderWithTheOthers) {
     saves->markChanged(chats.front().id);
     saves->saveInBackground();
     text = "newer";
-    ASSERT_TRUE(saves->save());
-    executor->runUntil([this] { return executor->posts == 2; });
+    saves->markChanged(chats.front().id);
+    ASSERT_TRUE(saves->saveInBackground());
+    executor->runUntil([this] { return executor->posts == 3; });
     executor->runUntilIdle();
     EXPECT_EQ(savedTexts(), std::vector<std::string>{"newer"});
 
     text = "latest";
     saves->markChanged(chats.front().id);
     saves->saveInBackground();
-    executor->runUntil([this] { return executor->posts == 3; });
+    executor->runUntil([this] { return executor->posts == 4; });
     executor->runUntilIdle();
     EXPECT_EQ(savedTexts(), std::vector<std::string>{"latest"});
 
@@ -158,9 +160,9 @@ TEST_F(HistorySaves, ASaveInTheBackgroundWritesAtOnceInOrderWithTheOthers) {
         if (quitting) quit.beginQuit();
         text = "kept out";
         saves->markChanged(chats.front().id);
-        saves->saveInBackground();
+        EXPECT_EQ(saves->saveInBackground(), quitting) << "a quit writes it last";
         executor->runUntilIdle();
-        EXPECT_EQ(executor->posts, 3) << quitting;
+        EXPECT_EQ(executor->posts, 4) << quitting;
     }
     EXPECT_EQ(savedTexts(), std::vector<std::string>{"latest"});
     EXPECT_TRUE(errors.empty());
@@ -206,7 +208,7 @@ TEST_F(HistorySaves, ASaveMadeWhileNoReplyStreamsLetsTheTextGo) {
              saves.requestSave();
              ASSERT_TRUE(sleeper->fireNext());
          }},
-        {"synchronous", [](TessalHistorySaves& saves) { ASSERT_TRUE(saves.save()); }},
+        {"at once", [](TessalHistorySaves& saves) { ASSERT_TRUE(saves.saveInBackground()); }},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -223,7 +225,7 @@ TEST_F(HistorySaves, ASaveMadeWhileNoReplyStreamsLetsTheTextGo) {
         saves->markChanged(chats.front().id);
         row.save(*saves);
         executor->runUntil([&] { return host.written == before + 3; });
-        // The synchronous save lets go on a worker that reports nothing: wait, boundedly.
+        // The text may go just after the report: wait, boundedly.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         executor->runUntil([&] { return released() || std::chrono::steady_clock::now() > until; });
         EXPECT_TRUE(released()) << kept();
@@ -267,7 +269,7 @@ TEST_F(HistorySaves, NothingIsWrittenWhileTheFileIsProtectedOrTheApplicationQuit
     saves->setWritable(false);
     saves->setWritable(false);
     EXPECT_EQ(writability.count(), 1);
-    EXPECT_FALSE(saves->save());
+    EXPECT_FALSE(saves->saveInBackground());
     saves->requestSave();
     EXPECT_TRUE(sleeper->pending.empty());
 
@@ -281,6 +283,32 @@ TEST_F(HistorySaves, NothingIsWrittenWhileTheFileIsProtectedOrTheApplicationQuit
     EXPECT_EQ(host.written, 0);
 }
 
+// The quit's last save is a worker's too: it ends the quit once the file holds the
+// chats, after an older save still running, and at once when nothing may be written.
+TEST_F(HistorySaves, TheQuitsLastSaveEndsTheQuitOnceWritten) {
+    auto saves = make(file);
+    chats = {chat("older")};
+    saves->saveInBackground();
+    chats.front().messages.front().content = "last";
+    saves->markChanged(chats.front().id);
+    quit.beginQuit();
+    EXPECT_TRUE(saves->saveInBackground()) << "left to the quit's save";
+    bool ended = false;
+    saves->saveAtQuit([&ended] { ended = true; });
+    EXPECT_FALSE(ended) << "not before it is written";
+    executor->runUntil([&ended] { return ended; });
+    EXPECT_EQ(savedTexts(), std::vector<std::string>{"last"});
+
+    saves->setWritable(false);
+    chats.front().messages.front().content = "kept out";
+    saves->markChanged(chats.front().id);
+    bool refused = false;
+    saves->saveAtQuit([&refused] { refused = true; });
+    EXPECT_TRUE(refused);
+    executor->runUntilIdle();
+    EXPECT_EQ(savedTexts(), std::vector<std::string>{"last"});
+}
+
 TEST_F(HistorySaves, AFailedWriteGoesToTheErrorLineAndIsNotReportedAsWritten) {
     // The history's folder is a file, so every write fails.
     const auto blocked = folder / "blocked";
@@ -288,7 +316,7 @@ TEST_F(HistorySaves, AFailedWriteGoesToTheErrorLineAndIsNotReportedAsWritten) {
     auto saves = make(blocked / "conversations.json");
     chats = {chat("lost?")};
 
-    EXPECT_FALSE(saves->save());
+    EXPECT_TRUE(saves->saveInBackground()) << "started; its failure is reported when it ends";
     saves->requestSave();
     sleeper->fireNext();
     executor->runUntil([this] { return errors.size() == 2; });

@@ -124,7 +124,8 @@ TEST_F(AppModelState, AnUnwritableHistoryReportsTheSaveFailure) {
     TracedAppModel model(folder / "blocker", trace, executor, sleeper);
     EXPECT_TRUE(model.historyIsWritable());
     model.setErrorMessage(std::nullopt);
-    EXPECT_FALSE(model.saveHistory());
+    EXPECT_TRUE(model.saveHistory()) << "started on a worker";
+    waitForHistoryWrites(model, *executor);
     ASSERT_TRUE(model.workspaceError());
     EXPECT_EQ(model.workspaceError()->message.rfind("Conversation could not be saved. ", 0), 0u);
 }

@@ -25,6 +25,11 @@ protected:
         int poll = 0;
         while (!finished) {
             executor->runUntilIdle();
+            // The history's last write ends it, reported from a worker.
+            if (sleeper->pending.empty() && model->historySaves().writesInFlight() > 0) {
+                executor->runUntil([this] { return finished; });
+                break;
+            }
             if (eachPoll && !sleeper->pending.empty() && sleeper->delays.back() == milliseconds(10)) eachPoll(poll++);
             ASSERT_TRUE(sleeper->fireNext()) << "the shut-down stalled";
         }

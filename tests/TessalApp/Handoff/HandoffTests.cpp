@@ -48,7 +48,9 @@ protected:
             if (!name.empty()) organization.renameProject(path, name);
         }));
     }
-    // Saving the history fails: a folder stands where the file is written.
+    // The history takes no writes, as while it needs recovery: a save is refused at once.
+    void refuseHistory(bool refused = true) { model->historySaves().setWritable(!refused); }
+    // Writing the history fails on its worker: a folder stands where the file is written.
     void breakHistory() {
         std::filesystem::remove(folder / "storage" / "conversations.json");
         std::filesystem::create_directories(folder / "storage" / "conversations.json" / "x");
@@ -104,6 +106,7 @@ TEST_F(Handoff, ContinuingCopiesThePlainChatWithNewIdentities) {
     EXPECT_FALSE(copy.compaction) << "its summary named no message of the chat";
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization().folderID(SidebarItem::conversation(copy.id)), folderID);
     EXPECT_EQ(*find(source.id), source);
+    waitForHistoryWrites(*model, *executor);
     EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load().size(), 2u);
 }
 
@@ -122,12 +125,24 @@ TEST_F(Handoff, AFailedHistorySaveLeavesNoCopyBehind) {
     auto source = chat("A");
     start({source});
     const auto sidebar = model->sidebar()->state()->sidebarOrganization();
-    breakHistory();
+    refuseHistory();
     EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::chat));
     EXPECT_EQ(model->chatList()->chats().size(), 1u);
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
     EXPECT_FALSE(model->selectedConversationID());
-    EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
+
+    // A write that fails on its worker is reported; the copy stays for the next save.
+    refuseHistory(false);
+    breakHistory();
+    const auto copy = model->handoff()->continueChat(source.id, ComposerMode::chat);
+    ASSERT_TRUE(copy);
+    waitForHistoryWrites(*model, *executor);
+    EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u) << error();
+    EXPECT_TRUE(find(*copy));
+    std::filesystem::remove_all(folder / "storage" / "conversations.json");
+    ASSERT_TRUE(model->saveHistory());
+    waitForHistoryWrites(*model, *executor);
+    EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load().size(), 2u);
 }
 
 // The task checkpoint saved under the first reply of `chat` in `workspace`, if any.
@@ -157,18 +172,17 @@ TEST_F(Handoff, AnAgentChatContinuesWithItsTaskForked) {
 
     // The history cannot be saved: the forked checkpoint is taken back with the sidebar.
     const auto sidebar = model->sidebar()->state()->sidebarOrganization();
-    breakHistory();
+    refuseHistory();
     EXPECT_FALSE(model->handoff()->continueChat(source.id, ComposerMode::agent));
     EXPECT_EQ(model->chatList()->chats().size(), 1u);
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
-    EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u) << error();
     std::size_t chatsWithCheckpoints = 0;
     for (const auto& entry : std::filesystem::directory_iterator(workspace->taskStateDirectoryURL()))
         chatsWithCheckpoints += !std::filesystem::is_empty(entry.path());
     EXPECT_EQ(chatsWithCheckpoints, 1u) << "only the source's";
 
     // Saved: the copy's reply carries the forked task, the source's stays as it was.
-    std::filesystem::remove_all(folder / "storage" / "conversations.json");
+    refuseHistory(false);
     const auto copyID = model->handoff()->continueChat(source.id, ComposerMode::agent);
     ASSERT_TRUE(copyID) << error();
     const Conversation* copy = find(*copyID);
@@ -195,6 +209,7 @@ TEST_F(Handoff, AFailedCheckpointLeavesNoCopyBehind) {
         .save(TessalDevelopmentTaskState(TessalDevelopmentTaskIdentity{answer.id, web, "Fix the build", Date::now()}));
     addProject(web);
     const auto sidebar = model->sidebar()->state()->sidebarOrganization();
+    waitForHistoryWrites(*model, *executor);
     const auto history = TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load();
     // A file where the checkpoints go, put there as the sidebar changes.
     const auto states = workspace->taskStateDirectoryURL();
@@ -210,6 +225,7 @@ TEST_F(Handoff, AFailedCheckpointLeavesNoCopyBehind) {
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
     EXPECT_TRUE(blocked);
     EXPECT_FALSE(error().empty());
+    waitForHistoryWrites(*model, *executor);
     EXPECT_EQ(TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load(), history);
 }
 
@@ -271,6 +287,7 @@ TEST_F(Handoff, PreparingWritesTheDestinationAndUndoingRestoresIt) {
     EXPECT_LE(written->messages[0].content.size(), 3600u);
 
     // The undo survives a save and a reload: the dates are whole milliseconds.
+    waitForHistoryWrites(*model, *executor);
     const auto reloaded = TessalConversationHistoryStore{folder / "storage" / "conversations.json"}.load();
     const auto again = std::find_if(reloaded.begin(), reloaded.end(),
                                     [&](const Conversation& c) { return c.id == created->destination.id; });
@@ -344,9 +361,9 @@ TEST_F(Handoff, AFailedSaveUndoesThePreparation) {
     start({source});
     addProject(billing);
     const auto sidebar = model->sidebar()->state()->sidebarOrganization();
-    breakHistory();
+    refuseHistory();
     EXPECT_FALSE(model->handoff()->prepareChatHandoff(request(source, billing)));
-    EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
+    EXPECT_EQ(error(), "The chat could not be handed off while conversation history needs recovery.");
     EXPECT_EQ(model->chatList()->chats().size(), 1u);
     EXPECT_EQ(model->sidebar()->state()->sidebarOrganization(), sidebar);
 }

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "Platform/Text.h"
@@ -262,6 +263,67 @@ TEST(NotificationFeedModel, FollowsTheFeedByDiffAndCountsUnreadFinishedItems) {
     EXPECT_GT(inserts.count(), 0);
     EXPECT_GT(removals.count(), 0);
     EXPECT_EQ(unread.count(), 2);
+}
+
+// A rebuild makes again only the texts of the entries that changed; what every row shows is
+// what a list built afresh shows, across a changed entry, the day turning and a new language.
+TEST(NotificationFeedModel, UnchangedRowsKeepTheirTextsAndShowWhatAFreshListShows) {
+    ensureQtApplication();
+    const auto item = [](std::string title, Date date) {
+        return TessalNotificationItem{{Target::response({Uuid::random(), Uuid::random()}), Kind::completed()},
+                                      {std::move(title), "preview", std::nullopt},
+                                      date,
+                                      true};
+    };
+    std::vector<TessalNotificationGroup> feed{
+        {Section::today, {item("Morning", local(10, 9, 0)), item("Noon\nline", local(10, 11, 0))}}};
+    Date now = local(10, 12, 0);
+    QString language = "en";
+    const auto make = [&] {
+        TessalNotificationFeedModel::Sources sources;
+        sources.groups = [&feed](Date) { return feed; };
+        sources.now = [&now] { return now; };
+        auto model = std::make_unique<TessalNotificationFeedModel>(sources);
+        model->setLanguage(language);
+        return model;
+    };
+    const auto shown = [](const TessalNotificationFeedModel& model) {
+        std::vector<std::vector<QVariant>> rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            std::vector<QVariant> values;
+            auto roles = model.roleNames().keys();
+            std::sort(roles.begin(), roles.end());
+            for (const int role : roles) values.push_back(model.data(model.index(row), role));
+            rows.push_back(std::move(values));
+        }
+        return rows;
+    };
+    auto kept = make();
+    kept->rebuild();
+    QSignalSpy changed(kept.get(), &QAbstractItemModel::dataChanged);
+    kept->rebuild();
+    EXPECT_EQ(changed.count(), 0) << "nothing changed";
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } rows[] = {
+        {"a changed entry", [&] { feed[0].items[1].content.title = "Afternoon"; }},
+        {"the next day", [&] { now = local(11, 8, 0); }},
+        {"a new language",
+         [&] {
+             language = "tr";
+             kept->setLanguage(language);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change();
+        kept->rebuild();
+        auto fresh = make();
+        fresh->rebuild();
+        EXPECT_EQ(shown(*kept), shown(*fresh));
+    }
 }
 
 TEST(NotificationFeedModel, ManyChangesInOneTurnRebuildOnce) {

@@ -49,6 +49,7 @@ public:
         // A send writes the chats on a worker; a save made now is newer, so that a late
         // write of this model cannot land over the chats the next row saves.
         model->saveHistory();
+        waitForHistoryWrites(*model, *executor);
         model.reset();
     }
 
@@ -348,14 +349,13 @@ TEST_F(NotificationNavigation, ARefusedSelectionAnswersFalseAndMarksNothing) {
     makeModel([](std::vector<Conversation>& chats) { chats[2].isUnread = true; });
     const auto item = finished(Kind::completed());
     showFeed({item});
-    // Selecting the unread chat must save it as read first, and the save fails.
-    std::filesystem::remove(folder / "storage" / "conversations.json");
-    std::filesystem::create_directory(folder / "storage" / "conversations.json");
+    // Selecting the unread chat must save it as read first, and the history takes no writes.
+    model->historySaves().setWritable(false);
     EXPECT_FALSE(model->notifications()->open(item));
     EXPECT_EQ(model->selectedConversationID(), openChat);
     EXPECT_EQ(trackedMessage(), std::nullopt);
     EXPECT_TRUE(marked().empty());
-    std::filesystem::remove(folder / "storage" / "conversations.json");
+    model->historySaves().setWritable(true);
 }
 
 TEST_F(NotificationNavigation, NothingOpensOrIsMarkedDuringTheShutDown) {
@@ -374,6 +374,11 @@ TEST_F(NotificationNavigation, NothingOpensOrIsMarkedDuringTheShutDown) {
     EXPECT_TRUE(marked().empty());
     while (!finishedShutdown) {
         executor->runUntilIdle();
+        // The history's last write ends it, reported from a worker.
+        if (sleeper->pending.empty() && model->historySaves().writesInFlight() > 0) {
+            executor->runUntil([&finishedShutdown] { return finishedShutdown; });
+            break;
+        }
         ASSERT_TRUE(sleeper->fireNext()) << "the shut-down stalled";
     }
 }

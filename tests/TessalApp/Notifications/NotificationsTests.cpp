@@ -179,5 +179,94 @@ TEST_F(Notifications, LeavesArchivedChatsOutAndRebuildsTheFeedWhenTheSidebarChan
     EXPECT_EQ(centre->items().front().id.target.responseID()->conversationID, chats.items()[1].id);
 }
 
+// The feed follows the chats that change: a change in one chat reads that chat again and
+// no other, and what the feed lists is what a build from every chat lists, whatever changed.
+TEST_F(Notifications, AChangeInOneChatReadsOnlyThatChatAndTheFeedIsAsIfBuiltFromAll) {
+    for (const auto* title : {"Third", "Fourth", "Fifth"}) {
+        Conversation chat = chats.items().front();
+        chat.id = Uuid::random();
+        chat.title = title;
+        for (auto& message : chat.messages) message.id = Uuid::random();
+        chats.items().push_back(std::move(chat));
+    }
+    notifications.commitResponses(chats.chats());
+    for (const auto& chat : chats.items()) sidebar.registerConversation(chat.id);
+    const auto id = [this](std::size_t chat) { return chats.items()[chat].id; };
+    const auto replyOf = [this](std::size_t chat) { return chats.items()[chat].messages.back().id; };
+    centre->feed()->rebuild();
+    EXPECT_EQ(centre->chatReads(), 5u) << "every chat once";
+
+    Uuid running;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::size_t reads;
+    } rows[] = {
+        {"a new message",
+         [&] {
+             auto* chat = chats.edit(id(0));
+             chat->messages.push_back(ChatMessage::make("user", "Again"));
+             running = Uuid::random();
+             chat->messages.emplace_back(running, "assistant", "", ResponseActivity(Date::now()));
+             host.live.insert({id(0), running});
+             chats.announce(id(0));
+         },
+         1},
+        {"a reply's end",
+         [&] {
+             auto* reply = chats.editMessage(id(0), running);
+             reply->content = "Done.";
+             reply->activity->finish(ResponseActivity::State::completed, Date::now());
+             host.live.clear();
+             chats.announce(id(0));
+             notifications.commitResponses(chats.chats());
+         },
+         1},
+        {"a rename",
+         [&] {
+             chats.edit(id(1))->title = "Renamed";
+             chats.announce();
+         },
+         1},
+        {"a read mark",
+         [&] {
+             ASSERT_TRUE(notifications.markRead(
+                 {{TessalNotificationTarget::response({id(2), replyOf(2)}), TessalNotificationKind::completed()}}));
+         },
+         0},
+        {"a deletion",
+         [&] {
+             chats.items().erase(chats.items().begin() + 3);
+             chats.announce();
+         },
+         0},
+        {"an archived chat",
+         [&] {
+             auto organization = sidebar.sidebarOrganization();
+             organization.archiveConversations({id(3)});
+             sidebar.setSidebarOrganization(std::move(organization));
+         },
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto before = centre->chatReads();
+        row.change();
+        EXPECT_TRUE(centre->feed()->isDirty());
+        centre->feed()->rebuild();
+        EXPECT_EQ(centre->chatReads() - before, row.reads);
+
+        std::vector<Conversation> shown;
+        for (const auto& chat : chats.chats())
+            if (!sidebar.sidebarOrganization().isConversationArchived(chat.id)) shown.push_back(chat);
+        std::vector<TessalNotificationItem> whole;
+        for (auto& group : notifications.groups(shown, centre->runtime(), {Date::now(), {}}))
+            for (auto& item : group.items) whole.push_back(std::move(item));
+        EXPECT_EQ(centre->feed()->items(), whole);
+        EXPECT_EQ(centre->items(), whole);
+    }
+    EXPECT_EQ(centre->feed()->items().size(), 4u) << "a chat deleted, one archived, one with two replies";
+}
+
 }  // namespace
 }  // namespace tessal::test

@@ -322,6 +322,7 @@ TEST_F(Queue, MovesTakeTheTargetsPlaceAndRefuseWhatMayNotMove) {
             model->queue()->messages()->index(0).data(TessalQueuedMessagesModel::ContentRole).toString().toStdString(),
             row.order.front());
     }
+    waitForHistoryWrites(*model, *executor);
     EXPECT_NE(savedFile().find(R"("content":"A"},{"id")"), std::string::npos) << "the move is saved at once";
     EXPECT_FALSE(model->queue()->moveQueuedMessage(id("A"), id("B"), Uuid::random())) << "another chat";
     // A pending target refuses, and so does the pending message itself.
@@ -334,12 +335,11 @@ TEST_F(Queue, MovesTakeTheTargetsPlaceAndRefuseWhatMayNotMove) {
     model->queue()->editQueuedMessage(id("C"));
     EXPECT_FALSE(model->queue()->canReorderQueuedMessage(id("A")));
     model->composer()->cancelQueuedMessageEdit();
-    // A failed save puts the old order back.
-    std::filesystem::remove(folder / "conversations.json");
-    std::filesystem::create_directory(folder / "conversations.json");
+    // A refused save puts the old order back.
+    model->historySaves().setWritable(false);
     EXPECT_FALSE(model->queue()->moveQueuedMessage(id("A"), id("C"), chat));
     EXPECT_EQ(queue(), (std::vector<std::string>{"A", "D", "B", "C"}));
-    std::filesystem::remove(folder / "conversations.json");
+    model->historySaves().setWritable(true);
 }
 
 TEST_F(Queue, OneStepMovesAndTheRowState) {
@@ -683,19 +683,14 @@ TEST_F(Queue, ARedundantCompactionIsSkippedAndTheNextDeliveredUnlessItsSaveFails
         // A summary that already covers the whole chat: compacting again changes nothing.
         auto* chat = const_cast<Conversation*>(model->selectedConversation());
         chat->compaction = TessalConversationCompaction("Summary.", chat->messages.back().id, Date::now());
-        if (saveFails) {
-            // The last reply's save may still be on its worker: a save now makes it write
-            // nothing, so the file cannot come back between its removal and the folder.
-            ASSERT_TRUE(model->saveHistory());
-            std::filesystem::remove(folder / "conversations.json");
-            std::filesystem::create_directory(folder / "conversations.json");
-        }
+        // The history takes no writes, as while it needs recovery.
+        if (saveFails) model->historySaves().setWritable(false);
         model->sending()->finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
         executor->runUntilIdle();
         if (saveFails) {
             EXPECT_EQ(queue(), (std::vector<std::string>{"/compact", "after"})) << "put back, the next not sent";
             EXPECT_FALSE(model->isGenerating());
-            std::filesystem::remove(folder / "conversations.json");
+            model->historySaves().setWritable(true);
         } else {
             EXPECT_EQ(queue(), std::vector<std::string>{});
             EXPECT_EQ(userMessages(), (std::vector<std::string>{"hello", "after"}));

@@ -175,9 +175,8 @@ TEST_F(SendGates, AFailedSaveUndoesACompactionStartOnly) {
     model->sending()->finishConversationResponse(*model->foregroundRun()->activeResponse(),
                                                  ResponseActivity::State::completed, std::nullopt);
     const auto before = *model->selectedConversation();
-    // A folder where the history file should be: every save fails.
-    std::filesystem::remove(folder / "storage" / "conversations.json");
-    std::filesystem::create_directories(folder / "storage" / "conversations.json");
+    // The history takes no writes, as while it needs recovery: every save is refused.
+    model->historySaves().setWritable(false);
     model->composer()->setDraft("/compact");
     auto submission = model->sending()->prepareConversationSubmission();
     ASSERT_TRUE(submission && submission->compaction);
@@ -197,9 +196,12 @@ TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError) {
     model->setErrorMessage(std::nullopt);
     std::filesystem::remove(folder / "storage" / "conversations.json");
     std::filesystem::create_directories(folder / "storage" / "conversations.json");
-    EXPECT_FALSE(model->saveHistory());
+    EXPECT_TRUE(model->saveHistory()) << "started on a worker";
+    waitForHistoryWrites(*model, *executor);
     EXPECT_EQ(model->workspaceErrorMessage().left(31), "Conversation could not be saved");
     const Uuid chat = model->selectedConversation()->id;
+    model->historySaves().setWritable(false);
+    EXPECT_FALSE(model->saveHistory());
     EXPECT_FALSE(model->conversations()->setChatUnread(chat, true));
     EXPECT_FALSE(model->selectedConversation()->isUnread.has_value()) << "rolled back";
 }
@@ -272,7 +274,8 @@ TEST_F(SendGates, ACoalescedSaveAfterTheStartKeepsChangesMadeBeforeTheSecondRead
     EXPECT_TRUE(coalesced.front().title == "Renamed" || coalesced.back().title == "Renamed");
     const std::string written = readFile(file);
     ASSERT_TRUE(model->saveHistory());
-    EXPECT_EQ(readFile(file), written) << "the same bytes as a synchronous save";
+    waitForHistoryWrites(*model, *executor);
+    EXPECT_EQ(readFile(file), written) << "the same bytes as a save at once";
 
     // A changed chat shares its unchanged messages with the last snapshot.
     ASSERT_TRUE(model->conversations()->setChatUnread(first.id, true));
@@ -282,6 +285,7 @@ TEST_F(SendGates, ACoalescedSaveAfterTheStartKeepsChangesMadeBeforeTheSecondRead
     executor->runUntil([&file] { return std::filesystem::exists(file); });
     const std::string shared = readFile(file);
     ASSERT_TRUE(model->saveHistory());
+    waitForHistoryWrites(*model, *executor);
     EXPECT_EQ(readFile(file), shared);
     EXPECT_NE(shared, written);
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
@@ -25,6 +27,12 @@ std::string piece(const std::string& content, bool done = false) {
     return std::string(R"({"model":"qwen3","message":{"role":"assistant","content":")") + content + R"("},"done":)" +
            (done ? "true" : "false") + "}\n";
 }
+
+// Where the history is encoded and written: the test's thread runs the main thread's work.
+std::thread::id mainThread;
+std::atomic<int> savesOnMain{0};
+std::atomic<int> savesOnWorkers{0};
+void noteSave() { ++(std::this_thread::get_id() == mainThread ? savesOnMain : savesOnWorkers); }
 
 std::string repeated(std::string_view piece, std::size_t count) {
     std::string text;
@@ -86,11 +94,9 @@ protected:
         executor->runUntil([side] { return !side->isGenerating(); });
         executor->runUntilIdle();
     }
-    void breakHistory() {
-        std::filesystem::remove(folder / "conversations.json");
-        std::filesystem::create_directories(folder / "conversations.json");
-    }
-    void mendHistory() { std::filesystem::remove_all(folder / "conversations.json"); }
+    // The history takes no writes, as while it needs recovery: every save is refused.
+    void breakHistory() { model->historySaves().setWritable(false); }
+    void mendHistory() { model->historySaves().setWritable(true); }
 
     TemporaryDirectory folder;
     Trace trace = std::make_shared<std::vector<std::string>>();
@@ -244,7 +250,7 @@ TEST_F(SideChats, AFailedSaveRollsBackTheHistoryAndTheSidebar) {
     EXPECT_EQ(model->chatList()->chats().size(), 1u);
     EXPECT_TRUE(model->sidebar()->state()->sidebarOrganization() == sidebarBefore);
     EXPECT_EQ(model->sideChats()->sessionCount(), 0);
-    EXPECT_EQ(model->workspaceErrorMessage().toStdString().rfind("Conversation could not be saved.", 0), 0u);
+    EXPECT_EQ(model->workspaceErrorMessage(), "Could not save this side chat. Your draft was preserved.");
 
     // Without a connection nothing is made.
     mendHistory();
@@ -424,7 +430,7 @@ TEST_F(SideChats, QuittingStopsEveryStreamingSideChatAndReturnsTheirTasks) {
     for (auto* side : sides) EXPECT_FALSE(side->isGenerating());
     engine.release();
     for (const auto& handle : handles) executor->runUntil([&handle] { return handle.isDone(); });
-    executor->runUntilIdle();
+    waitForHistoryWrites(*model, *executor);
     int stopped = 0;
     for (const auto& conversation : TessalConversationHistoryStore{folder / "conversations.json"}.load())
         for (const auto& message : conversation.messages)
@@ -446,6 +452,78 @@ TEST_F(SideChats, DeletingAChatDropsItsSessionUnlessItAnswers) {
     model->conversations()->actions()->deleteConversation(*created);
     EXPECT_FALSE(find(*created));
     EXPECT_EQ(model->sideChats()->sessionCount(), 0);
+}
+
+// Every save of the history, whichever change asks for it, is encoded and written on a
+// worker; the main thread only takes the snapshot. The change reaches the file all the
+// same, and the quit's last write carries what changed after the others.
+TEST_F(SideChats, EverySaveIsWrittenOffTheMainThreadAndReachesTheFile) {
+    auto source = chat("Source");
+    auto other = chat("Other");
+    start({source, other});
+    mainThread = std::this_thread::get_id();
+    TessalConversationHistoryStore::observeSaves(noteSave);
+    std::optional<Uuid> created;
+    const auto saved = [this] { return TessalConversationHistoryStore{folder / "conversations.json"}.load(); };
+    const auto savedChat = [&saved](const Uuid& id) -> std::optional<Conversation> {
+        for (auto& conversation : saved())
+            if (conversation.id == id) return conversation;
+        return std::nullopt;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::function<bool()> written;
+    } rows[] = {
+        {"a side chat's creation", [&] { created = model->sideChats()->newSideChat(source.id); },
+         [&] { return created && savedChat(*created); }},
+        {"a side chat's turn",
+         [&] {
+             engine.stream("/api/chat", {piece("Answer"), piece("", true)});
+             session(*created)->setDraft("Question");
+             session(*created)->send();
+             waitIdle(session(*created));
+         },
+         [&] {
+             const auto chat = savedChat(*created);
+             return chat && chat->messages.size() == 2 && chat->messages[1].content == "Answer" &&
+                    chat->messages[1].activity->state() == ResponseActivity::State::completed;
+         }},
+        {"a rename", [&] { EXPECT_TRUE(model->sidebar()->renameConversation(source.id, "Renamed")); },
+         [&] { return savedChat(source.id)->title == "Renamed"; }},
+        {"an unread mark", [&] { EXPECT_TRUE(model->conversations()->setChatUnread(source.id, true)); },
+         [&] { return savedChat(source.id)->isUnread.value_or(false); }},
+        {"a deletion", [&] { model->conversations()->actions()->deleteConversation(other.id); },
+         [&] { return !savedChat(other.id); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        savesOnMain = 0;
+        savesOnWorkers = 0;
+        row.change();
+        EXPECT_EQ(savesOnMain, 0) << "written on the main thread";
+        waitForHistoryWrites(*model, *executor);
+        EXPECT_GE(savesOnWorkers, 1);
+        EXPECT_TRUE(row.written());
+        EXPECT_FALSE(model->workspaceError());
+    }
+
+    // A change whose own save is still to come is written by the quit's last save.
+    savesOnMain = 0;
+    if (auto* chat = model->chatList()->edit(source.id)) chat->title = "At quit";
+    bool finished = false;
+    model->shutdownAsync([&finished] { finished = true; });
+    while (!finished) {
+        executor->runUntilIdle();
+        if (sleeper->pending.empty()) {
+            executor->runUntil([&finished] { return finished; });
+            break;
+        }
+        ASSERT_TRUE(sleeper->fireNext());
+    }
+    EXPECT_EQ(savesOnMain, 0) << "the quit's save written on the main thread";
+    EXPECT_EQ(savedChat(source.id)->title, "At quit");
+    TessalConversationHistoryStore::observeSaves(nullptr);
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ void stopModelWork(AppModel& model, ManualExecutor& executor) {
         executor.runUntil([&followUps] { return followUps->isDone(); });
 }
 
+void waitForHistoryWrites(AppModel& model, ManualExecutor& executor) {
+    executor.runUntil([&model] { return model.historySaves().writesInFlight() == 0; });
+}
+
 namespace {
 
 AppModel::Ports ports(std::shared_ptr<ManualExecutor> executor, std::shared_ptr<ManualSleeper> sleeper, Trace trace) {

@@ -32,6 +32,9 @@ std::vector<Conversation> chatsWithARunningReply(const std::vector<std::string>&
 // its static objects being destroyed.
 void stopModelWork(AppModel& model, ManualExecutor& executor);
 
+// Runs the executor until every history write the model started has reported back.
+void waitForHistoryWrites(AppModel& model, ManualExecutor& executor);
+
 using Trace = std::shared_ptr<std::vector<std::string>>;
 
 class ManualSleeper : public TessalAppSleeper {
@@ -172,7 +175,8 @@ public:
     }
     // The feed is whatever the test puts here, as one group; each call of markRead is
     // kept, and answers `saves`.
-    std::vector<TessalNotificationGroup> groups(const std::vector<Conversation>&, const TessalNotificationRuntime&,
+    std::vector<TessalNotificationGroup> groups(const std::vector<const TessalNotificationChatReplies*>&,
+                                                const TessalNotificationRuntime&,
                                                 const TessalNotificationCalendarContext&) const override {
         if (feed.empty()) return {};
         return {{TessalNotificationSection::priority, feed}};
