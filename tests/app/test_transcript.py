@@ -14,7 +14,7 @@ import time
 import uuid
 
 import tessal_atspi as ui
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 MODEL = "tiny:1b"
 
@@ -327,14 +327,21 @@ def test_a_long_chat_opened_first_shows_its_end():
 
 
 def rows_on_screen(main, prefix):
-    """The reply's numbered lines on screen ("<prefix> N ..."): their tops by number."""
-    shown = {}
-    for line in main.find_all(None, lambda name: name.startswith(prefix + " "), showing=True):
+    """The reply's numbered lines on screen ("<prefix> N ..."): their tops by number. A line
+    the view builds again between its listing and its reading is read in a new listing."""
+    for attempt in range(20):
+        shown = {}
         try:
-            shown[int(line.name.split()[1])] = line.geometry.y
-        except (ValueError, IndexError):
-            pass
-    return shown
+            for line in main.find_all(None, lambda name: name.startswith(prefix + " "), showing=True):
+                try:
+                    shown[int(line.name.split()[1])] = line.geometry.y
+                except (ValueError, IndexError):
+                    pass
+        except GLib.Error:
+            if attempt == 19:
+                raise
+            continue
+        return shown
 
 
 def numbered_reply(prefix, count):
