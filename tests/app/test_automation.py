@@ -503,3 +503,37 @@ def test_an_app_that_closes_after_the_action_ends_the_goal_with_the_action_done(
     close_centre(app, centre)
     returncode, _ = app.terminate()
     assert returncode == 0
+
+
+def test_a_click_planned_after_a_finished_goal_shows_its_proposal():
+    # A goal that reads Target and reports it done, then One action: the click proposed
+    # for the instruction fills the proposal box, whose rows change while it shows.
+    target = start_target()
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    centre = open_centre(app, main)
+    ui.find(centre, "push button", "Allow computer control…").press()
+    ui.find(centre, "push button", "desktop_target", timeout=20).press()
+    ui.engine_agent_steps([INSPECT, DONE])
+    start_agent_goal(centre, "Agent", "Your goal", goal="Read Target")
+    ui.find(centre, None, COMPLETE, timeout=30)
+
+    # One action names the application by its own identifier.
+    ui.engine_agent_steps([{"plan": dict(CLICK["plan"], applicationID=f"pid:{target.pid}")}])
+    ui.find(centre, "radio button", "One action").press()
+    field = ui.find(centre, "text", "Your goal")
+    ui.click(field)
+    ui.wait_for(lambda: "focused" in field.states, what="the instruction field focused")
+    ui.key("ctrl+a")
+    ui.type_text("Press the button in Target")
+    ui.wait_for(lambda: field.text == "Press the button in Target", what="the instruction typed")
+    ui.key("ctrl+Return")
+    ui.find(centre, None, "PROPOSAL · click", timeout=30, showing=True)
+    ui.find(centre, None, "Element:", showing=True)
+    ui.find(centre, None, "desktop_target", showing=True)
+    ui.screenshot("centre-click-proposal", centre)
+    assert app.running(), "the centre's window survives the proposal"
+    close_centre(app, centre)
+    returncode, _ = app.terminate()
+    assert returncode == 0
