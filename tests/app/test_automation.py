@@ -9,6 +9,7 @@ press done, not as a failure."""
 
 import json
 import pathlib
+import re
 import subprocess
 
 import tessal_atspi as ui
@@ -412,6 +413,23 @@ NO_PLANNING_MODEL = {
 }
 
 
+def transient_for(window):
+    """The X window that `window` (an X window id) names as its owner; 0 when none."""
+    text = subprocess.run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"], capture_output=True, text=True).stdout
+    match = re.search(r"window id # (0x[0-9a-f]+)", text)
+    return int(match.group(1), 16) if match else 0
+
+
+def click_at(x, y):
+    ui.Atspi.generate_mouse_event(x, y, "b1c")
+
+
+def stacking():
+    """The managed X windows from the bottom to the top."""
+    text = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], capture_output=True, text=True).stdout
+    return [int(window, 16) for window in re.findall(r"0x[0-9a-f]+", text)]
+
+
 def test_with_no_model_to_plan_the_centre_says_so_in_each_language():
     # Auto is off and the model chosen by hand is not installed: the start stays off, and
     # the centre says why and offers the model manager.
@@ -427,6 +445,8 @@ def test_with_no_model_to_plan_the_centre_says_so_in_each_language():
         centre = app.window(title)
         ui.find(centre, None, sentence, timeout=20, showing=True)
         button = ui.find(centre, "push button", manage, showing=True)
+        centre_window = ui.wait_for(lambda: ui.active_window().title == title and ui.active_window().id,
+                                    what="the centre active")
         ui.screenshot(f"no planning model {language}", centre)
         button.press()
         ui.wait_for(lambda: [w for w in app.windows() if w.name not in ("Tessal", title)],
@@ -435,7 +455,18 @@ def test_with_no_model_to_plan_the_centre_says_so_in_each_language():
         # centre has the keyboard again.
         models = [w.name for w in app.windows() if w.name not in ("Tessal", title)][0]
         ui.wait_for(lambda: ui.active_window().title == models, what="the model manager active")
+        models_window = ui.active_window().id
+        # Owned by the centre it was opened from: a click on the centre leaves it above.
+        assert transient_for(models_window) == centre_window, (transient_for(models_window), centre_window)
+        frame = ui.geometry(centre)
+        click_at(frame.x + 20, frame.y + frame.height // 2)
+        ui.wait_for(lambda: ui.active_window().title == title, what="the centre active after its click")
+        order = stacking()
+        assert order.index(models_window) > order.index(centre_window), order
         ui.screenshot(f"model manager over the centre {language}")
+        sheet = ui.geometry(app.window(models))
+        click_at(sheet.x + 6, sheet.y + 6)
+        ui.wait_for(lambda: ui.active_window().title == models, what="the model manager active again")
         ui.key("Escape")
         ui.wait_for(lambda: not [w for w in app.windows() if w.name == models], what="the model manager closed")
         ui.wait_for(lambda: ui.active_window().title == title, what="the centre active again")
