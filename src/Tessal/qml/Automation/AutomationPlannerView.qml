@@ -568,7 +568,16 @@ ColumnLayout {
                 id: proposalDetails
                 Layout.fillWidth: true
                 spacing: proposalColumn.spacing
+                // The labels' column is as wide as its widest label, in every language.
+                readonly property real labelWidth: Math.ceil(detailRows.model.reduce(
+                    (widest, row) => Math.max(widest, labelMetrics.advanceWidth(row.label)), 0)) + 1
+
+                FontMetrics {
+                    id: labelMetrics
+                    font: AutomationTypography.monospacedCaption
+                }
                 Repeater {
+                    id: detailRows
                     model: {
                         const proposal = proposalBox.proposal
                         const rows = []
@@ -585,6 +594,8 @@ ColumnLayout {
                         rows.push({title: Texts.get("appAutomationTarget", "Target"),
                                    value: view.selectedApplication !== null ? view.selectedApplication.name
                                                                             : Texts.get("appAutomationSelectedApp", "Selected app")})
+                        for (const row of rows)
+                            row.label = Texts.get("automationCenterDetailLabel", "%@:").replace("%@", () => row.title)
                         return rows
                     }
                     delegate: RowLayout {
@@ -592,11 +603,13 @@ ColumnLayout {
                         width: proposalDetails.width
                         spacing: 9
                         SafeLabel {
-                            Layout.preferredWidth: 45
+                            objectName: "plannerProposalDetailLabel"
+                            Layout.preferredWidth: proposalDetails.labelWidth
+                            Layout.minimumWidth: proposalDetails.labelWidth
                             Layout.alignment: Qt.AlignTop
                             font: AutomationTypography.monospacedCaption
                             color: AppPalette.muted
-                            text: Texts.get("automationCenterDetailLabel", "%@:").replace("%@", () => modelData.title)
+                            text: modelData.label
                         }
                         SafeSelectableText {
                             objectName: "plannerProposalDetail"
