@@ -126,6 +126,8 @@ AutomationModel::AutomationModel(Ports ports, QObject* parent)
         if (browserURLError_) emit browserURLErrorChanged();
         if (!taskEvents_.empty()) emit taskEventsChanged();
         if (!events_.empty()) emit eventsChanged();
+        // The tiles' figures and words are written in the interface language.
+        if (systemStatus_) emit systemStatusChanged();
     });
 }
 

@@ -12,6 +12,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Automation/AutomationModel.h"
 #include "TessalApp/Automation/TessalAutomationHost.h"
+#include "TessalApp/Automation/TessalAutomationOptions.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
@@ -335,10 +336,12 @@ void AutomationModel::handleDecision(Uuid runID, const AgentDecision& decision,
                 application = candidate;
                 break;
             }
-    const auto effort = toRaw(decision.effort);
-    recordTask(
-        TessalShownText::format("controlStepDetails", "Step %d · %@ · %@. %@",
-                                {taskPlanningPasses_, std::string(effort), decision.model, proposal.explanation}));
+    // The effort is named in the language of the moment the line is read.
+    recordTask(TessalShownText::made([step = taskPlanningPasses_, effort = std::string(toRaw(decision.effort)),
+                                      model = decision.model, explanation = proposal.explanation] {
+        return TessalAutomationText::format("controlStepDetails", "Step %d · %@ · %@. %@",
+                                            {step, TessalAutomationLabels::effort(effort), model, explanation});
+    }));
     using Kind = ControlProposal::Kind;
     const auto unavailable = failure(MacControlError::Kind::applicationUnavailable).message();
     if (proposal.kind == Kind::complete) {

@@ -7,6 +7,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Automation/AutomationModel.h"
 #include "TessalApp/Automation/TessalAutomationHost.h"
+#include "TessalApp/Automation/TessalAutomationOptions.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
@@ -109,11 +110,11 @@ void AutomationModel::plan() {
                 const bool complete = checked.kind == ControlProposal::Kind::complete;
                 setProposal(std::move(checked));
                 proposalSnapshotID_ = snapshot.id;
-                setStatus(complete ? TessalAppText::string("controlCompleteVerifyCurrent",
-                                                           "AI reports completion. Verify the current snapshot and "
-                                                           "its explanation.")
-                                   : TessalAppText::string("controlProposalOnly",
-                                                           "Proposal only. Review it below before choosing Execute."));
+                setStatus(complete ? TessalShownText::key("controlCompleteVerifyCurrent",
+                                                          "AI reports completion. Verify the current snapshot and "
+                                                          "its explanation.")
+                                   : TessalShownText::key("controlProposalOnly",
+                                                          "Proposal only. Review it below before choosing Execute."));
             } catch (const std::exception&) {
                 setError(errorSentence(std::current_exception()));
             }
@@ -133,12 +134,12 @@ void AutomationModel::reviewProposal() {
             const auto reason = errorSentence(std::current_exception());
             setError(reason);
             ++agentFailureCount_;
-            recordTask(TessalAutomationText::format("controlReviewTargetFailed",
-                                                    "Action review could not verify its target: %@.",
-                                                    {text::graphemePrefix(reason, 400)}));
-            stopTask(TessalAppText::string("controlActionNotVerified",
-                                           "Agent stopped because the action could not be verified. Restart to read "
-                                           "the current app state."),
+            recordTask(TessalShownText::format("controlReviewTargetFailed",
+                                               "Action review could not verify its target: %@.",
+                                               {text::graphemePrefix(reason, 400)}));
+            stopTask(TessalShownText::key("controlActionNotVerified",
+                                          "Agent stopped because the action could not be verified. Restart to read "
+                                          "the current app state."),
                      ResponseActivity::State::failed);
         }
         return;
@@ -232,8 +233,8 @@ void AutomationModel::startTask() {
     setPendingAction(std::nullopt);
     setError(std::nullopt);
     const auto runID = beginRun();
-    recordTask(TessalAutomationText::format("controlTaskStarted", "Task started in %@. Goal: %@",
-                                            {application->name, text::graphemePrefix(*goal, 350)}));
+    recordTask(TessalShownText::format("controlTaskStarted", "Task started in %@. Goal: %@",
+                                       {application->name, text::graphemePrefix(*goal, 350)}));
     planNextTaskStep(runID);
 }
 
@@ -242,9 +243,9 @@ void AutomationModel::planNextTaskStep(Uuid runID) {
         selectedApplicationID_ != taskApplication_->id)
         return;
     if (taskPlanningPasses_ > taskPassLimit - 1 || approvedTaskActions_ > taskActionLimit - 1)
-        return stopTask(TessalAppText::string("controlSafetyLimit",
-                                              "Task paused at its safety limit: up to 12 planning passes and 8 "
-                                              "approved actions. Review the latest snapshot."),
+        return stopTask(TessalShownText::key("controlSafetyLimit",
+                                             "Task paused at its safety limit: up to 12 planning passes and 8 "
+                                             "approved actions. Review the latest snapshot."),
                         ResponseActivity::State::stopped);
     const auto application = *taskApplication_;
     const auto controller = ports_.controller;
@@ -255,8 +256,8 @@ void AutomationModel::planNextTaskStep(Uuid runID) {
             if (!outcome.value) {
                 setError(outcome.message());
                 clearInspection();
-                return stopTask(TessalAppText::string("controlInspectionFailed",
-                                                      "Task stopped because the app could not be inspected."),
+                return stopTask(TessalShownText::key("controlInspectionFailed",
+                                                     "Task stopped because the app could not be inspected."),
                                 ResponseActivity::State::failed);
             }
             const auto snapshot = *outcome.value;
@@ -264,8 +265,8 @@ void AutomationModel::planNextTaskStep(Uuid runID) {
             setTaskPlanningPasses(taskPlanningPasses_ + 1);
             setTaskState(TessalShownText::format("controlPlanningStep", "Reading %@ and planning step %d of 12…",
                                                  {application.name, taskPlanningPasses_}));
-            recordTask(TessalAutomationText::format(
-                "controlSnapshotPass", "Pass %d: fresh read-only snapshot captured.", {taskPlanningPasses_}));
+            recordTask(TessalShownText::format("controlSnapshotPass", "Pass %d: fresh read-only snapshot captured.",
+                                               {taskPlanningPasses_}));
             setProposal(std::nullopt);
             setError(std::nullopt);
             const auto token = Uuid::random();
@@ -293,7 +294,7 @@ void AutomationModel::taskPlanned(Uuid runID, Uuid planningToken, AutomationSnap
     const auto failed = [this](const std::string& reason) {
         setError(reason);
         stopTask(
-            TessalAppText::string("controlPlanningFailed", "Task stopped because the next step could not be planned."),
+            TessalShownText::key("controlPlanningFailed", "Task stopped because the next step could not be planned."),
             ResponseActivity::State::failed);
     };
     if (!outcome.value) {
@@ -304,9 +305,9 @@ void AutomationModel::taskPlanned(Uuid runID, Uuid planningToken, AutomationSnap
         snapshot_->id != snapshot.id)
         return endPlanning(planningToken);
     if (!snapshotIsFresh()) {
-        stopTask(TessalAppText::string("controlSnapshotExpiredPlanning",
-                                       "Task stopped because the snapshot expired while planning. Start again to read "
-                                       "the current app state."),
+        stopTask(TessalShownText::key("controlSnapshotExpiredPlanning",
+                                      "Task stopped because the snapshot expired while planning. Start again to read "
+                                      "the current app state."),
                  ResponseActivity::State::failed);
         return endPlanning(planningToken);
     }
@@ -323,15 +324,17 @@ void AutomationModel::taskPlanned(Uuid runID, Uuid planningToken, AutomationSnap
     using Kind = ControlProposal::Kind;
     switch (proposal.kind) {
         case Kind::inspect:
-            recordTask(
-                TessalAppText::string("controlRequestedInspection", "AI requested another read-only inspection: ") +
-                text::graphemePrefix(proposal.explanation, 300));
+            recordTask(TessalShownText::made([explanation = text::graphemePrefix(proposal.explanation, 300)] {
+                return TessalAppText::string("controlRequestedInspection",
+                                             "AI requested another read-only inspection: ") +
+                       explanation;
+            }));
             setTaskState(TessalShownText::key("controlReadingSelectedApp", "Reading the selected app again…"));
             return scheduleTaskRead(runID);
         case Kind::wait: {
             const auto seconds = proposal.seconds.value_or(5);
-            recordTask(TessalAutomationText::format("controlWaitingReason", "Waiting %d seconds: %@",
-                                                    {seconds, proposal.explanation}));
+            recordTask(TessalShownText::format("controlWaitingReason", "Waiting %d seconds: %@",
+                                               {seconds, proposal.explanation}));
             return scheduleAgentWait(runID, seconds);
         }
         case Kind::complete:
@@ -341,9 +344,12 @@ void AutomationModel::taskPlanned(Uuid runID, Uuid planningToken, AutomationSnap
                 "controlWaitingApproval", "Waiting for your approval · action %d of 8", {approvedTaskActions_ + 1});
             setTaskState(waiting);
             setStatus(waiting);
-            recordTask(TessalAutomationText::format("controlProposedAction",
+            // The kind is named in the language of the moment it is read.
+            recordTask(TessalShownText::made([kind = std::string(toRaw(proposal.kind))] {
+                return TessalAutomationText::format("controlProposedAction",
                                                     "Proposed %@. Waiting for your review; nothing has been executed.",
-                                                    {std::string(toRaw(proposal.kind))}));
+                                                    {TessalAutomationLabels::proposalKind(kind)});
+            }));
         }
     }
 }
@@ -376,7 +382,9 @@ void AutomationModel::completeRun(const std::string& explanation) {
         TessalShownText::key("controlTaskCompleteVerify", "AI reports task complete — verify the snapshot.");
     setTaskState(done);
     setStatus(done);
-    recordTask(done.text() + TessalAppText::string("controlEvidence", " Evidence: ") + explanation);
+    recordTask(TessalShownText::made([done, explanation] {
+        return done.text() + TessalAppText::string("controlEvidence", " Evidence: ") + explanation;
+    }));
 }
 
 }  // namespace tessal

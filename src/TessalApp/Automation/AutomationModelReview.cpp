@@ -210,8 +210,8 @@ void AutomationModel::continueExecution(const MacActionReview& review, bool auto
         (!snapshotIsFresh() || !snapshot_ || snapshot_->id != *review.requiredSnapshotID)) {
         setError(!snapshotIsFresh()
                      ? TessalAutomationText::snapshotTooOld()
-                     : TessalAppText::string("controlProposalExpired",
-                                             "This proposal is out of date. Inspect the app and plan again."));
+                     : TessalShownText::key("controlProposalExpired",
+                                            "This proposal is out of date. Inspect the app and plan again."));
         setPendingAction(std::nullopt);
         setShowConfirmation(false);
         if (review.taskRunID)
@@ -384,9 +384,9 @@ void AutomationModel::executionSucceeded(Uuid token, const MacActionReview& revi
     recordSuccessfulControlAction(review.action, frame);
     setError(std::nullopt);
     const bool inspection = review.action.kind == Kind::inspect;
-    setStatus(inspection ? TessalAppText::string("controlFreshSnapshot", "Fresh snapshot captured locally.")
-                         : TessalAppText::string("controlActionSent",
-                                                 "Action sent. Inspect the app again to verify the result."));
+    setStatus(inspection ? TessalShownText::key("controlFreshSnapshot", "Fresh snapshot captured locally.")
+                         : TessalShownText::key("controlActionSent",
+                                                "Action sent. Inspect the app again to verify the result."));
     setProposal(std::nullopt);
     if (inspection)
         setSnapshot(std::move(inspected));

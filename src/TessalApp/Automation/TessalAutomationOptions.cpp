@@ -58,6 +58,18 @@ constexpr std::array<Entry, 4> efforts{{
     {"deep", "appAutomationDeep", "Deep"},
 }};
 
+constexpr std::array<Entry, 9> proposalKinds{{
+    {"inspect", "controlKindInspect", "inspect"},
+    {"launch", "controlKindLaunch", "launch"},
+    {"activate", "controlKindActivate", "activate"},
+    {"openURL", "controlKindOpenURL", "openURL"},
+    {"click", "controlKindClick", "click"},
+    {"typeText", "controlKindTypeText", "typeText"},
+    {"pressKey", "controlKindPressKey", "pressKey"},
+    {"complete", "controlKindComplete", "complete"},
+    {"wait", "controlKindWait", "wait"},
+}};
+
 template <typename Enum, std::size_t N>
 const Entry& entry(const std::array<Entry, N>& table, Enum value) {
     return table[static_cast<std::size_t>(value)];
@@ -116,6 +128,12 @@ std::string effort(std::string_view rawEffort) {
     for (const auto& known : efforts)
         if (known.raw == rawEffort) return lookUp(known);
     return capitalized(rawEffort);
+}
+
+std::string proposalKind(std::string_view rawKind) {
+    for (const auto& known : proposalKinds)
+        if (known.raw == rawKind) return lookUp(known);
+    return std::string(rawKind);
 }
 
 std::string capitalized(std::string_view value) {

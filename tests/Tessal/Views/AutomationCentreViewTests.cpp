@@ -163,6 +163,17 @@ TEST_P(AutomationCentreLanguage, TheProposalsLabelsFitTheirColumn) {
             EXPECT_LE(labelEnd, values[row]->mapToItem(centre, QPointF(0, 0)).x());
         }
     }
+    // The heading names the kind in the language shown, and follows a live switch.
+    const auto heading = [centre] {
+        QObject* found = findNamed(centre->window(), QStringLiteral("plannerProposalHeading"));
+        return found ? found->property("text").toString() : QString();
+    };
+    const char* kinds[] = {"", "PROPOSAL · typeText", "ÖNERİ · metin yazma", "ПРОПОЗИЦІЯ · введення тексту"};
+    EXPECT_EQ(heading(), QString::fromUtf8(kinds[GetParam()]));
+    const int other = GetParam() == 2 ? 3 : 2;
+    harness.localization.get().setLanguage(other);
+    ViewHarness::render(*centre->window());
+    EXPECT_EQ(heading(), QString::fromUtf8(kinds[other]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AutomationCentreLanguage, ::testing::Values(1, 2, 3), [](const auto& info) {

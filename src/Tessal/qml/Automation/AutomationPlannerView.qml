@@ -540,7 +540,7 @@ ColumnLayout {
                     text: Texts.get("automationCenterProposalHeading", "%@ · %@")
                           .replace("%@", () => proposalBox.heading.report ? Texts.get("appAutomationAIReport", "AI REPORT")
                                                                           : Texts.get("appAutomationProposal", "PROPOSAL"))
-                          .replace("%@", () => proposalBox.heading.kindWord)
+                          .replace("%@", () => AutomationPanels.kindLabel(proposalBox.heading.kindWord, view.languageRevision))
                 }
                 Item {
                     Layout.fillWidth: true
