@@ -12,7 +12,8 @@ Row {
 
     required property var automation
     readonly property var values: automation ? automation.performance : ({})
-    readonly property real tileWidth: (width - spacing * (tiles.count - 1)) / Math.max(1, tiles.count)
+    // Never zero: a row places no tile of zero width.
+    readonly property real tileWidth: Math.max(1, (width - spacing * (tiles.count - 1)) / Math.max(1, tiles.count))
 
     spacing: 1
 

@@ -561,10 +561,8 @@ ColumnLayout {
                 font: AutomationTypography.body
                 text: proposalBox.proposal.explanation || ""
             }
-            // The detail rows sit in a positioner, never in the layout: they are made anew with
-            // each proposal, and a Qt 6.4 layout resized before its own polish still measures
-            // the rows the repeater has just destroyed.
-            Column {
+            // The detail rows are made anew with each proposal.
+            RepeatedRows {
                 id: proposalDetails
                 Layout.fillWidth: true
                 spacing: proposalColumn.spacing
@@ -600,7 +598,7 @@ ColumnLayout {
                     }
                     delegate: RowLayout {
                         required property var modelData
-                        width: proposalDetails.width
+                        width: proposalDetails.rowWidth
                         spacing: 9
                         SafeLabel {
                             objectName: "plannerProposalDetailLabel"
