@@ -500,6 +500,8 @@ def test_the_centre_reads_turkish_from_its_permission_to_its_progress():
     ui.find(centre, "push button", "Eylemi yürüt", timeout=20, showing=True).press()
     ui.wait_for(lambda: presses(log) == 1, what="Target to log one press", timeout=20)
     ui.find(centre, None, "Yapay zekâ görevin bittiğini bildiriyor; anlık görüntüyü doğrulayın.", timeout=30)
+    # The report names its kind in Turkish too.
+    ui.find(centre, None, "YZ RAPORU · tamamlandı")
     trail = "\n".join(line.name for line in ui.find(centre, "list", "İlerleme").children())
     for line in ("desktop_target bu bilgisayarda okundu. Denetim eylemi gerekmedi.", "Onay bekleniyor: ",
                  "Gözlenen: "):
@@ -565,6 +567,58 @@ def test_a_click_planned_after_a_finished_goal_shows_its_proposal():
     ui.find(centre, None, "desktop_target", showing=True)
     ui.screenshot("centre-click-proposal", centre)
     assert app.running(), "the centre's window survives the proposal"
+    close_centre(app, centre)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def table(language):
+    tables = pathlib.Path(__file__).resolve().parents[2] / "resources" / "Tessal_Tessal.bundle"
+    return json.loads((tables / f"{language}.lproj" / "Localizable.json").read_text())
+
+
+def test_a_language_switch_reaches_the_centre_already_open():
+    # Settings stays open beside the centre. In Ukrainian a goal reads Target and reports it
+    # done; switched to English, the trail's lines, the footer and the tiles' figures read
+    # English at once, as a fresh opening would.
+    start_target()
+    ui.set_default("TessalLanguage", "en")
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    settings = ui.open_settings(app)
+    ui.find(settings, "push button", "General").press()
+    ui.find(settings, "combo box", "Language", showing=True).press()
+    ui.find(settings, None, "Українська", showing=True).press()
+    uk = table("uk")
+    ui.find(main, None, uk["sidebarAdvancedTools"], timeout=20).press()
+    ui.find(main, None, uk["sidebarMacControls"]).press()
+    centre = app.window(uk["appAutomationTitle"])
+    ui.find(centre, "push button", uk["appAutomationAllowControl"]).press()
+    ui.find(centre, "push button", "desktop_target", timeout=20).press()
+    ui.engine_agent_steps([INSPECT, DONE])
+    start_agent_goal(centre, uk["appAutomationAgent"], uk["appAutomationYourGoal"], goal="Read Target")
+    ui.find(centre, None, uk["controlTaskCompleteVerify"], timeout=30)
+    disk = ui.find(centre, None, lambda name: name.startswith(uk["appAutomationDiskFree"] + ": ")
+                   and "ГБ" in name, timeout=20)
+    ui.screenshot("centre-ukrainian", centre)
+
+    ui.find(settings, "combo box", uk["languageTitle"], showing=True).press()
+    ui.find(settings, None, "English", showing=True).press()
+    trail = ui.find(centre, "list", "Progress", timeout=20)
+
+    def lines():
+        return [line.name for line in trail.children()]
+    ui.wait_for(lambda: COMPLETE + " Evidence: Target shows its button after the press." in lines(),
+                what="the completion line in English")
+    assert any(line.startswith("Step 1 · Balanced · tiny:1b.") for line in lines()), lines()
+    assert any(line.startswith("Goal: Read Target. App choice: ") for line in lines()), lines()
+    ui.find(centre, None, lambda name: name.startswith("Disk free: ") and name.endswith(" GB"), showing=True)
+    if not list(pathlib.Path("/sys/class/thermal").glob("thermal_zone*/trip_point_*_type")):
+        ui.find(centre, None, "Thermal state: Unavailable", showing=True)
+    ui.find(centre, None, COMPLETE, showing=True)
+    assert disk is not None
+    ui.screenshot("centre-after-the-switch", centre)
     close_centre(app, centre)
     returncode, _ = app.terminate()
     assert returncode == 0
