@@ -158,51 +158,66 @@ void AutomationModel::reviewProposal() {
     } catch (const std::exception&) {
         return setError(errorSentence(std::current_exception()));
     }
-    const auto head = TessalAutomationText::reviewFormat("controlReviewTarget", "%@\n\nTarget: %@\n",
-                                                         {proposal.explanation, application->name});
+    // The review's words are made when shown, so that an open review follows the language.
+    const auto reviewed = [explanation = proposal.explanation,
+                           name = application->name](std::function<std::string()> words) {
+        return TessalShownText::made([explanation, name, words = std::move(words)] {
+            return TessalAutomationText::reviewFormat("controlReviewTarget", "%@\n\nTarget: %@\n",
+                                                      {explanation, name}) +
+                   words();
+        });
+    };
     using Kind = ControlProposal::Kind;
     switch (proposal.kind) {
         case Kind::inspect:
-            return review(ReviewedMacAction::inspect(*application),
-                          head + TessalAppText::string("controlInspectOnlyReview",
-                                                       "Read a new Accessibility snapshot. No control action."));
+            return review(ReviewedMacAction::inspect(*application), reviewed([] {
+                              return TessalAppText::string("controlInspectOnlyReview",
+                                                           "Read a new Accessibility snapshot. No control action.");
+                          }));
         case Kind::launch:
-            return review(ReviewedMacAction::launch(*application),
-                          head + TessalAppText::string("controlOpenInstalledApp", "Open this installed app."));
+            return review(ReviewedMacAction::launch(*application), reviewed([] {
+                              return TessalAppText::string("controlOpenInstalledApp", "Open this installed app.");
+                          }));
         case Kind::activate:
-            return review(ReviewedMacAction::activate(*application),
-                          head + TessalAppText::string("controlActivateApp", "Bring this app to the front."));
+            return review(ReviewedMacAction::activate(*application), reviewed([] {
+                              return TessalAppText::string("controlActivateApp", "Bring this app to the front.");
+                          }));
         case Kind::openURL: {
             if (!proposal.url || !TessalAutomationText::webAddress(*proposal.url)) return;
-            return review(
-                ReviewedMacAction::openURL(*proposal.url, *application),
-                head + TessalAutomationText::reviewFormat(
-                           "controlOpenSelectedURL", "Open this URL in the selected browser:\n%@", {*proposal.url}));
+            return review(ReviewedMacAction::openURL(*proposal.url, *application), reviewed([url = *proposal.url] {
+                              return TessalAutomationText::reviewFormat(
+                                  "controlOpenSelectedURL", "Open this URL in the selected browser:\n%@", {url});
+                          }));
         }
         case Kind::click:
         case Kind::typeText: {
             if (!snapshotIsFresh()) return setError(TessalAutomationText::snapshotTooOld());
             if (!snapshot_ || !proposal.elementID) return;
             const auto element = *proposal.elementID;
+            const auto snapshotText = snapshot_->text;
             if (proposal.kind == Kind::click)
                 return review(
-                    ReviewedMacAction::click(*application, snapshot_->id, element),
-                    head + TessalAutomationText::reviewFormat(
-                               "controlClickElementReview", "Bring this app to the front and click element [%d].\n\n%@",
-                               {element, elementDescription(element)}));
+                    ReviewedMacAction::click(*application, snapshot_->id, element), reviewed([element, snapshotText] {
+                        return TessalAutomationText::reviewFormat(
+                            "controlClickElementReview", "Bring this app to the front and click element [%d].\n\n%@",
+                            {element, TessalAutomationText::elementDescription(snapshotText, element)});
+                    }));
             if (!proposal.text) return;
-            return review(
-                ReviewedMacAction::type(*application, snapshot_->id, element, *proposal.text),
-                head + TessalAutomationText::reviewFormat("controlReplaceElementReview",
-                                                          "Replace the value of element [%d].\n\n%@\n\nNew text:\n%@",
-                                                          {element, elementDescription(element), *proposal.text}));
+            return review(ReviewedMacAction::type(*application, snapshot_->id, element, *proposal.text),
+                          reviewed([element, snapshotText, typed = *proposal.text] {
+                              return TessalAutomationText::reviewFormat(
+                                  "controlReplaceElementReview",
+                                  "Replace the value of element [%d].\n\n%@\n\nNew text:\n%@",
+                                  {element, TessalAutomationText::elementDescription(snapshotText, element), typed});
+                          }));
         }
         case Kind::pressKey:
             if (!proposal.key) return;
-            return review(
-                ReviewedMacAction::key(*application, *proposal.key),
-                head + TessalAutomationText::format("controlSendKeyReview", "Bring this app to the front and send %@.",
-                                                    {TessalAutomationText::capitalized(*proposal.key)}));
+            return review(ReviewedMacAction::key(*application, *proposal.key), reviewed([key = *proposal.key] {
+                              return TessalAutomationText::format("controlSendKeyReview",
+                                                                  "Bring this app to the front and send %@.",
+                                                                  {TessalAutomationText::capitalized(key)});
+                          }));
         case Kind::complete:
             return setStatus(TessalShownText::key("controlCompleteVerify",
                                                   "AI reports completion. Verify the snapshot and its explanation."));

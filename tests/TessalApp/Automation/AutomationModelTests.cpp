@@ -383,7 +383,7 @@ TEST_F(Automation, ManualReviewsCheckTheirInputs) {
     model->reviewClick();
     ASSERT_TRUE(model->pendingAction());
     EXPECT_TRUE(model->showConfirmation());
-    EXPECT_TRUE(contains(model->pendingAction()->details, "click element [1].\n\n[1] push button Press me"));
+    EXPECT_TRUE(contains(model->pendingAction()->details.text(), "click element [1].\n\n[1] push button Press me"));
 
     model->setElementID("2");
     model->setTextToType(std::string(8000, 'a'));
@@ -394,7 +394,7 @@ TEST_F(Automation, ManualReviewsCheckTheirInputs) {
     EXPECT_EQ(model->error(), std::optional<std::string>("Enter text under 8 KB to place in the selected field."));
 
     model->reviewKey("reload");
-    EXPECT_TRUE(contains(model->pendingAction()->details, "send the Reload key"));
+    EXPECT_TRUE(contains(model->pendingAction()->details.text(), "send the Reload key"));
 
     // A refused address is answered at its field, and the answer goes once the field changes.
     for (const char* refused :
@@ -506,7 +506,7 @@ TEST_F(Automation, OneActionPlansAProposalAndReviewsIt) {
     EXPECT_EQ(model->status(), std::optional<std::string>("Proposal only. Review it below before choosing Execute."));
     model->reviewProposal();
     ASSERT_TRUE(model->pendingAction());
-    EXPECT_EQ(model->pendingAction()->details.rfind("Because the goal asks for it\n\nTarget: ", 0), 0u);
+    EXPECT_EQ(model->pendingAction()->details.text().rfind("Because the goal asks for it\n\nTarget: ", 0), 0u);
     EXPECT_EQ(model->pendingAction()->stepSummary, "click: Because the goal asks for it");
 
     // An element that is not in the snapshot never becomes an action.
@@ -915,6 +915,19 @@ TEST_F(Automation, EveryLineAndStatusFollowsALiveSwitch) {
     EXPECT_EQ(TessalAutomationLabels::proposalKind("click"), "tıklama");
     switchTo("en");
     EXPECT_EQ(TessalAutomationLabels::proposalKind("click"), "click");
+
+    // Its review, open during the switch, reads Turkish in the dialog too.
+    model->reviewProposal();
+    ASSERT_TRUE(model->pendingAction());
+    const auto reviewed = model->reviewPresentation()->details().toStdString();
+    ASSERT_TRUE(contains(reviewed, "Target: Target\nBring this app to the front and click element [1].")) << reviewed;
+    switchTo("tr");
+    const auto turkish = model->reviewPresentation()->details().toStdString();
+    EXPECT_NE(turkish, reviewed);
+    EXPECT_TRUE(contains(turkish, "[1] push button Press me")) << turkish;
+    EXPECT_EQ(model->pendingAction()->details.text(), turkish);
+    switchTo("en");
+    model->dismissReview();
 
     UserDefaults::setStandard(nullptr);
 }
