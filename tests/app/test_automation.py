@@ -9,6 +9,7 @@ press done, not as a failure."""
 
 import json
 import pathlib
+import re
 import subprocess
 
 import tessal_atspi as ui
@@ -412,6 +413,23 @@ NO_PLANNING_MODEL = {
 }
 
 
+def transient_for(window):
+    """The X window that `window` (an X window id) names as its owner; 0 when none."""
+    text = subprocess.run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"], capture_output=True, text=True).stdout
+    match = re.search(r"window id # (0x[0-9a-f]+)", text)
+    return int(match.group(1), 16) if match else 0
+
+
+def click_at(x, y):
+    ui.Atspi.generate_mouse_event(x, y, "b1c")
+
+
+def stacking():
+    """The managed X windows from the bottom to the top."""
+    text = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], capture_output=True, text=True).stdout
+    return [int(window, 16) for window in re.findall(r"0x[0-9a-f]+", text)]
+
+
 def test_with_no_model_to_plan_the_centre_says_so_in_each_language():
     # Auto is off and the model chosen by hand is not installed: the start stays off, and
     # the centre says why and offers the model manager.
@@ -427,6 +445,8 @@ def test_with_no_model_to_plan_the_centre_says_so_in_each_language():
         centre = app.window(title)
         ui.find(centre, None, sentence, timeout=20, showing=True)
         button = ui.find(centre, "push button", manage, showing=True)
+        centre_window = ui.wait_for(lambda: ui.active_window().title == title and ui.active_window().id,
+                                    what="the centre active")
         ui.screenshot(f"no planning model {language}", centre)
         button.press()
         ui.wait_for(lambda: [w for w in app.windows() if w.name not in ("Tessal", title)],
@@ -435,7 +455,18 @@ def test_with_no_model_to_plan_the_centre_says_so_in_each_language():
         # centre has the keyboard again.
         models = [w.name for w in app.windows() if w.name not in ("Tessal", title)][0]
         ui.wait_for(lambda: ui.active_window().title == models, what="the model manager active")
+        models_window = ui.active_window().id
+        # Owned by the centre it was opened from: a click on the centre leaves it above.
+        assert transient_for(models_window) == centre_window, (transient_for(models_window), centre_window)
+        frame = ui.geometry(centre)
+        click_at(frame.x + 20, frame.y + frame.height // 2)
+        ui.wait_for(lambda: ui.active_window().title == title, what="the centre active after its click")
+        order = stacking()
+        assert order.index(models_window) > order.index(centre_window), order
         ui.screenshot(f"model manager over the centre {language}")
+        sheet = ui.geometry(app.window(models))
+        click_at(sheet.x + 6, sheet.y + 6)
+        ui.wait_for(lambda: ui.active_window().title == models, what="the model manager active again")
         ui.key("Escape")
         ui.wait_for(lambda: not [w for w in app.windows() if w.name == models], what="the model manager closed")
         ui.wait_for(lambda: ui.active_window().title == title, what="the centre active again")
@@ -469,6 +500,8 @@ def test_the_centre_reads_turkish_from_its_permission_to_its_progress():
     ui.find(centre, "push button", "Eylemi yürüt", timeout=20, showing=True).press()
     ui.wait_for(lambda: presses(log) == 1, what="Target to log one press", timeout=20)
     ui.find(centre, None, "Yapay zekâ görevin bittiğini bildiriyor; anlık görüntüyü doğrulayın.", timeout=30)
+    # The report names its kind in Turkish too.
+    ui.find(centre, None, "YZ RAPORU · tamamlandı")
     trail = "\n".join(line.name for line in ui.find(centre, "list", "İlerleme").children())
     for line in ("desktop_target bu bilgisayarda okundu. Denetim eylemi gerekmedi.", "Onay bekleniyor: ",
                  "Gözlenen: "):
@@ -500,6 +533,92 @@ def test_an_app_that_closes_after_the_action_ends_the_goal_with_the_action_done(
     assert not centre.find_all(None, "Agent stopped because its current app state could not be read.")
     ui.screenshot("centre-agent-app-closed")
     assert ended.name.endswith("check the result there.")
+    close_centre(app, centre)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_a_click_planned_after_a_finished_goal_shows_its_proposal():
+    # A goal that reads Target and reports it done, then One action: the click proposed
+    # for the instruction fills the proposal box, whose rows change while it shows.
+    target = start_target()
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    centre = open_centre(app, main)
+    ui.find(centre, "push button", "Allow computer control…").press()
+    ui.find(centre, "push button", "desktop_target", timeout=20).press()
+    ui.engine_agent_steps([INSPECT, DONE])
+    start_agent_goal(centre, "Agent", "Your goal", goal="Read Target")
+    ui.find(centre, None, COMPLETE, timeout=30)
+
+    # One action names the application by its own identifier.
+    ui.engine_agent_steps([{"plan": dict(CLICK["plan"], applicationID=f"pid:{target.pid}")}])
+    ui.find(centre, "radio button", "One action").press()
+    field = ui.find(centre, "text", "Your goal")
+    ui.click(field)
+    ui.wait_for(lambda: "focused" in field.states, what="the instruction field focused")
+    ui.key("ctrl+a")
+    ui.type_text("Press the button in Target")
+    ui.wait_for(lambda: field.text == "Press the button in Target", what="the instruction typed")
+    ui.key("ctrl+Return")
+    ui.find(centre, None, "PROPOSAL · click", timeout=30, showing=True)
+    ui.find(centre, None, "Element:", showing=True)
+    ui.find(centre, None, "desktop_target", showing=True)
+    ui.screenshot("centre-click-proposal", centre)
+    assert app.running(), "the centre's window survives the proposal"
+    close_centre(app, centre)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def table(language):
+    tables = pathlib.Path(__file__).resolve().parents[2] / "resources" / "Tessal_Tessal.bundle"
+    return json.loads((tables / f"{language}.lproj" / "Localizable.json").read_text())
+
+
+def test_a_language_switch_reaches_the_centre_already_open():
+    # Settings stays open beside the centre. In Ukrainian a goal reads Target and reports it
+    # done; switched to English, the trail's lines, the footer and the tiles' figures read
+    # English at once, as a fresh opening would.
+    start_target()
+    ui.set_default("TessalLanguage", "en")
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    main = app.window("Tessal")
+    settings = ui.open_settings(app)
+    ui.find(settings, "push button", "General").press()
+    ui.find(settings, "combo box", "Language", showing=True).press()
+    ui.find(settings, None, "Українська", showing=True).press()
+    uk = table("uk")
+    ui.find(main, None, uk["sidebarAdvancedTools"], timeout=20).press()
+    ui.find(main, None, uk["sidebarMacControls"]).press()
+    centre = app.window(uk["appAutomationTitle"])
+    ui.find(centre, "push button", uk["appAutomationAllowControl"]).press()
+    ui.find(centre, "push button", "desktop_target", timeout=20).press()
+    ui.engine_agent_steps([INSPECT, DONE])
+    start_agent_goal(centre, uk["appAutomationAgent"], uk["appAutomationYourGoal"], goal="Read Target")
+    ui.find(centre, None, uk["controlTaskCompleteVerify"], timeout=30)
+    disk = ui.find(centre, None, lambda name: name.startswith(uk["appAutomationDiskFree"] + ": ")
+                   and "ГБ" in name, timeout=20)
+    ui.screenshot("centre-ukrainian", centre)
+
+    ui.find(settings, "combo box", uk["languageTitle"], showing=True).press()
+    ui.find(settings, None, "English", showing=True).press()
+    trail = ui.find(centre, "list", "Progress", timeout=20)
+
+    def lines():
+        return [line.name for line in trail.children()]
+    ui.wait_for(lambda: COMPLETE + " Evidence: Target shows its button after the press." in lines(),
+                what="the completion line in English")
+    assert any(line.startswith("Step 1 · balanced · tiny:1b.") for line in lines()), lines()
+    assert any(line.startswith("Goal: Read Target. App choice: ") for line in lines()), lines()
+    ui.find(centre, None, lambda name: name.startswith("Disk free: ") and name.endswith(" GB"), showing=True)
+    if not list(pathlib.Path("/sys/class/thermal").glob("thermal_zone*/trip_point_*_type")):
+        ui.find(centre, None, "Thermal state: Unavailable", showing=True)
+    ui.find(centre, None, COMPLETE, showing=True)
+    assert disk is not None
+    ui.screenshot("centre-after-the-switch", centre)
     close_centre(app, centre)
     returncode, _ = app.terminate()
     assert returncode == 0

@@ -132,6 +132,10 @@ QString TessalAutomationPanelsElement::effortLabel(const QString& raw, int) cons
     return QString::fromStdString(TessalAutomationLabels::effort(raw.toStdString()));
 }
 
+QString TessalAutomationPanelsElement::kindLabel(const QString& raw, int) const {
+    return QString::fromStdString(TessalAutomationLabels::proposalKind(raw.toStdString()));
+}
+
 QString TessalAutomationPanelsElement::keyTitle(const QString& key, int) const {
     return QString::fromStdString(TessalAutomationPanels::keyTitle(key.toStdString()));
 }

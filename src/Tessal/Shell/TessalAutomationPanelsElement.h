@@ -55,6 +55,8 @@ public:
     // The four efforts the planner offers: auto, quick, balanced, deep.
     Q_INVOKABLE QVariantList efforts(int revision) const;
     Q_INVOKABLE QString effortLabel(const QString& raw, int revision) const;
+    // A proposal's raw kind as its name ("click" reads "tıklama" in Turkish).
+    Q_INVOKABLE QString kindLabel(const QString& raw, int revision) const;
     Q_INVOKABLE QString keyTitle(const QString& key, int revision) const;
     // "%d/%d decisions · %d actions performed".
     Q_INVOKABLE QString decisionCounts(int decisions, int total, int actions, int revision) const;

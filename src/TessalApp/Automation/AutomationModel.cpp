@@ -126,6 +126,9 @@ AutomationModel::AutomationModel(Ports ports, QObject* parent)
         if (browserURLError_) emit browserURLErrorChanged();
         if (!taskEvents_.empty()) emit taskEventsChanged();
         if (!events_.empty()) emit eventsChanged();
+        if (pendingAction_) emit pendingActionChanged();
+        // The tiles' figures and words are written in the interface language.
+        if (systemStatus_) emit systemStatusChanged();
     });
 }
 
@@ -866,7 +869,7 @@ QVariantList AutomationModel::taskEventsView() const { return eventList(taskEven
 QVariantMap AutomationModel::pendingActionView() const {
     if (!pendingAction_) return {};
     return {{"id", QString::fromStdString(pendingAction_->id.text())},
-            {"details", QString::fromStdString(pendingAction_->details)},
+            {"details", QString::fromStdString(pendingAction_->details.text())},
             {"isAgentAction", pendingAction_->isAgentAction},
             {"belongsToRun", pendingAction_->taskRunID.has_value()}};
 }

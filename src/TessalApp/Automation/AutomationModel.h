@@ -352,7 +352,7 @@ private:
     static TessalShownText noPlanningModelText();
     void permissionGrantedForGoal();
     bool requireBuiltinModelForComputerTools();
-    void review(ReviewedMacAction action, std::string details);
+    void review(ReviewedMacAction action, TessalShownText details);
     std::optional<std::int64_t> validElementID();
     // The policy's verdict, asked on a worker; `then` gets it or the failure.
     void policy(const MacActionReview& review, std::stop_token stop,

@@ -12,6 +12,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Automation/AutomationModel.h"
 #include "TessalApp/Automation/TessalAutomationHost.h"
+#include "TessalApp/Automation/TessalAutomationOptions.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
@@ -335,10 +336,12 @@ void AutomationModel::handleDecision(Uuid runID, const AgentDecision& decision,
                 application = candidate;
                 break;
             }
-    const auto effort = toRaw(decision.effort);
-    recordTask(
-        TessalShownText::format("controlStepDetails", "Step %d · %@ · %@. %@",
-                                {taskPlanningPasses_, std::string(effort), decision.model, proposal.explanation}));
+    // The effort is named in the language of the moment the line is read.
+    recordTask(TessalShownText::made([step = taskPlanningPasses_, effort = std::string(toRaw(decision.effort)),
+                                      model = decision.model, explanation = proposal.explanation] {
+        return TessalAutomationText::format("controlStepDetails", "Step %d · %@ · %@. %@",
+                                            {step, TessalAutomationLabels::stepEffort(effort), model, explanation});
+    }));
     using Kind = ControlProposal::Kind;
     const auto unavailable = failure(MacControlError::Kind::applicationUnavailable).message();
     if (proposal.kind == Kind::complete) {
@@ -409,8 +412,8 @@ void AutomationModel::agentActionVerdict(Uuid runID, const MacActionReview& revi
 MacActionReview AutomationModel::agentAction(const ControlProposal& proposal, const DesktopApplication& application,
                                              Uuid runID) const {
     using Kind = ControlProposal::Kind;
-    auto details = TessalAutomationText::reviewFormat("controlAgentTarget", "%@\n\nTarget: %@\n",
-                                                      {proposal.explanation, application.name});
+    // The review's words are made when shown, so that an open review follows the language.
+    std::function<std::string()> words;
     const bool snapshotUsable = snapshot_ && snapshot_->applicationID == application.id && snapshotIsFresh();
     const auto requireSnapshot = [&] {
         if (!snapshotUsable) throw failure(MacControlError::Kind::snapshotExpired);
@@ -423,34 +426,39 @@ MacActionReview AutomationModel::agentAction(const ControlProposal& proposal, co
     switch (proposal.kind) {
         case Kind::launch:
             made.action = ReviewedMacAction::launch(application);
-            details += TessalAppText::string("controlOpenInstalledApp", "Open this installed app.");
+            words = [] { return TessalAppText::string("controlOpenInstalledApp", "Open this installed app."); };
             break;
         case Kind::activate:
             made.action = ReviewedMacAction::activate(application);
-            details += TessalAppText::string("controlActivateApp", "Bring this app to the front.");
+            words = [] { return TessalAppText::string("controlActivateApp", "Bring this app to the front."); };
             break;
         case Kind::openURL:
             if (!proposal.url || !TessalAutomationText::webAddress(*proposal.url))
                 throw failure(MacControlError::Kind::invalidURL);
             made.action = ReviewedMacAction::openURL(*proposal.url, application);
-            details +=
-                TessalAutomationText::reviewFormat("controlOpenWebsite", "Open this website:\n%@", {*proposal.url});
+            words = [url = *proposal.url] {
+                return TessalAutomationText::reviewFormat("controlOpenWebsite", "Open this website:\n%@", {url});
+            };
             break;
         case Kind::pressKey:
             requireSnapshot();
             if (!proposal.key) throw failure(MacControlError::Kind::unsupportedAction);
             made.action = ReviewedMacAction::key(application, *proposal.key);
             made.requiredSnapshotID = snapshot_->id;
-            details += TessalAutomationText::reviewFormat("controlSendCommand", "Send the %@ key or browser command.",
-                                                          {TessalAutomationText::capitalized(*proposal.key)});
+            words = [key = *proposal.key] {
+                return TessalAutomationText::reviewFormat("controlSendCommand", "Send the %@ key or browser command.",
+                                                          {TessalAutomationText::capitalized(key)});
+            };
             break;
         case Kind::click:
             requireSnapshot();
             requireElement();
             made.action = ReviewedMacAction::click(application, snapshot_->id, *proposal.elementID);
             made.requiredSnapshotID = snapshot_->id;
-            details += "\n" + elementDescription(*proposal.elementID) + "\n\n" +
+            words = [snapshotText = snapshot_->text, element = *proposal.elementID] {
+                return "\n" + TessalAutomationText::elementDescription(snapshotText, element) + "\n\n" +
                        TessalAppText::string("controlClickThisElement", "Click this element.");
+            };
             break;
         case Kind::typeText:
             requireSnapshot();
@@ -458,9 +466,11 @@ MacActionReview AutomationModel::agentAction(const ControlProposal& proposal, co
             if (!proposal.text) throw failure(MacControlError::Kind::unsupportedAction);
             made.action = ReviewedMacAction::type(application, snapshot_->id, *proposal.elementID, *proposal.text);
             made.requiredSnapshotID = snapshot_->id;
-            details += "\n" + elementDescription(*proposal.elementID) +
+            words = [snapshotText = snapshot_->text, element = *proposal.elementID, typed = *proposal.text] {
+                return "\n" + TessalAutomationText::elementDescription(snapshotText, element) +
                        TessalAutomationText::reviewFormat("controlReplaceField", "\n\nReplace this field with:\n%@",
-                                                          {*proposal.text});
+                                                          {typed});
+            };
             break;
         case Kind::inspect:
         case Kind::complete:
@@ -468,7 +478,11 @@ MacActionReview AutomationModel::agentAction(const ControlProposal& proposal, co
             throw failure(MacControlError::Kind::unsupportedAction);
     }
     made.id = Uuid::random();
-    made.details = std::move(details);
+    made.details =
+        TessalShownText::made([explanation = proposal.explanation, name = application.name, words = std::move(words)] {
+            return TessalAutomationText::reviewFormat("controlAgentTarget", "%@\n\nTarget: %@\n", {explanation, name}) +
+                   words();
+        });
     made.taskRunID = runID;
     made.stepSummary = std::string(toRaw(proposal.kind)) + ": " + text::graphemePrefix(proposal.explanation, 220);
     made.isAgentAction = true;

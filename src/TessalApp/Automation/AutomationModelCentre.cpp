@@ -44,7 +44,7 @@ void AutomationModel::makeReviewPresentation() {
     const auto publish = [this] {
         std::optional<TessalActionReviewPresentation::Review> review;
         if (pendingAction_)
-            review = TessalActionReviewPresentation::Review{pendingAction_->id.text(), pendingAction_->details};
+            review = TessalActionReviewPresentation::Review{pendingAction_->id.text(), pendingAction_->details.text()};
         reviewPresentation_->update(showConfirmation_, std::move(review));
     };
     connect(this, &AutomationModel::pendingActionChanged, reviewPresentation_, publish);

@@ -7,6 +7,7 @@
 #include "Platform/Text.h"
 #include "TessalApp/Automation/AutomationModel.h"
 #include "TessalApp/Automation/TessalAutomationHost.h"
+#include "TessalApp/Automation/TessalAutomationOptions.h"
 #include "TessalApp/Automation/TessalAutomationText.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Models/TessalModelDownloads.h"
@@ -109,11 +110,11 @@ void AutomationModel::plan() {
                 const bool complete = checked.kind == ControlProposal::Kind::complete;
                 setProposal(std::move(checked));
                 proposalSnapshotID_ = snapshot.id;
-                setStatus(complete ? TessalAppText::string("controlCompleteVerifyCurrent",
-                                                           "AI reports completion. Verify the current snapshot and "
-                                                           "its explanation.")
-                                   : TessalAppText::string("controlProposalOnly",
-                                                           "Proposal only. Review it below before choosing Execute."));
+                setStatus(complete ? TessalShownText::key("controlCompleteVerifyCurrent",
+                                                          "AI reports completion. Verify the current snapshot and "
+                                                          "its explanation.")
+                                   : TessalShownText::key("controlProposalOnly",
+                                                          "Proposal only. Review it below before choosing Execute."));
             } catch (const std::exception&) {
                 setError(errorSentence(std::current_exception()));
             }
@@ -133,12 +134,12 @@ void AutomationModel::reviewProposal() {
             const auto reason = errorSentence(std::current_exception());
             setError(reason);
             ++agentFailureCount_;
-            recordTask(TessalAutomationText::format("controlReviewTargetFailed",
-                                                    "Action review could not verify its target: %@.",
-                                                    {text::graphemePrefix(reason, 400)}));
-            stopTask(TessalAppText::string("controlActionNotVerified",
-                                           "Agent stopped because the action could not be verified. Restart to read "
-                                           "the current app state."),
+            recordTask(TessalShownText::format("controlReviewTargetFailed",
+                                               "Action review could not verify its target: %@.",
+                                               {text::graphemePrefix(reason, 400)}));
+            stopTask(TessalShownText::key("controlActionNotVerified",
+                                          "Agent stopped because the action could not be verified. Restart to read "
+                                          "the current app state."),
                      ResponseActivity::State::failed);
         }
         return;
@@ -157,51 +158,66 @@ void AutomationModel::reviewProposal() {
     } catch (const std::exception&) {
         return setError(errorSentence(std::current_exception()));
     }
-    const auto head = TessalAutomationText::reviewFormat("controlReviewTarget", "%@\n\nTarget: %@\n",
-                                                         {proposal.explanation, application->name});
+    // The review's words are made when shown, so that an open review follows the language.
+    const auto reviewed = [explanation = proposal.explanation,
+                           name = application->name](std::function<std::string()> words) {
+        return TessalShownText::made([explanation, name, words = std::move(words)] {
+            return TessalAutomationText::reviewFormat("controlReviewTarget", "%@\n\nTarget: %@\n",
+                                                      {explanation, name}) +
+                   words();
+        });
+    };
     using Kind = ControlProposal::Kind;
     switch (proposal.kind) {
         case Kind::inspect:
-            return review(ReviewedMacAction::inspect(*application),
-                          head + TessalAppText::string("controlInspectOnlyReview",
-                                                       "Read a new Accessibility snapshot. No control action."));
+            return review(ReviewedMacAction::inspect(*application), reviewed([] {
+                              return TessalAppText::string("controlInspectOnlyReview",
+                                                           "Read a new Accessibility snapshot. No control action.");
+                          }));
         case Kind::launch:
-            return review(ReviewedMacAction::launch(*application),
-                          head + TessalAppText::string("controlOpenInstalledApp", "Open this installed app."));
+            return review(ReviewedMacAction::launch(*application), reviewed([] {
+                              return TessalAppText::string("controlOpenInstalledApp", "Open this installed app.");
+                          }));
         case Kind::activate:
-            return review(ReviewedMacAction::activate(*application),
-                          head + TessalAppText::string("controlActivateApp", "Bring this app to the front."));
+            return review(ReviewedMacAction::activate(*application), reviewed([] {
+                              return TessalAppText::string("controlActivateApp", "Bring this app to the front.");
+                          }));
         case Kind::openURL: {
             if (!proposal.url || !TessalAutomationText::webAddress(*proposal.url)) return;
-            return review(
-                ReviewedMacAction::openURL(*proposal.url, *application),
-                head + TessalAutomationText::reviewFormat(
-                           "controlOpenSelectedURL", "Open this URL in the selected browser:\n%@", {*proposal.url}));
+            return review(ReviewedMacAction::openURL(*proposal.url, *application), reviewed([url = *proposal.url] {
+                              return TessalAutomationText::reviewFormat(
+                                  "controlOpenSelectedURL", "Open this URL in the selected browser:\n%@", {url});
+                          }));
         }
         case Kind::click:
         case Kind::typeText: {
             if (!snapshotIsFresh()) return setError(TessalAutomationText::snapshotTooOld());
             if (!snapshot_ || !proposal.elementID) return;
             const auto element = *proposal.elementID;
+            const auto snapshotText = snapshot_->text;
             if (proposal.kind == Kind::click)
                 return review(
-                    ReviewedMacAction::click(*application, snapshot_->id, element),
-                    head + TessalAutomationText::reviewFormat(
-                               "controlClickElementReview", "Bring this app to the front and click element [%d].\n\n%@",
-                               {element, elementDescription(element)}));
+                    ReviewedMacAction::click(*application, snapshot_->id, element), reviewed([element, snapshotText] {
+                        return TessalAutomationText::reviewFormat(
+                            "controlClickElementReview", "Bring this app to the front and click element [%d].\n\n%@",
+                            {element, TessalAutomationText::elementDescription(snapshotText, element)});
+                    }));
             if (!proposal.text) return;
-            return review(
-                ReviewedMacAction::type(*application, snapshot_->id, element, *proposal.text),
-                head + TessalAutomationText::reviewFormat("controlReplaceElementReview",
-                                                          "Replace the value of element [%d].\n\n%@\n\nNew text:\n%@",
-                                                          {element, elementDescription(element), *proposal.text}));
+            return review(ReviewedMacAction::type(*application, snapshot_->id, element, *proposal.text),
+                          reviewed([element, snapshotText, typed = *proposal.text] {
+                              return TessalAutomationText::reviewFormat(
+                                  "controlReplaceElementReview",
+                                  "Replace the value of element [%d].\n\n%@\n\nNew text:\n%@",
+                                  {element, TessalAutomationText::elementDescription(snapshotText, element), typed});
+                          }));
         }
         case Kind::pressKey:
             if (!proposal.key) return;
-            return review(
-                ReviewedMacAction::key(*application, *proposal.key),
-                head + TessalAutomationText::format("controlSendKeyReview", "Bring this app to the front and send %@.",
-                                                    {TessalAutomationText::capitalized(*proposal.key)}));
+            return review(ReviewedMacAction::key(*application, *proposal.key), reviewed([key = *proposal.key] {
+                              return TessalAutomationText::format("controlSendKeyReview",
+                                                                  "Bring this app to the front and send %@.",
+                                                                  {TessalAutomationText::capitalized(key)});
+                          }));
         case Kind::complete:
             return setStatus(TessalShownText::key("controlCompleteVerify",
                                                   "AI reports completion. Verify the snapshot and its explanation."));
@@ -232,8 +248,8 @@ void AutomationModel::startTask() {
     setPendingAction(std::nullopt);
     setError(std::nullopt);
     const auto runID = beginRun();
-    recordTask(TessalAutomationText::format("controlTaskStarted", "Task started in %@. Goal: %@",
-                                            {application->name, text::graphemePrefix(*goal, 350)}));
+    recordTask(TessalShownText::format("controlTaskStarted", "Task started in %@. Goal: %@",
+                                       {application->name, text::graphemePrefix(*goal, 350)}));
     planNextTaskStep(runID);
 }
 
@@ -242,9 +258,9 @@ void AutomationModel::planNextTaskStep(Uuid runID) {
         selectedApplicationID_ != taskApplication_->id)
         return;
     if (taskPlanningPasses_ > taskPassLimit - 1 || approvedTaskActions_ > taskActionLimit - 1)
-        return stopTask(TessalAppText::string("controlSafetyLimit",
-                                              "Task paused at its safety limit: up to 12 planning passes and 8 "
-                                              "approved actions. Review the latest snapshot."),
+        return stopTask(TessalShownText::key("controlSafetyLimit",
+                                             "Task paused at its safety limit: up to 12 planning passes and 8 "
+                                             "approved actions. Review the latest snapshot."),
                         ResponseActivity::State::stopped);
     const auto application = *taskApplication_;
     const auto controller = ports_.controller;
@@ -255,8 +271,8 @@ void AutomationModel::planNextTaskStep(Uuid runID) {
             if (!outcome.value) {
                 setError(outcome.message());
                 clearInspection();
-                return stopTask(TessalAppText::string("controlInspectionFailed",
-                                                      "Task stopped because the app could not be inspected."),
+                return stopTask(TessalShownText::key("controlInspectionFailed",
+                                                     "Task stopped because the app could not be inspected."),
                                 ResponseActivity::State::failed);
             }
             const auto snapshot = *outcome.value;
@@ -264,8 +280,8 @@ void AutomationModel::planNextTaskStep(Uuid runID) {
             setTaskPlanningPasses(taskPlanningPasses_ + 1);
             setTaskState(TessalShownText::format("controlPlanningStep", "Reading %@ and planning step %d of 12…",
                                                  {application.name, taskPlanningPasses_}));
-            recordTask(TessalAutomationText::format(
-                "controlSnapshotPass", "Pass %d: fresh read-only snapshot captured.", {taskPlanningPasses_}));
+            recordTask(TessalShownText::format("controlSnapshotPass", "Pass %d: fresh read-only snapshot captured.",
+                                               {taskPlanningPasses_}));
             setProposal(std::nullopt);
             setError(std::nullopt);
             const auto token = Uuid::random();
@@ -293,7 +309,7 @@ void AutomationModel::taskPlanned(Uuid runID, Uuid planningToken, AutomationSnap
     const auto failed = [this](const std::string& reason) {
         setError(reason);
         stopTask(
-            TessalAppText::string("controlPlanningFailed", "Task stopped because the next step could not be planned."),
+            TessalShownText::key("controlPlanningFailed", "Task stopped because the next step could not be planned."),
             ResponseActivity::State::failed);
     };
     if (!outcome.value) {
@@ -304,9 +320,9 @@ void AutomationModel::taskPlanned(Uuid runID, Uuid planningToken, AutomationSnap
         snapshot_->id != snapshot.id)
         return endPlanning(planningToken);
     if (!snapshotIsFresh()) {
-        stopTask(TessalAppText::string("controlSnapshotExpiredPlanning",
-                                       "Task stopped because the snapshot expired while planning. Start again to read "
-                                       "the current app state."),
+        stopTask(TessalShownText::key("controlSnapshotExpiredPlanning",
+                                      "Task stopped because the snapshot expired while planning. Start again to read "
+                                      "the current app state."),
                  ResponseActivity::State::failed);
         return endPlanning(planningToken);
     }
@@ -323,15 +339,17 @@ void AutomationModel::taskPlanned(Uuid runID, Uuid planningToken, AutomationSnap
     using Kind = ControlProposal::Kind;
     switch (proposal.kind) {
         case Kind::inspect:
-            recordTask(
-                TessalAppText::string("controlRequestedInspection", "AI requested another read-only inspection: ") +
-                text::graphemePrefix(proposal.explanation, 300));
+            recordTask(TessalShownText::made([explanation = text::graphemePrefix(proposal.explanation, 300)] {
+                return TessalAppText::string("controlRequestedInspection",
+                                             "AI requested another read-only inspection: ") +
+                       explanation;
+            }));
             setTaskState(TessalShownText::key("controlReadingSelectedApp", "Reading the selected app again…"));
             return scheduleTaskRead(runID);
         case Kind::wait: {
             const auto seconds = proposal.seconds.value_or(5);
-            recordTask(TessalAutomationText::format("controlWaitingReason", "Waiting %d seconds: %@",
-                                                    {seconds, proposal.explanation}));
+            recordTask(TessalShownText::format("controlWaitingReason", "Waiting %d seconds: %@",
+                                               {seconds, proposal.explanation}));
             return scheduleAgentWait(runID, seconds);
         }
         case Kind::complete:
@@ -341,9 +359,12 @@ void AutomationModel::taskPlanned(Uuid runID, Uuid planningToken, AutomationSnap
                 "controlWaitingApproval", "Waiting for your approval · action %d of 8", {approvedTaskActions_ + 1});
             setTaskState(waiting);
             setStatus(waiting);
-            recordTask(TessalAutomationText::format("controlProposedAction",
+            // The kind is named in the language of the moment it is read.
+            recordTask(TessalShownText::made([kind = std::string(toRaw(proposal.kind))] {
+                return TessalAutomationText::format("controlProposedAction",
                                                     "Proposed %@. Waiting for your review; nothing has been executed.",
-                                                    {std::string(toRaw(proposal.kind))}));
+                                                    {TessalAutomationLabels::proposalKind(kind)});
+            }));
         }
     }
 }
@@ -376,7 +397,9 @@ void AutomationModel::completeRun(const std::string& explanation) {
         TessalShownText::key("controlTaskCompleteVerify", "AI reports task complete — verify the snapshot.");
     setTaskState(done);
     setStatus(done);
-    recordTask(done.text() + TessalAppText::string("controlEvidence", " Evidence: ") + explanation);
+    recordTask(TessalShownText::made([done, explanation] {
+        return done.text() + TessalAppText::string("controlEvidence", " Evidence: ") + explanation;
+    }));
 }
 
 }  // namespace tessal

@@ -20,7 +20,7 @@ constexpr auto settlePause = std::chrono::milliseconds(250);
 
 }  // namespace
 
-void AutomationModel::review(ReviewedMacAction action, std::string details) {
+void AutomationModel::review(ReviewedMacAction action, TessalShownText details) {
     if (isFollowingTask_ && !isReviewingProposal_) {
         setError(
             TessalShownText::key("controlStopBeforeManual", "Stop the current task before using manual controls."));
@@ -33,7 +33,7 @@ void AutomationModel::review(ReviewedMacAction action, std::string details) {
     made.stepSummary = isReviewingProposal_ && proposal_
                            ? std::string(toRaw(proposal_->kind)) + ": " +
                                  text::graphemePrefix(proposal_->explanation, summaryCharacters)
-                           : text::graphemePrefix(details, summaryCharacters);
+                           : text::graphemePrefix(details.text(), summaryCharacters);
     made.isAgentAction = isFollowingTask_ && plannerMode_ == "agent";
     made.details = std::move(details);
     made.action = std::move(action);
@@ -53,7 +53,7 @@ void AutomationModel::reviewActivate() {
     const auto application = selectedApplication();
     if (!application) return;
     review(ReviewedMacAction::activate(*application),
-           TessalAutomationText::format("controlActivateReview", "Bring %@ to the front.", {application->name}));
+           TessalShownText::format("controlActivateReview", "Bring %@ to the front.", {application->name}));
 }
 
 void AutomationModel::reviewClick() {
@@ -62,10 +62,12 @@ void AutomationModel::reviewClick() {
     if (!snapshotIsFresh()) return setError(TessalAutomationText::snapshotTooOld());
     const auto number = validElementID();
     if (!number) return;
-    review(
-        ReviewedMacAction::click(*application, snapshot_->id, *number),
-        TessalAutomationText::reviewFormat("controlClickReview", "Bring %@ to the front and click element [%d].\n\n%@",
-                                           {application->name, *number, elementDescription(*number)}));
+    review(ReviewedMacAction::click(*application, snapshot_->id, *number),
+           TessalShownText::made([name = application->name, number = *number, snapshot = snapshot_->text] {
+               return TessalAutomationText::reviewFormat(
+                   "controlClickReview", "Bring %@ to the front and click element [%d].\n\n%@",
+                   {name, number, TessalAutomationText::elementDescription(snapshot, number)});
+           }));
 }
 
 void AutomationModel::reviewType() {
@@ -77,21 +79,25 @@ void AutomationModel::reviewType() {
     if (textToType_.empty() || textToType_.size() > typedBytes)
         return setError(
             TessalShownText::key("controlTypeLimit", "Enter text under 8 KB to place in the selected field."));
-    review(
-        ReviewedMacAction::type(*application, snapshot_->id, *number, textToType_),
-        TessalAutomationText::reviewFormat(
-            "controlTypeReview", "Bring %@ to the front and replace the value of element [%d].\n\n%@\n\nNew text:\n%@",
-            {application->name, *number, elementDescription(*number), textToType_}));
+    review(ReviewedMacAction::type(*application, snapshot_->id, *number, textToType_),
+           TessalShownText::made(
+               [name = application->name, number = *number, snapshot = snapshot_->text, typed = textToType_] {
+                   return TessalAutomationText::reviewFormat(
+                       "controlTypeReview",
+                       "Bring %@ to the front and replace the value of element [%d].\n\n%@\n\nNew text:\n%@",
+                       {name, number, TessalAutomationText::elementDescription(snapshot, number), typed});
+               }));
 }
 
 void AutomationModel::reviewKey(const QString& key) {
     const auto application = selectedApplication();
     if (!application) return;
     const auto name = key.toStdString();
-    review(ReviewedMacAction::key(*application, name),
-           TessalAutomationText::reviewFormat("controlKeyReview",
-                                              "Bring %@ to the front and send the %@ key or browser command.",
-                                              {application->name, TessalAutomationText::capitalized(name)}));
+    review(ReviewedMacAction::key(*application, name), TessalShownText::made([application = application->name, name] {
+               return TessalAutomationText::reviewFormat(
+                   "controlKeyReview", "Bring %@ to the front and send the %@ key or browser command.",
+                   {application, TessalAutomationText::capitalized(name)});
+           }));
 }
 
 void AutomationModel::reviewURL() {
@@ -113,11 +119,14 @@ void AutomationModel::reviewURL() {
                         browser = candidate;
                         break;
                     }
-            const auto browserName =
-                browser ? browser->name : TessalAppText::string("controlDefaultBrowser", "your default browser");
-            review(
-                ReviewedMacAction::openURL(*address, browser),
-                TessalAutomationText::reviewFormat("controlOpenURLReview", "Open %@ in %@.", {*address, browserName}));
+            review(ReviewedMacAction::openURL(*address, browser),
+                   TessalShownText::made([address = *address, browserName = browser ? std::optional(browser->name)
+                                                                                    : std::optional<std::string>()] {
+                       return TessalAutomationText::reviewFormat(
+                           "controlOpenURLReview", "Open %@ in %@.",
+                           {address, browserName.value_or(
+                                         TessalAppText::string("controlDefaultBrowser", "your default browser"))});
+                   }));
         });
 }
 
@@ -210,8 +219,8 @@ void AutomationModel::continueExecution(const MacActionReview& review, bool auto
         (!snapshotIsFresh() || !snapshot_ || snapshot_->id != *review.requiredSnapshotID)) {
         setError(!snapshotIsFresh()
                      ? TessalAutomationText::snapshotTooOld()
-                     : TessalAppText::string("controlProposalExpired",
-                                             "This proposal is out of date. Inspect the app and plan again."));
+                     : TessalShownText::key("controlProposalExpired",
+                                            "This proposal is out of date. Inspect the app and plan again."));
         setPendingAction(std::nullopt);
         setShowConfirmation(false);
         if (review.taskRunID)
@@ -384,9 +393,9 @@ void AutomationModel::executionSucceeded(Uuid token, const MacActionReview& revi
     recordSuccessfulControlAction(review.action, frame);
     setError(std::nullopt);
     const bool inspection = review.action.kind == Kind::inspect;
-    setStatus(inspection ? TessalAppText::string("controlFreshSnapshot", "Fresh snapshot captured locally.")
-                         : TessalAppText::string("controlActionSent",
-                                                 "Action sent. Inspect the app again to verify the result."));
+    setStatus(inspection ? TessalShownText::key("controlFreshSnapshot", "Fresh snapshot captured locally.")
+                         : TessalShownText::key("controlActionSent",
+                                                "Action sent. Inspect the app again to verify the result."));
     setProposal(std::nullopt);
     if (inspection)
         setSnapshot(std::move(inspected));

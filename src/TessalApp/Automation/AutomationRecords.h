@@ -42,14 +42,19 @@ struct ReviewedMacAction {
 
 struct MacActionReview {
     Uuid id;
-    std::string details;
+    // Made when shown, so that an open review follows the interface language.
+    TessalShownText details{std::string()};
     ReviewedMacAction action;
     std::optional<Uuid> requiredSnapshotID;
     std::optional<Uuid> taskRunID;
     std::string stepSummary;
     bool isAgentAction = false;
 
-    bool operator==(const MacActionReview&) const = default;
+    bool operator==(const MacActionReview& other) const {
+        return id == other.id && details.text() == other.details.text() && action == other.action &&
+               requiredSnapshotID == other.requiredSnapshotID && taskRunID == other.taskRunID &&
+               stepSummary == other.stepSummary && isAgentAction == other.isAgentAction;
+    }
 };
 
 // One line of a run's trail or of the change monitor, made in the interface language each

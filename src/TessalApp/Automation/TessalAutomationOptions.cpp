@@ -58,6 +58,26 @@ constexpr std::array<Entry, 4> efforts{{
     {"deep", "appAutomationDeep", "Deep"},
 }};
 
+// The step line names the effort by its raw value in English and by the language's own word elsewhere.
+constexpr std::array<Entry, 4> stepEfforts{{
+    {"auto", "controlStepEffortAuto", "auto"},
+    {"quick", "controlStepEffortQuick", "quick"},
+    {"balanced", "controlStepEffortBalanced", "balanced"},
+    {"deep", "controlStepEffortDeep", "deep"},
+}};
+
+constexpr std::array<Entry, 9> proposalKinds{{
+    {"inspect", "controlKindInspect", "inspect"},
+    {"launch", "controlKindLaunch", "launch"},
+    {"activate", "controlKindActivate", "activate"},
+    {"openURL", "controlKindOpenURL", "openURL"},
+    {"click", "controlKindClick", "click"},
+    {"typeText", "controlKindTypeText", "typeText"},
+    {"pressKey", "controlKindPressKey", "pressKey"},
+    {"complete", "controlKindComplete", "complete"},
+    {"wait", "controlKindWait", "wait"},
+}};
+
 template <typename Enum, std::size_t N>
 const Entry& entry(const std::array<Entry, N>& table, Enum value) {
     return table[static_cast<std::size_t>(value)];
@@ -116,6 +136,18 @@ std::string effort(std::string_view rawEffort) {
     for (const auto& known : efforts)
         if (known.raw == rawEffort) return lookUp(known);
     return capitalized(rawEffort);
+}
+
+std::string stepEffort(std::string_view rawEffort) {
+    for (const auto& known : stepEfforts)
+        if (known.raw == rawEffort) return lookUp(known);
+    return std::string(rawEffort);
+}
+
+std::string proposalKind(std::string_view rawKind) {
+    for (const auto& known : proposalKinds)
+        if (known.raw == rawKind) return lookUp(known);
+    return std::string(rawKind);
 }
 
 std::string capitalized(std::string_view value) {

@@ -63,6 +63,13 @@ std::string thermalState(std::string_view state);
 // "auto", "quick", "balanced" and "deep" (exactly) as their labels; any other raw
 // effort capitalised word by word ("xhigh" reads "Xhigh" in every language).
 std::string effort(std::string_view rawEffort);
+// A raw effort as a planning step's line names it: English keeps the raw value, the other
+// languages their word for it; any other value comes back as it is.
+std::string stepEffort(std::string_view rawEffort);
+// A proposal's raw kind ("inspect", "launch", "activate", "openURL", "click", "typeText",
+// "pressKey", "complete" or "wait") as its name; English keeps the raw name, and any other
+// value comes back as it is.
+std::string proposalKind(std::string_view rawKind);
 // The first letter of every word upper-case, the others lower-case.
 std::string capitalized(std::string_view text);
 

@@ -96,10 +96,10 @@ std::string accessibilitySettingsLocation() {
     return TessalAppText::string("appAutomationAccessibilitySettings", "Settings → Accessibility");
 }
 
-std::string snapshotTooOld() {
-    return TessalAppText::string("controlSnapshotTooOld",
-                                 "This snapshot is older than 30 seconds. Inspect the app again, then review or plan "
-                                 "the action again.");
+TessalShownText snapshotTooOld() {
+    return TessalShownText::key("controlSnapshotTooOld",
+                                "This snapshot is older than 30 seconds. Inspect the app again, then review or plan "
+                                "the action again.");
 }
 
 std::set<std::int64_t> elementIDs(std::string_view snapshotText) {

@@ -16,6 +16,7 @@
 #include "ModelDomain/Basics/AgentEffort.h"
 #include "Platform/Date.h"
 #include "TessalApp/Automation/AutomationRecords.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalAutomation/Desktop/AutomationDecision.h"
 #include "TessalAutomation/Desktop/AutomationSnapshot.h"
 #include "TessalLocalization/TessalFormatArgument.h"
@@ -38,8 +39,8 @@ std::string reviewFormat(std::string_view key, std::string_view fallback,
                          const std::vector<TessalFormatArgument>& arguments);
 // Where the user turns on accessibility support, as the texts name it.
 std::string accessibilitySettingsLocation();
-// The stale-snapshot sentence of reviews and plans.
-std::string snapshotTooOld();
+// The stale-snapshot sentence of reviews and plans, made when shown.
+TessalShownText snapshotTooOld();
 
 // Every "[n]" of the text that fits a whole number.
 std::set<std::int64_t> elementIDs(std::string_view snapshotText);

@@ -45,7 +45,7 @@ public:
             std::optional<TessalActionReviewPresentation::Review> pending;
             if (model->pendingAction())
                 pending = TessalActionReviewPresentation::Review{model->pendingAction()->id.text(),
-                                                                 model->pendingAction()->details};
+                                                                 model->pendingAction()->details.text()};
             presentation.update(model->showConfirmation(), pending);
         };
         QObject::connect(model.get(), &AutomationModel::showConfirmationChanged, model.get(), publish);

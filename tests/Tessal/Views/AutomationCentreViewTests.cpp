@@ -120,6 +120,62 @@ TEST_P(AutomationCentreLanguage, NoTextIsCutShortAtTheCentresWidth) {
         << allow->property("text").toString().toStdString();
 }
 
+// A proposal's detail labels ("Hedef uygulama:", «Застосунок:») fit their column in
+// every language, at the centre's width and narrower: each value starts after its label.
+TEST_P(AutomationCentreLanguage, TheProposalsLabelsFitTheirColumn) {
+    harness.localization.get().setLanguage(GetParam());
+    harness.allowControl();
+    harness.shell.selection->setModels({LocalModel{"llama", 0, std::nullopt, std::nullopt, std::nullopt}});
+    harness.shell.selection->setSelectedModel("llama");
+    harness.shell.selection->setIsConnected(true);
+    QQuickItem* centre = harness.loadCentre();
+    ASSERT_NE(centre, nullptr);
+    AutomationModel& model = *harness.model();
+    model.setPlannerMode("one");
+    ASSERT_TRUE(harness.inspectTarget());
+    harness.planner->proposals.push_back([] {
+        ControlProposal made;
+        made.kind = ControlProposal::Kind::typeText;
+        made.applicationID = "org.example.Target";
+        made.elementID = 2;
+        made.text = "Quarterly notes";
+        made.explanation = "Name the file";
+        return made;
+    });
+    model.setPlannerInstruction("name it");
+    model.plan();
+    ASSERT_TRUE(processEventsUntil([&model] { return model.proposal().has_value(); }));
+    for (const int width : {1020, 760}) {
+        SCOPED_TRACE(width);
+        centre->window()->resize(width, 790);
+        centre->setWidth(width);
+        ViewHarness::render(*centre->window());
+        const auto labels = findVisibleNamed(centre, QStringLiteral("plannerProposalDetailLabel"));
+        const auto values = findVisibleNamed(centre, QStringLiteral("plannerProposalDetail"));
+        ASSERT_EQ(labels.size(), 3u) << "element, text and target";
+        ASSERT_EQ(values.size(), labels.size());
+        for (std::size_t row = 0; row < labels.size(); ++row) {
+            const QString label = labels[row]->property("text").toString();
+            SCOPED_TRACE(label.toStdString());
+            EXPECT_GE(labels[row]->width() + 0.5, labels[row]->implicitWidth());
+            EXPECT_EQ(labels[row]->property("lineCount").toInt(), 1);
+            const qreal labelEnd = labels[row]->mapToItem(centre, QPointF(labels[row]->implicitWidth(), 0)).x();
+            EXPECT_LE(labelEnd, values[row]->mapToItem(centre, QPointF(0, 0)).x());
+        }
+    }
+    // The heading names the kind in the language shown, and follows a live switch.
+    const auto heading = [centre] {
+        QObject* found = findNamed(centre->window(), QStringLiteral("plannerProposalHeading"));
+        return found ? found->property("text").toString() : QString();
+    };
+    const char* kinds[] = {"", "PROPOSAL · typeText", "ÖNERİ · metin yazma", "ПРОПОЗИЦІЯ · введення тексту"};
+    EXPECT_EQ(heading(), QString::fromUtf8(kinds[GetParam()]));
+    const int other = GetParam() == 2 ? 3 : 2;
+    harness.localization.get().setLanguage(other);
+    ViewHarness::render(*centre->window());
+    EXPECT_EQ(heading(), QString::fromUtf8(kinds[other]));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, AutomationCentreLanguage, ::testing::Values(1, 2, 3), [](const auto& info) {
     return std::string(info.param == 1 ? "English" : info.param == 2 ? "Turkish" : "Ukrainian");
 });

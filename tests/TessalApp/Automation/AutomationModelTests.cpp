@@ -383,7 +383,7 @@ TEST_F(Automation, ManualReviewsCheckTheirInputs) {
     model->reviewClick();
     ASSERT_TRUE(model->pendingAction());
     EXPECT_TRUE(model->showConfirmation());
-    EXPECT_TRUE(contains(model->pendingAction()->details, "click element [1].\n\n[1] push button Press me"));
+    EXPECT_TRUE(contains(model->pendingAction()->details.text(), "click element [1].\n\n[1] push button Press me"));
 
     model->setElementID("2");
     model->setTextToType(std::string(8000, 'a'));
@@ -394,7 +394,7 @@ TEST_F(Automation, ManualReviewsCheckTheirInputs) {
     EXPECT_EQ(model->error(), std::optional<std::string>("Enter text under 8 KB to place in the selected field."));
 
     model->reviewKey("reload");
-    EXPECT_TRUE(contains(model->pendingAction()->details, "send the Reload key"));
+    EXPECT_TRUE(contains(model->pendingAction()->details.text(), "send the Reload key"));
 
     // A refused address is answered at its field, and the answer goes once the field changes.
     for (const char* refused :
@@ -506,7 +506,7 @@ TEST_F(Automation, OneActionPlansAProposalAndReviewsIt) {
     EXPECT_EQ(model->status(), std::optional<std::string>("Proposal only. Review it below before choosing Execute."));
     model->reviewProposal();
     ASSERT_TRUE(model->pendingAction());
-    EXPECT_EQ(model->pendingAction()->details.rfind("Because the goal asks for it\n\nTarget: ", 0), 0u);
+    EXPECT_EQ(model->pendingAction()->details.text().rfind("Because the goal asks for it\n\nTarget: ", 0), 0u);
     EXPECT_EQ(model->pendingAction()->stepSummary, "click: Because the goal asks for it");
 
     // An element that is not in the snapshot never becomes an action.
@@ -800,6 +800,135 @@ TEST_F(Automation, TheTrailFollowsTheInterfaceLanguage) {
         ASSERT_EQ(view.size(), static_cast<qsizetype>(shown.size()));
         EXPECT_EQ(view.front().toMap().value("summary").toString().toStdString(), shown.front());
     }
+    UserDefaults::setStandard(nullptr);
+}
+
+// Every line of a run's trail, the status and the proposal's words are made when shown: a
+// switch to Turkish reaches the lines of a review-steps task (its start, the inspection it
+// asked for, its wait and its proposal, with the kind's name), of an agent goal (its steps
+// with the effort's name and its completion with the evidence), a one-action proposal's
+// status and the tiles' figures.
+TEST_F(Automation, EveryLineAndStatusFollowsALiveSwitch) {
+    auto language = UserDefaults::inMemory();
+    language->setString("TessalLanguage", "en");
+    UserDefaults::setStandard(language);
+    keepSampling = true;
+    open();
+    const auto switchTo = [&](const char* name) {
+        language->setString("TessalLanguage", name);
+        TessalLanguageChanges::instance().announce();
+    };
+    // Every line reads another text after the switch; `wanted` are read in Turkish.
+    const auto followsTheSwitch = [&](const std::vector<std::string>& wanted) {
+        const auto english = trail();
+        const auto status = model->status().value_or("");
+        switchTo("tr");
+        const auto turkish = trail();
+        EXPECT_EQ(turkish.size(), english.size());
+        for (std::size_t line = 0; line < std::min(turkish.size(), english.size()); ++line)
+            EXPECT_NE(turkish[line], english[line]) << english[line];
+        EXPECT_NE(model->status().value_or(""), status) << status;
+        for (const auto& part : wanted)
+            EXPECT_TRUE(std::any_of(turkish.begin(), turkish.end(), [&](const std::string& line) {
+                return contains(line, part);
+            })) << part;
+        switchTo("en");
+    };
+
+    // The tiles: figures written in Ukrainian read English after the switch.
+    SystemStatus status;
+    status.memoryFreeBytes = 8ull << 30;
+    status.diskFreeBytes = 1536ull << 20;
+    status.thermalState = "unavailable";
+    sampler->status = status;
+    switchTo("uk");
+    ASSERT_TRUE(sleeper->fire(5000ms));
+    settle();
+    ASSERT_TRUE(model->systemStatus());
+    const auto ukrainian = model->property("performance").toMap();
+    QSignalSpy told(model.get(), &AutomationModel::systemStatusChanged);
+    switchTo("en");
+    EXPECT_EQ(told.count(), 1);
+    const auto english = model->property("performance").toMap();
+    EXPECT_NE(english.value("disk"), ukrainian.value("disk"));
+    EXPECT_EQ(english.value("disk").toString(), QStringLiteral("1.5 GB"));
+    EXPECT_EQ(english.value("thermal").toString(), QStringLiteral("Unavailable"));
+    EXPECT_NE(ukrainian.value("thermal").toString(), QStringLiteral("Unavailable"));
+    // Only the run's own waits from here on.
+    sleeper->pending.clear();
+
+    // A review-steps task: its start, a requested inspection, a wait, then a proposal.
+    model->setPlannerMode("task");
+    settle();
+    planner->proposals.push_back([] { return proposal(ControlProposal::Kind::inspect, "org.example.Target"); });
+    planner->proposals.push_back([] {
+        auto made = proposal(ControlProposal::Kind::wait, "org.example.Target");
+        made.seconds = 5;
+        return made;
+    });
+    planner->proposals.push_back([] {
+        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
+        made.elementID = 1;
+        return made;
+    });
+    model->setPlannerInstruction("press it");
+    model->startTask();
+    settle();
+    fire(400ms);
+    fire(5000ms);
+    ASSERT_TRUE(contains(trail().back(), "Proposed click. Waiting for your review")) << trail().back();
+    followsTheSwitch({"Görev Target içinde başladı. Hedef: press it",
+                      "Yapay zekâ salt okunur bir inceleme daha istedi: Because the goal asks for it",
+                      "Önerilen: tıklama. "});
+    model->stopTask();
+    settle();
+
+    // An agent goal that reads Target and reports it done.
+    model->setPlannerMode("agent");
+    settle();
+    planner->decisions.push_back(
+        [] { return decision(proposal(ControlProposal::Kind::inspect, "org.example.Target")); });
+    planner->decisions.push_back(
+        [] { return decision(proposal(ControlProposal::Kind::complete, "org.example.Target")); });
+    startAgent();
+    fire(400ms);
+    ASSERT_FALSE(model->isFollowingTask()) << model->taskState();
+    ASSERT_EQ(trail().back(), "AI reports task complete — verify the snapshot. Evidence: Because the goal asks for it");
+    ASSERT_TRUE(contains(trail()[1], "Step 1 · balanced · llama.")) << trail()[1];
+    followsTheSwitch({"Adım 1 · Dengeli · llama.", " Kanıt: Because the goal asks for it"});
+
+    // One action: the proposal's status.
+    model->setPlannerMode("one");
+    settle();
+    inspect();
+    planner->proposals.push_back([] {
+        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
+        made.elementID = 1;
+        return made;
+    });
+    model->setPlannerInstruction("press it");
+    model->plan();
+    settle();
+    ASSERT_EQ(model->status(), std::optional<std::string>("Proposal only. Review it below before choosing Execute."));
+    switchTo("tr");
+    EXPECT_NE(model->status(), std::optional<std::string>("Proposal only. Review it below before choosing Execute."));
+    EXPECT_EQ(TessalAutomationLabels::proposalKind("click"), "tıklama");
+    switchTo("en");
+    EXPECT_EQ(TessalAutomationLabels::proposalKind("click"), "click");
+
+    // Its review, open during the switch, reads Turkish in the dialog too.
+    model->reviewProposal();
+    ASSERT_TRUE(model->pendingAction());
+    const auto reviewed = model->reviewPresentation()->details().toStdString();
+    ASSERT_TRUE(contains(reviewed, "Target: Target\nBring this app to the front and click element [1].")) << reviewed;
+    switchTo("tr");
+    const auto turkish = model->reviewPresentation()->details().toStdString();
+    EXPECT_NE(turkish, reviewed);
+    EXPECT_TRUE(contains(turkish, "[1] push button Press me")) << turkish;
+    EXPECT_EQ(model->pendingAction()->details.text(), turkish);
+    switchTo("en");
+    model->dismissReview();
+
     UserDefaults::setStandard(nullptr);
 }
 

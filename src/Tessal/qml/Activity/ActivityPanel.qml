@@ -64,47 +64,54 @@ Rectangle {
                 font.weight: Font.DemiBold
                 Accessible.role: Accessible.Heading
             }
-            Repeater {
-                model: panelState.isSubagentDetail ? [] : [false, true]
-                delegate: AbstractButton {
-                    id: section
-                    required property bool modelData
-                    readonly property bool selected: panelState.showsSubagents === modelData
-                    objectName: modelData ? "activitySectionSubagents" : "activitySectionActivity"
-                    text: modelData ? Texts.get("trackingSubagents", "Subagents") : Texts.get("trackingTitle", "Activity")
-                    focusPolicy: Qt.StrongFocus
-                    padding: 4
-                    onClicked: panelState.showsSubagents = modelData
-                    Accessible.role: Accessible.PageTab
-                    Accessible.name: text
-                    Accessible.selected: selected
-                    Accessible.onPressAction: clicked()
-                    background: Rectangle {
-                        radius: 4
-                        color: "transparent"
-                        border.width: section.visualFocus ? 2 : 0
-                        border.color: AppPalette.controlAccent
-                    }
-                    contentItem: Row {
-                        spacing: 6
-                        Text {
-                            text: section.text
-                            textFormat: Text.PlainText
-                            IsolatedText.active: true
-                            font.pixelSize: 12
-                            font.weight: Font.DemiBold
-                            color: section.selected ? AppPalette.text : AppPalette.muted
-                            Accessible.ignored: true
+            // Out of the layout: the rows change while shown.
+            Row {
+                id: sectionTabs
+                spacing: parent.spacing
+                visible: sectionTabsRepeater.count > 0
+                Repeater {
+                    id: sectionTabsRepeater
+                    model: panelState.isSubagentDetail ? [] : [false, true]
+                    delegate: AbstractButton {
+                        id: section
+                        required property bool modelData
+                        readonly property bool selected: panelState.showsSubagents === modelData
+                        objectName: modelData ? "activitySectionSubagents" : "activitySectionActivity"
+                        text: modelData ? Texts.get("trackingSubagents", "Subagents") : Texts.get("trackingTitle", "Activity")
+                        focusPolicy: Qt.StrongFocus
+                        padding: 4
+                        onClicked: panelState.showsSubagents = modelData
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: text
+                        Accessible.selected: selected
+                        Accessible.onPressAction: clicked()
+                        background: Rectangle {
+                            radius: 4
+                            color: "transparent"
+                            border.width: section.visualFocus ? 2 : 0
+                            border.color: AppPalette.controlAccent
                         }
-                        Text {
-                            visible: section.modelData && panelState.subagentCount > 0
-                            text: Number(panelState.subagentCount).toLocaleString(Qt.locale(), "f", 0)
-                            textFormat: Text.PlainText
-                            IsolatedText.active: true
-                            font.pixelSize: 12
-                            font.family: "DejaVu Sans Mono"
-                            color: section.selected ? AppPalette.text : AppPalette.muted
-                            Accessible.ignored: true
+                        contentItem: Row {
+                            spacing: 6
+                            Text {
+                                text: section.text
+                                textFormat: Text.PlainText
+                                IsolatedText.active: true
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                                color: section.selected ? AppPalette.text : AppPalette.muted
+                                Accessible.ignored: true
+                            }
+                            Text {
+                                visible: section.modelData && panelState.subagentCount > 0
+                                text: Number(panelState.subagentCount).toLocaleString(Qt.locale(), "f", 0)
+                                textFormat: Text.PlainText
+                                IsolatedText.active: true
+                                font.pixelSize: 12
+                                font.family: "DejaVu Sans Mono"
+                                color: section.selected ? AppPalette.text : AppPalette.muted
+                                Accessible.ignored: true
+                            }
                         }
                     }
                 }

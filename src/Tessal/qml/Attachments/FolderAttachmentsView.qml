@@ -15,61 +15,67 @@ ColumnLayout {
     objectName: "folderAttachments"
     spacing: 6
 
-    Repeater {
-        model: view.folders
-        delegate: Rectangle {
-            id: card
-            required property var modelData
-            objectName: "folderAttachmentCard"
-            Layout.fillWidth: true
-            implicitHeight: row.implicitHeight + 28
-            radius: 10
-            color: AppPalette.surface
+    // Out of the layout: the rows change while shown.
+    RepeatedRows {
+        id: folderCards
+        Layout.fillWidth: true
+        spacing: parent.spacing
+        Repeater {
+            model: view.folders
+            delegate: Rectangle {
+                id: card
+                required property var modelData
+                objectName: "folderAttachmentCard"
+                width: folderCards.rowWidth
+                implicitHeight: row.implicitHeight + 28
+                radius: 10
+                color: AppPalette.surface
 
-            RowLayout {
-                id: row
-                anchors { fill: parent; margins: 14 }
-                spacing: 12
-                IconGlyph {
-                    symbol: "folder"
-                    color: AppPalette.accent
-                    font.pixelSize: 16
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 6
-                    SafeLabel {
-                        Layout.fillWidth: true
-                        text: card.modelData.name
-                        elide: Text.ElideMiddle
-                        maximumLineCount: 1
-                        font.pixelSize: 11
+                RowLayout {
+                    id: row
+                    anchors { fill: parent; margins: 14 }
+                    spacing: 12
+                    IconGlyph {
+                        symbol: "folder"
+                        color: AppPalette.accent
+                        font.pixelSize: 16
                     }
-                    SafeLabel {
-                        objectName: "folderAttachmentSummary"
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        text: Texts.plural("folderAttachmentIncludedFiles", card.modelData.included,
-                                           "%d file included", "%d files included")
-                              + " · " + Texts.get("folderAttachmentSkipped", "%d skipped")
-                                        .replace("%d", card.modelData.skipped)
-                        elide: Text.ElideRight
-                        font.pixelSize: 11
-                        color: AppPalette.muted
+                        spacing: 6
+                        SafeLabel {
+                            Layout.fillWidth: true
+                            text: card.modelData.name
+                            elide: Text.ElideMiddle
+                            maximumLineCount: 1
+                            font.pixelSize: 11
+                        }
+                        SafeLabel {
+                            objectName: "folderAttachmentSummary"
+                            Layout.fillWidth: true
+                            text: Texts.plural("folderAttachmentIncludedFiles", card.modelData.included,
+                                               "%d file included", "%d files included")
+                                  + " · " + Texts.get("folderAttachmentSkipped", "%d skipped")
+                                            .replace("%d", card.modelData.skipped)
+                            elide: Text.ElideRight
+                            font.pixelSize: 11
+                            color: AppPalette.muted
+                        }
+                        SafeLabel {
+                            visible: card.modelData.isLimited
+                            Layout.fillWidth: true
+                            text: Texts.get("folderAttachmentLimited", "Some contents were omitted to fit the analysis limit.")
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 11
+                            color: AppPalette.muted
+                        }
                     }
-                    SafeLabel {
-                        visible: card.modelData.isLimited
-                        Layout.fillWidth: true
-                        text: Texts.get("folderAttachmentLimited", "Some contents were omitted to fit the analysis limit.")
-                        wrapMode: Text.Wrap
-                        font.pixelSize: 11
-                        color: AppPalette.muted
+                    IconButton {
+                        objectName: "folderAttachmentRemove"
+                        symbol: "xmark"
+                        toolTipText: Texts.get("folderAttachmentRemove", "Remove %@").replace("%@", () => card.modelData.name)
+                        onClicked: view.remove(card.modelData.id)
                     }
-                }
-                IconButton {
-                    objectName: "folderAttachmentRemove"
-                    symbol: "xmark"
-                    toolTipText: Texts.get("folderAttachmentRemove", "Remove %@").replace("%@", () => card.modelData.name)
-                    onClicked: view.remove(card.modelData.id)
                 }
             }
         }

@@ -185,20 +185,24 @@ ColumnLayout {
             Item {
                 Layout.fillWidth: true
             }
-            Repeater {
-                model: (controls.languageRevision, AutomationPanels.browserCommands(controls.languageRevision))
-                delegate: IconButton {
-                    required property var modelData
-                    objectName: "advancedBrowser_" + modelData.raw
-                    enabled: controls.enabling.browserCommands
-                    symbol: modelData.symbol
-                    symbolSize: 13
-                    foreground: AppPalette.text
-                    implicitWidth: 23
-                    implicitHeight: 20
-                    toolTipText: Texts.get("appAutomationBrowserCommandHint", "%@ in the selected app")
-                                 .replace("%@", () => modelData.title)
-                    onClicked: controls.automation.reviewKey(modelData.raw)
+            // In a positioner, not the layout: the model is made again when the language changes.
+            Row {
+                spacing: 10
+                Repeater {
+                    model: (controls.languageRevision, AutomationPanels.browserCommands(controls.languageRevision))
+                    delegate: IconButton {
+                        required property var modelData
+                        objectName: "advancedBrowser_" + modelData.raw
+                        enabled: controls.enabling.browserCommands
+                        symbol: modelData.symbol
+                        symbolSize: 13
+                        foreground: AppPalette.text
+                        implicitWidth: 23
+                        implicitHeight: 20
+                        toolTipText: Texts.get("appAutomationBrowserCommandHint", "%@ in the selected app")
+                                     .replace("%@", () => modelData.title)
+                        onClicked: controls.automation.reviewKey(modelData.raw)
+                    }
                 }
             }
         }

@@ -4,16 +4,21 @@ import Tessal
 
 // The automation centre's performance row: four tiles of equal width (CPU, free memory,
 // free disk, thermal state), each its symbol beside a tiny title over the value. Every
-// value reads "Measuring" until the model has sampled it.
-RowLayout {
+// value reads "Measuring" until the model has sampled it. The tiles sit in a positioner,
+// not a layout: their model is made again when the language changes, and a Qt 6.4 layout
+// may measure tiles its repeater has destroyed.
+Row {
     id: row
 
     required property var automation
     readonly property var values: automation ? automation.performance : ({})
+    // Never zero: a row places no tile of zero width.
+    readonly property real tileWidth: Math.max(1, (width - spacing * (tiles.count - 1)) / Math.max(1, tiles.count))
 
     spacing: 1
 
     Repeater {
+        id: tiles
         model: [
             {name: "cpu", symbol: "cpu", title: Texts.get("appAutomationCPU", "CPU")},
             {name: "memory", symbol: "memorychip", title: Texts.get("appAutomationMemoryFree", "Memory currently free")},
@@ -30,9 +35,8 @@ RowLayout {
                                             : Texts.get("appAutomationMeasuring", "Measuring")
 
             objectName: "performanceTile_" + modelData.name
-            Layout.fillWidth: true
-            Layout.preferredWidth: 1
-            implicitHeight: 52
+            width: row.tileWidth
+            height: 52
             color: Qt.rgba(AppPalette.surface.r, AppPalette.surface.g, AppPalette.surface.b, 0.6)
             Accessible.role: Accessible.StaticText
             Accessible.name: modelData.title + ": " + value

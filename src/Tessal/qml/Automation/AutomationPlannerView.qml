@@ -152,34 +152,38 @@ ColumnLayout {
         enabled: view.panel.agentOptionsEnabled
         spacing: 15
 
-        Repeater {
-            model: [
-                {name: "plannerAutoApps", key: "automaticAppChoice",
-                 text: Texts.get("appAutomationAutoApps", "Choose apps automatically")},
-                {name: "plannerAutoRoutine", key: "routineAutonomy",
-                 text: Texts.get("appAutomationAutoRoutine", "Routine actions automatically")}
-            ]
-            delegate: CheckBox {
-                id: option
-                required property var modelData
-                objectName: modelData.name
-                text: modelData.text
-                font: AutomationTypography.smallCaption
-                focusPolicy: Qt.StrongFocus
-                checked: view.automation !== null && view.automation[modelData.key]
-                opacity: enabled ? 1 : 0.4
-                Accessible.name: text
-                Accessible.onPressAction: if (enabled) toggle(), toggled()
-                onToggled: {
-                    view.automation[modelData.key] = checked
-                    checked = Qt.binding(() => view.automation !== null && view.automation[option.modelData.key])
-                }
-                contentItem: SafeLabel {
-                    leftPadding: option.indicator.width + 4
-                    text: option.text
-                    font: option.font
-                    verticalAlignment: Text.AlignVCenter
-                    Accessible.ignored: true
+        // In a positioner, not the layout: the model is made again when the language changes.
+        Row {
+            spacing: 15
+            Repeater {
+                model: [
+                    {name: "plannerAutoApps", key: "automaticAppChoice",
+                     text: Texts.get("appAutomationAutoApps", "Choose apps automatically")},
+                    {name: "plannerAutoRoutine", key: "routineAutonomy",
+                     text: Texts.get("appAutomationAutoRoutine", "Routine actions automatically")}
+                ]
+                delegate: CheckBox {
+                    id: option
+                    required property var modelData
+                    objectName: modelData.name
+                    text: modelData.text
+                    font: AutomationTypography.smallCaption
+                    focusPolicy: Qt.StrongFocus
+                    checked: view.automation !== null && view.automation[modelData.key]
+                    opacity: enabled ? 1 : 0.4
+                    Accessible.name: text
+                    Accessible.onPressAction: if (enabled) toggle(), toggled()
+                    onToggled: {
+                        view.automation[modelData.key] = checked
+                        checked = Qt.binding(() => view.automation !== null && view.automation[option.modelData.key])
+                    }
+                    contentItem: SafeLabel {
+                        leftPadding: option.indicator.width + 4
+                        text: option.text
+                        font: option.font
+                        verticalAlignment: Text.AlignVCenter
+                        Accessible.ignored: true
+                    }
                 }
             }
         }
@@ -536,7 +540,7 @@ ColumnLayout {
                     text: Texts.get("automationCenterProposalHeading", "%@ · %@")
                           .replace("%@", () => proposalBox.heading.report ? Texts.get("appAutomationAIReport", "AI REPORT")
                                                                           : Texts.get("appAutomationProposal", "PROPOSAL"))
-                          .replace("%@", () => proposalBox.heading.kindWord)
+                          .replace("%@", () => AutomationPanels.kindLabel(proposalBox.heading.kindWord, view.languageRevision))
                 }
                 Item {
                     Layout.fillWidth: true
@@ -557,41 +561,60 @@ ColumnLayout {
                 font: AutomationTypography.body
                 text: proposalBox.proposal.explanation || ""
             }
-            Repeater {
-                model: {
-                    const proposal = proposalBox.proposal
-                    const rows = []
-                    if (proposal.elementID !== undefined)
-                        rows.push({title: Texts.get("appAutomationElement", "Element"),
-                                   value: Texts.get("automationCenterElementReference", "[%ld]").replace("%ld", proposal.elementID)})
-                    if (proposal.text !== undefined)
-                        rows.push({title: Texts.get("appAutomationText", "Text"), value: proposal.text})
-                    if (proposal.url !== undefined)
-                        rows.push({title: Texts.get("appAutomationURL", "URL"), value: LinkAddress.shown(proposal.url)})
-                    if (proposal.key !== undefined)
-                        rows.push({title: Texts.get("appAutomationKey", "Key"),
-                                   value: AutomationPanels.keyTitle(proposal.key, view.languageRevision)})
-                    rows.push({title: Texts.get("appAutomationTarget", "Target"),
-                               value: view.selectedApplication !== null ? view.selectedApplication.name
-                                                                        : Texts.get("appAutomationSelectedApp", "Selected app")})
-                    return rows
+            // The detail rows are made anew with each proposal.
+            RepeatedRows {
+                id: proposalDetails
+                Layout.fillWidth: true
+                spacing: proposalColumn.spacing
+                // The labels' column is as wide as its widest label, in every language.
+                readonly property real labelWidth: Math.ceil(detailRows.model.reduce(
+                    (widest, row) => Math.max(widest, labelMetrics.advanceWidth(row.label)), 0)) + 1
+
+                FontMetrics {
+                    id: labelMetrics
+                    font: AutomationTypography.monospacedCaption
                 }
-                delegate: RowLayout {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    spacing: 9
-                    SafeLabel {
-                        Layout.preferredWidth: 45
-                        Layout.alignment: Qt.AlignTop
-                        font: AutomationTypography.monospacedCaption
-                        color: AppPalette.muted
-                        text: Texts.get("automationCenterDetailLabel", "%@:").replace("%@", () => modelData.title)
+                Repeater {
+                    id: detailRows
+                    model: {
+                        const proposal = proposalBox.proposal
+                        const rows = []
+                        if (proposal.elementID !== undefined)
+                            rows.push({title: Texts.get("appAutomationElement", "Element"),
+                                       value: Texts.get("automationCenterElementReference", "[%ld]").replace("%ld", proposal.elementID)})
+                        if (proposal.text !== undefined)
+                            rows.push({title: Texts.get("appAutomationText", "Text"), value: proposal.text})
+                        if (proposal.url !== undefined)
+                            rows.push({title: Texts.get("appAutomationURL", "URL"), value: LinkAddress.shown(proposal.url)})
+                        if (proposal.key !== undefined)
+                            rows.push({title: Texts.get("appAutomationKey", "Key"),
+                                       value: AutomationPanels.keyTitle(proposal.key, view.languageRevision)})
+                        rows.push({title: Texts.get("appAutomationTarget", "Target"),
+                                   value: view.selectedApplication !== null ? view.selectedApplication.name
+                                                                            : Texts.get("appAutomationSelectedApp", "Selected app")})
+                        for (const row of rows)
+                            row.label = Texts.get("automationCenterDetailLabel", "%@:").replace("%@", () => row.title)
+                        return rows
                     }
-                    SafeSelectableText {
-                        objectName: "plannerProposalDetail"
-                        Layout.fillWidth: true
-                        font: AutomationTypography.monospacedCaption
-                        text: modelData.value
+                    delegate: RowLayout {
+                        required property var modelData
+                        width: proposalDetails.rowWidth
+                        spacing: 9
+                        SafeLabel {
+                            objectName: "plannerProposalDetailLabel"
+                            Layout.preferredWidth: proposalDetails.labelWidth
+                            Layout.minimumWidth: proposalDetails.labelWidth
+                            Layout.alignment: Qt.AlignTop
+                            font: AutomationTypography.monospacedCaption
+                            color: AppPalette.muted
+                            text: modelData.label
+                        }
+                        SafeSelectableText {
+                            objectName: "plannerProposalDetail"
+                            Layout.fillWidth: true
+                            font: AutomationTypography.monospacedCaption
+                            text: modelData.value
+                        }
                     }
                 }
             }

@@ -78,13 +78,19 @@ Item {
                 Layout.fillWidth: true
                 browser: page.billingBrowser
             }
-            Repeater {
-                model: page.cards
-                delegate: BillingConnectionCard {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    entry: modelData
-                    balances: page.balances
+            // Out of the layout: the rows change while shown.
+            RepeatedRows {
+                id: billingCards
+                Layout.fillWidth: true
+                spacing: parent.spacing
+                Repeater {
+                    model: page.cards
+                    delegate: BillingConnectionCard {
+                        required property var modelData
+                        width: billingCards.rowWidth
+                        entry: modelData
+                        balances: page.balances
+                    }
                 }
             }
         }

@@ -68,25 +68,31 @@ ColumnLayout {
     // with an empty draft. Focus moves into it only from the composer's input.
     readonly property var userInputRequest: model !== null ? model.activity.requests.userInputRequest : ({})
     readonly property string userInputRequestID: userInputRequest && userInputRequest.id ? userInputRequest.id : ""
-    Repeater {
-        model: composer.userInputRequestID.length > 0 ? [composer.userInputRequestID] : []
-        delegate: LazyViewLoader {
-            id: questionCard
-            Layout.fillWidth: true
-            viewFile: Qt.resolvedUrl("../Questions/UserInputRequestView.qml")
-            properties: function () {
-                return { request: composer.userInputRequest, currentRequestID: composer.userInputRequestID }
-            }
-            onLoaded: {
-                item.request = Qt.binding(() => composer.userInputRequest)
-                item.currentRequestID = Qt.binding(() => composer.userInputRequestID)
-                if (composer.input.activeFocus)
-                    item.focusFirstAnswer()
-            }
-            Connections {
-                target: questionCard.item
-                function onRespond(requestID, answers) { composer.model.activity.requests.respondToUserInput(requestID, answers) }
-                function onStopTask() { composer.model.sending.stopGeneration() }
+    // Out of the layout: the rows change while shown.
+    RepeatedRows {
+        id: questionCards
+        Layout.fillWidth: true
+        spacing: parent.spacing
+        Repeater {
+            model: composer.userInputRequestID.length > 0 ? [composer.userInputRequestID] : []
+            delegate: LazyViewLoader {
+                id: questionCard
+                width: questionCards.rowWidth
+                viewFile: Qt.resolvedUrl("../Questions/UserInputRequestView.qml")
+                properties: function () {
+                    return { request: composer.userInputRequest, currentRequestID: composer.userInputRequestID }
+                }
+                onLoaded: {
+                    item.request = Qt.binding(() => composer.userInputRequest)
+                    item.currentRequestID = Qt.binding(() => composer.userInputRequestID)
+                    if (composer.input.activeFocus)
+                        item.focusFirstAnswer()
+                }
+                Connections {
+                    target: questionCard.item
+                    function onRespond(requestID, answers) { composer.model.activity.requests.respondToUserInput(requestID, answers) }
+                    function onStopTask() { composer.model.sending.stopGeneration() }
+                }
             }
         }
     }

@@ -84,28 +84,34 @@ ColumnLayout {
             }
         }
     }
-    Repeater {
-        model: section.state_.paused
-        delegate: RowLayout {
-            id: pausedRow
-            required property string modelData
-            objectName: "pausedCustomModel"
-            Layout.fillWidth: true
-            SafeLabel {
-                Layout.fillWidth: true
-                text: pausedRow.modelData
-                elide: Text.ElideMiddle
-                maximumLineCount: 1
-                font.family: "monospace"
-                font.pixelSize: 10
-            }
-            QuietButton {
-                text: Texts.get("appSettingsResume", "Resume")
-                enabled: section.state_.canDownload === true
-                font.pixelSize: 10
-                foreground: AppPalette.accent
-                Accessible.description: pausedRow.modelData
-                onClicked: section.model.models.manager.downloadModel(pausedRow.modelData)
+    // Out of the layout: the rows change while shown.
+    RepeatedRows {
+        id: pausedRows
+        Layout.fillWidth: true
+        spacing: parent.spacing
+        Repeater {
+            model: section.state_.paused
+            delegate: RowLayout {
+                id: pausedRow
+                required property string modelData
+                objectName: "pausedCustomModel"
+                width: pausedRows.rowWidth
+                SafeLabel {
+                    Layout.fillWidth: true
+                    text: pausedRow.modelData
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    font.family: "monospace"
+                    font.pixelSize: 10
+                }
+                QuietButton {
+                    text: Texts.get("appSettingsResume", "Resume")
+                    enabled: section.state_.canDownload === true
+                    font.pixelSize: 10
+                    foreground: AppPalette.accent
+                    Accessible.description: pausedRow.modelData
+                    onClicked: section.model.models.manager.downloadModel(pausedRow.modelData)
+                }
             }
         }
     }

@@ -119,29 +119,35 @@ ColumnLayout {
             id: list
             width: parent.width
             spacing: 0
-            Repeater {
-                model: view.rows
-                delegate: ColumnLayout {
-                    id: entry
-                    required property var modelData
-                    required property int index
-                    Layout.fillWidth: true
-                    spacing: 0
-                    Rectangle {
-                        visible: entry.index > 0
-                        Layout.fillWidth: true
-                        implicitHeight: 1
-                        color: AppPalette.border
-                    }
-                    ConnectionRow {
-                        Layout.fillWidth: true
-                        Layout.margins: 14
-                        row: entry.modelData
-                        canChange: view.canChange
-                        onActivate: id => view.manager.activateConnectionFromView(id)
-                        onBilling: view.manager.openBilling()
-                        onEdit: id => editorHost.openEditing(id)
-                        onRemove: (id, name) => removeDialog.ask(id, name)
+            // Out of the layout: the rows change while shown.
+            RepeatedRows {
+                id: savedConnectionRows
+                Layout.fillWidth: true
+                spacing: parent.spacing
+                Repeater {
+                    model: view.rows
+                    delegate: ColumnLayout {
+                        id: entry
+                        required property var modelData
+                        required property int index
+                        width: savedConnectionRows.rowWidth
+                        spacing: 0
+                        Rectangle {
+                            visible: entry.index > 0
+                            Layout.fillWidth: true
+                            implicitHeight: 1
+                            color: AppPalette.border
+                        }
+                        ConnectionRow {
+                            Layout.fillWidth: true
+                            Layout.margins: 14
+                            row: entry.modelData
+                            canChange: view.canChange
+                            onActivate: id => view.manager.activateConnectionFromView(id)
+                            onBilling: view.manager.openBilling()
+                            onEdit: id => editorHost.openEditing(id)
+                            onRemove: (id, name) => removeDialog.ask(id, name)
+                        }
                     }
                 }
             }

@@ -110,36 +110,42 @@ Rectangle {
                         color: modelData.warning ? AppPalette.warning : AppPalette.muted
                     }
                 }
-                Repeater {
-                    model: notice.notice.rows || []
-                    delegate: ColumnLayout {
-                        required property var modelData
-                        objectName: "featureNoticeRow"
-                        Layout.fillWidth: true
-                        spacing: 4
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: 6
-                            SafeSelectableText {
+                // Out of the layout: the rows change while shown.
+                RepeatedRows {
+                    id: noticeRows
+                    Layout.fillWidth: true
+                    spacing: parent.spacing
+                    Repeater {
+                        model: notice.notice.rows || []
+                        delegate: ColumnLayout {
+                            required property var modelData
+                            objectName: "featureNoticeRow"
+                            width: noticeRows.rowWidth
+                            spacing: 4
+                            RowLayout {
                                 Layout.fillWidth: true
-                                text: modelData.title
+                                spacing: 6
+                                SafeSelectableText {
+                                    Layout.fillWidth: true
+                                    text: modelData.title
+                                    font.pixelSize: 11
+                                    color: AppPalette.muted
+                                }
+                                SafeSelectableText {
+                                    wrapMode: TextEdit.NoWrap
+                                    text: modelData.status
+                                    font.pixelSize: 11
+                                    color: modelData.unavailable ? AppPalette.warning : AppPalette.muted
+                                }
+                            }
+                            SafeSelectableText {
+                                visible: text.length > 0
+                                Layout.fillWidth: true
+                                text: modelData.reason
+                                wrapMode: TextEdit.Wrap
                                 font.pixelSize: 11
                                 color: AppPalette.muted
                             }
-                            SafeSelectableText {
-                                wrapMode: TextEdit.NoWrap
-                                text: modelData.status
-                                font.pixelSize: 11
-                                color: modelData.unavailable ? AppPalette.warning : AppPalette.muted
-                            }
-                        }
-                        SafeSelectableText {
-                            visible: text.length > 0
-                            Layout.fillWidth: true
-                            text: modelData.reason
-                            wrapMode: TextEdit.Wrap
-                            font.pixelSize: 11
-                            color: AppPalette.muted
                         }
                     }
                 }

@@ -167,15 +167,21 @@ ColumnLayout {
                                 color: AppPalette.muted
                             }
                         }
-                        Repeater {
-                            model: page.cards.filter(card => !card.forChat)
-                            delegate: ModelCatalogueCard {
-                                required property var modelData
-                                Layout.fillWidth: true
-                                card: modelData
-                                focusPauseTag: page.focusPauseTag
-                                onDownloadRequested: tag => page.focusPauseTag = tag
-                                onPauseFocused: page.focusPauseTag = ""
+                        // Out of the layout: the rows change while shown.
+                        RepeatedRows {
+                            id: otherCards
+                            Layout.fillWidth: true
+                            spacing: parent.spacing
+                            Repeater {
+                                model: page.cards.filter(card => !card.forChat)
+                                delegate: ModelCatalogueCard {
+                                    required property var modelData
+                                    width: otherCards.rowWidth
+                                    card: modelData
+                                    focusPauseTag: page.focusPauseTag
+                                    onDownloadRequested: tag => page.focusPauseTag = tag
+                                    onPauseFocused: page.focusPauseTag = ""
+                                }
                             }
                         }
                     }
@@ -187,15 +193,21 @@ ColumnLayout {
                             label: Texts.get("appSettingsOptionalHelper", "Optional helper")
                             Accessible.role: Accessible.Heading
                         }
-                        Repeater {
-                            model: page.cards.filter(card => card.forChat)
-                            delegate: ModelCatalogueCard {
-                                required property var modelData
-                                Layout.fillWidth: true
-                                card: modelData
-                                focusPauseTag: page.focusPauseTag
-                                onDownloadRequested: tag => page.focusPauseTag = tag
-                                onPauseFocused: page.focusPauseTag = ""
+                        // Out of the layout: the rows change while shown.
+                        RepeatedRows {
+                            id: chatCards
+                            Layout.fillWidth: true
+                            spacing: parent.spacing
+                            Repeater {
+                                model: page.cards.filter(card => card.forChat)
+                                delegate: ModelCatalogueCard {
+                                    required property var modelData
+                                    width: chatCards.rowWidth
+                                    card: modelData
+                                    focusPauseTag: page.focusPauseTag
+                                    onDownloadRequested: tag => page.focusPauseTag = tag
+                                    onPauseFocused: page.focusPauseTag = ""
+                                }
                             }
                         }
                     }

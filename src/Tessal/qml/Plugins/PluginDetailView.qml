@@ -169,26 +169,32 @@ ColumnLayout {
             Accessible.role: Accessible.Heading
         }
         // Tools the server advertised that could not be offered, each with its reason.
-        Repeater {
-            model: detail.presentation.leftOutTools
-            delegate: ColumnLayout {
-                required property var modelData
-                objectName: "pluginLeftOutTool"
-                Layout.fillWidth: true
-                spacing: 2
-                SafeText {
-                    Layout.fillWidth: true
-                    text: modelData.name
-                    font.family: "monospace"
-                    font.pixelSize: 12
-                    elide: Text.ElideRight
-                }
-                SafeLabel {
-                    Layout.fillWidth: true
-                    text: modelData.reason
-                    color: AppPalette.warning
-                    font.pixelSize: 11
-                    wrapMode: Text.Wrap
+        // Out of the layout: the rows change while shown.
+        RepeatedRows {
+            id: leftOutRows
+            Layout.fillWidth: true
+            spacing: parent.spacing
+            Repeater {
+                model: detail.presentation.leftOutTools
+                delegate: ColumnLayout {
+                    required property var modelData
+                    objectName: "pluginLeftOutTool"
+                    width: leftOutRows.rowWidth
+                    spacing: 2
+                    SafeText {
+                        Layout.fillWidth: true
+                        text: modelData.name
+                        font.family: "monospace"
+                        font.pixelSize: 12
+                        elide: Text.ElideRight
+                    }
+                    SafeLabel {
+                        Layout.fillWidth: true
+                        text: modelData.reason
+                        color: AppPalette.warning
+                        font.pixelSize: 11
+                        wrapMode: Text.Wrap
+                    }
                 }
             }
         }

@@ -197,28 +197,34 @@ Item {
                         y: 14
                         width: parent.width - 28
                         spacing: 10
-                        Repeater {
-                            model: [
-                                [Texts.get("project", "Project"), form.editor ? form.editor.project : ""],
-                                [Texts.get("model", "Model"), form.editor ? form.editor.modelName : ""],
-                                [Texts.get("connection", "Connection"), form.editor ? form.editor.connection : ""]
-                            ]
-                            RowLayout {
-                                required property var modelData
-                                Layout.fillWidth: true
-                                spacing: 12
-                                SafeLabel {
-                                    text: modelData[0]
-                                    font.pixelSize: 12
-                                }
-                                SafeLabel {
-                                    Layout.fillWidth: true
-                                    text: modelData[1]
-                                    elide: Text.ElideMiddle
-                                    maximumLineCount: 2
-                                    wrapMode: Text.Wrap
-                                    color: AppPalette.muted
-                                    font.pixelSize: 12
+                        // Out of the layout: the rows change while shown.
+                        RepeatedRows {
+                            id: contextRows
+                            Layout.fillWidth: true
+                            spacing: parent.spacing
+                            Repeater {
+                                model: [
+                                    [Texts.get("project", "Project"), form.editor ? form.editor.project : ""],
+                                    [Texts.get("model", "Model"), form.editor ? form.editor.modelName : ""],
+                                    [Texts.get("connection", "Connection"), form.editor ? form.editor.connection : ""]
+                                ]
+                                RowLayout {
+                                    required property var modelData
+                                    width: contextRows.rowWidth
+                                    spacing: 12
+                                    SafeLabel {
+                                        text: modelData[0]
+                                        font.pixelSize: 12
+                                    }
+                                    SafeLabel {
+                                        Layout.fillWidth: true
+                                        text: modelData[1]
+                                        elide: Text.ElideMiddle
+                                        maximumLineCount: 2
+                                        wrapMode: Text.Wrap
+                                        color: AppPalette.muted
+                                        font.pixelSize: 12
+                                    }
                                 }
                             }
                         }

@@ -168,20 +168,26 @@ Popup {
                         }
                     }
                 }
-                Repeater {
-                    id: cards
-                    model: sheet.scheduler ? sheet.scheduler.cards : []
-                    ScheduledTaskCard {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        card: modelData
-                        scheduler: sheet.scheduler
-                        anyActive: sheet.scheduler !== null && sheet.scheduler.activeTaskID !== ""
-                        onEdit: function (id) { sheet.openEditor(id) }
-                        onRemove: function (id) { removeDialog.ask(id) }
-                        onOpenResult: function (conversationID) {
-                            sheet.close()
-                            sheet.appModel.schedules.openScheduledResult(conversationID)
+                // Out of the layout: the rows change while shown.
+                RepeatedRows {
+                    id: taskCards
+                    Layout.fillWidth: true
+                    spacing: parent.spacing
+                    Repeater {
+                        id: cards
+                        model: sheet.scheduler ? sheet.scheduler.cards : []
+                        ScheduledTaskCard {
+                            required property var modelData
+                            width: taskCards.rowWidth
+                            card: modelData
+                            scheduler: sheet.scheduler
+                            anyActive: sheet.scheduler !== null && sheet.scheduler.activeTaskID !== ""
+                            onEdit: function (id) { sheet.openEditor(id) }
+                            onRemove: function (id) { removeDialog.ask(id) }
+                            onOpenResult: function (conversationID) {
+                                sheet.close()
+                                sheet.appModel.schedules.openScheduledResult(conversationID)
+                            }
                         }
                     }
                 }

@@ -129,102 +129,114 @@ Rectangle {
                         width: rows.width
                         spacing: 26
 
-                        Repeater {
-                            id: groupRepeater
-                            model: search.groups
-                            delegate: ColumnLayout {
-                                id: groupItem
-                                required property var modelData
-                                required property int index
-                                objectName: "settingsGroup_" + index
-                                Layout.fillWidth: true
-                                spacing: 4
-                                // A group the search leaves empty hides.
-                                visible: modelData.rows.some(row => search.matching.indexOf(row.section) >= 0)
+                        // Out of the layout: the rows change while shown.
+                        RepeatedRows {
+                            id: resultGroups
+                            Layout.fillWidth: true
+                            spacing: parent.spacing
+                            Repeater {
+                                id: groupRepeater
+                                model: search.groups
+                                delegate: ColumnLayout {
+                                    id: groupItem
+                                    required property var modelData
+                                    required property int index
+                                    objectName: "settingsGroup_" + index
+                                    width: resultGroups.rowWidth
+                                    spacing: 4
+                                    // A group the search leaves empty hides.
+                                    visible: modelData.rows.some(row => search.matching.indexOf(row.section) >= 0)
 
-                                function focusRow(section) {
-                                    for (let r = 0; r < rowRepeater.count; ++r) {
-                                        const row = rowRepeater.itemAt(r)
-                                        if (row && row.section === section) {
-                                            row.forceActiveFocus()
-                                            return true
+                                    function focusRow(section) {
+                                        for (let r = 0; r < rowRepeater.count; ++r) {
+                                            const row = rowRepeater.itemAt(r)
+                                            if (row && row.section === section) {
+                                                row.forceActiveFocus()
+                                                return true
+                                            }
                                         }
+                                        return false
                                     }
-                                    return false
-                                }
 
-                                SafeLabel {
-                                    Layout.leftMargin: 12
-                                    text: groupItem.modelData.title
-                                    color: AppPalette.muted
-                                    Accessible.role: Accessible.Heading
-                                    Accessible.ignored: !groupItem.visible
-                                }
-                                ColumnLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 2
-                                    Repeater {
-                                        id: rowRepeater
-                                        model: groupItem.modelData.rows
-                                        delegate: AbstractButton {
-                                            id: row
-                                            required property var modelData
-                                            readonly property int section: modelData.section
-                                            readonly property bool selected: search.selectedSection === section
-                                            objectName: "settingsRow_" + modelData.key
-                                            visible: search.matching.indexOf(section) >= 0
-                                            Accessible.ignored: !visible
+                                    SafeLabel {
+                                        Layout.leftMargin: 12
+                                        text: groupItem.modelData.title
+                                        color: AppPalette.muted
+                                        Accessible.role: Accessible.Heading
+                                        Accessible.ignored: !groupItem.visible
+                                    }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 2
+                                        // Out of the layout: the rows change while shown.
+                                        RepeatedRows {
+                                            id: groupRows
                                             Layout.fillWidth: true
-                                            // A name longer than the narrow sidebar wraps.
-                                            implicitHeight: Math.max(34, implicitContentHeight + 12)
-                                            focusPolicy: Qt.StrongFocus
-                                            text: modelData.title
-                                            leftPadding: 12
-                                            rightPadding: 12
-                                            contentItem: RowLayout {
-                                                spacing: 12
-                                                IconGlyph {
-                                                    Layout.preferredWidth: 18
-                                                    symbol: row.modelData.symbol
-                                                    color: AppPalette.text
-                                                    font.pixelSize: 13
-                                                    Accessible.ignored: true
+                                            spacing: parent.spacing
+                                            Repeater {
+                                                id: rowRepeater
+                                                model: groupItem.modelData.rows
+                                                delegate: AbstractButton {
+                                                    id: row
+                                                    required property var modelData
+                                                    readonly property int section: modelData.section
+                                                    readonly property bool selected: search.selectedSection === section
+                                                    objectName: "settingsRow_" + modelData.key
+                                                    visible: search.matching.indexOf(section) >= 0
+                                                    Accessible.ignored: !visible
+                                                    width: groupRows.rowWidth
+                                                    // A name longer than the narrow sidebar wraps.
+                                                    implicitHeight: Math.max(34, implicitContentHeight + 12)
+                                                    focusPolicy: Qt.StrongFocus
+                                                    text: modelData.title
+                                                    leftPadding: 12
+                                                    rightPadding: 12
+                                                    contentItem: RowLayout {
+                                                        spacing: 12
+                                                        IconGlyph {
+                                                            Layout.preferredWidth: 18
+                                                            symbol: row.modelData.symbol
+                                                            color: AppPalette.text
+                                                            font.pixelSize: 13
+                                                            Accessible.ignored: true
+                                                        }
+                                                        Text {
+                                                            Layout.fillWidth: true
+                                                            text: row.text
+                                                            textFormat: Text.PlainText
+                                                            IsolatedText.active: true
+                                                            wrapMode: Text.Wrap
+                                                            color: AppPalette.text
+                                                            font.pixelSize: 13
+                                                            Accessible.ignored: true
+                                                        }
+                                                    }
+                                                    background: Rectangle {
+                                                        radius: 8
+                                                        color: row.selected ? AppPalette.raised : "transparent"
+                                                        border.width: row.visualFocus ? 2 : 0
+                                                        border.color: AppPalette.controlAccent
+                                                    }
+                                                    Accessible.role: Accessible.ListItem
+                                                    Accessible.name: text
+                                                    Accessible.selectable: true
+                                                    Accessible.selected: selected
+                                                    Accessible.onPressAction: clicked()
+                                                    Keys.onReturnPressed: clicked()
+                                                    Keys.onEnterPressed: clicked()
+                                                    Keys.onSpacePressed: clicked()
+                                                    Keys.onUpPressed: step(-1)
+                                                    Keys.onDownPressed: step(1)
+                                                    function step(by) {
+                                                        const next = search.neighbour(section, by)
+                                                        if (next === section)
+                                                            return
+                                                        search.select(next)
+                                                        rows.focusSelected()
+                                                    }
+                                                    onClicked: search.select(section)
                                                 }
-                                                Text {
-                                                    Layout.fillWidth: true
-                                                    text: row.text
-                                                    textFormat: Text.PlainText
-                                                    IsolatedText.active: true
-                                                    wrapMode: Text.Wrap
-                                                    color: AppPalette.text
-                                                    font.pixelSize: 13
-                                                    Accessible.ignored: true
-                                                }
                                             }
-                                            background: Rectangle {
-                                                radius: 8
-                                                color: row.selected ? AppPalette.raised : "transparent"
-                                                border.width: row.visualFocus ? 2 : 0
-                                                border.color: AppPalette.controlAccent
-                                            }
-                                            Accessible.role: Accessible.ListItem
-                                            Accessible.name: text
-                                            Accessible.selectable: true
-                                            Accessible.selected: selected
-                                            Accessible.onPressAction: clicked()
-                                            Keys.onReturnPressed: clicked()
-                                            Keys.onEnterPressed: clicked()
-                                            Keys.onSpacePressed: clicked()
-                                            Keys.onUpPressed: step(-1)
-                                            Keys.onDownPressed: step(1)
-                                            function step(by) {
-                                                const next = search.neighbour(section, by)
-                                                if (next === section)
-                                                    return
-                                                search.select(next)
-                                                rows.focusSelected()
-                                            }
-                                            onClicked: search.select(section)
                                         }
                                     }
                                 }

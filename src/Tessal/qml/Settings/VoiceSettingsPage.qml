@@ -178,17 +178,23 @@ RevealingFlickable {
                 font.pixelSize: 11
                 color: AppPalette.warning
             }
-            Repeater {
-                model: [Texts.get("voiceVoiceHint", "Choose from the voices installed on this computer."),
-                        Texts.get("voiceRecognitionLanguage", "Speech recognition follows Tessal's interface language and is available in English."),
-                        Texts.get("voicePrivacy", "Speech recognition and voice playback stay on this computer. The transcript is sent to your selected AI connection, just like a typed message.")]
-                SafeLabel {
-                    required property string modelData
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    text: modelData
-                    font.pixelSize: 11
-                    color: AppPalette.muted
+            // Out of the layout: the rows change while shown.
+            RepeatedRows {
+                id: voiceHints
+                Layout.fillWidth: true
+                spacing: parent.spacing
+                Repeater {
+                    model: [Texts.get("voiceVoiceHint", "Choose from the voices installed on this computer."),
+                            Texts.get("voiceRecognitionLanguage", "Speech recognition follows Tessal's interface language and is available in English."),
+                            Texts.get("voicePrivacy", "Speech recognition and voice playback stay on this computer. The transcript is sent to your selected AI connection, just like a typed message.")]
+                    SafeLabel {
+                        required property string modelData
+                        width: voiceHints.rowWidth
+                        wrapMode: Text.Wrap
+                        text: modelData
+                        font.pixelSize: 11
+                        color: AppPalette.muted
+                    }
                 }
             }
         }

@@ -88,9 +88,15 @@ Item {
         viewFile: Qt.resolvedUrl("../Models/SetupSheet.qml")
         // Kept above the window it is opened from, and given the keyboard: opened from the
         // modal automation centre, it is the centre's child, which the centre does not block.
+        // X11 records the owner (WM_TRANSIENT_FOR) of a dialog only, so it is made one; over
+        // the modal centre it is modal too, since a window manager keeps a modal window above
+        // the other windows of its owner.
         onLoaded: {
             item.transientParent = automationSheet.item && automationSheet.item.visible ? automationSheet.item
                                                                                        : root.Window.window
+            item.flags = Qt.Dialog | Qt.WindowTitleHint | Qt.WindowCloseButtonHint | Qt.WindowMinMaxButtonsHint
+            if (item.transientParent === automationSheet.item)
+                item.modality = Qt.WindowModal
             item.show()
             item.requestActivate()
         }

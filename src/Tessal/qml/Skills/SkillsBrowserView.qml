@@ -169,24 +169,31 @@ Rectangle {
                     Layout.fillWidth: true
                     Layout.bottomMargin: 16
                     spacing: 6
-                    Repeater {
-                        model: browser.presentation ? browser.presentation.filters : []
-                        delegate: SafeButton {
-                            required property var modelData
-                            required property int index
-                            text: modelData.title
-                            padding: 12
-                            topPadding: 6
-                            bottomPadding: 6
-                            foreground: modelData.selected ? AppPalette.text : AppPalette.muted
-                            checkable: false
-                            Accessible.checkable: true
-                            Accessible.checked: modelData.selected
-                            background: Rectangle {
-                                radius: height / 2
-                                color: modelData.selected ? AppPalette.surface : "transparent"
+                    // Out of the layout: the rows change while shown.
+                    Row {
+                        id: filterButtons
+                        spacing: parent.spacing
+                        visible: filterButtonsRepeater.count > 0
+                        Repeater {
+                            id: filterButtonsRepeater
+                            model: browser.presentation ? browser.presentation.filters : []
+                            delegate: SafeButton {
+                                required property var modelData
+                                required property int index
+                                text: modelData.title
+                                padding: 12
+                                topPadding: 6
+                                bottomPadding: 6
+                                foreground: modelData.selected ? AppPalette.text : AppPalette.muted
+                                checkable: false
+                                Accessible.checkable: true
+                                Accessible.checked: modelData.selected
+                                background: Rectangle {
+                                    radius: height / 2
+                                    color: modelData.selected ? AppPalette.surface : "transparent"
+                                }
+                                onClicked: browser.presentation.filter = index
                             }
-                            onClicked: browser.presentation.filter = index
                         }
                     }
                     Item { Layout.fillWidth: true }

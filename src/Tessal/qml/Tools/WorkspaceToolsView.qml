@@ -80,12 +80,15 @@ ColumnLayout {
             text: Texts.get("toolsNoLinks", "Save websites here for quick access.")
             color: AppPalette.muted
         }
-        GridLayout {
+        // A positioner, not a layout: the tiles change while shown. The columns share the
+        // width; a tile is never narrower than a pixel, since a grid places none of zero width.
+        Grid {
             id: linkGrid
             objectName: "toolsLinkGrid"
             Layout.fillWidth: true
             visible: view.links.length > 0
             columns: Math.max(1, Math.floor((view.width + columnSpacing) / (120 + columnSpacing)))
+            readonly property real tileWidth: Math.max(1, (width - columnSpacing * (columns - 1)) / columns)
             rowSpacing: 14
             columnSpacing: 14
 
@@ -95,9 +98,8 @@ ColumnLayout {
                     id: linkTile
                     required property var modelData
                     objectName: "toolsLinkTile"
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 120
-                    Layout.preferredHeight: 90
+                    width: linkGrid.tileWidth
+                    height: 90
                     hoverEnabled: true
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
@@ -205,68 +207,74 @@ ColumnLayout {
                 border.color: AppPalette.controlAccent
             }
         }
-        Repeater {
-            model: pagesDisclosure.expanded ? view.pages : []
-            delegate: AbstractButton {
-                id: pageRow
-                required property var modelData
-                objectName: "toolsPageRow"
-                Layout.fillWidth: true
-                padding: 14
-                hoverEnabled: true
-                focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.Button
-                Accessible.name: modelData.title
-                Accessible.onPressAction: clicked()
-                onClicked: {
-                    const id = modelData.id
-                    view.performTool(() => view.presentation.openPageByID(id))
-                }
-                contentItem: RowLayout {
-                    spacing: 14
-                    IconGlyph {
-                        symbol: "doc.badge.plus"
-                        color: AppPalette.controlAccent
-                        font.pixelSize: 15
+        // Out of the layout: the rows change while shown.
+        RepeatedRows {
+            id: pageRows
+            Layout.fillWidth: true
+            spacing: parent.spacing
+            Repeater {
+                model: pagesDisclosure.expanded ? view.pages : []
+                delegate: AbstractButton {
+                    id: pageRow
+                    required property var modelData
+                    objectName: "toolsPageRow"
+                    width: pageRows.rowWidth
+                    padding: 14
+                    hoverEnabled: true
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.title
+                    Accessible.onPressAction: clicked()
+                    onClicked: {
+                        const id = modelData.id
+                        view.performTool(() => view.presentation.openPageByID(id))
                     }
-                    Text {
-                        Layout.fillWidth: true
-                        text: pageRow.modelData.title
-                        textFormat: Text.PlainText
-                        IsolatedText.active: true
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        color: AppPalette.text
-                        font.pixelSize: 13
-                        Accessible.ignored: true
+                    contentItem: RowLayout {
+                        spacing: 14
+                        IconGlyph {
+                            symbol: "doc.badge.plus"
+                            color: AppPalette.controlAccent
+                            font.pixelSize: 15
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: pageRow.modelData.title
+                            textFormat: Text.PlainText
+                            IsolatedText.active: true
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            color: AppPalette.text
+                            font.pixelSize: 13
+                            Accessible.ignored: true
+                        }
+                        Text {
+                            text: new Date(pageRow.modelData.updatedAt).toLocaleDateString(
+                                      Qt.locale(App.localization ? App.localization.localeName : "en"), Locale.ShortFormat)
+                            textFormat: Text.PlainText
+                            color: AppPalette.muted
+                            font.pixelSize: 11
+                            Accessible.ignored: true
+                        }
                     }
-                    Text {
-                        text: new Date(pageRow.modelData.updatedAt).toLocaleDateString(
-                                  Qt.locale(App.localization ? App.localization.localeName : "en"), Locale.ShortFormat)
-                        textFormat: Text.PlainText
-                        color: AppPalette.muted
-                        font.pixelSize: 11
-                        Accessible.ignored: true
+                    background: Rectangle {
+                        radius: 8
+                        color: pageRow.down ? AppPalette.raised : "transparent"
+                        border.width: pageRow.visualFocus ? 2 : 0
+                        border.color: AppPalette.controlAccent
                     }
-                }
-                background: Rectangle {
-                    radius: 8
-                    color: pageRow.down ? AppPalette.raised : "transparent"
-                    border.width: pageRow.visualFocus ? 2 : 0
-                    border.color: AppPalette.controlAccent
-                }
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: pageMenu.popup()
-                }
-                Keys.onMenuPressed: pageMenu.popup()
-                SafeMenu {
-                    id: pageMenu
-                    SafeMenuItem {
-                        objectName: "toolsDeletePage"
-                        text: Texts.get("toolsDeletePage", "Delete page")
-                        enabled: view.presentation.canDeletePageByID(pageRow.modelData.id)
-                        onTriggered: view.presentation.deletePageByID(pageRow.modelData.id)
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        onTapped: pageMenu.popup()
+                    }
+                    Keys.onMenuPressed: pageMenu.popup()
+                    SafeMenu {
+                        id: pageMenu
+                        SafeMenuItem {
+                            objectName: "toolsDeletePage"
+                            text: Texts.get("toolsDeletePage", "Delete page")
+                            enabled: view.presentation.canDeletePageByID(pageRow.modelData.id)
+                            onTriggered: view.presentation.deletePageByID(pageRow.modelData.id)
+                        }
                     }
                 }
             }
@@ -310,16 +318,22 @@ ColumnLayout {
                 id: recentList
                 width: parent.width
                 spacing: 0
-                Repeater {
-                    model: view.visibleRecents
-                    delegate: WorkspaceRecentRow {
-                        required property var modelData
-                        objectName: "toolsRecentRow"
-                        Layout.fillWidth: true
-                        presentation: view.presentation
-                        item: modelData
-                        onClicked: view.openRecent(modelData)
-                        onRemoveRequested: view.presentation.removeRecentByID(modelData.id)
+                // Out of the layout: the rows change while shown.
+                RepeatedRows {
+                    id: recentEntries
+                    Layout.fillWidth: true
+                    spacing: parent.spacing
+                    Repeater {
+                        model: view.visibleRecents
+                        delegate: WorkspaceRecentRow {
+                            required property var modelData
+                            objectName: "toolsRecentRow"
+                            width: recentEntries.rowWidth
+                            presentation: view.presentation
+                            item: modelData
+                            onClicked: view.openRecent(modelData)
+                            onRemoveRequested: view.presentation.removeRecentByID(modelData.id)
+                        }
                     }
                 }
             }

@@ -167,35 +167,41 @@ Popup {
                     font.pixelSize: 12
                     color: AppPalette.muted
                 }
-                Repeater {
-                    model: overview.outputs
-                    delegate: QuietButton {
-                        required property string modelData
-                        objectName: "overviewOutput"
-                        Layout.fillWidth: true
-                        text: modelData
-                        font.pixelSize: 12
-                        toolTipText: modelData
-                        contentItem: RowLayout {
-                            spacing: 6
-                            IconGlyph {
-                                Layout.preferredWidth: 18
-                                symbol: "doc.on.doc"
-                                font.pixelSize: 13
-                                color: AppPalette.muted
+                // Out of the layout: the rows change while shown.
+                RepeatedRows {
+                    id: outputRows
+                    Layout.fillWidth: true
+                    spacing: parent.spacing
+                    Repeater {
+                        model: overview.outputs
+                        delegate: QuietButton {
+                            required property string modelData
+                            objectName: "overviewOutput"
+                            width: outputRows.rowWidth
+                            text: modelData
+                            font.pixelSize: 12
+                            toolTipText: modelData
+                            contentItem: RowLayout {
+                                spacing: 6
+                                IconGlyph {
+                                    Layout.preferredWidth: 18
+                                    symbol: "doc.on.doc"
+                                    font.pixelSize: 13
+                                    color: AppPalette.muted
+                                }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: modelData
+                                    textFormat: Text.PlainText
+                                    IsolatedText.active: true
+                                    elide: Text.ElideMiddle
+                                    font.pixelSize: 12
+                                    color: AppPalette.text
+                                    Accessible.ignored: true
+                                }
                             }
-                            Text {
-                                Layout.fillWidth: true
-                                text: modelData
-                                textFormat: Text.PlainText
-                                IsolatedText.active: true
-                                elide: Text.ElideMiddle
-                                font.pixelSize: 12
-                                color: AppPalette.text
-                                Accessible.ignored: true
-                            }
+                            onClicked: popup.go(() => overview.openOutput(modelData))
                         }
-                        onClicked: popup.go(() => overview.openOutput(modelData))
                     }
                 }
             }
@@ -235,36 +241,42 @@ Popup {
                         color: AppPalette.muted
                     }
                 }
-                Repeater {
-                    model: overview.subagents
-                    delegate: QuietButton {
-                        required property var modelData
-                        objectName: "overviewSubagent"
-                        Layout.fillWidth: true
-                        text: modelData.name
-                        Accessible.description: modelData.status
-                        contentItem: RowLayout {
-                            spacing: 6
-                            Text {
-                                Layout.fillWidth: true
-                                text: modelData.name
-                                textFormat: Text.PlainText
-                                IsolatedText.active: true
-                                elide: Text.ElideRight
-                                font.pixelSize: 12
-                                color: AppPalette.text
-                                Accessible.ignored: true
+                // Out of the layout: the rows change while shown.
+                RepeatedRows {
+                    id: subagentRows
+                    Layout.fillWidth: true
+                    spacing: parent.spacing
+                    Repeater {
+                        model: overview.subagents
+                        delegate: QuietButton {
+                            required property var modelData
+                            objectName: "overviewSubagent"
+                            width: subagentRows.rowWidth
+                            text: modelData.name
+                            Accessible.description: modelData.status
+                            contentItem: RowLayout {
+                                spacing: 6
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: modelData.name
+                                    textFormat: Text.PlainText
+                                    IsolatedText.active: true
+                                    elide: Text.ElideRight
+                                    font.pixelSize: 12
+                                    color: AppPalette.text
+                                    Accessible.ignored: true
+                                }
+                                Text {
+                                    text: modelData.status
+                                    textFormat: Text.PlainText
+                                    IsolatedText.active: true
+                                    font.pixelSize: 12
+                                    color: AppPalette.muted
+                                    Accessible.ignored: true
+                                }
                             }
-                            Text {
-                                text: modelData.status
-                                textFormat: Text.PlainText
-                                IsolatedText.active: true
-                                font.pixelSize: 12
-                                color: AppPalette.muted
-                                Accessible.ignored: true
-                            }
+                            onClicked: popup.go(() => overview.openActivity(modelData.id))
                         }
-                        onClicked: popup.go(() => overview.openActivity(modelData.id))
                     }
                 }
                 QuietButton {
@@ -324,87 +336,93 @@ Popup {
                     font.pixelSize: 12
                     color: AppPalette.muted
                 }
-                Repeater {
-                    model: popup.showsAllSources ? overview.sources : overview.sources.slice(0, 3)
-                    delegate: ColumnLayout {
-                        id: sourceEntry
-                        required property var modelData
-                        readonly property bool selected: popup.selectedSourceID === modelData.id
-                        readonly property string image: "image://attachment/" + modelData.id
-                        Layout.fillWidth: true
-                        spacing: 6
+                // Out of the layout: the rows change while shown.
+                RepeatedRows {
+                    id: sourceRows
+                    Layout.fillWidth: true
+                    spacing: parent.spacing
+                    Repeater {
+                        model: popup.showsAllSources ? overview.sources : overview.sources.slice(0, 3)
+                        delegate: ColumnLayout {
+                            id: sourceEntry
+                            required property var modelData
+                            readonly property bool selected: popup.selectedSourceID === modelData.id
+                            readonly property string image: "image://attachment/" + modelData.id
+                            width: sourceRows.rowWidth
+                            spacing: 6
 
-                        QuietButton {
-                            objectName: "overviewSource"
-                            Layout.fillWidth: true
-                            text: sourceEntry.modelData.name
-                            toolTipText: sourceEntry.modelData.name
-                            Accessible.selected: sourceEntry.selected
-                            contentItem: RowLayout {
-                                spacing: 6
-                                Item {
-                                    Layout.preferredWidth: 24
-                                    Layout.preferredHeight: 24
-                                    Image {
-                                        id: thumbnail
-                                        objectName: "sourceThumbnail"
-                                        anchors.fill: parent
-                                        source: sourceEntry.image
-                                        sourceSize: Qt.size(48, 48)
-                                        fillMode: Image.PreserveAspectFit
-                                        asynchronous: true
-                                        visible: status === Image.Ready
-                                        Accessible.ignored: true
-                                        // Rounded corners need a shader, which the software renderer lacks.
-                                        layer.enabled: visible && GraphicsInfo.api !== GraphicsInfo.Software
-                                        layer.effect: OpacityMask {
-                                            maskSource: Rectangle {
-                                                width: thumbnail.width
-                                                height: thumbnail.height
-                                                radius: 5
+                            QuietButton {
+                                objectName: "overviewSource"
+                                Layout.fillWidth: true
+                                text: sourceEntry.modelData.name
+                                toolTipText: sourceEntry.modelData.name
+                                Accessible.selected: sourceEntry.selected
+                                contentItem: RowLayout {
+                                    spacing: 6
+                                    Item {
+                                        Layout.preferredWidth: 24
+                                        Layout.preferredHeight: 24
+                                        Image {
+                                            id: thumbnail
+                                            objectName: "sourceThumbnail"
+                                            anchors.fill: parent
+                                            source: sourceEntry.image
+                                            sourceSize: Qt.size(48, 48)
+                                            fillMode: Image.PreserveAspectFit
+                                            asynchronous: true
+                                            visible: status === Image.Ready
+                                            Accessible.ignored: true
+                                            // Rounded corners need a shader, which the software renderer lacks.
+                                            layer.enabled: visible && GraphicsInfo.api !== GraphicsInfo.Software
+                                            layer.effect: OpacityMask {
+                                                maskSource: Rectangle {
+                                                    width: thumbnail.width
+                                                    height: thumbnail.height
+                                                    radius: 5
+                                                }
                                             }
                                         }
+                                        IconGlyph {
+                                            objectName: "sourcePlaceholder"
+                                            anchors.fill: parent
+                                            visible: thumbnail.status !== Image.Ready
+                                            symbol: "photo"
+                                            font.pixelSize: 18
+                                            color: AppPalette.muted
+                                        }
                                     }
-                                    IconGlyph {
-                                        objectName: "sourcePlaceholder"
-                                        anchors.fill: parent
-                                        visible: thumbnail.status !== Image.Ready
-                                        symbol: "photo"
-                                        font.pixelSize: 18
-                                        color: AppPalette.muted
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: sourceEntry.modelData.name
+                                        textFormat: Text.PlainText
+                                        IsolatedText.active: true
+                                        elide: Text.ElideMiddle
+                                        font.pixelSize: 12
+                                        color: AppPalette.text
+                                        Accessible.ignored: true
                                     }
                                 }
-                                Text {
-                                    Layout.fillWidth: true
-                                    text: sourceEntry.modelData.name
-                                    textFormat: Text.PlainText
-                                    IsolatedText.active: true
-                                    elide: Text.ElideMiddle
-                                    font.pixelSize: 12
-                                    color: AppPalette.text
-                                    Accessible.ignored: true
-                                }
+                                onClicked: popup.selectedSourceID = sourceEntry.selected ? "" : sourceEntry.modelData.id
                             }
-                            onClicked: popup.selectedSourceID = sourceEntry.selected ? "" : sourceEntry.modelData.id
-                        }
-                        // Decoded only while open; an image that cannot be read has none.
-                        Image {
-                            id: preview
-                            objectName: "sourcePreview"
-                            readonly property bool shown: sourceEntry.selected && status === Image.Ready
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: shown && implicitWidth > 0
-                                                    ? Math.min(180, width * implicitHeight / implicitWidth) : 0
-                            visible: shown
-                            source: sourceEntry.selected ? sourceEntry.image : ""
-                            sourceSize: Qt.size(2 * popup.width, 360)
-                            fillMode: Image.PreserveAspectFit
-                            horizontalAlignment: Image.AlignLeft
-                            asynchronous: true
-                            Accessible.role: Accessible.Graphic
-                            Accessible.name: sourceEntry.modelData.name
-                            Accessible.ignored: !shown
-                            onHeightChanged: if (shown && height > 0) popup.reveal(preview)
+                            // Decoded only while open; an image that cannot be read has none.
+                            Image {
+                                id: preview
+                                objectName: "sourcePreview"
+                                readonly property bool shown: sourceEntry.selected && status === Image.Ready
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: shown && implicitWidth > 0
+                                                        ? Math.min(180, width * implicitHeight / implicitWidth) : 0
+                                visible: shown
+                                source: sourceEntry.selected ? sourceEntry.image : ""
+                                sourceSize: Qt.size(2 * popup.width, 360)
+                                fillMode: Image.PreserveAspectFit
+                                horizontalAlignment: Image.AlignLeft
+                                asynchronous: true
+                                Accessible.role: Accessible.Graphic
+                                Accessible.name: sourceEntry.modelData.name
+                                Accessible.ignored: !shown
+                                onHeightChanged: if (shown && height > 0) popup.reveal(preview)
+                            }
                         }
                     }
                 }
