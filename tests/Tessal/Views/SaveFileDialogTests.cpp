@@ -222,40 +222,63 @@ TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
 }
 
 // Qt moves the focus into the list when a folder's rows are read: a typed path the user
-// opened stays open with what they typed, so that their Escape puts it away and leaves
-// the dialog open.
+// opened stays open with what they typed, whether their next key comes before or after
+// the event loop turns, so that their Escape puts it away and leaves the dialog open.
 TEST_F(SaveFileDialogView, TheTypedPathStaysOpenWhenTheListTakesTheFocus) {
     ASSERT_TRUE(load());
     QQuickWindow* window = root->window();
     writeFile(folder / "Notes.md", "x");
-    ask(folder.path());
-    ASSERT_TRUE(waitUntilOpen());
-    auto* path = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("dialogPathField")));
-    ASSERT_NE(path, nullptr);
-    QQuickItem* row = nullptr;
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return (row = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("fileDialogDelegate0")))); }));
+    // The asked folder's own rows: the dialog may list another folder before it.
+    const auto listedHere = [&] {
+        auto* list = findNamed(window, QStringLiteral("fileDialogListView"));
+        auto* model = list ? list->property("model").value<QObject*>() : nullptr;
+        return model && model->property("status").toInt() == 1 &&
+               model->property("folder").toUrl() == local(folder.path()) &&
+               findNamed(window, QStringLiteral("fileDialogDelegate0"));
+    };
+    struct Order {
+        const char* how;
+        bool turnBeforeKey;
+        Qt::Key key;
+    };
+    for (const Order& order :
+         {Order{"Escape in the same pass", false, Qt::Key_Escape}, Order{"Escape a pass later", true, Qt::Key_Escape},
+          Order{"a letter in the same pass", false, Qt::Key_N}}) {
+        SCOPED_TRACE(order.how);
+        ask(folder.path());
+        ASSERT_TRUE(waitUntilOpen());
+        auto* path = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("dialogPathField")));
+        ASSERT_NE(path, nullptr);
+        ASSERT_TRUE(processEventsUntil(listedHere));
+        QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+        ASSERT_TRUE(processEventsUntil([&] { return path->isVisible() && path->hasActiveFocus(); }));
+        QTest::keyClick(window, Qt::Key_End);
+        for (const char key : {'/', 'P', 'l', 'a'}) QTest::keyClick(window, key);
+        const QString typed = path->property("text").toString();
+        ASSERT_TRUE(typed.endsWith(QStringLiteral("/Pla"))) << typed.toStdString();
+        // What Qt does once a listing is in, to the row it has then.
+        auto* row = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("fileDialogDelegate0")));
+        ASSERT_NE(row, nullptr);
+        row->forceActiveFocus();
+        if (order.turnBeforeKey) QCoreApplication::processEvents();
+        EXPECT_TRUE(path->isVisible() && path->hasActiveFocus()) << "the typed path was put away";
+        EXPECT_EQ(path->property("text").toString().toStdString(), typed.toStdString());
+        EXPECT_EQ(path->property("cursorPosition").toInt(), typed.size());
 
-    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
-    ASSERT_TRUE(processEventsUntil([&] { return path->isVisible() && path->hasActiveFocus(); }));
-    QTest::keyClick(window, Qt::Key_End);
-    for (const char key : {'/', 'P', 'l', 'a'}) QTest::keyClick(window, key);
-    const QString typed = path->property("text").toString();
-    ASSERT_TRUE(typed.endsWith(QStringLiteral("/Pla"))) << typed.toStdString();
-    // What Qt does once a listing is in.
-    row->forceActiveFocus();
-    EXPECT_TRUE(processEventsUntil([&] { return path->isVisible() && path->hasActiveFocus(); }))
-        << "the typed path was put away";
-    EXPECT_EQ(path->property("text").toString(), typed);
-    EXPECT_EQ(path->property("cursorPosition").toInt(), typed.size());
-
-    QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(processEventsUntil([&] { return !path->isVisible(); }));
-    EXPECT_TRUE(chooser->property("opened").toBool()) << "Escape in the path closed the dialog";
-    // With the path put away, Escape closes the dialog.
-    name->forceActiveFocus();
-    QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(processEventsUntil([&] { return !chooser->property("visible").toBool(); }));
+        QTest::keyClick(window, order.key);
+        if (order.key == Qt::Key_Escape) {
+            EXPECT_TRUE(processEventsUntil([&] { return !path->isVisible(); }));
+        } else {
+            EXPECT_EQ(path->property("text").toString().toStdString(), typed.toStdString() + "n");
+            QTest::keyClick(window, Qt::Key_Escape);
+            EXPECT_TRUE(processEventsUntil([&] { return !path->isVisible(); }));
+        }
+        EXPECT_TRUE(chooser->property("opened").toBool()) << "Escape in the path closed the dialog";
+        // With the path put away, Escape closes the dialog.
+        name->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(processEventsUntil([&] { return !chooser->property("visible").toBool(); }));
+    }
     EXPECT_TRUE(saved().isEmpty());
 }
 
