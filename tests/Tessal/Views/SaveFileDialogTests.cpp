@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "Tessal/Shell/TessalQtTranslations.h"
 #include "Tessal/Views/SaveFileDialogFixture.h"
 
 // The save dialog's own part of a save: a taken name is replaced only after "Replace", a
@@ -280,6 +281,86 @@ TEST_F(SaveFileDialogView, TheTypedPathStaysOpenWhenTheListTakesTheFocus) {
         EXPECT_TRUE(processEventsUntil([&] { return !chooser->property("visible").toBool(); }));
     }
     EXPECT_TRUE(saved().isEmpty());
+}
+
+// A folder typed as the name, by its name, a path from the folder shown or its whole path,
+// opens that folder and saves nothing, whether Return or Save accepts it; the name stays,
+// and the next Return saves under it there.
+TEST_F(SaveFileDialogView, ATypedFolderOpensAndTheNameStays) {
+    ASSERT_TRUE(load());
+    QQuickWindow* window = root->window();
+    std::filesystem::create_directories(folder / "Docs");
+    std::filesystem::create_directories(folder / "Other" / "Inner");
+    struct Typed {
+        QString text;
+        std::filesystem::path opened;
+    };
+    const Typed typed[] = {
+        {QStringLiteral("Docs"), folder / "Docs"},
+        {QStringLiteral("Docs/"), folder / "Docs"},
+        {QString::fromStdString((folder / "Docs").string()), folder / "Docs"},
+        {QStringLiteral("Other/Inner"), folder / "Other" / "Inner"},
+        {QStringLiteral("Other/../Docs/"), folder / "Docs"},
+    };
+    for (const bool byButton : {false, true}) {
+        for (const Typed& row : typed) {
+            SCOPED_TRACE(row.text.toStdString() + (byButton ? " and Save" : " and Return"));
+            ask(folder.path());
+            ASSERT_TRUE(waitUntilOpen());
+            typeName(row.text);
+            if (byButton)
+                ASSERT_TRUE(clickSave());
+            else
+                QTest::keyClick(window, Qt::Key_Return);
+            EXPECT_TRUE(processEventsUntil([&] { return listed(row.opened); })) << "the folder was not opened";
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(chooser->property("opened").toBool()) << "the dialog closed";
+            EXPECT_TRUE(saved().isEmpty()) << saved().value(0).toStdString();
+            EXPECT_EQ(name->property("text").toString().toStdString(), "Chat.md");
+            name->forceActiveFocus();
+            QTest::keyClick(window, Qt::Key_Return);
+            EXPECT_TRUE(processEventsUntil([&] { return !saved().isEmpty(); }));
+            EXPECT_EQ(saved().value(0).toStdString(), local(row.opened / "Chat.md").toString().toStdString());
+            root->setProperty("saved", QStringList{});
+        }
+    }
+}
+
+// A dialog open through a live switch of the interface language reads as one opened in
+// the new language: its title made from its key, and "Save" on its button, whatever Qt's
+// own catalogue (installed as the app does) makes of the button it knows as "Open".
+TEST_F(SaveFileDialogView, AnOpenDialogFollowsALiveLanguageSwitch) {
+    ASSERT_TRUE(load());
+    TessalQtTranslations qtTexts(localization.get(), views.engine());
+    dialog()->setProperty("titleKey", QStringLiteral("headerShare"));
+    dialog()->setProperty("titleFallback", QStringLiteral("Save as Markdown…"));
+    ask(folder.path());
+    ASSERT_TRUE(waitUntilOpen());
+    struct Row {
+        int language;
+        const char* title;
+        const char* save;
+    };
+    for (const Row& row : {Row{1, "Save as Markdown…", "Save"}, Row{2, "Markdown olarak kaydet…", "Kaydet"},
+                           Row{3, "Зберегти як Markdown…", "Зберегти"}, Row{1, "Save as Markdown…", "Save"}}) {
+        SCOPED_TRACE(row.title);
+        localization.get().setLanguage(row.language);
+        QObject* title = nullptr;
+        QObject* save = nullptr;
+        EXPECT_TRUE(processEventsUntil([&] {
+            title = findNamed(root->window(), QStringLiteral("dialogTitleBarLabel"));
+            save = findNamed(root->window(), QStringLiteral("fileDialogAccept"));
+            return title && save && title->property("text").toString() == QString::fromUtf8(row.title) &&
+                   save->property("text").toString() == QString::fromUtf8(row.save);
+        }));
+        // Qt's catalogue writes its own word on the next pass: the button keeps "Save".
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        ASSERT_NE(save, nullptr);
+        EXPECT_EQ(save->property("text").toString().toStdString(), row.save);
+        EXPECT_EQ(title->property("text").toString().toStdString(), row.title);
+    }
+    QMetaObject::invokeMethod(dialog(), "close");
 }
 
 }  // namespace

@@ -14,13 +14,23 @@ import "qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml" as QtDialogPa
 // (a double-click, a crumb, the typed path), changes only when the user types or picks a
 // file, and the dialog opens with it focused and selected up to its extension, so that
 // Return saves; Tab runs through the path bar, the list, the name, the filter and the
-// buttons.
+// buttons. Every way to accept a save (Return in the name or on a row, the Save button, a
+// double-click) takes one road, `choose`: a folder opens with the name kept, and anything
+// else, a link whatever it leads to, is the file, asked about by the dialog when taken.
 DialogsQuickImpl.FileDialogImpl {
     id: control
 
     objectName: "fileDialogChooser"
     // The name the user saves under; empty while the dialog opens files.
     property string keptName: ""
+    // The name before the user's typing: a folder typed as the name leaves it in place.
+    property string givenName: ""
+    // The folder shown before the current one, to come back to from a link Qt opened.
+    property url shownFolder
+    property url previousFolder
+    // The dialog this chooser shows (OpeningFileDialog), whose title and accept label it
+    // wears; null for a dialog that did not say.
+    property QtObject owner: null
     // From the opening until the user moves the focus: Qt gives the list the focus once its
     // rows are read, after the dialog has opened, and the name takes it back.
     property bool openingOnName: false
@@ -78,16 +88,17 @@ DialogsQuickImpl.FileDialogImpl {
             return
         const chosen = control.selectedFile
         const address = chosen.toString()
-        if (address !== "" && !TaskFileSaver.isFolder(chosen)) {
+        if (address !== "" && !opensAsFolder(chosen)) {
             if (address.startsWith("file:")) {
-                keptName = TaskFileSaver.fileName(chosen)
+                keptName = givenName = TaskFileSaver.fileName(chosen)
             } else {
                 // Qt gives a typed name as a bare path after the folder's; it becomes the
                 // address of the file it names, in the folder or where a typed path says.
-                const typed = TaskFileSaver.chosenFile(chosen, control.currentFolder, keptName)
-                if (typed.toString() === "")
+                // A folder's is left to `save`, which opens it.
+                const typed = TaskFileSaver.typedChoice(chosen, control.currentFolder)
+                if (typed.toString() === "" || opensAsFolder(typed))
                     return
-                keptName = TaskFileSaver.fileName(typed)
+                keptName = givenName = TaskFileSaver.fileName(typed)
                 control.selectedFile = typed
             }
             return
@@ -106,39 +117,71 @@ DialogsQuickImpl.FileDialogImpl {
         if (saving && button)
             button.enabled = fileNameTextField.text.trim().length > 0 && !breadcrumbBar.textField.visible
     }
+    // A folder, never a link, is opened; a link is the file whatever it leads to.
+    function opensAsFolder(file) {
+        return TaskFileSaver.isFolder(file) && !TaskFileSaver.isLink(file)
+    }
+    // Return in the name and the Save button: the file the name names. A path typed as the
+    // name is where the file goes; Qt may have read it already (the field then shows its
+    // last part): the file it named stays.
     function save() {
         const button = acceptButton()
         if (!button || !button.enabled)
             return
-        // A path typed as the name is where the file goes; a folder's path opens it. Qt may
-        // have read the typed path already (the field then shows its last part): the file
-        // it named stays.
         const text = fileNameTextField.text
         const current = control.selectedFile
-        const typed = current.toString().startsWith("file:") && !TaskFileSaver.isFolder(current)
+        const typed = current.toString().startsWith("file:") && !opensAsFolder(current)
                       && TaskFileSaver.fileName(current) === text
                       ? current : TaskFileSaver.typedFile(control.currentFolder, text)
-        if (typed.toString() === "")
-            return
-        if (TaskFileSaver.isLink(typed)) {
-            // A link at the typed name is the file, whatever it leads to: Qt would open the
-            // folder it leads to, so the name is accepted here and asked about as taken.
-            control.keptName = TaskFileSaver.fileName(typed)
-            control.selectedFile = typed
-            control.accept()
+        if (typed.toString() !== "")
+            choose(typed)
+    }
+    // The one road of every acceptance. A folder opens, the name stays as it was before it
+    // was typed over, and takes the focus back; any other address is the file, and a link
+    // at it is asked about as a taken name, never opened nor written through.
+    function choose(file) {
+        if (opensAsFolder(file)) {
+            keptName = givenName
+            openingOnName = true
+            if (control.currentFolder.toString() !== file.toString())
+                control.currentFolder = file
+            control.selectedFile = TaskFileSaver.fileIn(control.currentFolder, keptName)
+            focusName()
             return
         }
-        if (!TaskFileSaver.isFolder(typed))
-            control.keptName = TaskFileSaver.fileName(typed)
-        control.selectedFile = typed
-        button.clicked()
+        keptName = givenName = TaskFileSaver.fileName(file)
+        control.selectedFile = file
+        control.accept()
+    }
+    // A link's row double-clicked: Qt has opened what it leads to; the dialog goes back and
+    // takes the link as the file.
+    function chooseLinkRow(file) {
+        if (control.currentFolder.toString() === file.toString() && control.previousFolder.toString() !== "")
+            control.currentFolder = control.previousFolder
+        choose(file)
+    }
+    // The accept button reads the owner's label, whatever Qt or a language change wrote.
+    function applyAcceptText() {
+        const button = acceptButton()
+        if (button && owner && owner.acceptLabel !== "" && button.text !== owner.acceptLabel)
+            button.text = owner.acceptLabel
     }
 
+    // The name field shows the chosen file's name. Qt's own reading of what was typed (a
+    // bare path) leaves it as typed: a folder's path there would read as an empty name.
+    function showName() {
+        const chosen = control.selectedFile
+        if (saving && chosen.toString().startsWith("file:") && !opensAsFolder(chosen))
+            fileNameTextField.text = TaskFileSaver.fileName(chosen)
+    }
     onSelectedFileChanged: {
         keepName()
+        showName()
         Qt.callLater(updateAcceptButton)
     }
     onCurrentFolderChanged: {
+        previousFolder = shownFolder
+        shownFolder = currentFolder
         keepName()
         Qt.callLater(updateAcceptButton)
     }
@@ -147,20 +190,41 @@ DialogsQuickImpl.FileDialogImpl {
         const dot = fileNameTextField.text.lastIndexOf(".")
         fileNameTextField.select(0, dot > 0 ? dot : fileNameTextField.length)
     }
+    onAboutToShow: {
+        owner = OpeningFileDialog.take()
+        applyAcceptText()
+    }
     onOpened: {
         const button = acceptButton()
         if (button)
             button.objectName = "fileDialogAccept"
+        applyAcceptText()
         if (!saving)
             return
-        keptName = TaskFileSaver.fileName(control.selectedFile)
+        keptName = givenName = TaskFileSaver.fileName(control.selectedFile)
+        fileNameTextField.text = keptName
         openingOnName = true
         focusName()
         updateAcceptButton()
     }
     onClosed: {
         keptName = ""
+        givenName = ""
         openingOnName = false
+        owner = null
+    }
+    // The owner's title, made from its key, through a live language switch too.
+    Binding {
+        target: control
+        property: "title"
+        value: control.owner ? control.owner.title : ""
+        when: control.owner !== null
+    }
+    Connections {
+        target: control.owner
+        function onAcceptLabelChanged() {
+            control.applyAcceptText()
+        }
     }
 
     Connections {
@@ -240,6 +304,20 @@ DialogsQuickImpl.FileDialogImpl {
                 if (activeFocus && control.openingOnName && focusReason === Qt.OtherFocusReason)
                     Qt.callLater(control.focusName)
             }
+            // Saving, a row's Return and a link's double-click take the dialog's one road.
+            Keys.onReturnPressed: event => chooseByKey(event)
+            Keys.onEnterPressed: event => chooseByKey(event)
+            function chooseByKey(event) {
+                event.accepted = control.saving
+                if (control.saving)
+                    control.choose(file)
+            }
+            // Qt opens what the link leads to after this handler.
+            onDoubleClicked: {
+                const link = file
+                if (control.saving && TaskFileSaver.isLink(link))
+                    Qt.callLater(() => control.chooseLinkRow(link))
+            }
         }
     }
 
@@ -267,7 +345,6 @@ DialogsQuickImpl.FileDialogImpl {
             TextField {
                 id: fileNameTextField
                 objectName: "fileNameTextField"
-                text: control.fileName
                 visible: false
                 color: AppPalette.text
                 selectionColor: AppPalette.controlAccent
@@ -284,7 +361,8 @@ DialogsQuickImpl.FileDialogImpl {
                 }
                 onTextEdited: {
                     control.openingOnName = false
-                    control.keptName = text
+                    control.keptName = control.opensAsFolder(TaskFileSaver.typedFile(control.currentFolder, text))
+                                       ? control.givenName : text
                     control.updateAcceptButton()
                 }
                 // Return saves under the typed name.
@@ -321,6 +399,34 @@ DialogsQuickImpl.FileDialogImpl {
                 spacing: 12
                 padding: 0
                 background: null
+                // Qt's accept button opens what the selection leads to, a link to a folder
+                // included, and accepts anything else unasked; while saving it is ours and
+                // takes the dialog's one road, and reads the owner's label.
+                delegate: Button {
+                    id: boxButton
+
+                    property bool accepts: false
+                    // Set once the dialog is open, so that it holds while the dialog closes.
+                    property bool ours: false
+
+                    Component.onCompleted: accepts = DialogButtonBox.buttonRole === DialogButtonBox.AcceptRole
+                    Connections {
+                        target: control
+                        function onOpened() {
+                            boxButton.ours = boxButton.accepts && control.saving
+                            boxButton.DialogButtonBox.buttonRole = boxButton.ours ? DialogButtonBox.ActionRole
+                                                                                  : DialogButtonBox.AcceptRole
+                        }
+                    }
+                    onClicked: {
+                        if (ours)
+                            control.save()
+                    }
+                    onTextChanged: {
+                        if (accepts)
+                            control.applyAcceptText()
+                    }
+                }
 
                 Layout.row: 1
                 Layout.column: 2
