@@ -72,7 +72,7 @@ protected:
             processEventsUntil([&] { return listed(std::filesystem::path(shown.toLocalFile().toStdString())); }));
         QCoreApplication::processEvents();
         name->forceActiveFocus();
-        QTest::keyClick(root->window(), Qt::Key_A, Qt::ControlModifier);
+        name->setProperty("text", QString());
         for (const QChar character : text) QTest::keyClick(root->window(), character.toLatin1());
     }
     // Clicks the dialog's Save button once it is on.

@@ -185,6 +185,11 @@ DialogsQuickImpl.FileDialogImpl {
         keepName()
         Qt.callLater(updateAcceptButton)
     }
+    // Later, unless the user has typed or moved on meanwhile.
+    function focusNameWhileOpening() {
+        if (openingOnName)
+            focusName()
+    }
     function focusName() {
         fileNameTextField.forceActiveFocus()
         const dot = fileNameTextField.text.lastIndexOf(".")
@@ -302,7 +307,7 @@ DialogsQuickImpl.FileDialogImpl {
             KeyNavigation.tab: control.saving ? fileNameTextField : nameFiltersComboBox
             onActiveFocusChanged: {
                 if (activeFocus && control.openingOnName && focusReason === Qt.OtherFocusReason)
-                    Qt.callLater(control.focusName)
+                    Qt.callLater(control.focusNameWhileOpening)
             }
             // Saving, a row's Return and a link's double-click take the dialog's one road.
             Keys.onReturnPressed: event => chooseByKey(event)
