@@ -208,7 +208,8 @@ TEST_F(TranscriptViews, ALongChatOpenedFirstBuildsEachRowOnceOnItsWayToTheEnd) {
     ASSERT_NE(loader, nullptr);
     std::map<int, int> builds;
     QQuickItem* view = nullptr;
-    std::vector<QQuickItem*> rows;
+    // Seen rows by pointers that drop a destroyed row, whose address a new row may take.
+    std::vector<QPointer<QQuickItem>> rows;
     QObject watcher;
     QObject::connect(loader, &QQuickItem::childrenChanged, &watcher, [&] {
         if (view || loader->childItems().empty()) return;
@@ -743,13 +744,19 @@ TEST_F(TranscriptFollowing, ASendFromTheTopBuildsOnlyTheRowsAtTheEnd) {
     ASSERT_TRUE(transcript->property("atYBeginning").toBool())
         << transcript->property("contentY").toReal() << " " << transcript->property("originY").toReal();
     auto* content = transcript->property("contentItem").value<QQuickItem*>();
-    std::set<QQuickItem*> known;
-    for (QQuickItem* row : content->childItems()) known.insert(row);
+    // A row is new unless it is a live one of those seen: a new row may take a destroyed one's address.
+    std::vector<QPointer<QQuickItem>> known;
+    const auto isNew = [&](QQuickItem* row) {
+        if (std::find(known.begin(), known.end(), row) != known.end()) return false;
+        known.emplace_back(row);
+        return true;
+    };
+    for (QQuickItem* row : content->childItems()) isNew(row);
     std::vector<QPointer<QQuickItem>> built;
     QObject watcher;
     QObject::connect(content, &QQuickItem::childrenChanged, &watcher, [&] {
         for (QQuickItem* row : content->childItems())
-            if (known.insert(row).second && row->property("kind").isValid()) built.emplace_back(row);
+            if (isNew(row) && row->property("kind").isValid()) built.emplace_back(row);
     });
     // Each move of the view by more than a screen on the way (its content item moves with it).
     int jumps = 0;
@@ -828,12 +835,18 @@ TEST_F(TranscriptFollowing, ASendFromTheTopBuildsTheEndsScreenBetweenFramesBehin
     bool inSlice = false;
     int builtAtOnce = 0;
     auto* content = transcript->property("contentItem").value<QQuickItem*>();
-    std::set<QQuickItem*> known;
-    for (QQuickItem* row : content->childItems()) known.insert(row);
+    // A row is new unless it is a live one of those seen: a new row may take a destroyed one's address.
+    std::vector<QPointer<QQuickItem>> known;
+    const auto isNew = [&](QQuickItem* row) {
+        if (std::find(known.begin(), known.end(), row) != known.end()) return false;
+        known.emplace_back(row);
+        return true;
+    };
+    for (QQuickItem* row : content->childItems()) isNew(row);
     QObject watcher;
     QObject::connect(content, &QQuickItem::childrenChanged, &watcher, [&] {
         for (QQuickItem* row : content->childItems())
-            if (known.insert(row).second && row->property("kind").isValid() && !inSlice) ++builtAtOnce;
+            if (isNew(row) && row->property("kind").isValid() && !inSlice) ++builtAtOnce;
     });
     int frames = 0;
     int halfBuilt = 0;
@@ -973,8 +986,8 @@ TEST_F(TaskAttachmentSheet, OpensFromTheChipAndClosesWithEscape) {
 }
 
 TEST_F(TaskAttachmentSheet, SavesTheExactTextAndShowsAFailure) {
-    QObject* owner = findNamed(view, QStringLiteral("taskAttachmentChip"))->parent();
-    ASSERT_NE(owner, nullptr);
+    const QPointer<QObject> owner = findNamed(view, QStringLiteral("taskAttachmentChip"))->parent();
+    ASSERT_TRUE(owner);
     const QString path = QString::fromStdString((folder.path() / "task-description.txt").string());
     QMetaObject::invokeMethod(owner, "saveTo", Q_ARG(QVariant, QUrl::fromLocalFile(path)));
     EXPECT_EQ(owner->property("exportError").toString(), QString());
@@ -994,6 +1007,7 @@ TEST_F(TaskAttachmentSheet, SavesTheExactTextAndShowsAFailure) {
     EXPECT_TRUE(sheet->property("visible").toBool());
 
     // Only local files are written.
+    ASSERT_TRUE(owner);
     QMetaObject::invokeMethod(owner, "saveTo", Q_ARG(QVariant, QUrl(QStringLiteral("http://127.0.0.1:9/x.txt"))));
     EXPECT_FALSE(owner->property("exportError").toString().isEmpty());
 }
