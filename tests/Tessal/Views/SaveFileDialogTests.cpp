@@ -326,6 +326,26 @@ TEST_F(SaveFileDialogView, ATypedFolderOpensAndTheNameStays) {
     }
 }
 
+// Cancel closes the dialog and saves nothing, whatever the name names: a file, a folder
+// or nothing typed over.
+TEST_F(SaveFileDialogView, CancelSavesNothing) {
+    ASSERT_TRUE(load());
+    std::filesystem::create_directories(folder / "Docs");
+    for (const char* typed : {"", "Free.md", "Docs"}) {
+        SCOPED_TRACE(typed);
+        ask(folder.path());
+        ASSERT_TRUE(waitUntilOpen());
+        if (*typed) typeName(QString::fromLatin1(typed));
+        auto* cancel = qobject_cast<QQuickItem*>(findNamed(root->window(), QStringLiteral("fileDialogCancel")));
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(root->window(), Qt::LeftButton, {},
+                          cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
+        EXPECT_TRUE(processEventsUntil([&] { return !chooser->property("visible").toBool(); }));
+        EXPECT_EQ(chooser->property("currentFolder").toUrl(), local(folder.path()));
+        EXPECT_TRUE(saved().isEmpty()) << saved().value(0).toStdString();
+    }
+}
+
 // A dialog open through a live switch of the interface language reads as one opened in
 // the new language: its title made from its key, and "Save" on its button, whatever Qt's
 // own catalogue (installed as the app does) makes of the button it knows as "Open".

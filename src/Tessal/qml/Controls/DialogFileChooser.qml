@@ -203,6 +203,9 @@ DialogsQuickImpl.FileDialogImpl {
         const button = acceptButton()
         if (button)
             button.objectName = "fileDialogAccept"
+        const cancel = buttonBox.standardButton(T.Dialog.Cancel)
+        if (cancel)
+            cancel.objectName = "fileDialogCancel"
         applyAcceptText()
         if (!saving)
             return
@@ -418,7 +421,9 @@ DialogsQuickImpl.FileDialogImpl {
                     Connections {
                         target: control
                         function onOpened() {
-                            boxButton.ours = boxButton.accepts && control.saving
+                            if (!boxButton.accepts)
+                                return
+                            boxButton.ours = control.saving
                             boxButton.DialogButtonBox.buttonRole = boxButton.ours ? DialogButtonBox.ActionRole
                                                                                   : DialogButtonBox.AcceptRole
                         }
