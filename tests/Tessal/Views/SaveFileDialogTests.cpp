@@ -348,7 +348,8 @@ TEST_F(SaveFileDialogView, CancelSavesNothing) {
 
 // A dialog open through a live switch of the interface language reads as one opened in
 // the new language: its title made from its key, and "Save" on its button, whatever Qt's
-// own catalogue (installed as the app does) makes of the button it knows as "Open".
+// own catalogue (installed as the app does) makes of the button it knows as "Open"; the
+// image chooser likewise, with Qt's own "Open" in the new language.
 TEST_F(SaveFileDialogView, AnOpenDialogFollowsALiveLanguageSwitch) {
     ASSERT_TRUE(load());
     TessalQtTranslations qtTexts(localization.get(), views.engine());
@@ -361,26 +362,44 @@ TEST_F(SaveFileDialogView, AnOpenDialogFollowsALiveLanguageSwitch) {
         const char* title;
         const char* save;
     };
-    for (const Row& row : {Row{1, "Save as Markdown…", "Save"}, Row{2, "Markdown olarak kaydet…", "Kaydet"},
-                           Row{3, "Зберегти як Markdown…", "Зберегти"}, Row{1, "Save as Markdown…", "Save"}}) {
+    const Row saving[] = {{1, "Save as Markdown…", "Save"},
+                          {2, "Markdown olarak kaydet…", "Kaydet"},
+                          {3, "Зберегти як Markdown…", "Зберегти"},
+                          {1, "Save as Markdown…", "Save"}};
+    const Row opening[] = {
+        {2, "Görsel ekle…", "Aç"}, {3, "Додати зображення…", "Відкрити"}, {1, "Attach images…", "Open"}};
+    // The chooser on screen: each dialog has one of its own.
+    const auto shown = [&]() -> QObject* {
+        for (QObject* made : root->window()->findChildren<QObject*>(QStringLiteral("fileDialogChooser")))
+            if (made->property("opened").toBool()) return made;
+        return nullptr;
+    };
+    const auto follows = [&](const Row& row) {
         SCOPED_TRACE(row.title);
         localization.get().setLanguage(row.language);
         QObject* title = nullptr;
         QObject* save = nullptr;
         EXPECT_TRUE(processEventsUntil([&] {
-            title = findNamed(root->window(), QStringLiteral("dialogTitleBarLabel"));
-            save = findNamed(root->window(), QStringLiteral("fileDialogAccept"));
+            QObject* on = shown();
+            title = on ? findNamed(on, QStringLiteral("dialogTitleBarLabel")) : nullptr;
+            save = on ? findNamed(on, QStringLiteral("fileDialogAccept")) : nullptr;
             return title && save && title->property("text").toString() == QString::fromUtf8(row.title) &&
                    save->property("text").toString() == QString::fromUtf8(row.save);
         }));
-        // Qt's catalogue writes its own word on the next pass: the button keeps "Save".
+        // Qt's catalogue writes its own word on the next pass: the button keeps its word.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-        ASSERT_NE(save, nullptr);
+        ASSERT_TRUE(title && save);
         EXPECT_EQ(save->property("text").toString().toStdString(), row.save);
         EXPECT_EQ(title->property("text").toString().toStdString(), row.title);
-    }
+    };
+    for (const Row& row : saving) follows(row);
     QMetaObject::invokeMethod(dialog(), "close");
+    ASSERT_TRUE(processEventsUntil([&] { return !chooser->property("visible").toBool(); }));
+    QMetaObject::invokeMethod(root, "openImages");
+    ASSERT_TRUE(processEventsUntil([&] { return shown() != nullptr; }));
+    for (const Row& row : opening) follows(row);
+    QMetaObject::invokeMethod(root->property("images").value<QObject*>(), "close");
 }
 
 }  // namespace

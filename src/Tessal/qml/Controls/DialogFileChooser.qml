@@ -28,8 +28,8 @@ DialogsQuickImpl.FileDialogImpl {
     // The folder shown before the current one, to come back to from a link Qt opened.
     property url shownFolder
     property url previousFolder
-    // The dialog this chooser shows (OpeningFileDialog), whose title and accept label it
-    // wears; null for a dialog that did not say.
+    // The dialog this chooser shows (OpeningFileDialog), whose title and accept label (when
+    // it has one) it wears; null for a dialog opened otherwise.
     property QtObject owner: null
     // From the opening until the user moves the focus: Qt gives the list the focus once its
     // rows are read, after the dialog has opened, and the name takes it back.

@@ -1,18 +1,23 @@
 pragma Singleton
 import QtQml
 
-// The file dialog that is about to open: Qt shows a chooser of its own for it, with the
-// dialog's title and accept label as they read at that moment. A dialog puts itself here
-// just before it opens and its chooser takes it as it shows, so that the chooser's title
-// and accept button keep following the dialog's own texts (a live language switch
-// included).
+// Opens file dialogs so that the chooser Qt shows for one keeps following the dialog's own
+// title and accept label (a live language switch included): Qt gives its chooser those
+// texts only as they read at the opening. The chooser takes the dialog that opens as it
+// shows, which happens within the dialog's `open()`.
 QtObject {
-    property QtObject dialog: null
+    property QtObject opening: null
 
-    // The dialog that opens now, once: a chooser opened for another dialog finds none.
+    // Opens `dialog` as the owner of the chooser that shows now.
+    function open(dialog) {
+        opening = dialog
+        dialog.open()
+        opening = null
+    }
+    // The dialog that opens now, once: a chooser opened otherwise finds none.
     function take() {
-        const opening = dialog
-        dialog = null
-        return opening
+        const dialog = opening
+        opening = null
+        return dialog
     }
 }

@@ -22,8 +22,7 @@ FileDialog {
         proposedName = name
         currentFolder = folder
         selectedFile = TaskFileSaver.fileIn(folder, name)
-        OpeningFileDialog.dialog = dialog
-        open()
+        OpeningFileDialog.open(dialog)
     }
 
     title: titleKey !== "" ? Texts.get(titleKey, titleFallback) : titleFallback
