@@ -155,7 +155,7 @@ TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
              auto* list = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("fileDialogListView")));
              ASSERT_NE(list, nullptr);
              list->setProperty("currentIndex", 0);
-             list->forceActiveFocus();
+             list->forceActiveFocus(Qt::TabFocusReason);
              QTest::keyClick(window, Qt::Key_Down);
          }},
     };
@@ -323,6 +323,64 @@ TEST_F(SaveFileDialogView, ATypedFolderOpensAndTheNameStays) {
             EXPECT_EQ(saved().value(0).toStdString(), local(row.opened / "Chat.md").toString().toStdString());
             root->setProperty("saved", QStringList{});
         }
+    }
+    // A folder's row chosen with Return opens it the same way, and a name typed before stays.
+    ask(folder.path());
+    ASSERT_TRUE(waitUntilOpen());
+    typeName(QStringLiteral("Typed.md"));
+    QQuickItem* row = rowOf(local(folder / "Docs"));
+    ASSERT_NE(row, nullptr);
+    row->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(processEventsUntil([&] { return listed(folder / "Docs"); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(chooser->property("opened").toBool());
+    EXPECT_EQ(name->property("text").toString().toStdString(), "Typed.md");
+    name->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(processEventsUntil([&] { return !saved().isEmpty(); }));
+    EXPECT_EQ(saved().value(0).toStdString(), local(folder / "Docs" / "Typed.md").toString().toStdString());
+}
+
+// Qt moves the focus into the list when a folder's rows are read, and reads the name as
+// the focus leaves it: what the user types goes on into the name, whole, and the name
+// before their typing is what a folder typed over it leaves.
+TEST_F(SaveFileDialogView, TheNameKeepsWhatIsTypedWhenTheListTakesTheFocus) {
+    ASSERT_TRUE(load());
+    QQuickWindow* window = root->window();
+    std::filesystem::create_directories(folder / "Plans");
+    std::filesystem::create_directories(folder / "Other");
+    struct Typed {
+        const char* before;
+        const char* after;
+        std::filesystem::path saved;
+    };
+    for (const Typed& row : {Typed{"Pl", "ans/Inside.md", folder / "Plans" / "Inside.md"},
+                             Typed{"Ot", "her", folder / "Other" / "Chat.md"}}) {
+        SCOPED_TRACE(row.before);
+        ask(folder.path());
+        ASSERT_TRUE(waitUntilOpen());
+        ASSERT_TRUE(processEventsUntil([&] { return rowOf(local(folder / "Other")) != nullptr; }));
+        typeName(QString::fromLatin1(row.before));
+        // What Qt does once a listing is in, to the row it has then.
+        QQuickItem* listedRow = rowOf(local(folder / "Other"));
+        ASSERT_NE(listedRow, nullptr);
+        listedRow->forceActiveFocus();
+        EXPECT_TRUE(name->hasActiveFocus()) << "the name lost the focus";
+        for (const char key : std::string(row.after)) QTest::keyClick(window, key);
+        const QString typed = QString::fromLatin1(row.before) + QString::fromLatin1(row.after);
+        EXPECT_EQ(name->property("text").toString().toStdString(), typed.toStdString());
+        QTest::keyClick(window, Qt::Key_Return);
+        if (std::filesystem::is_directory(folder / typed.toStdString())) {
+            EXPECT_TRUE(processEventsUntil([&] { return listed(folder / typed.toStdString()); }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(name->property("text").toString().toStdString(), "Chat.md");
+            name->forceActiveFocus();
+            QTest::keyClick(window, Qt::Key_Return);
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return !saved().isEmpty(); }));
+        EXPECT_EQ(saved().value(0).toStdString(), local(row.saved).toString().toStdString());
+        root->setProperty("saved", QStringList{});
     }
 }
 

@@ -25,6 +25,8 @@ DialogsQuickImpl.FileDialogImpl {
     property string keptName: ""
     // The name before the user's typing: a folder typed as the name leaves it in place.
     property string givenName: ""
+    // While the name's own text is being read as the chosen file.
+    property bool readingTyped: false
     // The folder shown before the current one, to come back to from a link Qt opened.
     property url shownFolder
     property url previousFolder
@@ -84,7 +86,7 @@ DialogsQuickImpl.FileDialogImpl {
     // moves onto one; the name the user gave comes back. A file picked in the list, or a
     // name typed, is the user's new name.
     function keepName() {
-        if (!saving || keptName === "")
+        if (!saving || keptName === "" || readingTyped)
             return
         const chosen = control.selectedFile
         const address = chosen.toString()
@@ -92,14 +94,17 @@ DialogsQuickImpl.FileDialogImpl {
             if (address.startsWith("file:")) {
                 keptName = givenName = TaskFileSaver.fileName(chosen)
             } else {
-                // Qt gives a typed name as a bare path after the folder's; it becomes the
-                // address of the file it names, in the folder or where a typed path says.
-                // A folder's is left to `save`, which opens it.
+                // Qt gives a typed name as a bare path after the folder's, also when the
+                // focus leaves the name mid-typing; it becomes the address of the file it
+                // names, in the folder or where a typed path says, and the name stays as
+                // typed. A folder's is left to `save`, which opens it.
                 const typed = TaskFileSaver.typedChoice(chosen, control.currentFolder)
                 if (typed.toString() === "" || opensAsFolder(typed))
                     return
-                keptName = givenName = TaskFileSaver.fileName(typed)
+                keptName = TaskFileSaver.fileName(typed)
+                readingTyped = true
                 control.selectedFile = typed
+                readingTyped = false
             }
             return
         }
@@ -136,12 +141,12 @@ DialogsQuickImpl.FileDialogImpl {
         if (typed.toString() !== "")
             choose(typed)
     }
-    // The one road of every acceptance. A folder opens, the name stays as it was before it
-    // was typed over, and takes the focus back; any other address is the file, and a link
-    // at it is asked about as a taken name, never opened nor written through.
+    // The one road of every acceptance. A folder opens, the name stays (a folder typed over
+    // it left it as it was, `onTextEdited`) and takes the focus back; any other address is
+    // the file, and a link at it is asked about as a taken name, never opened nor written
+    // through.
     function choose(file) {
         if (opensAsFolder(file)) {
-            keptName = givenName
             openingOnName = true
             if (control.currentFolder.toString() !== file.toString())
                 control.currentFolder = file
@@ -171,7 +176,7 @@ DialogsQuickImpl.FileDialogImpl {
     // bare path) leaves it as typed: a folder's path there would read as an empty name.
     function showName() {
         const chosen = control.selectedFile
-        if (saving && chosen.toString().startsWith("file:") && !opensAsFolder(chosen))
+        if (saving && !readingTyped && chosen.toString().startsWith("file:") && !opensAsFolder(chosen))
             fileNameTextField.text = TaskFileSaver.fileName(chosen)
     }
     onSelectedFileChanged: {
@@ -184,6 +189,16 @@ DialogsQuickImpl.FileDialogImpl {
         shownFolder = currentFolder
         keepName()
         Qt.callLater(updateAcceptButton)
+    }
+    // Qt moves the focus into the list once a folder's rows are read, a move the user did
+    // not make: the name takes it straight back, before any key of the user's is read, so
+    // that what they type goes on into the name.
+    function listHasFocus() {
+        for (let item = fileNameTextField.Window.activeFocusItem; item; item = item.parent) {
+            if (item === fileDialogListView)
+                return true
+        }
+        return false
     }
     // Later, unless the user has typed or moved on meanwhile.
     function focusNameWhileOpening() {
@@ -364,8 +379,12 @@ DialogsQuickImpl.FileDialogImpl {
                 }
                 Accessible.name: Texts.get("dialogFileName", "File name")
                 onActiveFocusChanged: {
-                    if (!activeFocus && focusReason !== Qt.OtherFocusReason)
+                    if (activeFocus)
+                        return
+                    if (focusReason !== Qt.OtherFocusReason)
                         control.openingOnName = false
+                    else if (control.saving && control.opened && control.listHasFocus())
+                        forceActiveFocus(Qt.ShortcutFocusReason)
                 }
                 onTextEdited: {
                     control.openingOnName = false
