@@ -126,9 +126,9 @@ DialogsQuickImpl.FileDialogImpl {
     function opensAsFolder(file) {
         return TaskFileSaver.isFolder(file) && !TaskFileSaver.isLink(file)
     }
-    // Return in the name and the Save button: the file the name names. A path typed as the
-    // name is where the file goes; Qt may have read it already (the field then shows its
-    // last part): the file it named stays.
+    // Return in the name and the Save button (a double-click on a file clicks it too): the
+    // file the name names. A path typed as the name is where the file goes; a file picked in
+    // the list is the one chosen.
     function save() {
         const button = acceptButton()
         if (!button || !button.enabled)
@@ -327,12 +327,14 @@ DialogsQuickImpl.FileDialogImpl {
                 if (activeFocus && control.openingOnName && focusReason === Qt.OtherFocusReason)
                     Qt.callLater(control.focusNameWhileOpening)
             }
-            // Saving, a row's Return and a link's double-click take the dialog's one road.
+            // Saving, Return and a double-click on a link take the dialog's one road: Qt
+            // would open what it leads to. A file's reach it through the Save button, and a
+            // folder's open it, as Qt does.
             Keys.onReturnPressed: event => chooseByKey(event)
             Keys.onEnterPressed: event => chooseByKey(event)
             function chooseByKey(event) {
-                event.accepted = control.saving
-                if (control.saving)
+                event.accepted = control.saving && TaskFileSaver.isLink(file)
+                if (event.accepted)
                     control.choose(file)
             }
             // Qt opens what the link leads to after this handler.
