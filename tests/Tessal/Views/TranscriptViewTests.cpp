@@ -102,20 +102,29 @@ TEST_F(TranscriptViews, SegmentAndLineDelegatesKeepTheirIdentityWhileTextIsAppen
     ASSERT_NE(fixture, nullptr);
     fixture->setProperty("content", QStringLiteral("## Steps\n- one\n- tw"));
     settle(fixture);
-    const auto lines = allNamed(fixture, "markdownLineText");
+    // The delegates are held by pointers that drop a destroyed one, whose address a new
+    // delegate may take, and read as they are now.
+    const auto held = [](const std::vector<QQuickItem*>& items) {
+        return std::vector<QPointer<QQuickItem>>(items.begin(), items.end());
+    };
+    const auto now = [](const std::vector<QPointer<QQuickItem>>& items) {
+        return std::vector<QQuickItem*>(items.begin(), items.end());
+    };
+    const auto lines = held(allNamed(fixture, "markdownLineText"));
     ASSERT_EQ(lines.size(), 3u);
 
     fixture->setProperty("content", QStringLiteral("## Steps\n- one\n- two\n```sh\necho"));
     settle(fixture);
     const auto later = allNamed(fixture, "markdownLineText");
     ASSERT_EQ(later.size(), 3u);
-    EXPECT_EQ(later, lines);
-    const auto blocks = allNamed(fixture, "codeText");
+    EXPECT_EQ(later, now(lines));
+    const auto blocks = held(allNamed(fixture, "codeText"));
     ASSERT_EQ(blocks.size(), 1u);
 
     fixture->setProperty("content", QStringLiteral("## Steps\n- one\n- two\n```sh\necho hi\n```\nDone"));
     settle(fixture);
-    EXPECT_EQ(allNamed(fixture, "codeText"), blocks);
+    EXPECT_EQ(allNamed(fixture, "codeText"), now(blocks));
+    ASSERT_TRUE(blocks[0]) << "the code block was made anew";
     EXPECT_EQ(blocks[0]->property("text").toString(), QStringLiteral("echo hi"));
     const auto all = allNamed(fixture, "markdownLineText");
     ASSERT_EQ(all.size(), 4u);
