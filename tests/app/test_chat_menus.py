@@ -219,6 +219,72 @@ def test_chat_menus_organise_export_and_open_chats():
             ui.key("Escape")
             ui.wait_gone(main, "text", "File name", showing=True)
 
+    # A folder's name typed as the name opens that folder and saves nothing there; the
+    # name comes back, and Return then saves in that folder. The dialog opens in Notes.
+    (documents / "Notes" / "Drafts").mkdir()
+    right_click(ui.find(main, "push button", "Beta"))
+    menu_item(app, "Save as Markdown…").press()
+    name = ui.find(main, "text", "File name", showing=True)
+    ui.wait_for(lambda: "focused" in name.states and name.text == "Beta.md", what="the name focused")
+    ui.key("ctrl+a")
+    ui.type_text("Drafts")
+    ui.wait_for(lambda: name.text == "Drafts", what="the folder's name typed")
+    ui.key("Return")
+    ui.find(main, "push button", "Drafts", showing=True)
+    ui.wait_for(lambda: name.text == "Beta.md", what=f"the name back, not {name.text!r}")
+    assert list((documents / "Notes" / "Drafts").iterdir()) == [], "saved into the folder typed"
+    assert not (documents / "Notes" / "Drafts.md").exists() and not (documents / "Notes" / "Drafts").is_file()
+    ui.screenshot("save-folder-typed-opens-it", main)
+    ui.wait_for(lambda: "focused" in name.states, what="the name focused again")
+    ui.key("Return")
+    ui.wait_for(lambda: (documents / "Notes" / "Drafts" / "Beta.md").exists(), what="the export in Drafts")
+    # A link to a folder typed as the name and saved with the Save button is asked about as
+    # a taken name and never opened: nothing is written where it leads.
+    keys = ui.profile_path("home") / ".ssh"
+    keys.mkdir(exist_ok=True)
+    (documents / "Notes" / "Drafts" / "keys2.md").symlink_to(keys)
+    right_click(ui.find(main, "push button", "Beta"))
+    menu_item(app, "Save as Markdown…").press()
+    name = ui.find(main, "text", "File name", showing=True)
+    ui.wait_for(lambda: "focused" in name.states, what="the name focused")
+    ui.key("ctrl+a")
+    ui.type_text("keys2.md")
+    ui.wait_for(lambda: name.text == "keys2.md", what="the link's name typed")
+    save_button = ui.find(main, "push button", "Save", showing=True)
+    ui.wait_for(lambda: "enabled" in save_button.states, what="Save on")
+    ui.click(save_button)
+    ui.find(main, "dialog", "Replace “keys2.md”?")
+    ui.screenshot("save-button-over-a-link", main)
+    ui.find(main, "push button", "Cancel", showing=True).press()
+    ui.wait_gone(main, "dialog", "Replace “keys2.md”?")
+    assert list(keys.iterdir()) == [], "written through the link"
+    # An open dialog follows a live switch of the language made in the settings window:
+    # its title and its Save button read Turkish, and the button never reads "Open".
+    # The dialog keeps the main window's keys, so Settings opens first; a click on the main
+    # window's free edge brings it back in front.
+    settings = ui.open_settings(app)
+    area = main.geometry
+    Atspi.generate_mouse_event(area.x + area.width - 40, area.y + area.height // 2, "b1c")
+    right_click(ui.find(main, "push button", "Beta"))
+    menu_item(app, "Save as Markdown…").press()
+    name = ui.find(main, "text", "File name", showing=True)
+    ui.wait_for(lambda: "focused" in name.states, what="the name focused")
+    ui.find(settings, "push button", "General").press()
+    ui.find(settings, "combo box", "Language", showing=True).press()
+    ui.find(settings, None, "Türkçe", showing=True).press()
+    ui.find(main, None, "Markdown olarak kaydet…", showing=True, timeout=20)
+    ui.find(main, "push button", "Kaydet", showing=True)
+    assert not (main.find_all("push button", "Aç", showing=True) + main.find_all("push button", "Open", showing=True))
+    ui.screenshot("save-dialog-turkish", main)
+    ui.find(settings, "combo box", "Dil", showing=True).press()
+    ui.find(settings, None, "English", showing=True).press()
+    ui.find(main, None, "Save as Markdown…", showing=True, timeout=20)
+    ui.find(main, "push button", "Save", showing=True)
+    ui.screenshot("save-dialog-english-again", main)
+    ui.click(name)
+    ui.key("Escape")
+    ui.wait_gone(main, "text", "File name", showing=True)
+
     # 3. Copy the link into the composer; open it from a second start; a broken link.
     ui.find(main, "push button", "Beta").press()
     ui.wait_for(lambda: "Opening project…" not in ui.status_text(main), what="Beta's project loaded")

@@ -72,7 +72,7 @@ QUrl TessalTaskFileSaver::typedFile(const QUrl& folder, const QString& typed) co
     return QUrl::fromLocalFile(QDir::cleanPath(path));
 }
 
-QUrl TessalTaskFileSaver::chosenFile(const QUrl& selected, const QUrl& folder, const QString& proposedName) const {
+QUrl TessalTaskFileSaver::typedChoice(const QUrl& selected, const QUrl& folder) const {
     QUrl file;
     if (selected.isLocalFile()) {
         file = QFileInfo(selected.toLocalFile()).isRelative() ? typedFile(folder, selected.toLocalFile()) : selected;
@@ -80,6 +80,12 @@ QUrl TessalTaskFileSaver::chosenFile(const QUrl& selected, const QUrl& folder, c
         file = typedFile(folder, typedText(selected, folder.toLocalFile()));
     }
     if (!file.isLocalFile() || !QFileInfo(file.toLocalFile()).isAbsolute()) return {};
+    return file;
+}
+
+QUrl TessalTaskFileSaver::chosenFile(const QUrl& selected, const QUrl& folder, const QString& proposedName) const {
+    const QUrl file = typedChoice(selected, folder);
+    if (file.isEmpty()) return {};
     // A folder the user went to and accepted, or typed, gets the proposed name. A link at
     // the name is the file itself, whatever it leads to: it is replaced after the
     // question, never written through.

@@ -36,6 +36,11 @@ public:
     // The file a text typed into the dialog's name field names: a bare name or a relative
     // path inside `folder`, a whole path or one from "~" where it says.
     Q_INVOKABLE QUrl typedFile(const QUrl& folder, const QString& typed) const;
+    // The address a save dialog's answer names as it is, a folder included: `selected`
+    // itself, a name typed into the dialog's field (an address without a scheme) inside
+    // `folder`, the dialog's own folder, and a path typed there where it says (absolute,
+    // from "~" or from `folder`); empty for an address that is not on this computer.
+    Q_INVOKABLE QUrl typedChoice(const QUrl& selected, const QUrl& folder) const;
     // The file a save dialog's answer names: `selected` itself, or `proposedName` inside it
     // when it is a folder and no link (the user went to a folder and accepted); a name typed into the
     // dialog's field (an address without a scheme) inside `folder`, the dialog's own folder,

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QColor>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -303,9 +304,10 @@ TEST(ProjectAccessMenuView, RowsChecksDisabledStatesAndNotes) {
     EXPECT_EQ(menu->property("tint").value<QColor>(), QColor::fromRgbF(1.0, 133 / 255.0, 73 / 255.0));
     QMetaObject::invokeMethod(menu, "clicked");
     processEventsFor(200);
-    auto* full = findNamed(root->window(), "projectAccessRow_fullAccess");
+    // A row of the panel, checked after the event loop turns.
+    const QPointer<QObject> full = findNamed(root->window(), "projectAccessRow_fullAccess");
     auto* ask = findNamed(root->window(), "projectAccessRow_askForApproval");
-    ASSERT_NE(full, nullptr);
+    ASSERT_TRUE(full);
     ASSERT_NE(ask, nullptr);
     EXPECT_TRUE(full->property("selected").toBool());
     EXPECT_FALSE(ask->property("selected").toBool());
@@ -325,6 +327,7 @@ TEST(ProjectAccessMenuView, RowsChecksDisabledStatesAndNotes) {
 
     root->setProperty("canChange", false);
     EXPECT_FALSE(menu->property("enabled").toBool());
+    ASSERT_TRUE(full);
     EXPECT_FALSE(full->property("enabled").toBool());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -165,16 +166,20 @@ TEST_F(IntegrationViews, EveryArgumentOfTheReviewSheetIsInSightAndALongValueOpen
     EXPECT_FALSE(qobject_cast<QQuickItem*>(findNamed(sheet, QStringLiteral("reviewArguments")))->isVisible());
 
     // The long value opens whole under its disclosure; "to" has none.
-    auto* disclosure = qobject_cast<QQuickItem*>(findNamed(rows[0], QStringLiteral("reviewArgumentDisclosure")));
-    ASSERT_NE(disclosure, nullptr);
+    // Parts of a row, checked after the event loop turns.
+    const QPointer<QQuickItem> disclosure =
+        qobject_cast<QQuickItem*>(findNamed(rows[0], QStringLiteral("reviewArgumentDisclosure")));
+    ASSERT_TRUE(disclosure);
     EXPECT_TRUE(disclosure->isVisible());
     EXPECT_FALSE(
         qobject_cast<QQuickItem*>(findNamed(rows[3], QStringLiteral("reviewArgumentDisclosure")))->isVisible());
-    auto* whole = qobject_cast<QQuickItem*>(findNamed(rows[0], QStringLiteral("reviewArgumentWhole")));
-    ASSERT_NE(whole, nullptr);
+    const QPointer<QQuickItem> whole =
+        qobject_cast<QQuickItem*>(findNamed(rows[0], QStringLiteral("reviewArgumentWhole")));
+    ASSERT_TRUE(whole);
     EXPECT_FALSE(whole->isVisible());
     QMetaObject::invokeMethod(disclosure, "clicked");
-    ASSERT_TRUE(processEventsUntil([&] { return whole->isVisible(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return whole && whole->isVisible(); }));
+    ASSERT_TRUE(disclosure);
     EXPECT_EQ(whole->property("text").toString().size(), 15'000 + 2) << "the whole room four values share";
     EXPECT_EQ(disclosure->property("text").toString(), QStringLiteral("Hide value"));
     connections->respondToReview(false);

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QColor>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -433,11 +434,13 @@ TEST_F(ManagerPage, RemoveAsksFirst) {
     // The built-in row has no trailing actions: the one visible Remove is the saved row's.
     const auto removes = findVisibleNamed(view, QStringLiteral("connectionRemove"));
     ASSERT_EQ(removes.size(), 1u);
-    QQuickItem* remove = removes.front();
+    // The row's button, checked after the event loop turns.
+    const QPointer<QQuickItem> remove = removes.front();
     EXPECT_EQ(accessibleText(remove, QAccessible::Name), QStringLiteral("Remove Lab"));
 
     // Escape cancels; Cancel has the focus, so Space cancels too.
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Space}) {
+        ASSERT_TRUE(remove) << "the row was made anew";
         QMetaObject::invokeMethod(remove, "clicked");
         ASSERT_TRUE(processEventsUntil([dialog] { return dialog->property("opened").toBool(); }));
         ASSERT_TRUE(ViewHarness::render(*window));
@@ -453,6 +456,7 @@ TEST_F(ManagerPage, RemoveAsksFirst) {
         EXPECT_FALSE(shell.selection->connectionOperationInProgress());
     }
 
+    ASSERT_TRUE(remove) << "the row was made anew";
     QMetaObject::invokeMethod(remove, "clicked");
     ASSERT_TRUE(processEventsUntil([dialog] { return dialog->property("opened").toBool(); }));
     auto* confirm = findNamed(dialog, QStringLiteral("removeConnectionConfirm"));

@@ -95,6 +95,8 @@ TEST_F(SafeControlsAccessible, AListsCurrentRowIsOutlinedAndFocusedWhileTheListH
     // Without the keyboard the list shows no current row.
     root->forceActiveFocus();
     processEventsFor(20);
+    second = rowAt(list, 1);
+    ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->property("current").toBool());
     EXPECT_FALSE(stateOf(second).focused);
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "Tessal/Shell/TessalQtTranslations.h"
 #include "Tessal/Views/SaveFileDialogFixture.h"
 
 // The save dialog's own part of a save: a taken name is replaced only after "Replace", a
@@ -154,7 +155,7 @@ TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
              auto* list = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("fileDialogListView")));
              ASSERT_NE(list, nullptr);
              list->setProperty("currentIndex", 0);
-             list->forceActiveFocus();
+             list->forceActiveFocus(Qt::TabFocusReason);
              QTest::keyClick(window, Qt::Key_Down);
          }},
     };
@@ -222,41 +223,241 @@ TEST_F(SaveFileDialogView, TheNameSurvivesEveryFolderChangeAndReturnSavesIt) {
 }
 
 // Qt moves the focus into the list when a folder's rows are read: a typed path the user
-// opened stays open with what they typed, so that their Escape puts it away and leaves
-// the dialog open.
+// opened stays open with what they typed, whether their next key comes before or after
+// the event loop turns, so that their Escape puts it away and leaves the dialog open.
 TEST_F(SaveFileDialogView, TheTypedPathStaysOpenWhenTheListTakesTheFocus) {
     ASSERT_TRUE(load());
     QQuickWindow* window = root->window();
     writeFile(folder / "Notes.md", "x");
+    // The asked folder's own rows: the dialog may list another folder before it.
+    const auto listedHere = [&] {
+        auto* list = findNamed(window, QStringLiteral("fileDialogListView"));
+        auto* model = list ? list->property("model").value<QObject*>() : nullptr;
+        return model && model->property("status").toInt() == 1 &&
+               model->property("folder").toUrl() == local(folder.path()) &&
+               findNamed(window, QStringLiteral("fileDialogDelegate0"));
+    };
+    struct Order {
+        const char* how;
+        bool turnBeforeKey;
+        Qt::Key key;
+    };
+    for (const Order& order :
+         {Order{"Escape in the same pass", false, Qt::Key_Escape}, Order{"Escape a pass later", true, Qt::Key_Escape},
+          Order{"a letter in the same pass", false, Qt::Key_N}}) {
+        SCOPED_TRACE(order.how);
+        ask(folder.path());
+        ASSERT_TRUE(waitUntilOpen());
+        auto* path = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("dialogPathField")));
+        ASSERT_NE(path, nullptr);
+        ASSERT_TRUE(processEventsUntil(listedHere));
+        QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+        ASSERT_TRUE(processEventsUntil([&] { return path->isVisible() && path->hasActiveFocus(); }));
+        QTest::keyClick(window, Qt::Key_End);
+        for (const char key : {'/', 'P', 'l', 'a'}) QTest::keyClick(window, key);
+        const QString typed = path->property("text").toString();
+        ASSERT_TRUE(typed.endsWith(QStringLiteral("/Pla"))) << typed.toStdString();
+        // What Qt does once a listing is in, to the row it has then.
+        auto* row = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("fileDialogDelegate0")));
+        ASSERT_NE(row, nullptr);
+        row->forceActiveFocus();
+        if (order.turnBeforeKey) QCoreApplication::processEvents();
+        EXPECT_TRUE(path->isVisible() && path->hasActiveFocus()) << "the typed path was put away";
+        EXPECT_EQ(path->property("text").toString().toStdString(), typed.toStdString());
+        EXPECT_EQ(path->property("cursorPosition").toInt(), typed.size());
+
+        QTest::keyClick(window, order.key);
+        if (order.key == Qt::Key_Escape) {
+            EXPECT_TRUE(processEventsUntil([&] { return !path->isVisible(); }));
+        } else {
+            EXPECT_EQ(path->property("text").toString().toStdString(), typed.toStdString() + "n");
+            QTest::keyClick(window, Qt::Key_Escape);
+            EXPECT_TRUE(processEventsUntil([&] { return !path->isVisible(); }));
+        }
+        EXPECT_TRUE(chooser->property("opened").toBool()) << "Escape in the path closed the dialog";
+        // With the path put away, Escape closes the dialog.
+        name->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(processEventsUntil([&] { return !chooser->property("visible").toBool(); }));
+    }
+    EXPECT_TRUE(saved().isEmpty());
+}
+
+// A folder typed as the name, by its name, a path from the folder shown or its whole path,
+// opens that folder and saves nothing, whether Return or Save accepts it; the name stays,
+// and the next Return saves under it there.
+TEST_F(SaveFileDialogView, ATypedFolderOpensAndTheNameStays) {
+    ASSERT_TRUE(load());
+    QQuickWindow* window = root->window();
+    std::filesystem::create_directories(folder / "Docs");
+    std::filesystem::create_directories(folder / "Other" / "Inner");
+    struct Typed {
+        QString text;
+        std::filesystem::path opened;
+    };
+    const Typed typed[] = {
+        {QStringLiteral("Docs"), folder / "Docs"},
+        {QStringLiteral("Docs/"), folder / "Docs"},
+        {QString::fromStdString((folder / "Docs").string()), folder / "Docs"},
+        {QStringLiteral("Other/Inner"), folder / "Other" / "Inner"},
+        {QStringLiteral("Other/../Docs/"), folder / "Docs"},
+    };
+    for (const bool byButton : {false, true}) {
+        for (const Typed& row : typed) {
+            SCOPED_TRACE(row.text.toStdString() + (byButton ? " and Save" : " and Return"));
+            ask(folder.path());
+            ASSERT_TRUE(waitUntilOpen());
+            typeName(row.text);
+            if (byButton)
+                ASSERT_TRUE(clickSave());
+            else
+                QTest::keyClick(window, Qt::Key_Return);
+            EXPECT_TRUE(processEventsUntil([&] { return listed(row.opened); })) << "the folder was not opened";
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(chooser->property("opened").toBool()) << "the dialog closed";
+            EXPECT_TRUE(saved().isEmpty()) << saved().value(0).toStdString();
+            EXPECT_EQ(name->property("text").toString().toStdString(), "Chat.md");
+            name->forceActiveFocus();
+            QTest::keyClick(window, Qt::Key_Return);
+            EXPECT_TRUE(processEventsUntil([&] { return !saved().isEmpty(); }));
+            EXPECT_EQ(saved().value(0).toStdString(), local(row.opened / "Chat.md").toString().toStdString());
+            root->setProperty("saved", QStringList{});
+        }
+    }
+    // A folder's row chosen with Return opens it the same way, and a name typed before stays.
     ask(folder.path());
     ASSERT_TRUE(waitUntilOpen());
-    auto* path = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("dialogPathField")));
-    ASSERT_NE(path, nullptr);
-    QQuickItem* row = nullptr;
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return (row = qobject_cast<QQuickItem*>(findNamed(window, QStringLiteral("fileDialogDelegate0")))); }));
-
-    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
-    ASSERT_TRUE(processEventsUntil([&] { return path->isVisible() && path->hasActiveFocus(); }));
-    QTest::keyClick(window, Qt::Key_End);
-    for (const char key : {'/', 'P', 'l', 'a'}) QTest::keyClick(window, key);
-    const QString typed = path->property("text").toString();
-    ASSERT_TRUE(typed.endsWith(QStringLiteral("/Pla"))) << typed.toStdString();
-    // What Qt does once a listing is in.
-    row->forceActiveFocus();
-    EXPECT_TRUE(processEventsUntil([&] { return path->isVisible() && path->hasActiveFocus(); }))
-        << "the typed path was put away";
-    EXPECT_EQ(path->property("text").toString(), typed);
-    EXPECT_EQ(path->property("cursorPosition").toInt(), typed.size());
-
-    QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(processEventsUntil([&] { return !path->isVisible(); }));
-    EXPECT_TRUE(chooser->property("opened").toBool()) << "Escape in the path closed the dialog";
-    // With the path put away, Escape closes the dialog.
+    typeName(QStringLiteral("Typed.md"));
+    QQuickItem* row = rowOf(local(folder / "Docs"));
+    ASSERT_NE(row, nullptr);
+    row->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(processEventsUntil([&] { return listed(folder / "Docs"); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(chooser->property("opened").toBool());
+    EXPECT_EQ(name->property("text").toString().toStdString(), "Typed.md");
     name->forceActiveFocus();
-    QTest::keyClick(window, Qt::Key_Escape);
-    EXPECT_TRUE(processEventsUntil([&] { return !chooser->property("visible").toBool(); }));
-    EXPECT_TRUE(saved().isEmpty());
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(processEventsUntil([&] { return !saved().isEmpty(); }));
+    EXPECT_EQ(saved().value(0).toStdString(), local(folder / "Docs" / "Typed.md").toString().toStdString());
+}
+
+// Qt moves the focus into the list when a folder's rows are read, and reads the name as
+// the focus leaves it: what the user types goes on into the name, whole, and the name
+// before their typing is what a folder typed over it leaves.
+TEST_F(SaveFileDialogView, TheNameKeepsWhatIsTypedWhenTheListTakesTheFocus) {
+    ASSERT_TRUE(load());
+    QQuickWindow* window = root->window();
+    std::filesystem::create_directories(folder / "Plans");
+    std::filesystem::create_directories(folder / "Other");
+    struct Typed {
+        const char* before;
+        const char* after;
+        std::filesystem::path saved;
+    };
+    for (const Typed& row : {Typed{"Pl", "ans/Inside.md", folder / "Plans" / "Inside.md"},
+                             Typed{"Ot", "her", folder / "Other" / "Chat.md"}}) {
+        SCOPED_TRACE(row.before);
+        ask(folder.path());
+        ASSERT_TRUE(waitUntilOpen());
+        ASSERT_TRUE(processEventsUntil([&] { return rowOf(local(folder / "Other")) != nullptr; }));
+        typeName(QString::fromLatin1(row.before));
+        // What Qt does once a listing is in, to the row it has then.
+        QQuickItem* listedRow = rowOf(local(folder / "Other"));
+        ASSERT_NE(listedRow, nullptr);
+        listedRow->forceActiveFocus();
+        EXPECT_TRUE(name->hasActiveFocus()) << "the name lost the focus";
+        for (const char key : std::string(row.after)) QTest::keyClick(window, key);
+        const QString typed = QString::fromLatin1(row.before) + QString::fromLatin1(row.after);
+        EXPECT_EQ(name->property("text").toString().toStdString(), typed.toStdString());
+        QTest::keyClick(window, Qt::Key_Return);
+        if (std::filesystem::is_directory(folder / typed.toStdString())) {
+            EXPECT_TRUE(processEventsUntil([&] { return listed(folder / typed.toStdString()); }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(name->property("text").toString().toStdString(), "Chat.md");
+            name->forceActiveFocus();
+            QTest::keyClick(window, Qt::Key_Return);
+        }
+        EXPECT_TRUE(processEventsUntil([&] { return !saved().isEmpty(); }));
+        EXPECT_EQ(saved().value(0).toStdString(), local(row.saved).toString().toStdString());
+        root->setProperty("saved", QStringList{});
+    }
+}
+
+// Cancel closes the dialog and saves nothing, whatever the name names: a file, a folder
+// or nothing typed over.
+TEST_F(SaveFileDialogView, CancelSavesNothing) {
+    ASSERT_TRUE(load());
+    std::filesystem::create_directories(folder / "Docs");
+    for (const char* typed : {"", "Free.md", "Docs"}) {
+        SCOPED_TRACE(typed);
+        ask(folder.path());
+        ASSERT_TRUE(waitUntilOpen());
+        if (*typed) typeName(QString::fromLatin1(typed));
+        auto* cancel = qobject_cast<QQuickItem*>(findNamed(root->window(), QStringLiteral("fileDialogCancel")));
+        ASSERT_NE(cancel, nullptr);
+        QTest::mouseClick(root->window(), Qt::LeftButton, {},
+                          cancel->mapToScene(QPointF(cancel->width() / 2, cancel->height() / 2)).toPoint());
+        EXPECT_TRUE(processEventsUntil([&] { return !chooser->property("visible").toBool(); }));
+        EXPECT_EQ(chooser->property("currentFolder").toUrl(), local(folder.path()));
+        EXPECT_TRUE(saved().isEmpty()) << saved().value(0).toStdString();
+    }
+}
+
+// A dialog open through a live switch of the interface language reads as one opened in
+// the new language: its title made from its key, and "Save" on its button, whatever Qt's
+// own catalogue (installed as the app does) makes of the button it knows as "Open"; the
+// image chooser likewise, with Qt's own "Open" in the new language.
+TEST_F(SaveFileDialogView, AnOpenDialogFollowsALiveLanguageSwitch) {
+    ASSERT_TRUE(load());
+    TessalQtTranslations qtTexts(localization.get(), views.engine());
+    dialog()->setProperty("titleKey", QStringLiteral("headerShare"));
+    dialog()->setProperty("titleFallback", QStringLiteral("Save as Markdown…"));
+    ask(folder.path());
+    ASSERT_TRUE(waitUntilOpen());
+    struct Row {
+        int language;
+        const char* title;
+        const char* save;
+    };
+    const Row saving[] = {{1, "Save as Markdown…", "Save"},
+                          {2, "Markdown olarak kaydet…", "Kaydet"},
+                          {3, "Зберегти як Markdown…", "Зберегти"},
+                          {1, "Save as Markdown…", "Save"}};
+    const Row opening[] = {
+        {2, "Görsel ekle…", "Aç"}, {3, "Додати зображення…", "Відкрити"}, {1, "Attach images…", "Open"}};
+    // The chooser on screen: each dialog has one of its own.
+    const auto shown = [&]() -> QObject* {
+        for (QObject* made : root->window()->findChildren<QObject*>(QStringLiteral("fileDialogChooser")))
+            if (made->property("opened").toBool()) return made;
+        return nullptr;
+    };
+    const auto follows = [&](const Row& row) {
+        SCOPED_TRACE(row.title);
+        localization.get().setLanguage(row.language);
+        QObject* title = nullptr;
+        QObject* save = nullptr;
+        EXPECT_TRUE(processEventsUntil([&] {
+            QObject* on = shown();
+            title = on ? findNamed(on, QStringLiteral("dialogTitleBarLabel")) : nullptr;
+            save = on ? findNamed(on, QStringLiteral("fileDialogAccept")) : nullptr;
+            return title && save && title->property("text").toString() == QString::fromUtf8(row.title) &&
+                   save->property("text").toString() == QString::fromUtf8(row.save);
+        }));
+        // Qt's catalogue writes its own word on the next pass: the button keeps its word.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        ASSERT_TRUE(title && save);
+        EXPECT_EQ(save->property("text").toString().toStdString(), row.save);
+        EXPECT_EQ(title->property("text").toString().toStdString(), row.title);
+    };
+    for (const Row& row : saving) follows(row);
+    QMetaObject::invokeMethod(dialog(), "close");
+    ASSERT_TRUE(processEventsUntil([&] { return !chooser->property("visible").toBool(); }));
+    QMetaObject::invokeMethod(root, "openImages");
+    ASSERT_TRUE(processEventsUntil([&] { return shown() != nullptr; }));
+    for (const Row& row : opening) follows(row);
+    QMetaObject::invokeMethod(root->property("images").value<QObject*>(), "close");
 }
 
 }  // namespace

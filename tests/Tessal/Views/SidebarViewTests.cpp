@@ -172,11 +172,12 @@ TEST_F(SidebarView, AProjectsActionsAreMadeWhileTheyShowAndTabReachesTheNewChatB
     settle();
     ASSERT_EQ(list->property("currentIndex").toInt(), entries->indexOf(project));
     row = delegate(project);
-    auto* newChat = qobject_cast<QQuickItem*>(findNamed(row, QStringLiteral("newProjectChat")));
-    ASSERT_NE(newChat, nullptr);
+    const QPointer<QQuickItem> newChat = qobject_cast<QQuickItem*>(findNamed(row, QStringLiteral("newProjectChat")));
+    ASSERT_TRUE(newChat);
     EXPECT_TRUE(visibleNamed(row, "projectActions"));
     QTest::keyClick(root->window(), Qt::Key_Tab);
     settle();
+    ASSERT_TRUE(newChat) << "the row was made anew";
     EXPECT_TRUE(newChat->hasActiveFocus());
     // Back on a chat row, the project's actions are gone again.
     list->forceActiveFocus();
@@ -206,15 +207,16 @@ TEST_F(SidebarView, ChatAndFolderRowsAnswerClicksAndAChatRowItsPressActionAndRig
     // The row a menu belongs to is marked while the menu shows, and only then.
     QQuickItem* unselected = delegate(chatRow(4));
     ASSERT_NE(unselected, nullptr);
-    auto* drawn = unselected->findChild<TessalSidebarRowItem*>();
-    ASSERT_NE(drawn, nullptr);
+    const QPointer<TessalSidebarRowItem> drawn = unselected->findChild<TessalSidebarRowItem*>();
+    ASSERT_TRUE(drawn);
     EXPECT_FALSE(drawn->menuOpen());
     QTest::mouseClick(root->window(), Qt::RightButton, {},
                       unselected->mapToScene({unselected->width() / 2, unselected->height() / 2}).toPoint());
     settle();
+    ASSERT_TRUE(drawn) << "the row was made anew";
     EXPECT_TRUE(drawn->menuOpen());
     QTest::keyClick(root->window(), Qt::Key_Escape);
-    EXPECT_TRUE(processEventsUntil([&] { return !drawn->menuOpen(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return drawn && !drawn->menuOpen(); }));
 
     // To assistive technology the row is a button named by the chat, and pressing it opens it.
     QQuickItem* other = delegate(chatRow(3));
@@ -246,11 +248,12 @@ TEST_F(SidebarView, AClickedRowIsTheCurrentRowWhoseMenuTheMenuKeyOpensBesideIt) 
     // The window has room beside the sidebar, as the main window's content gives it.
     root->window()->resize(900, 2400);
     settle();
-    QQuickItem* row = delegate(chatRow(4));
-    ASSERT_NE(row, nullptr);
+    const QPointer<QQuickItem> row = delegate(chatRow(4));
+    ASSERT_TRUE(row);
     QTest::mouseClick(root->window(), Qt::LeftButton, {},
                       row->mapToScene({row->width() / 2, row->height() / 2}).toPoint());
     settle();
+    ASSERT_TRUE(row) << "the row was made anew";
     EXPECT_TRUE(list->hasActiveFocus());
     EXPECT_EQ(list->property("currentIndex").toInt(), entries->indexOf(chatRow(4)));
     EXPECT_TRUE(row->property("keyboardCurrent").toBool());
@@ -276,7 +279,8 @@ TEST_F(SidebarView, AClickedRowIsTheCurrentRowWhoseMenuTheMenuKeyOpensBesideIt) 
             return menu != nullptr;
         })) << key;
         // Placed in the row's coordinates, at its trailing edge.
-        EXPECT_EQ(menu->property("parent").value<QQuickItem*>(), row) << key;
+        ASSERT_TRUE(row) << key;
+        EXPECT_EQ(menu->property("parent").value<QQuickItem*>(), row.data()) << key;
         EXPECT_EQ(menu->property("x").toReal(), row->width()) << key;
         EXPECT_EQ(menu->property("y").toReal(), 0) << key;
         QTest::keyClick(root->window(), Qt::Key_Escape);
@@ -508,8 +512,8 @@ TEST_F(SidebarView, AChatThatMovesUpKeepsItsRowAndTheOthersKeepTheirs) {
     QAbstractItemModelTester tester(entries, QAbstractItemModelTester::FailureReportingMode::Fatal);
     shell->model->selectChatID(chats[4].id, false);
     settle();
-    QQuickItem* moved = delegate(chatRow(4));
-    QQuickItem* first = delegate(chatRow(0));
+    const QPointer<QQuickItem> moved = delegate(chatRow(4));
+    const QPointer<QQuickItem> first = delegate(chatRow(0));
     ASSERT_TRUE(moved && first);
     shell->model->composer()->setMode(ComposerMode::chat);
     TessalConversationSubmission submission;
@@ -523,8 +527,9 @@ TEST_F(SidebarView, AChatThatMovesUpKeepsItsRowAndTheOthersKeepTheirs) {
     const int project = entries->indexOf(QStringLiteral("project:/work/app"));
     EXPECT_EQ(entries->indexOf(chatRow(4)), project + 1);
     EXPECT_EQ(entries->indexOf(chatRow(0)), project + 2);
-    EXPECT_EQ(delegate(chatRow(4)), moved);
-    EXPECT_EQ(delegate(chatRow(0)), first);
+    ASSERT_TRUE(moved && first) << "a row was made anew";
+    EXPECT_EQ(delegate(chatRow(4)), moved.data());
+    EXPECT_EQ(delegate(chatRow(0)), first.data());
     // Its reply failed: the mark follows the chat's metadata.
     EXPECT_TRUE(visibleNamed(moved, "failedMark"));
 }
@@ -717,8 +722,8 @@ TEST_F(SidebarViewLongTitle, ADrawnRowFillsUnderThePointerAndACutTitleShowsWhole
         SCOPED_TRACE(row.chat);
         QQuickItem* entry = delegate(chatRow(row.chat));
         ASSERT_NE(entry, nullptr);
-        auto* drawn = entry->findChild<TessalSidebarRowItem*>();
-        ASSERT_NE(drawn, nullptr);
+        const QPointer<TessalSidebarRowItem> drawn = entry->findChild<TessalSidebarRowItem*>();
+        ASSERT_TRUE(drawn);
         const QString title = QString::fromStdString(chats[row.chat].title);
         EXPECT_EQ(drawn->titleTruncated(), row.cut);
         EXPECT_EQ(drawn->shownTitle() == title, !row.cut);
@@ -727,16 +732,19 @@ TEST_F(SidebarViewLongTitle, ADrawnRowFillsUnderThePointerAndACutTitleShowsWhole
 
         QTest::mouseMove(root->window(), drawn->mapToScene({drawn->width() / 2, drawn->height() / 2}).toPoint());
         processEventsFor(50);
+        ASSERT_TRUE(drawn) << "the row was made anew";
         EXPECT_TRUE(drawn->hovered());
         QObject* tip = toolTipOf(drawn);
         EXPECT_EQ(tip != nullptr, row.cut);
         if (tip) EXPECT_EQ(tip->property("text").toString(), title);
         ASSERT_TRUE(ViewHarness::render(*root->window()));
+        ASSERT_TRUE(drawn) << "the row was made anew";
         const QColor fill =
             root->window()->grabWindow().pixelColor(drawn->mapToScene({drawn->width() / 2, 2}).toPoint());
         EXPECT_NEAR(fill.red(), 46, 1);  // white at 5.2% over the surface's 35
         QTest::mouseMove(root->window(), QPoint(1, root->window()->height() - 1));
         processEventsFor(50);
+        ASSERT_TRUE(drawn) << "the row was made anew";
         EXPECT_FALSE(drawn->hovered());
     }
 }

@@ -102,20 +102,29 @@ TEST_F(TranscriptViews, SegmentAndLineDelegatesKeepTheirIdentityWhileTextIsAppen
     ASSERT_NE(fixture, nullptr);
     fixture->setProperty("content", QStringLiteral("## Steps\n- one\n- tw"));
     settle(fixture);
-    const auto lines = allNamed(fixture, "markdownLineText");
+    // The delegates are held by pointers that drop a destroyed one, whose address a new
+    // delegate may take, and read as they are now.
+    const auto held = [](const std::vector<QQuickItem*>& items) {
+        return std::vector<QPointer<QQuickItem>>(items.begin(), items.end());
+    };
+    const auto now = [](const std::vector<QPointer<QQuickItem>>& items) {
+        return std::vector<QQuickItem*>(items.begin(), items.end());
+    };
+    const auto lines = held(allNamed(fixture, "markdownLineText"));
     ASSERT_EQ(lines.size(), 3u);
 
     fixture->setProperty("content", QStringLiteral("## Steps\n- one\n- two\n```sh\necho"));
     settle(fixture);
     const auto later = allNamed(fixture, "markdownLineText");
     ASSERT_EQ(later.size(), 3u);
-    EXPECT_EQ(later, lines);
-    const auto blocks = allNamed(fixture, "codeText");
+    EXPECT_EQ(later, now(lines));
+    const auto blocks = held(allNamed(fixture, "codeText"));
     ASSERT_EQ(blocks.size(), 1u);
 
     fixture->setProperty("content", QStringLiteral("## Steps\n- one\n- two\n```sh\necho hi\n```\nDone"));
     settle(fixture);
-    EXPECT_EQ(allNamed(fixture, "codeText"), blocks);
+    EXPECT_EQ(allNamed(fixture, "codeText"), now(blocks));
+    ASSERT_TRUE(blocks[0]) << "the code block was made anew";
     EXPECT_EQ(blocks[0]->property("text").toString(), QStringLiteral("echo hi"));
     const auto all = allNamed(fixture, "markdownLineText");
     ASSERT_EQ(all.size(), 4u);
@@ -208,7 +217,8 @@ TEST_F(TranscriptViews, ALongChatOpenedFirstBuildsEachRowOnceOnItsWayToTheEnd) {
     ASSERT_NE(loader, nullptr);
     std::map<int, int> builds;
     QQuickItem* view = nullptr;
-    std::vector<QQuickItem*> rows;
+    // Seen rows by pointers that drop a destroyed row, whose address a new row may take.
+    std::vector<QPointer<QQuickItem>> rows;
     QObject watcher;
     QObject::connect(loader, &QQuickItem::childrenChanged, &watcher, [&] {
         if (view || loader->childItems().empty()) return;
@@ -968,13 +978,19 @@ TEST_F(TranscriptFollowing, ASendFromTheTopBuildsOnlyTheRowsAtTheEnd) {
     ASSERT_TRUE(transcript->property("atYBeginning").toBool())
         << transcript->property("contentY").toReal() << " " << transcript->property("originY").toReal();
     auto* content = transcript->property("contentItem").value<QQuickItem*>();
-    std::set<QQuickItem*> known;
-    for (QQuickItem* row : content->childItems()) known.insert(row);
+    // A row is new unless it is a live one of those seen: a new row may take a destroyed one's address.
+    std::vector<QPointer<QQuickItem>> known;
+    const auto isNew = [&](QQuickItem* row) {
+        if (std::find(known.begin(), known.end(), row) != known.end()) return false;
+        known.emplace_back(row);
+        return true;
+    };
+    for (QQuickItem* row : content->childItems()) isNew(row);
     std::vector<QPointer<QQuickItem>> built;
     QObject watcher;
     QObject::connect(content, &QQuickItem::childrenChanged, &watcher, [&] {
         for (QQuickItem* row : content->childItems())
-            if (known.insert(row).second && row->property("kind").isValid()) built.emplace_back(row);
+            if (isNew(row) && row->property("kind").isValid()) built.emplace_back(row);
     });
     // Each move of the view by more than a screen on the way (its content item moves with it).
     int jumps = 0;
@@ -1053,12 +1069,18 @@ TEST_F(TranscriptFollowing, ASendFromTheTopBuildsTheEndsScreenBetweenFramesBehin
     bool inSlice = false;
     int builtAtOnce = 0;
     auto* content = transcript->property("contentItem").value<QQuickItem*>();
-    std::set<QQuickItem*> known;
-    for (QQuickItem* row : content->childItems()) known.insert(row);
+    // A row is new unless it is a live one of those seen: a new row may take a destroyed one's address.
+    std::vector<QPointer<QQuickItem>> known;
+    const auto isNew = [&](QQuickItem* row) {
+        if (std::find(known.begin(), known.end(), row) != known.end()) return false;
+        known.emplace_back(row);
+        return true;
+    };
+    for (QQuickItem* row : content->childItems()) isNew(row);
     QObject watcher;
     QObject::connect(content, &QQuickItem::childrenChanged, &watcher, [&] {
         for (QQuickItem* row : content->childItems())
-            if (known.insert(row).second && row->property("kind").isValid() && !inSlice) ++builtAtOnce;
+            if (isNew(row) && row->property("kind").isValid() && !inSlice) ++builtAtOnce;
     });
     int frames = 0;
     int halfBuilt = 0;
@@ -1198,8 +1220,8 @@ TEST_F(TaskAttachmentSheet, OpensFromTheChipAndClosesWithEscape) {
 }
 
 TEST_F(TaskAttachmentSheet, SavesTheExactTextAndShowsAFailure) {
-    QObject* owner = findNamed(view, QStringLiteral("taskAttachmentChip"))->parent();
-    ASSERT_NE(owner, nullptr);
+    const QPointer<QObject> owner = findNamed(view, QStringLiteral("taskAttachmentChip"))->parent();
+    ASSERT_TRUE(owner);
     const QString path = QString::fromStdString((folder.path() / "task-description.txt").string());
     QMetaObject::invokeMethod(owner, "saveTo", Q_ARG(QVariant, QUrl::fromLocalFile(path)));
     EXPECT_EQ(owner->property("exportError").toString(), QString());
@@ -1219,6 +1241,7 @@ TEST_F(TaskAttachmentSheet, SavesTheExactTextAndShowsAFailure) {
     EXPECT_TRUE(sheet->property("visible").toBool());
 
     // Only local files are written.
+    ASSERT_TRUE(owner);
     QMetaObject::invokeMethod(owner, "saveTo", Q_ARG(QVariant, QUrl(QStringLiteral("http://127.0.0.1:9/x.txt"))));
     EXPECT_FALSE(owner->property("exportError").toString().isEmpty());
 }

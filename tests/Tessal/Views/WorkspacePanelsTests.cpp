@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -260,14 +261,21 @@ TEST_F(WorkspacePanelViews, ADragSelectsAcrossRowsAndCopies) {
     QMetaObject::invokeMethod(panel, "showInitial", Q_ARG(QVariant, QStringLiteral("alpha\nbravo\ncharlie\ndelta")));
     ASSERT_TRUE(ViewHarness::render(*panel->window()));
     settle(panel, 50);
-    std::map<QString, QQuickItem*> rows;
-    for (QQuickItem* item : drawnBelow(panel))
-        if (item->property("line").isValid()) rows[item->property("line").toString()] = item;
+    // The rows shown now, by their line: found again after each turn of the event loop.
+    const auto shownRows = [&] {
+        std::map<QString, QQuickItem*> shown;
+        for (QQuickItem* item : drawnBelow(panel))
+            if (item->property("line").isValid()) shown[item->property("line").toString()] = item;
+        return shown;
+    };
+    auto rows = shownRows();
     ASSERT_TRUE(rows.count("alpha") && rows.count("charlie"));
     // From the start of the first row to the end of the third, past its text.
     const QPoint from = rows["alpha"]->mapToScene(QPointF(1, rows["alpha"]->height() / 2)).toPoint();
     const QPoint to = rows["charlie"]->mapToScene(QPointF(300, rows["charlie"]->height() / 2)).toPoint();
     drag(panel->window(), from, to - from);
+    rows = shownRows();
+    ASSERT_TRUE(rows.count("alpha") && rows.count("bravo") && rows.count("charlie") && rows.count("delta"));
     EXPECT_EQ(rows["alpha"]->property("selectedText").toString(), QStringLiteral("alpha"));
     EXPECT_EQ(rows["bravo"]->property("selectedText").toString(), QStringLiteral("bravo"));
     EXPECT_EQ(rows["charlie"]->property("selectedText").toString(), QStringLiteral("charlie"));
@@ -519,36 +527,47 @@ TEST_F(TaskOverviewView, ListsTheChatsImagesNewestFirstWithTheirPreviews) {
     EXPECT_TRUE(popup->property("visible").toBool()) << "View all stays";
 
     // Thumbnails decode on a worker; one that cannot be read shows the photo symbol.
+    // The rows are found again after each turn of the event loop.
     ASSERT_TRUE(processEventsUntil([&] {
-        return child(rows[1], "sourceThumbnail")->property("status").toInt() == 1 &&
+        rows = sourceRows();
+        return rows.size() == 4 && child(rows[1], "sourceThumbnail")->property("status").toInt() == 1 &&
                child(rows[0], "sourceThumbnail")->property("status").toInt() == 3;
     }));
     settle(root);
+    rows = sourceRows();
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_TRUE(child(rows[0], "sourcePlaceholder")->isVisible());
     EXPECT_FALSE(child(rows[1], "sourcePlaceholder")->isVisible());
     EXPECT_TRUE(child(rows[1], "sourceThumbnail")->isVisible());
 
     // A row opens its preview, at most 180 high; again closes it; another moves it.
-    QQuickItem* preview = child(rows[1], "sourcePreview");
+    const QPointer<QQuickItem> preview = child(rows[1], "sourcePreview");
     QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(rows[1]));
-    ASSERT_TRUE(processEventsUntil([&] { return preview->isVisible(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return preview && preview->isVisible(); }));
     settle(root);
+    ASSERT_TRUE(preview);
     EXPECT_LE(preview->height(), 180);
     EXPECT_GT(preview->height(), 0);
     EXPECT_EQ(accessibleText(preview, QAccessible::Name), QStringLiteral("three.png"));
     // The scroll follows the layout, which a loaded machine may finish a few frames later.
     QQuickItem* scroll = drawnNamed(root->window(), "overviewScroll").front();
     EXPECT_TRUE(processEventsUntil([&] {
-        return preview->mapToItem(scroll, QPointF(0, preview->height())).y() <= scroll->height();
+        return preview && preview->mapToItem(scroll, QPointF(0, preview->height())).y() <= scroll->height();
     })) << "scrolled into view";
+    rows = sourceRows();
+    ASSERT_EQ(rows.size(), 4u);
     QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(rows[1]));
     settle(root);
-    EXPECT_FALSE(preview->isVisible());
+    EXPECT_FALSE(preview && preview->isVisible());
     EXPECT_TRUE(popup->property("selectedSourceID").toString().isEmpty());
+    rows = sourceRows();
+    ASSERT_EQ(rows.size(), 4u);
     QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(rows[0]));
     processEventsFor(200);
     settle(root);
     EXPECT_FALSE(popup->property("selectedSourceID").toString().isEmpty()) << "selected";
+    rows = sourceRows();
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_FALSE(child(rows[0], "sourcePreview")->isVisible()) << "but never previewed";
     EXPECT_TRUE(popup->property("visible").toBool());
 

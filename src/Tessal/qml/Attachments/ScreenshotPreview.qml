@@ -106,7 +106,8 @@ Window {
         id: saveDialog
         dialogFile: Qt.resolvedUrl("../Controls/SaveFileDialog.qml")
         properties: () => ({
-            title: Texts.get("screenshotSaveImage", "Save image…"),
+            titleKey: "screenshotSaveImage",
+            titleFallback: "Save image…",
             save: file => window.error = ImageActions.save(App.model, window.image.id, file)
         })
     }

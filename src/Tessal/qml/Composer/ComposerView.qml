@@ -358,7 +358,7 @@ ColumnLayout {
             if (!chooser)
                 return
             chooser.token = token
-            chooser.open()
+            OpeningFileDialog.open(chooser)
         }
     }
 }

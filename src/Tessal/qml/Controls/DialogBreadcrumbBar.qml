@@ -13,17 +13,13 @@ DialogsQuickImpl.FolderBreadcrumbBar {
 
     // Qt moves the focus into the list once a folder's rows are read, and a typed path that
     // loses the focus is put away: the path the user opened would go from under their
-    // hands, and an Escape meant for it would close the whole dialog. A path taken away by
-    // a move the user did not make comes back as it was.
-    function reopenPath(text, cursor) {
+    // hands, and an Escape meant for it would close the whole dialog. A move the user did
+    // not make gives the focus straight back, before Qt can put the path away and before
+    // any key of the user's is read, so that the path stays open as it was.
+    function keepPathOpen() {
         const field = control.textField
-        if (!field || field.visible || !control.dialog || !control.dialog.opened)
-            return
-        field.visible = true
-        control.contentItem.visible = false
-        field.text = text
-        field.cursorPosition = cursor
-        field.forceActiveFocus(Qt.ShortcutFocusReason)
+        if (field && field.visible && control.dialog && control.dialog.opened)
+            field.forceActiveFocus(Qt.ShortcutFocusReason)
     }
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
@@ -101,11 +97,8 @@ DialogsQuickImpl.FolderBreadcrumbBar {
         Accessible.name: Texts.get("dialogPath", "Folder path")
         // Tab, a click, Escape and Return move the focus for a reason of their own.
         onActiveFocusChanged: {
-            if (activeFocus || !visible || focusReason !== Qt.OtherFocusReason)
-                return
-            const text = pathField.text
-            const cursor = pathField.cursorPosition
-            Qt.callLater(() => control.reopenPath(text, cursor))
+            if (!activeFocus && visible && focusReason === Qt.OtherFocusReason)
+                control.keepPathOpen()
         }
     }
 }

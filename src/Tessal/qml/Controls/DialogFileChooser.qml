@@ -14,13 +14,25 @@ import "qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml" as QtDialogPa
 // (a double-click, a crumb, the typed path), changes only when the user types or picks a
 // file, and the dialog opens with it focused and selected up to its extension, so that
 // Return saves; Tab runs through the path bar, the list, the name, the filter and the
-// buttons.
+// buttons. Every way to accept a save (Return in the name or on a row, the Save button, a
+// double-click) takes one road, `choose`: a folder opens with the name kept, and anything
+// else, a link whatever it leads to, is the file, asked about by the dialog when taken.
 DialogsQuickImpl.FileDialogImpl {
     id: control
 
     objectName: "fileDialogChooser"
     // The name the user saves under; empty while the dialog opens files.
     property string keptName: ""
+    // The name before the user's typing: a folder typed as the name leaves it in place.
+    property string givenName: ""
+    // While the name's own text is being read as the chosen file.
+    property bool readingTyped: false
+    // The folder shown before the current one, to come back to from a link Qt opened.
+    property url shownFolder
+    property url previousFolder
+    // The dialog this chooser shows (OpeningFileDialog), whose title and accept label (when
+    // it has one) it wears; null for a dialog opened otherwise.
+    property QtObject owner: null
     // From the opening until the user moves the focus: Qt gives the list the focus once its
     // rows are read, after the dialog has opened, and the name takes it back.
     property bool openingOnName: false
@@ -74,21 +86,25 @@ DialogsQuickImpl.FileDialogImpl {
     // moves onto one; the name the user gave comes back. A file picked in the list, or a
     // name typed, is the user's new name.
     function keepName() {
-        if (!saving || keptName === "")
+        if (!saving || keptName === "" || readingTyped)
             return
         const chosen = control.selectedFile
         const address = chosen.toString()
-        if (address !== "" && !TaskFileSaver.isFolder(chosen)) {
+        if (address !== "" && !opensAsFolder(chosen)) {
             if (address.startsWith("file:")) {
-                keptName = TaskFileSaver.fileName(chosen)
+                keptName = givenName = TaskFileSaver.fileName(chosen)
             } else {
-                // Qt gives a typed name as a bare path after the folder's; it becomes the
-                // address of the file it names, in the folder or where a typed path says.
-                const typed = TaskFileSaver.chosenFile(chosen, control.currentFolder, keptName)
-                if (typed.toString() === "")
+                // Qt gives a typed name as a bare path after the folder's, also when the
+                // focus leaves the name mid-typing; it becomes the address of the file it
+                // names, in the folder or where a typed path says, and the name stays as
+                // typed. A folder's is left to `save`, which opens it.
+                const typed = TaskFileSaver.typedChoice(chosen, control.currentFolder)
+                if (typed.toString() === "" || opensAsFolder(typed))
                     return
                 keptName = TaskFileSaver.fileName(typed)
+                readingTyped = true
                 control.selectedFile = typed
+                readingTyped = false
             }
             return
         }
@@ -106,61 +122,132 @@ DialogsQuickImpl.FileDialogImpl {
         if (saving && button)
             button.enabled = fileNameTextField.text.trim().length > 0 && !breadcrumbBar.textField.visible
     }
+    // A folder, never a link, is opened; a link is the file whatever it leads to.
+    function opensAsFolder(file) {
+        return TaskFileSaver.isFolder(file) && !TaskFileSaver.isLink(file)
+    }
+    // Return in the name and the Save button (a double-click on a file clicks it too): the
+    // file the name names. A path typed as the name is where the file goes; a file picked in
+    // the list is the one chosen.
     function save() {
         const button = acceptButton()
         if (!button || !button.enabled)
             return
-        // A path typed as the name is where the file goes; a folder's path opens it. Qt may
-        // have read the typed path already (the field then shows its last part): the file
-        // it named stays.
         const text = fileNameTextField.text
         const current = control.selectedFile
-        const typed = current.toString().startsWith("file:") && !TaskFileSaver.isFolder(current)
+        const typed = current.toString().startsWith("file:") && !opensAsFolder(current)
                       && TaskFileSaver.fileName(current) === text
                       ? current : TaskFileSaver.typedFile(control.currentFolder, text)
-        if (typed.toString() === "")
-            return
-        if (TaskFileSaver.isLink(typed)) {
-            // A link at the typed name is the file, whatever it leads to: Qt would open the
-            // folder it leads to, so the name is accepted here and asked about as taken.
-            control.keptName = TaskFileSaver.fileName(typed)
-            control.selectedFile = typed
-            control.accept()
+        if (typed.toString() !== "")
+            choose(typed)
+    }
+    // The one road of every acceptance. A folder opens, the name stays (a folder typed over
+    // it left it as it was, `onTextEdited`) and takes the focus back; any other address is
+    // the file, and a link at it is asked about as a taken name, never opened nor written
+    // through.
+    function choose(file) {
+        if (opensAsFolder(file)) {
+            openingOnName = true
+            if (control.currentFolder.toString() !== file.toString())
+                control.currentFolder = file
+            control.selectedFile = TaskFileSaver.fileIn(control.currentFolder, keptName)
+            focusName()
             return
         }
-        if (!TaskFileSaver.isFolder(typed))
-            control.keptName = TaskFileSaver.fileName(typed)
-        control.selectedFile = typed
-        button.clicked()
+        keptName = givenName = TaskFileSaver.fileName(file)
+        control.selectedFile = file
+        control.accept()
+    }
+    // A link's row double-clicked: Qt has opened what it leads to; the dialog goes back and
+    // takes the link as the file.
+    function chooseLinkRow(file) {
+        if (control.currentFolder.toString() === file.toString() && control.previousFolder.toString() !== "")
+            control.currentFolder = control.previousFolder
+        choose(file)
+    }
+    // The accept button reads the owner's label, whatever Qt or a language change wrote.
+    function applyAcceptText() {
+        const button = acceptButton()
+        if (button && owner && owner.acceptLabel !== "" && button.text !== owner.acceptLabel)
+            button.text = owner.acceptLabel
     }
 
+    // The name field shows the chosen file's name. Qt's own reading of what was typed (a
+    // bare path) leaves it as typed: a folder's path there would read as an empty name.
+    function showName() {
+        const chosen = control.selectedFile
+        if (saving && !readingTyped && chosen.toString().startsWith("file:") && !opensAsFolder(chosen))
+            fileNameTextField.text = TaskFileSaver.fileName(chosen)
+    }
     onSelectedFileChanged: {
         keepName()
+        showName()
         Qt.callLater(updateAcceptButton)
     }
     onCurrentFolderChanged: {
+        previousFolder = shownFolder
+        shownFolder = currentFolder
         keepName()
         Qt.callLater(updateAcceptButton)
+    }
+    // Qt moves the focus into the list once a folder's rows are read, a move the user did
+    // not make: the name takes it straight back, before any key of the user's is read, so
+    // that what they type goes on into the name.
+    function listHasFocus() {
+        for (let item = fileNameTextField.Window.activeFocusItem; item; item = item.parent) {
+            if (item === fileDialogListView)
+                return true
+        }
+        return false
+    }
+    // Later, unless the user has typed or moved on meanwhile.
+    function focusNameWhileOpening() {
+        if (openingOnName)
+            focusName()
     }
     function focusName() {
         fileNameTextField.forceActiveFocus()
         const dot = fileNameTextField.text.lastIndexOf(".")
         fileNameTextField.select(0, dot > 0 ? dot : fileNameTextField.length)
     }
+    onAboutToShow: {
+        owner = OpeningFileDialog.take()
+        applyAcceptText()
+    }
     onOpened: {
         const button = acceptButton()
         if (button)
             button.objectName = "fileDialogAccept"
+        const cancel = buttonBox.standardButton(T.Dialog.Cancel)
+        if (cancel)
+            cancel.objectName = "fileDialogCancel"
+        applyAcceptText()
         if (!saving)
             return
-        keptName = TaskFileSaver.fileName(control.selectedFile)
+        keptName = givenName = TaskFileSaver.fileName(control.selectedFile)
+        fileNameTextField.text = keptName
         openingOnName = true
         focusName()
         updateAcceptButton()
     }
     onClosed: {
         keptName = ""
+        givenName = ""
         openingOnName = false
+        owner = null
+    }
+    // The owner's title, made from its key, through a live language switch too.
+    Binding {
+        target: control
+        property: "title"
+        value: control.owner ? control.owner.title : ""
+        when: control.owner !== null
+    }
+    Connections {
+        target: control.owner
+        function onAcceptLabelChanged() {
+            control.applyAcceptText()
+        }
     }
 
     Connections {
@@ -238,7 +325,23 @@ DialogsQuickImpl.FileDialogImpl {
             KeyNavigation.tab: control.saving ? fileNameTextField : nameFiltersComboBox
             onActiveFocusChanged: {
                 if (activeFocus && control.openingOnName && focusReason === Qt.OtherFocusReason)
-                    Qt.callLater(control.focusName)
+                    Qt.callLater(control.focusNameWhileOpening)
+            }
+            // Saving, Return and a double-click on a link take the dialog's one road: Qt
+            // would open what it leads to. A file's reach it through the Save button, and a
+            // folder's open it, as Qt does.
+            Keys.onReturnPressed: event => chooseByKey(event)
+            Keys.onEnterPressed: event => chooseByKey(event)
+            function chooseByKey(event) {
+                event.accepted = control.saving && TaskFileSaver.isLink(file)
+                if (event.accepted)
+                    control.choose(file)
+            }
+            // Qt opens what the link leads to after this handler.
+            onDoubleClicked: {
+                const link = file
+                if (control.saving && TaskFileSaver.isLink(link))
+                    Qt.callLater(() => control.chooseLinkRow(link))
             }
         }
     }
@@ -267,7 +370,6 @@ DialogsQuickImpl.FileDialogImpl {
             TextField {
                 id: fileNameTextField
                 objectName: "fileNameTextField"
-                text: control.fileName
                 visible: false
                 color: AppPalette.text
                 selectionColor: AppPalette.controlAccent
@@ -279,12 +381,17 @@ DialogsQuickImpl.FileDialogImpl {
                 }
                 Accessible.name: Texts.get("dialogFileName", "File name")
                 onActiveFocusChanged: {
-                    if (!activeFocus && focusReason !== Qt.OtherFocusReason)
+                    if (activeFocus)
+                        return
+                    if (focusReason !== Qt.OtherFocusReason)
                         control.openingOnName = false
+                    else if (control.saving && control.opened && control.listHasFocus())
+                        forceActiveFocus(Qt.ShortcutFocusReason)
                 }
                 onTextEdited: {
                     control.openingOnName = false
-                    control.keptName = text
+                    control.keptName = control.opensAsFolder(TaskFileSaver.typedFile(control.currentFolder, text))
+                                       ? control.givenName : text
                     control.updateAcceptButton()
                 }
                 // Return saves under the typed name.
@@ -321,6 +428,36 @@ DialogsQuickImpl.FileDialogImpl {
                 spacing: 12
                 padding: 0
                 background: null
+                // Qt's accept button opens what the selection leads to, a link to a folder
+                // included, and accepts anything else unasked; while saving it is ours and
+                // takes the dialog's one road, and reads the owner's label.
+                delegate: Button {
+                    id: boxButton
+
+                    property bool accepts: false
+                    // Set once the dialog is open, so that it holds while the dialog closes.
+                    property bool ours: false
+
+                    Component.onCompleted: accepts = DialogButtonBox.buttonRole === DialogButtonBox.AcceptRole
+                    Connections {
+                        target: control
+                        function onOpened() {
+                            if (!boxButton.accepts)
+                                return
+                            boxButton.ours = control.saving
+                            boxButton.DialogButtonBox.buttonRole = boxButton.ours ? DialogButtonBox.ActionRole
+                                                                                  : DialogButtonBox.AcceptRole
+                        }
+                    }
+                    onClicked: {
+                        if (ours)
+                            control.save()
+                    }
+                    onTextChanged: {
+                        if (accepts)
+                            control.applyAcceptText()
+                    }
+                }
 
                 Layout.row: 1
                 Layout.column: 2

@@ -7,21 +7,25 @@ import Tessal
 // address. `ask(folder, name)` opens it in `folder` with `name` proposed. The file is the
 // one the dialog names: a folder the user went to and accepted gets the proposed name,
 // and a name that is taken is replaced only after "Replace" in a question of our own (the
-// dialog's own question, where it has one, is turned off, so that it is asked once).
-// Made through LazyDialog.
+// dialog's own question, where it has one, is turned off, so that it is asked once). Its
+// title is made from `titleKey` (English `titleFallback`) and its button reads "Save", in
+// the interface language while it is open too. Made through LazyDialog.
 FileDialog {
     id: dialog
 
     property var save: null
     property string proposedName: ""
+    property string titleKey: ""
+    property string titleFallback: ""
 
     function ask(folder, name) {
         proposedName = name
         currentFolder = folder
         selectedFile = TaskFileSaver.fileIn(folder, name)
-        open()
+        OpeningFileDialog.open(dialog)
     }
 
+    title: titleKey !== "" ? Texts.get(titleKey, titleFallback) : titleFallback
     fileMode: FileDialog.SaveFile
     options: FileDialog.DontConfirmOverwrite
     // The dialog's own button would read "Open".

@@ -264,7 +264,8 @@ SafeMenu {
         objectName: "chatMenuSaveDialog"
         dialogFile: Qt.resolvedUrl("../Controls/SaveFileDialog.qml")
         properties: () => ({
-            title: Texts.get("headerShare", "Save as Markdown…"),
+            titleKey: "headerShare",
+            titleFallback: "Save as Markdown…",
             nameFilters: ["Markdown (*.md)"]
         })
     }
