@@ -50,6 +50,8 @@ enum class Role {
     hostEndings,
     // Phrases that name code or hand this chat over, for the classifier's own checks as well.
     codePhrases,
+    // Named code in other words, or in a stem that changes with its ending ("betik", "betiği").
+    developmentPhrases,
     handoffPhrases,
     // The application kinds and the Linux programs may be misspelt; the Mac ones stand as
     // they are written.
@@ -90,6 +92,37 @@ enum class Role {
     launcherPrograms,
     // The vowels a Ukrainian stem drops at its end ("програма" → "програм").
     ukrainianVowels,
+    // A question word wherever the language puts it: Turkish asks late ("gedit'i kim
+    // yazdı?"); English and Ukrainian lead with theirs, after a filler («А хто …»).
+    questionWordsAnywhere,
+    questionWordsLeading,
+    // The words that make a question a request: "can you …?", "açar mısın?", «можеш …?».
+    requestModals,
+    requestAddressees,
+    requestEndings,
+    requestWords,
+    // What a statement asked with its question mark begins with ("it is …?").
+    statementSubjects,
+    // Writing a work ("write a poem", "bir makale yaz", «напиши вірш»): about an application
+    // that is not where it is written, it is a text to answer with.
+    composeVerbs,
+    writtenWorks,
+    // "In which", «у якій»: a place word that opens a relative clause, not a place.
+    relativeWords,
+    // The places of a written text: "in gedit", «у gedit».
+    writingPlaces,
+    // The Turkish endings of a place: dative and locative ("gedit'e", "makinesinde").
+    turkishPlaceEndings,
+    // A window or a dialog named by its title as the place of the action ("in the Delivery
+    // Address dialog", "Yazdır penceresinde", «у діалозі Delivery Address»).
+    windowNouns,
+    turkishWindowStems,
+    // Who names an application and then acts ("The calculator, reset it"), or writes a
+    // comma after a name, addresses the request to it.
+    addressingMarks,
+    // Latin letters for the Cyrillic ones, for a keyword that spells a program's name
+    // («гедіт» is gedit): "г=g|е=e|…".
+    transliterations,
     count
 };
 
@@ -137,7 +170,7 @@ constexpr Lexicon lexicon[] = {
      "закрити|увімкни|скористайся|скористайтеся|використай|використайте"},
     {Role::ownedParts, Language::english,
      "display|screen|window|field|box|button|menu|tab|toolbar|sidebar|contents|content|history|memory|result|keypad|"
-     "bar|panel|input|text"},
+     "bar|panel|input|text|top|bottom|end|beginning|middle"},
     {Role::ownedParts, Language::ukrainian,
      "екран|екрані|екрана|дисплей|дисплеї|вікно|вікні|вікна|поле|полі|поля|кнопку|кнопка|кнопці|меню|вміст|вмісту|"
      "історію|історії|результат|результату|рядок|рядку|вкладку|вкладці|панель|панелі|текст"},
@@ -159,7 +192,7 @@ constexpr Lexicon lexicon[] = {
      "test|tests|testing|unit|module|modules|function|functions|method|methods|class|classes|component|components|bug|"
      "bugs|feature|features|code|codebase|source|repository|repo|commit|branch|package|packages|library|api|endpoint|"
      "endpoints|docs|documentation|implementation|project|struct|interface|variable|schema|parser|extension|output|"
-     "emulator|widget|widgets|plugin|script|scripts|dialog|controller|service|database|migration|handler|docstring|"
+     "emulator|widget|widgets|plugin|script|scripts|controller|service|database|migration|handler|docstring|"
      "docstrings|parameter|parameters|constructor|destructor|enum|namespace|typedef|refactor|linter|compile|regex|"
      "crash|crashes|crashing|segfault|regression|python|rust|javascript|typescript|kotlin|golang|haskell|java|react|"
      "flutter|swiftui|electron|django"},
@@ -178,6 +211,9 @@ constexpr Lexicon lexicon[] = {
     {Role::hostEndings, Language::any,
      "com|org|net|io|dev|app|edu|gov|info|biz|co|me|tr|ua|uk|de|fr|eu|us|ru|pl|nl|it|es|ai|test|local|site|online|tv|"
      "xyz|example"},
+    {Role::developmentPhrases, Language::english, "regular expression|bash script|shell script|regexp"},
+    {Role::developmentPhrases, Language::turkish, "düzenli ifade|komut dosyası|betiğ"},
+    {Role::developmentPhrases, Language::ukrainian, "регулярний вираз|регулярного виразу"},
     {Role::codePhrases, Language::english,
      "source code|swift file|python file|this function|the function|readme|package.swift"},
     {Role::handoffPhrases, Language::english, "this chat|the chat|this conversation|the conversation"},
@@ -206,8 +242,14 @@ constexpr Lexicon lexicon[] = {
     {Role::subjectPronouns, Language::ukrainian, "я|ми|вони|він|вона"},
     {Role::talkVerbs, Language::english,
      "describe|explain|compare|review|recommend|suggest|define|summarize|summarise|discuss|tell|rate|criticize|praise"},
-    {Role::talkVerbs, Language::turkish, "anlat|açıkla|karşılaştır|özetle|öner|tanımla"},
-    {Role::talkVerbs, Language::ukrainian, "опиши|поясни|порівняй|розкажи|порадь|підсумуй"},
+    {Role::talkVerbs, Language::english, "spell|say|pronounce|rhyme|contrast"},
+    {Role::talkVerbs, Language::turkish,
+     "anlatır|açıklar|karşılaştırır|söyler|anlat|açıkla|karşılaştır|özetle|öner|tanımla|anlatın|açıklayın|"
+     "karşılaştırın|kıyasla|kıyaslayın|özetleyin|"
+     "söyle|söyleyin|hecele|değerlendir|yorumla"},
+    {Role::talkVerbs, Language::ukrainian,
+     "опиши|поясни|порівняй|розкажи|порадь|підсумуй|опишіть|поясніть|порівняйте|розкажіть|скажи|скажіть|вимов|"
+     "перелічи|оціни"},
     {Role::notActingVerbs, Language::english,
      "build|create|make|design|develop|implement|code|program|draw|invent|remember|imagine|consider|forget|love|like|"
      "hate|buy|sell|choose|pick|install|uninstall|download|thank|thanks|recall|learn|study|teach|praise"},
@@ -235,6 +277,52 @@ constexpr Lexicon lexicon[] = {
     {Role::objectFollowers, Language::ukrainian, "до|на|в|у|з|і|й|та|потім|ще|знову|будь"},
     {Role::launcherPrograms, Language::any, "env|sh|bash|dash|flatpak|snap|sudo|pkexec|xdg-open|gio"},
     {Role::ukrainianVowels, Language::ukrainian, "а|я|о|е|и|і|й|у|ю|ь|є|ї"},
+    {Role::questionWordsAnywhere, Language::turkish,
+     "kim|kimi|kime|kimin|kimler|kimde|ne|neyi|neye|neden|nedir|nelerdir|nesi|nasıl|nasıldır|hangi|hangisi|hangisini|"
+     "kaç|kaçta|kaçıncı|nerede|nereye|nereden|neresi|niçin|niye|mı|mi|mu|mü|mıdır|midir|mudur|müdür|mıydı|miydi|"
+     "muydu|müydü"},
+    {Role::questionWordsLeading, Language::english, "what|why|how|when|where|which|who|whose|whom"},
+    {Role::questionWordsLeading, Language::ukrainian,
+     "що|чому|як|коли|де|який|яка|яке|які|хто|навіщо|нащо|чим|чи|скільки|куди|звідки|котрий|котра|чий|чия|чиє|хіба|"
+     "невже|кого|кому|яким|якою|якому"},
+    {Role::requestModals, Language::english, "can|could|would|will|wouldn't|won't"},
+    {Role::requestAddressees, Language::english, "you|u"},
+    {Role::requestEndings, Language::turkish,
+     "mısın|misin|musun|müsün|mısınız|misiniz|musunuz|müsünüz|sana|sene|sanıza|senize"},
+    {Role::statementSubjects, Language::english, "it|this|that|there|these|those"},
+    {Role::statementSubjects, Language::turkish, "bu|şu|o"},
+    {Role::statementSubjects, Language::ukrainian, "це|воно|він|вона|там|цей|ця"},
+    {Role::requestWords, Language::english, "please|pls|plz|kindly"},
+    {Role::requestWords, Language::turkish, "lütfen|rica"},
+    {Role::requestWords, Language::ukrainian, "можеш|можете|зможеш|зможете|міг|могла|могли|ласка|будь-ласка"},
+    {Role::composeVerbs, Language::english, "write|compose|draft|generate|create|pen|craft"},
+    {Role::composeVerbs, Language::turkish,
+     "yaz|yazın|yazar|yazabilir|yazsana|oluştur|oluşturun|hazırla|hazırlayın|üret"},
+    {Role::composeVerbs, Language::ukrainian,
+     "напиши|напишіть|написати|склади|складіть|створи|створіть|придумай|придумайте|згенеруй|згенеруйте"},
+    {Role::writtenWorks, Language::english,
+     "poem|poems|essay|essays|story|stories|song|songs|haiku|limerick|sonnet|ode|ballad|rap|verse|verses|article|"
+     "articles|blog|tweet|joke|jokes|riddle|speech|paragraph|report|slogan|tagline|quiz|tutorial|guide|summary|"
+     "review|description|biography|history|eulogy|lyrics"},
+    {Role::writtenWorks, Language::turkish,
+     "şiir|şiiri|şiirler|makale|makalesi|deneme|denemesi|hikaye|hikâye|hikayesi|öykü|öyküsü|şarkı|şarkısı|fıkra|"
+     "özet|özeti|inceleme|destan|tweet|gönderi|yazısı|kompozisyon|mani|dörtlük|tanıtım"},
+    {Role::writtenWorks, Language::ukrainian,
+     "вірш|віршик|вірша|есе|оповідання|історію|казку|пісню|статтю|твір|жарт|анекдот|огляд|допис|реферат|промову|"
+     "хайку|лимерик|сонет|оду|баладу|реп|опис|біографію|рецензію"},
+    {Role::relativeWords, Language::english, "which|whom|whose"},
+    {Role::relativeWords, Language::ukrainian, "якій|якому|якім|яких|котрій|котрому|чому"},
+    {Role::writingPlaces, Language::english, "in|into|inside"},
+    {Role::writingPlaces, Language::ukrainian, "у|в|до"},
+    {Role::turkishPlaceEndings, Language::turkish,
+     "e|a|ye|ya|ne|na|de|da|te|ta|nde|nda|deki|daki|teki|taki|ndeki|ndaki"},
+    {Role::windowNouns, Language::english, "dialog|dialogue|window|popup|pop-up|prompt|pane"},
+    {Role::windowNouns, Language::ukrainian, "вікні|вікно|діалозі|діалог|віконці|віконце"},
+    {Role::turkishWindowStems, Language::turkish, "pencere|iletişim kutu"},
+    {Role::addressingMarks, Language::any, ","},
+    {Role::transliterations, Language::ukrainian,
+     "а=a|б=b|в=v|г=g|ґ=g|д=d|е=e|є=ye|ж=zh|з=z|и=y|і=i|ї=yi|й=y|к=k|л=l|м=m|н=n|о=o|п=p|р=r|с=s|т=t|у=u|ф=f|х=kh|"
+     "ц=ts|ч=ch|ш=sh|щ=shch|ь=|ю=yu|я=ya|'=|’="},
 };
 
 // Verbs of two words, read as one ("bring up the calculator", "work out 15% of 80"); the
@@ -487,11 +575,17 @@ bool namesCodeIdentifier(std::string_view text) {
 }
 
 bool isDevelopmentRequest(std::string_view text, const std::vector<Word>& words) {
-    if (namesSourceFile(text) || namesCodeIdentifier(text) || containsAny(text, Role::codePhrases)) return true;
+    if (namesSourceFile(text) || namesCodeIdentifier(text) || containsAny(text, Role::codePhrases) ||
+        containsAny(text, Role::developmentPhrases))
+        return true;
+    // Each part of a joined word too: «bash-скрипт», "shell-script".
     return std::any_of(words.begin(), words.end(), [](const Word& word) {
-        return isAny(word.base, Role::developmentWords) ||
-               anyWordOf(Role::developmentStems,
-                         [&](std::string_view stem) { return text::startsWith(word.base, stem); });
+        const auto parts = text::split(word.base, "-");
+        return std::any_of(parts.begin(), parts.end(), [](const std::string& part) {
+            return isAny(part, Role::developmentWords) || anyWordOf(Role::developmentStems, [&](std::string_view stem) {
+                       return text::startsWith(part, stem);
+                   });
+        });
     });
 }
 
@@ -542,7 +636,9 @@ bool standsAsPlace(Form form, const Word& last, std::string_view stem, const Wor
             if (!text::startsWith(last.base, stem)) return false;
             const std::string_view ending = std::string_view(last.base).substr(stem.size());
             if (!isAny(ending, Role::ukrainianEndings)) return false;
-            return ending == "і" || ending == "ах" || isPlace(before) || (owner && (ending == "а" || ending == "у"));
+            // The locative («у калькуляторі») or the instrumental («обчисли калькулятором»).
+            return ending == "і" || ending == "ах" || ending == "ом" || isPlace(before) ||
+                   (owner && (ending == "а" || ending == "у"));
         }
     }
     return false;
@@ -937,6 +1033,34 @@ std::vector<std::string> titleParts(std::string_view title) {
     return parts;
 }
 
+// The Latin letters of a Cyrillic word, or none when it is not one.
+std::optional<std::string> transliterated(std::string_view word) {
+    if (!isCyrillicWord(word)) return std::nullopt;
+    std::string latin;
+    for (char32_t scalar : text::scalars(word)) {
+        const std::string letter = text::fromScalar(scalar);
+        bool found = false;
+        for (std::string_view pair : wordsOf(Role::transliterations)) {
+            const std::size_t equals = pair.find('=');
+            if (pair.substr(0, equals) != letter) continue;
+            latin += pair.substr(equals + 1);
+            found = true;
+            break;
+        }
+        if (!found) latin += letter;
+    }
+    return latin;
+}
+
+// Whether `keyword` is one of the programs written in Cyrillic letters.
+bool spellsAnyOf(std::string_view keyword, const std::vector<std::string>& programs) {
+    const auto latin = transliterated(keyword);
+    if (!latin || text::scalarCount(*latin) < 4) return false;
+    const auto letters = text::scalars(*latin);
+    return std::any_of(programs.begin(), programs.end(),
+                       [&](const std::string& program) { return editDistance(letters, text::scalars(program)) <= 1; });
+}
+
 std::vector<Candidate> candidatesOf(const TessalDesktopApplicationNames& applications) {
     std::vector<Candidate> candidates;
     for (const auto& term : applicationTerms) {
@@ -961,7 +1085,11 @@ std::vector<Candidate> candidatesOf(const TessalDesktopApplicationNames& applica
         const bool distinctive = isDistinctive(text::trimmed(name), parts, programs);
         add(name, distinctive ? Strength::acted : Strength::named, true, distinctive && parts.size() == 1);
     }
-    for (const auto& keyword : applications.keywords) add(keyword, Strength::named, false, false);
+    for (const auto& keyword : applications.keywords) {
+        // «гедіт»: an entry's own spelling of its program in another script names it as the program does.
+        const bool spellsProgram = spellsAnyOf(text::lowercased(text::trimmed(keyword)), programs);
+        add(keyword, spellsProgram ? Strength::acted : Strength::named, false, spellsProgram);
+    }
     for (const auto& title : applications.windowTitles)
         for (const auto& part : titleParts(title)) {
             const auto parts = candidateParts(part);
@@ -1030,6 +1158,199 @@ bool namesApplicationInUse(const std::vector<Word>& words, const std::vector<std
     }
     return false;
 }
+
+// Whether the message is written in Turkish: a letter only Turkish has, or an ending after
+// an apostrophe that English does not write ("gedit'i", not "gedit's").
+bool isTurkish(std::string_view lowered, const std::vector<Word>& words) {
+    for (std::string_view letter : {"ç", "ğ", "ı", "ö", "ş", "ü"})
+        if (lowered.find(letter) != std::string_view::npos) return true;
+    return std::any_of(words.begin(), words.end(), [](const Word& word) {
+        return word.suffixed && !word.ending.empty() && word.ending != "s" && word.ending != "ll" &&
+               word.ending != "re" && word.ending != "ve" && word.ending != "d" && word.ending != "m" &&
+               word.ending != "t";
+    });
+}
+
+// The first word of the request after its fillers ("And then …", «А хто …»), or the end.
+std::size_t leadOf(const std::vector<Word>& words) {
+    std::size_t lead = 0;
+    while (lead < words.size() && isAny(words[lead].base, Role::clauseFillers) &&
+           !isAny(words[lead].base, Role::questionWordsLeading))
+        ++lead;
+    return lead;
+}
+
+// Whether the message asks for something as a request does, whatever its question mark:
+// "Can you …?", "Could I get you to …?", "açar mısın?", «Можеш …?», "please".
+bool isPoliteRequest(const std::vector<Word>& words) {
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        const std::string_view word = words[index].base;
+        if (isAny(word, Role::requestWords)) return true;
+        if (anyWordOf(Role::requestEndings,
+                      [&](std::string_view ending) {
+                          return text::endsWith(word, ending) && text::scalarCount(word) > text::scalarCount(ending);
+                      }) ||
+            anyWordOf(Role::requestEndings, [&](std::string_view ending) { return word == ending; }))
+            return true;
+        if (isAny(word, Role::requestModals))
+            for (std::size_t next = index + 1; next < words.size() && next <= index + 3; ++next)
+                if (isAny(words[next].base, Role::requestAddressees)) return true;
+    }
+    return false;
+}
+
+// A question stays a chat, by its question word where its language puts it (Turkish
+// anywhere: "Vim'i kim yazdı?"; English and Ukrainian first: «Чим … відрізняється …?»), or
+// by its question mark, unless it asks as a request does ("Can you open gedit?").
+bool asksAQuestion(std::string_view lowered, const std::vector<Word>& words,
+                   const TessalDesktopApplicationNames& applications) {
+    const bool request = isPoliteRequest(words);
+    if (request) return false;
+    const std::size_t lead = leadOf(words);
+    if (lead < words.size() && isAny(words[lead].base, Role::questionWordsLeading)) return true;
+    // "Add 2 and 3 in the calculator?", "typing my name in gedit?" (after "would you mind"):
+    // a request led by its verb.
+    if (lead < words.size() &&
+        (isActionVerb(words[lead]) || actionOfGerund(words[lead].base) || isAny(words[lead].base, Role::gerundLeads)))
+        return false;
+    if (isTurkish(lowered, words) && std::any_of(words.begin(), words.end(), [](const Word& word) {
+            return isAny(word.base, Role::questionWordsAnywhere);
+        }))
+        return true;
+    std::string_view end = lowered;
+    while (!end.empty() && (end.back() == ' ' || end.back() == '"' || end.back() == ')')) end.remove_suffix(1);
+    if (!text::endsWith(end, "?") || lead >= words.size()) return false;
+    // A statement asked with its mark: "gedit is a text editor, right?", «У gedit є …?».
+    const std::string_view first = words[lead].base;
+    if (isAny(first, Role::articles) || isAny(first, Role::placeWords) || isAny(first, Role::subjectPronouns) ||
+        isAny(first, Role::statementSubjects))
+        return true;
+    const bool acted = lead + 1 < words.size() && isActionVerb(words[lead + 1]);
+    const auto named = [&](std::string_view name) {
+        const auto parts = termWords(text::lowercased(text::trimmed(name)));
+        return !parts.empty() && parts.front() == first;
+    };
+    return !acted && (std::any_of(std::begin(applicationTerms), std::end(applicationTerms),
+                                  [&](const Term& term) { return named(term.words); }) ||
+                      std::any_of(applications.names.begin(), applications.names.end(), named));
+}
+
+// "Compare gedit and vim", "Explain how to open the calculator", "gedit'in tarihini anlat":
+// a request to talk about what it names, which leads with its verb (Turkish ends with it),
+// unless the application is whom it tells ("Tell the calculator to add 2 and 2").
+bool talksAbout(std::string_view lowered, const std::vector<Word>& words) {
+    std::size_t lead = leadOf(words);
+    while (lead < words.size() &&
+           (isAny(words[lead].base, Role::requestModals) || isAny(words[lead].base, Role::requestAddressees)))
+        ++lead;
+    if (lead < words.size() && isAny(words[lead].base, Role::talkVerbs) &&
+        !(lead + 1 < words.size() && isAny(words[lead + 1].base, Role::articles)))
+        return true;
+    if (!isTurkish(lowered, words) || words.empty()) return false;
+    std::size_t last = words.size() - 1;
+    if (last > 0 &&
+        anyWordOf(Role::requestEndings, [&](std::string_view ending) { return words[last].base == ending; }))
+        --last;
+    return isAny(words[last].base, Role::talkVerbs);
+}
+
+// Whether a Turkish word is one of the application kinds with a place ending
+// ("makinesine", "düzenleyicisinde").
+bool isTurkishKindInPlace(const Word& word) {
+    for (const auto& term : applicationTerms) {
+        if (term.form != Form::turkish) continue;
+        const auto parts = termWords(term.words);
+        const std::string_view stem = parts.back();
+        if (!text::startsWith(word.base, stem) || word.base.size() == stem.size()) continue;
+        const std::string_view rest = std::string_view(word.base).substr(stem.size());
+        for (std::string_view possessive : wordsOf(Role::turkishPossessives))
+            if (text::startsWith(rest, possessive) && isAny(rest.substr(possessive.size()), Role::turkishPlaceEndings))
+                return true;
+    }
+    return false;
+}
+
+// "Write a poem that mentions gedit", "Firefox hakkında bir makale yaz", «Напиши вірш, де
+// згадано gedit»: a work to write that names an application, with no place to write it in
+// ("in gedit", "gedit'e", «у gedit»), is the answer's own text.
+bool writesAWork(const std::vector<Word>& words) {
+    const auto has = [&](Role role) {
+        return std::any_of(words.begin(), words.end(), [&](const Word& word) { return isAny(word.base, role); });
+    };
+    if (!has(Role::composeVerbs) || !has(Role::writtenWorks)) return false;
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        const Word& word = words[index];
+        if (isAny(word.base, Role::writingPlaces) &&
+            !(index + 1 < words.size() && isAny(words[index + 1].base, Role::relativeWords)))
+            return false;
+        if (word.suffixed && isAny(word.ending, Role::turkishPlaceEndings)) return false;
+        if (isTurkishKindInPlace(word)) return false;
+    }
+    return true;
+}
+
+// "Press OK in the Delivery Address dialog", "Yazdır penceresinde İptal'e tıkla", «Натисни OK
+// у діалозі Delivery Address»: a window or a dialog named by its title as the place.
+bool namesWindowAsPlace(const std::vector<Word>& words) {
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        const Word& word = words[index];
+        if (isAny(word.base, Role::windowNouns)) {
+            if (index + 1 < words.size() && !words[index + 1].opensClause && words[index + 1].base == "of") continue;
+            if (isCyrillicWord(word.base)) {
+                if (index > 0 && isAny(words[index - 1].base, Role::writingPlaces)) return true;
+                continue;
+            }
+            // The title between the place word and the noun: "in the Save As dialog".
+            for (std::size_t back = index; back > 0 && index - back < 6 && !words[back].opensClause; --back)
+                if (isAny(words[back - 1].base, Role::writingPlaces) || words[back - 1].base == "on") return true;
+            continue;
+        }
+        for (std::string_view stem : wordsOf(Role::turkishWindowStems)) {
+            const auto parts = termWords(stem);
+            if (index + 1 < parts.size()) continue;
+            bool leading = true;
+            for (std::size_t part = 0; part + 1 < parts.size() && leading; ++part)
+                leading = words[index + 1 - parts.size() + part].base == parts[part];
+            if (leading && text::startsWith(word.base, parts.back()) &&
+                isTurkishRemainder(std::string_view(word.base).substr(parts.back().size())))
+                return true;
+        }
+    }
+    return false;
+}
+
+// «Калькулятор скинь до нуля», «gedit закрий», "The calculator, reset it to zero",
+// "Hesap makinesi, 81'i 9'a böl": the application named first, and the request to it after.
+bool addressedFirst(const std::vector<Word>& words, const std::vector<std::string>& parts) {
+    std::size_t start = 0;
+    while (start < words.size() && isAny(words[start].base, Role::articles)) ++start;
+    if (parts.empty() || start + parts.size() >= words.size()) return false;
+    for (std::size_t part = 0; part < parts.size(); ++part)
+        if (words[start + part].base != parts[part] || words[start + part].suffixed) return false;
+    const std::size_t next = start + parts.size();
+    if (!words[next].opensClause) return isActionVerb(words[next]);
+    std::size_t verb = next;
+    while (verb < words.size() && isAny(words[verb].base, Role::clauseFillers)) ++verb;
+    // Turkish puts the verb last.
+    return (verb < words.size() && isActionVerb(words[verb])) || isActionVerb(words.back());
+}
+
+bool addressesFirst(const std::vector<Word>& words, const TessalDesktopApplicationNames& applications) {
+    for (const auto& term : applicationTerms)
+        if (addressedFirst(words, termWords(term.words))) return true;
+    std::vector<std::string> programs;
+    for (const auto& name : applications.names) {
+        const std::string lowered = text::lowercased(text::trimmed(name));
+        if (lowered.find(' ') == std::string::npos && lowered == name) programs.push_back(lowered);
+    }
+    for (const auto& name : applications.names) {
+        const auto parts = candidateParts(name);
+        if (text::scalarCount(name) >= 3 && isDistinctive(text::trimmed(name), parts, programs) &&
+            addressedFirst(words, parts))
+            return true;
+    }
+    return false;
+}
 }  // namespace
 
 void prepare(const TessalDesktopApplicationNames& applications) { cachedCandidates(applications); }
@@ -1048,9 +1369,13 @@ bool handsOverThisChat(std::string_view lowered) { return containsAny(lowered, R
 bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopApplicationNames& applications) {
     const auto words = requestWords(lowered);
     if (words.empty() || isAny(words.front().base, Role::interrogatives)) return false;
+    if (asksAQuestion(lowered, words, applications)) return false;
     if (handsOverThisChat(lowered)) return false;
     if (isDevelopmentRequest(lowered, words)) return false;
+    if (talksAbout(lowered, words) || writesAWork(words)) return false;
     const bool verb = std::any_of(words.begin(), words.end(), isActionVerb);
+    if (verb && namesWindowAsPlace(words)) return true;
+    if (addressesFirst(words, applications)) return true;
     const auto addressed = addressedWords(lowered);
     if (verb) {
         for (const auto& term : applicationTerms)
