@@ -117,6 +117,11 @@ enum class Role {
     // Address dialog", "Yazdır penceresinde", «у діалозі Delivery Address»).
     windowNouns,
     turkishWindowStems,
+    // Verbs whose object is a window itself: "close the About dialog", «закрий вікно Print».
+    windowVerbs,
+    // Nouns that make the name beside them a word: "the word gedit", "gedit kelimesini".
+    wordNounsBefore,
+    wordNounsAfter,
     // Who names an application and then acts ("The calculator, reset it"), or writes a
     // comma after a name, addresses the request to it.
     addressingMarks,
@@ -319,6 +324,11 @@ constexpr Lexicon lexicon[] = {
     {Role::windowNouns, Language::english, "dialog|dialogue|window|popup|pop-up|prompt|pane"},
     {Role::windowNouns, Language::ukrainian, "вікні|вікно|діалозі|діалог|віконці|віконце"},
     {Role::turkishWindowStems, Language::turkish, "pencere|iletişim kutu"},
+    {Role::wordNounsBefore, Language::english, "word|string|spelling"},
+    {Role::wordNounsBefore, Language::ukrainian, "слово|слова|словом"},
+    {Role::wordNounsAfter, Language::turkish, "kelimesini|kelimesi|kelimesinin|sözcüğünü|sözcüğü"},
+    {Role::windowVerbs, Language::english, "close|open|dismiss|cancel|minimize|minimise|maximize|maximise|focus"},
+    {Role::windowVerbs, Language::ukrainian, "закрий|закрийте|відкрий|відкрийте|згорни|розгорни"},
     {Role::addressingMarks, Language::any, ","},
     {Role::transliterations, Language::ukrainian,
      "а=a|б=b|в=v|г=g|ґ=g|д=d|е=e|є=ye|ж=zh|з=z|и=y|і=i|ї=yi|й=y|к=k|л=l|м=m|н=n|о=o|п=p|р=r|с=s|т=t|у=u|ф=f|х=kh|"
@@ -955,8 +965,10 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
             const bool called = before && isAny(before->base, Role::greetings) && before->opensClause &&
                                 lastIndex + 1 < words.size() && words[lastIndex + 1].opensClause;
             const bool causative = place && (isAny(place->base, Role::causativeVerbs) || madeInto);
+            // The object stands in its verb's clause: in "gedit, vim and kate are editors" the
+            // first name is no verb of the next.
             const bool object =
-                place && placeIndex < start && (!cyrillic || match.ending.empty()) &&
+                place && placeIndex < start && !words[start].opensClause && (!cyrillic || match.ending.empty()) &&
                 (!after || candidate.program || causative || isAny(after->base, Role::objectFollowers)) &&
                 (madeInto || opensClauseAsVerb(words, placeIndex));
             // "gedit belgesini": a Turkish possessive after a program names what it holds; in a
@@ -1159,6 +1171,20 @@ bool namesApplicationInUse(const std::vector<Word>& words, const std::vector<std
     return false;
 }
 
+// "Write the word gedit backwards", "gedit kelimesini tersten yaz", «Напиши слово gedit»: a
+// name mentioned as a word names no application; it is left out of the words.
+std::vector<Word> withoutMentionedWords(std::vector<Word> words) {
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        // "the first word in gedit": a word, but no name after it.
+        if (isAny(words[index].base, Role::wordNounsBefore) && index + 1 < words.size() &&
+            !words[index + 1].opensClause && !isAny(words[index + 1].base, Role::objectFollowers) &&
+            !isAny(words[index + 1].base, Role::placeWords) && !isAny(words[index + 1].base, Role::articles))
+            words[index + 1].base = "\"";
+        if (isAny(words[index].base, Role::wordNounsAfter) && index > 0) words[index - 1].base = "\"";
+    }
+    return words;
+}
+
 // Whether the message is written in Turkish: a letter only Turkish has, or an ending after
 // an apostrophe that English does not write ("gedit'i", not "gedit's").
 bool isTurkish(std::string_view lowered, const std::vector<Word>& words) {
@@ -1208,17 +1234,22 @@ bool asksAQuestion(std::string_view lowered, const std::vector<Word>& words,
     if (request) return false;
     const std::size_t lead = leadOf(words);
     if (lead < words.size() && isAny(words[lead].base, Role::questionWordsLeading)) return true;
+    // "Can gedit edit remote files?", "Will firefox get tabs": a modal that asks no one.
+    if (lead < words.size() && isAny(words[lead].base, Role::requestModals)) return true;
     // "Add 2 and 3 in the calculator?", "typing my name in gedit?" (after "would you mind"):
     // a request led by its verb.
     if (lead < words.size() &&
         (isActionVerb(words[lead]) || actionOfGerund(words[lead].base) || isAny(words[lead].base, Role::gerundLeads)))
         return false;
-    if (isTurkish(lowered, words) && std::any_of(words.begin(), words.end(), [](const Word& word) {
+    std::string_view end = lowered;
+    while (!end.empty() && (end.back() == ' ' || end.back() == '"' || end.back() == ')')) end.remove_suffix(1);
+    // Turkish ends a request with its verb: "Hesap makinesinde 5 kere 5 kaç eder hesapla"
+    // asks for the action, whatever it asks inside.
+    const bool endsAsRequest = !text::endsWith(end, "?") && isActionVerb(words.back());
+    if (isTurkish(lowered, words) && !endsAsRequest && std::any_of(words.begin(), words.end(), [](const Word& word) {
             return isAny(word.base, Role::questionWordsAnywhere);
         }))
         return true;
-    std::string_view end = lowered;
-    while (!end.empty() && (end.back() == ' ' || end.back() == '"' || end.back() == ')')) end.remove_suffix(1);
     if (!text::endsWith(end, "?") || lead >= words.size()) return false;
     // A statement asked with its mark: "gedit is a text editor, right?", «У gedit є …?».
     const std::string_view first = words[lead].base;
@@ -1296,13 +1327,17 @@ bool namesWindowAsPlace(const std::vector<Word>& words) {
         const Word& word = words[index];
         if (isAny(word.base, Role::windowNouns)) {
             if (index + 1 < words.size() && !words[index + 1].opensClause && words[index + 1].base == "of") continue;
+            const auto placing = [&](std::string_view before) {
+                return isAny(before, Role::writingPlaces) || isAny(before, Role::windowVerbs) || before == "on";
+            };
             if (isCyrillicWord(word.base)) {
-                if (index > 0 && isAny(words[index - 1].base, Role::writingPlaces)) return true;
+                if (index > 0 && placing(words[index - 1].base)) return true;
                 continue;
             }
-            // The title between the place word and the noun: "in the Save As dialog".
+            // The title between the place word and the noun: "in the Save As dialog", "close the
+            // About dialog".
             for (std::size_t back = index; back > 0 && index - back < 6 && !words[back].opensClause; --back)
-                if (isAny(words[back - 1].base, Role::writingPlaces) || words[back - 1].base == "on") return true;
+                if (placing(words[back - 1].base)) return true;
             continue;
         }
         for (std::string_view stem : wordsOf(Role::turkishWindowStems)) {
@@ -1367,7 +1402,7 @@ bool namesCode(std::string_view lowered) { return containsAny(lowered, Role::cod
 bool handsOverThisChat(std::string_view lowered) { return containsAny(lowered, Role::handoffPhrases); }
 
 bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopApplicationNames& applications) {
-    const auto words = requestWords(lowered);
+    const auto words = withoutMentionedWords(requestWords(lowered));
     if (words.empty() || isAny(words.front().base, Role::interrogatives)) return false;
     if (asksAQuestion(lowered, words, applications)) return false;
     if (handsOverThisChat(lowered)) return false;
