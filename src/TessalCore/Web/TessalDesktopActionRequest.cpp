@@ -68,6 +68,9 @@ enum class Role {
     subjectPronouns,
     // Verbs that talk about an application or make one rather than act in it.
     talkVerbs,
+    // Verbs that say a name rather than use it ("Spell firefox backwards"), unless they say
+    // something in it ("Say hello in gedit").
+    mentionVerbs,
     notActingVerbs,
     verbParticles,
     greetings,
@@ -247,13 +250,16 @@ constexpr Lexicon lexicon[] = {
     {Role::subjectPronouns, Language::ukrainian, "я|ми|вони|він|вона"},
     {Role::talkVerbs, Language::english,
      "describe|explain|compare|review|recommend|suggest|define|summarize|summarise|discuss|tell|rate|criticize|praise"},
-    {Role::talkVerbs, Language::english, "spell|say|pronounce|rhyme|contrast"},
+    {Role::talkVerbs, Language::english, "contrast"},
+    {Role::mentionVerbs, Language::english, "spell|say|pronounce|rhyme"},
+    {Role::mentionVerbs, Language::turkish, "söyle|söyleyin|hecele"},
+    {Role::mentionVerbs, Language::ukrainian, "скажи|скажіть|вимов"},
     {Role::talkVerbs, Language::turkish,
      "anlatır|açıklar|karşılaştırır|söyler|anlat|açıkla|karşılaştır|özetle|öner|tanımla|anlatın|açıklayın|"
      "karşılaştırın|kıyasla|kıyaslayın|özetleyin|"
-     "söyle|söyleyin|hecele|değerlendir|yorumla"},
+     "değerlendir|yorumla"},
     {Role::talkVerbs, Language::ukrainian,
-     "опиши|поясни|порівняй|розкажи|порадь|підсумуй|опишіть|поясніть|порівняйте|розкажіть|скажи|скажіть|вимов|"
+     "опиши|поясни|порівняй|розкажи|порадь|підсумуй|опишіть|поясніть|порівняйте|розкажіть|"
      "перелічи|оціни"},
     {Role::notActingVerbs, Language::english,
      "build|create|make|design|develop|implement|code|program|draw|invent|remember|imagine|consider|forget|love|like|"
@@ -1433,9 +1439,10 @@ bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopAp
     }
     // Whatever the verb, an application of this desktop acted on; talking about one
     // ("describe the calculator") is not acting in it.
-    if (!verb &&
-        std::any_of(words.begin(), words.end(), [](const Word& word) { return isAny(word.base, Role::talkVerbs); }))
-        return false;
+    const auto any = [&](Role role) {
+        return std::any_of(words.begin(), words.end(), [&](const Word& word) { return isAny(word.base, role); });
+    };
+    if (!verb && (any(Role::talkVerbs) || (any(Role::mentionVerbs) && !any(Role::writingPlaces)))) return false;
     return namesApplicationInUse(words, addressed, applications);
 }
 

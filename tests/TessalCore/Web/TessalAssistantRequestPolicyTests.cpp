@@ -638,6 +638,7 @@ TEST(TessalAssistantRequestPolicyTest, ARequestThatActsOnADesktopApplicationIsDe
         "Введи 42 у вікні Go to Line",
         "Чи можете ви відкрити калькулятор?",
         "Напиши вірш у gedit",
+        "Say hello in gedit",
     };
     const auto applications = desktopApplications();
     for (const char* row : rows) {
