@@ -38,7 +38,7 @@ std::mutex& modulesMutex() {
 }
 
 std::map<std::string, Module>& modules() {
-    static std::map<std::string, Module> loaded;
+    static std::map<std::string, Module>& loaded = *new std::map<std::string, Module>;
     return loaded;
 }
 

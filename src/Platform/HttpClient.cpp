@@ -46,7 +46,7 @@ struct Curl {
 
 // Loads and initialises libcurl once (thread-safe); throws HttpError when it cannot.
 const Curl& libcurl() {
-    static std::string failure;
+    static std::string& failure = *new std::string;
     static const std::optional<Curl> loaded = []() -> std::optional<Curl> {
         // Never unloaded: libcurl keeps global state for the process's life.
         void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);

@@ -15,7 +15,7 @@ std::mutex& sinkMutex() {
 }
 
 Sink& installedSink() {
-    static Sink sink;
+    static Sink& sink = *new Sink;
     return sink;
 }
 

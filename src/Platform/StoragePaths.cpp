@@ -16,9 +16,10 @@ namespace tessal {
 namespace {
 
 std::mutex mutex;
-std::filesystem::path storageOverride;
-std::filesystem::path configOverride;
-std::filesystem::path resolvedStorage;
+// Never destroyed: a detached worker may still ask for a path while the process exits.
+std::filesystem::path& storageOverride = *new std::filesystem::path;
+std::filesystem::path& configOverride = *new std::filesystem::path;
+std::filesystem::path& resolvedStorage = *new std::filesystem::path;
 
 std::filesystem::path xdg(const char* variable, const char* fallback) {
     if (const char* value = std::getenv(variable); value && *value == '/') return value;

@@ -14,7 +14,12 @@ namespace {
 constexpr std::size_t kMaximumFileBytes = 4 * 1024 * 1024;
 
 std::mutex standardMutex;
-std::shared_ptr<UserDefaults> standardDefaults;
+
+// Never destroyed: a detached worker may still read the settings while the process exits.
+std::shared_ptr<UserDefaults>& standardDefaults() {
+    static auto* slot = new std::shared_ptr<UserDefaults>;
+    return *slot;
+}
 
 }  // namespace
 
@@ -59,15 +64,15 @@ std::shared_ptr<UserDefaults> UserDefaults::inMemory() { return std::shared_ptr<
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() {
     std::lock_guard lock(standardMutex);
-    if (!standardDefaults) {
-        standardDefaults = std::make_shared<UserDefaults>(StoragePaths::configRoot() / "defaults.json");
+    if (!standardDefaults()) {
+        standardDefaults() = std::make_shared<UserDefaults>(StoragePaths::configRoot() / "defaults.json");
     }
-    return standardDefaults;
+    return standardDefaults();
 }
 
 void UserDefaults::setStandard(std::shared_ptr<UserDefaults> defaults) {
     std::lock_guard lock(standardMutex);
-    standardDefaults = std::move(defaults);
+    standardDefaults() = std::move(defaults);
 }
 
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {

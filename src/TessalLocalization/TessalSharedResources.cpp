@@ -51,7 +51,8 @@ std::shared_ptr<const ResourceBundle> loadTessalResourceBundle(std::string_view 
 }
 
 const TessalLocalizedBundle& TessalSharedResources::current() {
-    static const TessalLocalizedBundle bundle(loadTessalResourceBundle("Tessal_TessalLocalization.bundle"));
+    static const TessalLocalizedBundle& bundle =
+        *new TessalLocalizedBundle(loadTessalResourceBundle("Tessal_TessalLocalization.bundle"));
     return bundle;
 }
 

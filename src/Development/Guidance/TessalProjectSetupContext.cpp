@@ -12,7 +12,7 @@
 namespace tessal {
 
 const std::vector<std::string>& TessalProjectSetupContext::manifestNames() {
-    static const std::vector<std::string> names = {
+    static const std::vector<std::string>& names = *new std::vector<std::string>{
         "Package.swift", "package.json", "pyproject.toml", "requirements.txt", "Cargo.toml",
         "go.mod",        "Gemfile",      "Makefile",       "CMakeLists.txt",   "meson.build"};
     return names;

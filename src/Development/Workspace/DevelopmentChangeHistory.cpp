@@ -21,7 +21,8 @@ constexpr const char* kLinkMessage = "Project history must not be a symbolic lin
 
 std::mutex registryMutex;
 std::map<std::string, std::weak_ptr<DevelopmentChangeHistory>>& registry() {
-    static std::map<std::string, std::weak_ptr<DevelopmentChangeHistory>> entries;
+    static std::map<std::string, std::weak_ptr<DevelopmentChangeHistory>>& entries =
+        *new std::map<std::string, std::weak_ptr<DevelopmentChangeHistory>>;
     return entries;
 }
 

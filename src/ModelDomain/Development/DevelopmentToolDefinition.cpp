@@ -190,12 +190,13 @@ DevelopmentToolDefinition DevelopmentToolDefinition::external(const DevelopmentE
 }
 
 const std::vector<DevelopmentToolDefinition>& DevelopmentToolDefinition::all() {
-    static const std::vector<DevelopmentToolDefinition> catalogue = makeCatalogue();
+    static const std::vector<DevelopmentToolDefinition>& catalogue =
+        *new std::vector<DevelopmentToolDefinition>(makeCatalogue());
     return catalogue;
 }
 
 const DevelopmentToolDefinition& DevelopmentToolDefinition::userInput() {
-    static const DevelopmentToolDefinition definition = makeUserInput();
+    static const DevelopmentToolDefinition& definition = *new DevelopmentToolDefinition(makeUserInput());
     return definition;
 }
 

@@ -10,22 +10,22 @@ constexpr const char* pathDescription = "Project-relative, absolute, or ~/ folde
 }  // namespace
 
 const DevelopmentToolDefinition& definition() {
-    static const DevelopmentToolDefinition value = DevelopmentToolDefinition::make(
+    static const DevelopmentToolDefinition& value = *new DevelopmentToolDefinition(DevelopmentToolDefinition::make(
         std::string(TessalDevelopmentToolName::createFolder),
         "Create a folder needed for the current task and keep the conversation in its current project. Call "
         "alone. Folder references in lookup requests require read-only tools.",
         {{"path", {"string", pathDescription}},
          {"open_as_project", {"boolean", "Defaults to false. True requests a move to an existing folder only."}}},
-        {"path"});
+        {"path"}));
     return value;
 }
 
 const DevelopmentToolDefinition& openDefinition() {
-    static const DevelopmentToolDefinition value = DevelopmentToolDefinition::make(
+    static const DevelopmentToolDefinition& value = *new DevelopmentToolDefinition(DevelopmentToolDefinition::make(
         std::string(TessalDevelopmentToolName::openProjectFolder),
         "Ask to move this conversation to an existing project folder at the user's request. Call alone before "
         "edits or commands. Missing folders are never created.",
-        {{"path", {"string", pathDescription}}}, {"path"});
+        {{"path", {"string", pathDescription}}}, {"path"}));
     return value;
 }
 

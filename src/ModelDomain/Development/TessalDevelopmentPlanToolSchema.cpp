@@ -5,7 +5,7 @@
 namespace tessal::TessalDevelopmentPlanToolSchema {
 
 const DevelopmentExternalTool& definition() {
-    static const DevelopmentExternalTool value = [] {
+    static const DevelopmentExternalTool& value = *new DevelopmentExternalTool([] {
         using Object = DevelopmentJSONObject;
         using Array = DevelopmentJSONArray;
         Object step{
@@ -47,7 +47,7 @@ const DevelopmentExternalTool& definition() {
             "most one in progress, and mark a step completed only after its actual work and verification are done. "
             "This records progress; it does not execute files, commands, or integrations.",
             std::move(schema), true);
-    }();
+    }());
     return value;
 }
 

@@ -20,8 +20,9 @@ constexpr std::array<std::string_view, 8> proposalKeys{
 }  // namespace
 
 const std::vector<ControlProposal::Kind>& ControlProposal::allKinds() {
-    static const std::vector<Kind> kinds{Kind::inspect,  Kind::launch,   Kind::activate, Kind::openURL, Kind::click,
-                                         Kind::typeText, Kind::pressKey, Kind::complete, Kind::wait};
+    static const std::vector<Kind>& kinds =
+        *new std::vector<Kind>{Kind::inspect,  Kind::launch,   Kind::activate, Kind::openURL, Kind::click,
+                               Kind::typeText, Kind::pressKey, Kind::complete, Kind::wait};
     return kinds;
 }
 
@@ -37,14 +38,14 @@ std::optional<ControlProposal::Kind> controlProposalKindFromRaw(std::string_view
 std::string_view toRaw(ControlProposal::Kind kind) { return kindNames.at(static_cast<std::size_t>(kind)); }
 
 const ControlProposal::IdentifierSet& ControlProposal::allowedKeys() {
-    static const IdentifierSet keys{"return", "escape", "tab",  "space",   "up",    "down",
-                                    "left",   "right",  "back", "forward", "reload"};
+    static const IdentifierSet& keys = *new IdentifierSet{"return", "escape", "tab",  "space",   "up",    "down",
+                                                          "left",   "right",  "back", "forward", "reload"};
     return keys;
 }
 
 const ControlProposal::IdentifierSet& ControlProposal::browserApplicationIDs() {
     // Desktop-entry IDs of distribution packages, vendor packages and Flatpaks.
-    static const IdentifierSet ids{
+    static const IdentifierSet& ids = *new IdentifierSet{
         "firefox",
         "firefox-esr",
         "firefox-nightly",
@@ -72,7 +73,7 @@ const ControlProposal::IdentifierSet& ControlProposal::browserApplicationIDs() {
 }
 
 const ControlProposal::IdentifierSet& ControlProposal::terminalApplicationIDs() {
-    static const IdentifierSet ids{
+    static const IdentifierSet& ids = *new IdentifierSet{
         "org.gnome.Terminal",
         "org.gnome.Console",
         "org.gnome.Ptyxis",

@@ -23,7 +23,7 @@ std::string invalidWaitDetail(TessalResourceLanguage language) {
 
 const std::vector<TessalControlProposalRejection>& TessalControlProposalRejections::allCases() {
     using R = TessalControlProposalRejection;
-    static const std::vector<R> cases{
+    static const std::vector<R>& cases = *new std::vector<R>{
         R::unsupportedFields,      R::applicationRequired,
         R::unexpectedApplication,  R::explanationRequired,
         R::elementOutsideSnapshot, R::elementMissingFromSnapshot,
@@ -77,13 +77,14 @@ std::optional<TessalControlProposalRejection> TessalControlProposalRejections::b
     std::string_view englishDetailText) {
     // Built once: the English sentences come from the English table or the fallbacks,
     // neither of which changes while the program runs.
-    static const std::map<std::string, TessalControlProposalRejection, std::less<>> map = [] {
-        std::map<std::string, TessalControlProposalRejection, std::less<>> result;
-        for (const auto rejection : allCases()) {
-            result.emplace(englishDetail(rejection), rejection);
-        }
-        return result;
-    }();
+    static const std::map<std::string, TessalControlProposalRejection, std::less<>>& map =
+        *new std::map<std::string, TessalControlProposalRejection, std::less<>>([] {
+            std::map<std::string, TessalControlProposalRejection, std::less<>> result;
+            for (const auto rejection : allCases()) {
+                result.emplace(englishDetail(rejection), rejection);
+            }
+            return result;
+        }());
     const auto found = map.find(englishDetailText);
     if (found == map.end()) {
         return std::nullopt;

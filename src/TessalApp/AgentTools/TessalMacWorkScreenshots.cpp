@@ -43,7 +43,7 @@ TessalMacWorkScreenshots::TessalMacWorkScreenshots(Dependencies dependencies)
     : dependencies_(std::move(dependencies)) {}
 
 const std::vector<DevelopmentExternalTool>& TessalMacWorkScreenshots::definitions() {
-    static const std::vector<DevelopmentExternalTool> tools{
+    static const std::vector<DevelopmentExternalTool>& tools = *new std::vector<DevelopmentExternalTool>{
         DevelopmentExternalTool(
             "tessal_mac_windows",
             "List the on-screen windows of one running desktop application using its application_id. Returns exact "

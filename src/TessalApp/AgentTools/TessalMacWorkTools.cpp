@@ -68,7 +68,7 @@ std::vector<DevelopmentExternalTool> build() {
 }  // namespace
 
 const std::vector<DevelopmentExternalTool>& definitions() {
-    static const std::vector<DevelopmentExternalTool> tools = build();
+    static const std::vector<DevelopmentExternalTool>& tools = *new std::vector<DevelopmentExternalTool>(build());
     return tools;
 }
 

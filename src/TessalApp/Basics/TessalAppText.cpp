@@ -9,7 +9,8 @@
 namespace tessal::TessalAppText {
 
 const TessalLocalizedBundle& bundle() {
-    static const TessalLocalizedBundle application(loadTessalResourceBundle("Tessal_Tessal.bundle"));
+    static const TessalLocalizedBundle& application =
+        *new TessalLocalizedBundle(loadTessalResourceBundle("Tessal_Tessal.bundle"));
     return application;
 }
 

@@ -59,7 +59,7 @@ bool validURL(const std::string& url) {
 }  // namespace
 
 const std::vector<DevelopmentExternalTool>& definitions() {
-    static const std::vector<DevelopmentExternalTool> tools = [] {
+    static const std::vector<DevelopmentExternalTool>& tools = *new std::vector<DevelopmentExternalTool>([] {
         const DevelopmentJSONObject text{{"type", "string"}};
         const DevelopmentJSONObject whole{{"type", "integer"}, {"minimum", 1}};
         const DevelopmentJSONObject action{{"type", "string"},
@@ -93,7 +93,7 @@ const std::vector<DevelopmentExternalTool>& definitions() {
                     {"session_id", "tab_id", "snapshot_id", "action"}),
              false},
         };
-    }();
+    }());
     return tools;
 }
 

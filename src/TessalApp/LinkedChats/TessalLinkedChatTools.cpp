@@ -52,7 +52,7 @@ TessalLinkedChatToolContext::Frozen TessalLinkedChatToolContext::freeze(TessalLi
 }
 
 const DevelopmentExternalTool& TessalLinkedChatTools::definition() {
-    static const DevelopmentExternalTool tool{
+    static const DevelopmentExternalTool& tool = *new DevelopmentExternalTool{
         "tessal_read_linked_chat",
         "Read the saved visible transcript of a Tessal chat explicitly linked in the current request. Use its "
         "conversation_id, then repeat with the returned nextOffset until it is absent. The offset counts Unicode "

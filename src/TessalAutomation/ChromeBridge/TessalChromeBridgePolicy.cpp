@@ -6,8 +6,8 @@
 namespace tessal {
 
 const std::set<std::string, std::less<>>& TessalChromeBridgePolicy::methods() {
-    static const std::set<std::string, std::less<>> names = {"tabs",     "snapshot", "click",   "fill",
-                                                             "navigate", "back",     "forward", "reload"};
+    static const std::set<std::string, std::less<>>& names = *new std::set<std::string, std::less<>>{
+        "tabs", "snapshot", "click", "fill", "navigate", "back", "forward", "reload"};
     return names;
 }
 

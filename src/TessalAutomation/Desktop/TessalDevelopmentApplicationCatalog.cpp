@@ -24,7 +24,7 @@ bool isRegularFile(const fs::path& path) {
 }  // namespace
 
 const std::set<std::string>& applicationIDs() {
-    static const std::set<std::string> ids{
+    static const std::set<std::string>& ids = *new std::set<std::string>{
         "org.gnome.Builder", "org.qt-project.qtcreator", "code", "codium", "org.kde.kdevelop", "android-studio",
         // Flatpak
         "com.visualstudio.code", "com.vscodium.codium", "io.qt.QtCreator", "com.google.AndroidStudio"};

@@ -12,9 +12,9 @@ namespace tessal::TessalDevelopmentMenuPolicy {
 
 namespace {
 
-const std::set<std::string> menuRoles{"AXMenuBarItem", "AXMenuItem"};
-const std::set<std::string> navigationMenus{"product", "window"};
-const std::set<std::string> operations{"run", "build", "test", "stop"};
+const std::set<std::string>& menuRoles = *new std::set<std::string>{"AXMenuBarItem", "AXMenuItem"};
+const std::set<std::string>& navigationMenus = *new std::set<std::string>{"product", "window"};
+const std::set<std::string>& operations = *new std::set<std::string>{"run", "build", "test", "stop"};
 const std::array<std::string_view, 6> questionOpenings{"how ",     "show me how ", "tell me how ",
                                                        "explain ", "can i ",       "could i "};
 constexpr std::string_view requestPrefix =

@@ -158,7 +158,7 @@ std::size_t imageCount(const ChatMessage& message) { return message.images ? mes
 std::string_view chatSystemPrompt() { return chatPrompt; }
 
 std::string_view planSystemPrompt() {
-    static const std::string plan = std::string(chatPrompt) + std::string(planSuffix);
+    static const std::string& plan = *new std::string(std::string(chatPrompt) + std::string(planSuffix));
     return plan;
 }
 

@@ -7,7 +7,8 @@ namespace tessal::TessalConversationText {
 namespace {
 
 const TessalLocalizedBundle& bundle() {
-    static const TessalLocalizedBundle application(loadTessalResourceBundle("Tessal_Tessal.bundle"));
+    static const TessalLocalizedBundle& application =
+        *new TessalLocalizedBundle(loadTessalResourceBundle("Tessal_Tessal.bundle"));
     return application;
 }
 

@@ -137,14 +137,14 @@ constexpr long long kConversationContextBytes = 4096;
 }  // namespace
 
 const std::string& DevelopmentSystemPrompt::developmentInstructions() {
-    static const std::string text = [] {
+    static const std::string& text = *new std::string([] {
         std::string joined;
         for (std::string_view paragraph : kInstructions) {
             if (!joined.empty()) joined += '\n';
             joined += paragraph;
         }
         return joined;
-    }();
+    }());
     return text;
 }
 

@@ -21,7 +21,7 @@ void trimTrailingWhitespace(std::string& text) {
 }
 
 bool claimsSuccess(const std::string& text) {
-    static const Regex claim(kClaimPattern, Regex::Options{.caseInsensitive = true});
+    static const Regex& claim = *new Regex(kClaimPattern, Regex::Options{.caseInsensitive = true});
     try {
         return claim.search(text);
     } catch (const RegexError&) {

@@ -67,7 +67,7 @@ TessalParallelTask decodeTask(const DevelopmentJSONValue& element) {
 }  // namespace
 
 const DevelopmentExternalTool& TessalParallelTaskTool::definition() {
-    static const DevelopmentExternalTool tool = makeDefinition();
+    static const DevelopmentExternalTool& tool = *new DevelopmentExternalTool(makeDefinition());
     return tool;
 }
 

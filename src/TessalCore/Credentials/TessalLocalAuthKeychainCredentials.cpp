@@ -11,7 +11,7 @@ namespace {
 [[noreturn]] void unavailable() { throw TessalLocalAuthError(TessalLocalAuthError::Kind::credentialsUnavailable); }
 
 const std::string& keychainService() {
-    static const std::string service(local_auth::keychainService);
+    static const std::string& service = *new std::string(local_auth::keychainService);
     return service;
 }
 

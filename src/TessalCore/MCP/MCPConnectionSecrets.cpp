@@ -23,7 +23,7 @@ bool isTokenCharacter(char c) {
 
 // The exchange and the HTTP client set these themselves.
 bool isReservedHeader(std::string_view lowered) {
-    static const std::set<std::string_view> reserved{
+    static const std::set<std::string_view>& reserved = *new std::set<std::string_view>{
         "host",           "content-length",       "content-type", "accept",
         "mcp-session-id", "mcp-protocol-version", "connection",   "transfer-encoding",
     };

@@ -53,7 +53,7 @@ void TessalOfficeTools::useWorkspace(const DevelopmentWorkspace& workspace) {
 }
 
 const std::vector<DevelopmentExternalTool>& TessalOfficeTools::definitions() {
-    static const std::vector<DevelopmentExternalTool> tools = [] {
+    static const std::vector<DevelopmentExternalTool>& tools = *new std::vector<DevelopmentExternalTool>([] {
         DevelopmentJSONObject renderProperties = paths();
         renderProperties["pages"] = DevelopmentJSONObject{
             {"type", "array"},
@@ -85,7 +85,7 @@ const std::vector<DevelopmentExternalTool>& TessalOfficeTools::definitions() {
              "formula business logic or full Excel compatibility.",
              schema(paths(), {"input_path", "output_path"}), false},
         };
-    }();
+    }());
     return tools;
 }
 

@@ -46,7 +46,7 @@ TessalSkillActivationError::TessalSkillActivationError(Kind kind)
       kind_(kind) {}
 
 const std::set<std::string>& TessalSkillResourceReader::credentialFiles() {
-    static const std::set<std::string> names{
+    static const std::set<std::string>& names = *new std::set<std::string>{
         "auth.json",    "credentials",  "credentials.json", "credentials.yaml", "credentials.yml", "credentials.toml",
         "secrets.json", "secrets.yaml", "secrets.yml",      "secrets.toml",     "token",           "token.txt",
         "tokens.json",  "api_key",      "api-key",          "api_key.txt",      "api-key.txt",     "id_rsa",

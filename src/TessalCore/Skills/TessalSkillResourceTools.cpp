@@ -28,11 +28,11 @@ void removeMatching(std::vector<TessalSkillCommand>& list, const TessalSkillComm
 }  // namespace
 
 const std::string& TessalSkillResourceTools::failureText() {
-    static const std::string text =
+    static const std::string& text = *new std::string(
         "Skill resource could not be read. Use a selected skill command and a relative path to a regular UTF-8 text "
         "file inside its directory, at most 64 KiB. A ../ companion path must exactly match a local Markdown link in "
         "that skill's SKILL.md and target another discovered skill. Hidden paths, unreferenced traversal, symbolic "
-        "links, and binary files are unavailable.";
+        "links, and binary files are unavailable.");
     return text;
 }
 
@@ -70,7 +70,7 @@ void TessalSkillResourceTools::includeLocked(const std::vector<TessalSkillComman
 }
 
 const std::vector<DevelopmentExternalTool>& TessalSkillResourceTools::definitions() {
-    static const std::vector<DevelopmentExternalTool> tools{
+    static const std::vector<DevelopmentExternalTool>& tools = *new std::vector<DevelopmentExternalTool>{
         {"read_skill_resource",
          "Read a UTF-8 supporting file from a selected local skill. Supply its command name and relative path, such "
          "as references/development.md. A ../ companion path is allowed only when it exactly matches a local Markdown "

@@ -10,19 +10,19 @@ namespace tessal::TessalDevelopmentFolderIntent {
 namespace {
 
 const Regex& lookupPattern() {
-    static const Regex pattern(
+    static const Regex& pattern = *new Regex(
         R"(^(?:please[,\s]+|(?:can you|could you|would you|i (?:need|want) (?:you )?to|help me)\s+)*(?:find|search|look (?:for|up|in)|locate|read|list|inspect|check|show me)\b)");
     return pattern;
 }
 
 const Regex& folderActionPattern() {
-    static const Regex pattern(
+    static const Regex& pattern = *new Regex(
         R"((?:[.!?;\n]\s*|\b(?:and|then)\s+)(?:create|make|add|set up)\b|\b(?:move\s+(?:this|the current|our current)\s+(?:chat|conversation)\s+(?:to|into)|switch to)\b)");
     return pattern;
 }
 
 const Regex& moveRequestPattern() {
-    static const Regex pattern(
+    static const Regex& pattern = *new Regex(
         R"(^(?:please[,\s]+|(?:can you|could you|would you|i (?:need|want) (?:you )?to|help me)\s+)*(?:move\s+(?:this|the current|our current)\s+(?:chat|conversation)\s+(?:to|into)|switch to)\b)");
     return pattern;
 }

@@ -43,7 +43,7 @@ std::string canonical(const std::string& path, bool isCaseSensitive) {
 }  // namespace
 
 const std::vector<DevelopmentExternalTool>& TessalDevelopmentFileOperationTools::definitions() {
-    static const std::vector<DevelopmentExternalTool> tools = {
+    static const std::vector<DevelopmentExternalTool>& tools = *new std::vector<DevelopmentExternalTool>{
         definition("move_item", "Move a project file or folder; never overwrite.",
                    {{"source", "Relative source path."}, {"destination", "Exact relative destination path."}}),
         definition("rename_item", "Rename a project file or folder; never overwrite.",

@@ -22,12 +22,12 @@ std::filesystem::path withoutTrailingSlash(const std::filesystem::path& path) {
 }  // namespace
 
 const std::set<std::string, std::less<>>& TessalDevelopmentFolderTool::names() {
-    static const std::set<std::string, std::less<>> both = [] {
+    static const std::set<std::string, std::less<>>& both = *new std::set<std::string, std::less<>>([] {
         std::set<std::string, std::less<>> names;
         for (const std::string_view name : DevelopmentToolTable::namesWithRoute(DevelopmentToolRoute::folder))
             names.emplace(name);
         return names;
-    }();
+    }());
     return both;
 }
 

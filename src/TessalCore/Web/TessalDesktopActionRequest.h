@@ -5,9 +5,12 @@
 // до нуля»): an application of this desktop (a kind such as "calculator", an installed
 // entry's name in any of the interface's languages, an open window's title, or one of
 // these misspelt by a letter or two) named as the place of the action, as the owner or
-// the object of what is acted on, or addressed before a colon ("gedit: type hello"), and
-// nothing that points at the project's code. Only the request classifier
-// (TessalAssistantRequestPolicy) asks it; use that for a request's kind.
+// the object of what is acted on, or addressed first ("gedit: type hello", «Калькулятор,
+// поділи 81 на 9»), and nothing that points at the project's code. A question (by its
+// question word where its language puts it, or its question mark), a comparison, or a work
+// to write about an application or code that uses it is none. The words it reads are one
+// table by language and role. Only the request classifier (TessalAssistantRequestPolicy)
+// asks it; use that for a request's kind.
 
 #include <string>
 #include <string_view>

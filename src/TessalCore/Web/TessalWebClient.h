@@ -15,7 +15,8 @@
 namespace tessal {
 
 namespace TessalWebLimits {
-inline const std::vector<std::string> textMediaTypes = {"text/html", "application/xhtml+xml", "text/plain"};
+inline const std::vector<std::string>& textMediaTypes =
+    *new std::vector<std::string>{"text/html", "application/xhtml+xml", "text/plain"};
 inline constexpr std::size_t maximumQueryBytes = 2000;
 inline constexpr std::size_t maximumPageCharacters = 20000;
 inline constexpr std::size_t maximumExcerptCharacters = 1200;

@@ -15,7 +15,7 @@ namespace {
 }
 
 const std::vector<DevelopmentToolCall>& callsOf(const std::optional<std::vector<DevelopmentToolCall>>& calls) {
-    static const std::vector<DevelopmentToolCall> none;
+    static const std::vector<DevelopmentToolCall>& none = *new std::vector<DevelopmentToolCall>;
     return calls ? *calls : none;
 }
 

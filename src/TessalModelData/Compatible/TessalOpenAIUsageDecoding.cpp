@@ -81,7 +81,7 @@ TessalOpenAIUsageResult TessalOpenAIUsageDecoding::result(const DevelopmentJSONV
         return unavailable(Unavailable::invalidUsage);
     }
 
-    static const DevelopmentJSONObject empty;
+    static const DevelopmentJSONObject& empty = *new DevelopmentJSONObject;
     const DevelopmentJSONObject* inputDetails = &empty;
     const DevelopmentJSONValue* inputDetailsValue =
         usageMember(*object, compatible ? "prompt_tokens_details" : "input_tokens_details");

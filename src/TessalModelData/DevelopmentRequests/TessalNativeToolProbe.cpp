@@ -6,10 +6,10 @@
 namespace tessal::native_tool_probe {
 
 const DevelopmentToolDefinition& tool() {
-    static const DevelopmentToolDefinition definition = DevelopmentToolDefinition::make(
+    static const DevelopmentToolDefinition& definition = *new DevelopmentToolDefinition(DevelopmentToolDefinition::make(
         std::string(toolName),
         "Verify native tool transport. This is a data-only capability check; no action will execute.",
-        {{"nonce", {"string", "Copy the supplied nonce exactly."}}}, {"nonce"});
+        {{"nonce", {"string", "Copy the supplied nonce exactly."}}}, {"nonce"}));
     return definition;
 }
 

@@ -27,7 +27,7 @@ TessalModelProviderFactory::Builders TessalModelProviderFactory::Builders::stand
 std::shared_ptr<ModelProvider> TessalModelProviderFactory::makeProvider(const ModelConnectionProfile& profile,
                                                                         const ApiKey& apiKey,
                                                                         TessalOpenAIUsageHandler usageHandler) {
-    static const Builders builders = Builders::standard();
+    static const Builders& builders = *new Builders(Builders::standard());
     return makeProvider(profile, apiKey, std::move(usageHandler), builders);
 }
 

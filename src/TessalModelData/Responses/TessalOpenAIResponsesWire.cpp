@@ -59,7 +59,7 @@ Json TessalOpenAIResponsesWire::tool(const DevelopmentToolDefinition& definition
 }
 
 DevelopmentJSONArray TessalOpenAIResponsesWire::budgetInput(const DevelopmentJSONArray& input) {
-    static const std::string placeholder(estimatedImageCharacters, 'x');
+    static const std::string& placeholder = *new std::string(estimatedImageCharacters, 'x');
     DevelopmentJSONArray copy;
     copy.reserve(input.size());
     for (const DevelopmentJSONValue& item : input) {

@@ -1,5 +1,9 @@
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
 #include "Development/Basics/DevelopmentError.h"
 #include "Development/Commands/CommandPolicy.h"
 #include "Development/WorkspaceTestSupport.h"
@@ -193,6 +197,28 @@ TEST_F(CommandPolicyLookup, ResolvesSystemProgramsAndProjectScripts) {
     // A link with a harmless name is validated under the name of the program it reaches.
     std::filesystem::create_symlink("/usr/bin/rm", project / "tools/cleanup");
     EXPECT_EQ(developmentErrorOf([&] { CommandPolicy::executable("tools/cleanup", {}, root); }), kNetwork);
+}
+
+// An agent's run may still check a command on its detached worker while the process
+// exits: nothing the check reads is freed by the exit (a sanitizer would end the process
+// with an error instead).
+TEST(CommandPolicyDeathTest, AProcessExitsWhileAWorkerChecksCommands) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static auto* checks = new std::atomic<int>{0};
+            std::thread([] {
+                for (;;) {
+                    (void)CommandPolicy::approvalRequirement("npm install left-pad");
+                    (void)CommandPolicy::approvalRequirement("git status");
+                    (void)CommandPolicy::approvalRequirement("xcodebuild -resolvePackageDependencies");
+                    checks->fetch_add(1);
+                }
+            }).detach();
+            while (checks->load() < 1) std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
