@@ -4,6 +4,7 @@
 #include <malloc.h>
 
 #include <cstdlib>
+#include <mutex>
 #endif
 
 namespace tessal::freed_memory {
@@ -14,12 +15,21 @@ namespace {
 constexpr int kUsualTrimLimit = 64 << 20;
 // A block large enough that freeing it has glibc look at its heap's top.
 constexpr std::size_t kTopProbe = 256 << 10;
+
+// One hand-back at a time: each sets the trim limit around its own frees, and the first
+// call may be the one that sets glibc's allocator up, which is not safe on two threads at
+// once. Never destroyed, as a worker may still hand back while the process exits.
+std::mutex& handingBack() {
+    static auto& mutex = *new std::mutex;
+    return mutex;
+}
 #endif
 
 }  // namespace
 
 void returnToSystem(const std::function<void()>& freeing) {
 #if defined(__GLIBC__)
+    std::lock_guard lock(handingBack());
     // glibc's trim hands back the free pages inside every heap, and the top of the main one,
     // but not the top of a thread's own heap, which holds what was freed last there: a free
     // that reaches a heap's top gives it back when the top exceeds the trim limit, so for

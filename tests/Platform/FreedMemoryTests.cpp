@@ -2,6 +2,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <barrier>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,27 @@ TEST(FreedMemory, AWorkersFreedHeapGoesBackOnItsThread) {
             }).join();
             std::fprintf(stderr, "held %ld, left %ld\n", held, left);
             std::exit(left < held - kWork / 2 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Workers that finish at once hand back together; in a process whose allocator has not yet
+// been set up by then (the sanitizers' builds, a start on several threads) the first of
+// them sets it up, and none reads the heaps half made.
+TEST(FreedMemory, WorkersHandingBackAtOnceAllEnd) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            constexpr int kWorkers = 16;
+            std::barrier together(kWorkers);
+            std::vector<std::thread> workers;
+            for (int index = 0; index < kWorkers; ++index)
+                workers.emplace_back([&together] {
+                    together.arrive_and_wait();
+                    freed_memory::returnToSystem([] { std::free(std::malloc(1 << 20)); });
+                });
+            for (auto& worker : workers) worker.join();
+            std::exit(0);
         },
         testing::ExitedWithCode(0), "");
 }
