@@ -6,33 +6,35 @@
 #include <cerrno>
 
 #include "Platform/AtomicFile.h"
-#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 
-QString TessalTaskFileSaver::save(const QUrl& destination, const QString& content) const {
-    if (!destination.isLocalFile())
-        return QString::fromStdString(
-            TessalAppText::string("taskSaveLocalOnly", "Choose a folder on this computer to save the file."));
-    const QString failure =
-        saveChosenFile(destination.toLocalFile(), content.toUtf8(), "taskSaveFailed", "The file could not be saved.");
-    if (failure.isEmpty()) lastFolder_ = QFileInfo(destination.toLocalFile()).absolutePath();
-    return failure;
+QVariantMap TessalTaskFileSaver::failure(const char* key, const char* fallback) {
+    return {{QStringLiteral("key"), QString::fromLatin1(key)},
+            {QStringLiteral("fallback"), QString::fromUtf8(fallback)}};
 }
 
-QString TessalTaskFileSaver::saveChosenFile(const QString& path, const QByteArray& bytes, const char* failureKey,
-                                            const char* failure) {
+QVariantMap TessalTaskFileSaver::save(const QUrl& destination, const QString& content) const {
+    if (!destination.isLocalFile())
+        return failure("taskSaveLocalOnly", "Choose a folder on this computer to save the file.");
+    const QVariantMap failed =
+        saveChosenFile(destination.toLocalFile(), content.toUtf8(), "taskSaveFailed", "The file could not be saved.");
+    if (failed.isEmpty()) lastFolder_ = QFileInfo(destination.toLocalFile()).absolutePath();
+    return failed;
+}
+
+QVariantMap TessalTaskFileSaver::saveChosenFile(const QString& path, const QByteArray& bytes, const char* failureKey,
+                                                const char* fallback) {
     try {
         atomic_file::replaceChosenFile(path.toStdString(), std::string_view(bytes.constData(), bytes.size()));
         return {};
     } catch (const AtomicWriteError& error) {
         if (error.code() == ENAMETOOLONG)
-            return QString::fromStdString(
-                TessalAppText::string("taskSaveNameTooLong", "This file name is too long. Choose a shorter name."));
+            return failure("taskSaveNameTooLong", "This file name is too long. Choose a shorter name.");
     } catch (const FileError&) {
     }
     // The system's own words are English and name the temporary file; the sentence is ours.
-    return QString::fromStdString(TessalAppText::string(failureKey, failure));
+    return failure(failureKey, fallback);
 }
 
 QString TessalTaskFileSaver::lastFolder_;

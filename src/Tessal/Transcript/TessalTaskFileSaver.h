@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 namespace tessal {
 
@@ -21,12 +22,16 @@ class TessalTaskFileSaver : public QObject {
 public:
     using QObject::QObject;
 
-    // An empty text on success, else the failure's sentence in the interface language.
-    Q_INVOKABLE QString save(const QUrl& destination, const QString& content) const;
+    // A failed save as its sentence's table key and English text ({"key", "fallback"}), so
+    // that the view showing it makes it when shown and follows a change of language.
+    static QVariantMap failure(const char* key, const char* fallback);
+
+    // An empty map on success, else the failure (see `failure`).
+    Q_INVOKABLE QVariantMap save(const QUrl& destination, const QString& content) const;
     // Writes `bytes` to the file the user chose at `path` (atomic_file::replaceChosenFile):
-    // "" when saved, else the sentence of `failureKey` (a name too long has its own).
-    static QString saveChosenFile(const QString& path, const QByteArray& bytes, const char* failureKey,
-                                  const char* failure);
+    // empty when saved, else the failure of `failureKey` (a name too long has its own).
+    static QVariantMap saveChosenFile(const QString& path, const QByteArray& bytes, const char* failureKey,
+                                      const char* fallback);
     // Where the save dialog starts: the folder of the last file saved here while it still
     // exists, else the user's documents folder, else home.
     Q_INVOKABLE QUrl proposedFolder() const;

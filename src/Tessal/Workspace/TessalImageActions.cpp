@@ -9,7 +9,6 @@
 
 #include "Tessal/Transcript/TessalTaskFileSaver.h"
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
-#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Core/AppModelFeatures.h"
 
 namespace tessal {
@@ -67,13 +66,13 @@ QUrl TessalImageActions::proposedFolder() const {
     return QUrl::fromLocalFile(QDir::homePath());
 }
 
-QString TessalImageActions::save(QObject* model, const QString& id, const QUrl& file) const {
+QVariantMap TessalImageActions::save(QObject* model, const QString& id, const QUrl& file) const {
     const auto bytes = bytesOf(model, id);
     if (!bytes || !file.isLocalFile())
-        return QString::fromStdString(TessalAppText::string("screenshotSaveFailed", "The image could not be saved."));
+        return TessalTaskFileSaver::failure("screenshotSaveFailed", "The image could not be saved.");
     // A path that is not absolute is refused there, with the same sentence.
-    const QString failure = TessalTaskFileSaver::saveChosenFile(file.toLocalFile(), *bytes, "screenshotSaveFailed",
-                                                                "The image could not be saved.");
+    const QVariantMap failure = TessalTaskFileSaver::saveChosenFile(file.toLocalFile(), *bytes, "screenshotSaveFailed",
+                                                                    "The image could not be saved.");
     if (failure.isEmpty()) lastFolder_ = QFileInfo(file.toLocalFile()).absolutePath();
     return failure;
 }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 namespace tessal {
 
@@ -32,8 +33,8 @@ public:
     // The folder the save dialog opens in: the one of the last image saved while it still
     // exists, else the user's pictures folder, else home.
     Q_INVOKABLE QUrl proposedFolder() const;
-    // The write failure's sentence, or "" when saved.
-    Q_INVOKABLE QString save(QObject* model, const QString& id, const QUrl& file) const;
+    // The write failure as TessalTaskFileSaver::failure gives it, or empty when saved.
+    Q_INVOKABLE QVariantMap save(QObject* model, const QString& id, const QUrl& file) const;
 
 private:
     static QString lastFolder_;

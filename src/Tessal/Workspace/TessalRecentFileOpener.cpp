@@ -5,8 +5,6 @@
 #include <QMimeDatabase>
 #include <QUrl>
 
-#include "TessalApp/Basics/TessalAppText.h"
-
 namespace tessal {
 namespace {
 
@@ -49,23 +47,24 @@ TessalRecentFileOpener::Verdict TessalRecentFileOpener::verdict(const QString& p
     return Verdict::open;
 }
 
-QString TessalRecentFileOpener::open(const QString& fileURL) const {
+QVariantMap TessalRecentFileOpener::open(const QString& fileURL) const {
     const QUrl url(fileURL);
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
-    const auto refused = [] {
-        return QString::fromStdString(TessalAppText::string("toolsOpenFailed", "Could not open this item."));
+    const auto failure = [](const char* key, const char* fallback) {
+        return QVariantMap{{QStringLiteral("key"), QString::fromLatin1(key)},
+                           {QStringLiteral("fallback"), QString::fromUtf8(fallback)}};
     };
+    const auto refused = [&] { return failure("toolsOpenFailed", "Could not open this item."); };
     if (path.isEmpty()) return refused();
     switch (verdict(path)) {
         case Verdict::missing:
-            return QString::fromStdString(
-                TessalAppText::string("toolsMissingRecentFile", "This file is no longer available."));
+            return failure("toolsMissingRecentFile", "This file is no longer available.");
         case Verdict::refused:
             return refused();
         case Verdict::open:
             break;
     }
-    return desktopOpener()(QUrl::fromLocalFile(path).toString()) ? QString() : refused();
+    return desktopOpener()(QUrl::fromLocalFile(path).toString()) ? QVariantMap() : refused();
 }
 
 std::function<bool(const QString&)>& TessalRecentFileOpener::desktopOpener() {

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 #include <functional>
 
 namespace tessal {
@@ -27,9 +28,10 @@ public:
     // program nor a script.
     static Verdict verdict(const QString& path);
 
-    // Opens the file of `fileURL`; "" when the desktop took it, else the sentence to show
-    // ("This file is no longer available." or "Could not open this item.").
-    Q_INVOKABLE QString open(const QString& fileURL) const;
+    // Opens the file of `fileURL`; empty when the desktop took it, else the sentence to show
+    // as its table key and English text ({"key", "fallback"}: "This file is no longer
+    // available." or "Could not open this item."), made by the view when shown.
+    Q_INVOKABLE QVariantMap open(const QString& fileURL) const;
 
     // What hands a URL to the desktop; tests put a recorder here.
     static std::function<bool(const QString&)>& desktopOpener();

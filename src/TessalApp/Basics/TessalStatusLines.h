@@ -59,8 +59,13 @@ public:
     }
 
     Q_INVOKABLE void dismissError() { setError(std::nullopt); }
-    // A view's own failure (a file it could not write) in the error line.
+    // A view's own failure in words from outside the tables, shown as they are.
     Q_INVOKABLE void showErrorMessage(const QString& message) { setErrorMessage(message.toStdString()); }
+    // A view's own failure (a file it could not write) as the table's text of `key` (else
+    // `fallback`), made when shown, so that it follows a change of language.
+    Q_INVOKABLE void showErrorText(const QString& key, const QString& fallback) {
+        setErrorMessage(TessalShownText::key(key.toStdString(), fallback.toStdString()));
+    }
 
 signals:
     void errorChanged();

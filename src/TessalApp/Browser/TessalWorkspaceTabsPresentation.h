@@ -146,7 +146,9 @@ public:
     // item is gone, which sets the library's error).
     Q_INVOKABLE QString openRecent(const QString& recentID);
     Q_INVOKABLE void recordOpenedFile(const QString& fileURL);
-    Q_INVOKABLE void setLibraryError(const QString& message);
+    // The library's error as the table's text of `key` (else `fallback`), made when shown;
+    // an empty key clears it.
+    Q_INVOKABLE void setLibraryError(const QString& key, const QString& fallback);
     // The time of day at which a recent item was opened, in `language`.
     Q_INVOKABLE QString recentTime(const QString& recentID, const QString& language) const;
     // The strip's chips: {chipWidth, scrolls} for a strip `width` wide.

@@ -281,8 +281,9 @@ void TessalWorkspaceTabsPresentation::recordOpenedFile(const QString& fileURL) {
     library_->recordFile(fileURL.toStdString());
 }
 
-void TessalWorkspaceTabsPresentation::setLibraryError(const QString& message) {
-    library_->setErrorMessage(message.isEmpty() ? std::nullopt : std::optional<std::string>(message.toStdString()));
+void TessalWorkspaceTabsPresentation::setLibraryError(const QString& key, const QString& fallback) {
+    library_->setErrorMessage(
+        key.isEmpty() ? std::nullopt : std::optional(TessalShownText::key(key.toStdString(), fallback.toStdString())));
 }
 
 QString TessalWorkspaceTabsPresentation::recentTime(const QString& recentID, const QString& language) const {

@@ -4,12 +4,20 @@
 #include <filesystem>
 
 #include "Tessal/Transcript/TessalTaskFileSaver.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
 namespace {
 
 QUrl local(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+
+// The sentence a view makes of a save's answer: "" when saved.
+QString sentence(const QVariantMap& failure) {
+    if (failure.isEmpty()) return {};
+    return QString::fromStdString(
+        TessalAppText::string(failure.value(QStringLiteral("key")).toString().toStdString(), "(no such key)"));
+}
 
 // The address the dialog makes of a typed name: its folder's path, "/" and the text, read
 // as an address without a scheme.
@@ -55,15 +63,15 @@ TEST(TaskFileSaver, TheChosenFileIsTheOneTheDialogNames) {
     EXPECT_EQ(saver.fileIn(local(folder.path()), QStringLiteral("../a/b.md")), local(folder / "b.md"));
 
     // Saved where typed; a path that cannot be saved says so in our sentence.
-    EXPECT_EQ(saver.save(saver.chosenFile(typed(folder.path(), "/" + (elsewhere / "Typed.md").string()),
-                                          local(folder.path()), QStringLiteral("Chat #1.md")),
-                         QStringLiteral("# Typed")),
+    EXPECT_EQ(sentence(saver.save(saver.chosenFile(typed(folder.path(), "/" + (elsewhere / "Typed.md").string()),
+                                                   local(folder.path()), QStringLiteral("Chat #1.md")),
+                                  QStringLiteral("# Typed"))),
               QString());
     EXPECT_EQ(readFile(elsewhere / "Typed.md"), "# Typed");
     EXPECT_FALSE(std::filesystem::exists(folder / "Typed.md"));
-    EXPECT_EQ(saver.save(saver.chosenFile(typed(folder.path(), "/" + (elsewhere / "missing/x.md").string()),
-                                          local(folder.path()), QStringLiteral("Chat #1.md")),
-                         QStringLiteral("x")),
+    EXPECT_EQ(sentence(saver.save(saver.chosenFile(typed(folder.path(), "/" + (elsewhere / "missing/x.md").string()),
+                                                   local(folder.path()), QStringLiteral("Chat #1.md")),
+                                  QStringLiteral("x"))),
               QStringLiteral("The file could not be saved."));
 }
 
@@ -74,7 +82,7 @@ TEST(TaskFileSaver, ALinkUnderTheNameIsReplacedItselfAndFailuresAreOurSentences)
     std::filesystem::create_symlink(elsewhere / "diary.txt", folder / "Planted export.md");
     TessalTaskFileSaver saver;
     EXPECT_TRUE(saver.exists(local(folder / "Planted export.md")));
-    EXPECT_EQ(saver.save(local(folder / "Planted export.md"), QStringLiteral("# Planted export")), QString());
+    EXPECT_EQ(sentence(saver.save(local(folder / "Planted export.md"), QStringLiteral("# Planted export"))), QString());
     EXPECT_EQ(readFile(elsewhere / "diary.txt"), "private");
     EXPECT_FALSE(std::filesystem::is_symlink(folder / "Planted export.md"));
     EXPECT_EQ(readFile(folder / "Planted export.md"), "# Planted export");
@@ -83,11 +91,11 @@ TEST(TaskFileSaver, ALinkUnderTheNameIsReplacedItselfAndFailuresAreOurSentences)
     EXPECT_TRUE(saver.exists(local(folder / "dangling.md")));
     EXPECT_FALSE(saver.exists(local(folder / "free.md")));
 
-    EXPECT_EQ(saver.save(local(folder / (std::string(300, 'x') + ".md")), QStringLiteral("x")),
+    EXPECT_EQ(sentence(saver.save(local(folder / (std::string(300, 'x') + ".md")), QStringLiteral("x"))),
               QStringLiteral("This file name is too long. Choose a shorter name."));
-    EXPECT_EQ(saver.save(local(folder / "missing/x.md"), QStringLiteral("x")),
+    EXPECT_EQ(sentence(saver.save(local(folder / "missing/x.md"), QStringLiteral("x"))),
               QStringLiteral("The file could not be saved."));
-    EXPECT_EQ(saver.save(QUrl(QStringLiteral("https://example.com/x.md")), QStringLiteral("x")),
+    EXPECT_EQ(sentence(saver.save(QUrl(QStringLiteral("https://example.com/x.md")), QStringLiteral("x"))),
               QStringLiteral("Choose a folder on this computer to save the file."));
 }
 
@@ -131,7 +139,7 @@ TEST(TaskFileSaver, NothingIsWrittenThroughALinkAtTheChosenName) {
         EXPECT_EQ(chosen, row.chosen) << row.what;
         const bool linked = std::filesystem::is_symlink(row.chosen.toLocalFile().toStdString());
         EXPECT_EQ(saver.exists(chosen), linked) << row.what << ": a link is asked about before it is replaced";
-        EXPECT_EQ(saver.save(chosen, QStringLiteral("# Export")), QString()) << row.what;
+        EXPECT_EQ(sentence(saver.save(chosen, QStringLiteral("# Export"))), QString()) << row.what;
         EXPECT_FALSE(std::filesystem::is_symlink(row.written)) << row.what;
         EXPECT_EQ(readFile(row.written), "# Export") << row.what;
     }
@@ -147,9 +155,9 @@ TEST(TaskFileSaver, NothingIsWrittenThroughALinkAtTheChosenName) {
 TEST(TaskFileSaver, TheNextSaveStartsInTheFolderLastSavedInto) {
     TemporaryDirectory folder;
     std::filesystem::create_directories(folder / "Chosen");
-    EXPECT_EQ(TessalTaskFileSaver().save(local(folder / "Chosen/Chat.md"), QStringLiteral("x")), QString());
+    EXPECT_EQ(sentence(TessalTaskFileSaver().save(local(folder / "Chosen/Chat.md"), QStringLiteral("x"))), QString());
     EXPECT_EQ(TessalTaskFileSaver().proposedFolder(), local(folder / "Chosen"));
-    EXPECT_NE(TessalTaskFileSaver().save(local(folder / "missing/x.md"), QStringLiteral("x")), QString());
+    EXPECT_NE(sentence(TessalTaskFileSaver().save(local(folder / "missing/x.md"), QStringLiteral("x"))), QString());
     EXPECT_EQ(TessalTaskFileSaver().proposedFolder(), local(folder / "Chosen"));
     std::filesystem::remove_all(folder / "Chosen");
     EXPECT_NE(TessalTaskFileSaver().proposedFolder(), local(folder / "Chosen"));

@@ -5,6 +5,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 #include "Tessal/Sidebar/TessalSidebarViewState.h"
 #include "Tessal/Support/ShellTestSupport.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "support/HostileTitles.h"
 
@@ -155,6 +157,39 @@ TEST_F(ChatMenuViews, SaveAsMarkdownMakesItsDialogOnFirstUse) {
     ASSERT_TRUE(save.isCallable());
     save.call({QJSValue(QUrl::fromLocalFile(QString::fromStdString(file.string())).toString())});
     EXPECT_NE(readFile(file).find("Beta"), std::string::npos);
+}
+
+// A failed save says so in the error line, in the language of the moment it is read: a
+// change of language while it shows turns it into the new language's sentence.
+TEST_F(ChatMenuViews, AFailedSaveAsMarkdownFollowsAChangeOfLanguage) {
+    QObject::connect(&localization.get(), &TessalAppLocalization::languageChanged, shell->model.get(),
+                     &AppModel::interfaceLanguageChanged);
+    QQuickItem* sidebar = views->load(QStringLiteral("qrc:/Tessal/qml/Sidebar/SidebarView.qml"));
+    ASSERT_NE(sidebar, nullptr);
+    QObject* menu = openSidebarMenu(sidebar, 1);
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "saveAsMarkdown");
+    QObject* dialog = named(menu, "chatMenuSaveDialog")->property("made").value<QObject*>();
+    ASSERT_NE(dialog, nullptr);
+    QJSValue save = dialog->property("save").value<QJSValue>();
+    ASSERT_TRUE(save.isCallable());
+    save.call(
+        {QJSValue(QUrl::fromLocalFile(QString::fromStdString((folder / "missing" / "saved.md").string())).toString())});
+    TessalStatusLines* lines = shell->model->statusLines();
+    EXPECT_EQ(lines->errorMessage(), QStringLiteral("The file could not be saved."));
+
+    // The line the composer shows reads the sentence again once told of the change.
+    QSignalSpy errors(lines, &TessalStatusLines::errorChanged);
+    for (const int language : {2, 3, 1}) {
+        SCOPED_TRACE(language);
+        const int before = errors.count();
+        localization.get().setLanguage(language);
+        ASSERT_TRUE(processEventsUntil([&] { return errors.count() > before; }));
+        const QString expected = QString::fromStdString(TessalAppText::string("taskSaveFailed", ""));
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(lines->errorMessage(), expected);
+    }
+    EXPECT_EQ(lines->errorMessage(), QStringLiteral("The file could not be saved."));
 }
 
 TEST_F(ChatMenuViews, SchedulingAChatOpensAnAddEditorFilledFromTheChatThatSaysWhyItRefusesAndSaves) {

@@ -24,6 +24,7 @@
 
 #include "Tessal/Support/ShellTestSupport.h"
 #include "Tessal/Transcript/TessalLinkOpener.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 // The transcript's views offscreen over a stand-in message list: what streaming keeps,
 // what copying puts on the clipboard, how the transcript follows a live reply, the
@@ -1244,6 +1245,49 @@ TEST_F(TaskAttachmentSheet, SavesTheExactTextAndShowsAFailure) {
     ASSERT_TRUE(owner);
     QMetaObject::invokeMethod(owner, "saveTo", Q_ARG(QVariant, QUrl(QStringLiteral("http://127.0.0.1:9/x.txt"))));
     EXPECT_FALSE(owner->property("exportError").toString().isEmpty());
+}
+
+// A failed save's sentence under the text is made when shown: a change of language while
+// it shows turns it into the new language's sentence, as a fresh failure would read.
+TEST_F(TaskAttachmentSheet, AFailedSavesSentenceFollowsAChangeOfLanguage) {
+    const QString path = QString::fromStdString((folder.path() / "task-description.txt").string());
+    QFile planted(path);
+    ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+    planted.close();
+    struct Row {
+        QUrl destination;
+        const char* key;
+        const char* english;
+    };
+    const Row rows[] = {
+        {QUrl::fromLocalFile(path + QStringLiteral("/child.txt")), "taskSaveFailed", "The file could not be saved."},
+        {QUrl::fromLocalFile(QString::fromStdString((folder.path() / "missing" / "x.txt").string())), "taskSaveFailed",
+         "The file could not be saved."},
+        {QUrl::fromLocalFile(QString::fromStdString((folder.path() / (std::string(300, 'x') + ".txt")).string())),
+         "taskSaveNameTooLong", "This file name is too long. Choose a shorter name."},
+        {QUrl(QStringLiteral("http://127.0.0.1:9/x.txt")), "taskSaveLocalOnly",
+         "Choose a folder on this computer to save the file."},
+    };
+    const auto shown = [this] {
+        QObject* error = findNamed(view->window(), QStringLiteral("taskAttachmentError"));
+        return error ? error->property("text").toString() : QString();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        localization.get().setLanguage(1);
+        QPointer<QObject> owner = findNamed(view, QStringLiteral("taskAttachmentChip"))->parent();
+        ASSERT_TRUE(owner);
+        QMetaObject::invokeMethod(owner, "saveTo", Q_ARG(QVariant, row.destination));
+        EXPECT_EQ(shown(), QString::fromUtf8(row.english));
+        for (const int language : {2, 3}) {
+            localization.get().setLanguage(language);
+            const QString expected = QString::fromStdString(TessalAppText::string(row.key, ""));
+            ASSERT_FALSE(expected.isEmpty());
+            EXPECT_NE(expected, QString::fromUtf8(row.english));
+            ASSERT_TRUE(processEventsUntil([&] { return shown() == expected; })) << shown().toStdString();
+        }
+    }
+    localization.get().setLanguage(1);
 }
 
 TEST_F(TranscriptViews, AssistantMessagesShowLoadingActivityAndCopy) {

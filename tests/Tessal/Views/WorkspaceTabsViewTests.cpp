@@ -14,6 +14,8 @@
 
 #include "Tessal/Support/ShellTestSupport.h"
 #include "Tessal/Workspace/TessalRecentFileOpener.h"
+#include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Browser/TessalWorkspaceTabsPresentation.h"
 
 // The workspace tabs offscreen: the strip's chips, closing and the tab limit, the
@@ -415,6 +417,36 @@ TEST_F(WorkspaceTabsViews, RecentsShowFiveRowsAndShowAllOpensTheRest) {
     EXPECT_EQ(toggle()->property("text").toString(), QStringLiteral("Show all"));
 }
 
+// A recent file that is gone says so in the library's error, made when shown: a change of
+// language while it shows turns it into the new language's sentence.
+TEST_F(WorkspaceTabsViews, AGoneRecentFilesSentenceFollowsAChangeOfLanguage) {
+    const auto file = libraryFolder / "gone.txt";
+    std::ofstream(file) << "notes";
+    ASSERT_TRUE(presentation->library().recordFile(
+        QUrl::fromLocalFile(QString::fromStdString(file.string())).toString().toStdString()));
+    std::filesystem::remove(file);
+    presentation->newTab();
+    QQuickItem* root = loadFixture();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return named(root, "toolsRecentRow") != nullptr; }));
+    QMetaObject::invokeMethod(named(root, "toolsRecentRow"), "clicked");
+    const auto shown = [&] {
+        QQuickItem* error = named(root, "toolsLibraryError");
+        return error ? error->property("text").toString() : QString();
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return shown() == QStringLiteral("This file is no longer available."); }))
+        << shown().toStdString();
+    for (const int language : {2, 3, 1}) {
+        SCOPED_TRACE(language);
+        localization.get().setLanguage(language);
+        TessalLanguageChanges::instance().announce();
+        const QString expected = QString::fromStdString(
+            TessalAppText::string("toolsMissingRecentFile", "This file is no longer available."));
+        if (language != 1) EXPECT_NE(expected, QStringLiteral("This file is no longer available."));
+        EXPECT_TRUE(processEventsUntil([&] { return shown() == expected; })) << shown().toStdString();
+    }
+}
+
 TEST(RecentFileOpener, OpensOnlyPlainDocumentsOnTheDesktop) {
     TemporaryDirectory folder;
     const auto write = [&](const std::string& name, const std::string& content, bool executable = false) {
@@ -449,12 +481,15 @@ TEST(RecentFileOpener, OpensOnlyPlainDocumentsOnTheDesktop) {
         return true;
     };
     TessalRecentFileOpener opener;
-    EXPECT_EQ(opener.open(QUrl::fromLocalFile(cases[0].path).toString()), QString());
-    EXPECT_EQ(opener.open(QUrl::fromLocalFile(cases[2].path).toString()), QStringLiteral("Could not open this item."));
-    EXPECT_EQ(opener.open(QUrl::fromLocalFile(cases[7].path).toString()),
+    const auto refusal = [&](const QString& url) {
+        const QVariantMap failure = opener.open(url);
+        return failure.isEmpty() ? QString() : failure.value(QStringLiteral("fallback")).toString();
+    };
+    EXPECT_EQ(refusal(QUrl::fromLocalFile(cases[0].path).toString()), QString());
+    EXPECT_EQ(refusal(QUrl::fromLocalFile(cases[2].path).toString()), QStringLiteral("Could not open this item."));
+    EXPECT_EQ(refusal(QUrl::fromLocalFile(cases[7].path).toString()),
               QStringLiteral("This file is no longer available."));
-    EXPECT_EQ(opener.open(QStringLiteral("https://site.example.test/a.txt")),
-              QStringLiteral("Could not open this item."));
+    EXPECT_EQ(refusal(QStringLiteral("https://site.example.test/a.txt")), QStringLiteral("Could not open this item."));
     TessalRecentFileOpener::desktopOpener() = saved;
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front(), QUrl::fromLocalFile(cases[0].path).toString());

@@ -11,15 +11,17 @@ Window {
     id: window
 
     property var image: ({id: "", name: "", mimeType: "image/png"})
-    property string error: ""
-    // A failed copy's sentence is made when shown, so that it follows a change of language.
+    // A failed save as its text's key and fallback ({} when none).
+    property var saveFailure: ({})
+    // A failed copy's or save's sentence is made when shown, so that it follows a change of
+    // language.
     property bool copyFailed: false
     readonly property string shownError: copyFailed ? Texts.get("screenshotCopyFailed", "Could not copy the image. Try again.")
-                                                    : error
+                                                    : saveFailure.key ? Texts.get(saveFailure.key, saveFailure.fallback) : ""
 
     function open(entry) {
         image = entry
-        error = ""
+        saveFailure = {}
         copyFailed = false
         show()
         raise()
@@ -56,7 +58,7 @@ Window {
                 objectName: "screenshotCopyImage"
                 text: Texts.get("screenshotCopyImage", "Copy image")
                 onClicked: {
-                    window.error = ""
+                    window.saveFailure = {}
                     window.copyFailed = !ImageActions.copy(App.model, window.image.id,
                                                            window.image.mimeType || "image/png")
                 }
@@ -65,7 +67,7 @@ Window {
                 objectName: "screenshotSaveImage"
                 text: Texts.get("screenshotSaveImage", "Save image…")
                 onClicked: {
-                    window.error = ""
+                    window.saveFailure = {}
                     window.copyFailed = false
                     const dialog = saveDialog.dialog()
                     if (!dialog)
@@ -104,11 +106,12 @@ Window {
 
     LazyDialog {
         id: saveDialog
+        objectName: "screenshotSaveDialog"
         dialogFile: Qt.resolvedUrl("../Controls/SaveFileDialog.qml")
         properties: () => ({
             titleKey: "screenshotSaveImage",
             titleFallback: "Save image…",
-            save: file => window.error = ImageActions.save(App.model, window.image.id, file)
+            save: file => window.saveFailure = ImageActions.save(App.model, window.image.id, file)
         })
     }
 }

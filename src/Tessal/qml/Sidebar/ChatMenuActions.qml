@@ -73,8 +73,8 @@ SafeMenu {
             if (text.length === 0)
                 return
             const failure = TaskFileSaver.save(file, text)
-            if (failure.length > 0 && actions.appModel)
-                actions.appModel.statusLines.showErrorMessage(failure)
+            if (failure.key && actions.appModel)
+                actions.appModel.statusLines.showErrorText(failure.key, failure.fallback)
         }
         dialog.ask(TaskFileSaver.proposedFolder(), entries.exportName)
     }

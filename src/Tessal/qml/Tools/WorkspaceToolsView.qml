@@ -36,10 +36,10 @@ ColumnLayout {
         if (url.length === 0)
             return
         const refusal = RecentFileOpener.open(url)
-        if (refusal.length === 0)
+        if (!refusal.key)
             presentation.recordOpenedFile(url)
         else
-            presentation.setLibraryError(refusal)
+            presentation.setLibraryError(refusal.key, refusal.fallback)
     }
 
     WorkspaceToolsGrid {

@@ -11,8 +11,10 @@ Item {
 
     property string filename
     property string content
-    // The description of the last failed save; cleared by the chip and by Save.
-    property string exportError: ""
+    // The last failed save as its text's key and fallback ({} when none); cleared by the
+    // chip and by Save. Its sentence is made when shown, so that it follows the language.
+    property var exportFailure: ({})
+    readonly property string exportError: exportFailure.key ? Texts.get(exportFailure.key, exportFailure.fallback) : ""
     readonly property alias sheet: sheet
 
     implicitWidth: chip.implicitWidth
@@ -54,7 +56,7 @@ Item {
         Accessible.name: attachment.filename
         Accessible.onPressAction: clicked()
         onClicked: {
-            attachment.exportError = ""
+            attachment.exportFailure = {}
             sheet.open()
         }
     }
@@ -95,7 +97,7 @@ Item {
                     objectName: "taskAttachmentSave"
                     text: Texts.get("headerSave", "Save")
                     onClicked: {
-                        attachment.exportError = ""
+                        attachment.exportFailure = {}
                         const dialog = saveDialog.dialog()
                         if (!dialog)
                             return
@@ -161,6 +163,6 @@ Item {
     // Writes the text to `destination`; a failure shows under the text, a success leaves
     // the sheet open.
     function saveTo(destination) {
-        attachment.exportError = TaskFileSaver.save(destination, attachment.content)
+        attachment.exportFailure = TaskFileSaver.save(destination, attachment.content)
     }
 }
