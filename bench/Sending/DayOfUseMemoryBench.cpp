@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/StartHeap.h"
 #include "Support/AppViewBench.h"
 #include "Support/BenchChats.h"
 #include "Support/PngBytes.h"
@@ -59,10 +60,13 @@ struct Heaps {
     double largestWorker = 0;
     // Other anonymous memory (the JavaScript heap, the renderer's buffers, mapped blocks).
     double otherAnonymous = 0;
+    // What is allocated in every heap, resident or not.
+    double allocated = 0;
 };
 
 Heaps heaps() {
     Heaps found;
+    found.allocated = static_cast<double>(mallinfo2().uordblks) / 1048576.0;
     std::ifstream maps("/proc/self/smaps");
     std::string line;
     enum { other, mainHeap, workerHeap, anonymous } kind = other;
@@ -215,6 +219,8 @@ int main(int argc, char* argv[]) {
     QQuickItem* field = bench::composerField(content);
     if (!field) return 1;
     QTest::qWait(500);
+    // As the application's start ends.
+    start_heap::endReserve();
 
     auto send = [&](int chat, const std::string& question) {
         app.model.conversations()->selectConversation(ids[chat]);
@@ -241,9 +247,9 @@ int main(int argc, char* argv[]) {
     auto kept = [&](const char* what, const Heaps& before, const Heaps& after) {
         if (qEnvironmentVariableIsSet("DAY_HEAPS"))
             std::printf(
-                "  %s kept: main heap %+.1f MiB, worker heaps %+.1f MiB, other anonymous %+.1f MiB; %d windows, %d "
-                "objects under the engine\n",
-                what, after.main - before.main, after.workers - before.workers,
+                "  %s kept: allocated %+.1f MiB; main heap %+.1f MiB, worker heaps %+.1f MiB, other anonymous %+.1f "
+                "MiB; %d windows, %d objects under the engine\n",
+                what, after.allocated - before.allocated, after.main - before.main, after.workers - before.workers,
                 after.otherAnonymous - before.otherAnonymous, int(QGuiApplication::allWindows().size()),
                 int(view.engine.findChildren<QObject*>().size()));
     };
