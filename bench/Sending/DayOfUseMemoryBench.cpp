@@ -80,10 +80,10 @@ Heaps heaps() {
             std::string name;
             fields >> name;
             const unsigned long long start = std::stoull(first.substr(0, first.find('-')), nullptr, 16);
-            kind = name == "[heap]"                                    ? mainHeap
+            kind = name == "[heap]"                             ? mainHeap
                    : name.empty() && start % (64ULL << 20) == 0 ? workerHeap
-                   : name.empty()                                ? anonymous
-                                                                 : other;
+                   : name.empty()                               ? anonymous
+                                                                : other;
         } else if (first == "Rss:" && kind != other) {
             long kilobytes = 0;
             fields >> kilobytes;
@@ -267,7 +267,8 @@ int main(int argc, char* argv[]) {
         windows.openConversation(created);
         waitFor([] { return topLevelNamed(QStringLiteral("conversationWindow")) != nullptr; }, 5'000);
         QTest::qWait(500);
-        if (auto* session = qobject_cast<TessalSideChatSession*>(app.model.sideChats()->windows()->sessionFor(created))) {
+        if (auto* session =
+                qobject_cast<TessalSideChatSession*>(app.model.sideChats()->windows()->sessionFor(created))) {
             session->setDraftText(QStringLiteral("A question on the side"));
             session->send();
             waitFor([&] { return session->isGenerating(); }, 5'000);
@@ -308,7 +309,8 @@ int main(int argc, char* argv[]) {
         modelsSheet();
         const Heaps now = heaps();
         std::printf(
-            "cycle %d (%d sends): resident %.1f MiB; main heap %.1f MiB, %d worker heaps %.1f MiB; the closed side chat "
+            "cycle %d (%d sends): resident %.1f MiB; main heap %.1f MiB, %d worker heaps %.1f MiB; the closed side "
+            "chat "
             "kept %+.1f MiB, the closed Models sheet %+.1f MiB\n",
             cycle, sent, bench::residentMiB(), now.main, now.workerHeaps, now.workers, sideChatKept.back(),
             sheetKept.back());
