@@ -275,7 +275,10 @@ int main(int argc, char* argv[]) {
             waitFor([&] { return !session->isGenerating(); });
         }
         QTest::qWait(300);
-        if (QQuickWindow* window = topLevelNamed(QStringLiteral("conversationWindow"))) window->close();
+        if (QQuickWindow* window = topLevelNamed(QStringLiteral("conversationWindow")))
+            window->close();
+        else
+            std::fprintf(stderr, "the side chat did not open\n");
         sideChatKept.push_back(settled() - before);
         kept("the side chat", heapsBefore, heaps());
     };
@@ -285,6 +288,7 @@ int main(int argc, char* argv[]) {
         app.model.navigation()->setShowSetup(true);
         waitFor([] { return topLevelNamed(QStringLiteral("setupSheetWindow")) != nullptr; }, 5'000);
         QTest::qWait(800);
+        if (!topLevelNamed(QStringLiteral("setupSheetWindow"))) std::fprintf(stderr, "the Models sheet did not open\n");
         if (QQuickWindow* sheet = topLevelNamed(QStringLiteral("setupSheetWindow"))) {
             sheet->requestActivate();
             QTest::qWaitForWindowActive(sheet, 1000);
