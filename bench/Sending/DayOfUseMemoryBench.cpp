@@ -4,8 +4,10 @@
 // Models sheet opened and closed with Escape; one such cycle after another (6 by default: 30
 // sends), the end measured 10 s after the last. Reports the resident memory after each cycle and
 // at the end (budget: 120 MB with one chat open, and no growth from cycle to cycle), what the
-// Models sheet and the side chat keep once closed (budget: nothing), and, from the second cycle
-// to the end, the growth of the main heap and of the worker threads' heaps (budget: nothing).
+// Models sheet and the side chat keep once closed, resident and still allocated in the heaps
+// (budget: nothing), and, from the second cycle to the end, the growth of the main heap and of
+// the worker threads' heaps (budget: nothing). Under DAY_HEAPS it also says what each close
+// kept of each kind of memory, and at the end each heap's size and what lies free in it.
 // Run by hand under a display from a Release build:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/DayOfUseMemoryBench [cycles]
 
@@ -235,16 +237,12 @@ int main(int argc, char* argv[]) {
     };
     // What closing the window left, 3 s after.
     auto settled = [&] {
-        QTest::qWait(1000);
-        if (qEnvironmentVariableIsSet("DAY_GC")) {
-            view.engine.collectGarbage();
-            view.engine.trimComponentCache();
-        }
-        if (qEnvironmentVariableIsSet("DAY_TRIM")) std::thread([] { malloc_trim(0); }).join();
-        QTest::qWait(2000);
+        QTest::qWait(3000);
         return bench::residentMiB();
     };
-    auto kept = [&](const char* what, const Heaps& before, const Heaps& after) {
+    // What is still allocated in the heaps goes to `allocated`; under DAY_HEAPS each part.
+    auto kept = [&](const char* what, const Heaps& before, const Heaps& after, std::vector<double>& allocated) {
+        allocated.push_back(after.allocated - before.allocated);
         if (qEnvironmentVariableIsSet("DAY_HEAPS"))
             std::printf(
                 "  %s kept: allocated %+.1f MiB; main heap %+.1f MiB, worker heaps %+.1f MiB, other anonymous %+.1f "
@@ -255,6 +253,8 @@ int main(int argc, char* argv[]) {
     };
     std::vector<double> sheetKept;
     std::vector<double> sideChatKept;
+    std::vector<double> sheetAllocated;
+    std::vector<double> sideChatAllocated;
     auto sideChat = [&] {
         const double before = settled();
         const Heaps heapsBefore = heaps();
@@ -262,6 +262,7 @@ int main(int argc, char* argv[]) {
         if (created.isEmpty()) {
             std::fprintf(stderr, "no side chat\n");
             sideChatKept.push_back(0);
+            sideChatAllocated.push_back(0);
             return;
         }
         windows.openConversation(created);
@@ -280,7 +281,7 @@ int main(int argc, char* argv[]) {
         else
             std::fprintf(stderr, "the side chat did not open\n");
         sideChatKept.push_back(settled() - before);
-        kept("the side chat", heapsBefore, heaps());
+        kept("the side chat", heapsBefore, heaps(), sideChatAllocated);
     };
     auto modelsSheet = [&] {
         const double before = settled();
@@ -298,7 +299,7 @@ int main(int argc, char* argv[]) {
         }
         view.window.requestActivate();
         sheetKept.push_back(settled() - before);
-        kept("the Models sheet", heapsBefore, heaps());
+        kept("the Models sheet", heapsBefore, heaps(), sheetAllocated);
     };
 
     std::printf("resident memory at the start %.1f MiB\n", bench::residentMiB());
@@ -329,8 +330,11 @@ int main(int argc, char* argv[]) {
         return std::string(text);
     };
     std::printf("end, 10 s after the last send: resident %.1f MiB\n", bench::residentMiB());
-    std::printf("kept by the Models sheet once closed: %s; by a closed side chat: %s\n", range(sheetKept).c_str(),
-                range(sideChatKept).c_str());
+    std::printf(
+        "kept by the Models sheet once closed: %s resident, %s allocated; by a closed side chat: %s resident, %s "
+        "allocated\n",
+        range(sheetKept).c_str(), range(sheetAllocated).c_str(), range(sideChatKept).c_str(),
+        range(sideChatAllocated).c_str());
     std::printf(
         "from the second cycle to the end: main heap %+.1f MiB, worker heaps %+.1f MiB (%d heaps, the largest "
         "%.1f MiB resident)\n",
