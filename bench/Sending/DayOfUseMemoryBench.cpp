@@ -314,11 +314,10 @@ int main(int argc, char* argv[]) {
         modelsSheet();
         const Heaps now = heaps();
         std::printf(
-            "cycle %d (%d sends): resident %.1f MiB; main heap %.1f MiB, %d worker heaps %.1f MiB; the closed side "
-            "chat "
-            "kept %+.1f MiB, the closed Models sheet %+.1f MiB\n",
-            cycle, sent, bench::residentMiB(), now.main, now.workerHeaps, now.workers, sideChatKept.back(),
-            sheetKept.back());
+            "cycle %d (%d sends): resident %.1f MiB, allocated %.1f MiB; main heap %.1f MiB, %d worker heaps "
+            "%.1f MiB; the closed side chat kept %+.1f MiB, the closed Models sheet %+.1f MiB\n",
+            cycle, sent, bench::residentMiB(), now.allocated, now.main, now.workerHeaps, now.workers,
+            sideChatKept.back(), sheetKept.back());
         std::fflush(stdout);
     }
     QTest::qWait(10'000);
