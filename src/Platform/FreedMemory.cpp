@@ -25,16 +25,13 @@ std::mutex& handingBack() {
 }
 #endif
 
-}  // namespace
-
-void returnToSystem(const std::function<void()>& freeing) {
 #if defined(__GLIBC__)
-    std::lock_guard lock(handingBack());
-    // glibc's trim hands back the free pages inside every heap, and the top of the main one,
-    // but not the top of a thread's own heap, which holds what was freed last there: a free
-    // that reaches a heap's top gives it back when the top exceeds the trim limit, so for
-    // the frees here (the work's, then a probe's in this thread's heap) the limit is nothing.
-    // Other threads' frees meanwhile give back their tops too.
+// glibc's trim hands back the free pages inside every heap, and the top of the main one,
+// but not the top of a thread's own heap, which holds what was freed last there: a free
+// that reaches a heap's top gives it back when the top exceeds the trim limit, so for
+// the frees here (the work's, then a probe's in this thread's heap) the limit is nothing.
+// Other threads' frees meanwhile give back their tops too.
+void freeWithoutTrimLimit(const std::function<void()>& freeing) {
     mallopt(M_TRIM_THRESHOLD, 0);
     if (freeing) freeing();
     if (auto* volatile probe = static_cast<char*>(std::malloc(kTopProbe))) {
@@ -42,9 +39,25 @@ void returnToSystem(const std::function<void()>& freeing) {
         std::free(probe);
     }
     mallopt(M_TRIM_THRESHOLD, kUsualTrimLimit);
+}
+#endif
+
+}  // namespace
+
+void returnToSystem(const std::function<void()>& freeing) {
+#if defined(__GLIBC__)
+    std::lock_guard lock(handingBack());
+    freeWithoutTrimLimit(freeing);
     malloc_trim(0);
 #else
     if (freeing) freeing();
+#endif
+}
+
+void returnThreadHeapTop() {
+#if defined(__GLIBC__)
+    std::lock_guard lock(handingBack());
+    freeWithoutTrimLimit({});
 #endif
 }
 

@@ -13,4 +13,8 @@ namespace tessal::freed_memory {
 // thread's heap (a block that thread made) goes back too.
 void returnToSystem(const std::function<void()>& freeing = {});
 
+// Hands back the top of this thread's own heap alone, what its work freed last, without a
+// walk of the heaps: cheap enough for the end of every worker's job.
+void returnThreadHeapTop();
+
 }  // namespace tessal::freed_memory

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/FreedMemory.h"
 #include "Platform/Log.h"
 #include "Platform/Task.h"
 
@@ -181,6 +182,8 @@ void runPromptWorker(PromptWorkers& workers) {
         // Released before the lock is taken again: what the work holds may start work of
         // its own as it goes.
         work = {};
+        // What it freed last would otherwise stay resident at this thread's heap's top.
+        freed_memory::returnThreadHeapTop();
         lock.lock();
         if (workers.parked.size() >= PromptWorkers::kParked) return;
     }
@@ -197,7 +200,13 @@ void startPromptWorkers(PromptWorkers& workers, std::size_t wanted) {
 }  // namespace
 
 void startDetachedWork(std::stop_token token, std::function<void()> work) {
-    std::thread([token = std::move(token), work = std::move(work)] { runDetached(token, work); }).detach();
+    std::thread([token = std::move(token), work = std::move(work)]() mutable {
+        runDetached(token, work);
+        // The heap this thread leaves behind goes to the next thread with its top resident,
+        // the work's last frees, unless handed back here, once the work's captures are gone.
+        work = nullptr;
+        freed_memory::returnThreadHeapTop();
+    }).detach();
 }
 
 void startPromptWork(std::stop_token token, std::function<void()> work) {

@@ -31,6 +31,10 @@ constexpr int kDefaultTopPad = 128 << 10;
 // The size from which a block is mapped on its own once the reserve is made.
 constexpr int kMappedOnceReserved = 2 << 20;
 
+// The range given huge pages, until the start's end.
+std::uintptr_t reservedFrom = 0;
+std::uintptr_t reservedTo = 0;
+
 std::uintptr_t pageDown(std::uintptr_t address) {
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     return address & ~(page - 1);
@@ -67,7 +71,18 @@ bool reserve(std::size_t bytes) {
     // Not grown in place (a heap that had to move elsewhere): nothing to ask for.
     if (end == before || from == 0 || from >= end) return false;
     const std::uintptr_t start = pageDown(from);
-    return madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) == 0;
+    if (madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE) != 0) return false;
+    reservedFrom = start;
+    reservedTo = end;
+    return true;
+}
+
+void endReserve() {
+    if (reservedFrom == reservedTo) return;
+    // The huge pages made stay until a trim hands back part of one, which splits it; the
+    // kernel then never fills the freed part back in to make a huge page again.
+    (void)madvise(reinterpret_cast<void*>(reservedFrom), reservedTo - reservedFrom, MADV_NOHUGEPAGE);
+    reservedFrom = reservedTo = 0;
 }
 
 }  // namespace tessal::start_heap

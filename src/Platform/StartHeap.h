@@ -25,4 +25,10 @@ bool hasSystemHeap();
 // mapped on its own, so that freed it goes back to the system from whichever thread made it.
 bool reserve(std::size_t bytes);
 
+// The start is over: no huge page is made again over the reserve. The kernel's collapse of
+// a range asked for huge pages fills its freed pages back in, so that whatever the heap
+// handed back there after the start would come back resident. Main thread, once; nothing
+// where `reserve` asked for no huge pages.
+void endReserve();
+
 }  // namespace tessal::start_heap

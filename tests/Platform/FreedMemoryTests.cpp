@@ -2,15 +2,20 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <barrier>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
 #include "Platform/FreedMemory.h"
+#include "Platform/MainExecutor.h"
 #include "Platform/StartHeap.h"
 
 namespace tessal {
@@ -56,6 +61,47 @@ TEST(FreedMemory, AWorkersFreedHeapGoesBackOnItsThread) {
         testing::ExitedWithCode(0), "");
 }
 
+// A worker's job, on a thread of `start`'s, that fills 24 MiB of its heap in small blocks and
+// frees them: once the job has ended, that heap's top is given back, although the trim limit
+// the application's start sets keeps it otherwise and glibc hands the heap to the next thread
+// as it is. Run in a process of its own, so that the limits set here reach no other test.
+void expectAJobsHeapGoesBack(const std::function<void(std::function<void()>)>& start) {
+    if (!start_heap::hasSystemHeap()) GTEST_SKIP() << "the sanitizer's allocator keeps no heap of its own";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            mallopt(M_MMAP_THRESHOLD, 32 << 20);
+            mallopt(M_TRIM_THRESHOLD, 64 << 20);
+            constexpr long kWork = 24L << 20;
+            const long before = residentBytes();
+            std::atomic<long> held{0};
+            start([&held] {
+                std::vector<char*> blocks;
+                for (long made = 0; made < kWork; made += 4096) {
+                    blocks.push_back(static_cast<char*>(std::malloc(4000)));
+                    std::memset(blocks.back(), 1, 4000);
+                }
+                for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) std::free(*block);
+                std::vector<char*>().swap(blocks);
+                held = residentBytes();
+            });
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while ((held == 0 || residentBytes() > before + kWork / 2) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::fprintf(stderr, "before %ld, held %ld, left %ld\n", before, held.load(), residentBytes());
+            std::exit(held > before + kWork / 2 && residentBytes() < before + kWork / 2 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(FreedMemory, ADetachedJobsHeapGoesBackOnceItEnds) {
+    expectAJobsHeapGoesBack([](std::function<void()> job) { startDetachedWork(std::stop_token{}, std::move(job)); });
+}
+
+TEST(FreedMemory, APromptJobsHeapGoesBackOnceItEnds) {
+    expectAJobsHeapGoesBack([](std::function<void()> job) { startPromptWork(std::stop_token{}, std::move(job)); });
+}
+
 // Workers that finish at once hand back together; in a process whose allocator has not yet
 // been set up by then (the sanitizers' builds, a start on several threads) the first of
 // them sets it up, and none reads the heaps half made.
@@ -67,9 +113,12 @@ TEST(FreedMemory, WorkersHandingBackAtOnceAllEnd) {
             std::barrier together(kWorkers);
             std::vector<std::thread> workers;
             for (int index = 0; index < kWorkers; ++index)
-                workers.emplace_back([&together] {
+                workers.emplace_back([&together, index] {
                     together.arrive_and_wait();
-                    freed_memory::returnToSystem([] { std::free(std::malloc(1 << 20)); });
+                    if (index % 2 == 0)
+                        freed_memory::returnToSystem([] { std::free(std::malloc(1 << 20)); });
+                    else
+                        freed_memory::returnThreadHeapTop();
                 });
             for (auto& worker : workers) worker.join();
             std::exit(0);

@@ -59,6 +59,23 @@ TEST(StartHeap, ReservesTheHeapAheadAndAsksForHugePages) {
     EXPECT_EQ(static_cast<char*>(sbrk(0)), after);
 }
 
+// Once the start is over no huge page is made again over the reserve, so that the kernel's
+// collapse does not fill back in what the heap hands back there.
+TEST(StartHeap, TheStartsEndAsksForNoMoreHugePages) {
+    if (!start_heap::hasSystemHeap()) GTEST_SKIP() << "the sanitizer's allocator keeps no heap to reserve";
+    if (!kernelOffersHugePages()) GTEST_SKIP() << "this kernel offers no transparent huge pages";
+    ASSERT_TRUE(start_heap::reserve(std::size_t{8} << 20));
+    char* const after = static_cast<char*>(sbrk(0));
+    ASSERT_NE(heapFlagsAt(after - (512 << 10)).find(" hg"), std::string::npos);
+    start_heap::endReserve();
+    const std::string flags = heapFlagsAt(after - (512 << 10));
+    EXPECT_EQ(flags.find(" hg"), std::string::npos) << flags;
+    EXPECT_NE(flags.find(" nh"), std::string::npos) << flags;
+    // A second end changes nothing.
+    start_heap::endReserve();
+    EXPECT_EQ(heapFlagsAt(after - (512 << 10)), flags);
+}
+
 TEST(StartHeap, AsksForNothingOutsideItsRange) {
     EXPECT_FALSE(start_heap::reserve(0));
     EXPECT_FALSE(start_heap::reserve(std::size_t{64} << 20));

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "Platform/StartHeap.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "TessalApp/Core/AppModelFeatures.h"
 
@@ -20,6 +21,7 @@ void TessalStartTask::windowShown() {
     std::weak_ptr<State> weak = state_;
     model_.start(std::nullopt, stop_.get_token(), [weak, generation] {
         if (const auto state = weak.lock(); state && state->generation == generation) state->running = false;
+        start_heap::endReserve();
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QQmlEngine>
 
+#include "Tessal/Shell/TessalClosedViews.h"
 #include "TessalApp/Support/TessalColors.h"
 
 namespace tessal {
@@ -26,7 +27,12 @@ void TessalViewContext::setWorkspaceTabs(QObject* tabs) {
 }
 
 void TessalViewContext::install(QQmlEngine& engine) {
+    engine_ = &engine;
     engine.setProperty(kEngineProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+}
+
+void TessalViewContext::releaseClosedView(QObject* closed) {
+    if (engine_) closed_views::release(*engine_, closed);
 }
 
 TessalViewContext* TessalViewContext::create(QQmlEngine* engine, QJSEngine*) {

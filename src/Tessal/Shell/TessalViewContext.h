@@ -41,6 +41,9 @@ public:
 
     // Makes this the `App` of `engine`.
     void install(QQmlEngine& engine);
+    // `closed`, a sheet or view of this engine, was closed and its deletion queued: what it
+    // held goes back once it is gone (TessalClosedViews.h).
+    Q_INVOKABLE void releaseClosedView(QObject* closed);
     // The singleton's factory, called by the engine on first use.
     static TessalViewContext* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
@@ -53,6 +56,7 @@ private:
     QPointer<QObject> localization_;
     QPointer<QObject> windows_;
     QPointer<QObject> workspaceTabs_;
+    QPointer<QQmlEngine> engine_;
     QObject* colors_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Platform/Log.h"
+#include "Tessal/Shell/TessalClosedViews.h"
 #include "Tessal/Shell/TessalTransientPlacement.h"
 
 namespace tessal {
@@ -98,10 +99,11 @@ void TessalWindowManager::present(QQuickWindow& window) {
 
 template <typename Forget>
 void TessalWindowManager::destroyWhenClosed(QQuickWindow* window, Forget forget) {
-    connect(window, &QWindow::visibleChanged, this, [window, forget](bool visible) {
+    connect(window, &QWindow::visibleChanged, this, [this, window, forget](bool visible) {
         if (visible) return;
         forget();
         window->deleteLater();
+        closed_views::release(engine_, window);
     });
 }
 
