@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "Tessal/Shell/TessalQtTranslations.h"
 #include "Tessal/Views/SaveFileDialogFixture.h"
@@ -327,9 +328,11 @@ TEST_F(SaveFileDialogView, ATypedFolderOpensAndTheNameStays) {
     // A folder's row chosen with Return opens it the same way, and a name typed before stays.
     ask(folder.path());
     ASSERT_TRUE(waitUntilOpen());
+    // The list makes its rows after the listing is in.
+    ASSERT_TRUE(processEventsUntil([&] { return rowOf(local(folder / "Docs")) != nullptr; }));
     typeName(QStringLiteral("Typed.md"));
-    QQuickItem* row = rowOf(local(folder / "Docs"));
-    ASSERT_NE(row, nullptr);
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(processEventsUntil([&] { return (row = rowOf(local(folder / "Docs"))) != nullptr; }));
     row->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_TRUE(processEventsUntil([&] { return listed(folder / "Docs"); }));
@@ -344,31 +347,38 @@ TEST_F(SaveFileDialogView, ATypedFolderOpensAndTheNameStays) {
 
 // Qt moves the focus into the list when a folder's rows are read, and reads the name as
 // the focus leaves it: what the user types goes on into the name, whole, and the name
-// before their typing is what a folder typed over it leaves.
+// before their typing is what a folder typed over it leaves. A whole path read while it
+// is begun ("/t", a file there) keeps what was typed of it, so that the folder it comes
+// to name opens and the file it comes to name is the one saved.
 TEST_F(SaveFileDialogView, TheNameKeepsWhatIsTypedWhenTheListTakesTheFocus) {
     ASSERT_TRUE(load());
     QQuickWindow* window = root->window();
     std::filesystem::create_directories(folder / "Plans");
     std::filesystem::create_directories(folder / "Other");
     struct Typed {
-        const char* before;
-        const char* after;
+        std::string before;
+        std::string after;
         std::filesystem::path saved;
     };
+    const std::string other = (folder / "Other").string();
+    const std::string inside = (folder / "Plans" / "Inside.md").string();
     for (const Typed& row : {Typed{"Pl", "ans/Inside.md", folder / "Plans" / "Inside.md"},
-                             Typed{"Ot", "her", folder / "Other" / "Chat.md"}}) {
-        SCOPED_TRACE(row.before);
+                             Typed{"Ot", "her", folder / "Other" / "Chat.md"},
+                             Typed{other.substr(0, 2), other.substr(2), folder / "Other" / "Chat.md"},
+                             Typed{inside.substr(0, 2), inside.substr(2), folder / "Plans" / "Inside.md"}}) {
+        SCOPED_TRACE(row.before + "|" + row.after);
         ask(folder.path());
         ASSERT_TRUE(waitUntilOpen());
         ASSERT_TRUE(processEventsUntil([&] { return rowOf(local(folder / "Other")) != nullptr; }));
-        typeName(QString::fromLatin1(row.before));
-        // What Qt does once a listing is in, to the row it has then.
-        QQuickItem* listedRow = rowOf(local(folder / "Other"));
-        ASSERT_NE(listedRow, nullptr);
+        typeName(QString::fromStdString(row.before));
+        // What Qt does once a listing is in, to the row it has then (a listing read again
+        // makes its rows anew).
+        QQuickItem* listedRow = nullptr;
+        ASSERT_TRUE(processEventsUntil([&] { return (listedRow = rowOf(local(folder / "Other"))) != nullptr; }));
         listedRow->forceActiveFocus();
         EXPECT_TRUE(name->hasActiveFocus()) << "the name lost the focus";
-        for (const char key : std::string(row.after)) QTest::keyClick(window, key);
-        const QString typed = QString::fromLatin1(row.before) + QString::fromLatin1(row.after);
+        for (const char key : row.after) QTest::keyClick(window, key);
+        const QString typed = QString::fromStdString(row.before + row.after);
         EXPECT_EQ(name->property("text").toString().toStdString(), typed.toStdString());
         QTest::keyClick(window, Qt::Key_Return);
         if (std::filesystem::is_directory(folder / typed.toStdString())) {

@@ -172,11 +172,16 @@ DialogsQuickImpl.FileDialogImpl {
             button.text = owner.acceptLabel
     }
 
-    // The name field shows the chosen file's name. Qt's own reading of what was typed (a
-    // bare path) leaves it as typed: a folder's path there would read as an empty name.
+    // The name field shows the chosen file's name, unless its text already names that file:
+    // what the user typed stays as typed when it is read (also as the focus leaves the name
+    // mid-typing, when Qt's listing takes it), so that a path being typed loses no part of
+    // what is written and goes on where the user's next key puts it. A folder's path there
+    // would read as an empty name.
     function showName() {
         const chosen = control.selectedFile
-        if (saving && !readingTyped && chosen.toString().startsWith("file:") && !opensAsFolder(chosen))
+        if (!saving || readingTyped || !chosen.toString().startsWith("file:") || opensAsFolder(chosen))
+            return
+        if (TaskFileSaver.typedFile(control.currentFolder, fileNameTextField.text).toString() !== chosen.toString())
             fileNameTextField.text = TaskFileSaver.fileName(chosen)
     }
     onSelectedFileChanged: {
