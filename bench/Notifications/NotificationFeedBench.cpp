@@ -39,6 +39,18 @@ std::string longReply() {
     return text;
 }
 
+// A chat of 1,000 messages: 500 questions, each answered in 2 KB.
+Conversation dayOfQuestions() {
+    Conversation day;
+    day.id = Uuid::random();
+    day.title = "A day of questions";
+    for (int exchange = 0; exchange < 500; ++exchange) {
+        day.messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "Next question"));
+        day.messages.push_back(finishedReply(longReply().substr(0, 2'000)));
+    }
+    return day;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -47,14 +59,7 @@ int main(int argc, char* argv[]) {
     for (const int longChats : {5, 10, 20, -20}) {
         std::vector<Conversation> chats;
         if (longChats < 0) {
-            Conversation day;
-            day.id = Uuid::random();
-            day.title = "A day of questions";
-            for (int exchange = 0; exchange < 500; ++exchange) {
-                day.messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "Next question"));
-                day.messages.push_back(finishedReply(longReply().substr(0, 2'000)));
-            }
-            chats.push_back(std::move(day));
+            chats.push_back(dayOfQuestions());
         }
         for (int index = 0; index < std::abs(longChats); ++index) {
             Conversation chat;
@@ -108,14 +113,7 @@ int main(int argc, char* argv[]) {
     // The panel's list over the last feed: its rows built again at each rebuild.
     {
         std::vector<Conversation> chats;
-        Conversation day;
-        day.id = Uuid::random();
-        day.title = "A day of questions";
-        for (int exchange = 0; exchange < 500; ++exchange) {
-            day.messages.push_back(ChatMessage::make(TessalChatMessageRole::user, "Next question"));
-            day.messages.push_back(finishedReply(longReply().substr(0, 2'000)));
-        }
-        chats.push_back(std::move(day));
+        chats.push_back(dayOfQuestions());
         TessalNotificationsModel notifications;
         notifications.commitResponses(chats);
         const auto groups = notifications.groups(chats, {}, {Date::now(), {}});

@@ -49,6 +49,7 @@
 #include "Support/BenchChats.h"
 #include "Support/PngBytes.h"
 #include "Support/ResidentMemory.h"
+#include "Support/ScriptedQwen.h"
 #include "Support/SessionBus.h"
 #include "Support/WorkspaceBench.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
@@ -335,10 +336,7 @@ int main(int argc, char* argv[]) {
     const std::string capabilities = qEnvironmentVariableIsSet("CHAT_SEND_VISION")
                                          ? R"(["completion","tools","vision"])"
                                          : R"(["completion","tools"])";
-    engine.answer("GET", "/api/tags", 200,
-                  R"({"models":[{"name":"qwen3","size":5,"capabilities":)" + capabilities + "}]}");
-    engine.answer("POST", "/api/show", 200,
-                  R"({"capabilities":)" + capabilities + R"(,"model_info":{"qwen3.context_length":40960}})");
+    bench::answerQwenModel(engine, capabilities);
     std::atomic<SteadyTime::rep> arrived{0};
     engine.setArrivalLogger([&](const test::RecordedHttpRequest& request) {
         SteadyTime::rep none = 0;
@@ -358,8 +356,7 @@ int main(int argc, char* argv[]) {
                 const bool last = *next == 20;
                 const std::string piece =
                     *next == 0 ? "Reply" + std::to_string(number) + "end " : "more words of the answer ";
-                const std::string text = std::string(R"({"model":"qwen3","message":{"role":"assistant","content":")") +
-                                         piece + R"("},"done":)" + (last ? "true" : "false") + "}\n";
+                const std::string text = bench::qwenChatLine(piece, last);
                 ++*next;
                 sink.write(text.data(), text.size());
                 if (last) sink.done();

@@ -40,6 +40,7 @@
 #include "Support/BenchChats.h"
 #include "Support/PngBytes.h"
 #include "Support/ResidentMemory.h"
+#include "Support/ScriptedQwen.h"
 #include "Support/SessionBus.h"
 #include "Support/WorkspaceBench.h"
 #include "Tessal/Shell/TessalWindowManager.h"
@@ -170,10 +171,7 @@ int main(int argc, char* argv[]) {
     test::OllamaScriptedEngine engine;
     engine.setKeepAliveMaxCount(1'000'000);
     const std::string capabilities = R"(["completion","tools"])";
-    engine.answer("GET", "/api/tags", 200,
-                  R"({"models":[{"name":"qwen3","size":5,"capabilities":)" + capabilities + "}]}");
-    engine.answer("POST", "/api/show", 200,
-                  R"({"capabilities":)" + capabilities + R"(,"model_info":{"qwen3.context_length":40960}})");
+    bench::answerQwenModel(engine, capabilities);
     // A question asking for code gets 300 lines of it, the others a short answer.
     engine.route("POST", "/api/chat", [](const httplib::Request& request, httplib::Response& response) {
         const bool code = request.body.find("Write the code") != std::string::npos;
@@ -187,8 +185,7 @@ int main(int argc, char* argv[]) {
                 if (code && *next > 0)
                     for (int row = 0; row < 5; ++row)
                         piece += "int value" + std::to_string(*next * 5 + row) + " = compute(1, 2);\\n";
-                const std::string text = std::string(R"({"model":"qwen3","message":{"role":"assistant","content":")") +
-                                         piece + R"("},"done":)" + (last ? "true" : "false") + "}\n";
+                const std::string text = bench::qwenChatLine(piece, last);
                 ++*next;
                 sink.write(text.data(), text.size());
                 if (last) sink.done();

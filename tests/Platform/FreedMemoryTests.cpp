@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
-#include <malloc.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <barrier>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <stop_token>
 #include <thread>
@@ -17,17 +13,10 @@
 #include "Platform/FreedMemory.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/StartHeap.h"
+#include "support/ResidentMemory.h"
 
 namespace tessal {
 namespace {
-
-long residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 // A worker's heap (not the main one) whose work, freed, lies at its top: the application's
 // start fixes the trim limit at glibc's ceiling, under which glibc's own trim leaves that
@@ -38,22 +27,15 @@ TEST(FreedMemory, AWorkersFreedHeapGoesBackOnItsThread) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            mallopt(M_MMAP_THRESHOLD, 32 << 20);
-            mallopt(M_TRIM_THRESHOLD, 64 << 20);
+            test::setTheApplicationsHeapLimits();
             constexpr long kWork = 24L << 20;
             long held = 0;
             long left = 0;
             std::thread([&] {
-                std::vector<char*> blocks;
-                for (long made = 0; made < kWork; made += 4096) {
-                    blocks.push_back(static_cast<char*>(std::malloc(4000)));
-                    std::memset(blocks.back(), 1, 4000);
-                }
-                for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) std::free(*block);
-                std::vector<char*>().swap(blocks);
-                held = residentBytes();
+                test::fillAndFreeSmallBlocks(kWork);
+                held = test::residentBytes();
                 freed_memory::returnToSystem();
-                left = residentBytes();
+                left = test::residentBytes();
             }).join();
             std::fprintf(stderr, "held %ld, left %ld\n", held, left);
             std::exit(left < held - kWork / 2 ? 0 : 1);
@@ -70,26 +52,20 @@ void expectAJobsHeapGoesBack(const std::function<void(std::function<void()>)>& s
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            mallopt(M_MMAP_THRESHOLD, 32 << 20);
-            mallopt(M_TRIM_THRESHOLD, 64 << 20);
+            test::setTheApplicationsHeapLimits();
             constexpr long kWork = 24L << 20;
-            const long before = residentBytes();
+            const long before = test::residentBytes();
             std::atomic<long> held{0};
             start([&held] {
-                std::vector<char*> blocks;
-                for (long made = 0; made < kWork; made += 4096) {
-                    blocks.push_back(static_cast<char*>(std::malloc(4000)));
-                    std::memset(blocks.back(), 1, 4000);
-                }
-                for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) std::free(*block);
-                std::vector<char*>().swap(blocks);
-                held = residentBytes();
+                test::fillAndFreeSmallBlocks(kWork);
+                held = test::residentBytes();
             });
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while ((held == 0 || residentBytes() > before + kWork / 2) && std::chrono::steady_clock::now() < until)
+            while ((held == 0 || test::residentBytes() > before + kWork / 2) &&
+                   std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::fprintf(stderr, "before %ld, held %ld, left %ld\n", before, held.load(), residentBytes());
-            std::exit(held > before + kWork / 2 && residentBytes() < before + kWork / 2 ? 0 : 1);
+            std::fprintf(stderr, "before %ld, held %ld, left %ld\n", before, held.load(), test::residentBytes());
+            std::exit(held > before + kWork / 2 && test::residentBytes() < before + kWork / 2 ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

@@ -60,6 +60,15 @@ def application(process):
     raise AssertionError(f"no application of process {process.pid} on the bus")
 
 
+def start_app_on_model(language=None):
+    """The app started with MODEL chosen, in `language` when one is given, and its main window."""
+    if language:
+        ui.set_default("TessalLanguage", language)
+    ui.set_default("selectedLocalModel", MODEL)
+    app = ui.start_app()
+    return app, app.window("Tessal")
+
+
 def open_centre(app, main):
     ui.find(main, None, "Advanced tools").press()
     ui.find(main, None, "Computer & browser controls…").press()
@@ -127,9 +136,7 @@ def review_and_execute(centre):
 
 def test_the_centre_allows_control_inspects_previews_and_acts():
     start_target()
-    ui.set_default("selectedLocalModel", MODEL)
-    app = ui.start_app()
-    main = app.window("Tessal")
+    app, main = start_app_on_model()
 
     # 1. Not granted until allowed; then Target is listed.
     centre = open_centre(app, main)
@@ -241,9 +248,7 @@ def test_a_snapshot_asked_about_goes_out_as_a_plain_chat():
     # What the application shows is its own: here a line that, typed by the user, would
     # send the message to the web.
     application(target).find("text", "Name").set_text(GOAL_IN_THE_APP)
-    ui.set_default("selectedLocalModel", MODEL)
-    app = ui.start_app()
-    main = app.window("Tessal")
+    app, main = start_app_on_model()
     centre = open_centre(app, main)
     ui.find(centre, "push button", "Allow computer control…").press()
     ui.find(centre, "push button", "desktop_target", timeout=20).press()
@@ -283,9 +288,7 @@ def test_a_snapshot_asked_about_goes_out_as_a_plain_chat():
 
 def test_a_chat_request_runs_in_the_centre_and_reports_back():
     start_target()
-    ui.set_default("selectedLocalModel", MODEL)
-    app = ui.start_app()
-    main = app.window("Tessal")
+    app, main = start_app_on_model()
     log = ui._session().profile / "target.log"
     centre = open_centre(app, main)
     ui.find(centre, "push button", "Allow computer control…").press()
@@ -478,10 +481,7 @@ def test_the_centre_reads_turkish_from_its_permission_to_its_progress():
     # The centre in Turkish: the accessibility path and the goal's status and progress,
     # which once read English, and every button and line at the centre's width.
     start_target()
-    ui.set_default("TessalLanguage", "tr")
-    ui.set_default("selectedLocalModel", MODEL)
-    app = ui.start_app()
-    main = app.window("Tessal")
+    app, main = start_app_on_model("tr")
     ui.find(main, None, "Gelişmiş araçlar").press()
     ui.find(main, None, "Bilgisayar ve tarayıcı denetimleri…").press()
     centre = app.window("Bilgisayar ve tarayıcı")
@@ -514,9 +514,7 @@ def test_the_centre_reads_turkish_from_its_permission_to_its_progress():
 
 def test_an_app_that_closes_after_the_action_ends_the_goal_with_the_action_done():
     process = start_target("--quit-after-press")
-    ui.set_default("selectedLocalModel", MODEL)
-    app = ui.start_app()
-    main = app.window("Tessal")
+    app, main = start_app_on_model()
     log = ui._session().profile / "target.log"
     centre = open_centre(app, main)
     ui.find(centre, "push button", "Allow computer control…").press()
@@ -542,9 +540,7 @@ def test_a_click_planned_after_a_finished_goal_shows_its_proposal():
     # A goal that reads Target and reports it done, then One action: the click proposed
     # for the instruction fills the proposal box, whose rows change while it shows.
     target = start_target()
-    ui.set_default("selectedLocalModel", MODEL)
-    app = ui.start_app()
-    main = app.window("Tessal")
+    app, main = start_app_on_model()
     centre = open_centre(app, main)
     ui.find(centre, "push button", "Allow computer control…").press()
     ui.find(centre, "push button", "desktop_target", timeout=20).press()
@@ -582,10 +578,7 @@ def test_a_language_switch_reaches_the_centre_already_open():
     # done; switched to English, the trail's lines, the footer and the tiles' figures read
     # English at once, as a fresh opening would.
     start_target()
-    ui.set_default("TessalLanguage", "en")
-    ui.set_default("selectedLocalModel", MODEL)
-    app = ui.start_app()
-    main = app.window("Tessal")
+    app, main = start_app_on_model("en")
     settings = ui.open_settings(app)
     ui.find(settings, "push button", "General").press()
     ui.find(settings, "combo box", "Language", showing=True).press()

@@ -22,15 +22,19 @@ def write_saved_chats():
                    check=True, capture_output=True)
 
 
+def start_in(language):
+    """The app started in `language`, its main window, and that language's texts."""
+    ui.set_default("TessalLanguage", language)
+    app = ui.start_app()
+    return app, app.window("Tessal"), texts(language)
+
+
 def test_saved_chats_and_no_project_open_where_hello_goes_out():
     write_saved_chats()
     ui.set_engine_models([f"{CHAT_MODEL}\t1B\tQ4_K_M"])
     ui.set_default("selectedLocalModel", CHAT_MODEL)
     for language in LANGUAGES:
-        words = texts(language)
-        ui.set_default("TessalLanguage", language)
-        app = ui.start_app()
-        main = app.window("Tessal")
+        app, main, words = start_in(language)
         # The start opens in Chat, its field described by its placeholder.
         field = ui.find(main, None, words["workspaceChatInput"], timeout=20)
         assert "checked" in ui.find(main, None, words["workspaceModeChat"]).states
@@ -102,10 +106,7 @@ def test_a_start_on_an_earlier_project_opens_in_work_with_the_row_laid_out_whole
     # The approval mode a new user has, whose title is the longest.
     ui.set_default("projectCommandApprovalMode", "approveForMe")
     for language in LANGUAGES:
-        words = texts(language)
-        ui.set_default("TessalLanguage", language)
-        app = ui.start_app()
-        main = app.window("Tessal")
+        app, main, words = start_in(language)
         task = ui.find(main, None, words["workspaceTaskInput"], timeout=20)
         ui.wait_for(lambda: task.description.startswith(words["workspacePlaceholderWork"] + "\n"),
                     what=lambda: f"Work on the project ({language}): {task.description!r}")
@@ -137,10 +138,7 @@ def test_with_no_model_installed_every_new_chat_says_to_download_one():
     ui.set_default("automaticModelSelection", False)
     ui.set_default("selectedLocalModel", CHAT_MODEL)
     for language in LANGUAGES:
-        words = texts(language)
-        ui.set_default("TessalLanguage", language)
-        app = ui.start_app()
-        main = app.window("Tessal")
+        app, main, words = start_in(language)
         sentence = words["statusDownloadToBegin"]
         ui.wait_for(lambda: ui.status_text(main) == sentence, timeout=30,
                     what=lambda: f"the line saying to download a model ({language}): {ui.status_text(main)!r}")

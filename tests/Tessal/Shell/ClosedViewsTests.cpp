@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <malloc.h>
-#include <unistd.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -13,14 +11,12 @@
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <vector>
 
 #include "Platform/StartHeap.h"
 #include "Tessal/Shell/TessalClosedViews.h"
 #include "Tessal/Shell/TessalWindowManager.h"
 #include "Tessal/Support/ShellTestSupport.h"
+#include "support/ResidentMemory.h"
 
 namespace tessal::test {
 namespace {
@@ -93,14 +89,6 @@ TEST_F(ClosedViews, AClosedConversationWindowsScriptGarbageGoes) {
     EXPECT_TRUE(processEventsUntil([&] { return window.isNull() && garbage.isNull(); }));
 }
 
-long residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
 // What the main thread freed (a closed sheet's objects) goes back to the system once the
 // view is released, although the heap's trim limit (the application's, set at its start)
 // keeps it otherwise. Run in a process of its own, so that the limits set here reach no
@@ -110,16 +98,9 @@ TEST_F(ClosedViews, TheMainHeapsFreedPagesGoBackAfterAClose) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            mallopt(M_MMAP_THRESHOLD, 32 << 20);
-            mallopt(M_TRIM_THRESHOLD, 64 << 20);
+            setTheApplicationsHeapLimits();
             constexpr long kWork = 24L << 20;
-            std::vector<char*> blocks;
-            for (long made = 0; made < kWork; made += 4096) {
-                blocks.push_back(static_cast<char*>(std::malloc(4000)));
-                std::memset(blocks.back(), 1, 4000);
-            }
-            for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) std::free(*block);
-            std::vector<char*>().swap(blocks);
+            fillAndFreeSmallBlocks(kWork);
             const long held = residentBytes();
             closed_views::release(views.engine(), nullptr);
             const bool returned = processEventsUntil([&] { return residentBytes() < held - kWork / 2; });

@@ -38,6 +38,17 @@ protected:
         std::filesystem::create_directories(shell->folder / name);
         return std::filesystem::canonical(shell->folder / name);
     }
+    // Opens `editor` on a project "A" of one folder; false when the project could not be made.
+    [[nodiscard]] bool openProjectOfOneFolder(TessalSidebarProjectEditor& editor) {
+        const auto a = directory("a");
+        if (!shell->model->sidebar()->changeSidebar(
+                [&](SidebarOrganization& o) { o.updateProject(a.string(), "A", {a.string()}); }))
+            return false;
+        editor.setAppModel(shell->model.get());
+        editor.setProjectPath(QString::fromStdString(a.string()));
+        editor.load();
+        return true;
+    }
 
     ScopedLocalization localization;
     std::unique_ptr<ShellModel> shell;
@@ -173,13 +184,8 @@ TEST_F(SidebarSheets, ProjectEditorFollowsItsGates) {
 TEST_F(SidebarSheets, ARefusedSaveShowsTheModelsReasonUntilTheNextEdit) {
     start({});
     AppModel& model = *shell->model;
-    const auto a = directory("a");
-    ASSERT_TRUE(model.sidebar()->changeSidebar(
-        [&](SidebarOrganization& o) { o.updateProject(a.string(), "A", {a.string()}); }));
     TessalSidebarProjectEditor editor;
-    editor.setAppModel(&model);
-    editor.setProjectPath(QString::fromStdString(a.string()));
-    editor.load();
+    ASSERT_TRUE(openProjectOfOneFolder(editor));
     editor.setName(QString(81, 'n'));
     EXPECT_FALSE(editor.save());
     EXPECT_EQ(editor.error(),
@@ -223,14 +229,8 @@ TEST_F(SidebarSheets, TheSheetsRefusalsFollowAChangeOfLanguage) {
 // The refusal on an open project sheet reads in the language switched to while it shows.
 TEST_F(SidebarSheets, AProjectSheetsRefusalFollowsAChangeOfLanguage) {
     start({});
-    AppModel& model = *shell->model;
-    const auto a = directory("a");
-    ASSERT_TRUE(model.sidebar()->changeSidebar(
-        [&](SidebarOrganization& o) { o.updateProject(a.string(), "A", {a.string()}); }));
     TessalSidebarProjectEditor editor;
-    editor.setAppModel(&model);
-    editor.setProjectPath(QString::fromStdString(a.string()));
-    editor.load();
+    ASSERT_TRUE(openProjectOfOneFolder(editor));
     editor.setName(QString(81, 'n'));
     EXPECT_FALSE(editor.save());
     const QString english = editor.error();

@@ -65,6 +65,24 @@ protected:
         return reached;
     }
 
+    // Starts a one-step plan, once the targets are read, whose planner proposes `made`.
+    void proposeOneStep(const ControlProposal& made, const std::string& instruction) {
+        panels.model->setPlannerMode("one");
+        panels.settle();
+        panels.model->inspect();
+        panels.settle();
+        panels.planner->proposals.push_back([made] { return made; });
+        panels.model->setPlannerInstruction(instruction);
+        panels.press("plannerStart");
+    }
+    // The proposal box's detail lines, as shown.
+    std::vector<QString> proposalDetails() const {
+        std::vector<QString> details;
+        for (QQuickItem* detail : findVisibleNamed(root, QStringLiteral("plannerProposalDetail")))
+            details.push_back(detail->property("text").toString());
+        return details;
+    }
+
     AutomationPanelsHarness panels;
     QQuickItem* root = nullptr;
 };
@@ -234,51 +252,30 @@ TEST_F(AutomationPanelsView, AProposedAddressShowsAsTheAddressFieldShowsIt) {
     model.refresh();
     panels.settle();
     model.setSelectedApplicationID("firefox");
-    model.setPlannerMode("one");
-    panels.settle();
-    model.inspect();
-    panels.settle();
-    panels.planner->proposals.push_back([] {
-        ControlProposal made;
-        made.kind = ControlProposal::Kind::openURL;
-        made.applicationID = "firefox";
-        made.url = "https://example.org/%D0%BF%D1%80%D0%B8/a%E2%88%95b";
-        made.explanation = "Open the page";
-        return made;
-    });
-    model.setPlannerInstruction("open the bank");
-    panels.press("plannerStart");
+    ControlProposal made;
+    made.kind = ControlProposal::Kind::openURL;
+    made.applicationID = "firefox";
+    made.url = "https://example.org/%D0%BF%D1%80%D0%B8/a%E2%88%95b";
+    made.explanation = "Open the page";
+    proposeOneStep(made, "open the bank");
     ASSERT_TRUE(panels.visible("plannerProposal")) << (model.error() ? *model.error() : std::string());
-    std::vector<QString> details;
-    for (QQuickItem* detail : findVisibleNamed(root, QStringLiteral("plannerProposalDetail")))
-        details.push_back(detail->property("text").toString());
-    EXPECT_EQ(details, (std::vector<QString>{QStringLiteral("https://example.org/\u043f\u0440\u0438/a%E2%88%95b"),
-                                             QStringLiteral("Firefox")}));
+    EXPECT_EQ(proposalDetails(),
+              (std::vector<QString>{QStringLiteral("https://example.org/\u043f\u0440\u0438/a%E2%88%95b"),
+                                    QStringLiteral("Firefox")}));
 }
 
 TEST_F(AutomationPanelsView, TheProposalBoxAndTheModeSwitch) {
     auto& model = *panels.model;
-    model.setPlannerMode("one");
-    panels.settle();
-    model.inspect();
-    panels.settle();
-    panels.planner->proposals.push_back([] {
-        ControlProposal made;
-        made.kind = ControlProposal::Kind::pressKey;
-        made.applicationID = "org.example.Target";
-        made.key = "return";
-        made.explanation = "Confirm the dialog";
-        return made;
-    });
-    model.setPlannerInstruction("confirm");
-    panels.press("plannerStart");
+    ControlProposal made;
+    made.kind = ControlProposal::Kind::pressKey;
+    made.applicationID = "org.example.Target";
+    made.key = "return";
+    made.explanation = "Confirm the dialog";
+    proposeOneStep(made, "confirm");
     ASSERT_TRUE(panels.visible("plannerProposal"));
     EXPECT_EQ(panels.named("plannerProposalHeading")->property("text").toString(),
               QStringLiteral("PROPOSAL · pressKey"));
-    std::vector<QString> details;
-    for (QQuickItem* detail : findVisibleNamed(root, QStringLiteral("plannerProposalDetail")))
-        details.push_back(detail->property("text").toString());
-    EXPECT_EQ(details, (std::vector<QString>{QStringLiteral("Return"), QStringLiteral("Target")}));
+    EXPECT_EQ(proposalDetails(), (std::vector<QString>{QStringLiteral("Return"), QStringLiteral("Target")}));
     ASSERT_TRUE(panels.visible("plannerReviewProposal"));
     panels.press("plannerReviewProposal");
     EXPECT_TRUE(model.showConfirmation());

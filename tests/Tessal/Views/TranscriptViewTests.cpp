@@ -33,6 +33,24 @@
 namespace tessal::test {
 namespace {
 
+// The rows of a view's content item seen so far, from its rows at the start.
+class SeenRows {
+public:
+    explicit SeenRows(QQuickItem* content) {
+        for (QQuickItem* row : content->childItems()) isNew(row);
+    }
+    // Whether `row` is not a live one of those seen (a new row may take a destroyed one's
+    // address); it is seen from now on.
+    bool isNew(QQuickItem* row) {
+        if (std::find(known_.begin(), known_.end(), row) != known_.end()) return false;
+        known_.emplace_back(row);
+        return true;
+    }
+
+private:
+    std::vector<QPointer<QQuickItem>> known_;
+};
+
 QString transcriptFixture(const char* name) {
     return QUrl::fromLocalFile(QString::fromStdString((fixturesDirectory() / "qml" / name).string())).toString();
 }
@@ -979,19 +997,12 @@ TEST_F(TranscriptFollowing, ASendFromTheTopBuildsOnlyTheRowsAtTheEnd) {
     ASSERT_TRUE(transcript->property("atYBeginning").toBool())
         << transcript->property("contentY").toReal() << " " << transcript->property("originY").toReal();
     auto* content = transcript->property("contentItem").value<QQuickItem*>();
-    // A row is new unless it is a live one of those seen: a new row may take a destroyed one's address.
-    std::vector<QPointer<QQuickItem>> known;
-    const auto isNew = [&](QQuickItem* row) {
-        if (std::find(known.begin(), known.end(), row) != known.end()) return false;
-        known.emplace_back(row);
-        return true;
-    };
-    for (QQuickItem* row : content->childItems()) isNew(row);
+    SeenRows seen(content);
     std::vector<QPointer<QQuickItem>> built;
     QObject watcher;
     QObject::connect(content, &QQuickItem::childrenChanged, &watcher, [&] {
         for (QQuickItem* row : content->childItems())
-            if (isNew(row) && row->property("kind").isValid()) built.emplace_back(row);
+            if (seen.isNew(row) && row->property("kind").isValid()) built.emplace_back(row);
     });
     // Each move of the view by more than a screen on the way (its content item moves with it).
     int jumps = 0;
@@ -1070,18 +1081,11 @@ TEST_F(TranscriptFollowing, ASendFromTheTopBuildsTheEndsScreenBetweenFramesBehin
     bool inSlice = false;
     int builtAtOnce = 0;
     auto* content = transcript->property("contentItem").value<QQuickItem*>();
-    // A row is new unless it is a live one of those seen: a new row may take a destroyed one's address.
-    std::vector<QPointer<QQuickItem>> known;
-    const auto isNew = [&](QQuickItem* row) {
-        if (std::find(known.begin(), known.end(), row) != known.end()) return false;
-        known.emplace_back(row);
-        return true;
-    };
-    for (QQuickItem* row : content->childItems()) isNew(row);
+    SeenRows seen(content);
     QObject watcher;
     QObject::connect(content, &QQuickItem::childrenChanged, &watcher, [&] {
         for (QQuickItem* row : content->childItems())
-            if (isNew(row) && row->property("kind").isValid() && !inSlice) ++builtAtOnce;
+            if (seen.isNew(row) && row->property("kind").isValid() && !inSlice) ++builtAtOnce;
     });
     int frames = 0;
     int halfBuilt = 0;

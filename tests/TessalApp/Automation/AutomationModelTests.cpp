@@ -30,6 +30,13 @@ ControlProposal proposal(ControlProposal::Kind kind, std::optional<std::string> 
     return made;
 }
 
+// A click on Target's element `element`.
+ControlProposal clickOnTarget(std::int64_t element) {
+    auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
+    made.elementID = element;
+    return made;
+}
+
 AgentDecision decision(ControlProposal proposal, std::int64_t maxSteps = 12) {
     AgentDecision made;
     made.proposal = std::move(proposal);
@@ -106,11 +113,7 @@ protected:
     void readThenClick() {
         planner->decisions.push_back(
             [] { return decision(proposal(ControlProposal::Kind::inspect, "org.example.Target")); });
-        planner->decisions.push_back([] {
-            auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
-            made.elementID = 1;
-            return decision(made);
-        });
+        planner->decisions.push_back([] { return decision(clickOnTarget(1)); });
         startAgent();
         fire(std::chrono::milliseconds(400));
     }
@@ -492,11 +495,7 @@ TEST_F(Automation, OneActionPlansAProposalAndReviewsIt) {
     model->plan();
     EXPECT_EQ(model->error(), std::optional<std::string>("Describe one action using 3,000 characters or fewer."));
 
-    planner->proposals.push_back([] {
-        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
-        made.elementID = 1;
-        return made;
-    });
+    planner->proposals.push_back([] { return clickOnTarget(1); });
     model->setPlannerInstruction("press it");
     model->plan();
     EXPECT_TRUE(model->isPlanning());
@@ -510,11 +509,7 @@ TEST_F(Automation, OneActionPlansAProposalAndReviewsIt) {
     EXPECT_EQ(model->pendingAction()->stepSummary, "click: Because the goal asks for it");
 
     // An element that is not in the snapshot never becomes an action.
-    planner->proposals.push_back([] {
-        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
-        made.elementID = 9;
-        return made;
-    });
+    planner->proposals.push_back([] { return clickOnTarget(9); });
     model->plan();
     settle();
     EXPECT_FALSE(model->proposal());
@@ -572,11 +567,7 @@ TEST_F(Automation, AReviewStepsActionWaitsForTheUserThenObservesAndPlansAgain) {
     open();
     model->setPlannerMode("task");
     settle();
-    planner->proposals.push_back([] {
-        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
-        made.elementID = 1;
-        return made;
-    });
+    planner->proposals.push_back([] { return clickOnTarget(1); });
     planner->proposals.push_back([] { return proposal(ControlProposal::Kind::complete, "org.example.Target"); });
     model->setPlannerInstruction("press it");
     model->startTask();
@@ -622,11 +613,7 @@ TEST_F(Automation, AnAgentGoalFromTheChatWaitsForReviewThenActsAndCompletes) {
     ASSERT_EQ(model->chatRequestID(), std::optional<Uuid>(goal.id));
     EXPECT_FALSE(app->agentTools()->pendingAgentGoal()) << "the chat's goal started";
     model->setRoutineAutonomy(false);
-    planner->decisions.push_back([] {
-        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
-        made.elementID = 1;
-        return decision(made);
-    });
+    planner->decisions.push_back([] { return decision(clickOnTarget(1)); });
     fire(400ms);
     ASSERT_TRUE(model->pendingAction()) << model->taskState();
     EXPECT_FALSE(model->showConfirmation());
@@ -698,11 +685,7 @@ TEST_F(Automation, AnAppUnreadableAfterASucceededActionEndsTheRunWithTheActionDo
         [] { return decision(proposal(ControlProposal::Kind::inspect, "org.example.Target")); });
     keepSampling = true;
     open();
-    planner->decisions.push_back([] {
-        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
-        made.elementID = 1;
-        return decision(made);
-    });
+    planner->decisions.push_back([] { return decision(clickOnTarget(1)); });
     fire(400ms);
     fire(250ms);
     ASSERT_EQ(desktop->actions.back(), "click 1");
@@ -866,11 +849,7 @@ TEST_F(Automation, EveryLineAndStatusFollowsALiveSwitch) {
         made.seconds = 5;
         return made;
     });
-    planner->proposals.push_back([] {
-        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
-        made.elementID = 1;
-        return made;
-    });
+    planner->proposals.push_back([] { return clickOnTarget(1); });
     model->setPlannerInstruction("press it");
     model->startTask();
     settle();
@@ -901,11 +880,7 @@ TEST_F(Automation, EveryLineAndStatusFollowsALiveSwitch) {
     model->setPlannerMode("one");
     settle();
     inspect();
-    planner->proposals.push_back([] {
-        auto made = proposal(ControlProposal::Kind::click, "org.example.Target");
-        made.elementID = 1;
-        return made;
-    });
+    planner->proposals.push_back([] { return clickOnTarget(1); });
     model->setPlannerInstruction("press it");
     model->plan();
     settle();

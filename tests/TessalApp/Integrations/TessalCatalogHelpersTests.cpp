@@ -76,6 +76,19 @@ protected:
         return texts;
     }
 
+    // Runs the catalogue fixture `name` on the helper at `script`, with `arguments` after the
+    // helper's folder; its output and errors come back as one text.
+    SubprocessRun runFixture(const std::string& name, const fs::path& script,
+                             const std::vector<std::string>& arguments) const {
+        SubprocessOptions options;
+        options.executable = interpreter.string();
+        options.arguments = {"-I", (fixturesDirectory() / "catalog" / name).string(), script.parent_path().string()};
+        options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+        options.standardOutput = SubprocessOptions::Stream::pipe;
+        options.standardError = SubprocessOptions::Stream::toOutput;
+        return Subprocess::run(options);
+    }
+
     TemporaryDirectory folder;
     fs::path home = folder / "home";
     fs::path project = folder / "project";
@@ -300,18 +313,8 @@ TEST_F(CatalogHelpers, AFolderReplacedByALinkBetweenTheCheckAndTheReadIsNotFollo
     writeFile(skills / "real" / "SKILL.md", "---\nname: kept\n---\n");
     link(skills / "real", skills / "notes");
     const auto path = skills / "notes" / "SKILL.md";
-    SubprocessOptions options;
-    options.executable = interpreter.string();
-    options.arguments = {"-I",
-                         (fixturesDirectory() / "catalog" / "swap_during_read.py").string(),
-                         script->parent_path().string(),
-                         project.string(),
-                         path.string(),
-                         (skills / "real").string(),
-                         outside.string()};
-    options.standardOutput = SubprocessOptions::Stream::pipe;
-    options.standardError = SubprocessOptions::Stream::toOutput;
-    const auto run = Subprocess::run(options);
+    const auto run = runFixture("swap_during_read.py", *script,
+                                {project.string(), path.string(), (skills / "real").string(), outside.string()});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("not swapped"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("CANARY-"), std::string::npos) << run.output;
@@ -337,18 +340,9 @@ TEST_F(CatalogHelpers, AFileSwappedForAHardLinkAroundItsOpeningIsNotRead) {
         std::error_code ignored;
         fs::remove_all(path.parent_path(), ignored);
         writeFile(path, "---\nname: plain\n---\n");
-        SubprocessOptions options;
-        options.executable = interpreter.string();
-        options.arguments = {"-I",
-                             (fixturesDirectory() / "catalog" / "hard_link_during_open.py").string(),
-                             script->parent_path().string(),
-                             project.string(),
-                             path.string(),
-                             secret.string()};
-        if (!mode.empty()) options.arguments.push_back(mode);
-        options.standardOutput = SubprocessOptions::Stream::pipe;
-        options.standardError = SubprocessOptions::Stream::toOutput;
-        const auto run = Subprocess::run(options);
+        std::vector<std::string> arguments{project.string(), path.string(), secret.string()};
+        if (!mode.empty()) arguments.push_back(mode);
+        const auto run = runFixture("hard_link_during_open.py", *script, arguments);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find(swaps), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("CANARY-"), std::string::npos) << run.output;
@@ -443,18 +437,8 @@ TEST_F(CatalogHelpers, AnEntryChangedDuringAWalkIsLeftOutAndTheHelperLives) {
         writeFile(row.at.parent_path() / "target" / "SKILL.md", "---\nname: target\n---\n");
         const bool folderLink = row.at.filename() != "SKILL.md" && row.at.filename() != "plugin.json";
         link(folderLink ? fs::path("target") : fs::path("target") / "SKILL.md", row.at);
-        SubprocessOptions options;
-        options.executable = interpreter.string();
-        options.arguments = {"-I",
-                             (fixturesDirectory() / "catalog" / "change_during_walk.py").string(),
-                             script->parent_path().string(),
-                             row.at.string(),
-                             row.change,
-                             "--home-root",
-                             (real / "home").string()};
-        options.standardOutput = SubprocessOptions::Stream::pipe;
-        options.standardError = SubprocessOptions::Stream::toOutput;
-        const auto run = Subprocess::run(options);
+        const auto run = runFixture("change_during_walk.py", *script,
+                                    {row.at.string(), row.change, "--home-root", (real / "home").string()});
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_NE(run.output.find("\nchanged"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("Traceback"), std::string::npos) << run.output;
