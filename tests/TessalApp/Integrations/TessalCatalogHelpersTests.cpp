@@ -371,6 +371,7 @@ TEST_F(CatalogHelpers, AFileSwappedForAHardLinkInALoopNeverShowsTheLinkedFile) {
 
     std::atomic<bool> stop = false;
     std::atomic<int> swaps = 0;
+    std::atomic<int> answered = 0;
     std::thread racer([&] {
         const fs::path link = path.string() + ".link";
         const fs::path plain = path.string() + ".plain";
@@ -380,7 +381,10 @@ TEST_F(CatalogHelpers, AFileSwappedForAHardLinkInALoopNeverShowsTheLinkedFile) {
             fs::rename(link, path, ignored);
             std::ofstream(plain, std::ios::binary | std::ios::trunc) << plainText;
             fs::rename(plain, path, ignored);
-            ++swaps;
+            // Now and then the plain file stays for two whole answers, so that on a busy
+            // machine too some reads are of the plain file and show the reading works.
+            if (++swaps % 8 == 0)
+                for (const int from = answered; !stop && answered < from + 2;) std::this_thread::yield();
         }
     });
     int calls = 0;
@@ -396,6 +400,7 @@ TEST_F(CatalogHelpers, AFileSwappedForAHardLinkInALoopNeverShowsTheLinkedFile) {
             answer = error.message();
         }
         ++calls;
+        ++answered;
         if (answer.find("CANARY-") != std::string::npos) leaked = answer;
         if (answer.find("plain-skill") != std::string::npos) ++plainReads;
     }
