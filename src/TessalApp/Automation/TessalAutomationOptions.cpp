@@ -92,6 +92,14 @@ std::optional<Enum> fromRaw(const std::array<Entry, N>& table, std::string_view 
 
 std::string lookUp(const Entry& found) { return TessalAppText::string(found.key, found.english); }
 
+// The label of `raw` in `table`, or nothing when the table does not know it.
+template <std::size_t N>
+std::optional<std::string> labelOf(const std::array<Entry, N>& table, std::string_view raw) {
+    for (const auto& known : table)
+        if (known.raw == raw) return lookUp(known);
+    return std::nullopt;
+}
+
 }  // namespace
 
 namespace TessalAutomationOptions {
@@ -126,28 +134,22 @@ namespace TessalAutomationLabels {
 
 std::string thermalState(std::string_view state) {
     const std::string lower = text::lowercased(state);
-    for (const auto& known : thermalStates)
-        if (known.raw == lower) return lookUp(known);
+    if (auto label = labelOf(thermalStates, lower)) return *label;
     if (lower == "unknown") return TessalAppText::string("appAutomationMeasuring", "Measuring");
     return capitalized(state);
 }
 
 std::string effort(std::string_view rawEffort) {
-    for (const auto& known : efforts)
-        if (known.raw == rawEffort) return lookUp(known);
+    if (auto label = labelOf(efforts, rawEffort)) return *label;
     return capitalized(rawEffort);
 }
 
 std::string stepEffort(std::string_view rawEffort) {
-    for (const auto& known : stepEfforts)
-        if (known.raw == rawEffort) return lookUp(known);
-    return std::string(rawEffort);
+    return labelOf(stepEfforts, rawEffort).value_or(std::string(rawEffort));
 }
 
 std::string proposalKind(std::string_view rawKind) {
-    for (const auto& known : proposalKinds)
-        if (known.raw == rawKind) return lookUp(known);
-    return std::string(rawKind);
+    return labelOf(proposalKinds, rawKind).value_or(std::string(rawKind));
 }
 
 std::string capitalized(std::string_view value) {

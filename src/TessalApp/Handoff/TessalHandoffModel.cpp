@@ -674,11 +674,6 @@ bool TessalHandoffModel::presentPendingChatHandoff(const Uuid& generationID, boo
     return true;
 }
 
-bool TessalHandoffModel::hasPendingChatHandoff(const Uuid& generationID) const {
-    const auto& pending = with_.flow->pendingNativeChatHandoff;
-    return pending && pending->response.generationID == generationID;
-}
-
 void TessalHandoffModel::dismissPendingChatHandoff(const Uuid& generationID) {
     auto& pending = with_.flow->pendingNativeChatHandoff;
     if (pending && pending->response.generationID == generationID) pending.reset();

@@ -114,7 +114,6 @@ public:
                                                      const TessalChatHandoffToolContext& context);
     // Opens the chooser the response parked once it ended; true when the sheet opened.
     bool presentPendingChatHandoff(const Uuid& generationID, bool completed);
-    bool hasPendingChatHandoff(const Uuid& generationID) const;
     void dismissPendingChatHandoff(const Uuid& generationID);
     // Marks the destination's draft as the handed-off request, if it still is.
     void prepareChatHandoffSend(const Uuid& destinationID, const std::string& request);
