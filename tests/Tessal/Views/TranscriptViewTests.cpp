@@ -698,8 +698,9 @@ INSTANTIATE_TEST_SUITE_P(
 // which the view follows the end again.
 struct AwayAndBack {
     const char* name;
-    enum Away { pageUpTwice, upArrow, wheelUp, scrollBarDrag, home, flick } away;
-    enum Back { end, ctrlEnd, wheelDown, pageDowns, scrollBarToEnd } back;
+    enum Away { pageUpTwice, upArrow, wheelUp, scrollBarDrag, scrollBarTrackPress, home, flick } away;
+    // scrollBarHeldAtTheEnd: dragged to the end and held there while pieces come, then let go.
+    enum Back { end, ctrlEnd, wheelDown, pageDowns, scrollBarToEnd, scrollBarHeldAtTheEnd } back;
 };
 
 class TranscriptReading : public TranscriptScrolling {
@@ -739,8 +740,10 @@ protected:
     QQuickItem* scrollBar() const {
         return qobject_cast<QQuickItem*>(findNamed(transcript, QStringLiteral("transcriptScrollBar")));
     }
-    // Drags the scroll bar's handle by `distance` pixels (down when positive).
-    void dragScrollBar(qreal distance) {
+    // Drags the scroll bar's handle by `distance` pixels (down when positive) and, after
+    // `piecesWhileHeld` pieces of the reply have come and a move by `thenBy` pixels more, lets
+    // it go.
+    void dragScrollBar(qreal distance, int piecesWhileHeld = 0, qreal thenBy = 0) {
         QQuickItem* bar = scrollBar();
         ASSERT_NE(bar, nullptr);
         ASSERT_TRUE(bar->isVisible());
@@ -751,7 +754,23 @@ protected:
             QTest::mouseMove(fixture->window(), (from + QPointF(0, distance * step / 8)).toPoint());
             processEventsFor(5);
         }
-        QTest::mouseRelease(fixture->window(), Qt::LeftButton, Qt::NoModifier, (from + QPointF(0, distance)).toPoint());
+        for (int piece = 0; piece < piecesWhileHeld; ++piece) addPiece();
+        for (int step = 1; step <= 8 && thenBy != 0; ++step) {
+            QTest::mouseMove(fixture->window(), (from + QPointF(0, distance + thenBy * step / 8)).toPoint());
+            processEventsFor(5);
+        }
+        QTest::mouseRelease(fixture->window(), Qt::LeftButton, Qt::NoModifier,
+                            (from + QPointF(0, distance + thenBy)).toPoint());
+        settle(fixture);
+    }
+    // A click on the scroll bar's track near its top, above the handle.
+    void clickScrollBarTrack() {
+        QQuickItem* bar = scrollBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        ASSERT_GT(bar->property("position").toReal(), 0.2);
+        const QPoint at = bar->mapToScene(QPointF(bar->width() / 2, bar->height() * 0.05)).toPoint();
+        QTest::mouseClick(fixture->window(), Qt::LeftButton, Qt::NoModifier, at);
         settle(fixture);
     }
 
@@ -776,6 +795,9 @@ TEST_P(TranscriptAwayFromTheEnd, StaysWhereTheUserPutItUntilTheyReturn) {
             break;
         case AwayAndBack::scrollBarDrag:
             dragScrollBar(-transcript->height() / 4);
+            break;
+        case AwayAndBack::scrollBarTrackPress:
+            clickScrollBarTrack();
             break;
         case AwayAndBack::home:
             key(Qt::Key_Home);
@@ -813,6 +835,9 @@ TEST_P(TranscriptAwayFromTheEnd, StaysWhereTheUserPutItUntilTheyReturn) {
         case AwayAndBack::scrollBarToEnd:
             dragScrollBar(transcript->height() * 2);
             break;
+        case AwayAndBack::scrollBarHeldAtTheEnd:
+            dragScrollBar(transcript->height() * 2, 4);
+            break;
     }
     ASSERT_TRUE(atEnd());
     EXPECT_TRUE(transcript->property("following").toBool());
@@ -831,8 +856,39 @@ INSTANTIATE_TEST_SUITE_P(
                       AwayAndBack{"HomeThenEnd", AwayAndBack::home, AwayAndBack::end},
                       AwayAndBack{"FlickThenScrollBarToEnd", AwayAndBack::flick, AwayAndBack::scrollBarToEnd},
                       AwayAndBack{"PageUpTwiceThenWheelDown", AwayAndBack::pageUpTwice, AwayAndBack::wheelDown},
-                      AwayAndBack{"WheelUpThenScrollBarToEnd", AwayAndBack::wheelUp, AwayAndBack::scrollBarToEnd}),
+                      AwayAndBack{"WheelUpThenScrollBarToEnd", AwayAndBack::wheelUp, AwayAndBack::scrollBarToEnd},
+                      AwayAndBack{"PageUpTwiceThenScrollBarHeldAtTheEnd", AwayAndBack::pageUpTwice,
+                                  AwayAndBack::scrollBarHeldAtTheEnd},
+                      AwayAndBack{"ScrollBarThenScrollBarHeldAtTheEnd", AwayAndBack::scrollBarDrag,
+                                  AwayAndBack::scrollBarHeldAtTheEnd},
+                      AwayAndBack{"ScrollBarTrackThenEnd", AwayAndBack::scrollBarTrackPress, AwayAndBack::end}),
     [](const ::testing::TestParamInfo<AwayAndBack>& info) { return std::string(info.param.name); });
+
+// The scroll bar's handle pressed while the view follows the end, and held unmoved while
+// pieces come: the view stays under the hand, and follows the end again once let go.
+TEST_F(TranscriptReading, AScrollBarHeldAtTheEndFollowsItOnceLetGo) {
+    const qreal before = transcript->property("contentY").toReal();
+    dragScrollBar(0, 4);
+    EXPECT_GT(transcript->property("contentY").toReal(), before);
+    EXPECT_TRUE(atEnd());
+    EXPECT_TRUE(transcript->property("following").toBool());
+    addPiece();
+    EXPECT_TRUE(atEnd());
+}
+
+// Held at the end while pieces come and then taken up before it is let go, the bar leaves
+// the view where the hand put it.
+TEST_F(TranscriptReading, AScrollBarTakenUpFromTheEndWhileHeldStaysWhereLetGo) {
+    dragScrollBar(0, 3, -transcript->height() / 4);
+    ASSERT_FALSE(atEndQuietly());
+    EXPECT_FALSE(transcript->property("following").toBool());
+    QPointer<QQuickItem> row = middleRow();
+    ASSERT_NE(row, nullptr);
+    const qreal rowBefore = row->mapToScene(QPointF()).y();
+    addPiece();
+    ASSERT_NE(row, nullptr);
+    EXPECT_NEAR(row->mapToScene(QPointF()).y(), rowBefore, 2);
+}
 
 // A new reply after the user scrolled away (a send) still brings the end into view.
 TEST_F(TranscriptReading, ANewReplyAfterAScrollAwayShowsTheEnd) {

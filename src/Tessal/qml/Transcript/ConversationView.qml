@@ -68,14 +68,25 @@ ListView {
     property bool complete: false
     currentIndex: -1
 
+    // Held, the bar leaves the view where the hand puts it, however far the pieces of a reply
+    // move the end meanwhile; let go where the hand last had the view at the end (or, unmoved,
+    // while the view followed the end), it follows the end again.
     ScrollBar.vertical: ScrollBar {
+        id: scrollBar
         objectName: "transcriptScrollBar"
         policy: ScrollBar.AsNeeded
+        // Where the hand last had the view at the end; NaN while it has it elsewhere.
+        property real heldEndY: NaN
         onPressedChanged: {
-            if (pressed)
+            if (pressed) {
+                heldEndY = transcript.following || transcript.standsAtEnd() ? transcript.contentY : NaN
                 transcript.following = false
-            else
+            } else if (!isNaN(heldEndY)) {
+                heldEndY = NaN
+                transcript.scrollToEnd()
+            } else {
                 transcript.followIfAtEnd()
+            }
         }
     }
 
@@ -272,8 +283,12 @@ ListView {
 
     // The user's own scroll down that reaches the end follows it again, as End does.
     function followIfAtEnd() {
-        if (!following && complete && Math.abs(contentY - endY()) < 1)
+        if (!following && standsAtEnd())
             following = true
+    }
+
+    function standsAtEnd() {
+        return complete && Math.abs(contentY - endY()) < 1
     }
 
     WheelHandler {
@@ -627,6 +642,14 @@ ListView {
             positionViewAtEnd()
     }
 
+    // While the bar is held the view moves with the hand, and by less than a pixel as the
+    // bar takes in a new end; the release puts it where the pointer is, which lies below the
+    // end the hand reached once the end has moved on. Up from there, the hand left the end.
+    onContentYChanged: {
+        if (scrollBar.pressed)
+            scrollBar.heldEndY = standsAtEnd() ? contentY
+                                               : contentY > scrollBar.heldEndY - 1 ? scrollBar.heldEndY : NaN
+    }
     onMovementStarted: following = false
     onMovementEnded: followIfAtEnd()
     // A window made smaller or larger moves the end as much as a new line does.
