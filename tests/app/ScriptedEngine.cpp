@@ -21,9 +21,13 @@
 //                        exists (otherwise the options above answer): a JSON object with
 //                        "reply" (text), "pieceSize" (bytes per piece, 0: word by word),
 //                        "piecesPerSecond" (0: no pause), "failAtPiece" (the stream breaks
-//                        off before that piece, counted from 0), "firstPieceDelayMs" and
-//                        "holdFile" (the reply waits after its first piece until that file
-//                        exists; FILE.taken is written once a chat has taken this script)
+//                        off before that piece, counted from 0), "firstPieceDelayMs",
+//                        "holdFile" and "holdAfterPieces" (1): the reply sends that many
+//                        pieces and waits until that file exists; a file that holds a
+//                        number N lets it go on to N pieces in all and wait again, an empty
+//                        one to its end (the end of a reply follows its last piece at once);
+//                        FILE.taken is written once a chat has taken this script, and
+//                        FILE.sent holds the pieces a held reply has sent
 //   --agent-script FILE  the steps of the agent's requests (chats that offer tools): a JSON
 //                        array, one step taken off its front per request; a step is
 //                        {"tool": NAME, "arguments": {...}} (a tool call), {"reply": TEXT}
@@ -52,6 +56,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -94,8 +99,9 @@ struct ReplyScript {
     double piecesPerSecond = 0;
     std::optional<std::size_t> failAtPiece;
     int firstPieceDelayMs = 0;
-    // Waits after the first piece until this file exists; empty: never waits.
+    // Waits after `holdAfter` pieces until this file exists; empty: never waits.
     std::string holdFile;
+    std::size_t holdAfter = 1;
     // A JSON array of questions answered to the follow-up question request.
     std::string followUps;
 };
@@ -249,6 +255,7 @@ std::optional<ReplyScript> readScript(const std::string& path) {
         script.failAtPiece = value["failAtPiece"].get<std::size_t>();
     script.firstPieceDelayMs = value.value("firstPieceDelayMs", 0);
     script.holdFile = value.value("holdFile", std::string());
+    script.holdAfter = value.value("holdAfterPieces", std::size_t{1});
     if (value.contains("followUps") && value["followUps"].is_array()) script.followUps = value["followUps"].dump();
     return script;
 }
@@ -264,6 +271,25 @@ std::vector<std::string> fixedPieces(const std::string& reply, std::size_t size)
         start = end;
     }
     return pieces;
+}
+
+// How many pieces in all a held reply may have sent: `after` until its hold file exists,
+// then the number the file holds, or every piece when it holds none.
+std::size_t allowedPieces(const std::string& holdFile, std::size_t after) {
+    std::ifstream file(holdFile);
+    if (!file) return after;
+    std::size_t allowed = 0;
+    if (file >> allowed) return std::max(allowed, after);
+    return std::numeric_limits<std::size_t>::max();
+}
+
+// Notes beside the hold file how many pieces the held reply has sent, whole for a reader.
+void noteSent(const std::string& holdFile, std::size_t sent) {
+    std::ostringstream name;
+    name << holdFile << ".sent." << std::this_thread::get_id();
+    const std::string temporary = name.str();
+    std::ofstream(temporary) << sent << "\n";
+    std::rename(temporary.c_str(), (holdFile + ".sent").c_str());
 }
 
 // Takes the first step of the agent script off the file; none when there is none, or when
@@ -478,17 +504,20 @@ int main(int argc, char** argv) {
                 }
             }
             std::size_t index = std::min(chats->fetch_add(1), options.replies.size() - 1);
-            ReplyScript script{options.replies[index], 0, 0, std::nullopt, 0, {}, {}};
+            ReplyScript script{options.replies[index], 0, 0, std::nullopt, 0, {}, 1, {}};
             auto delay = std::chrono::milliseconds(options.tokenDelayMs);
+            const bool followUpQuestions = request.body.find("suggested follow-up questions") != std::string::npos;
             if (auto scripted = readScript(options.script)) {
                 script = *scripted;
                 delay = std::chrono::milliseconds(
                     script.piecesPerSecond > 0 ? static_cast<long>(1000.0 / script.piecesPerSecond) : 0);
+                // Only a reply is held, never the follow-up questions of the one before it.
+                if (followUpQuestions) script.holdFile.clear();
                 // Tells the test that a held reply has its script, so that it may write the next.
                 if (!script.holdFile.empty()) std::ofstream(script.holdFile + ".taken");
             }
             // The follow-up question request gets the script's questions, when it has some.
-            if (!script.followUps.empty() && request.body.find("suggested follow-up questions") != std::string::npos) {
+            if (!script.followUps.empty() && followUpQuestions) {
                 const std::string answer = json{{"questions", json::parse(script.followUps)}}.dump();
                 if (body.is_object() && body.value("stream", true) == false) {
                     response.set_content(chatLine(model, answer, true, 1).dump(), "application/json");
@@ -510,19 +539,25 @@ int main(int argc, char** argv) {
             const auto firstDelay = std::chrono::milliseconds(script.firstPieceDelayMs);
             const auto failAt = script.failAtPiece;
             const std::string holdFile = script.holdFile;
+            const std::size_t holdAfter = script.holdAfter;
             response.set_chunked_content_provider(
-                "application/x-ndjson",
-                [model, pieces, next, delay, firstDelay, failAt, holdFile](std::size_t, httplib::DataSink& sink) {
+                "application/x-ndjson", [model, pieces, next, delay, firstDelay, failAt, holdFile, holdAfter,
+                                         &stopping](std::size_t, httplib::DataSink& sink) {
                     std::string line;
                     if (failAt && *next == *failAt) return false;  // the connection breaks off
-                    // A held reply waits after its first piece until the test creates the file.
-                    if (!holdFile.empty() && *next == 1)
-                        while (!std::filesystem::exists(holdFile))
-                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    // A held reply waits before a piece until the test lets it go on; its end
+                    // follows its last piece.
+                    if (!holdFile.empty() && *next < pieces->size())
+                        while (*next >= allowedPieces(holdFile, holdAfter)) {
+                            if (stopping) return false;
+                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        }
                     if (*next < pieces->size()) {
                         std::this_thread::sleep_for(*next > 0 ? delay : firstDelay);
                         line = chatLine(model, (*pieces)[(*next)++], false, 0).dump() + "\n";
-                        return sink.write(line.data(), line.size());
+                        if (!sink.write(line.data(), line.size())) return false;
+                        if (!holdFile.empty()) noteSent(holdFile, *next);
+                        return true;
                     }
                     line = chatLine(model, "", true, pieces->size()).dump() + "\n";
                     if (!sink.write(line.data(), line.size())) return false;

@@ -160,6 +160,9 @@ class Session:
             process.wait()
         for app in self.apps:
             app.kill()
+        if self.engine_script:
+            # A reply the test left held ends with it: its connection is gone.
+            self.engine_script.with_suffix(".released").write_text("")
 
     @property
     def data_home(self):
@@ -726,6 +729,32 @@ def hover(element):
     time.sleep(0.05)
 
 
+class NameChanges:
+    """The changes of name the application's elements report from now on: a name that lasts
+    only until one of the application's timers fires may be gone by the time a loaded
+    machine has looked at the tree once, but its change is reported all the same (Qt says
+    which element changed, not to what). Made before the application starts, so that the
+    application knows from its start that someone listens."""
+
+    EVENT = "object:property-change:accessible-name"
+
+    def __init__(self):
+        self._paths = []
+        self._listener = Atspi.EventListener.new(self._changed)
+        self._listener.register(self.EVENT)
+
+    def _changed(self, event):
+        self._paths.append(event.source.path)
+
+    def count(self, element):
+        """How many changes of its name `element` has reported so far."""
+        _pump()
+        return self._paths.count(element.accessible.path)
+
+    def close(self):
+        self._listener.deregister(self.EVENT)
+
+
 def wait_for(condition, timeout=DEFAULT_TIMEOUT, what="the condition"):
     """Polls `condition` until it returns a true value, which it returns; fails after
     `timeout` s naming `what`. A `what` that reads the window is a function, called only on
@@ -1094,20 +1123,23 @@ def _write_png(path, width, height, rows):
 
 
 def engine_reply(reply, piece_size=0, pieces_per_second=0, fail_at_piece=None, first_piece_delay_ms=0,
-                 held=False, follow_ups=None):
+                 held=False, held_after=1, follow_ups=None):
     """Scripts the scripted engine's next chat replies until the test ends: the text, bytes
     per piece (0: word by word), pieces per second (0: no pause), a break-off before piece
-    N, and a pause before the first piece. A `held` reply stops after its first piece
-    until engine_release_replies(); `follow_ups` answer the follow-up question request."""
+    N, and a pause before the first piece. A `held` reply stops after `held_after` pieces
+    until engine_release_replies(): a test that needs a reply still streaming holds it, as
+    no rate is slow enough on a loaded machine; `follow_ups` answer the follow-up question
+    request."""
     script = {"reply": reply, "pieceSize": piece_size, "piecesPerSecond": pieces_per_second,
               "firstPieceDelayMs": first_piece_delay_ms}
     if fail_at_piece is not None:
         script["failAtPiece"] = fail_at_piece
     hold = _session().engine_script.with_suffix(".released")
     if held:
-        hold.unlink(missing_ok=True)
-        hold.with_name(hold.name + ".taken").unlink(missing_ok=True)
+        for path in (hold, hold.with_name(hold.name + ".taken"), hold.with_name(hold.name + ".sent")):
+            path.unlink(missing_ok=True)
         script["holdFile"] = str(hold)
+        script["holdAfterPieces"] = held_after
     if follow_ups is not None:
         script["followUps"] = follow_ups
     path = _session().engine_script
@@ -1159,9 +1191,21 @@ def engine_held_reply_taken():
     return hold.with_name(hold.name + ".taken").exists()
 
 
-def engine_release_replies():
-    """Lets the held replies of engine_reply(held=True) go on, now and later."""
-    _session().engine_script.with_suffix(".released").touch()
+def engine_release_replies(pieces=None):
+    """Lets the held replies of engine_reply(held=True) go on, now and later: to their end,
+    or to `pieces` pieces each in all, where they wait again."""
+    hold = _session().engine_script.with_suffix(".released")
+    temporary = hold.with_name(hold.name + ".tmp")
+    temporary.write_text("" if pieces is None else f"{pieces}\n")
+    temporary.replace(hold)
+
+
+def engine_held_pieces_sent():
+    """How many pieces the held reply that streamed last has sent (0 before its first)."""
+    try:
+        return int(_session().engine_script.with_suffix(".released.sent").read_text())
+    except (FileNotFoundError, ValueError):
+        return 0
 
 
 def set_default(key, value):

@@ -123,25 +123,37 @@ def test_approvals_and_questions_are_answered_on_screen():
     ui.find(main, None, "All done.", timeout=60)
     ui.screenshot("answered", main)
 
-    # 4. Full access, and a task whose engine takes 3 s per round: the reply works live
-    # ("Working for …" counting, the current tool group, "Thinking"), then settles.
+    # 4. Full access, and a task whose first and last rounds wait for the test: the reply
+    # works live ("Working for …" counting, the current tool group, "Thinking"), then settles.
     ui.find(main, "push button", "Ask for approval").press()
     ui.find(main, "radio button", "Full access").press()
     ui.find(main, "push button", "Full access")
     ui.engine_agent_steps([
-        {"tool": "read_file", "arguments": {"path": "out.txt"}, "delayMs": 3000},
-        {"tool": "run_command", "arguments": {"command": "ls"}, "delayMs": 3000},
-        {"reply": "Checked the files.", "delayMs": 3000},
+        {"tool": "read_file", "arguments": {"path": "out.txt"}, "pause": True},
+        {"tool": "run_command", "arguments": {"command": "ls"}},
+        {"reply": "Checked the files.", "pause": True},
     ])
+
+    def round_waiting(tool_results):
+        """Whether the round that comes after `tool_results` tool results waits for the test."""
+        try:
+            messages = json.loads(ui.engine_agent_paused() or "{}").get("messages", [])
+        except ValueError:
+            return False  # still being written
+        return bool(messages) and sum(message.get("role") == "tool" for message in messages) == tool_results
     ui.send_task(main, "Check the files")
+    ui.wait_for(lambda: round_waiting(0), what="the first round waiting", timeout=60)
     working = ui.find(main, "push button", re.compile(r"^Working for \d"), timeout=60)
     first = working.name
-    ui.wait_for(lambda: working.name != first, what="the elapsed time counting up", timeout=5)
+    ui.wait_for(lambda: working.name != first, what="the elapsed time counting up", timeout=30)
     ui.find(main, "push button", "Thinking")
-    # The group holds the newest entry once the command ran, for the last 3 s.
+    ui.engine_resume_agent()
+    # The group holds the newest entry once the command ran, while the last round waits.
+    ui.wait_for(lambda: round_waiting(2), what="the last round waiting", timeout=60)
     ui.find(main, "push button", "Read files, ran commands", description="collapsed\nShow activity details",
             timeout=60)
     ui.screenshot("activity-live", main)
+    ui.engine_resume_agent()
     ui.find(main, None, "Checked the files.", timeout=60)
     ui.wait_gone(main, "push button", re.compile(r"^Working for "))
     ui.wait_gone(main, "push button", "Thinking")

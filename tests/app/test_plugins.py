@@ -156,7 +156,8 @@ def test_a_local_server_is_added_connected_edited_and_removed():
     notice = "Finish or stop the current task to change connections."
     ui.find(main, None, "Back to workspace").press()
     ui.find(main, None, "Chat").press()
-    ui.engine_reply(" ".join(f"word{n}" for n in range(300)), pieces_per_second=10)
+    # The reply waits after two pieces until it is stopped.
+    ui.engine_reply(" ".join(f"word{n}" for n in range(300)), held=True, held_after=2)
     ui.send_task(main, "Tell me a long story")
     ui.wait_for(lambda: main.find_all(None, lambda name: name.startswith("word0 word1")), what="the reply under way")
     ui.find(main, "push button", "Plugins").press()

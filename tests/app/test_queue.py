@@ -157,9 +157,11 @@ def test_a_follow_ups_reply_over_an_empty_composer_leaves_queue_off():
     ui.wait_for(ui.engine_held_reply_taken, what="the first reply held")
     ui.send_task(main, "second")
     ui.wait_for(lambda: main.find_all("push button", "Steer"), what="the queued row")
-    # The follow-up's reply streams slowly, word by word, once the first one ends.
-    ui.engine_reply(" ".join(f"word{index}" for index in range(24)), pieces_per_second=2)
-    ui.engine_release_replies()
+    # The follow-up's reply streams word by word once the first one ends, and waits after
+    # its second word until the checks below are done; the first one ("Reply done.", two
+    # pieces) goes on to its end.
+    ui.engine_reply(" ".join(f"word{index}" for index in range(24)), held=True, held_after=2)
+    ui.engine_release_replies(2)
     ui.wait_for(lambda: users(main)[-1:] == ["second"] and not main.find_all("push button", "Steer"),
                 what="the queued message sent", timeout=30)
     ui.wait_for(lambda: main.find_all("push button", "Stop task"), what="its reply streaming")
@@ -182,6 +184,7 @@ def test_a_follow_ups_reply_over_an_empty_composer_leaves_queue_off():
     assert field.text == ""
     ui.wait_for(lambda: not ui.shows_colour(queue, ACCENT), what="Queue drawn off again")
     assert main.find_all("push button", "Stop task"), "the reply ended before the checks"
+    ui.engine_release_replies()
     ui.wait_for(lambda: saved_queue("first") == [] and not main.find_all("push button", "Stop task"),
                 what="the queue delivered", timeout=40)
     assert users(main) == ["first", "second", "third"], users(main)

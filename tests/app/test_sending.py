@@ -95,8 +95,9 @@ def test_a_chat_reply_streams_stops_and_compacts():
                           what="the chat saved with its title")
     assert history[0]["mode"] == "Chat"
 
-    # A 30-second reply stopped after a few pieces keeps its partial text.
-    ui.engine_reply(" ".join(f"word{n}" for n in range(300)), pieces_per_second=10)
+    # A long reply stopped after a few pieces keeps its partial text: it waits after three
+    # pieces for the stop, and is let go on once stopped, at ten pieces a second.
+    ui.engine_reply(" ".join(f"word{n}" for n in range(300)), pieces_per_second=10, held=True, held_after=3)
     ui.send_task(main, "Tell me a long story")
     ui.wait_for(lambda: main.find_all(None, lambda name: name.startswith("word0 word1 word2")),
                 what="a few pieces of the long reply")
@@ -104,6 +105,7 @@ def test_a_chat_reply_streams_stops_and_compacts():
     ui.wait_for(lambda: ui.status_text(main) == "Response stopped. Any partial reply has been saved.",
                 what="the stop's status line")
     partial = main.find_all(None, lambda name: name.startswith("word0 word1 word2"))[0].name
+    ui.engine_release_replies()
     time.sleep(1)
     assert main.find_all(None, lambda name: name.startswith("word0"))[0].name == partial, "a piece after the stop"
     ui.screenshot("stopped", main)

@@ -79,8 +79,8 @@ def test_side_chats_and_conversation_windows():
     ui.wait_for(lambda: last_state(chat_named("Plan the release")) == "working", what="A's reply still held")
     ui.screenshot("side-chat", side)
 
-    # 2. A slow answer is stopped with the button; A's reply stays held.
-    ui.engine_reply(" ".join(["word"] * 400), pieces_per_second=5)
+    # 2. An answer held after its first piece is stopped with the button; A's reply stays held.
+    ui.engine_reply(" ".join(["word"] * 400), held=True)
     ask_side_chat(side, "Tell me more")
     # The side chat's sidebar row shows its own answer at work, and only while it runs.
     side_row_working = lambda: bool(ui.find(main, "push button", "Side chat · Plan the release").find_all(None, "Working"))
@@ -121,8 +121,9 @@ def test_side_chats_and_conversation_windows():
     ui.find(window, None, "This conversation is no longer available.")
     ui.screenshot("unavailable", window)
 
-    # 5. Quit while a side chat answers: the answer is saved as stopped.
-    ui.engine_reply(" ".join(["slow"] * 400), pieces_per_second=5)
+    # 5. Quit while a side chat answers (held after its first piece): the answer is saved as
+    # stopped.
+    ui.engine_reply(" ".join(["slow"] * 400), held=True)
     right_click(ui.find(main, "push button", "Plan the release"))
     menu_item(app, "New side chat").press()
     second = app.window("Side chat · Plan the release")

@@ -69,7 +69,8 @@ def test_the_sidebar_lists_searches_and_opens_projects_and_chats():
     ui.wait_for(lambda: "selected" in ui.find(main, "push button", "Beta plan").states, what="the chat selected")
     ui.wait_for(lambda: "selected" in ui.find(main, "push button", "Beta").states, what="the project selected")
     ui.wait_for(lambda: "Opening project…" not in ui.status_text(main), what="the project loaded")
-    ui.engine_reply("A slow answer " * 40, pieces_per_second=2, first_piece_delay_ms=3000)
+    # The answer waits before its first piece until it is stopped.
+    ui.engine_reply("A slow answer " * 40, held=True, held_after=0)
     ui.send_task(main, "Plan the next step")
     ui.find(main, None, "Working")
     ui.find(main, None, "1 active")

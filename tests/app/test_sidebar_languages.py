@@ -146,12 +146,14 @@ def test_the_sidebar_in_three_languages():
         ui.find(main, None, "Chat").press()
         answer_text = "A short answer that streams in word by word for a little while, " * 3
         answer_text = answer_text.strip()
-        ui.engine_reply(answer_text, pieces_per_second=3)
+        # It waits after its fourth word until the line has been looked at.
+        ui.engine_reply(answer_text, held=True, held_after=4)
         ui.send_task(main, "Say something short")
         ui.find(main, "push button", "Writing the response", timeout=30)
-        answer = ui.find(main, None, lambda name: name is not None and name.startswith("A short answer"))
+        answer = ui.find(main, None, lambda name: name is not None and name.startswith("A short answer that"))
         streaming_y = answer.geometry.y
         ui.screenshot("reply-writing", main)
+        ui.engine_release_replies()
         ui.wait_for(lambda: ui.status_text(main).startswith("Reply ready"), timeout=60, what="the reply's end")
         ui.wait_gone(main, "push button", "Writing the response")
         assert ui.find(main, None, answer_text).geometry.y == streaming_y

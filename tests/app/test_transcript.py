@@ -65,6 +65,7 @@ def wait_ready(main):
 
 def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
     probe = ui.session.profile / "stall-probe.txt"
+    names = ui.NameChanges()
     app, main = start({"TESSAL_STALL_PROBE": str(probe)})
     ui.find(main, None, "Chat").press()
 
@@ -77,10 +78,15 @@ def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
     ui.find(main, None, "Open a terminal")
     ui.find(main, None, "SH")
     copy = ui.find(main, "push button", "Copy")
+    before = names.count(copy)
     copy.press()
-    ui.find(main, "push button", "Copied", timeout=1.4)
+    # The confirmation ("Copied", read in the view tests) lasts a second and a half, which a
+    # loaded machine may spend on one look at the tree: the button reports its name changed
+    # and changed back, and is named Copy again.
     ui.screenshot("markdown reply", main)
-    ui.find(main, "push button", "Copy", timeout=3)
+    ui.wait_for(lambda: names.count(copy) >= before + 2, what="the Copy button's confirmation and its end")
+    names.close()
+    ui.find(main, "push button", "Copy")
 
     # 2. Shift+Return breaks the line; Ctrl+Return sends through the send button.
     ui.engine_reply("Two lines received.")
@@ -96,7 +102,8 @@ def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
     wait_ready(main)
     ui.screenshot("multiline", main)
 
-    # 3. A 40 KB reply at 200 pieces per second follows the end; Stop halfway.
+    # 3. A 40 KB reply at 100 pieces per second follows the end; Stop when 400 of its 2,000
+    # pieces have come (it waits there for the stop).
     words = []
     size = 0
     n = 0
@@ -105,14 +112,12 @@ def test_a_formatted_reply_a_two_line_message_a_long_reply_and_a_hostile_one():
         words.append(word)
         size += len(word)
         n += 1
-    ui.engine_reply("".join(words), piece_size=20, pieces_per_second=100)
+    ui.engine_reply("".join(words), piece_size=20, pieces_per_second=100, held=True, held_after=400)
     clear_and_type(main, "Tell me a very long story")
     started = time.time()
     ui.key("Return")
-    stop = ui.wait_for(lambda: top_level_button(main, "Stop task"), timeout=20, what="the stop button")
-    # Well inside the twenty seconds of the reply, also on a loaded machine.
-    time.sleep(4)
-    stop.press()
+    ui.wait_for(lambda: ui.engine_held_pieces_sent() == 400, timeout=60, what="400 pieces of the long reply")
+    ui.wait_for(lambda: top_level_button(main, "Stop task"), timeout=20, what="the stop button").press()
     stopped = time.time()
     ui.wait_for(lambda: ui.status_text(main) == "Response stopped. Any partial reply has been saved.",
                 what="the stop's status line")
@@ -354,11 +359,13 @@ def test_a_reply_read_away_from_its_end_stays_where_the_reader_put_it():
 
     # 1. While a reply streams, a click on the margin and PageUp twice: the lines under the
     # reader stay where they are until the reply has ended; End then shows its last line.
-    ui.engine_reply(numbered_reply("row", 150), piece_size=46, pieces_per_second=12)
+    # The reply (142 pieces) waits after 60 pieces, far enough in that two pages up stand
+    # inside it, not at its top, until the view is at rest where the reader put it.
+    ui.engine_reply(numbered_reply("row", 150), piece_size=46, pieces_per_second=40, held=True, held_after=60)
     ui.send_task(main, "Tell me a long story")
-    # Far enough in that two pages up stand inside the reply, not at its top.
-    ui.wait_for(lambda: max(rows_on_screen(main, "row") or {0: 0}) >= 45, timeout=30,
-                what="the reply's 45th line at the end")
+    ui.wait_for(lambda: ui.engine_held_pieces_sent() == 60, timeout=30, what="the reply's first 60 pieces")
+    ui.wait_for(lambda: max(rows_on_screen(main, "row") or {0: 0}) >= 60, timeout=30,
+                what="the reply's 60th line at the end")
     messages_area = ui.find(main, "list", "Messages").geometry
     newest = max(rows_on_screen(main, "row"))
     Atspi.generate_mouse_event(messages_area.x + 12, messages_area.y + messages_area.height // 2, "b1c")
@@ -384,12 +391,18 @@ def test_a_reply_read_away_from_its_end_stays_where_the_reader_put_it():
     ui.screenshot("paged up while the reply streams", main)
     drift = []
 
-    def ended_watching():
-        shown = rows_on_screen(main, "row")
-        drift.append(abs(shown.get(tracked, top + 10_000) - top))
-        return ui.status_text(main).startswith("Reply ready")
-    ui.wait_for(ended_watching, timeout=60, what="the reply's end, the view where the reader put it")
-    assert len(drift) > 3, drift
+    def note_drift():
+        drift.append(abs(rows_on_screen(main, "row").get(tracked, top + 10_000) - top))
+    # Ten pieces at a time, each step looked at once the engine has sent it, while the reply
+    # still streams; then the rest, and a last look once the reply has ended.
+    for sent in range(70, 140, 10):
+        ui.engine_release_replies(sent)
+        ui.wait_for(lambda: ui.engine_held_pieces_sent() == sent, timeout=30, what=f"the reply's piece {sent}")
+        note_drift()
+    assert not ui.status_text(main).startswith("Reply ready"), "the reply ended before the last step"
+    ui.engine_release_replies()
+    wait_ready(main)
+    note_drift()
     assert max(drift) <= 2, f"row {tracked} moved by {drift}"
     ui.screenshot("still where the reader put it when the reply ends", main)
     ui.key("End")
