@@ -9,12 +9,22 @@
 #include <vector>
 
 #include "TessalCore/Web/TessalAssistantRequestKind.h"
+#include "TessalCore/Web/TessalAssistantRequestRule.h"
 #include "TessalCore/Web/TessalDesktopApplicationNames.h"
 
 namespace tessal::TessalAssistantRequestPolicy {
 
+// A message's kind and the rule that gave it.
+struct Verdict {
+    TessalAssistantRequestKind kind = TessalAssistantRequestKind::standard;
+    TessalAssistantRequestRule rule = TessalAssistantRequestRule::plainChat;
+};
+
 // `applicationNames`: what this desktop's entries and open windows call its
 // applications; a request that acts on one of them is desktop work whatever its verb.
+Verdict judge(std::string_view message, bool projectIsOpen, const TessalDesktopApplicationNames& applicationNames = {});
+
+// The kind of `judge`'s verdict.
 TessalAssistantRequestKind classify(std::string_view message, bool projectIsOpen,
                                     const TessalDesktopApplicationNames& applicationNames = {});
 

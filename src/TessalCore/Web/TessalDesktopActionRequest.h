@@ -12,16 +12,27 @@
 // table by language and role. Only the request classifier (TessalAssistantRequestPolicy)
 // asks it; use that for a request's kind.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "TessalCore/Web/TessalAssistantRequestRule.h"
 #include "TessalCore/Web/TessalDesktopApplicationNames.h"
 
 namespace tessal::TessalDesktopActionRequest {
 
+// Whether a request is desktop work, and the rule that decided it either way; no rule when
+// nothing in it points either way.
+struct Verdict {
+    bool isDesktopWork = false;
+    std::optional<TessalAssistantRequestRule> rule;
+};
+
 // `lowered`: the trimmed, lower-cased message. `applications`: what this desktop's
 // entries and windows call its applications. A pure function of its arguments.
+Verdict judge(std::string_view lowered, bool projectIsOpen, const TessalDesktopApplicationNames& applications);
+// Whether `judge` finds desktop work.
 bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopApplicationNames& applications);
 
 // Makes what `matches` compares the message with, for these names, ahead of the request
