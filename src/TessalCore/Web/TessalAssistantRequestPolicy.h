@@ -1,8 +1,9 @@
 #pragma once
 
 // Classifies a user's message before it is answered: a fixed cascade of lower-case
-// keyword tests in English, Turkish and Ukrainian and one test for links. No model, no
-// state: the same text, flag and application names always give the same kind.
+// keyword tests in English, Turkish and Ukrainian and one test for links, which says which
+// of its rules decided. No model, no state: the same text, flag and application names
+// always give the same verdict.
 
 #include <string>
 #include <string_view>
