@@ -436,6 +436,15 @@ bool isTurkishRemainder(std::string_view rest) {
     return false;
 }
 
+// As `isTurkishRemainder`, after a plural too: "pencereleri", "pencerelerde".
+bool isTurkishWindowRemainder(std::string_view rest) {
+    for (std::string_view plural : {"ler", "lar"})
+        if (text::startsWith(rest, plural) &&
+            (rest.size() == plural.size() || isTurkishRemainder(rest.substr(plural.size()))))
+            return true;
+    return isTurkishRemainder(rest);
+}
+
 // The Ukrainian stem of a word: without its last vowels ("програма" → "програм").
 std::string_view ukrainianStem(std::string_view word) {
     bool stripped = true;
@@ -654,6 +663,16 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
             if (phraseEndingAt(words, unmarked, Role::exceptionsBefore) > 0 ||
                 (after && isAny(after->base, Role::exceptionsAfter)))
                 continue;
+            // "Wait until gedit opens", "wait for the calculator to start": the desktop is watched.
+            const std::size_t placeAt = place ? static_cast<std::size_t>(place - words.data()) : 0;
+            const bool waits = std::any_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(placeAt),
+                                           [](const Word& word) { return isAny(word.base, Role::delayVerbs); });
+            if (place && waits &&
+                (isAny(place->base, Role::awaitWords) ||
+                 (place->base == "for" && isAny(words[placeAt - 1].base, Role::delayVerbs)))) {
+                standing.acted = true;
+                continue;
+            }
             if (place && isAny(place->base, Role::topicWords) && !owner) continue;
             // "hesap makinesi hakkında", "gedit ile ilgili": the topic.
             const bool related = after && after->base == "ile" && lastIndex + 2 < words.size() &&
@@ -1142,7 +1161,7 @@ bool namesWindowAsPlace(const std::vector<Word>& words) {
             for (std::size_t part = 0; part + 1 < parts.size() && leading; ++part)
                 leading = words[index + 1 - parts.size() + part].base == parts[part];
             if (leading && text::startsWith(word.base, parts.back()) &&
-                isTurkishRemainder(std::string_view(word.base).substr(parts.back().size())))
+                isTurkishWindowRemainder(std::string_view(word.base).substr(parts.back().size())))
                 return true;
         }
     }

@@ -25,7 +25,7 @@ constexpr Lexicon lexicon[] = {
     // Verbs whose object is often a window itself, in both spellings.
     {Role::actionVerbs, Language::english,
      "cancel|dismiss|minimise|maximise|unminimize|unminimise|unmaximize|unmaximise|hide|unhide|restore|confirm|accept|"
-     "decline|tick|untick|uncheck"},
+     "decline|tick|untick|uncheck|exit"},
     {Role::actionVerbs, Language::turkish,
      "aç|açın|açıp|açar|açabilir|açsana|başlat|başlatın|başlatıp|başlatır|başlatabilir|çalıştır|çalıştırın|çalıştırıp|"
      "çalıştırır|çalıştırabilir|kapat|kapatın|kapatıp|kapatır|kapatabilir|tıkla|tıklayın|tıklayıp|tıklar|tıklayabilir|"
@@ -227,7 +227,8 @@ constexpr Lexicon lexicon[] = {
     {Role::writingPlaces, Language::ukrainian, "у|в|до"},
     {Role::turkishPlaceEndings, Language::turkish,
      "e|a|ye|ya|ne|na|de|da|te|ta|nde|nda|deki|daki|teki|taki|ndeki|ndaki"},
-    {Role::windowNouns, Language::english, "dialog|dialogue|window|popup|pop-up|prompt|pane"},
+    {Role::windowNouns, Language::english,
+     "dialog|dialogue|window|popup|pop-up|prompt|pane|dialogs|dialogues|windows|popups|pop-ups|prompts|panes"},
     {Role::windowNouns, Language::ukrainian, "вікні|вікно|діалозі|діалог|віконці|віконце|вікна|вікон|діалоги"},
     {Role::windowModifiers, Language::english, "all|every|each|both|other"},
     {Role::windowModifiers, Language::turkish, "tüm|bütün|her|diğer"},
@@ -237,7 +238,7 @@ constexpr Lexicon lexicon[] = {
     {Role::wordNounsBefore, Language::english, "word|string|spelling"},
     {Role::wordNounsBefore, Language::ukrainian, "слово|слова|словом"},
     {Role::wordNounsAfter, Language::turkish, "kelimesini|kelimesi|kelimesinin|sözcüğünü|sözcüğü"},
-    {Role::windowVerbs, Language::english, "close|open|dismiss|cancel|minimize|minimise|maximize|maximise|focus"},
+    {Role::windowVerbs, Language::english, "close|open|dismiss|cancel|minimize|minimise|maximize|maximise|focus|exit"},
     {Role::windowVerbs, Language::english, "hide|confirm|accept|decline|restore"},
     {Role::windowVerbs, Language::ukrainian,
      "закрий|закрийте|відкрий|відкрийте|згорни|згорніть|розгорни|розгорніть|скасуй|скасуйте|сховай|сховайте|"
@@ -265,12 +266,13 @@ constexpr Lexicon lexicon[] = {
     {Role::turkishVerbalNouns, Language::turkish, "mak|mek|manı|meni|masını|mesini|mayı|meyi|man|men|manız|meniz"},
     {Role::turkishRequestTails, Language::turkish,
      "mümkün mü|mümkün müdür|mümkün mu|rica ediyorum|rica ederim|rica edeceğim|istiyorum|ister misin|ister misiniz"},
-    {Role::turkishVerbNouns, Language::turkish, "iptal|kabul|onay|kontrol|terk|seçim"},
+    {Role::turkishVerbNouns, Language::turkish, "iptal|kabul|onay|kontrol|terk"},
     {Role::turkishLightVerbs, Language::turkish, "et|edin|eder|edip|edebilir|etsene|ediver|edebilirsin"},
     {Role::delayVerbs, Language::english, "wait|pause|sleep|hold|hang"},
     {Role::delayVerbs, Language::turkish, "bekle|bekleyin|bekleyip|bekledikten"},
     {Role::delayVerbs, Language::ukrainian, "зачекай|зачекайте|почекай|почекайте|чекай|зачекавши|почекавши"},
     {Role::delayPrepositions, Language::english, "after|in|within"},
+    {Role::awaitWords, Language::english, "until|till"},
     {Role::delayPrepositions, Language::ukrainian, "через|після|за"},
     {Role::delayAmounts, Language::english,
      "for|on|a|an|one|two|three|four|five|six|seven|eight|nine|ten|fifteen|twenty|thirty|few|couple|of|half|"

@@ -148,6 +148,8 @@ enum class Role {
     delayUnits,
     delayEnds,
     delayLinks,
+    // Waiting for an application: "wait until gedit opens".
+    awaitWords,
     // Verbs that take a text to work on ("translate into French: …", «Переклади: …»): the
     // text is the material, whatever it asks.
     textVerbs,

@@ -1061,6 +1061,14 @@ TEST(TessalAssistantRequestPolicyTest, EachWayOfAskingKeepsItsVerdictAndNamesIts
         {"Сховай вікно терміналу", RequestKind::computerTask, Rule::windowAsPlace},
         {"Kaydet iletişim kutusunu iptal et", RequestKind::computerTask, Rule::windowAsPlace},
         {"Yazdır penceresini iptal et", RequestKind::computerTask, Rule::windowAsPlace},
+        {"Exit the Print dialog", RequestKind::computerTask, Rule::windowAsPlace},
+        {"Confirm the Save As dialog", RequestKind::computerTask, Rule::windowAsPlace},
+        {"Minimize all windows", RequestKind::computerTask, Rule::windowAsPlace},
+        {"Kaydet iletişim kutusunu onayla", RequestKind::computerTask, Rule::windowAsPlace},
+        {"Yazdır iletişim kutusunu kabul et", RequestKind::computerTask, Rule::windowAsPlace},
+        {"Tüm pencereleri küçült", RequestKind::computerTask, Rule::windowAsPlace},
+        {"Підтверди діалог Save As", RequestKind::computerTask, Rule::windowAsPlace},
+        {"Згорни всі вікна", RequestKind::computerTask, Rule::windowAsPlace},
         // An application named by what it does.
         {"Hesap yapabileceğim bir uygulama aç ve 12 çarpı 12'yi bul", RequestKind::computerTask,
          Rule::applicationByPurpose},
@@ -1119,6 +1127,10 @@ TEST(TessalAssistantRequestPolicyTest, EachWayOfAskingKeepsItsVerdictAndNamesIts
         {"5 saniye bekle ve terminali kapat", RequestKind::computerTask, Rule::applicationAsPlace},
         {"Зачекай 3 секунди і згорни браузер", RequestKind::computerTask, Rule::applicationActedOn},
         {"Через хвилину закрий калькулятор", RequestKind::computerTask, Rule::applicationAsPlace},
+        {"Wait until gedit opens, then type hello in it", RequestKind::computerTask, Rule::applicationActedOn},
+        {"Wait for the calculator to open and type 5", RequestKind::computerTask, Rule::applicationActedOn},
+        {"Після 10 секунд очікування закрий калькулятор", RequestKind::computerTask, Rule::applicationAsPlace},
+        {"I waited for firefox for hours", RequestKind::standard, Rule::plainChat},
         // A question asked of an application, where it is answered.
         {"What's 12 squared on the calculator?", RequestKind::computerTask, Rule::askedOfApplication},
         {"What is 144 divided by 12 on the calculator?", RequestKind::computerTask, Rule::askedOfApplication},
@@ -1142,6 +1154,9 @@ TEST(TessalAssistantRequestPolicyTest, EachWayOfAskingKeepsItsVerdictAndNamesIts
         {"What's the square root of 81 in the calculator?", RequestKind::computerTask, Rule::askedOfApplication},
         {"Hesap makinesinde 25 çarpı 4 kaç?", RequestKind::computerTask, Rule::askedOfApplication},
         {"Скільки 12 у квадраті в калькуляторі?", RequestKind::computerTask, Rule::askedOfApplication},
+        {"Using the calculator, what is 17 times 23?", RequestKind::computerTask, Rule::applicationToUse},
+        {"Калькулятором скільки буде 9 на 3?", RequestKind::computerTask, Rule::askedOfApplication},
+        {"Hesap makinesiyle 9 bölü 3 nedir?", RequestKind::computerTask, Rule::askedOfApplication},
         // A text into the open application named before it.
         {"gedit açık. İçine yağmur hakkında kısa bir şiir yaz.", RequestKind::computerTask, Rule::applicationActedOn},
         {"Hesap makinesi açık. İçine 2 artı 2 yaz.", RequestKind::computerTask, Rule::applicationActedOn},
@@ -1177,6 +1192,8 @@ TEST(TessalAssistantRequestPolicyTest, EachWayOfAskingKeepsItsVerdictAndNamesIts
         {"Help me say in German: close the calculator", RequestKind::standard, Rule::textToHandle},
         {"Şunu Ukraynacaya çevir: tarayıcıyı kapat", RequestKind::standard, Rule::textToHandle},
         {"Переклади турецькою: «Закрий браузер»", RequestKind::standard, Rule::textToHandle},
+        {"Düzelt: \"hesap makinasını aç\"", RequestKind::standard, Rule::textToHandle},
+        {"Виправ: «закрий калкулятор»", RequestKind::standard, Rule::textToHandle},
         // An opinion, or what the speaker does.
         {"Açıkçası gedit şimdiye kadar kullandığım en iyi düzenleyici.", RequestKind::standard, Rule::opinion},
         {"Bence gedit harika bir editör", RequestKind::standard, Rule::opinion},
@@ -1213,6 +1230,7 @@ TEST(TessalAssistantRequestPolicyTest, EachWayOfAskingKeepsItsVerdictAndNamesIts
         {"In what way is gedit better than vim?", RequestKind::standard, Rule::question},
         {"На якій платформі працює gedit?", RequestKind::standard, Rule::question},
         {"Over what protocol does firefox sync?", RequestKind::standard, Rule::question},
+        {"Under what conditions does gedit crash?", RequestKind::standard, Rule::projectCode},
         // An application named as an exception or a likeness.
         {"Назви п'ять текстових редакторів для Linux, крім gedit", RequestKind::standard, Rule::talksAbout},
         {"Назви браузери, окрім firefox", RequestKind::standard, Rule::talksAbout},
@@ -1227,6 +1245,7 @@ TEST(TessalAssistantRequestPolicyTest, EachWayOfAskingKeepsItsVerdictAndNamesIts
         {"Besides gedit, which editors do you recommend?", RequestKind::standard, Rule::talksAbout},
         {"Назви кілька редакторів, крім gedit і vim", RequestKind::standard, Rule::talksAbout},
         {"Firefox dışında tarayıcı öner", RequestKind::standard, Rule::talksAbout},
+        {"Крім gedit, які є редактори?", RequestKind::standard, Rule::plainChat},
         // An application in a relative clause of a work to write.
         {"Напиши допис у блозі, де gedit згадано як приклад простого редактора", RequestKind::standard,
          Rule::writtenWork},
@@ -1241,6 +1260,7 @@ TEST(TessalAssistantRequestPolicyTest, EachWayOfAskingKeepsItsVerdictAndNamesIts
         {"Write a note in gedit", RequestKind::computerTask, Rule::applicationAsPlace},
         {"Write a limerick in which gedit crashes", RequestKind::standard, Rule::projectCode},
         {"Напиши розповідь, у якій gedit допомагає студенту", RequestKind::standard, Rule::writtenWork},
+        {"Напиши пісню, в якій браузер — головний герой", RequestKind::standard, Rule::writtenWork},
     };
     const auto applications = desktopApplications();
     for (const auto& row : rows) {
