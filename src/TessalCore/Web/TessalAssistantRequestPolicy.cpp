@@ -6,6 +6,7 @@
 
 #include "Platform/Text.h"
 #include "TessalCore/Web/TessalDesktopActionRequest.h"
+#include "TessalCore/Web/TessalDesktopRequestWords.h"
 
 namespace tessal::TessalAssistantRequestPolicy {
 namespace {
@@ -188,7 +189,7 @@ bool namesApplication(std::string_view text, const std::vector<std::string>& nam
                (static_cast<unsigned char>(c) & 0x80) != 0;
     };
     for (const auto& name : names) {
-        std::string lowered = text::lowercased(text::trimmed(name));
+        std::string lowered = TessalDesktopRequestWords::lowered(name);
         if (lowered.size() < 3) continue;
         for (std::size_t at = text.find(lowered); at != std::string_view::npos; at = text.find(lowered, at + 1)) {
             std::size_t end = at + lowered.size();
@@ -240,8 +241,7 @@ DesktopVerdict isComputerRequest(std::string_view t, bool projectIsOpen,
 
 Verdict judge(std::string_view message, bool projectIsOpen, const TessalDesktopApplicationNames& applicationNames) {
     using Kind = TessalAssistantRequestKind;
-    // Turkish "İ" lower-cases to "i" with a combining dot, which would split its word in two.
-    std::string t = text::replacingAll(text::lowercased(text::trimmed(text::sanitizeUtf8(message))), "i\u0307", "i");
+    std::string t = TessalDesktopRequestWords::lowered(text::sanitizeUtf8(message));
     if (t.empty() || t.find("```") != std::string::npos || t.front() == '>' || t.front() == '"')
         return {Kind::standard, Rule::notARequest};
     bool question = startsWithAny(t, questionOpeners) && !startsWithAny(t, requestOpeners);

@@ -749,7 +749,7 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
 
 // The words of a name as the message's words are split, lower-cased.
 std::vector<std::string> candidateParts(std::string_view name) {
-    return termWords(text::lowercased(text::trimmed(name)));
+    return termWords(TessalDesktopRequestWords::lowered(name));
 }
 
 // An installed name that is an ordinary word ("Files", "Logs", "Office") stands for its
@@ -917,7 +917,7 @@ std::shared_ptr<const PreparedCandidates> cachedCandidates(const TessalDesktopAp
         if (!parts.empty()) made->firstWords.push_back(parts.front());
         if (text::scalarCount(name) >= 3 && isDistinctive(text::trimmed(name), parts, programs))
             made->addressable.push_back(std::move(parts));
-        if (const std::string written = text::lowercased(text::trimmed(name)); written.size() >= 3)
+        if (const std::string written = TessalDesktopRequestWords::lowered(name); written.size() >= 3)
             made->nameParts.push_back(termWords(written));
     }
     std::sort(made->firstWords.begin(), made->firstWords.end());

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <unordered_set>
 
+#include "Platform/Text.h"
+
 namespace tessal::TessalDesktopRequestWords {
 namespace {
 
@@ -432,6 +434,10 @@ const Tables& tables() {
 }
 
 }  // namespace
+
+std::string lowered(std::string_view text) {
+    return text::replacingAll(text::lowercased(text::trimmed(text)), "i\u0307", "i");
+}
 
 const std::vector<std::string_view>& wordsOf(Role role) { return tables().words[static_cast<std::size_t>(role)]; }
 

@@ -4,6 +4,7 @@
 // verbs of an action, places, question words, words of code, and so on. A word of
 // another language is a row of the table, not a branch of the code.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -190,6 +191,10 @@ enum class Role {
     answerVerbs,
     count
 };
+
+// `text` trimmed and lower-cased as the request's words are compared: the Turkish "İ" is
+// "i" (lower-casing gives it a combining dot, which would split its word in two).
+std::string lowered(std::string_view text);
 
 // The words of `role` in every language, in the table's order; a role's row may hold
 // phrases of several words ("to be honest").

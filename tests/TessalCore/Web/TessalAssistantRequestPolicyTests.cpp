@@ -1269,6 +1269,21 @@ TEST(TessalAssistantRequestPolicyTest, EachWayOfAskingKeepsItsVerdictAndNamesIts
     }
 }
 
+// Lower-cased, the Turkish "İ" is "i" and a combining dot: a request and an entry's name
+// written with it keep their words whole, in capitals too.
+TEST(TessalAssistantRequestPolicyTest, TheTurkishDottedCapitalIKeepsItsWordWhole) {
+    TessalDesktopApplicationNames applications;
+    applications.names = {"Görüntü İzleyici", "eog"};
+    const DesktopRow rows[] = {
+        {"Görüntü İzleyici'yi kapat", Rule::applicationActedOn, Rule::applicationAsPlace},
+        {"GÖRÜNTÜ İZLEYİCİ'Yİ KAPAT", Rule::applicationActedOn, Rule::applicationAsPlace},
+        {"Görüntü İzleyici'de sonraki resme geç", Rule::applicationActedOn, Rule::applicationAsPlace},
+        {"İLETİŞİM KUTUSUNU İPTAL ET", Rule::windowAsPlace},
+    };
+    for (const auto& row : rows) expectDesktopWork(row, applications);
+    expectVerdict("Görüntü İzleyici nedir?", false, applications, RequestKind::standard, Rule::question);
+}
+
 TEST(TessalAssistantRequestPolicyTest, WebEvidenceKinds) {
     EXPECT_TRUE(usesWebEvidence(RequestKind::webSearch));
     EXPECT_TRUE(usesWebEvidence(RequestKind::websiteAnalysis));
