@@ -1,6 +1,6 @@
 // Classifies arbitrary bytes as a request against a desktop whose application names and
 // window titles are arbitrary too: it never crashes, reads nothing past its text, and
-// gives the same kind for the same request and desktop.
+// gives the same verdict, kind and rule, for the same request and desktop.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = next + 1;
     }
     const bool projectIsOpen = size % 2 == 0;
-    const auto kind = tessal::TessalAssistantRequestPolicy::classify(request, projectIsOpen, desktop);
-    if (tessal::TessalAssistantRequestPolicy::classify(request, projectIsOpen, desktop) != kind) std::abort();
+    const auto verdict = tessal::TessalAssistantRequestPolicy::judge(request, projectIsOpen, desktop);
+    const auto again = tessal::TessalAssistantRequestPolicy::judge(request, projectIsOpen, desktop);
+    if (again.kind != verdict.kind || again.rule != verdict.rule) std::abort();
     return 0;
 }

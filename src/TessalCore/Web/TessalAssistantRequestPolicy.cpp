@@ -6,6 +6,7 @@
 
 #include "Platform/Text.h"
 #include "TessalCore/Web/TessalDesktopActionRequest.h"
+#include "TessalCore/Web/TessalDesktopRequestWords.h"
 
 namespace tessal::TessalAssistantRequestPolicy {
 namespace {
@@ -188,7 +189,7 @@ bool namesApplication(std::string_view text, const std::vector<std::string>& nam
                (static_cast<unsigned char>(c) & 0x80) != 0;
     };
     for (const auto& name : names) {
-        std::string lowered = text::lowercased(text::trimmed(name));
+        std::string lowered = TessalDesktopRequestWords::lowered(name);
         if (lowered.size() < 3) continue;
         for (std::size_t at = text.find(lowered); at != std::string_view::npos; at = text.find(lowered, at + 1)) {
             std::size_t end = at + lowered.size();
@@ -201,7 +202,11 @@ bool namesApplication(std::string_view text, const std::vector<std::string>& nam
     return false;
 }
 
-bool isComputerRequest(std::string_view t, bool projectIsOpen, const TessalDesktopApplicationNames& applications) {
+using Rule = TessalAssistantRequestRule;
+using DesktopVerdict = TessalDesktopActionRequest::Verdict;
+
+DesktopVerdict isComputerRequest(std::string_view t, bool projectIsOpen,
+                                 const TessalDesktopApplicationNames& applications) {
     const std::vector<std::string>& names = applications.names;
     std::string_view u = t;
     for (std::string_view opener : requestOpeners)
@@ -209,8 +214,8 @@ bool isComputerRequest(std::string_view t, bool projectIsOpen, const TessalDeskt
     for (std::string_view opener : politeOpeners) {
         if (u.substr(0, opener.size()) == opener) u.remove_prefix(opener.size());
     }
-    if (isSimulatorLaunchRequest(u)) return true;
-    if (TessalDesktopActionRequest::handsOverThisChat(u)) return false;
+    if (isSimulatorLaunchRequest(u)) return {true, Rule::simulatorLaunch};
+    if (TessalDesktopActionRequest::handsOverThisChat(u)) return {false, Rule::handOff};
     std::string padded = " " + std::string(u) + " ";
     // Installed names only in a project, where they only offer the desktop tools: in a chat
     // an entry named "Logs" or "Files" must not send "use the logs…" to the desktop.
@@ -220,47 +225,58 @@ bool isComputerRequest(std::string_view t, bool projectIsOpen, const TessalDeskt
         // work to the automation centre.
         (namesOne || containsAny(padded, applicationKinds)) && !TessalDesktopActionRequest::namesCode(u) &&
         (projectIsOpen || !TessalDesktopActionRequest::namesProjectWork(u)))
-        return true;
+        return {true, Rule::applicationToUse};
     bool desktopWord = namesOne || containsAny(padded, computerWords);
     // "Rename the calculator class" is work on code, not on the desktop, in a project and
     // in a chat alike: a chat answers it, and nothing acts on the Calculator.
     if (startsWithAny(u, actionVerbs) && !TessalDesktopActionRequest::namesCode(u) &&
         !TessalDesktopActionRequest::namesProjectWork(u) && (!projectIsOpen || desktopWord))
-        return true;
+        return {true, Rule::leadingActionVerb};
     // The verb elsewhere, as Turkish puts it last and a request in any language may lead
     // with something else: an application named as the place of the action.
-    return TessalDesktopActionRequest::matches(u, projectIsOpen, applications);
+    return TessalDesktopActionRequest::judge(u, projectIsOpen, applications);
 }
 
 }  // namespace
 
-TessalAssistantRequestKind classify(std::string_view message, bool projectIsOpen,
-                                    const TessalDesktopApplicationNames& applicationNames) {
+Verdict judge(std::string_view message, bool projectIsOpen, const TessalDesktopApplicationNames& applicationNames) {
     using Kind = TessalAssistantRequestKind;
-    std::string t = text::lowercased(text::trimmed(text::sanitizeUtf8(message)));
-    if (t.empty() || t.find("```") != std::string::npos || t.front() == '>' || t.front() == '"') return Kind::standard;
+    std::string t = TessalDesktopRequestWords::lowered(text::sanitizeUtf8(message));
+    if (t.empty() || t.find("```") != std::string::npos || t.front() == '>' || t.front() == '"')
+        return {Kind::standard, Rule::notARequest};
     bool question = startsWithAny(t, questionOpeners) && !startsWithAny(t, requestOpeners);
     std::string s = withoutLinks(t);
     bool hasLink = s != t;
     bool site = isWebsiteAnalysis(s, hasLink);
-    if (startsWithAny(t, codingOpeners)) return Kind::standard;
+    if (startsWithAny(t, codingOpeners)) return {Kind::standard, Rule::codeRequest};
     // "Add 2 and 3 in the calculator" opens like a project edit but names its application.
     if (projectIsOpen && startsWithAny(t, projectEditOpeners) &&
         (question || !TessalDesktopActionRequest::matches(t, projectIsOpen, applicationNames)))
-        return Kind::standard;
-    if (containsAny(site ? s : t, codeMarkers)) return Kind::standard;
+        return {Kind::standard, Rule::projectEdit};
+    if (containsAny(site ? s : t, codeMarkers)) return {Kind::standard, Rule::codeRequest};
+    // Why the desktop refused it, for a chat that nothing else claims.
+    Rule refusal = question ? Rule::question : Rule::plainChat;
     if (!question) {
-        if (site) return Kind::websiteAnalysis;
-        if (isComputerRequest(t, projectIsOpen, applicationNames)) return Kind::computerTask;
+        if (site) return {Kind::websiteAnalysis, Rule::wholeWebsite};
+        const DesktopVerdict desktop = isComputerRequest(t, projectIsOpen, applicationNames);
+        if (desktop.isDesktopWork) return {Kind::computerTask, desktop.rule.value_or(Rule::applicationActedOn)};
+        refusal = desktop.rule.value_or(Rule::plainChat);
     }
-    if (projectIsOpen && startsWithAny(t, projectFileOpeners)) return Kind::standard;
-    if (containsAny(t, webPhrases)) return Kind::webSearch;
-    if (t.find("http://") != std::string::npos || t.find("https://") != std::string::npos) return Kind::webSearch;
+    if (projectIsOpen && startsWithAny(t, projectFileOpeners)) return {Kind::standard, Rule::projectFile};
+    if (containsAny(t, webPhrases)) return {Kind::webSearch, Rule::webPhrase};
+    if (t.find("http://") != std::string::npos || t.find("https://") != std::string::npos)
+        return {Kind::webSearch, Rule::link};
     bool topic = containsAny(t, currentTopics);
     bool time = !projectIsOpen && containsAny(t, timeWords);
     bool place = containsAny(t, placeWords);
-    if (containsAny(t, lookupWords)) return topic || time || place ? Kind::webSearch : Kind::standard;
-    return topic || time ? Kind::webSearch : Kind::standard;
+    if (containsAny(t, lookupWords) ? topic || time || place : topic || time)
+        return {Kind::webSearch, Rule::currentTopic};
+    return {Kind::standard, refusal};
+}
+
+TessalAssistantRequestKind classify(std::string_view message, bool projectIsOpen,
+                                    const TessalDesktopApplicationNames& applicationNames) {
+    return judge(message, projectIsOpen, applicationNames).kind;
 }
 
 void prepare(const TessalDesktopApplicationNames& applicationNames) {

@@ -8,338 +8,16 @@
 #include <unordered_map>
 
 #include "Platform/Text.h"
+#include "TessalCore/Web/TessalDesktopRequestWords.h"
 
 namespace tessal::TessalDesktopActionRequest {
 namespace {
 
-enum class Language { any, english, turkish, ukrainian };
-
-// What a word does in the request, in any of the languages.
-enum class Role {
-    // Action verbs as whole words, wherever they stand: English bases, Turkish imperatives
-    // with their polite, "-ip" and question forms (the verb comes last there), Ukrainian
-    // imperatives, infinitives and the past forms of "I need you to …".
-    actionVerbs,
-    // Who asks "would you mind …" names the action with its -ing form.
-    gerundLeads,
-    // The words before an application that make it the place of the action.
-    placeWords,
-    openingVerbs,
-    // Parts of an application's window that it owns: "the display of the calculator", «екран
-    // калькулятора» (the application in the genitive right after the part).
-    ownedParts,
-    articles,
-    // Words between the place word and the application that change nothing.
-    modifiers,
-    // Turkish case endings on a noun or, after an apostrophe, on a name.
-    turkishEndings,
-    turkishFollowers,
-    ukrainianEndings,
-    // A question about the desktop asks for an answer, not for the action.
-    interrogatives,
-    // Words of a request about the project's code: English whole words, Turkish and
-    // Ukrainian beginnings of words.
-    developmentWords,
-    developmentStems,
-    // A file of the project named by its extension ("main.cpp", "app.py").
-    sourceExtensions,
-    // A document's or a program's file ("todo.txt", "setup.exe") is what the desktop opens, not
-    // the project's code.
-    documentExtensions,
-    // The last parts of host names: "example.com" is an address, not "Calculator.add".
-    hostEndings,
-    // Phrases that name code or hand this chat over, for the classifier's own checks as well.
-    codePhrases,
-    // Named code in other words, or in a stem that changes with its ending ("betik", "betiği").
-    developmentPhrases,
-    handoffPhrases,
-    // The application kinds and the Linux programs may be misspelt; the Mac ones stand as
-    // they are written.
-    misspellableTerms,
-    // Words for an application beside its name: "the Files app", "Logs penceresi", «вікно Files».
-    applicationNounsAfter,
-    applicationNounsBefore,
-    // Before a name these make it a thing in general or the topic, not this desktop's
-    // application: "a calculator app", "about the editor", «про калькулятор».
-    indefinites,
-    topicWords,
-    topicWordsAfter,
-    // Who speaks of themself states a fact ("I work in the terminal"), and does not ask.
-    subjectPronouns,
-    // Verbs that talk about an application or make one rather than act in it.
-    talkVerbs,
-    // Verbs that say a name rather than use it ("Spell firefox backwards"), unless they say
-    // something in it ("Say hello in gedit").
-    mentionVerbs,
-    notActingVerbs,
-    verbParticles,
-    greetings,
-    windowStates,
-    // "Let the calculator show 42", "have gedit save it": the application does what follows.
-    causativeVerbs,
-    // Words that may open a request before its verb ("Hey, reset the calculator").
-    clauseFillers,
-    // After a name, a state that makes it the place of what follows ("I have gedit open").
-    openStatesAfter,
-    openStatesBefore,
-    // English endings of words that only look like a name a letter or two off
-    // ("calculated", "editing").
-    inflectedEndings,
-    // Turkish endings on a name written without an apostrophe: a possessive and a case
-    // ending ("makinesini", "düzenleyicisinde").
-    turkishPossessives,
-    // Words that may follow an application acted on as the object ("Reset the calculator
-    // to zero"), where another noun would make it part of a name ("the terminal velocity").
-    objectFollowers,
-    // Programs that start other programs say nothing of the application.
-    launcherPrograms,
-    // The vowels a Ukrainian stem drops at its end ("програма" → "програм").
-    ukrainianVowels,
-    // A question word wherever the language puts it: Turkish asks late ("gedit'i kim
-    // yazdı?"); English and Ukrainian lead with theirs, after a filler («А хто …»).
-    questionWordsAnywhere,
-    questionWordsLeading,
-    // The words that make a question a request: "can you …?", "açar mısın?", «можеш …?».
-    requestModals,
-    requestAddressees,
-    requestEndings,
-    requestWords,
-    // What a statement asked with its question mark begins with ("it is …?").
-    statementSubjects,
-    // Writing a work ("write a poem", "bir makale yaz", «напиши вірш»): about an application
-    // that is not where it is written, it is a text to answer with.
-    composeVerbs,
-    writtenWorks,
-    // "In which", «у якій»: a place word that opens a relative clause, not a place.
-    relativeWords,
-    // The places of a written text: "in gedit", «у gedit».
-    writingPlaces,
-    // The Turkish endings of a place: dative and locative ("gedit'e", "makinesinde").
-    turkishPlaceEndings,
-    // A window or a dialog named by its title as the place of the action ("in the Delivery
-    // Address dialog", "Yazdır penceresinde", «у діалозі Delivery Address»).
-    windowNouns,
-    turkishWindowStems,
-    // Verbs whose object is a window itself: "close the About dialog", «закрий вікно Print».
-    windowVerbs,
-    // Nouns that make the name beside them a word: "the word gedit", "gedit kelimesini".
-    wordNounsBefore,
-    wordNounsAfter,
-    // Who names an application and then acts ("The calculator, reset it"), or writes a
-    // comma after a name, addresses the request to it.
-    addressingMarks,
-    // Latin letters for the Cyrillic ones, for a keyword that spells a program's name
-    // («гедіт» is gedit): "г=g|е=e|…".
-    transliterations,
-    count
-};
-
-// The words of each role by language, "|" between them. One reading serves every language:
-// a word of another language is a row, not a branch.
-struct Lexicon {
-    Role role;
-    Language language;
-    std::string_view words;
-};
-
-constexpr Lexicon lexicon[] = {
-    {Role::actionVerbs, Language::english,
-     "open|launch|start|activate|focus|click|tap|type|write|enter|input|press|hit|scroll|switch|go|close|quit|minimize|"
-     "maximize|add|subtract|multiply|divide|calculate|compute|sum|select|paste|fill|drag|navigate|delete|remove|move|"
-     "rename|inspect|put|insert|search|run|find|clear|erase|reset|copy|cut|save|undo|redo|replace|highlight|show|zoom|"
-     "reload|refresh|print"},
-    {Role::actionVerbs, Language::turkish,
-     "aç|açın|açıp|açar|açabilir|açsana|başlat|başlatın|başlatıp|başlatır|başlatabilir|çalıştır|çalıştırın|çalıştırıp|"
-     "çalıştırır|çalıştırabilir|kapat|kapatın|kapatıp|kapatır|kapatabilir|tıkla|tıklayın|tıklayıp|tıklar|tıklayabilir|"
-     "bas|basın|basıp|basar|basabilir|yaz|yazın|yazıp|yazar|yazabilir|gir|girin|girip|girer|girebilir|topla|toplayın|"
-     "toplayıp|toplar|toplayabilir|çıkar|çıkarın|çıkarıp|çıkarabilir|çarp|çarpın|çarpıp|çarpar|çarpabilir|böl|bölün|"
-     "bölüp|böler|bölebilir|hesapla|hesaplayın|hesaplayıp|hesaplar|hesaplayabilir|seç|seçin|seçip|seçer|seçebilir|git|"
-     "gidin|gidip|gider|gidebilir|geç|geçin|geçip|geçer|geçebilir|kaydır|kaydırın|kaydırıp|kaydırabilir|ekle|ekleyin|"
-     "ekleyip|ekler|ekleyebilir|yapıştır|yapıştırın|yapıştırıp|yapıştırabilir|sil|silin|silip|siler|silebilir|bul|"
-     "bulun|bulup|bulur|bulabilir|ara|arayın|arayıp|arar|arayabilir|temizle|temizleyin|temizleyip|temizler|"
-     "temizleyebilir|sıfırla|sıfırlayın|sıfırlayıp|kopyala|kopyalayın|kopyalayıp|kaydet|kaydedin|kaydedip|göster|"
-     "gösterin|gösterip"},
-    {Role::actionVerbs, Language::ukrainian,
-     "відкрий|відкрийте|відкрити|відкрив|відкрила|запусти|запустіть|запустити|запустив|запустила|закрий|закрийте|"
-     "закрити|натисни|натисніть|натиснути|натиснув|натиснула|клацни|клацніть|клацнути|введи|введіть|ввести|ввів|ввела|"
-     "напиши|напишіть|написати|написав|написала|надрукуй|надрукуйте|надрукувати|надрукував|набери|наберіть|набрати|"
-     "набрав|набрала|додай|додайте|додати|додав|додала|склади|складіть|скласти|склав|склала|порахуй|порахуйте|"
-     "порахувати|порахував|порахувала|обчисли|обчисліть|обчислити|помнож|помножте|помножити|відніми|відніміть|відняти|"
-     "поділи|поділіть|поділити|перейди|перейдіть|перейти|вибери|виберіть|вибрати|прокрути|прокрутіть|прокрутити|встав|"
-     "вставте|вставити|видали|видаліть|видалити|знайди|знайдіть|знайти|пошукай|пошукайте|шукай|очисти|очистіть|"
-     "очистити|зітри|зітріть|скинь|запиши|запишіть|записати|скопіюй|скопіюйте|скопіювати|збережи|збережіть|зберегти|"
-     "покажи|покажіть"},
-    {Role::gerundLeads, Language::english, "mind"},
-    {Role::placeWords, Language::english, "in|into|inside|on|onto|to|using|with|via|within|from"},
-    {Role::placeWords, Language::ukrainian, "у|в|до|через|допомогою|з|із|зі|на"},
-    {Role::openingVerbs, Language::english, "open|launch|start|run|activate|focus|close|quit|use|reopen|restart"},
-    {Role::openingVerbs, Language::ukrainian,
-     "відкрий|відкрийте|відкрити|відкрив|відкрила|запусти|запустіть|запустити|запустив|запустила|закрий|закрийте|"
-     "закрити|увімкни|скористайся|скористайтеся|використай|використайте"},
-    {Role::ownedParts, Language::english,
-     "display|screen|window|field|box|button|menu|tab|toolbar|sidebar|contents|content|history|memory|result|keypad|"
-     "bar|panel|input|text|top|bottom|end|beginning|middle"},
-    {Role::ownedParts, Language::ukrainian,
-     "екран|екрані|екрана|дисплей|дисплеї|вікно|вікні|вікна|поле|полі|поля|кнопку|кнопка|кнопці|меню|вміст|вмісту|"
-     "історію|історії|результат|результату|рядок|рядку|вкладку|вкладці|панель|панелі|текст"},
-    {Role::articles, Language::english, "the|a|an|my|your|this|that|its"},
-    {Role::modifiers, Language::english, "the|a|an|my|your|this|that|our|its|text|web|default|new|gnome|kde"},
-    {Role::modifiers, Language::ukrainian,
-     "текстовий|текстовому|текстового|текстовім|мій|моєму|мого|моїй|цей|цьому|цього|веб"},
-    {Role::turkishEndings, Language::turkish,
-     "i|ı|u|ü|yi|yı|yu|yü|ni|nı|nu|nü|e|a|ye|ya|ne|na|de|da|te|ta|nde|nda|den|dan|ten|tan|nden|ndan|le|la|yle|yla|in|"
-     "ın|un|ün|nin|nın|deki|daki|ndeki|ndaki|teki|taki"},
-    {Role::turkishFollowers, Language::turkish,
-     "ile|uygulamasını|uygulamasında|uygulamasına|uygulamasıyla|penceresini|penceresinde|penceresine|programını|"
-     "programında|programıyla"},
-    {Role::ukrainianEndings, Language::ukrainian, "|а|у|і|ом|ові|и|ів|ах|ам|ами"},
-    {Role::interrogatives, Language::english, "what|why|how|when|where|which|who|whose|is|are|does|do|did|should"},
-    {Role::interrogatives, Language::turkish, "ne|neden|niçin|niye|nasıl|hangi|kim"},
-    {Role::interrogatives, Language::ukrainian, "що|чому|як|коли|де|який|яка|яке|які|хто|навіщо"},
-    {Role::developmentWords, Language::english,
-     "test|tests|testing|unit|module|modules|function|functions|method|methods|class|classes|component|components|bug|"
-     "bugs|feature|features|code|codebase|source|repository|repo|commit|branch|package|packages|library|api|endpoint|"
-     "endpoints|docs|documentation|implementation|project|struct|interface|variable|schema|parser|extension|output|"
-     "emulator|widget|widgets|plugin|script|scripts|controller|service|database|migration|handler|docstring|"
-     "docstrings|parameter|parameters|constructor|destructor|enum|namespace|typedef|refactor|linter|compile|regex|"
-     "crash|crashes|crashing|segfault|regression|python|rust|javascript|typescript|kotlin|golang|haskell|java|react|"
-     "flutter|swiftui|electron|django"},
-    {Role::developmentStems, Language::turkish,
-     "test|modül|fonksiyon|işlev|sınıf|metod|metot|bileşen|hata|kod|proje|depo|paket|kütüphane|eklenti|betik|özellik|"
-     "parametre|derle"},
-    {Role::developmentStems, Language::ukrainian,
-     "тест|модул|функці|метод|клас|компонент|помилк|баг|код|репозитор|проєкт|проект|пакет|бібліотек|документац|плагін|"
-     "скрипт|параметр|компіл"},
-    {Role::sourceExtensions, Language::any,
-     "c|h|cc|cpp|cxx|hpp|hh|m|mm|swift|py|js|jsx|ts|tsx|rs|go|java|kt|kts|rb|php|cs|json|yaml|yml|toml|css|scss|sh|qml|"
-     "xml|sql|cmake|gradle|vue|lua|ini|cfg|conf|lock"},
-    {Role::documentExtensions, Language::any,
-     "txt|md|markdown|csv|log|rtf|odt|ods|odp|doc|docx|xls|xlsx|ppt|pptx|pdf|epub|html|htm|png|jpg|jpeg|gif|webp|bmp|"
-     "svg|mp3|mp4|wav|ogg|mkv|zip|tar|gz|7z|rar|iso|deb|rpm|exe|msi|dmg|appimage|apk|desktop"},
-    {Role::hostEndings, Language::any,
-     "com|org|net|io|dev|app|edu|gov|info|biz|co|me|tr|ua|uk|de|fr|eu|us|ru|pl|nl|it|es|ai|test|local|site|online|tv|"
-     "xyz|example"},
-    {Role::developmentPhrases, Language::english, "regular expression|bash script|shell script|regexp"},
-    {Role::developmentPhrases, Language::turkish, "düzenli ifade|komut dosyası|betiğ"},
-    {Role::developmentPhrases, Language::ukrainian, "регулярний вираз|регулярного виразу"},
-    {Role::codePhrases, Language::english,
-     "source code|swift file|python file|this function|the function|readme|package.swift"},
-    {Role::handoffPhrases, Language::english, "this chat|the chat|this conversation|the conversation"},
-    {Role::handoffPhrases, Language::turkish, "bu sohbet|sohbeti"},
-    {Role::handoffPhrases, Language::ukrainian, "цю розмову|цей чат|розмову|чат до проєкту"},
-    {Role::misspellableTerms, Language::english,
-     "calculator|editor|browser|terminal|manager|gedit|mousepad|galculator|konsole|firefox|chromium|nautilus|dolphin|"
-     "thunderbird|libreoffice"},
-    {Role::misspellableTerms, Language::turkish,
-     "makinesi|makinası|düzenleyici|düzenleyicisi|tarayıcı|tarayıcısı|yöneticisi"},
-    {Role::misspellableTerms, Language::ukrainian, "калькулятор|редактор|браузер|термінал"},
-    {Role::applicationNounsAfter, Language::english, "app|application|window|program"},
-    {Role::applicationNounsAfter, Language::turkish,
-     "uygulaması|uygulamasını|uygulamasında|uygulamasına|uygulamasıyla|penceresi|penceresini|penceresinde|penceresine|"
-     "programı|programını|programında|programıyla"},
-    {Role::applicationNounsBefore, Language::ukrainian,
-     "вікно|вікні|вікна|застосунок|застосунку|застосунком|програму|програмі|програма|програмою"},
-    {Role::indefinites, Language::english, "a|an|some|any|another"},
-    {Role::indefinites, Language::turkish, "bir"},
-    {Role::indefinites, Language::ukrainian, "якийсь|будь-який"},
-    {Role::topicWords, Language::english, "about|of|for|like"},
-    {Role::topicWords, Language::ukrainian, "про|щодо"},
-    {Role::topicWordsAfter, Language::turkish, "hakkında|hakkındaki|gibi"},
-    {Role::subjectPronouns, Language::english, "i|we|they|he|she"},
-    {Role::subjectPronouns, Language::turkish, "ben|biz|onlar"},
-    {Role::subjectPronouns, Language::ukrainian, "я|ми|вони|він|вона"},
-    {Role::talkVerbs, Language::english,
-     "describe|explain|compare|review|recommend|suggest|define|summarize|summarise|discuss|tell|rate|criticize|praise"},
-    {Role::talkVerbs, Language::english, "contrast"},
-    {Role::mentionVerbs, Language::english, "spell|say|pronounce|rhyme"},
-    {Role::mentionVerbs, Language::turkish, "söyle|söyleyin|hecele"},
-    {Role::mentionVerbs, Language::ukrainian, "скажи|скажіть|вимов"},
-    {Role::talkVerbs, Language::turkish,
-     "anlatır|açıklar|karşılaştırır|söyler|anlat|açıkla|karşılaştır|özetle|öner|tanımla|anlatın|açıklayın|"
-     "karşılaştırın|kıyasla|kıyaslayın|özetleyin|"
-     "değerlendir|yorumla"},
-    {Role::talkVerbs, Language::ukrainian,
-     "опиши|поясни|порівняй|розкажи|порадь|підсумуй|опишіть|поясніть|порівняйте|розкажіть|"
-     "перелічи|оціни"},
-    {Role::notActingVerbs, Language::english,
-     "build|create|make|design|develop|implement|code|program|draw|invent|remember|imagine|consider|forget|love|like|"
-     "hate|buy|sell|choose|pick|install|uninstall|download|thank|thanks|recall|learn|study|teach|praise"},
-    {Role::verbParticles, Language::english, "up|out|down|off|over|away|back"},
-    {Role::greetings, Language::english, "hey|hi|hello|ok|okay"},
-    {Role::greetings, Language::turkish, "merhaba"},
-    {Role::greetings, Language::ukrainian, "привіт|гей"},
-    {Role::windowStates, Language::english,
-     "fullscreen|full|maximized|maximised|minimized|minimised|visible|invisible|active|transparent|dark|light|big|"
-     "small|large|wide|narrow|tall|readable"},
-    {Role::causativeVerbs, Language::english, "let|have|get"},
-    {Role::clauseFillers, Language::ukrainian, "чи|можеш|можете|ти|ви|і|й|та|потім|тепер|будь|ласка|спершу|а"},
-    {Role::clauseFillers, Language::english,
-     "and|then|now|please|kindly|pls|plz|also|just|so|hey|ok|okay|quickly|first|next"},
-    {Role::clauseFillers, Language::turkish, "ve|sonra|şimdi|lütfen|hadi"},
-    {Role::openStatesAfter, Language::english, "open|opened|running"},
-    {Role::openStatesAfter, Language::turkish, "açık|açıkken"},
-    {Role::openStatesAfter, Language::ukrainian, "відкритий|відкрито|відкрита|запущений|запущено"},
-    {Role::openStatesBefore, Language::ukrainian, "відкритий|відкритому|відкритого|запущений|запущеному"},
-    {Role::inflectedEndings, Language::any, "ed|ing|ly|ion|ions|ness|ment|ments"},
-    {Role::turkishPossessives, Language::turkish, "|si|sı|su|sü|i|ı|u|ü"},
-    {Role::objectFollowers, Language::english,
-     "to|into|in|on|onto|at|and|then|with|by|from|for|back|up|down|off|out|over|please|now|again|too|but|or|as|so"},
-    {Role::objectFollowers, Language::turkish, "ve|ile"},
-    {Role::objectFollowers, Language::ukrainian, "до|на|в|у|з|і|й|та|потім|ще|знову|будь"},
-    {Role::launcherPrograms, Language::any, "env|sh|bash|dash|flatpak|snap|sudo|pkexec|xdg-open|gio"},
-    {Role::ukrainianVowels, Language::ukrainian, "а|я|о|е|и|і|й|у|ю|ь|є|ї"},
-    {Role::questionWordsAnywhere, Language::turkish,
-     "kim|kimi|kime|kimin|kimler|kimde|ne|neyi|neye|neden|nedir|nelerdir|nesi|nasıl|nasıldır|hangi|hangisi|hangisini|"
-     "kaç|kaçta|kaçıncı|nerede|nereye|nereden|neresi|niçin|niye|mı|mi|mu|mü|mıdır|midir|mudur|müdür|mıydı|miydi|"
-     "muydu|müydü"},
-    {Role::questionWordsLeading, Language::english, "what|why|how|when|where|which|who|whose|whom"},
-    {Role::questionWordsLeading, Language::ukrainian,
-     "що|чому|як|коли|де|який|яка|яке|які|хто|навіщо|нащо|чим|чи|скільки|куди|звідки|котрий|котра|чий|чия|чиє|хіба|"
-     "невже|кого|кому|яким|якою|якому"},
-    {Role::requestModals, Language::english, "can|could|would|will|wouldn't|won't"},
-    {Role::requestAddressees, Language::english, "you|u"},
-    {Role::requestEndings, Language::turkish,
-     "mısın|misin|musun|müsün|mısınız|misiniz|musunuz|müsünüz|sana|sene|sanıza|senize"},
-    {Role::statementSubjects, Language::english, "it|this|that|there|these|those"},
-    {Role::statementSubjects, Language::turkish, "bu|şu|o"},
-    {Role::statementSubjects, Language::ukrainian, "це|воно|він|вона|там|цей|ця"},
-    {Role::requestWords, Language::english, "please|pls|plz|kindly"},
-    {Role::requestWords, Language::turkish, "lütfen|rica"},
-    {Role::requestWords, Language::ukrainian, "можеш|можете|зможеш|зможете|міг|могла|могли|ласка|будь-ласка"},
-    {Role::composeVerbs, Language::english, "write|compose|draft|generate|create|pen|craft"},
-    {Role::composeVerbs, Language::turkish,
-     "yaz|yazın|yazar|yazabilir|yazsana|oluştur|oluşturun|hazırla|hazırlayın|üret"},
-    {Role::composeVerbs, Language::ukrainian,
-     "напиши|напишіть|написати|склади|складіть|створи|створіть|придумай|придумайте|згенеруй|згенеруйте"},
-    {Role::writtenWorks, Language::english,
-     "poem|poems|essay|essays|story|stories|song|songs|haiku|limerick|sonnet|ode|ballad|rap|verse|verses|article|"
-     "articles|blog|tweet|joke|jokes|riddle|speech|paragraph|report|slogan|tagline|quiz|tutorial|guide|summary|"
-     "review|description|biography|history|eulogy|lyrics"},
-    {Role::writtenWorks, Language::turkish,
-     "şiir|şiiri|şiirler|makale|makalesi|deneme|denemesi|hikaye|hikâye|hikayesi|öykü|öyküsü|şarkı|şarkısı|fıkra|"
-     "özet|özeti|inceleme|destan|tweet|gönderi|yazısı|kompozisyon|mani|dörtlük|tanıtım"},
-    {Role::writtenWorks, Language::ukrainian,
-     "вірш|віршик|вірша|есе|оповідання|історію|казку|пісню|статтю|твір|жарт|анекдот|огляд|допис|реферат|промову|"
-     "хайку|лимерик|сонет|оду|баладу|реп|опис|біографію|рецензію"},
-    {Role::relativeWords, Language::english, "which|whom|whose"},
-    {Role::relativeWords, Language::ukrainian, "якій|якому|якім|яких|котрій|котрому|чому"},
-    {Role::writingPlaces, Language::english, "in|into|inside"},
-    {Role::writingPlaces, Language::ukrainian, "у|в|до"},
-    {Role::turkishPlaceEndings, Language::turkish,
-     "e|a|ye|ya|ne|na|de|da|te|ta|nde|nda|deki|daki|teki|taki|ndeki|ndaki"},
-    {Role::windowNouns, Language::english, "dialog|dialogue|window|popup|pop-up|prompt|pane"},
-    {Role::windowNouns, Language::ukrainian, "вікні|вікно|діалозі|діалог|віконці|віконце"},
-    {Role::turkishWindowStems, Language::turkish, "pencere|iletişim kutu"},
-    {Role::wordNounsBefore, Language::english, "word|string|spelling"},
-    {Role::wordNounsBefore, Language::ukrainian, "слово|слова|словом"},
-    {Role::wordNounsAfter, Language::turkish, "kelimesini|kelimesi|kelimesinin|sözcüğünü|sözcüğü"},
-    {Role::windowVerbs, Language::english, "close|open|dismiss|cancel|minimize|minimise|maximize|maximise|focus"},
-    {Role::windowVerbs, Language::ukrainian, "закрий|закрийте|відкрий|відкрийте|згорни|розгорни"},
-    {Role::addressingMarks, Language::any, ","},
-    {Role::transliterations, Language::ukrainian,
-     "а=a|б=b|в=v|г=g|ґ=g|д=d|е=e|є=ye|ж=zh|з=z|и=y|і=i|ї=yi|й=y|к=k|л=l|м=m|н=n|о=o|п=p|р=r|с=s|т=t|у=u|ф=f|х=kh|"
-     "ц=ts|ч=ch|ш=sh|щ=shch|ь=|ю=yu|я=ya|'=|’="},
-};
+using TessalDesktopRequestWords::anyWordOf;
+using TessalDesktopRequestWords::containsAny;
+using TessalDesktopRequestWords::isAny;
+using TessalDesktopRequestWords::Role;
+using TessalDesktopRequestWords::wordsOf;
 
 // Verbs of two words, read as one ("bring up the calculator", "work out 15% of 80"); the
 // opening ones also make the application after them the place of the action.
@@ -412,46 +90,6 @@ constexpr Term applicationTerms[] = {
     {"термінал", Form::ukrainian},
 };
 
-// The words of each role in every language, in the table's order. Made once and never
-// destroyed: a worker that reads the desktop's names may still compare them while the
-// process exits, and the words it reads are the table's own, which nothing frees.
-const std::vector<std::string_view>& wordsOf(Role role) {
-    static const auto* byRole = [] {
-        auto* made = new std::vector<std::vector<std::string_view>>(static_cast<std::size_t>(Role::count));
-        for (const auto& row : lexicon) {
-            auto& words = (*made)[static_cast<std::size_t>(row.role)];
-            std::string_view rest = row.words;
-            for (;;) {
-                const std::size_t bar = rest.find('|');
-                words.push_back(rest.substr(0, bar));
-                if (bar == std::string_view::npos) break;
-                rest.remove_prefix(bar + 1);
-            }
-        }
-        return made;
-    }();
-    return (*byRole)[static_cast<std::size_t>(role)];
-}
-
-template <typename Test>
-bool anyWordOf(Role role, const Test& test) {
-    for (std::string_view word : wordsOf(role))
-        if (test(word)) return true;
-    return false;
-}
-
-bool isAny(std::string_view word, Role role) {
-    for (std::string_view known : wordsOf(role))
-        if (known == word) return true;
-    return false;
-}
-
-bool containsAny(std::string_view text, Role role) {
-    for (std::string_view phrase : wordsOf(role))
-        if (text.find(phrase) != std::string_view::npos) return true;
-    return false;
-}
-
 // A word of the message: letters, digits, "-" and "_". An apostrophe inside a word ends
 // its base; what follows is the ending Turkish writes on a name ("gedit'i", "3'ü").
 struct Word {
@@ -516,8 +154,15 @@ std::optional<std::string> actionOfGerund(std::string_view word) {
     return std::nullopt;
 }
 
-// The message's words with each two-word verb joined into one ("bring up") and an -ing
-// form after "mind" read as its verb ("mind typing" is "mind type").
+// Whether a word joined of two is a Turkish verb of a noun and "et": "iptal et".
+bool isTurkishCompoundVerb(std::string_view word) {
+    const std::size_t space = word.find(' ');
+    return space != std::string_view::npos && isAny(word.substr(0, space), Role::turkishVerbNouns) &&
+           isAny(word.substr(space + 1), Role::turkishLightVerbs);
+}
+
+// The message's words with each two-word verb joined into one ("bring up", "iptal et") and
+// an -ing form after "mind" read as its verb ("mind typing" is "mind type").
 std::vector<Word> requestWords(std::string_view text) {
     std::vector<Word> words = splitWords(text);
     std::vector<Word> joined;
@@ -525,24 +170,36 @@ std::vector<Word> requestWords(std::string_view text) {
         Word word = std::move(words[index]);
         if (index + 1 < words.size() && !word.suffixed) {
             const auto& next = words[index + 1];
+            const bool compound = !next.opensClause && isAny(word.base, Role::turkishVerbNouns) &&
+                                  isAny(next.base, Role::turkishLightVerbs);
             for (const auto& phrasal : phrasalVerbs) {
-                if (word.base == phrasal.verb && next.base == phrasal.particle) {
+                if (compound || (word.base == phrasal.verb && next.base == phrasal.particle)) {
                     word.base += ' ';
-                    word.base += phrasal.particle;
+                    word.base += next.base;
                     ++index;
                     break;
                 }
             }
         }
-        if (!joined.empty() && isAny(joined.back().base, Role::gerundLeads))
+        // "How about closing the calculator?" asks for it as "would you mind" does.
+        const bool suggested = joined.size() >= 2 && joined.back().base == "about" &&
+                               (joined[joined.size() - 2].base == "how" || joined[joined.size() - 2].base == "what");
+        if (!joined.empty() && (isAny(joined.back().base, Role::gerundLeads) || suggested))
             if (auto verb = actionOfGerund(word.base)) word.base = std::move(*verb);
         joined.push_back(std::move(word));
+    }
+    // An aside between commas does not end its clause: the verb before it still has its object.
+    for (std::size_t index = 1; index < joined.size(); ++index) {
+        if (!joined[index].opensClause || !isAny(joined[index].base, Role::asides)) continue;
+        std::size_t after = index + 1;
+        while (after < joined.size() && !joined[after].opensClause && isAny(joined[after].base, Role::asides)) ++after;
+        if (after < joined.size() && joined[after].opensClause) joined[after].opensClause = false;
     }
     return joined;
 }
 
 bool isActionVerb(const Word& word) {
-    return isAny(word.base, Role::actionVerbs) ||
+    return isAny(word.base, Role::actionVerbs) || isTurkishCompoundVerb(word.base) ||
            std::any_of(std::begin(phrasalVerbs), std::end(phrasalVerbs),
                        [&](const Phrasal& phrasal) { return isPhrasal(word, phrasal); });
 }
@@ -605,11 +262,11 @@ bool isDevelopmentRequest(std::string_view text, const std::vector<Word>& words)
     });
 }
 
-// The word before `index` that is not a modifier, or none.
+// The word before `index` that is not a modifier or an aside, or none.
 const Word* placeBefore(const std::vector<Word>& words, std::size_t index) {
     while (index > 0) {
         --index;
-        if (!isAny(words[index].base, Role::modifiers)) return &words[index];
+        if (!isAny(words[index].base, Role::modifiers) && !isAny(words[index].base, Role::asides)) return &words[index];
     }
     return nullptr;
 }
@@ -660,8 +317,17 @@ bool standsAsPlace(Form form, const Word& last, std::string_view stem, const Wor
     return false;
 }
 
-bool namesApplicationAsPlace(const std::vector<Word>& words, std::string_view term, Form form) {
-    const auto parts = termWords(term);
+// The words of each of `applicationTerms`, in its order, made once and never destroyed.
+const std::vector<std::vector<std::string>>& applicationTermParts() {
+    static const auto* parts = [] {
+        auto* made = new std::vector<std::vector<std::string>>;
+        for (const auto& term : applicationTerms) made->push_back(termWords(term.words));
+        return made;
+    }();
+    return *parts;
+}
+
+bool namesApplicationAsPlace(const std::vector<Word>& words, const std::vector<std::string>& parts, Form form) {
     if (parts.empty() || parts.size() > words.size()) return false;
     for (std::size_t start = 0; start + parts.size() <= words.size(); ++start) {
         bool leading = true;
@@ -686,11 +352,13 @@ bool namesApplicationAsPlace(const std::vector<Word>& words, std::string_view te
 // The words before the colon (or a dash) that addresses the request ("gedit: type
 // hello"), without modifiers; empty when nothing is addressed, or when what follows asks
 // about it ("calculator: what does it do?").
+constexpr std::string_view dashes[] = {" - ", " \u2014 ", " \u2013 "};
+
 std::vector<std::string> addressedWords(std::string_view lowered) {
     std::size_t colon = lowered.find(':');
     std::size_t separator = 1;
     // "Calculator - multiply 5 by 5", "gedit — type hello" address it as a colon does.
-    for (std::string_view dash : {" - ", " \u2014 ", " \u2013 "}) {
+    for (std::string_view dash : dashes) {
         const std::size_t at = lowered.find(dash);
         if (at != std::string_view::npos && at < colon) {
             colon = at;
@@ -699,15 +367,19 @@ std::vector<std::string> addressedWords(std::string_view lowered) {
     }
     std::vector<std::string> head;
     if (colon == std::string_view::npos || colon == 0) return head;
-    const auto rest = splitWords(lowered.substr(colon + separator));
+    const auto rest = requestWords(lowered.substr(colon + separator));
     if (rest.empty() || isAny(rest.front().base, Role::interrogatives)) return head;
+    // «gedit — мій улюблений редактор», "gedit: a text editor for GNOME": what follows says
+    // what it is; a request after the mark has its verb or its sum ("Calculator: 3 times 9").
+    const char first = rest.front().base.front();
+    if (!std::any_of(rest.begin(), rest.end(), isActionVerb) && !(first >= '0' && first <= '9')) return head;
     for (auto& word : splitWords(lowered.substr(0, colon)))
         if (!isAny(word.base, Role::modifiers)) head.push_back(std::move(word.base));
     return head;
 }
 
-bool addressesApplication(const std::vector<std::string>& addressed, std::string_view term) {
-    return !addressed.empty() && addressed == termWords(term);
+bool addressesApplication(const std::vector<std::string>& addressed, const std::vector<std::string>& parts) {
+    return !addressed.empty() && addressed == parts;
 }
 
 // Applications named by what they are, whatever the verb: each candidate is the words of
@@ -762,6 +434,15 @@ bool isTurkishRemainder(std::string_view rest) {
         if ((ending.empty() && !possessive.empty()) || isAny(ending, Role::turkishEndings)) return true;
     }
     return false;
+}
+
+// As `isTurkishRemainder`, after a plural too: "pencereleri", "pencerelerde".
+bool isTurkishWindowRemainder(std::string_view rest) {
+    for (std::string_view plural : {"ler", "lar"})
+        if (text::startsWith(rest, plural) &&
+            (rest.size() == plural.size() || isTurkishRemainder(rest.substr(plural.size()))))
+            return true;
+    return isTurkishRemainder(rest);
 }
 
 // The Ukrainian stem of a word: without its last vowels ("програма" → "програм").
@@ -906,6 +587,53 @@ WordsByFirstLetter wordsByFirstLetter(const std::vector<Word>& words) {
     return index;
 }
 
+// The number of words of the longest phrase of `role` that begins at `at`, or 0.
+std::size_t phraseAt(const std::vector<Word>& words, std::size_t at, Role role) {
+    std::size_t longest = 0;
+    for (const auto& phrase : TessalDesktopRequestWords::phrasesOf(role)) {
+        if (phrase.size() <= longest || at + phrase.size() > words.size()) continue;
+        bool same = true;
+        for (std::size_t part = 0; part < phrase.size() && same; ++part) same = words[at + part].base == phrase[part];
+        if (same) longest = phrase.size();
+    }
+    return longest;
+}
+
+// The number of words of the longest phrase of `role` that ends right before `end`, or 0.
+std::size_t phraseEndingAt(const std::vector<Word>& words, std::size_t end, Role role) {
+    std::size_t longest = 0;
+    for (const auto& phrase : TessalDesktopRequestWords::phrasesOf(role)) {
+        if (phrase.size() <= longest || phrase.size() > end) continue;
+        bool same = true;
+        for (std::size_t part = 0; part < phrase.size() && same; ++part)
+            same = words[end - phrase.size() + part].base == phrase[part];
+        if (same) longest = phrase.size();
+    }
+    return longest;
+}
+
+// Calls `found` with the first and last index and the match of the last word of each place
+// where the candidate's name stands in the message.
+template <typename Found>
+void forEachPlaceOf(const std::vector<Word>& words, const WordsByFirstLetter& byFirstLetter, const Candidate& candidate,
+                    const Found& found) {
+    const auto& parts = candidate.parts;
+    const auto sharing = byFirstLetter.find(candidate.firstLetter);
+    if (parts.empty() || sharing == byFirstLetter.end()) return;
+    for (const auto& same : sharing->second) {
+        const WordMatch match = matchWord(words[same.positions.front()], parts.back(), candidate.misspellable);
+        if (!match.found) continue;
+        for (const std::size_t lastIndex : same.positions) {
+            if (lastIndex + 1 < parts.size()) continue;
+            const std::size_t start = lastIndex + 1 - parts.size();
+            bool leading = true;
+            for (std::size_t part = 0; part + 1 < parts.size() && leading; ++part)
+                leading = matchWord(words[start + part], parts[part], false).found;
+            if (leading) found(start, lastIndex, match);
+        }
+    }
+}
+
 Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& byFirstLetter,
                     const Candidate& candidate) {
     const auto& parts = candidate.parts;
@@ -929,6 +657,22 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
             const Word* place = placeBefore(words, start);
             const bool owner = ownsPart(words, start);
             if (before && isAny(before->base, Role::indefinites)) continue;
+            // "except gedit", "other than the calculator", «крім gedit», "gedit dışında".
+            std::size_t unmarked = start;
+            while (unmarked > 0 && isAny(words[unmarked - 1].base, Role::articles)) --unmarked;
+            if (phraseEndingAt(words, unmarked, Role::exceptionsBefore) > 0 ||
+                (after && isAny(after->base, Role::exceptionsAfter)))
+                continue;
+            // "Wait until gedit opens", "wait for the calculator to start": the desktop is watched.
+            const std::size_t placeAt = place ? static_cast<std::size_t>(place - words.data()) : 0;
+            const bool waits = std::any_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(placeAt),
+                                           [](const Word& word) { return isAny(word.base, Role::delayVerbs); });
+            if (place && waits &&
+                (isAny(place->base, Role::awaitWords) ||
+                 (place->base == "for" && isAny(words[placeAt - 1].base, Role::delayVerbs)))) {
+                standing.acted = true;
+                continue;
+            }
             if (place && isAny(place->base, Role::topicWords) && !owner) continue;
             // "hesap makinesi hakkında", "gedit ile ilgili": the topic.
             const bool related = after && after->base == "ile" && lastIndex + 2 < words.size() &&
@@ -1005,7 +749,7 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
 
 // The words of a name as the message's words are split, lower-cased.
 std::vector<std::string> candidateParts(std::string_view name) {
-    return termWords(text::lowercased(text::trimmed(name)));
+    return termWords(TessalDesktopRequestWords::lowered(name));
 }
 
 // An installed name that is an ordinary word ("Files", "Logs", "Office") stands for its
@@ -1024,7 +768,7 @@ bool isDistinctive(std::string_view name, const std::vector<std::string>& parts,
     }
     if (!capitalised) return true;
     const std::string lowered = text::lowercased(name);
-    return std::find(programs.begin(), programs.end(), lowered) != programs.end();
+    return std::binary_search(programs.begin(), programs.end(), lowered);
 }
 
 // A window's title in its parts: "*todo.txt (~/Documents) - gedit" → "todo.txt", "gedit".
@@ -1079,6 +823,17 @@ bool spellsAnyOf(std::string_view keyword, const std::vector<std::string>& progr
                        [&](const std::string& program) { return editDistance(letters, text::scalars(program)) <= 1; });
 }
 
+// The names written as a program is: one lower-case word ("gedit", "gnome-calculator").
+std::vector<std::string> programsOf(const TessalDesktopApplicationNames& applications) {
+    std::vector<std::string> programs;
+    for (const auto& name : applications.names) {
+        const std::string lowered = text::lowercased(text::trimmed(name));
+        if (lowered.find(' ') == std::string::npos && lowered == name) programs.push_back(lowered);
+    }
+    std::sort(programs.begin(), programs.end());
+    return programs;
+}
+
 std::vector<Candidate> candidatesOf(const TessalDesktopApplicationNames& applications) {
     std::vector<Candidate> candidates;
     for (const auto& term : applicationTerms) {
@@ -1086,11 +841,7 @@ std::vector<Candidate> candidatesOf(const TessalDesktopApplicationNames& applica
         const bool misspellable = isAny(parts.back(), Role::misspellableTerms);
         candidates.push_back({std::move(parts), Strength::acted, misspellable, term.form == Form::name});
     }
-    std::vector<std::string> programs;
-    for (const auto& name : applications.names) {
-        const std::string lowered = text::lowercased(text::trimmed(name));
-        if (lowered.find(' ') == std::string::npos && lowered == name) programs.push_back(lowered);
-    }
+    const auto programs = programsOf(applications);
     auto add = [&](std::string_view name, Strength strength, bool misspellable, bool program) {
         const std::string lowered = text::lowercased(text::trimmed(name));
         if (text::scalarCount(lowered) < 3 || isAny(lowered, Role::launcherPrograms)) return;
@@ -1123,6 +874,12 @@ std::vector<Candidate> candidatesOf(const TessalDesktopApplicationNames& applica
 struct PreparedCandidates {
     std::size_t fingerprint = 0;
     std::vector<Candidate> candidates;
+    // The words of each name that may be addressed before the request ("gedit, close the tab").
+    std::vector<std::vector<std::string>> addressable;
+    // The words of each name of three letters or more, lower-cased; the first words of the
+    // names and kinds, sorted.
+    std::vector<std::vector<std::string>> nameParts;
+    std::vector<std::string> firstWords;
 };
 
 std::atomic<std::shared_ptr<const PreparedCandidates>>& preparedCandidates() {
@@ -1150,8 +907,42 @@ std::shared_ptr<const PreparedCandidates> cachedCandidates(const TessalDesktopAp
     made->fingerprint = fingerprint;
     made->candidates = candidatesOf(applications);
     for (auto& candidate : made->candidates) candidate.firstLetter = firstLetter(candidate.parts.back());
+    for (const auto& parts : applicationTermParts()) {
+        made->addressable.push_back(parts);
+        made->firstWords.push_back(parts.front());
+    }
+    const auto programs = programsOf(applications);
+    for (const auto& name : applications.names) {
+        auto parts = candidateParts(name);
+        if (!parts.empty()) made->firstWords.push_back(parts.front());
+        if (text::scalarCount(name) >= 3 && isDistinctive(text::trimmed(name), parts, programs))
+            made->addressable.push_back(std::move(parts));
+        if (const std::string written = TessalDesktopRequestWords::lowered(name); written.size() >= 3)
+            made->nameParts.push_back(termWords(written));
+    }
+    std::sort(made->firstWords.begin(), made->firstWords.end());
     preparedCandidates().store(made);
     return made;
+}
+
+// Where the names of this desktop's applications (not the ordinary words among them) begin
+// and end in the message.
+struct NamedPositions {
+    std::vector<char> starts;
+    std::vector<char> ends;
+};
+
+NamedPositions namedApplications(const std::vector<Word>& words, const WordsByFirstLetter& byFirstLetter,
+                                 const PreparedCandidates& prepared) {
+    NamedPositions named{std::vector<char>(words.size(), 0), std::vector<char>(words.size(), 0)};
+    for (const auto& candidate : prepared.candidates) {
+        if (candidate.strength != Strength::acted) continue;
+        forEachPlaceOf(words, byFirstLetter, candidate, [&](std::size_t start, std::size_t last, const WordMatch&) {
+            named.starts[start] = 1;
+            named.ends[last] = 1;
+        });
+    }
+    return named;
 }
 
 // "Calculater: 3 times 9": addressed by a name misspelt.
@@ -1166,10 +957,8 @@ bool addressesMisspelt(const std::vector<std::string>& addressed, const Candidat
 }
 
 bool namesApplicationInUse(const std::vector<Word>& words, const std::vector<std::string>& addressed,
-                           const TessalDesktopApplicationNames& applications) {
-    const auto byFirstLetter = wordsByFirstLetter(words);
-    const auto prepared = cachedCandidates(applications);
-    for (const auto& candidate : prepared->candidates) {
+                           const WordsByFirstLetter& byFirstLetter, const PreparedCandidates& prepared) {
+    for (const auto& candidate : prepared.candidates) {
         if (addressesMisspelt(addressed, candidate)) return true;
         const Standing standing = standingOf(words, byFirstLetter, candidate);
         if (standing.named || (standing.acted && candidate.strength == Strength::acted)) return true;
@@ -1234,12 +1023,15 @@ bool isPoliteRequest(const std::vector<Word>& words) {
 // A question stays a chat, by its question word where its language puts it (Turkish
 // anywhere: "Vim'i kim yazdı?"; English and Ukrainian first: «Чим … відрізняється …?»), or
 // by its question mark, unless it asks as a request does ("Can you open gedit?").
-bool asksAQuestion(std::string_view lowered, const std::vector<Word>& words,
-                   const TessalDesktopApplicationNames& applications) {
+bool asksAQuestion(std::string_view lowered, const std::vector<Word>& words, const PreparedCandidates& prepared) {
     const bool request = isPoliteRequest(words);
     if (request) return false;
     const std::size_t lead = leadOf(words);
     if (lead < words.size() && isAny(words[lead].base, Role::questionWordsLeading)) return true;
+    // "Under which licence …", «Під якою ліцензією …»: the question word after its preposition.
+    if (lead + 1 < words.size() && isAny(words[lead].base, Role::prepositions) &&
+        isAny(words[lead + 1].base, Role::questionWordsLeading))
+        return true;
     // "Can gedit edit remote files?", "Will firefox get tabs": a modal that asks no one.
     if (lead < words.size() && isAny(words[lead].base, Role::requestModals)) return true;
     // "Add 2 and 3 in the calculator?", "typing my name in gedit?" (after "would you mind"):
@@ -1263,13 +1055,7 @@ bool asksAQuestion(std::string_view lowered, const std::vector<Word>& words,
         isAny(first, Role::statementSubjects))
         return true;
     const bool acted = lead + 1 < words.size() && isActionVerb(words[lead + 1]);
-    const auto named = [&](std::string_view name) {
-        const auto parts = termWords(text::lowercased(text::trimmed(name)));
-        return !parts.empty() && parts.front() == first;
-    };
-    return !acted && (std::any_of(std::begin(applicationTerms), std::end(applicationTerms),
-                                  [&](const Term& term) { return named(term.words); }) ||
-                      std::any_of(applications.names.begin(), applications.names.end(), named));
+    return !acted && std::binary_search(prepared.firstWords.begin(), prepared.firstWords.end(), first);
 }
 
 // "Compare gedit and vim", "Explain how to open the calculator", "gedit'in tarihini anlat":
@@ -1294,10 +1080,9 @@ bool talksAbout(std::string_view lowered, const std::vector<Word>& words) {
 // Whether a Turkish word is one of the application kinds with a place ending
 // ("makinesine", "düzenleyicisinde").
 bool isTurkishKindInPlace(const Word& word) {
-    for (const auto& term : applicationTerms) {
-        if (term.form != Form::turkish) continue;
-        const auto parts = termWords(term.words);
-        const std::string_view stem = parts.back();
+    for (std::size_t index = 0; index < std::size(applicationTerms); ++index) {
+        if (applicationTerms[index].form != Form::turkish) continue;
+        const std::string_view stem = applicationTermParts()[index].back();
         if (!text::startsWith(word.base, stem) || word.base.size() == stem.size()) continue;
         const std::string_view rest = std::string_view(word.base).substr(stem.size());
         for (std::string_view possessive : wordsOf(Role::turkishPossessives))
@@ -1310,17 +1095,39 @@ bool isTurkishKindInPlace(const Word& word) {
 // "Write a poem that mentions gedit", "Firefox hakkında bir makale yaz", «Напиши вірш, де
 // згадано gedit»: a work to write that names an application, with no place to write it in
 // ("in gedit", "gedit'e", «у gedit»), is the answer's own text.
-bool writesAWork(const std::vector<Word>& words) {
+// The place of the writing is an application named after the place word ("in gedit"), or a
+// word that points back at one ("in it", "içine", «в ньому»); «у блозі, де gedit згадано» is
+// a place of the work's own, and the application only its topic.
+bool writesAWork(const std::vector<Word>& words, const WordsByFirstLetter& byFirstLetter,
+                 const PreparedCandidates& prepared) {
     const auto has = [&](Role role) {
         return std::any_of(words.begin(), words.end(), [&](const Word& word) { return isAny(word.base, role); });
     };
     if (!has(Role::composeVerbs) || !has(Role::writtenWorks)) return false;
+    // Only a place asks where the names stand.
+    std::optional<NamedPositions> found;
+    const auto named = [&]() -> const NamedPositions& {
+        if (!found) found = namedApplications(words, byFirstLetter, prepared);
+        return *found;
+    };
+    // "gedit açık. İçine …": a word that points back at an application named before it;
+    // "İçinde gedit geçen bir şiir" names it after, in the work's own clause.
+    const auto namedBefore = [&](std::size_t index) {
+        return std::any_of(named().ends.begin(), named().ends.begin() + static_cast<std::ptrdiff_t>(index),
+                           [](char end) { return end != 0; });
+    };
     for (std::size_t index = 0; index < words.size(); ++index) {
         const Word& word = words[index];
         if (isAny(word.base, Role::writingPlaces) &&
-            !(index + 1 < words.size() && isAny(words[index + 1].base, Role::relativeWords)))
-            return false;
-        if (word.suffixed && isAny(word.ending, Role::turkishPlaceEndings)) return false;
+            !(index + 1 < words.size() && isAny(words[index + 1].base, Role::relativeWords))) {
+            std::size_t next = index + 1;
+            while (next < words.size() && isAny(words[next].base, Role::modifiers)) ++next;
+            if (next < words.size() &&
+                (named().starts[next] || (isAny(words[next].base, Role::placePronouns) && namedBefore(index))))
+                return false;
+        }
+        if (isAny(word.base, Role::placeAdverbs) && namedBefore(index)) return false;
+        if (word.suffixed && isAny(word.ending, Role::turkishPlaceEndings) && named().ends[index]) return false;
         if (isTurkishKindInPlace(word)) return false;
     }
     return true;
@@ -1337,7 +1144,9 @@ bool namesWindowAsPlace(const std::vector<Word>& words) {
                 return isAny(before, Role::writingPlaces) || isAny(before, Role::windowVerbs) || before == "on";
             };
             if (isCyrillicWord(word.base)) {
-                if (index > 0 && placing(words[index - 1].base)) return true;
+                std::size_t before = index;
+                while (before > 0 && isAny(words[before - 1].base, Role::windowModifiers)) --before;
+                if (before > 0 && placing(words[before - 1].base)) return true;
                 continue;
             }
             // The title between the place word and the noun: "in the Save As dialog", "close the
@@ -1346,14 +1155,13 @@ bool namesWindowAsPlace(const std::vector<Word>& words) {
                 if (placing(words[back - 1].base)) return true;
             continue;
         }
-        for (std::string_view stem : wordsOf(Role::turkishWindowStems)) {
-            const auto parts = termWords(stem);
+        for (const auto& parts : TessalDesktopRequestWords::phrasesOf(Role::turkishWindowStems)) {
             if (index + 1 < parts.size()) continue;
             bool leading = true;
             for (std::size_t part = 0; part + 1 < parts.size() && leading; ++part)
                 leading = words[index + 1 - parts.size() + part].base == parts[part];
             if (leading && text::startsWith(word.base, parts.back()) &&
-                isTurkishRemainder(std::string_view(word.base).substr(parts.back().size())))
+                isTurkishWindowRemainder(std::string_view(word.base).substr(parts.back().size())))
                 return true;
         }
     }
@@ -1376,22 +1184,269 @@ bool addressedFirst(const std::vector<Word>& words, const std::vector<std::strin
     return (verb < words.size() && isActionVerb(words[verb])) || isActionVerb(words.back());
 }
 
-bool addressesFirst(const std::vector<Word>& words, const TessalDesktopApplicationNames& applications) {
-    for (const auto& term : applicationTerms)
-        if (addressedFirst(words, termWords(term.words))) return true;
-    std::vector<std::string> programs;
-    for (const auto& name : applications.names) {
-        const std::string lowered = text::lowercased(text::trimmed(name));
-        if (lowered.find(' ') == std::string::npos && lowered == name) programs.push_back(lowered);
+bool addressesFirst(const std::vector<Word>& words, const PreparedCandidates& prepared) {
+    return std::any_of(prepared.addressable.begin(), prepared.addressable.end(),
+                       [&](const std::vector<std::string>& parts) { return addressedFirst(words, parts); });
+}
+
+bool isNumber(std::string_view word) {
+    return std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "Wait 10 seconds and then minimise the calculator", "After 5 minutes, close gedit", "10
+// saniye bekle ve …", «Через 10 секунд закрий gedit»: a delay before the request is no part
+// of it, and what follows is read as a request of its own.
+void dropLeadingDelay(std::vector<Word>& words) {
+    const std::size_t start = leadOf(words);
+    std::size_t at = start;
+    bool waits = false;
+    bool measured = false;
+    bool before = false;
+    if (at < words.size() && isAny(words[at].base, Role::delayVerbs)) {
+        waits = true;
+        ++at;
+    } else if (at < words.size() && isAny(words[at].base, Role::delayPrepositions)) {
+        before = true;
+        ++at;
     }
-    for (const auto& name : applications.names) {
-        const auto parts = candidateParts(name);
-        if (text::scalarCount(name) >= 3 && isDistinctive(text::trimmed(name), parts, programs) &&
-            addressedFirst(words, parts))
-            return true;
+    while (at < words.size() && (isAny(words[at].base, Role::delayAmounts) || isNumber(words[at].base))) ++at;
+    while (at < words.size() && isAny(words[at].base, Role::delayUnits)) {
+        measured = true;
+        ++at;
+    }
+    // Turkish waits after the amount ("10 saniye bekle", "10 saniye sonra"), as a word order
+    // may anywhere («Трохи зачекай …»).
+    if (measured && at < words.size() &&
+        (isAny(words[at].base, Role::delayEnds) || isAny(words[at].base, Role::delayVerbs))) {
+        waits = true;
+        ++at;
+    }
+    const std::size_t end = at;
+    while (at < words.size() && isAny(words[at].base, Role::delayLinks)) ++at;
+    if (!(measured && (waits || before)) && !(waits && at > end)) return;
+    if (at >= words.size()) return;
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(start), words.begin() + static_cast<std::ptrdiff_t>(at));
+    words[start].opensClause = true;
+}
+
+// Whether the word at `at` is the verb a request frame leads to.
+bool isRequestedVerb(const std::vector<Word>& words, std::size_t at) {
+    return at < words.size() &&
+           (isActionVerb(words[at]) || isAny(words[at].base, Role::windowVerbs) ||
+            isAny(words[at].base, Role::purposeVerbs) || isAny(words[at].base, Role::openingVerbs));
+}
+
+// Drops what asks for the action in words of its own ("do you mind", "is it possible for you
+// to", «чи можна», «чи не могли б ви») when its verb follows, or after a Turkish verb's noun
+// ("açmak mümkün mü", "kapatmanı rica ediyorum"), which becomes its verb; whether it did.
+// What is left is a request led by its verb, whatever its question mark.
+bool dropRequestFrame(std::vector<Word>& words) {
+    const std::size_t start = leadOf(words);
+    std::size_t at = start;
+    for (std::size_t length = phraseAt(words, at, Role::requestFrames); length > 0;
+         length = phraseAt(words, at, Role::requestFrames)) {
+        at += length;
+        while (at < words.size() &&
+               (isAny(words[at].base, Role::clauseFillers) || isAny(words[at].base, Role::requestAddressees) ||
+                isAny(words[at].base, Role::modifiers)) &&
+               !isRequestedVerb(words, at))
+            ++at;
+    }
+    if (at > start && isRequestedVerb(words, at)) {
+        words.erase(words.begin() + static_cast<std::ptrdiff_t>(start),
+                    words.begin() + static_cast<std::ptrdiff_t>(at));
+        words[start].opensClause = true;
+        return true;
+    }
+    const std::size_t tail = phraseEndingAt(words, words.size(), Role::turkishRequestTails);
+    if (tail == 0 || tail >= words.size()) return false;
+    Word& noun = words[words.size() - tail - 1];
+    for (std::string_view ending : wordsOf(Role::turkishVerbalNouns)) {
+        if (!text::endsWith(noun.base, ending) || noun.base.size() == ending.size()) continue;
+        Word verb = noun;
+        verb.base.resize(noun.base.size() - ending.size());
+        if (!isActionVerb(verb)) continue;
+        noun = std::move(verb);
+        words.resize(words.size() - tail);
+        return true;
     }
     return false;
 }
+
+// Where the text single-quoted from `at` ends, past its closing mark, or npos. A single quote
+// opens at a word's start and closes at a word's end; inside a word it is the apostrophe of
+// "gedit'i" or "don't".
+std::size_t singleQuoteEnd(std::string_view text, std::size_t at) {
+    if (at > 0 && text[at - 1] != ' ' && text[at - 1] != '(') return std::string_view::npos;
+    std::size_t from = std::string_view::npos;
+    for (std::string_view open : {"'", "\u2018"})
+        if (text.substr(at, open.size()) == open) from = at + open.size();
+    if (from == std::string_view::npos || from >= text.size() || text[from] == ' ') return std::string_view::npos;
+    for (std::size_t close = from + 1; close < text.size(); ++close)
+        for (std::string_view mark : {"'", "\u2019"}) {
+            if (text.substr(close, mark.size()) != mark || text[close - 1] == ' ') continue;
+            const std::size_t after = close + mark.size();
+            if (after == text.size() || std::string_view(" .,;:!?)").find(text[after]) != std::string_view::npos)
+                return after;
+        }
+    return std::string_view::npos;
+}
+
+// "Translate into French: «…»", "Şunu İngilizceye çevir: …", 'Rephrase "…"': a text handed
+// over to be worked on is material, whatever it asks; the request is the rest. The rest
+// when a text verb asks for the work, or none.
+std::optional<std::string> withoutMaterial(std::string_view lowered) {
+    struct Quote {
+        std::string_view open;
+        std::string_view close;
+    };
+    constexpr Quote quotes[] = {
+        {"\"", "\""}, {"\u201c", "\u201d"}, {"\u00ab", "\u00bb"}, {"\u201e", "\u201c"}, {"\u201e", "\u201d"}};
+    std::string rest;
+    bool cut = false;
+    std::size_t at = 0;
+    while (at < lowered.size()) {
+        if (lowered[at] == ':') {
+            cut = true;
+            break;
+        }
+        const Quote* opened = nullptr;
+        for (const Quote& quote : quotes)
+            if (lowered.substr(at, quote.open.size()) == quote.open) {
+                opened = &quote;
+                break;
+            }
+        if (const std::size_t end = singleQuoteEnd(lowered, at); !opened && end != std::string_view::npos) {
+            rest += ' ';
+            at = end;
+            cut = true;
+            continue;
+        }
+        if (!opened) {
+            rest += lowered[at++];
+            continue;
+        }
+        cut = true;
+        std::size_t close = lowered.find(opened->close, at + opened->open.size());
+        // "„…“" and "„…”" close either way; an unclosed quote runs to the end.
+        if (opened->open == "\u201e" && close == std::string_view::npos)
+            close = lowered.find("\u201d", at + opened->open.size());
+        at = close == std::string_view::npos ? lowered.size() : close + opened->close.size();
+        rest += ' ';
+    }
+    if (!cut) return std::nullopt;
+    const auto words = splitWords(rest);
+    if (std::none_of(words.begin(), words.end(), [](const Word& word) { return isAny(word.base, Role::textVerbs); }))
+        return std::nullopt;
+    return rest;
+}
+
+// "Honestly, gedit is the best editor", "gedit en sevdiğim editör", «gedit — мій улюблений
+// редактор»: words that judge, an opinion's opening, or what an application is said to be
+// after a dash («Gedit — текстовий редактор»).
+bool givesAnOpinion(std::string_view lowered, const std::vector<Word>& words) {
+    for (std::size_t index = 0; index < words.size(); ++index)
+        if (phraseAt(words, index, Role::opinionWords) > 0) return true;
+    if (phraseAt(words, leadOf(words), Role::opinionMarkers) > 0) return true;
+    return addressedWords(lowered).empty() &&
+           std::any_of(std::begin(dashes), std::end(dashes),
+                       [&](std::string_view dash) { return lowered.find(dash) != std::string_view::npos; });
+}
+
+// "gedit'i her gün kullanıyorum", "Firefox'u tavsiye ederim": a Turkish message that ends
+// with a verb of the speaker's own says what they do, and asks for nothing.
+bool endsWithTurkishSpeakerVerb(std::string_view lowered, const std::vector<Word>& words) {
+    if (words.empty() || !isTurkish(lowered, words) || isActionVerb(words.back())) return false;
+    const std::string_view last = words.back().base;
+    return anyWordOf(Role::turkishSpeakerEndings, [&](std::string_view ending) {
+        return text::endsWith(last, ending) && text::scalarCount(last) >= text::scalarCount(ending) + 3;
+    });
+}
+
+// "Open an app I can calculate in", "Launch a program for editing text", "Hesap
+// yapabileceğim bir uygulama aç", «Відкрий програму, в якій можна рахувати»: an application
+// to open named by what it is for.
+bool opensApplicationByPurpose(const std::vector<Word>& words) {
+    for (std::size_t index = 0; index + 1 < words.size(); ++index) {
+        // Turkish: the noun in its plain form, then the verb ("bir not uygulaması aç", "bir
+        // tarayıcı aç").
+        if ((isAny(words[index].base, Role::purposeNounsBefore) ||
+             (isAny(words[index].base, Role::applicationKinds) && index > 0 &&
+              isAny(words[index - 1].base, Role::indefinites))) &&
+            !words[index].suffixed && !words[index + 1].opensClause && isAny(words[index + 1].base, Role::purposeVerbs))
+            return true;
+        if (!isAny(words[index].base, Role::purposeVerbs)) continue;
+        std::size_t at = index + 1;
+        bool indefinite = false;
+        while (at < words.size() && !words[at].opensClause &&
+               (isAny(words[at].base, Role::indefinites) || isAny(words[at].base, Role::modifiers))) {
+            indefinite = indefinite || isAny(words[at].base, Role::indefinites);
+            ++at;
+        }
+        if (at >= words.size() || words[at].opensClause) continue;
+        // "Open any browser", «Запусти будь-який браузер»: a kind, left to choose.
+        if (indefinite && isAny(words[at].base, Role::applicationKinds)) return true;
+        // "Open a drawing app", "launch a text editing app".
+        for (std::size_t noun = at; noun < words.size() && noun <= at + 2 && !words[noun].opensClause; ++noun)
+            if (isAny(words[noun].base, Role::purposeNouns)) return true;
+        if (!isAny(words[at].base, Role::purposeNounsDescribed) || at + 1 >= words.size()) continue;
+        const Word& follower = words[at + 1];
+        // "an application for a visa" is a form to fill in.
+        const bool forAThing =
+            follower.base == "for" && at + 2 < words.size() && isAny(words[at + 2].base, Role::articles);
+        if (isAny(follower.base, Role::purposeFollowers) && !forAThing) return true;
+    }
+    return false;
+}
+
+// "What's 12 squared on the calculator?", "Hesap makinesinde 12'nin karesi kaç?", «Скільки
+// буде 12 у квадраті на калькуляторі?», "How many tabs are open in firefox?": a question whose
+// answer the application gives, asked of it as the place where it is answered (or as what
+// shows it: "what does the calculator show"), is desktop work.
+bool asksOfApplication(std::string_view lowered, const std::vector<Word>& words,
+                       const WordsByFirstLetter& byFirstLetter, const PreparedCandidates& prepared) {
+    bool value = false;
+    bool count = false;
+    bool number = false;
+    bool shown = false;
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        const std::string_view word = words[index].base;
+        value = value || isAny(word, Role::valueQuestionWords);
+        shown = shown || isAny(word, Role::answerVerbs);
+        count = count || phraseAt(words, index, Role::countQuestionWords) > 0;
+        number = number || isNumber(word) || isAny(word, Role::numberWords);
+        // "How many tabs can I open in firefox?" asks what one may do, not what it shows.
+        if (isAny(word, Role::requestModals) && index + 1 < words.size() &&
+            isAny(words[index + 1].base, Role::subjectPronouns))
+            return false;
+    }
+    // "What the calculator says is wrong" says it; only its question mark asks.
+    shown = shown && text::endsWith(text::trimmed(lowered), "?");
+    if (!count && !(value && (number || shown))) return false;
+    for (const auto& candidate : prepared.candidates) {
+        if (candidate.strength != Strength::acted) continue;
+        bool asked = false;
+        forEachPlaceOf(
+            words, byFirstLetter, candidate, [&](std::size_t start, std::size_t last, const WordMatch& match) {
+                const Word& written = words[last];
+                const Word* place = placeBefore(words, start);
+                const Word* after =
+                    last + 1 < words.size() && !words[last + 1].opensClause ? &words[last + 1] : nullptr;
+                const bool cyrillic = isCyrillicWord(candidate.parts.back());
+                if (place && isAny(place->base, Role::answerPlaces)) asked = true;
+                if (!cyrillic && ((written.suffixed && isAny(written.ending, Role::turkishLocativeEndings)) ||
+                                  (!match.ending.empty() && isAny(match.ending, Role::turkishLocativeEndings))))
+                    asked = true;
+                if (cyrillic && (match.ending == "і" || match.ending == "ах" || match.ending == "ом")) asked = true;
+                if (after && (after->base == "ile" || isAny(after->base, Role::answerVerbs))) asked = true;
+                // «Що покаже калькулятор …»: the verb before it.
+                if (start > 0 && isAny(words[start - 1].base, Role::answerVerbs)) asked = true;
+            });
+        if (asked) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void prepare(const TessalDesktopApplicationNames& applications) { cachedCandidates(applications); }
@@ -1407,43 +1462,80 @@ bool namesCode(std::string_view lowered) { return containsAny(lowered, Role::cod
 
 bool handsOverThisChat(std::string_view lowered) { return containsAny(lowered, Role::handoffPhrases); }
 
-bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopApplicationNames& applications) {
-    const auto words = withoutMentionedWords(requestWords(lowered));
-    if (words.empty() || isAny(words.front().base, Role::interrogatives)) return false;
-    if (asksAQuestion(lowered, words, applications)) return false;
-    if (handsOverThisChat(lowered)) return false;
-    if (isDevelopmentRequest(lowered, words)) return false;
-    if (talksAbout(lowered, words) || writesAWork(words)) return false;
+namespace {
+
+using Rule = TessalAssistantRequestRule;
+
+Verdict judgeRequest(std::string_view lowered, bool projectIsOpen, const TessalDesktopApplicationNames& applications) {
+    auto words = withoutMentionedWords(requestWords(lowered));
+    dropLeadingDelay(words);
+    const bool framed = dropRequestFrame(words);
+    if (words.empty()) return {};
+    if (!framed && isAny(words.front().base, Role::interrogatives) &&
+        !isAny(words.front().base, Role::valueQuestionWords))
+        return {false, Rule::question};
+    if (handsOverThisChat(lowered)) return {false, Rule::handOff};
+    if (isDevelopmentRequest(lowered, words)) return {false, Rule::projectCode};
+    const auto prepared = cachedCandidates(applications);
+    const auto byFirstLetter = wordsByFirstLetter(words);
+    if (asksOfApplication(lowered, words, byFirstLetter, *prepared)) return {true, Rule::askedOfApplication};
+    if (!framed && (isAny(words.front().base, Role::interrogatives) || asksAQuestion(lowered, words, *prepared)))
+        return {false, Rule::question};
+    if (talksAbout(lowered, words)) return {false, Rule::talksAbout};
+    if (writesAWork(words, byFirstLetter, *prepared)) return {false, Rule::writtenWork};
     const bool verb = std::any_of(words.begin(), words.end(), isActionVerb);
-    if (verb && namesWindowAsPlace(words)) return true;
-    if (addressesFirst(words, applications)) return true;
+    // "I find the calculator useless": a verb of the speaker's own asks for nothing.
+    const bool asked = std::any_of(words.begin(), words.end(), [&](const Word& word) {
+        const std::size_t index = static_cast<std::size_t>(&word - words.data());
+        return isActionVerb(word) && !(index > 0 && isAny(words[index - 1].base, Role::subjectPronouns));
+    });
+    if (!asked && !isPoliteRequest(words) && givesAnOpinion(lowered, words)) return {false, Rule::opinion};
+    if (!framed && endsWithTurkishSpeakerVerb(lowered, words)) return {false, Rule::statement};
+    if (verb && namesWindowAsPlace(words)) return {true, Rule::windowAsPlace};
+    if (addressesFirst(words, *prepared)) return {true, Rule::addressedFirst};
+    if (opensApplicationByPurpose(words)) return {true, Rule::applicationByPurpose};
     const auto addressed = addressedWords(lowered);
     if (verb) {
-        for (const auto& term : applicationTerms)
-            if (namesApplicationAsPlace(words, term.words, term.form)) return true;
+        for (std::size_t index = 0; index < std::size(applicationTerms); ++index)
+            if (namesApplicationAsPlace(words, applicationTermParts()[index], applicationTerms[index].form))
+                return {true, Rule::applicationAsPlace};
         // An installed name that is an ordinary word ("Logs", "Files") is the place of a
         // listed action only in a project, where it only offers the desktop tools.
         if (projectIsOpen)
-            for (const auto& name : applications.names) {
-                const std::string written = text::lowercased(text::trimmed(name));
-                if (written.size() >= 3 && namesApplicationAsPlace(words, written, Form::name)) return true;
-            }
+            for (const auto& parts : prepared->nameParts)
+                if (namesApplicationAsPlace(words, parts, Form::name)) return {true, Rule::applicationAsPlace};
     }
     if (!addressed.empty()) {
-        for (const auto& term : applicationTerms)
-            if (addressesApplication(addressed, term.words)) return true;
-        for (const auto& name : applications.names) {
-            const std::string written = text::lowercased(text::trimmed(name));
-            if (written.size() >= 3 && addressesApplication(addressed, written)) return true;
-        }
+        for (const auto& parts : applicationTermParts())
+            if (addressesApplication(addressed, parts)) return {true, Rule::addressedByMark};
+        for (const auto& parts : prepared->nameParts)
+            if (addressesApplication(addressed, parts)) return {true, Rule::addressedByMark};
     }
     // Whatever the verb, an application of this desktop acted on; talking about one
     // ("describe the calculator") is not acting in it.
     const auto any = [&](Role role) {
         return std::any_of(words.begin(), words.end(), [&](const Word& word) { return isAny(word.base, role); });
     };
-    if (!verb && (any(Role::talkVerbs) || (any(Role::mentionVerbs) && !any(Role::writingPlaces)))) return false;
-    return namesApplicationInUse(words, addressed, applications);
+    if (!verb && any(Role::talkVerbs)) return {false, Rule::talksAbout};
+    if (!verb && any(Role::mentionVerbs) && !any(Role::writingPlaces)) return {false, Rule::talksAbout};
+    if (namesApplicationInUse(words, addressed, byFirstLetter, *prepared)) return {true, Rule::applicationActedOn};
+    return {};
+}
+
+}  // namespace
+
+Verdict judge(std::string_view lowered, bool projectIsOpen, const TessalDesktopApplicationNames& applications) {
+    // What is left without a text handed over to translate or correct is the request; the
+    // text itself asks for nothing.
+    if (const auto rest = withoutMaterial(lowered)) {
+        const Verdict request = judgeRequest(*rest, projectIsOpen, applications);
+        return request.isDesktopWork ? request : Verdict{false, Rule::textToHandle};
+    }
+    return judgeRequest(lowered, projectIsOpen, applications);
+}
+
+bool matches(std::string_view lowered, bool projectIsOpen, const TessalDesktopApplicationNames& applications) {
+    return judge(lowered, projectIsOpen, applications).isDesktopWork;
 }
 
 }  // namespace tessal::TessalDesktopActionRequest
