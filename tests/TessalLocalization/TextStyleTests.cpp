@@ -328,6 +328,7 @@ TEST(TextStyle, InstalledTurkishAndUkrainianTextsAvoidRuledOutWords) {
           "підключення до моделі",
           "підключення моделі",
           "підключення до моделей",
+          "Відновлення виведення",
           "'"}},
     };
     for (std::string_view bundle : bundlesWithTexts) {
@@ -385,6 +386,28 @@ TEST(TextStyle, ACommandReadsTheSameWhereverItIsNamed) {
             }
         }
     }
+}
+
+// The kind of a computer step names the action as a noun, as its neighbours do ("click":
+// tıklama / клацання), never its outcome ("tamamlandı", «завершено»); a step that only
+// looks is no check («перевірка»), which a command review is.
+TEST(TextStyle, TheKindsOfAComputerStepReadAsActionNouns) {
+    const nlohmann::json turkish = installedStringTable("Tessal_Tessal.bundle", "tr");
+    const nlohmann::json ukrainian = installedStringTable("Tessal_Tessal.bundle", "uk");
+    const auto endsWith = [](const std::string& text, std::string_view end) {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    int kinds = 0;
+    for (const auto& [key, value] : turkish.items()) {
+        if (key.rfind("controlKind", 0) != 0 || !value.is_string()) continue;
+        ++kinds;
+        const std::string tr = value.get<std::string>();
+        EXPECT_TRUE(endsWith(tr, "ma") || endsWith(tr, "me")) << key << " tr \"" << tr << "\"";
+        const std::string uk = ukrainian.value(key, std::string());
+        EXPECT_FALSE(endsWith(uk, "но") || endsWith(uk, "то")) << key << " uk \"" << uk << "\"";
+        EXPECT_NE(uk, "перевірка") << key;
+    }
+    EXPECT_GE(kinds, 9);
 }
 
 }  // namespace

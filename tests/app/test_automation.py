@@ -501,7 +501,7 @@ def test_the_centre_reads_turkish_from_its_permission_to_its_progress():
     ui.wait_for(lambda: presses(log) == 1, what="Target to log one press", timeout=20)
     ui.find(centre, None, "Yapay zekâ görevin bittiğini bildiriyor; anlık görüntüyü doğrulayın.", timeout=30)
     # The report names its kind in Turkish too.
-    ui.find(centre, None, "YZ RAPORU · tamamlandı")
+    ui.find(centre, None, "YZ RAPORU · tamamlama")
     trail = "\n".join(line.name for line in ui.find(centre, "list", "İlerleme").children())
     for line in ("desktop_target bu bilgisayarda okundu. Denetim eylemi gerekmedi.", "Onay bekleniyor: ",
                  "Gözlenen: "):

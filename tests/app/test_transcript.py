@@ -438,13 +438,15 @@ def test_replies_are_told_apart_and_a_links_address_shows_as_the_address_field_d
         ui.send_task(main, f"Question {number}")
         wait_ready(main)
 
-    # Each reply's group carries its text, each copy button its opening words.
+    # Each reply's group carries its words, each copy button its opening words, as a reader
+    # says them: a link by its label, never its Markdown.
+    spoken = replies[:2] + ["Look at first-link and second-link please."]
     messages = ui.find(main, "list", "Messages")
     groups = [group.description for group in messages.find_all(None, "Tessal")]
-    assert groups == replies, groups
+    assert groups == spoken, groups
     copies = messages.find_all("push button", "Copy response")
     described = [button.description for button in copies]
-    assert described == replies, described
+    assert described == spoken, described
 
     # A link's tool tip says where it goes as the address field would: the pointer moved
     # along the line of the two links shows both tips, and no other.

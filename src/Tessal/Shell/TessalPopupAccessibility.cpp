@@ -7,6 +7,32 @@
 
 namespace tessal {
 
+TessalPopupAccessibilityAttached::TessalPopupAccessibilityAttached(QObject* popup) : QObject(popup), popup_(popup) {
+    // A popup tells its opening and its closing by these signals; anything else has neither.
+    const QMetaObject* meta = popup ? popup->metaObject() : nullptr;
+    const int aboutToShow = meta ? meta->indexOfSignal("aboutToShow()") : -1;
+    const int closedSignal = meta ? meta->indexOfSignal("closed()") : -1;
+    if (aboutToShow < 0 || closedSignal < 0) return;
+    connect(popup, meta->method(aboutToShow), this, metaObject()->method(metaObject()->indexOfSlot("opening()")));
+    connect(popup, meta->method(closedSignal), this, metaObject()->method(metaObject()->indexOfSlot("closed()")));
+}
+
+void TessalPopupAccessibilityAttached::setName(const QString& name) {
+    if (name == name_) return;
+    name_ = name;
+    emit nameChanged();
+    if (open_) apply();
+}
+
+void TessalPopupAccessibilityAttached::opening() {
+    open_ = true;
+    apply();
+}
+
+void TessalPopupAccessibilityAttached::closed() { open_ = false; }
+
+void TessalPopupAccessibilityAttached::apply() const { TessalPopupAccessibility::setName(popup_, name_); }
+
 void TessalPopupAccessibility::setName(QObject* popup, const QString& name) {
     if (!popup) return;
     // The popup's content item lives in the popup's own item.

@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "Tessal/Shell/TessalQuickAccessibleParts.h"
+
 namespace tessal {
 namespace {
 
@@ -26,25 +28,15 @@ QString maskOf(const QObject* field, qsizetype length) {
 
 // The item's Accessible attached object: its name and description are what the view set.
 QString attachedText(const QObject* item, const char* property) {
-    for (const QObject* child : item->children())
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
-            return child->property(property).toString();
-    return {};
+    const QObject* accessible = quick_accessible::attached(item);
+    return accessible ? accessible->property(property).toString() : QString();
 }
 
 class SecretField : public QAccessibleObject, public QAccessibleTextInterface, public QAccessibleActionInterface {
 public:
     explicit SecretField(QQuickItem* item) : QAccessibleObject(item), item_(item) {}
 
-    QAccessibleInterface* parent() const override {
-        if (!item_) return nullptr;
-        QQuickWindow* window = item_->window();
-        for (QQuickItem* above = item_->parentItem(); above; above = above->parentItem()) {
-            if (window && above == window->contentItem()) return QAccessible::queryAccessibleInterface(window);
-            if (QAccessibleInterface* found = QAccessible::queryAccessibleInterface(above)) return found;
-        }
-        return window ? QAccessible::queryAccessibleInterface(window) : nullptr;
-    }
+    QAccessibleInterface* parent() const override { return quick_accessible::parentOf(item_); }
     QWindow* window() const override { return item_ ? item_->window() : nullptr; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }

@@ -13,6 +13,7 @@
 #include "Tessal/AgentTools/TessalComputerActionOverlayWindows.h"
 #include "Tessal/Browser/TessalReaderFrameImages.h"
 #include "Tessal/Shell/TessalAppDelegate.h"
+#include "Tessal/Shell/TessalButtonAccessible.h"
 #include "Tessal/Shell/TessalDialogParts.h"
 #include "Tessal/Shell/TessalFrameClock.h"
 #include "Tessal/Shell/TessalIconFont.h"
@@ -68,6 +69,7 @@ void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFact
     engine.addUrlInterceptor(&dialogParts);
     icon_font::load();
     TessalSecretFieldAccessible::install();
+    TessalButtonAccessible::install();
     // The module's qmldir sits at the root of its resources.
     engine.addImportPath(QStringLiteral("qrc:/"));
     context.install(engine);

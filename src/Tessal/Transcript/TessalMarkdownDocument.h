@@ -84,6 +84,8 @@ class TessalMarkdownDocument : public QObject {
     Q_PROPERTY(QString content READ content WRITE setContent NOTIFY contentChanged)
     // The text shown and copied (tool-call tags at line ends removed).
     Q_PROPERTY(QString displayContent READ displayContent NOTIFY displayContentChanged)
+    // The display text as a screen reader says it (markdown::spokenText), made when read.
+    Q_PROPERTY(QString spokenText READ spokenText NOTIFY displayContentChanged)
     Q_PROPERTY(QAbstractListModel* segments READ segments CONSTANT)
 public:
     explicit TessalMarkdownDocument(QObject* parent = nullptr);
@@ -91,6 +93,7 @@ public:
     const QString& content() const { return content_; }
     void setContent(const QString& content);
     const QString& displayContent() const { return parse_.displayContent(); }
+    QString spokenText() const { return markdown::spokenText(parse_.displayContent()); }
     QAbstractListModel* segments() { return &segments_; }
 
 signals:

@@ -448,7 +448,95 @@ QString asInlineSource(QStringView text) {
     return text.toString();
 }
 
+// The text of the spans alone: what a reader says of a line.
+struct TextBuilder {
+    QString text;
+};
+
+int plainText(MD_TEXTTYPE type, const MD_CHAR* characters, MD_SIZE size, void* data) {
+    auto& builder = *static_cast<TextBuilder*>(data);
+    const QString piece = QString::fromUtf8(characters, static_cast<qsizetype>(size));
+    switch (type) {
+        case MD_TEXT_NULLCHAR:
+            builder.text += QChar(0xFFFD);
+            break;
+        case MD_TEXT_BR:
+        case MD_TEXT_SOFTBR:
+            builder.text += u' ';
+            break;
+        case MD_TEXT_ENTITY:
+            builder.text += decodedEntity(piece);
+            break;
+        default:
+            builder.text += piece;
+            break;
+    }
+    return 0;
+}
+int noSpan(MD_SPANTYPE, void*, void*) { return 0; }
+
+// The inline text of `line` without its marks; the line as it stands when md4c cannot read it.
+QString inlinePlainText(QStringView line, ParseFunction parse) {
+    const QStringView body = trimmedHorizontally(line);
+    if (body.isEmpty()) return {};
+    const QByteArray source = asInlineSource(body).toUtf8();
+    MD_PARSER parser{};
+    parser.flags = MD_FLAG_NOHTML | MD_FLAG_NOINDENTEDCODEBLOCKS | MD_FLAG_STRIKETHROUGH;
+    parser.enter_block = enterBlock;
+    parser.leave_block = leaveBlock;
+    parser.enter_span = noSpan;
+    parser.leave_span = noSpan;
+    parser.text = plainText;
+    TextBuilder builder;
+    if ((parse ? parse : md_parse)(source.constData(), static_cast<unsigned>(source.size()), &parser, &builder) != 0)
+        return body.toString();
+    return builder.text.trimmed();
+}
+
+// "|---|:--:|": a table's rule under its head.
+bool isTableRule(QStringView text) {
+    if (!text.contains(u'-')) return false;
+    for (const QChar character : text)
+        if (character != u'|' && character != u'-' && character != u':' && !isHorizontalSpace(character)) return false;
+    return true;
+}
+
+// "| a | b |": the cells of a table's row, separated as a reader says a list.
+QString tableRowText(QStringView row, ParseFunction parse) {
+    QStringList cells;
+    for (const QStringView cell : row.split(u'|')) {
+        const QString text = inlinePlainText(cell, parse);
+        if (!text.isEmpty()) cells.append(text);
+    }
+    return cells.join(QStringLiteral(", "));
+}
+
 }  // namespace
+
+QString spokenText(QStringView displayContent, ParseFunction parse) {
+    QStringList said;
+    for (const Segment& segment : segments(displayContent)) {
+        if (segment.isCode) {
+            for (const QStringView line : QStringView(segment.content).split(u'\n'))
+                if (!trimmedHorizontally(line).isEmpty()) said.append(line.toString());
+            continue;
+        }
+        for (const QStringView line : QStringView(segment.content).split(u'\n')) {
+            const LineClass lineClass = classifyLine(line);
+            const QStringView text = trimmedHorizontally(lineClass.inlineText);
+            if (lineClass.kind == LineKind::blank || text.isEmpty() || isTableRule(text)) continue;
+            if (lineClass.kind == LineKind::text && QStringView(u"-*_").contains(text.front()) && isThematicBreak(text))
+                continue;
+            if (showsAsPlainText(lineClass)) {
+                said.append(text.toString());
+                continue;
+            }
+            const QString plain = text.startsWith(u'|') ? tableRowText(text, parse) : inlinePlainText(text, parse);
+            if (!plain.isEmpty()) said.append(plain);
+        }
+    }
+    return said.join(u'\n');
+}
 
 bool isOpenableLink(QStringView target) {
     const QString lower = target.toString().toLower();

@@ -2,7 +2,8 @@
 
 // The text rules of an assistant reply on screen, without any view: the cleaned display
 // text (tool-call tags at line ends removed outside code), its split into prose and code
-// segments, the class of each prose line and a line's inline Markdown as escaped HTML.
+// segments, the class of each prose line, a line's inline Markdown as escaped HTML and
+// the reply as plain text for a screen reader.
 // TessalMarkdownParse applies them incrementally to a growing reply; views use
 // TessalMarkdownDocument.
 
@@ -89,6 +90,13 @@ bool isOpenableLink(QStringView target);
 
 // Text with &, <, > and " written as entities.
 QString escaped(QStringView text);
+
+// A reply's display text as a screen reader says it, one line of text per shown line: no
+// Markdown marks (fences, emphasis, heading and list markers, a link's target, a table's
+// rules and bars, which separate its cells with ", "), code as its text, blank lines and
+// thematic breaks left out, entities as their characters. A line shown as typed (too many
+// marks for rich text) is said as typed.
+QString spokenText(QStringView displayContent, ParseFunction parse = nullptr);
 
 // The display text and segments of a reply that grows at its end. Each update reuses
 // the work on the complete lines that the new text shares with the previous one, and

@@ -446,8 +446,8 @@ QVariant TessalTranscriptItems::data(const QModelIndex& index, int role) const {
         case ReplyTextRole:
             if (message.isUser || message.streaming || (item.kind != Kind::head && item.kind != Kind::end))
                 return QString();
-            return markdown::displayContent(message.content.isNull() ? sourceData(messageIndex, "content").toString()
-                                                                     : message.content);
+            return markdown::spokenText(markdown::displayContent(
+                message.content.isNull() ? sourceData(messageIndex, "content").toString() : message.content));
         case ActivityTitleRole:
             return sourceData(messageIndex, "latestActivityTitle").toString();
         case FilenameRole:

@@ -58,8 +58,8 @@ public:
         // Head rows: whether the reply's text has begun, also while it streams (whose
         // text the head never gets).
         HasContentRole,
-        // Head and end rows of a settled reply: its display text (what its copy button
-        // copies), which tells one reply from another to a screen reader; empty otherwise.
+        // Head and end rows of a settled reply: its text as a screen reader says it
+        // (markdown::spokenText), which tells one reply from another; empty otherwise.
         ReplyTextRole,
     };
 

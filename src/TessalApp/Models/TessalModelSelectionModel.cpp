@@ -156,9 +156,11 @@ std::optional<ModelConnectionProfile> TessalModelSelectionModel::activeConnectio
     return std::nullopt;
 }
 
-std::string TessalModelSelectionModel::activeConnectionName() const {
+std::string TessalModelSelectionModel::activeConnectionName() const { return activeConnectionShownName().text(); }
+
+TessalShownText TessalModelSelectionModel::activeConnectionShownName() const {
     if (const auto profile = activeConnectionProfile()) return profile->name;
-    return TessalAppText::string("workspaceThisMac", "On this computer");
+    return TessalShownText::key("workspaceThisMac", "On this computer");
 }
 
 bool TessalModelSelectionModel::activeConnectionIsLocal() const {

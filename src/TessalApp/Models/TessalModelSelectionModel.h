@@ -135,6 +135,9 @@ public:
     virtual bool isBuiltinConnection() const { return !activeConnectionID_.has_value(); }
     std::optional<ModelConnectionProfile> activeConnectionProfile() const;
     std::string activeConnectionName() const;
+    // The same name kept to be shown later: the built-in engine's is made from its key
+    // when read, a saved connection's is its own.
+    TessalShownText activeConnectionShownName() const;
     QString activeConnectionNameText() const { return QString::fromStdString(activeConnectionName()); }
     bool activeConnectionIsLocal() const;
     std::string inferenceLocationLabel() const;

@@ -1,5 +1,6 @@
 #include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 
+#include "Platform/Json.h"
 #include "Platform/Text.h"
 #include "TessalApp/Activity/TessalStatusText.h"
 #include "TessalApp/Basics/TessalAppText.h"
@@ -31,6 +32,8 @@ namespace {
 
 // A zone as stored, up to this many characters: the file may hold any text there.
 constexpr std::size_t kShownZoneCharacters = 80;
+// A key path of the file as shown, likewise: its keys are the file's.
+constexpr std::size_t kShownPathCharacters = 120;
 
 }  // namespace
 
@@ -65,6 +68,15 @@ std::string message(const std::exception_ptr& error) {
             case TessalScheduledTaskError::Kind::storeUnavailable:
                 return TessalAppText::string("storeUnavailable", "Scheduled task storage is unavailable.");
         }
+    } catch (const DecodingError& failure) {
+        // The reader's own reason is English: the sentence is ours, with the place in the
+        // file that the user can look for.
+        if (failure.path().empty())
+            return TessalAppText::string("scheduledTasksInvalidJSON",
+                                         "The file scheduled-tasks.json is not valid JSON.");
+        return TessalAppText::bundle().format("scheduledTasksUnreadableValue",
+                                              "The value at “%@” in scheduled-tasks.json cannot be read.",
+                                              {text::graphemePrefix(failure.path(), kShownPathCharacters)});
     } catch (...) {
     }
     return errorSentence(error);

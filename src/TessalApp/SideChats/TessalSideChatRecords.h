@@ -12,6 +12,7 @@
 #include "ModelDomain/Basics/AgentEffort.h"
 #include "ModelDomain/Chat/ChatMessage.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 
@@ -19,7 +20,8 @@ class ModelProvider;
 
 struct TessalSideChatConnection {
     std::optional<Uuid> id;
-    std::string name;
+    // Made when shown: the built-in engine's name follows the interface language.
+    TessalShownText name;
 };
 
 // Kept for the side chat's whole life, also after its connection is removed: a later

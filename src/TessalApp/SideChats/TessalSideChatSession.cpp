@@ -113,6 +113,7 @@ TessalSideChatSession::TessalSideChatSession(TessalSideChatContext context, Tess
       executor_(std::move(executor)) {
     connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
         if (errorMessage_) emit errorMessageChanged();
+        emit connectionLineChanged();
     });
 }
 
@@ -133,7 +134,7 @@ QString TessalSideChatSession::sourceTitle() const {
 }
 
 QString TessalSideChatSession::connectionLine() const {
-    return QString::fromStdString(configuration_.connection.name + " \u00B7 " + configuration_.model);
+    return QString::fromStdString(configuration_.connection.name.text() + " \u00B7 " + configuration_.model);
 }
 
 bool TessalSideChatSession::canSend() const {

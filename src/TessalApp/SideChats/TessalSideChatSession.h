@@ -34,7 +34,7 @@ class TessalSideChatSession : public QObject {
     Q_PROPERTY(QString unsavedAnswer READ unsavedAnswerText NOTIFY unsavedAnswerChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
     Q_PROPERTY(QString sourceTitle READ sourceTitle CONSTANT)
-    Q_PROPERTY(QString connectionLine READ connectionLine CONSTANT)
+    Q_PROPERTY(QString connectionLine READ connectionLine NOTIFY connectionLineChanged)
 public:
     static constexpr std::size_t maximumPromptBytes = 12'000;
 
@@ -70,7 +70,7 @@ public:
     QString unsavedAnswerText() const { return QString::fromStdString(unsavedAnswer_.value_or("")); }
     // On one line, as every stored title is shown.
     QString sourceTitle() const;
-    // "<connection> · <model>"
+    // "<connection> · <model>", in the interface language of the moment.
     QString connectionLine() const;
 
 signals:
@@ -80,6 +80,7 @@ signals:
     void unsavedAnswerChanged();
     // The owner's gates may have changed as well; views read `canSend` again.
     void canSendChanged();
+    void connectionLineChanged();
 
 private:
     void finish(const TessalSideChatResponse& response, const std::optional<std::string>& content,

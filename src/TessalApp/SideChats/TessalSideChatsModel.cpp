@@ -102,7 +102,7 @@ std::optional<Uuid> TessalSideChatsModel::newSideChat(const Uuid& sourceID) {
     TessalSideChatConfiguration configuration{
         std::move(provider),
         model,
-        {modelSelection_->activeConnectionID(), modelSelection_->activeConnectionName()},
+        {modelSelection_->activeConnectionID(), modelSelection_->activeConnectionShownName()},
         composer_->effort()};
 
     Conversation created;

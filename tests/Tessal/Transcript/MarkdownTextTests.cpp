@@ -174,6 +174,45 @@ TEST(MarkdownInlineHtmlFailure, ShowsTheLineVerbatim) {
     EXPECT_EQ(markdown::inlineHtml(u"  **a** <b>", failingParse), QStringLiteral("  **a** &lt;b&gt;"));
 }
 
+// What a screen reader says of a reply: its words line by line, never its Markdown.
+struct SpokenCase {
+    const char* name;
+    const char* text;
+    const char* spoken;
+};
+
+class MarkdownSpokenText : public ::testing::TestWithParam<SpokenCase> {};
+
+TEST_P(MarkdownSpokenText, SaysTheWordsWithoutTheirMarks) {
+    EXPECT_EQ(markdown::spokenText(QString::fromUtf8(GetParam().text)), QString::fromUtf8(GetParam().spoken));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkdownSpokenText,
+    ::testing::Values(SpokenCase{"Emphasis", "Intro **Bold** and *it* ~~gone~~ `x`.", "Intro Bold and it gone x."},
+                      SpokenCase{"HeadingBulletQuote", "## Steps\n\n- one\n* two\n> said", "Steps\none\ntwo\nsaid"},
+                      SpokenCase{"CodeAsItsText", "Run:\n```python\nprint('hi')\n\n  x = 1\n```\nDone.",
+                                 "Run:\nprint('hi')\n  x = 1\nDone."},
+                      SpokenCase{"UnclosedFence", "```sh\necho hi", "echo hi"},
+                      SpokenCase{"TableCellsWithoutRulesOrBars", "| a | **b** |\n|---|:--:|\n| 1 | 2 |", "a, b\n1, 2"},
+                      SpokenCase{"LinkLabelAndImageAlt", "See [the docs](https://e.org) and ![a chart](x.png).",
+                                 "See the docs and a chart."},
+                      SpokenCase{"EntitiesAsCharacters", "R&amp;D &lt;b&gt; &copy;", "R&D <b> \u00a9"},
+                      SpokenCase{"ThematicBreaksAndBlankLines", "a\n\n---\n***\n___\n\nb", "a\nb"},
+                      SpokenCase{"WordsThatLookLikeARuleStay", "aaa\n-- x", "aaa\n-- x"},
+                      SpokenCase{"NumberedListKeepsItsNumber", "1. first", "1. first"},
+                      SpokenCase{"EmptyText", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MarkdownSpokenText, ALineMdCannotReadIsSaidAsItStands) {
+    EXPECT_EQ(markdown::spokenText(u"  **a** <b>", failingParse), QStringLiteral("**a** <b>"));
+}
+
+TEST(MarkdownSpokenText, ALinePastTheRichLimitIsSaidAsTyped) {
+    const QString line = QStringLiteral("a*").repeated(markdown::richMarkLimit + 1);
+    EXPECT_EQ(markdown::spokenText(line), line);
+}
+
 TEST(MarkdownLinks, OpensOnlyTheAllowedSchemes) {
     for (const char* allowed : {"http://e.org", "HTTPS://e.org/x", "mailto:a@e.org", "tessal://chat/1"})
         EXPECT_TRUE(markdown::isOpenableLink(QString::fromUtf8(allowed))) << allowed;

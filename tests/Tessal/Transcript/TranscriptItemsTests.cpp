@@ -67,6 +67,25 @@ protected:
     TessalTranscriptItems items;
 };
 
+// A settled reply's head and copy rows carry its words as a screen reader says them, its
+// Markdown left out; the copy itself takes the display text. A live reply's carry none.
+TEST_F(TranscriptItems, ASettledReplysHeadAndCopyRowsCarryItsSpokenWords) {
+    add(QStringLiteral("user"), QStringLiteral("**Hi**"));
+    add(QStringLiteral("assistant"), QStringLiteral("Some **Bold**\n\n| a | b |\n|---|---|\n```python\nx = 1\n```"));
+    add(QStringLiteral("assistant"), QStringLiteral("*live*"), true);
+    const QStringList spoken = [&] {
+        QStringList texts;
+        for (int row = 0; row < items.rowCount(); ++row)
+            texts << value(row, TessalTranscriptItems::KindRole) + QLatin1Char(':') +
+                         value(row, TessalTranscriptItems::ReplyTextRole);
+        return texts;
+    }();
+    EXPECT_EQ(spoken, (QStringList{"head:", "head:Some Bold\na, b\nx = 1", "line:", "line:", "line:", "line:", "code:",
+                                   "end:Some Bold\na, b\nx = 1", "head:", "line:"}));
+    EXPECT_EQ(items.displayContentAt(1),
+              QStringLiteral("Some **Bold**\n\n| a | b |\n|---|---|\n```python\nx = 1\n```"));
+}
+
 TEST_F(TranscriptItems, LaysOutHeadsLinesCodeAndCopyRows) {
     add(QStringLiteral("user"), QStringLiteral("Show me"));
     add(QStringLiteral("assistant"), QStringLiteral("## Steps\n- one\n\n```sh\necho\n```\nDone"), false,

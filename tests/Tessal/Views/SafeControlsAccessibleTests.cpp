@@ -146,6 +146,43 @@ TEST_F(SafeControlsAccessible, ReturnAndEnterPressTheFocusedButtonOnceAKey) {
     EXPECT_TRUE(item("iconButton")->property("checked").toBool()) << "toggled three times";
 }
 
+// Qt 6.4 reports every item enabled: our buttons report being off while they are, and a
+// reader's Press does nothing while one is off (that the bus is told of each change is
+// the real window's walk: the offscreen platform has no bus).
+TEST_F(SafeControlsAccessible, AButtonReportsBeingOffAndAPressWorksOnlyWhileItIsOn) {
+    const struct {
+        const char* button;
+        const char* clicks;
+        const char* name;
+    } buttons[] = {{"button", "buttonClicks", "Add"}, {"iconButton", "iconClicks", "More"}};
+    for (const auto& row : buttons) {
+        SCOPED_TRACE(row.button);
+        QQuickItem* button = item(row.button);
+        ASSERT_NE(button, nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::Button);
+        EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromLatin1(row.name));
+        EXPECT_FALSE(accessible->state().disabled);
+        EXPECT_TRUE(accessible->state().focusable);
+        QAccessibleActionInterface* actions = accessible->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        const int before = root->property(row.clicks).toInt();
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(root->property(row.clicks).toInt(), before + 1);
+
+        for (const bool enabled : {false, true}) {
+            button->setEnabled(enabled);
+            EXPECT_EQ(accessible->state().disabled, !enabled);
+            EXPECT_EQ(accessible->state().focusable, enabled);
+            const int clicks = root->property(row.clicks).toInt();
+            actions->doAction(QAccessibleActionInterface::pressAction());
+            EXPECT_EQ(root->property(row.clicks).toInt(), clicks + (enabled ? 1 : 0));
+        }
+    }
+}
+
 // Qt 6.4 carries no disabled state over the bus: an unavailable menu item, a submenu's
 // item included, says so in its description.
 TEST_F(SafeControlsAccessible, AnUnavailableMenuItemReadsUnavailable) {
@@ -163,6 +200,52 @@ TEST_F(SafeControlsAccessible, AnUnavailableMenuItemReadsUnavailable) {
                                                  {QStringLiteral("Export"), QStringLiteral("Unavailable, Ctrl+E")},
                                                  {QStringLiteral("Open project in"), QStringLiteral("Unavailable")}};
     EXPECT_EQ(descriptions, expected);
+}
+
+// A popup named from the tables is named on the bus in the language of the moment: as it
+// opens, and again through a live switch while it stays open.
+TEST_F(SafeControlsAccessible, APopupsNameFollowsALiveSwitchWhileItIsOpen) {
+    struct Popup {
+        const char* property;
+        const char* names[3];  // English, Turkish, Ukrainian
+    };
+    const Popup popups[] = {
+        {"titledMenu", {"Task overview", "Görev özeti", "Огляд завдання"}},
+        {"scheduledTasks", {"Scheduled tasks", "Zamanlanmış görevler", "Заплановані завдання"}},
+    };
+    for (const Popup& row : popups) {
+        SCOPED_TRACE(row.property);
+        auto* popup = root->property(row.property).value<QObject*>();
+        ASSERT_NE(popup, nullptr);
+        const auto nameOnTheBus = [popup] {
+            auto* content = popup->property("contentItem").value<QQuickItem*>();
+            return content && content->parentItem() ? accessibleText(content->parentItem(), QAccessible::Name)
+                                                    : QString();
+        };
+        localization.get().setLanguage(1);
+        QMetaObject::invokeMethod(popup, "open");
+        ASSERT_TRUE(processEventsUntil([popup] { return popup->property("opened").toBool(); }));
+        EXPECT_TRUE(processEventsUntil([&] { return nameOnTheBus() == QString::fromUtf8(row.names[0]); }))
+            << nameOnTheBus().toStdString();
+        for (const int language : {2, 3, 1}) {
+            localization.get().setLanguage(language);
+            EXPECT_TRUE(processEventsUntil([&] {
+                return nameOnTheBus() == QString::fromUtf8(row.names[language - 1]);
+            })) << nameOnTheBus().toStdString()
+                << " after the switch to " << language;
+        }
+        QMetaObject::invokeMethod(popup, "close");
+        ASSERT_TRUE(processEventsUntil([popup] { return !popup->property("visible").toBool(); }));
+        // Opened again in another language, it is named in that one.
+        localization.get().setLanguage(3);
+        QMetaObject::invokeMethod(popup, "open");
+        ASSERT_TRUE(processEventsUntil([popup] { return popup->property("opened").toBool(); }));
+        EXPECT_TRUE(processEventsUntil([&] { return nameOnTheBus() == QString::fromUtf8(row.names[2]); }))
+            << nameOnTheBus().toStdString();
+        QMetaObject::invokeMethod(popup, "close");
+        ASSERT_TRUE(processEventsUntil([popup] { return !popup->property("visible").toBool(); }));
+        localization.get().setLanguage(1);
+    }
 }
 
 // A dialog is named by its question; a chat title or connection name in it is isolated in

@@ -71,6 +71,36 @@ TEST_F(SettingsViews, ASearchHidesEmptyGroupsAndNamesANoResultPage) {
     EXPECT_EQ(named(view, "settingsPageTitle")->property("text").toString(), QStringLiteral("Plugins"));
 }
 
+// A search that finds nothing says so right under the field and on whole lines, in the
+// sidebar and on the page, in every language: the groups the search hid keep no room.
+TEST_F(SettingsViews, ANoMatchSaysSoUnderTheFieldOnWholeLines) {
+    QQuickItem* view = load();
+    ASSERT_NE(view, nullptr);
+    view->window()->resize(833, 600);
+    view->setSize(QSizeF(833 - 52, 600 - 40));
+    auto* field = named(view, "settingsSearchField");
+    ASSERT_NE(field, nullptr);
+    for (const int language : {1, 2, 3}) {
+        SCOPED_TRACE(language);
+        localization.get().setLanguage(language);
+        type(field, QStringLiteral("zzzq"));
+        processEventsFor(20);
+        ASSERT_TRUE(ViewHarness::render(*view->window()));
+        for (const char* name : {"settingsSidebarNoResults", "settingsNoResults"}) {
+            auto* line = named(view, name);
+            ASSERT_TRUE(line && line->isVisible()) << name;
+            EXPECT_LE(line->property("contentWidth").toReal(), line->width() + 0.5)
+                << name << ": \"" << line->property("text").toString().toStdString() << "\" is cut";
+        }
+        auto* sidebarLine = named(view, "settingsSidebarNoResults");
+        const qreal below = sidebarLine->mapToItem(field, QPointF(0, 0)).y() - field->height();
+        EXPECT_LT(below, 40) << "the line stands " << below << " px under the field";
+        type(field, QString());
+        ASSERT_TRUE(ViewHarness::render(*view->window()));
+    }
+    localization.get().setLanguage(1);
+}
+
 TEST_F(SettingsViews, TheModelsPageHoldsTheManagerWithoutItsHeader) {
     shell.model->navigation()->setSettingsSection(TessalAppNavigationState::SettingsSection::models);
     QQuickItem* view = load();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <string_view>
@@ -185,6 +187,41 @@ TEST_F(TranscriptViews, CopyPutsTheExactCodeOnTheClipboardAndTheLabelReturns) {
     EXPECT_EQ(accessibleText(button, QAccessible::Name), QStringLiteral("Copy"));
 }
 
+// A screen reader says a code block's code: the text is named by it, as a line of prose
+// is, not by the language the header says already.
+TEST_F(TranscriptViews, ACodeBlocksTextIsOnTheBusAsItsCode) {
+    const QString code = QStringLiteral("print('hi')\nx = 1");
+    QQuickItem* block = load(QStringLiteral("qrc:/Tessal/qml/Transcript/CodeBlock.qml"),
+                             {{"code", code}, {"language", QStringLiteral("python")}, {"width", 500}});
+    ASSERT_NE(block, nullptr);
+    QObject* text = findNamed(block, QStringLiteral("codeText"));
+    ASSERT_NE(text, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(text);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), code);
+}
+
+// A thumbnail's name is said once, by its button: the file name drawn under it is not
+// said again.
+TEST_F(TranscriptViews, APicturesNameIsSaidOnce) {
+    QQuickItem* strip = load(
+        QStringLiteral("qrc:/Tessal/qml/Attachments/ScreenshotAttachmentsStrip.qml"),
+        {{"images", QVariantList{QVariantMap{{"id", QStringLiteral("A1")}, {"name", QStringLiteral("harbour-1.png")}}}},
+         {"width", 400}});
+    ASSERT_NE(strip, nullptr);
+    settle(strip);
+    QStringList names;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node) return;
+        if (node->text(QAccessible::Name).contains(QStringLiteral("harbour-1.png")))
+            names << node->text(QAccessible::Name);
+        for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(strip->window()));
+    EXPECT_EQ(names, QStringList{QStringLiteral("Preview harbour-1.png")});
+}
+
 TEST_F(TranscriptViews, ALongCodeLineScrollsInsteadOfWrapping) {
     QQuickItem* block =
         load(QStringLiteral("qrc:/Tessal/qml/Transcript/CodeBlock.qml"),
@@ -259,6 +296,52 @@ TEST_F(TranscriptViews, ALongChatOpenedFirstBuildsEachRowOnceOnItsWayToTheEnd) {
     ASSERT_FALSE(builds.empty());
     EXPECT_GT(builds.rbegin()->first, view->property("count").toInt() - 5) << "the last rows were built";
     for (const auto& [index, times] : builds) EXPECT_EQ(times, 1) << "row " << index;
+}
+
+// The transcript's accessible children come in the drawn order, as its rows are drawn:
+// opened at the end of a chat, the view makes the rows above the screen last, and a
+// screen reader (and Tab) met a reply's lines after its Copy response and another reply's
+// rows in between.
+TEST_F(TranscriptViews, TheAccessibleChildrenComeInTheDrawnOrder) {
+    QQuickItem* fixture = load(transcriptFixture("TranscriptFixture.qml"));
+    ASSERT_NE(fixture, nullptr);
+    fixture->window()->resize(1200, 500);
+    fixture->setSize(QSizeF(1200, 500));
+    for (int i = 0; i < 20; ++i) {
+        addMessage(fixture, QStringLiteral("user"), QStringLiteral("Question %1").arg(i));
+        addMessage(fixture, QStringLiteral("assistant"), QStringLiteral("Answer %1\n\n- one\n- two\n- three").arg(i));
+    }
+    fixture->setProperty("shown", true);
+    settle(fixture);
+    settle(fixture);
+    auto* transcript = qvariant_cast<QQuickItem*>(fixture->property("transcript"));
+    ASSERT_NE(transcript, nullptr);
+    auto* content = transcript->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    // The row of the list that holds each accessible child, by its index.
+    const auto rowIndexOf = [content](QObject* object) {
+        for (auto* item = qobject_cast<QQuickItem*>(object); item; item = item->parentItem())
+            if (item->parentItem() == content)
+                return item->property("index").isValid() ? item->property("index").toInt() : -1;
+        return -1;
+    };
+    const auto drawnInOrder = [&](const char* when) {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(transcript);
+        ASSERT_NE(list, nullptr);
+        std::vector<int> rows;
+        for (int i = 0; i < list->childCount(); ++i)
+            if (QAccessibleInterface* child = list->child(i); child && rowIndexOf(child->object()) >= 0)
+                rows.push_back(rowIndexOf(child->object()));
+        ASSERT_GT(rows.size(), 10u) << when;
+        EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end())) << when << ": " << ::testing::PrintToString(rows);
+    };
+    drawnInOrder("opened at the end");
+    // Scrolled up, the rows made above come before the ones already there.
+    transcript->setProperty("following", false);
+    transcript->setProperty("contentY", transcript->property("contentY").toReal() - 1500);
+    settle(fixture);
+    settle(fixture);
+    drawnInOrder("scrolled up");
 }
 
 class TranscriptFollowing : public TranscriptViews {
@@ -1382,9 +1465,10 @@ TEST_F(TranscriptViews, AssistantMessagesShowLoadingActivityAndCopy) {
         [copy] { return accessibleText(copy, QAccessible::Name) == QStringLiteral("Copy response"); }, 20'000));
 }
 
-// Each reply's group and copy button carry the reply's own text, so that a screen reader
+// Each reply's group and copy button carry the reply's own words, so that a screen reader
 // tells fifteen of them apart: the group the whole reply (its lines are rows outside it),
-// the button its opening words; the names stay "Tessal" and "Copy response".
+// the button its opening words, both as a reader says them, without the Markdown; the
+// names stay "Tessal" and "Copy response".
 TEST_F(TranscriptViews, EachReplysGroupAndCopyButtonCarryItsText) {
     QQuickItem* fixture = load(transcriptFixture("TranscriptFixture.qml"));
     ASSERT_NE(fixture, nullptr);
@@ -1413,8 +1497,8 @@ TEST_F(TranscriptViews, EachReplysGroupAndCopyButtonCarryItsText) {
     for (QQuickItem* head : allNamed(fixture, "messageView"))
         if (accessibleText(head, QAccessible::Name) == QStringLiteral("Tessal"))
             groups.push_back(accessibleText(head, QAccessible::Description));
-    const std::vector<QString> shown{QStringLiteral("## Steps\n\n- Open **the** terminal"),
-                                     QStringLiteral("Same words here "), QStringLiteral("Same words there"), long_,
+    const std::vector<QString> shown{QStringLiteral("Steps\nOpen the terminal"), QStringLiteral("Same words here"),
+                                     QStringLiteral("Same words there"), long_,
                                      QStringLiteral("Emoji \U0001F600 and \u05e9\u05dc\u05d5\u05dd"),
                                      // The live reply's text is not yet its group's.
                                      QString()};
@@ -1426,7 +1510,7 @@ TEST_F(TranscriptViews, EachReplysGroupAndCopyButtonCarryItsText) {
         buttons.push_back(accessibleText(button, QAccessible::Description));
     }
     const std::vector<QString> described{
-        QStringLiteral("## Steps - Open **the** terminal"), QStringLiteral("Same words here"),
+        QStringLiteral("Steps Open the terminal"), QStringLiteral("Same words here"),
         QStringLiteral("Same words there"),
         (QStringLiteral("A long reply in lines ") + QString(400, QChar(u'x'))).left(160) + QStringLiteral("…"),
         QStringLiteral("Emoji \U0001F600 and \u05e9\u05dc\u05d5\u05dd")};
@@ -1459,10 +1543,10 @@ TEST_F(TranscriptViews, AReplyOnItsOwnCarriesItsText) {
     ASSERT_NE(view, nullptr);
     settle(view);
     EXPECT_EQ(accessibleText(view, QAccessible::Name), QStringLiteral("Tessal"));
-    EXPECT_EQ(accessibleText(view, QAccessible::Description), QStringLiteral("The answer\nis *42*"));
+    EXPECT_EQ(accessibleText(view, QAccessible::Description), QStringLiteral("The answer\nis 42"));
     QObject* copy = findNamed(view, QStringLiteral("copyResponseButton"));
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(accessibleText(copy, QAccessible::Description), QStringLiteral("The answer is *42*"));
+    EXPECT_EQ(accessibleText(copy, QAccessible::Description), QStringLiteral("The answer is 42"));
 }
 
 // A link's tool tip shows where it goes as the address field would: the look-alike slash

@@ -95,6 +95,42 @@ TEST_F(ScheduledTasksModel, ADamagedFileLeavesAnEmptyReadOnlyModelAndTheFileAsIt
     }
 }
 
+// A file the JSON reader refuses, or one whose value does not decode, reads wholly in the
+// interface language, the place in the file named where there is one, also after a switch.
+TEST_F(ScheduledTasksModel, AnUnreadableFileIsToldInTheInterfaceLanguage) {
+    struct Row {
+        std::string stored;
+        const char* language;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"not json", "en",
+         "Scheduled tasks could not be loaded. The original file has been preserved. The file scheduled-tasks.json is "
+         "not valid JSON."},
+        {"not json", "tr",
+         "Zamanlanmış görevler yüklenemedi. Özgün dosya korundu. scheduled-tasks.json dosyası geçerli "
+         "bir JSON değil."},
+        {"{\"tasks\":[1],\"version\":1}", "uk",
+         "Не вдалося завантажити заплановані завдання. Початковий файл збережено. Не вдалося прочитати значення "
+         "«tasks[0]» у файлі scheduled-tasks.json."},
+        {"{\"tasks\":{},\"version\":1}", "en",
+         "Scheduled tasks could not be loaded. The original file has been preserved. The value at \u201Ctasks\u201D in "
+         "scheduled-tasks.json cannot be read."},
+    };
+    const auto defaults = UserDefaults::inMemory();
+    UserDefaults::setStandard(defaults);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored + " " + row.language);
+        { std::ofstream(folder / "scheduled-tasks.json", std::ios::binary) << row.stored; }
+        defaults->setString("TessalLanguage", "en");
+        auto model = makeModel();
+        defaults->setString("TessalLanguage", row.language);
+        ASSERT_TRUE(model->errorMessage());
+        EXPECT_EQ(*model->errorMessage(), row.line);
+    }
+    UserDefaults::setStandard(nullptr);
+}
+
 // A task whose zone this computer does not know: the sheet names the task and the zone
 // and says what can be done, on a sheet that offers nothing to choose.
 TEST_F(ScheduledTasksModel, AnUnknownZoneIsNamedWithItsTaskAndWhatToDo) {

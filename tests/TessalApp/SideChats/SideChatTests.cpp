@@ -216,6 +216,35 @@ TEST_F(SideChats, CreationCopiesTheSourceAndPlacesItInTheSourcesFolder) {
     EXPECT_TRUE(text::endsWith(snapshot, "\n</conversation-snapshot>"));
 }
 
+// The window's connection line reads as one opened in the language of the moment: the
+// built-in engine's name follows a live switch, the model's name stays as it is.
+TEST_F(SideChats, TheConnectionLineFollowsTheInterfaceLanguage) {
+    auto source = chat("Source");
+    start({source});
+    const auto created = model->sideChats()->newSideChat(source.id);
+    ASSERT_TRUE(created);
+    TessalSideChatSession* side = session(*created);
+    ASSERT_NE(side, nullptr);
+    QSignalSpy changes(side, &TessalSideChatSession::connectionLineChanged);
+    struct Row {
+        const char* language;
+        const char* line;
+    };
+    for (const Row& row : {Row{"tr", "Bu bilgisayarda \u00B7 qwen3"}, Row{"uk", "На цьому комп’ютері \u00B7 qwen3"},
+                           Row{"en", "On this computer \u00B7 qwen3"}}) {
+        SCOPED_TRACE(row.language);
+        auto defaults = UserDefaults::inMemory();
+        defaults->setString("TessalLanguage", row.language);
+        UserDefaults::setStandard(defaults);
+        const int before = changes.count();
+        TessalLanguageChanges::instance().announce();
+        EXPECT_EQ(changes.count(), before + 1);
+        EXPECT_EQ(side->connectionLine().toStdString(), row.line);
+    }
+    UserDefaults::setStandard(nullptr);
+    TessalLanguageChanges::instance().announce();
+}
+
 TEST_F(SideChats, TheSnapshotIsCutAtTwelveThousandBytes) {
     auto source = chat("Long");
     source.messages.push_back(ChatMessage::make("user", repeated("\u0436", 7000)));

@@ -79,6 +79,8 @@ Flickable {
                         maximumLineCount: 1
                         font.pixelSize: 11
                         color: AppPalette.muted
+                        // The thumbnail's button says the name already.
+                        Accessible.ignored: true
                     }
                     // Only where images can be removed; not built otherwise.
                     Loader {

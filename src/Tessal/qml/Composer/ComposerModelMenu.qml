@@ -160,7 +160,7 @@ SafeButton {
     Popup {
         id: menu
         objectName: "composerModelMenu"
-        onAboutToShow: PopupAccessibility.setName(menu, Texts.get("workspaceModelSelection", "Choose model"))
+        PopupAccessibility.name: Texts.get("workspaceModelSelection", "Choose model")
         y: control.height
         width: 340
         margins: 8
@@ -244,8 +244,7 @@ SafeButton {
                     Popup {
                         id: featuresMenu
                         objectName: "modelFeaturesMenu"
-                        onAboutToShow: PopupAccessibility.setName(featuresMenu, Texts.get("appModelFeaturesTitle",
-                                                                                          "Features for this model"))
+                        PopupAccessibility.name: Texts.get("appModelFeaturesTitle", "Features for this model")
                         x: featuresRow.width
                         y: -4
                         width: 360 + 24 + 8

@@ -50,7 +50,7 @@ AbstractButton {
     Popup {
         id: popover
         objectName: "inferenceSelectionPopover"
-        onAboutToShow: PopupAccessibility.setName(popover, Texts.get("workspaceInferenceSettings", "Model, effort, and speed"))
+        PopupAccessibility.name: Texts.get("workspaceInferenceSettings", "Model, effort, and speed")
         width: 256
         x: 0
         y: -implicitHeight - 8

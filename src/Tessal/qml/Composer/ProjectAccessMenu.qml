@@ -97,8 +97,8 @@ SafeButton {
         // sits at the window's foot).
         property bool opensAbove: false
         y: opensAbove ? -height - 4 : menu.height + 4
+        PopupAccessibility.name: menu.toolTipText
         onAboutToShow: {
-            PopupAccessibility.setName(panel, menu.toolTipText)
             const below = menu.mapToItem(null, 0, menu.height).y + 4
             opensAbove = menu.Window.height > 0 && menu.Window.height - below < implicitHeight + 8
         }

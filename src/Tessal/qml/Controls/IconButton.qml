@@ -20,6 +20,8 @@ AbstractButton {
     property bool mirrorSymbol: false
     // False while the button's own menu is open: its tool tip would cover the menu.
     property bool showsToolTip: true
+    // Reported off on the accessibility bus while disabled (TessalButtonAccessible).
+    readonly property bool reportsDisabledState: true
 
     // The least target for the pointer, with the symbol in its middle: 28 on the screens
     // whose buttons stand alone; dense rows (transcript, composer) keep the symbol's size.

@@ -19,6 +19,8 @@ Button {
     property bool showsToolTip: true
     // The tool tip beside the button, for a button in a column, instead of above it.
     property bool toolTipBeside: false
+    // Reported off on the accessibility bus while disabled (TessalButtonAccessible).
+    readonly property bool reportsDisabledState: true
 
     font.pixelSize: 13
     hoverEnabled: true

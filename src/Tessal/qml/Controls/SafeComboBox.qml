@@ -68,12 +68,12 @@ ComboBox {
     popup: Popup {
         id: list
         y: control.height + 2
+        PopupAccessibility.name: control.Accessible.name
         // Opened by a screen reader's Press, the box takes the focus too, so that the keys
         // (arrows, letters, Return, Escape) reach the open list.
         onAboutToShow: {
             control.pointerMovedInList = false
             control.pointerRest = Qt.point(Number.NaN, Number.NaN)
-            PopupAccessibility.setName(list, control.Accessible.name)
             control.forceActiveFocus()
         }
         width: control.width

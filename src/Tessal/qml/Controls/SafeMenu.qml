@@ -26,10 +26,8 @@ Menu {
         }
     }
 
-    onAboutToShow: {
-        makeLazyItems()
-        PopupAccessibility.setName(control, title)
-    }
+    onAboutToShow: makeLazyItems()
+    PopupAccessibility.name: title
 
     // As wide as its widest item (up to a limit), which the Basic menu is not.
     readonly property real widestItem: {

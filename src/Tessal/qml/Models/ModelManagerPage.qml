@@ -35,6 +35,14 @@ ColumnLayout {
     objectName: "modelManagerPage"
     spacing: 0
 
+    // Gives the keyboard to the first control of the page's content (the connections'
+    // first), which the sheet does as it opens.
+    function focusFirstControl() {
+        const first = content.nextItemInFocusChain(true)
+        if (first)
+            first.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     Component.onCompleted: {
         if (page.model)
             page.refreshTicket = page.model.models.manager.startPageRefresh()

@@ -35,9 +35,21 @@ Rectangle {
             font.pixelSize: 10
             color: AppPalette.muted
         }
-        RowLayout {
+        // The button goes under the field where beside it the field would cut its example
+        // (a narrow window, a longer button in Turkish or Ukrainian).
+        GridLayout {
+            id: linkRow
+            objectName: "modelSourceLinkRow"
             Layout.fillWidth: true
-            spacing: 9
+            columnSpacing: 9
+            rowSpacing: 8
+            columns: width >= example.advanceWidth + link.leftPadding + link.rightPadding + 2 + findVariants.implicitWidth
+                             + columnSpacing ? 2 : 1
+            TextMetrics {
+                id: example
+                font: link.font
+                text: link.placeholderText
+            }
             TextField {
                 id: link
                 objectName: "modelSourceURL"
@@ -60,6 +72,7 @@ Rectangle {
                 }
             }
             AccentButton {
+                id: findVariants
                 objectName: "findVariants"
                 text: Texts.get("appSettingsFindVariants", "Find variants")
                 enabled: controller.canDiscover

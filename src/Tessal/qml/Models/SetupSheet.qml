@@ -7,7 +7,8 @@ import Tessal
 // The model manager as a sheet: a window of 660 by 690 kept above the window it is opened
 // from (its transient parent) with the whole page, header and footer included. Escape and
 // the close button close it; closing it in any way calls `dismissed`. Work it started
-// goes on. Not window-modal: such a window stayed unpainted on the test desktop.
+// goes on. Not window-modal: such a window stayed unpainted on the test desktop. It opens
+// with its first control focused.
 ApplicationWindow {
     id: sheet
 
@@ -33,6 +34,15 @@ ApplicationWindow {
 
     onClosing: sheet.dismissed()
 
+    // Opened, from the main window or the automation centre alike, the sheet gives the
+    // keyboard to its first control, so that a reader hears where it is and Tab goes on
+    // from there; a control the user has focused in it keeps the keyboard.
+    function focusFirstControl() {
+        if (active && content.item && (!activeFocusItem || activeFocusItem === contentItem))
+            content.item.focusFirstControl()
+    }
+    onActiveChanged: Qt.callLater(sheet.focusFirstControl)
+
     Shortcut {
         sequence: StandardKey.Cancel
         // A question on the page takes Escape for itself.
@@ -47,5 +57,6 @@ ApplicationWindow {
         sourceComponent: ModelManagerPage {
             onCloseRequested: sheet.close()
         }
+        onLoaded: Qt.callLater(sheet.focusFirstControl)
     }
 }

@@ -29,7 +29,7 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape
-    onAboutToShow: PopupAccessibility.setName(sheet, Texts.get("scheduledTasks", "Scheduled tasks"))
+    PopupAccessibility.name: Texts.get("scheduledTasks", "Scheduled tasks")
     onClosed: dismissed()
 
     background: Rectangle {

@@ -133,6 +133,9 @@ Rectangle {
                         RepeatedRows {
                             id: resultGroups
                             Layout.fillWidth: true
+                            // Found nothing, the groups take no room and the line that
+                            // says so stands under the field.
+                            visible: search.hasResults && children.length > 1
                             spacing: parent.spacing
                             Repeater {
                                 id: groupRepeater
@@ -244,8 +247,10 @@ Rectangle {
                         }
                         SafeLabel {
                             objectName: "settingsSidebarNoResults"
+                            Layout.fillWidth: true
                             Layout.leftMargin: 12
                             Layout.rightMargin: 12
+                            wrapMode: Text.Wrap
                             visible: !search.hasResults
                             text: Texts.get("settingsNoResults", "No matching settings")
                             font.pixelSize: 12
@@ -311,6 +316,7 @@ Rectangle {
                 objectName: "settingsNoResults"
                 x: 44
                 width: parent.width - 88
+                wrapMode: Text.Wrap
                 text: Texts.get("settingsNoResults", "No matching settings")
                 color: AppPalette.muted
             }

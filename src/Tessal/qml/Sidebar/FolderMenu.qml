@@ -10,13 +10,9 @@ SafeMenu {
 
     property var viewState
     property string folderID
-    // Read when the menu opens. The menu's accessible name is set from its title as it
-    // opens, before this handler runs, so the name is set again from the fresh title.
+    // Read when the menu opens; the menu's accessible name follows the fresh title.
     property var entries: ({})
-    onAboutToShow: {
-        entries = viewState ? viewState.folderMenu(folderID) : ({})
-        PopupAccessibility.setName(folderActions, title)
-    }
+    onAboutToShow: entries = viewState ? viewState.folderMenu(folderID) : ({})
     readonly property var targets: entries.targets || []
 
     objectName: "folderMenu"

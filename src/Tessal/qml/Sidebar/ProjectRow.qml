@@ -159,7 +159,7 @@ Item {
                 id: infoPopup
                 objectName: "projectInfoPopup"
                 // Named by its project, isolated as the card draws it.
-                onOpened: PopupAccessibility.setName(infoPopup, IsolatedText.shown(row.title))
+                PopupAccessibility.name: IsolatedText.shown(row.title)
                 parent: titleButton
                 x: Math.min(titleButton.width - 40, 120)
                 y: titleButton.height

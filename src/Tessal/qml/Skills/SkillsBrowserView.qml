@@ -206,29 +206,40 @@ Rectangle {
                     }
                 }
                 SafeLabel {
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
                     visible: browser.presentation !== null && browser.presentation.scanWarning
                     text: Texts.get("skillsScanWarning", "Some skill files or links were skipped. Other results are shown.")
                     color: AppPalette.warning
                     font.pixelSize: 11
                 }
                 SafeLabel {
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
                     visible: browser.presentation !== null && browser.presentation.limitWarning
                     text: Texts.get("skillsScanLimit", "The scan reached its limit. Some skills may be missing.")
                     color: AppPalette.warning
                     font.pixelSize: 11
                 }
+                // Its lines wrap at the list's width, in every language and size.
                 ColumnLayout {
                     visible: browser.presentation !== null && browser.presentation.emptyTitle.length > 0
+                    Layout.fillWidth: true
                     Layout.topMargin: 18
                     Layout.bottomMargin: 18
                     spacing: 12
                     SafeLabel {
                         objectName: "skillsEmptyTitle"
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
                         text: browser.presentation ? browser.presentation.emptyTitle : ""
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
                     }
                     SafeLabel {
+                        objectName: "skillsEmptyBody"
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
                         visible: text.length > 0
                         text: browser.presentation ? browser.presentation.emptyBody : ""
                         color: AppPalette.muted

@@ -131,7 +131,7 @@ ColumnLayout {
                 width: Math.max(220, moreTools.width)
                 padding: 14
                 focus: true
-                onAboutToShow: PopupAccessibility.setName(morePopup, moreTools.text)
+                PopupAccessibility.name: moreTools.text
                 background: Rectangle {
                     color: AppPalette.raised
                     border.color: AppPalette.border

@@ -117,7 +117,10 @@ Rectangle {
                 color: Qt.rgba(AppPalette.codeText.r, AppPalette.codeText.g, AppPalette.codeText.b, 0.9)
                 selectionColor: AppPalette.controlAccent
                 selectedTextColor: AppPalette.text
-                Accessible.name: block.language
+                // A reader says the code itself, as the lines of prose say theirs; the
+                // header above names the language.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: block.code
 
                 TextSpacing {
                     document: codeText.textDocument

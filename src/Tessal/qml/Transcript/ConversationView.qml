@@ -123,6 +123,8 @@ ListView {
 
         width: transcript.width
         height: content.y + content.height
+        Component.onCompleted: Qt.callLater(transcript.orderRows)
+        onIndexChanged: Qt.callLater(transcript.orderRows)
 
         Loader {
             id: content
@@ -216,6 +218,12 @@ ListView {
                 }
             }
         }
+    }
+
+    // The rows stand among the content's children in the chat's order (ChildOrder): a screen
+    // reader met a reply's lines after its Copy response, another reply's in between.
+    function orderRows() {
+        ChildOrder.byIndex(contentItem)
     }
 
     // Scrolls to the bottom marker once the pending layout is done.

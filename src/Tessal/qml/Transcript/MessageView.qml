@@ -25,7 +25,8 @@ Item {
 
     Accessible.role: Accessible.Grouping
     Accessible.name: isUser ? Texts.get("generalYou", "YOU") : "Tessal"
-    Accessible.description: isUser || isStreaming ? "" : displayContent
+    // The reply's words as a reader says them, never its Markdown.
+    Accessible.description: isUser || isStreaming ? "" : document.spokenText
 
     MarkdownDocument {
         id: document
@@ -59,7 +60,7 @@ Item {
             active: !view.isUser && !view.isStreaming && document.displayContent.length > 0
             visible: active
             sourceComponent: CopyResponseButton {
-                replyText: document.displayContent
+                replyText: document.spokenText
                 textToCopy: function() { return document.displayContent }
             }
         }

@@ -77,7 +77,7 @@ Item {
             radius: 10
         }
         onOpened: closeButton.forceActiveFocus()
-        onAboutToShow: PopupAccessibility.setName(sheet, IsolatedText.shown(attachment.filename))
+        PopupAccessibility.name: IsolatedText.shown(attachment.filename)
 
         contentItem: ColumnLayout {
             spacing: 12

@@ -13,7 +13,7 @@ import Tessal
 Popup {
     id: popup
     objectName: "taskOverview"
-    onAboutToShow: PopupAccessibility.setName(popup, Texts.get("headerOverview", "Task overview"))
+    PopupAccessibility.name: Texts.get("headerOverview", "Task overview")
 
     width: 300
     height: Math.min(520, Math.max(400, Math.min(520, content.implicitHeight + 36)))
