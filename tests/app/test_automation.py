@@ -358,8 +358,12 @@ def test_an_escape_typed_before_the_centre_is_mapped_closes_it():
     ui.find(main, "push button", "Send message (Return)").wait_enabled(timeout=30)
     with ui.window_manager_held():
         ui.key("Return")
-        ui.wait_for(lambda: ui.x_window_states(CENTRE) == ["IsUnMapped"], what="the centre made, not yet mapped",
-                    timeout=20)
+        # Shown by the application, with the goal in its field, while the window manager has
+        # not mapped it.
+        centre = app.window(CENTRE, timeout=20)
+        goal_field = ui.find(centre, "text", "Your goal", timeout=20)
+        ui.wait_for(lambda: goal_field.text == goal, what="the goal in the centre's field")
+        assert ui.x_window_states(CENTRE) == ["IsUnMapped"], ui.x_window_states(CENTRE)
         ui.key("Escape")
     ui.find(main, None, NOT_STARTED, timeout=20)
     ui.wait_for(lambda: closed(app) and not ui.x_window_states(CENTRE), what="the centre closed")
