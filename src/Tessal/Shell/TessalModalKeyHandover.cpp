@@ -62,7 +62,13 @@ bool TessalModalKeyHandover::nativeEventFilter(const QByteArray& eventType, void
     const QWindow* target = windowWithID(key->window());
     if (!target || !blocks(*modal, *target)) return false;
     if (modal != modal_) holdFor(modal);
-    if (held_.size() < maximumHeldKeys) held_.push_back(*key);
+    // A release goes with its press; one whose press came before is dropped, as Qt drops it.
+    bool typedHere = true;
+    if (key->isPress())
+        pressed_.insert(key->keycode());
+    else
+        typedHere = pressed_.erase(key->keycode()) > 0;
+    if (typedHere && held_.size() < maximumHeldKeys) held_.push_back(*key);
     return true;
 }
 
@@ -89,6 +95,7 @@ void TessalModalKeyHandover::release() {
     QObject::disconnect(focusChanged_);
     QObject::disconnect(visibleChanged_);
     held_.clear();
+    pressed_.clear();
     modal_.clear();
 }
 

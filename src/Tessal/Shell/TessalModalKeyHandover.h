@@ -7,13 +7,15 @@
 // native event filter holds the key events that the server sends to a window blocked by
 // a shown modal window that has no keyboard yet, and sends them again, in order, to that
 // window once it has the keyboard, where Qt takes them as typed (shortcuts first, then
-// the focused item); they are dropped when the window hides first.
+// the focused item); they are dropped when the window hides first. A key let go that was
+// pressed before (the Return that handed a goal over) is not sent on.
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "TessalAutomation/DesktopDisplay/X11KeyEvents.h"
@@ -47,6 +49,8 @@ private:
     Resend resend_;
     QPointer<QWindow> modal_;
     std::vector<X11KeyEvents::KeyEvent> held_;
+    // The keys pressed while held, whose release goes with them.
+    std::set<std::uint8_t> pressed_;
     QMetaObject::Connection focusChanged_;
     QMetaObject::Connection visibleChanged_;
 };

@@ -22,6 +22,8 @@ xcb_key_press_event_t fields(const KeyEvent& key) {
 
 bool KeyEvent::isPress() const { return typeOf(bytes[0]) == XCB_KEY_PRESS; }
 
+std::uint8_t KeyEvent::keycode() const { return fields(*this).detail; }
+
 std::uint32_t KeyEvent::window() const { return fields(*this).event; }
 
 std::optional<KeyEvent> read(const void* event) {

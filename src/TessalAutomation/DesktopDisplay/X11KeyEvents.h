@@ -16,6 +16,7 @@ struct KeyEvent {
     std::array<std::uint8_t, 32> bytes{};
 
     bool isPress() const;
+    std::uint8_t keycode() const;
     // The window the server sent it to.
     std::uint32_t window() const;
 };

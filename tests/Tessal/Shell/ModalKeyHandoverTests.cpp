@@ -69,6 +69,8 @@ TEST_F(ModalKeyHandoverTest, KeysForAWindowTheModalBlocksReachTheModalOnceItHasT
     QWindow other;
     other.show();
     activate(main);
+    // The Return that handed over, let go now: not sent on.
+    EXPECT_TRUE(filter(keyTo(main, XCB_KEY_RELEASE, 36)));
     EXPECT_TRUE(filter(keyTo(main, XCB_KEY_PRESS, 9)));
     EXPECT_TRUE(filter(keyTo(main, XCB_KEY_RELEASE, 9)));
     // A window the modal does not block takes its keys itself; other events pass.

@@ -32,7 +32,7 @@ TEST(X11KeyEventsTest, ReadsKeyPressesAndReleasesOnly) {
         if (!key) continue;
         EXPECT_EQ(key->isPress(), row.press) << row.what;
         EXPECT_EQ(key->window(), 0x1200007u) << row.what;
-        EXPECT_EQ(key->bytes[1], 9) << row.what;
+        EXPECT_EQ(key->keycode(), 9) << row.what;
     }
     EXPECT_FALSE(X11KeyEvents::read(nullptr));
 }
