@@ -51,7 +51,8 @@ The API, by what it works on:
 - the desktop: screenshot(step, element=None) -> PNG path (the whole screen, or cropped
   to the element; taken at once, the file written in the background by the test's end); active_window() -> Window(id, pid, title) from the window manager;
   cover_screen() starts another window over everything (for checks that a window is
-  raised); storage_path(name) -> the application's storage root / name;
+  raised); `with window_manager_held():` stops the window manager for a block;
+  x_window_states(title) -> the map states of the X windows so titled; storage_path(name) -> the application's storage root / name;
   engine_requests(path=None) -> what the scripted engine received; bind_over(path, text)
   mounts a private /etc/hosts or CA bundle for this run.
 - waiting for anything else: wait_for(condition, timeout, what) -> the condition's first
@@ -950,6 +951,33 @@ def active_window():
     title = (re.search(r'_NET_WM_NAME\(UTF8_STRING\) = "(.*)"', details)
              or re.search(r'WM_NAME\([A-Z_]+\) = "(.*)"', details))
     return Window(int(window, 16), int(pid.group(1)) if pid else None, title.group(1) if title else "")
+
+
+@contextlib.contextmanager
+def window_manager_held():
+    """Stops the window manager for the block and lets it go on after it, also when the
+    block fails: a window shown meanwhile is made but not mapped, and the keyboard stays
+    with the window that had it."""
+    manager = dict(_session().engine.processes)["openbox"]
+    manager.send_signal(signal.SIGSTOP)
+    try:
+        yield
+    finally:
+        manager.send_signal(signal.SIGCONT)
+
+
+def x_window_states(title):
+    """The map states ("IsViewable", "IsUnMapped", ...) of the X windows with this title,
+    mapped by the window manager or not."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    states = []
+    for line in tree.splitlines():
+        if f' "{title}": ' in line:
+            info = subprocess.run(["xwininfo", "-id", line.split()[0]], capture_output=True, text=True).stdout
+            state = re.search(r"Map State: (\w+)", info)
+            if state:
+                states.append(state.group(1))
+    return states
 
 
 def resize_active_window(width, height):

@@ -341,6 +341,41 @@ def test_a_chat_request_runs_in_the_centre_and_reports_back():
     assert returncode == 0
 
 
+def test_an_escape_typed_before_the_centre_is_mapped_closes_it():
+    # The centre is made at the hand-off, whatever the goal's language, without waiting on
+    # the window manager, which maps it (held here, as when it works through a backlog of
+    # keyboard changes). An Escape typed before then reaches the centre once it has the
+    # keyboard, and closes it: the goal never started, as the chat says.
+    start_target()
+    app, main = start_app_on_model()
+    ui.find(main, None, "Chat").press()
+    field = ui.find(main, None, "Chat message")
+    field.focus()
+    goal = "Натисни кнопку в Target, а потім перевір, чи з’явився напис у вікні"
+    ui.set_clipboard(goal.encode(), target="UTF8_STRING")
+    ui.key("ctrl+v")
+    ui.wait_for(lambda: field.text == goal, what="the Ukrainian goal pasted")
+    ui.find(main, "push button", "Send message (Return)").wait_enabled(timeout=30)
+    with ui.window_manager_held():
+        ui.key("Return")
+        # Shown by the application, with the goal in its field, while the window manager has
+        # not mapped it.
+        centre = app.window(CENTRE, timeout=20)
+        goal_field = ui.find(centre, "text", "Your goal", timeout=20)
+        ui.wait_for(lambda: goal_field.text == goal, what="the goal in the centre's field")
+        assert ui.x_window_states(CENTRE) == ["IsUnMapped"], ui.x_window_states(CENTRE)
+        ui.key("Escape")
+    ui.find(main, None, NOT_STARTED, timeout=20)
+    ui.wait_for(lambda: closed(app) and not ui.x_window_states(CENTRE), what="the centre closed")
+    ui.screenshot("closed before it was mapped", main)
+    # The main window has the keyboard again: the next message is typed and sent there.
+    ui.engine_reply("A chat reply.")
+    ui.send_task(main, "Hello there")
+    ui.find(main, None, "A chat reply.", timeout=30)
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
 def test_a_first_chat_keeps_code_work_and_plans_its_desktop_goal_with_autos_model():
     # A fresh home: Auto is on, the stored choice is not installed, two chat models.
     start_target()

@@ -8,6 +8,7 @@
 #include <QQmlApplicationEngine>
 #include <memory>
 
+#include "Tessal/Shell/TessalModalKeyHandover.h"
 #include "Tessal/Shell/TessalQtTranslations.h"
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
 #include "Tessal/Shell/TessalStartTask.h"
@@ -61,6 +62,7 @@ private:
     unsigned showings_ = 0;
     std::unique_ptr<TessalWorkspaceTabsPresentation> tabs_;
     TessalTransientPlacement transientPlacement_;
+    TessalModalKeyHandover modalKeys_;
 };
 
 }  // namespace tessal

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <set>
 
 #include "Platform/SecretStore.h"
 #include "Tessal/Shell/TessalPluginsElements.h"
@@ -103,6 +104,39 @@ TEST_F(PluginViews, TheCatalogueShowsItsCardsOrItsEmptyStates) {
     EXPECT_TRUE(isShown(item, "pluginsCodexCard"));
     EXPECT_FALSE(isShown(item, "pluginsDesignGroup"));
     EXPECT_FALSE(isShown(item, "pluginsCustomCard"));
+}
+
+TEST_F(PluginViews, TheInstalledConnectionsStandInEqualColumnsAndGoWithTheSearch) {
+    for (const char* name : {"Alpha", "Beta records kept under a much longer name", "Gamma"})
+        ASSERT_TRUE(save(serverProfile(name)));
+    QQuickItem* item = page();
+    ASSERT_NE(item, nullptr);
+    const auto rows = [&] {
+        EXPECT_TRUE(ViewHarness::render(*item->window()));
+        std::vector<QQuickItem*> shown;
+        for (QQuickItem* button : findVisibleNamed(item, QStringLiteral("pluginInstalledRow")))
+            shown.push_back(button->parentItem());
+        return shown;
+    };
+    auto installed = rows();
+    ASSERT_EQ(installed.size(), 3u);
+    // Two columns at this width, as wide as each other whatever the names need.
+    std::set<qreal> columns;
+    for (QQuickItem* row : installed) {
+        EXPECT_EQ(row->width(), installed[0]->width());
+        EXPECT_GE(row->width(), 280);
+        columns.insert(row->x());
+    }
+    EXPECT_EQ(columns.size(), 2u);
+
+    // The search takes rows away and gives them back while the list is shown.
+    presentation.setSearchQuery("gamma");
+    installed = rows();
+    ASSERT_EQ(installed.size(), 1u);
+    EXPECT_EQ(findVisibleNamed(item, QStringLiteral("pluginInstalledRow"))[0]->property("text").toString(),
+              QStringLiteral("Gamma"));
+    presentation.setSearchQuery("");
+    EXPECT_EQ(rows().size(), 3u);
 }
 
 TEST_F(PluginViews, ToolsShowTheirAccessAndControlsLockWhileAReplyRuns) {

@@ -96,18 +96,26 @@ Rectangle {
             sourceComponent: ColumnLayout {
                 spacing: 6
 
-                Repeater {
-                    model: [{key: "unavailable", warning: true}, {key: "unverified", warning: false},
-                            {key: "available", warning: false}]
-                    delegate: SafeSelectableText {
-                        required property var modelData
-                        objectName: "featureNotice_" + modelData.key
-                        Layout.fillWidth: true
-                        visible: text.length > 0
-                        text: notice.notice[modelData.key] || ""
-                        wrapMode: TextEdit.Wrap
-                        font.pixelSize: 11
-                        color: modelData.warning ? AppPalette.warning : AppPalette.muted
+                // Out of the layout, as every Repeater's rows; it takes no space while
+                // none of its lines has a text.
+                RepeatedRows {
+                    id: noticeLines
+                    Layout.fillWidth: true
+                    visible: !!(notice.notice.unavailable || notice.notice.unverified || notice.notice.available)
+                    spacing: parent.spacing
+                    Repeater {
+                        model: [{key: "unavailable", warning: true}, {key: "unverified", warning: false},
+                                {key: "available", warning: false}]
+                        delegate: SafeSelectableText {
+                            required property var modelData
+                            objectName: "featureNotice_" + modelData.key
+                            width: noticeLines.rowWidth
+                            visible: text.length > 0
+                            text: notice.notice[modelData.key] || ""
+                            wrapMode: TextEdit.Wrap
+                            font.pixelSize: 11
+                            color: modelData.warning ? AppPalette.warning : AppPalette.muted
+                        }
                     }
                 }
                 // Out of the layout: the rows change while shown.

@@ -48,16 +48,20 @@ ColumnLayout {
         }
     }
 
+    component GroupTitle: SafeLabel {
+        font.pixelSize: 14
+        font.weight: Font.Medium
+        Accessible.role: Accessible.Heading
+    }
+
+    // A group of the catalogue's cards, which stay while it is shown.
     component Group: ColumnLayout {
         property alias title: groupTitle.text
         default property alias cards: grid.data
         Layout.fillWidth: true
         spacing: 12
-        SafeLabel {
+        GroupTitle {
             id: groupTitle
-            font.pixelSize: 14
-            font.weight: Font.Medium
-            Accessible.role: Accessible.Heading
         }
         PluginCatalogGrid {
             id: grid
@@ -95,17 +99,34 @@ ColumnLayout {
         }
     }
 
-    Group {
+    ColumnLayout {
+        Layout.fillWidth: true
         visible: catalog.hasInstalled
-        title: Texts.get("pluginsInstalled", "Installed")
-        Repeater {
-            id: installedRepeater
-            model: catalog.presentation.installedRows
-            delegate: PluginInstalledRow {
-                required property var model
-                presentation: catalog.presentation
-                profile: model
-                isLocked: catalog.isLocked
+        spacing: 12
+        GroupTitle {
+            text: Texts.get("pluginsInstalled", "Installed")
+        }
+        // A positioner, not a layout: the search and the filter remove rows while it is
+        // shown. Laid out as the cards' grid, in columns of equal width.
+        Grid {
+            id: installedGrid
+            objectName: "pluginsInstalledGrid"
+            Layout.fillWidth: true
+            columns: width >= 604 ? 2 : 1
+            columnSpacing: 44
+            rowSpacing: 6
+            readonly property real cellWidth: Math.max(1, (width - columnSpacing * (columns - 1)) / columns)
+
+            Repeater {
+                id: installedRepeater
+                model: catalog.presentation.installedRows
+                delegate: PluginInstalledRow {
+                    required property var model
+                    width: installedGrid.cellWidth
+                    presentation: catalog.presentation
+                    profile: model
+                    isLocked: catalog.isLocked
+                }
             }
         }
     }

@@ -137,7 +137,9 @@ ColumnLayout {
                     border.color: AppPalette.border
                     radius: 8
                 }
-                contentItem: ColumnLayout {
+                // A column, not a layout, as for every Repeater's rows.
+                contentItem: RepeatedRows {
+                    id: moreRows
                     spacing: 6
                     Repeater {
                         model: [
@@ -150,8 +152,8 @@ ColumnLayout {
                             required property var modelData
                             required property int index
                             objectName: modelData.name
-                            Layout.fillWidth: true
-                            Layout.minimumHeight: 40
+                            width: moreRows.rowWidth
+                            height: Math.max(40, implicitHeight)
                             textAlignment: Text.AlignLeft
                             text: Texts.get(modelData.key, modelData.text)
                             Component.onCompleted: if (index === 0) forceActiveFocus()
