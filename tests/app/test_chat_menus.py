@@ -124,6 +124,8 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.screenshot("rename", sheet)
     ui.find(sheet, "push button", "Save").press()
     ui.find(main, "push button", "Beta")
+    # The rename is written on a worker: the row shows it before the file holds it.
+    ui.wait_for(lambda: "Beta" in saved_titles(), what="the new name saved")
     beta = next(chat for chat in json.loads(ui.storage_path("conversations.json").read_text())
                 if chat["title"] == "Beta")
     link = "tessal://chat/" + beta["id"].lower()
