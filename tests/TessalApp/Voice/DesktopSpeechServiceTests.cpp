@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,16 +14,25 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
 #include "Platform/EngineModule.h"
 #include "Platform/SpeechRecognizer.h"
 #include "Platform/SpeechSynthesizer.h"
+#include "Platform/Subprocess.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Voice/TessalAudioEngine.h"
 #include "TessalApp/Voice/TessalDesktopSpeechService.h"
+#include "support/TestSupport.h"
+
+// The sanitizers' leak check, when this program has them.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
 
 namespace tessal::test {
 namespace {
@@ -364,6 +374,18 @@ private:
     }
 };
 
+// Qt Multimedia (6.4) lets go of its PulseAudio connection at exit without the lock of the
+// main loop whose thread may still be reading that connection, and now and then the process
+// crashed after its tests had passed. A process that has played or captured leaves as the
+// application does (TessalAppDelegate: nothing is torn down once the work is done): after
+// the leak check the exit would have made, with the tests' result, and without the
+// destructors registered before this leave, Qt Multimedia's among them.
+void leaveWithoutTearDown() {
+    if (__lsan_do_leak_check) __lsan_do_leak_check();
+    std::fflush(nullptr);
+    ::_exit(::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
+}
+
 // The service over the process's sound server.
 class DesktopSpeechPlayback : public ::testing::Test {
 protected:
@@ -375,6 +397,9 @@ protected:
         setenv("PULSE_SERVER", server.address.c_str(), 1);
         ensureQtApplication();
     }
+    // After each test, so that the leave comes before whatever the tests so far have loaded
+    // is torn down (the exit runs what was registered last first).
+    void TearDown() override { std::atexit(leaveWithoutTearDown); }
 
     // Runs the event loop one pass at a time until `done`, or gives up after a time no
     // test here needs. It returns after the pass in which `done` came true, before the
@@ -453,6 +478,75 @@ TEST_F(DesktopSpeechPlayback, AnUtteranceFinishesOnceItsAudioIsPlayed) {
     service.speak("And another one.", "", [&] { ++finished; });
     EXPECT_TRUE(passUntil([&] { return finished > 1; }));
     EXPECT_EQ(finished, 2);
+}
+
+constexpr const char* kExitChildFolder = "TESSAL_PLAYBACK_EXIT_CHILD";
+constexpr const char* kExitChildLeaks = "TESSAL_PLAYBACK_EXIT_CHILD_LEAKS";
+
+// Writes its file when destroyed, as the exit would destroy it.
+class MarkedOnTearDown {
+public:
+    explicit MarkedOnTearDown(std::filesystem::path file) : file_(std::move(file)) {}
+    ~MarkedOnTearDown() { std::ofstream(file_) << "torn down\n"; }
+
+private:
+    std::filesystem::path file_;
+};
+
+// The child of DesktopSpeechPlaybackExit: plays a word, leaves something to tear down made
+// after the audio (and, when asked, a leak), and ends as every playback test does.
+TEST_F(DesktopSpeechPlayback, AChildPlaysAWordAndLeaves) {
+    const char* folder = std::getenv(kExitChildFolder);
+    if (!folder) GTEST_SKIP() << "started by DesktopSpeechPlaybackExit only";
+    ASSERT_GT(SpeechSynthesizer::sampleRate(), 0);
+    TessalDesktopSpeechService service(watched());
+    int finished = 0;
+    service.speak("A word.", "gmw/en-US", [&] { ++finished; });
+    QPointer<QObject> device;
+    ASSERT_TRUE(passUntil([&] { return (device = sink()) || finished > 0; }));
+    if (!device) GTEST_SKIP() << "this process found no speaker";
+    ASSERT_TRUE(passUntil([&] { return finished > 0; }));
+    static MarkedOnTearDown marked(std::filesystem::path(folder) / "torn-down");
+    // Made on a thread of its own, whose stack the leak check no longer reads.
+    if (std::getenv(kExitChildLeaks))
+        std::thread([] {
+            void* volatile leaked = ::operator new(64);
+            leaked = nullptr;
+            static_cast<void>(leaked);
+        }).join();
+}
+
+// A playback test's process plays through the sound server and leaves with its result,
+// its leaks found as the exit would find them, and nothing it loaded torn down.
+TEST(DesktopSpeechPlaybackExit, AProcessThatPlayedLeavesAfterItsLeakCheckWithoutTearingDown) {
+    const char* sanitizers = std::getenv("ASAN_OPTIONS");
+    const bool leaksChecked =
+        __lsan_do_leak_check && !(sanitizers && std::string(sanitizers).find("detect_leaks=0") != std::string::npos);
+    for (const bool leaks : {false, true}) {
+        SCOPED_TRACE(leaks ? "with a leak" : "without a leak");
+        if (leaks && !leaksChecked) continue;
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const std::filesystem::path root = folder.path().toStdString();
+        std::vector<std::pair<std::string, std::string>> set = {{kExitChildFolder, root.string()},
+                                                                {"XDG_DATA_HOME", (root / "data").string()}};
+        if (leaks) set.emplace_back(kExitChildLeaks, "1");
+        SubprocessOptions options;
+        options.executable = std::filesystem::read_symlink("/proc/self/exe").string();
+        options.arguments = {"--gtest_filter=DesktopSpeechPlayback.AChildPlaysAWordAndLeaves",
+                             "--gtest_output=xml:" + (root / "result.xml").string()};
+        options.environment = environmentWith(set);
+        CaptureOptions capture;
+        capture.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+        const auto run = Subprocess::run(options, capture);
+        if (run.output.find("[  SKIPPED ]") != std::string::npos) GTEST_SKIP() << run.output;
+        EXPECT_FALSE(std::filesystem::exists(root / "torn-down")) << "the process tore down what it had loaded";
+        EXPECT_TRUE(std::filesystem::exists(root / "result.xml")) << run.output;
+        if (leaks)
+            EXPECT_NE(run.exitCode, 0) << "the leak was not found\n" << run.output;
+        else
+            EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
 }
 
 // The moments the service may go at; at none of them may it crash, run any of its handlers
