@@ -79,6 +79,16 @@ CASES = [
                                              "    ColumnLayout { id: body }\n}\n"),
         VIEWS + "Controls/NamedSection.qml": view("Section {\n    property string name\n}\n"),
         VIEW: view("NamedSection {\n    Repeater { model: 3; Item {} }\n}\n")}, f"{VIEW}:6:"),
+    ("another file's inline component whose root is a layout", {
+        VIEWS + "Plugins/PluginCatalog.qml": view("Item {\n    component Group: ColumnLayout {}\n}\n"),
+        VIEW: view("Item {\n    PluginCatalog.Group {\n        Repeater { model: 3; Item {} }\n    }\n}\n")},
+     f"{VIEW}:7:"),
+    ("a component that is a Repeater", {
+        VIEWS + "Controls/TextRows.qml": view("Repeater {\n    model: [Texts.get(\"a\", \"A\")]\n}\n"),
+        VIEW: view("ColumnLayout {\n    TextRows {\n        SafeLabel {}\n    }\n}\n")}, f"{VIEW}:6:"),
+    ("a layout a Loader makes", {VIEW: view(
+        "Loader {\n    sourceComponent: RowLayout {\n        Repeater { model: 3; Item {} }\n    }\n}\n")},
+     f"{VIEW}:7:"),
     # Where the rows may stand.
     ("a layout whose component's default property goes into a column", {**COLUMN_FILE, VIEW: view(
         "Item {\n    component Group: ColumnLayout {\n        default property alias rows: column.data\n"
