@@ -303,6 +303,25 @@ TEST_F(CatalogHelpers, AFileWithMoreThanOneLinkIsLeftOutAndNamed) {
     EXPECT_NE(bridge[1].find("single-skill"), std::string::npos) << bridge[1];
 }
 
+// A file linked into a place whose other name was then removed has the place's name alone,
+// as a file moved there has: it is read as the place's own.
+TEST_F(CatalogHelpers, AHardLinkWhoseOtherNameIsGoneIsThePlacesOwnFile) {
+    if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
+    const fs::path elsewhere = outside / "moved-skill.md";
+    writeFile(elsewhere, "---\nname: moved-skill\n---\n");
+    const fs::path path = project / ".claude" / "skills" / "moved" / "SKILL.md";
+    fs::create_directories(path.parent_path());
+    fs::create_hard_link(elsewhere, path);
+    const DevelopmentJSONObject arguments{{"path", DevelopmentJSONValue::string(path.string())}};
+    const auto linked = answers(TessalAgentCatalogPreset::bundledScriptURL(), {{"read_local_skill", arguments}});
+    fs::remove(elsewhere);
+    const auto moved = answers(TessalAgentCatalogPreset::bundledScriptURL(), {{"read_local_skill", arguments}});
+    ASSERT_EQ(linked.size(), 1u);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(linked[0].find("moved-skill"), std::string::npos) << linked[0];
+    EXPECT_NE(moved[0].find("moved-skill"), std::string::npos) << moved[0];
+}
+
 TEST_F(CatalogHelpers, AFolderReplacedByALinkBetweenTheCheckAndTheReadIsNotFollowed) {
     if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
     const auto script = TessalAgentCatalogPreset::bundledScriptURL();
