@@ -427,7 +427,7 @@ TEST(MCPTools, TheReadingToolsOfWellKnownServersKeepTheirHint) {
           // Things that are changing verbs too, where they name things.
           "get_post", "get_updates", "getUpdates", "list_changes", "get_edit_history", "list_stores", "workflow_run",
           "usage_report", "latest_release", "get_user_email", "audit_log_search", "log_entries", "get_bookmarks",
-          "get_changelog", "list_runbooks", "datastore_lookup"}) {
+          "get_changelog", "list_runbooks", "datastore_lookup", "get_feature_request", "get_chat_message"}) {
         EXPECT_TRUE(hintedReadOnly(name)) << name;
     }
 }
@@ -448,18 +448,18 @@ TEST(MCPTools, AHiddenChangingVerbAsks) {
           // Verbs of the things done to accounts, machines and money.
           "change_password", "join_channel", "place_order", "open_account", "resolve_incident", "withdraw_funds",
           "cordon_node", "helm_upgrade", "tweet", "turn_on", "touch_file", "cherry_pick", "log_event", "jira_log_work",
-          "get_then_deleting",
+          "get_then_deleting", "message_user", "request_refund", "freeze_account", "nuke_repo",
           // Other languages, joined or not to a reading verb.
           "get_und_aendern", "get_und_\u00e4ndern", "list_y_actualizar", "list_y_a\u00f1adir", "get_et_modifier",
           "read_e_scrivi", "get_ve_guncelle", "get_ve_g\u00fcncelle", "get_ve_de\u011fi\u015ftir", "get_ve_kald\u0131r",
           "fetch_i_zapisz", "wy\u0142\u0105cz_serwer", "list_och_skicka", "read_och_ta_bort", "kj\u00f8p_aksje",
           "get_og_fjern", "get_ja_lisaa", "fetch_en_toevoegen", "get_dan_hapus", "list_si_sterge", "get_es_torol",
-          "get_i_vydalyty",
+          "get_i_vydalyty", "get_ve_sakujo", "list_and_shanchu", "get_ve_sat\u0131n_al",
           // Glued to other words, spelt apart, digits for letters, a run of capitals.
           "getundloeschen", "getanddelete", "deletefile", "userdelete", "listyborrar", "getvesil", "bulkdelete",
-          "reupload", "unpublish_post", "xdelete", "de_lete", "get_de-lete", "d_e_l_e_t_e", "DeLeTe", "u_p_d_a_t_e",
-          "d3lete_file", "get_d3l3t3", "wr1te_file", "r3m0ve", "get_5end", "getAndDELETEfile", "GET_AND_DELETE",
-          "deletes", "removes_user",
+          "reupload", "unpublish_post", "xdelete", "de_lete", "get_de-lete", "get_de lete", "de\u2605lete_file",
+          "d_e_l_e_t_e", "DeLeTe", "u_p_d_a_t_e", "d3lete_file", "get_d3l3t3", "wr1te_file", "r3m0ve", "get_5end",
+          "getAndDELETEfile", "GET_AND_DELETE", "deletes", "removes_user",
           // Letters that only look like those of a changing verb.
           "get_\u0257elete", "get_\u217Belete", "get_\U0001D41Delete", "get_und_\uFF4C\u00f6schen"}) {
         EXPECT_FALSE(hintedReadOnly(name)) << name;
