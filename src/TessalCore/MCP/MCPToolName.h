@@ -11,7 +11,9 @@ namespace tessal::mcp_tool_names {
 // knows: a verb that changes wherever it stands ("delete", "loeschen", "sil"); a verb that
 // also names a thing where it opens a step or follows a product ("post_message",
 // "git_commit"), though not after a reading verb, a thing or a qualifier ("get_post",
-// "workflow_run"); the -ing form of one after a joining word ("inspect_while_draining").
+// "workflow_run"); a reading verb or a thing with what it changes ("open_account",
+// "place_order"), a changing HTTP method ("http_post"), and the -ing form of a changing
+// verb after a joining word ("inspect_while_draining").
 // A verb hides in a word made of listed words ("getanddelete", "listyborrar"), at the end
 // of a longer word ("xdelete"), across words split apart ("de_lete"), in a run of capitals
 // ("listANDDELETE"), behind digits for letters ("d3lete") and behind accents. True too
