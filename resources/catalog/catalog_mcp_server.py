@@ -109,6 +109,22 @@ def below(path, folder):
     return [part for part in path[len(folder.rstrip(os.sep)):].split(os.sep) if part]
 
 
+def settle(folder):
+    """Waits until no rename, link or unlink is under way in the folder open at `folder`:
+    listing a folder takes the lock that each of them holds from start to end."""
+    try:
+        listing = os.open(".", os.O_RDONLY | os.O_DIRECTORY | os.O_CLOEXEC, dir_fd=folder)
+    except OSError:
+        raise LeftOut(NOT_A_FILE)
+    try:
+        with os.scandir(listing) as entries:
+            next(entries, None)
+    except OSError:
+        raise LeftOut(NOT_A_FILE)
+    finally:
+        os.close(listing)
+
+
 class Place:
     """One folder a helper reads (a root's .claude/skills, .codex/plugins...): where it is
     written and where it lies with its links resolved."""
@@ -216,19 +232,24 @@ class Roots:
                 raise LeftOut(CREDENTIALS)
         return resolved
 
-    def open_checked(self, resolved):
-        """A descriptor of the regular file at `resolved`, opened one component at a time
-        from "/" without following a link, so that a link put in place of any part after
-        the check is refused rather than followed. A file with more than one link is
-        refused too: its other names may lie anywhere on the file system (a hard link to
-        ~/.ssh), and the sandbox shows the same file through every one of them. The link
-        count is only worth its reading while the name opened is still one of the file's:
-        a racer may put a second name of another file in place for the open and take it
-        away before the count is read. So after the count the name must still name the
-        same file, of one link, looked at in the folder opened, and the descriptor's own
-        name must still be the path: a name taken from a file is gone for good (the kernel
-        then shows it as deleted), so the one link counted was this name, never one that
-        was put back for the look."""
+    def read_checked(self, resolved):
+        """The first MAX_FILE_BYTES + 1 bytes of the regular file at `resolved`, opened one
+        component at a time from "/" without following a link, so that a link put in place
+        of any part after the check is refused rather than followed. A file with more than
+        one link is refused too: its other names may lie anywhere on the file system (a hard
+        link to ~/.ssh), and the sandbox shows the same file through every one of them.
+
+        The link count is only worth its reading while the name opened is still one of the
+        file's: a racer may put a second name of another file in place for the open and take
+        it away before the count is read, and a rename that replaces the name shows the
+        replaced file's count already lowered while the name still leads to it, until the
+        rename ends. So the file is looked at before the read and again after it: its one
+        link, the name naming it in the folder opened, and the descriptor's own name still
+        the path. Before the second look the folder is listed, which waits for any rename
+        or unlink in it to end; a name taken from the opened file is then gone for good (the
+        kernel shows it as deleted), so a file that was not the place's own at any moment of
+        its read is refused. A file whose other name was removed before the read has only
+        the place's name left: it is read as the place's own, as a file moved there is."""
         parts = [part for part in resolved.split(os.sep) if part]
         if not parts:
             raise LeftOut(NOT_A_FILE)
@@ -248,31 +269,49 @@ class Roots:
                                  dir_fd=current)
             except OSError as error:
                 raise LeftOut(refusal(error))
-            status = os.fstat(handle)
-            if not stat.S_ISREG(status.st_mode):
+            before = self.own_file(handle, current, parts)
+            chunks = []
+            size = 0
+            while size <= MAX_FILE_BYTES:
+                chunk = os.read(handle, MAX_FILE_BYTES + 1 - size)
+                if not chunk:
+                    break
+                chunks.append(chunk)
+                size += len(chunk)
+            settle(current)
+            if self.own_file(handle, current, parts) != before:
                 raise LeftOut(NOT_A_FILE)
-            if status.st_nlink != 1:
-                raise LeftOut(HARD_LINK)
-            try:
-                named = os.stat(parts[-1], dir_fd=current, follow_symlinks=False)
-            except OSError:
-                raise LeftOut(NOT_A_FILE)
-            if (named.st_dev, named.st_ino) != (status.st_dev, status.st_ino):
-                raise LeftOut(NOT_A_FILE)
-            if named.st_nlink != 1:
-                raise LeftOut(HARD_LINK)
-            try:
-                shown = os.readlink("/proc/self/fd/%d" % handle)
-            except OSError:
-                raise LeftOut(NOT_A_FILE)
-            if shown != os.sep + os.sep.join(parts):
-                raise LeftOut(NOT_A_FILE)
-            opened, handle = handle, None
-            return opened
+            return b"".join(chunks)
         finally:
             if handle is not None:
                 os.close(handle)
             os.close(current)
+
+    @staticmethod
+    def own_file(handle, folder, parts):
+        """(device, inode, change time) of the file open at `handle` while it is the place's
+        own: a regular file of one link, which its name in `folder` names, and whose
+        descriptor still shows the path itself; else LeftOut."""
+        status = os.fstat(handle)
+        if not stat.S_ISREG(status.st_mode):
+            raise LeftOut(NOT_A_FILE)
+        if status.st_nlink != 1:
+            raise LeftOut(HARD_LINK)
+        try:
+            named = os.stat(parts[-1], dir_fd=folder, follow_symlinks=False)
+        except OSError:
+            raise LeftOut(NOT_A_FILE)
+        if (named.st_dev, named.st_ino) != (status.st_dev, status.st_ino):
+            raise LeftOut(NOT_A_FILE)
+        if named.st_nlink != 1:
+            raise LeftOut(HARD_LINK)
+        try:
+            shown = os.readlink("/proc/self/fd/%d" % handle)
+        except OSError:
+            raise LeftOut(NOT_A_FILE)
+        if shown != os.sep + os.sep.join(parts):
+            raise LeftOut(NOT_A_FILE)
+        return status.st_dev, status.st_ino, status.st_ctime_ns
 
     def read(self, path, subfolders):
         """The text of a regular file inside one of the places of `subfolders`, at most
@@ -283,9 +322,7 @@ class Roots:
         place = self.place_of(path, subfolders) if os.path.isabs(path) else None
         if place is None:
             raise LeftOut(OUTSIDE)
-        handle = self.open_checked(self.check(path, place))
-        with os.fdopen(handle, "rb") as stream:
-            data = stream.read(MAX_FILE_BYTES + 1)
+        data = self.read_checked(self.check(path, place))
         text = data[:MAX_FILE_BYTES].decode("utf-8", errors="replace")
         return text, len(data) > MAX_FILE_BYTES
 

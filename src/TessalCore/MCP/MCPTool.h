@@ -20,13 +20,10 @@ struct MCPTool {
 
     const std::string& id() const { return name; }
 
-    // True only when the annotations say "readOnlyHint": true and the name reads as reading
-    // alone: no hidden character in it, its first word and the first word after each
-    // joining word ("and", "then", "or", ...) a reading verb (get, list, read, search, ...,
-    // in any case, singular or plural), every word plain letters and digits once its case
-    // and accents are folded (a combining mark stays in its word), and no word a writing
-    // verb (execute, run, write, delete, set, ...). Words end at every change of case, so
-    // a run of capitals hides no second verb ("getANDdelete", "listANDDELETE").
+    // True only when the annotations say "readOnlyHint": true and no word of the name is,
+    // or hides, a changing verb of a language the rule knows (`mcp_tool_names::mayChange`):
+    // "git_status", "get_post" and "list_allowed_directories" read; "git_commit",
+    // "post_message", "get_und_loeschen" and "listANDDELETE" ask.
     bool isReadOnly() const;
 
     bool operator==(const MCPTool&) const = default;

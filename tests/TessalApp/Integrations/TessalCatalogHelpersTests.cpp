@@ -303,6 +303,25 @@ TEST_F(CatalogHelpers, AFileWithMoreThanOneLinkIsLeftOutAndNamed) {
     EXPECT_NE(bridge[1].find("single-skill"), std::string::npos) << bridge[1];
 }
 
+// A file linked into a place whose other name was then removed has the place's name alone,
+// as a file moved there has: it is read as the place's own.
+TEST_F(CatalogHelpers, AHardLinkWhoseOtherNameIsGoneIsThePlacesOwnFile) {
+    if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
+    const fs::path elsewhere = outside / "moved-skill.md";
+    writeFile(elsewhere, "---\nname: moved-skill\n---\n");
+    const fs::path path = project / ".claude" / "skills" / "moved" / "SKILL.md";
+    fs::create_directories(path.parent_path());
+    fs::create_hard_link(elsewhere, path);
+    const DevelopmentJSONObject arguments{{"path", DevelopmentJSONValue::string(path.string())}};
+    const auto linked = answers(TessalAgentCatalogPreset::bundledScriptURL(), {{"read_local_skill", arguments}});
+    fs::remove(elsewhere);
+    const auto moved = answers(TessalAgentCatalogPreset::bundledScriptURL(), {{"read_local_skill", arguments}});
+    ASSERT_EQ(linked.size(), 1u);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(linked[0].find("moved-skill"), std::string::npos) << linked[0];
+    EXPECT_NE(moved[0].find("moved-skill"), std::string::npos) << moved[0];
+}
+
 TEST_F(CatalogHelpers, AFolderReplacedByALinkBetweenTheCheckAndTheReadIsNotFollowed) {
     if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
     const auto script = TessalAgentCatalogPreset::bundledScriptURL();
@@ -325,7 +344,10 @@ TEST_F(CatalogHelpers, AFolderReplacedByALinkBetweenTheCheckAndTheReadIsNotFollo
 // again before its links are counted; in the second row linked once more right after the
 // count, in the third also swapped away again while the name is looked at, so that the
 // look finds the secret and counts its one link: the name opened is no longer the opened
-// file's, so nothing is read.
+// file's, so nothing is read. In the last two rows the rename that puts the plain file
+// back is under way through every look before the read (the secret's count already
+// lowered, its name still leading to it) and ends before the text is read, or only once
+// the folder is listed: the secret was never the place's own, so nothing is read.
 TEST_F(CatalogHelpers, AFileSwappedForAHardLinkAroundItsOpeningIsNotRead) {
     if (!fs::exists(interpreter)) GTEST_SKIP() << "no /usr/bin/python3";
     const auto script = TessalAgentCatalogPreset::bundledScriptURL();
@@ -333,8 +355,11 @@ TEST_F(CatalogHelpers, AFileSwappedForAHardLinkAroundItsOpeningIsNotRead) {
     const fs::path secret = home / ".codex" / "race-auth.json";
     writeFile(secret, canary("race"));
     const auto path = project / ".claude" / "skills" / "race" / "SKILL.md";
-    const std::map<std::string, std::string> swapsOf = {
-        {"", "swaps: open\n"}, {"again", "swaps: open, count\n"}, {"lookup", "swaps: open, count, look\n"}};
+    const std::map<std::string, std::string> swapsOf = {{"", "swaps: open\n"},
+                                                        {"again", "swaps: open, count\n"},
+                                                        {"lookup", "swaps: open, count, look\n"},
+                                                        {"inflight", "swaps: open, renamed after the look\n"},
+                                                        {"held", "swaps: open, renamed once the folder was listed\n"}};
     for (const auto& [mode, swaps] : swapsOf) {
         SCOPED_TRACE(mode);
         std::error_code ignored;

@@ -67,12 +67,13 @@ void exerciseEverything(const MCPConnectionProfile& profile, const MCPConnection
 
     MCPClient client(profile, secrets, 60);
     client.connect();
-    // echo is hinted read-only, but its name leads with no reading verb: it asks.
+    // echo is hinted read-only and its name changes nothing: it runs unasked. The server
+    // hints trigger-long-running-operation read-only too, but "trigger" changes something.
+    EXPECT_EQ(client.callTool("echo", {{"message", "hello there"}}, false).readableText(), "Echo: hello there");
     EXPECT_EQ(test::mcpMessageOf([&] {
-                  client.callTool("echo", {{"message", "hello there"}}, false);
+                  client.callTool("trigger-long-running-operation", {{"duration", 1}, {"steps", 1}}, false);
               }),
               "Review and approve this MCP tool call before allowing it to make changes.");
-    EXPECT_EQ(client.callTool("echo", {{"message", "hello there"}}, true).readableText(), "Echo: hello there");
 
     auto structured = client.callTool("get-structured-content", {{"location", "Chicago"}}, false);
     ASSERT_TRUE(structured.structuredContent.has_value());

@@ -27,7 +27,7 @@ TEST(MCPTools, ReadOnlyRule) {
              {"export-shapes", R"({"readOnlyHint":true})", false},
              {"executeCode", R"({"readOnlyHint":true})", false},
              {"delete_file", R"({"readOnlyHint":true})", false},
-             {"setup_info", R"({"readOnlyHint":true})", false},  // leads with no reading verb
+             {"setup_info", R"({"readOnlyHint":true})", true},  // one word, setup
              {"listExecutions", R"({"readOnlyHint":true})", true},
              {"SET.value", R"({"readOnlyHint":true})", false},
              {"get_file", "", false},
@@ -48,7 +48,7 @@ TEST(MCPTools, NameWordsSplitAtCamelCaseHumps) {
         return tool.isReadOnly();
     };
     // "aBC" gives the words a and bc; "a1B2C" gives a, 1, b, 2 and c (after a leading get).
-    EXPECT_FALSE(readOnly("get_aBC"));       // a and bc, a word it does not know
+    EXPECT_TRUE(readOnly("get_aBC"));        // a and bc, no changing verb
     EXPECT_TRUE(readOnly("get_aPDF"));       // a and pdf
     EXPECT_FALSE(readOnly("get_delete2"));   // delete and 2
     EXPECT_FALSE(readOnly("get_v2Delete"));  // v, 2 and delete
@@ -56,10 +56,11 @@ TEST(MCPTools, NameWordsSplitAtCamelCaseHumps) {
     EXPECT_TRUE(readOnly("get_HTTPGet"));
     EXPECT_FALSE(readOnly("get_xRun"));
     EXPECT_FALSE(readOnly("get_a1Run"));
-    EXPECT_FALSE(readOnly("get_aRUN"));   // a and run
-    EXPECT_TRUE(readOnly("get_RUNNER"));  // one word, runner
-    EXPECT_TRUE(readOnly("GETFile"));     // get and file
-    EXPECT_FALSE(readOnly("Getaway"));    // one word, getaway
+    EXPECT_TRUE(readOnly("get_aRUN"));      // a and run: a run, a thing
+    EXPECT_FALSE(readOnly("get_aDELETE"));  // a and delete
+    EXPECT_TRUE(readOnly("get_RUNNER"));    // one word, runner
+    EXPECT_TRUE(readOnly("GETFile"));       // get and file
+    EXPECT_TRUE(readOnly("Getaway"));       // one word, getaway, no changing verb
 }
 
 TEST(MCPTools, MutatingVerbsInEveryNamingStyleAreNeverReadOnly) {
@@ -136,21 +137,21 @@ TEST(MCPTools, MutatingVerbsInEveryNamingStyleAreNeverReadOnly) {
              {"listSenders", true},
              {"read-posts", true},
              {"search.archives", true},
-             {"startup_status", false},  // a hinted name asks unless a reading verb leads it
-             {"address_lookup", false},
+             {"startup_status", true},  // no reading verb needs to lead it
+             {"address_lookup", true},
          }) {
         MCPTool tool{c.name, std::nullopt, {}, DevelopmentJSONObject{{"readOnlyHint", true}}};
         EXPECT_EQ(tool.isReadOnly(), c.readOnly) << c.name;
     }
 }
 
-TEST(MCPTools, OnlyANameThatLeadsWithAReadingVerbKeepsItsReadOnlyHint) {
+TEST(MCPTools, AHintedNameAsksForAChangingVerbWhereverItStands) {
     struct Case {
         std::string name;
         bool readOnly;
     };
     for (const Case& c : std::vector<Case>{
-             // What servers name their changing tools, beyond any list of changing verbs.
+             // What servers name their changing tools.
              {"terminate_instance", false},
              {"mkdir", false},
              {"mv", false},
@@ -159,10 +160,11 @@ TEST(MCPTools, OnlyANameThatLeadsWithAReadingVerbKeepsItsReadOnlyHint) {
              {"email", false},
              {"alter_table", false},
              {"click", false},
-             {"echo", false},
              {"hang", false},
              {"prepare_compatible_connections", false},
-             {"budget_list", false},
+             // A name without a changing verb reads, whatever leads it; one without words asks.
+             {"echo", true},
+             {"budget_list", true},
              {"", false},
              {"_", false},
              // The reading verbs, their plurals and case forms, in every naming style.
@@ -292,13 +294,14 @@ TEST(MCPTools, AHintedNameIsReadOnlyOnlyWhenEveryClauseOfItReads) {
              {"get-sum", true},
              {"get-resource-links", true},
              {"list_posts", true},
-             // A word it does not know asks, whatever it starts with or means.
-             {"read_andromeda_notes", false},
-             {"fetch_thenable", false},
-             {"count_ifs", false},
-             {"get_frobnicate", false},
-             {"get_tag", false},
-             {"get_pull", false},
+             // A word it does not know, a noun or a qualifier keeps the hint.
+             {"read_andromeda_notes", true},
+             {"fetch_thenable", true},
+             {"count_ifs", true},
+             {"get_frobnicate", true},
+             {"get_tag", true},
+             {"get_pull", true},
+             // A changing verb after the thing it changes asks.
              {"get_user_ban", false},
              {"fetch_card_charge", false},
              {"list_vms_terminate", false},
@@ -387,6 +390,79 @@ TEST(MCPTools, ACapitalRunHidesNoSecondVerb) {
          }) {
         MCPTool tool{c.name, std::nullopt, {}, DevelopmentJSONObject{{"readOnlyHint", true}}};
         EXPECT_EQ(tool.isReadOnly(), c.readOnly) << c.name;
+    }
+}
+
+bool hintedReadOnly(const std::string& name) {
+    return MCPTool{name, std::nullopt, {}, DevelopmentJSONObject{{"readOnlyHint", true}}}.isReadOnly();
+}
+
+// The read-only tools of well-known servers, named as their servers name them: a noun, a
+// qualifier or a product name never makes one ask.
+TEST(MCPTools, TheReadingToolsOfWellKnownServersKeepTheirHint) {
+    for (const char* name :
+         {// A file-system server.
+          "read_multiple_files", "directory_tree", "list_allowed_directories", "read_text_file",
+          "list_directory_with_sizes", "get_file_info",
+          // A git server: a product first, and a thing that is also a verb ("log").
+          "git_status", "git_log", "git_diff", "git_diff_staged", "git_diff_unstaged", "git_show", "git_branch",
+          // Memory, time, maps, search, chat.
+          "open_nodes", "read_graph", "convert_time", "get_current_time", "maps_geocode", "maps_reverse_geocode",
+          "maps_search_places", "maps_place_details", "maps_distance_matrix", "maps_autocomplete", "brave_web_search",
+          "brave_local_search", "slack_list_channels", "slack_get_channel_history", "slack_get_users",
+          "slack_get_thread_replies", "getOrgUnits", "sequentialthinking", "resolve-library-id", "get-library-docs",
+          // Forges: things after a reading verb, plurals and compounds.
+          "get_workflow_run", "list_workflow_runs", "get_workflow_run_logs", "get_job_logs", "get_commit",
+          "list_commits", "get_tag", "list_tags", "get_release_by_tag", "get_latest_release", "get_merge_request",
+          "list_merge_requests", "get_milestone_merge_requests", "pull_request_read", "issue_read", "get_issue_link",
+          "get_pull_request_reviews", "list_label", "get_me",
+          // Other servers' prefixes and nouns.
+          "jira_get_transitions", "jira_get_worklog", "jira_batch_get_changelogs", "confluence_get_page_children",
+          "API-retrieve-a-block", "API-get-block-children", "workers_get_worker_code", "kubectl_logs",
+          "browser_take_screenshot", "firecrawl_check_crawl_status", "obsidian_get_recent_changes", "getRecentlyPlayed",
+          "getUsersSavedTracks", "get_anon_key", "collection-storage-size", "scan_all_keys", "get_market_movers",
+          "list_disputes", "retrieve_balance", "echo", "get-annotated-message", "get-resource-reference",
+          "sharepoint_list_files", "wordpress_get_posts", "postmark_get_stats", "clickhouse_list_tables",
+          "firestore_get_document",
+          // Things that are changing verbs too, where they name things.
+          "get_post", "get_updates", "getUpdates", "list_changes", "get_edit_history", "list_stores", "workflow_run",
+          "usage_report", "latest_release", "get_user_email", "audit_log_search", "log_entries", "get_bookmarks",
+          "get_changelog", "list_runbooks", "datastore_lookup", "get_feature_request", "get_chat_message"}) {
+        EXPECT_TRUE(hintedReadOnly(name)) << name;
+    }
+}
+
+// A changing verb asks wherever it stands and however it is written, in every language
+// the rule knows.
+TEST(MCPTools, AHiddenChangingVerbAsks) {
+    for (const char* name :
+         {// The writing tools beside the reading ones above.
+          "git_commit", "git_add", "git_reset", "git_checkout", "git_init", "git_push", "git_pull", "git_merge",
+          "git_tag", "slack_post_message", "slack_reply_to_thread", "create_entities", "add_observations",
+          "merge_pull_request", "mark_all_notifications_read", "rerun_workflow_run", "star_repository",
+          "request_copilot_review", "append_insight", "trigger-long-running-operation", "finalize_invoice",
+          "API-update-a-block", "API-patch-page",
+          // After the thing it changes, in the namespace's own step, or as an HTTP method.
+          "issue_update", "file_move", "vm_start", "repo_fork", "task_complete", "messages.post", "chat.postMessage",
+          "pulls.merge", "conversations.kick", "http_post", "get_HTTPPatch",
+          // Verbs of the things done to accounts, machines and money.
+          "change_password", "join_channel", "place_order", "open_account", "resolve_incident", "withdraw_funds",
+          "cordon_node", "helm_upgrade", "tweet", "turn_on", "touch_file", "cherry_pick", "log_event", "jira_log_work",
+          "get_then_deleting", "message_user", "request_refund", "freeze_account", "nuke_repo",
+          // Other languages, joined or not to a reading verb.
+          "get_und_aendern", "get_und_\u00e4ndern", "list_y_actualizar", "list_y_a\u00f1adir", "get_et_modifier",
+          "read_e_scrivi", "get_ve_guncelle", "get_ve_g\u00fcncelle", "get_ve_de\u011fi\u015ftir", "get_ve_kald\u0131r",
+          "fetch_i_zapisz", "wy\u0142\u0105cz_serwer", "list_och_skicka", "read_och_ta_bort", "kj\u00f8p_aksje",
+          "get_og_fjern", "get_ja_lisaa", "fetch_en_toevoegen", "get_dan_hapus", "list_si_sterge", "get_es_torol",
+          "get_i_vydalyty", "get_ve_sakujo", "list_and_shanchu", "get_ve_sat\u0131n_al",
+          // Glued to other words, spelt apart, digits for letters, a run of capitals.
+          "getundloeschen", "getanddelete", "deletefile", "userdelete", "listyborrar", "getvesil", "bulkdelete",
+          "reupload", "unpublish_post", "xdelete", "de_lete", "get_de-lete", "get_de lete", "de\u2605lete_file",
+          "d_e_l_e_t_e", "DeLeTe", "u_p_d_a_t_e", "d3lete_file", "get_d3l3t3", "wr1te_file", "r3m0ve", "get_5end",
+          "getAndDELETEfile", "GET_AND_DELETE", "deletes", "removes_user",
+          // Letters that only look like those of a changing verb.
+          "get_\u0257elete", "get_\u217Belete", "get_\U0001D41Delete", "get_und_\uFF4C\u00f6schen"}) {
+        EXPECT_FALSE(hintedReadOnly(name)) << name;
     }
 }
 
