@@ -3,8 +3,12 @@ in the sidebar but none chosen it opens in Chat, where "Hello" goes out, and Wor
 project says why nothing is sent, on the status line and in the field's description; on
 the project of an earlier start it opens in Work with the composer's access menu and model
 button as wide as after a way to Chat and back or a typed draft; with no model installed
-the start and a new chat say to download one."""
+the start and a new chat say to download one. A start whose project of an earlier start
+was deleted opens in Chat, where "Hello" goes out, its banner says what became of the
+folder, and Work says why nothing goes out; a start whose model chosen by hand is gone says
+so, all in the interface language."""
 
+import shutil
 import subprocess
 
 import tessal_atspi as ui
@@ -152,5 +156,93 @@ def test_with_no_model_installed_every_new_chat_says_to_download_one():
         assert field.text == "Hello", field.text
         ui.find(main.find_all("status bar")[0], "push button", words["workspaceManageModels"])
         ui.screenshot(f"no model says to download one {language}", main)
+        returncode, _ = app.terminate()
+        assert returncode == 0
+
+
+def parts(sentence):
+    """The fixed words of a table's sentence, around its placeholders."""
+    return [part for part in sentence.split("%@") if part.strip()]
+
+
+def test_a_start_whose_project_was_deleted_opens_where_hello_goes_out():
+    app, main, folder = ui.start_on_agent_project("Notes", WORK_MODEL)
+    ui.open_project(main, "Notes")
+    task = ui.find(main, None, "Development task")
+    ui.wait_for(lambda: task.description.startswith("Work with Tessal\n"), what="Work on the project")
+    returncode, _ = app.terminate()
+    assert returncode == 0
+    # The project of that start is gone from the disk before the next one.
+    shutil.rmtree(folder)
+    for language in LANGUAGES:
+        app, main, words = start_in(language)
+        # The banner says what became of the folder, in the interface language.
+        missing = parts(words["workspaceFolderMissing"])
+        banner = ui.find(main, None, lambda name: name.startswith(parts(words["statusWorkspaceOpenFailure"])[0])
+                         and all(part in name for part in missing), timeout=30)
+        assert "Could not inspect" not in banner.name and "No such file" not in banner.name, banner.name
+        # The unsent chat waits in Chat, where a first message goes out.
+        field = ui.find(main, None, words["workspaceChatInput"], timeout=20)
+        assert "checked" in ui.find(main, None, words["workspaceModeChat"]).states
+        ui.wait_for(lambda: field.description.startswith(words["workspacePlaceholderChat"] + "\n"),
+                    what=lambda: f"Chat's placeholder ({language}): {field.description!r}")
+        ui.screenshot(f"deleted project start in chat {language}", main)
+        hello = f"Hello after the deletion ({language})"
+        reply = f"Hello back ({language})."
+        ui.engine_reply(reply)
+        field.focus()
+        ui.type_text(hello)
+        ui.wait_for(lambda: field.text == hello, what="the draft typed")
+        ui.find(main, "push button", words["queueSendMessage"], showing=True).wait_enabled(timeout=30)
+        ui.key("Return")
+        ui.find(main, None, reply, showing=True, timeout=30)
+        ui.wait_for(lambda: [r for r in ui.engine_requests("/api/chat") if hello in r["body"]],
+                    what="the message reaching the engine")
+
+        # Work on the deleted project says why nothing goes out and what to do: the send
+        # button at once, the line, over the new chat's status, once Return was refused.
+        ui.key("ctrl+n")
+        ui.find(main, None, words["workspaceModeWork"]).press()
+        task = ui.find(main, None, words["workspaceTaskInput"])
+        why = words["statusProjectUnavailable"]
+        ui.wait_for(lambda: task.description.startswith(words["workspacePlaceholderNoProject"] + "\n" + why + "\n"),
+                    what=lambda: f"Work's placeholder and why ({language}): {task.description!r}")
+        task.focus()
+        ui.type_text("Hello")
+        ui.wait_for(lambda: task.text == "Hello", what="the draft typed")
+        send = ui.find(main, "push button", words["queueRunTask"], showing=True)
+        assert send.description == why, send.description
+        ui.key("Return")
+        ui.wait_for(lambda: ui.status_text(main) == why,
+                    what=lambda: f"the line saying why ({language}): {ui.status_text(main)!r}")
+        assert task.text == "Hello", task.text
+        ui.screenshot(f"work on a deleted project says why {language}", main)
+        returncode, _ = app.terminate()
+        assert returncode == 0
+
+
+def test_a_start_whose_chosen_model_is_gone_says_so():
+    # The model chosen by hand was removed from the engine, which lists another one.
+    gone = "qwen2.5:7b"
+    ui.set_engine_models([f"{CHAT_MODEL}\t1B\tQ4_K_M"])
+    ui.set_default("automaticModelSelection", False)
+    ui.set_default("selectedLocalModel", gone)
+    for language in LANGUAGES:
+        app, main, words = start_in(language)
+        why = words["statusChosenModelMissing"].replace("%@", gone)
+        field = ui.find(main, None, words["workspaceChatInput"], timeout=20)
+        ui.wait_for(lambda: ui.status_text(main) == why, timeout=30,
+                    what=lambda: f"the line saying the model is gone ({language}): {ui.status_text(main)!r}")
+        field.focus()
+        ui.type_text("Hello")
+        ui.wait_for(lambda: field.text == "Hello", what="the draft typed")
+        ui.key("Return")
+        send = ui.find(main, "push button", words["queueSendMessage"], showing=True)
+        assert send.description == why, send.description
+        assert ui.status_text(main) == why, ui.status_text(main)
+        assert field.text == "Hello", field.text
+        assert not [r for r in ui.engine_requests("/api/chat") if "Hello" in r["body"]], "a request went out"
+        ui.find(main.find_all("status bar")[0], "push button", words["workspaceManageModels"])
+        ui.screenshot(f"chosen model gone says so {language}", main)
         returncode, _ = app.terminate()
         assert returncode == 0

@@ -84,15 +84,6 @@ Placeholder placeholder(const QString& mode, bool projectOpen) {
     return {"workspacePlaceholderWork", "Work with Tessal"};
 }
 
-std::optional<SendRefusal> sendRefusal(const SendRefusalState& state) {
-    if (state.connected && state.modelCount == 0)
-        return SendRefusal{{"statusDownloadToBegin", "Download a model to begin."}, true};
-    // The placeholder says it while the draft is empty; the line says it once it is not.
-    if (state.mode == QLatin1String("Agent") && !state.projectOpen)
-        return SendRefusal{placeholder(state.mode, state.projectOpen), false};
-    return std::nullopt;
-}
-
 bool showsLiveVoiceAction(const LiveVoiceState& state) {
     return state.voiceModelAvailable && !state.generating && !state.computerWorkActive && !state.editingQueuedMessage &&
            state.draft.trimmed().isEmpty() && !state.attachmentDrafts && !state.attachmentsImporting &&
@@ -246,19 +237,6 @@ QVariantMap TessalComposerRules::placeholder(const QString& mode, bool projectOp
     const composer::Placeholder placeholder = composer::placeholder(mode, projectOpen);
     return {{QStringLiteral("key"), QString::fromLatin1(placeholder.key)},
             {QStringLiteral("text"), QString::fromUtf8(placeholder.text)}};
-}
-
-QVariantMap TessalComposerRules::sendRefusal(const QVariantMap& state) const {
-    composer::SendRefusalState input;
-    input.mode = state.value(QStringLiteral("mode")).toString();
-    input.projectOpen = flag(state, "projectOpen");
-    input.connected = flag(state, "connected");
-    input.modelCount = state.value(QStringLiteral("modelCount")).toInt();
-    const auto refusal = composer::sendRefusal(input);
-    if (!refusal) return {};
-    return {{QStringLiteral("key"), QString::fromLatin1(refusal->text.key)},
-            {QStringLiteral("text"), QString::fromUtf8(refusal->text.text)},
-            {QStringLiteral("offersModels"), refusal->offersModels}};
 }
 
 bool TessalComposerRules::showsLiveVoiceAction(const QVariantMap& state) const {

@@ -3,8 +3,8 @@
 // The composer's decisions as plain values, so that a table can test them: which key
 // the message field handles and what it does, what the follow-up action row shows, how
 // the row of controls shares its width, and the placeholder, live-voice and voice-start
-// rules. The views (qml/Composer/) read them
-// through the QML singleton `ComposerRules`.
+// rules. The views (qml/Composer/) read them through the QML singleton `ComposerRules`;
+// why nothing can be sent is the chats' own (`model.conversations.whyNoSend`).
 
 #include <QtQml/qqmlregistration.h>
 
@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
-#include <optional>
 #include <vector>
 
 namespace tessal::composer {
@@ -134,24 +133,6 @@ struct Placeholder {
 
 // `mode`: "Chat", "Plan" or "Agent".
 Placeholder placeholder(const QString& mode, bool projectOpen);
-struct SendRefusalState {
-    QString mode;  // "Chat", "Plan" or "Agent"
-    bool projectOpen = false;
-    // The active connection answers, and how many models it lists.
-    bool connected = false;
-    int modelCount = 0;
-};
-
-struct SendRefusal {
-    Placeholder text;
-    // The way out is in Manage Models….
-    bool offersModels = false;
-};
-
-// Why nothing can be sent whatever the draft holds, once the engine or connection answers:
-// no model installed, then Work without a project. Auto's own answer (no eligible model)
-// and an engine or connection that does not answer say so on their own, before this.
-std::optional<SendRefusal> sendRefusal(const SendRefusalState& state);
 
 struct LiveVoiceState {
     bool generating = false;
@@ -210,9 +191,6 @@ public:
     Q_INVOKABLE QVariantMap controlRowWidths(const QVariantMap& needs) const;
     // {key, text}.
     Q_INVOKABLE QVariantMap placeholder(const QString& mode, bool projectOpen) const;
-    // {key, text, offersModels} of {mode, projectOpen, connected, modelCount}, or an empty
-    // map while a message can go out.
-    Q_INVOKABLE QVariantMap sendRefusal(const QVariantMap& state) const;
     Q_INVOKABLE bool showsLiveVoiceAction(const QVariantMap& state) const;
     Q_INVOKABLE bool canStartVoice(const QVariantMap& state) const;
     Q_INVOKABLE bool acceptsDrop(const QList<QUrl>& urls, const QStringList& formats) const {

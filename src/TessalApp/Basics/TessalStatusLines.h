@@ -4,9 +4,10 @@
 // the local context budget's help) and the status line, each with its own change signal.
 // The application model owns the one instance and writes it for the features; views read
 // and dismiss it here (`model.statusLines`). Beside the status a feature writes, the line
-// holds why nothing can be sent while that lasts (no engine, no connection): its owner
-// follows what it depends on and sets it, and the line shows it before any status, in
-// every chat.
+// holds what the engine or the connection lacks while that lasts (no engine, no answer):
+// its owner follows what it depends on and sets it, and it reads before any status, in
+// every chat. Why the composer cannot send is the chats' (TessalSendRefusal), which
+// repeats this notice and which the window's line shows first.
 
 #include <QObject>
 #include <QString>
@@ -44,8 +45,8 @@ public:
     std::optional<std::string> status() const { return status_ ? std::optional(status_->text()) : std::nullopt; }
     // `offersModels`: the line is what to do in Manage Models…, and the view offers it.
     void setStatus(std::optional<TessalShownText> status, bool offersModels = false);
-    // Why nothing can be sent, or none once that no longer holds. A new chat or a status
-    // written meanwhile does not clear it.
+    // What the engine or the connection lacks, or none once that no longer holds. A new chat
+    // or a status written meanwhile does not clear it.
     void setStandingNotice(std::optional<TessalShownText> notice, bool offersModels = false);
     const std::optional<TessalShownText>& standingNotice() const { return standing_; }
     // The line as shown: the standing notice, else the status.

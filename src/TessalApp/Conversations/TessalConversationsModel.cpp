@@ -11,6 +11,7 @@
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
@@ -70,6 +71,10 @@ TessalConversationsModel::TessalConversationsModel(TessalConversationsHost& host
     with_.foregroundRun->subscribe([weak = QPointer(this)](auto) {
         if (weak) weak->inputChanged();
     });
+    // Why nothing can be sent repeats the standing notice, in the language of the moment.
+    connect(with_.statusLines, &TessalStatusLines::statusChanged, this, &TessalConversationsModel::refresh);
+    connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this,
+            &TessalConversationsModel::refresh);
     // The hold of a new chat in Chat: a chat selected or another mode ends it, a project
     // opened on the unsent chat brings Work back.
     connect(with_.chats, &TessalChatList::selectionChanged, this, [this] {
@@ -80,6 +85,8 @@ TessalConversationsModel::TessalConversationsModel(TessalConversationsHost& host
     });
     connect(with_.workspace, &TessalWorkspaceState::developmentWorkspaceChanged, this,
             &TessalConversationsModel::releaseNewChatMode);
+    connect(with_.workspace, &TessalWorkspaceState::changed, this,
+            &TessalConversationsModel::holdNewChatWithoutItsProject);
 }
 
 void TessalConversationsModel::inputChanged() {
@@ -149,29 +156,106 @@ bool TessalConversationsModel::canOpenSideChatInMain(const Uuid& id) const {
     return !with_.workspace->isLoadingWorkspace();
 }
 
-bool TessalConversationsModel::canAcceptChatMessage(ComposerMode mode) const {
-    if (with_.quitState->isQuitting()) return false;
+// The gate's reasons, the wider first: what holds every chat (the quit, the connection,
+// the models) comes before what holds this chat, its mode or its project.
+std::optional<TessalSendRefusal> TessalConversationsModel::chatMessageRefusal(ComposerMode mode) const {
+    using Reason = TessalSendRefusalReason;
+    if (with_.quitState->isQuitting()) return TessalSendRefusal::of(Reason::quitting);
     // No side chats yet: nothing streams beside the selected chat.
-    const auto& selection = *with_.modelSelection;
-    if (selection.connectionOperationInProgress()) return false;
-    if (!selection.activeProvider()) return false;
-    if (!isChatModeCompatible(mode)) return false;
+    if (auto refusal = connectionRefusal()) return refusal;
     // Every mode is available with every connection until model features land.
-    if (!canRunInSelectedConversation(mode)) return false;
-    // No scheduled task executes yet.
-    if (with_.modelDownloads->hasActiveTransfer()) return false;
+    if (auto refusal = modelRefusal(mode)) return refusal;
+    if (!isChatModeCompatible(mode)) return TessalSendRefusal::of(Reason::modeLocked);
+    if (!canRunInSelectedConversation(mode))
+        return TessalSendRefusal::of(with_.foregroundRun->isStoppingDevelopment() ? Reason::stoppingTask
+                                                                                  : Reason::projectInUse);
     const auto& workspace = *with_.workspace;
     if (mode == ComposerMode::agent && (!workspace.developmentWorkspace || !host_.selectedProjectBindingMatches()))
-        return false;
-    if (with_.computerWork->isComputerWorkActive() || with_.computerWork->isPlanningControls()) return false;
-    // A chat goes to the model Auto chooses when it is sent; other modes to the chosen one.
-    if (!selection.isConnected() || !selection.hasModelToAnswer(mode == ComposerMode::chat)) return false;
-    if (with_.foregroundRun->isGenerating() && !host_.canQueueFollowUp()) return false;
+        return projectRefusal();
+    if (with_.computerWork->isComputerWorkActive() || with_.computerWork->isPlanningControls())
+        return TessalSendRefusal::of(Reason::computerWork);
+    if (with_.foregroundRun->isGenerating() && !host_.canQueueFollowUp()) return runningWorkRefusal();
     if (mode != ComposerMode::chat && workspace.workspaceURL() && !host_.selectedProjectSourceFolderIsAttached())
-        return false;
-    if (!with_.attachments->pendingAttachments.empty()) return false;
+        return TessalSendRefusal::of(Reason::sourceFolderRemoved);
+    if (!with_.attachments->pendingAttachments.empty()) return TessalSendRefusal::of(Reason::attachmentsPending);
     // No attachment imports or attachment drafts exist yet.
-    return !workspace.isLoadingWorkspace();
+    if (workspace.isLoadingWorkspace()) return TessalSendRefusal::of(Reason::projectOpening);
+    return std::nullopt;
+}
+
+std::optional<TessalSendRefusal> TessalConversationsModel::connectionRefusal() const {
+    using Reason = TessalSendRefusalReason;
+    const auto& selection = *with_.modelSelection;
+    if (selection.connectionOperationInProgress()) return TessalSendRefusal::of(Reason::connectionChanging);
+    if (!selection.activeProvider()) return TessalSendRefusal::of(Reason::connectionNotReady);
+    if (selection.isConnected()) return std::nullopt;
+    TessalSendRefusalFacts facts;
+    facts.name = selection.activeConnectionName();
+    facts.builtinConnection = selection.isBuiltinConnection();
+    // What the engine's start or the refresh found missing is said as they said it.
+    if (const auto& notice = with_.statusLines->standingNotice()) {
+        facts.notice = notice;
+        facts.noticeOffersModels = with_.statusLines->statusOffersModels();
+        return TessalSendRefusal::of(Reason::connectionAbsent, facts);
+    }
+    if (selection.isStarting()) return TessalSendRefusal::of(Reason::engineStarting);
+    return TessalSendRefusal::of(Reason::notConnected, facts);
+}
+
+std::optional<TessalSendRefusal> TessalConversationsModel::modelRefusal(ComposerMode mode) const {
+    using Reason = TessalSendRefusalReason;
+    const auto& downloads = *with_.modelDownloads;
+    if (downloads.hasActiveTransfer()) {
+        TessalSendRefusalFacts facts;
+        facts.name = downloads.activeTag().toStdString();
+        facts.importing = downloads.activeIsImport();
+        return TessalSendRefusal::of(Reason::modelTransfer, facts);
+    }
+    // A chat goes to the model Auto chooses when it is sent; other modes to the chosen one.
+    const bool forChat = mode == ComposerMode::chat;
+    const auto& selection = *with_.modelSelection;
+    if (selection.hasModelToAnswer(forChat)) return std::nullopt;
+    TessalSendRefusalFacts facts;
+    // Auto says what to download or choose for the mode, also with nothing installed.
+    if (selection.routesChats()) {
+        const QString problem =
+            forChat ? selection.automaticChatModelProblemText() : selection.automaticModelProblemText();
+        if (!problem.isEmpty()) facts.notice = TessalShownText(problem.toStdString());
+        return TessalSendRefusal::of(Reason::noAutomaticModel, facts);
+    }
+    if (selection.models().empty()) return TessalSendRefusal::of(Reason::noModelInstalled);
+    if (selection.selectedModel().empty()) return TessalSendRefusal::of(Reason::noModelChosen);
+    facts.name = selection.selectedModel();
+    facts.builtinConnection = selection.isBuiltinConnection();
+    return TessalSendRefusal::of(Reason::chosenModelMissing, facts);
+}
+
+std::optional<TessalSendRefusal> TessalConversationsModel::projectRefusal() const {
+    using Reason = TessalSendRefusalReason;
+    const auto& workspace = *with_.workspace;
+    if (!workspace.workspaceURL()) {
+        // A chat of a project whose folder is not open: its source folder was taken away.
+        const auto* selected = selectedChat();
+        if (selected && selected->workspacePath)
+            return TessalSendRefusal::of(host_.selectedProjectSourceFolderIsAttached() ? Reason::chatProjectNotOpen
+                                                                                       : Reason::sourceFolderRemoved);
+        return TessalSendRefusal::of(Reason::noProject);
+    }
+    if (workspace.isLoadingWorkspace()) return TessalSendRefusal::of(Reason::projectOpening);
+    if (!workspace.developmentWorkspace)
+        return TessalSendRefusal::of(workspace.workspaceOpeningError ? Reason::projectUnavailable
+                                                                     : Reason::projectNotOpen);
+    return TessalSendRefusal::of(host_.selectedProjectSourceFolderIsAttached() ? Reason::chatProjectNotOpen
+                                                                               : Reason::sourceFolderRemoved);
+}
+
+std::optional<TessalSendRefusal> TessalConversationsModel::runningWorkRefusal() const {
+    // What keeps a follow-up from the queue while a reply runs.
+    using Reason = TessalSendRefusalReason;
+    if (with_.foregroundRun->isStoppingDevelopment()) return TessalSendRefusal::of(Reason::stoppingTask);
+    if (with_.computerWork->isComputerWorkActive()) return TessalSendRefusal::of(Reason::computerWork);
+    if (TessalScheduledRunState::running(with_.scheduledRun)) return TessalSendRefusal::of(Reason::scheduledTask);
+    return TessalSendRefusal::of(Reason::replyRunning);
 }
 
 bool TessalConversationsModel::canAcceptCompactionCommand() const {
@@ -179,6 +263,16 @@ bool TessalConversationsModel::canAcceptCompactionCommand() const {
     // like any follow-up; otherwise a chat that can take a message in its mode.
     if (with_.foregroundRun->isGenerating()) return host_.canQueueFollowUp();
     return canAcceptChatMessage(with_.composer->mode());
+}
+
+std::optional<TessalSendRefusal> TessalConversationsModel::sendRefusal() const {
+    const auto& composer = *with_.composer;
+    if (composer.isEditingQueuedMessage())
+        return with_.quitState->isQuitting() ? std::optional(TessalSendRefusal::of(TessalSendRefusalReason::quitting))
+                                             : std::nullopt;
+    if (TessalConversationCompactionCommand::parse(composer.draft()) && with_.foregroundRun->isGenerating())
+        return host_.canQueueFollowUp() ? std::nullopt : runningWorkRefusal();
+    return chatMessageRefusal(composer.mode());
 }
 
 bool TessalConversationsModel::canSend(const std::string& text) const {
@@ -214,6 +308,7 @@ bool TessalConversationsModel::selectComposerMode(ComposerMode mode) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!canSelectComposerMode(mode)) return false;
     newChatHeldInChat_ = false;
+    newChatModeChosen_ = true;
     with_.composer->setMode(mode);
     return true;
 }
@@ -276,17 +371,34 @@ bool TessalConversationsModel::setChatUnread(const Uuid& id, bool unread) {
 }
 
 bool TessalConversationsModel::newChatWaitsInChat() const {
-    // Work takes a first message only on a project, and not while other work still runs in
-    // the background.
+    // Work takes a first message only on a project that opens, and not while other work
+    // still runs in the background.
     if (!with_.foregroundRun->backgroundResponseIdentities().empty() || with_.foregroundRun->isStoppingDevelopment())
         return true;
-    return !with_.workspace->workspaceURL();
+    return !with_.workspace->workspaceURL() || projectUnavailable();
+}
+
+bool TessalConversationsModel::projectUnavailable() const {
+    const auto& workspace = *with_.workspace;
+    return workspace.workspaceURL() && !workspace.developmentWorkspace && !workspace.isLoadingWorkspace() &&
+           workspace.workspaceOpeningError;
 }
 
 void TessalConversationsModel::openNewChatInItsMode() {
     const bool inChat = newChatWaitsInChat();
     with_.composer->setMode(inChat ? ComposerMode::chat : ComposerMode::agent);
     newChatHeldInChat_ = inChat;
+    newChatModeChosen_ = false;
+}
+
+void TessalConversationsModel::holdNewChatWithoutItsProject() {
+    // As at a start whose project of an earlier start was deleted: the unsent chat opened in
+    // Work for it.
+    if (newChatModeChosen_ || newChatHeldInChat_ || with_.chats->selectedID()) return;
+    if (with_.composer->mode() != ComposerMode::agent || !projectUnavailable()) return;
+    if (with_.quitState->isQuitting() || !canSelectComposerMode(ComposerMode::chat)) return;
+    with_.composer->setMode(ComposerMode::chat);
+    newChatHeldInChat_ = true;
 }
 
 void TessalConversationsModel::releaseNewChatMode() {
@@ -311,6 +423,14 @@ QVariant TessalConversationsModel::current(Value which) const {
                                {"Agent", canSelectComposerMode(ComposerMode::agent)}};
         case historyWritableValue:
             return with_.history->isWritable();
+        case whyNoSendValue: {
+            const auto refusal = sendRefusal();
+            return refusal ? QString::fromStdString(refusal->text.text()) : QString();
+        }
+        case whyNoSendOffersModelsValue: {
+            const auto refusal = sendRefusal();
+            return refusal && refusal->offersModels;
+        }
         case valueCount:
             break;
     }
@@ -324,8 +444,9 @@ const QVariant& TessalConversationsModel::announced(Value which) const {
 void TessalConversationsModel::refresh() {
     using Signal = void (TessalConversationsModel::*)();
     static constexpr std::array<Signal, valueCount> changes = {
-        &TessalConversationsModel::canSendChanged, &TessalConversationsModel::modeLockedChanged,
-        &TessalConversationsModel::selectableModesChanged, &TessalConversationsModel::historyWritableChanged};
+        &TessalConversationsModel::canSendChanged,         &TessalConversationsModel::modeLockedChanged,
+        &TessalConversationsModel::selectableModesChanged, &TessalConversationsModel::historyWritableChanged,
+        &TessalConversationsModel::whyNoSendChanged,       &TessalConversationsModel::whyNoSendOffersModelsChanged};
     announced_.refresh([this](std::size_t index) { return current(static_cast<Value>(index)); },
                        [this](std::size_t index) { emit(this->*changes[index])(); });
 }

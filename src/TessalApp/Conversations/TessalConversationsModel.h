@@ -4,8 +4,9 @@
 // are and which one is selected, the selected chat's rows (`messages`), the actions on
 // one chat (`actions`), and the chats' view operations: starting a new chat, choosing a
 // chat and the composer's mode, with the gates that say whether the selected chat takes
-// a mode, may be left now, or gives way to another chat in the main window. Main thread
-// only.
+// a mode, may be left now, or gives way to another chat in the main window, and why the
+// composer cannot send now (the one reason the line and the send button say). Main
+// thread only.
 
 #include <QObject>
 #include <QString>
@@ -20,6 +21,7 @@
 #include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Basics/TessalAnnouncedValues.h"
 #include "TessalApp/Conversations/TessalConversationsHost.h"
+#include "TessalApp/Conversations/TessalSendRefusal.h"
 
 namespace tessal {
 
@@ -62,6 +64,12 @@ class TessalConversationsModel : public QObject {
     Q_PROPERTY(QVariantMap selectableModes READ announcedSelectableModes NOTIFY selectableModesChanged)
     // False once the history file must be protected: nothing is saved into it.
     Q_PROPERTY(bool historyWritable READ announcedHistoryWritable NOTIFY historyWritableChanged)
+    // Why the composer cannot send what it holds now, in the interface language (empty
+    // while it can, or while only a draft is missing), and whether the way out is in
+    // Manage Models…. The status line shows it when no status stands (a refused send
+    // gives up the status); the disabled send button describes itself with it.
+    Q_PROPERTY(QString whyNoSend READ announcedWhyNoSend NOTIFY whyNoSendChanged)
+    Q_PROPERTY(bool whyNoSendOffersModels READ announcedWhyNoSendOffersModels NOTIFY whyNoSendOffersModelsChanged)
 public:
     struct Collaborators {
         std::shared_ptr<MainExecutor> executor;
@@ -127,7 +135,12 @@ public:
     // The send gates: whether the selected chat takes a message in `mode` now, a /compact
     // command, a send of `text` (the composer's draft, or a queued message going out in its
     // place), and a send of what the composer holds, which `canSend` announces.
-    bool canAcceptChatMessage(ComposerMode mode) const;
+    bool canAcceptChatMessage(ComposerMode mode) const { return !chatMessageRefusal(mode); }
+    // Why the selected chat takes no message in `mode` now, or none.
+    std::optional<TessalSendRefusal> chatMessageRefusal(ComposerMode mode) const;
+    // Why what the composer holds cannot be sent now whatever its text, or none: nothing
+    // while a queued message is edited, the compaction gate for a /compact draft.
+    std::optional<TessalSendRefusal> sendRefusal() const;
     bool canAcceptCompactionCommand() const;
     bool canSend(const std::string& text) const;
     bool canSend() const;
@@ -142,9 +155,12 @@ public:
     bool announcedModeLocked() const { return announced(modeLockedValue).toBool(); }
     QVariantMap announcedSelectableModes() const { return announced(selectableModesValue).toMap(); }
     bool announcedHistoryWritable() const { return announced(historyWritableValue).toBool(); }
+    QString announcedWhyNoSend() const { return announced(whyNoSendValue).toString(); }
+    bool announcedWhyNoSendOffersModels() const { return announced(whyNoSendOffersModelsValue).toBool(); }
     // Reads the gates again and announces the ones that changed. It follows the gates'
-    // inputs among its collaborators itself; the application adds whether a scheduled
-    // run executes, which is built after this model.
+    // inputs among its collaborators itself (and the language, which the reason's words
+    // follow); the application adds whether a scheduled run executes, which is built
+    // after this model.
     void refresh();
     // One input of the gates changed: they are read again, and `gateInputChanged` tells
     // whoever asks these gates for a value of its own.
@@ -157,18 +173,39 @@ signals:
     void modeLockedChanged();
     void selectableModesChanged();
     void historyWritableChanged();
+    void whyNoSendChanged();
+    void whyNoSendOffersModelsChanged();
     void gateInputChanged();
     // The selection left for an empty chat with an empty composer.
     void newChatStarted();
 
 private:
-    enum Value { canSendValue, modeLockedValue, selectableModesValue, historyWritableValue, valueCount };
+    enum Value {
+        canSendValue,
+        modeLockedValue,
+        selectableModesValue,
+        historyWritableValue,
+        whyNoSendValue,
+        whyNoSendOffersModelsValue,
+        valueCount
+    };
     QVariant current(Value which) const;
     const QVariant& announced(Value which) const;
 
     const Conversation* selectedChat() const;
-    // Whether an empty chat opens in Chat: no project, or other work in the background.
+    // Whether an empty chat opens in Chat: no project, one that could not be opened, or
+    // other work in the background.
     bool newChatWaitsInChat() const;
+    // The project chosen could not be opened: its load failed and nothing else is loading.
+    bool projectUnavailable() const;
+    // A new chat opened in Work whose project then could not be opened waits in Chat, where
+    // its first message can go, unless the user chose its mode.
+    void holdNewChatWithoutItsProject();
+    // The reasons of the gate by topic, each none while its part lets a message through.
+    std::optional<TessalSendRefusal> connectionRefusal() const;
+    std::optional<TessalSendRefusal> modelRefusal(ComposerMode mode) const;
+    std::optional<TessalSendRefusal> projectRefusal() const;
+    std::optional<TessalSendRefusal> runningWorkRefusal() const;
 
     TessalConversationsHost& host_;
     Collaborators with_;
@@ -176,6 +213,8 @@ private:
     // running in the background: it returns to Work when both end, unless the user chose a
     // mode.
     bool newChatHeldInChat_ = false;
+    // The user chose the mode of the unsent new chat.
+    bool newChatModeChosen_ = false;
     // The count and the selection as last announced (or when this model was made).
     int shownCount_ = 0;
     std::optional<Uuid> shownSelectedID_;

@@ -322,7 +322,11 @@ void TessalSendingModel::clearSentDraft() {
 void TessalSendingModel::send() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     if (host_.routeChatHandoffIfRequested()) return;
-    if (!conversations_->canSend(sendDraft())) return;
+    if (!conversations_->canSend(sendDraft())) {
+        // Refused for a reason of the gate: the line gives up any other status and says why.
+        if (conversations_->sendRefusal()) statusLines_->setStatus(std::nullopt);
+        return;
+    }
     // A spoken turn is sent through here and keeps its conversation running.
     const bool voiceTurn = voice_->isSendingTurn;
     if (!voiceTurn) voice_->end(true);

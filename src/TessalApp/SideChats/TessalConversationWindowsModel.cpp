@@ -43,6 +43,7 @@ TessalSideChatSession* TessalConversationWindowsModel::session(const Uuid& id) c
 void TessalConversationWindowsModel::addSession(const Uuid& id, TessalSideChatSession* session) {
     sessions_[id] = session;
     connect(this, &TessalConversationWindowsModel::changed, session, &TessalSideChatSession::canSendChanged);
+    connect(this, &TessalConversationWindowsModel::changed, session, &TessalSideChatSession::whyNoSendChanged);
     inputChanged();
 }
 

@@ -114,6 +114,7 @@ TessalSideChatSession::TessalSideChatSession(TessalSideChatContext context, Tess
     connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
         if (errorMessage_) emit errorMessageChanged();
         emit connectionLineChanged();
+        emit whyNoSendChanged();
     });
 }
 
@@ -141,6 +142,12 @@ bool TessalSideChatSession::canSend() const {
     if (isGenerating_ || !owner_) return false;
     if (!owner_->canSendSideChat(context_.conversationID)) return false;
     return !text::isWhitespaceOrEmpty(draft_);
+}
+
+QString TessalSideChatSession::whyNoSend() const {
+    if (isGenerating_ || !owner_) return {};
+    const auto refusal = owner_->sideChatSendRefusal(context_.conversationID);
+    return refusal ? QString::fromStdString(refusal->text.text()) : QString();
 }
 
 bool TessalSideChatSession::owns(const TessalSideChatResponse& response) const {
@@ -281,6 +288,7 @@ void TessalSideChatSession::setGenerating(bool generating) {
     isGenerating_ = generating;
     emit isGeneratingChanged();
     emit canSendChanged();
+    emit whyNoSendChanged();
     if (owner_) owner_->sideChatGeneratingChanged(context_.conversationID);
 }
 

@@ -33,6 +33,9 @@ class TessalSideChatSession : public QObject {
     Q_PROPERTY(bool hasUnsavedAnswer READ hasUnsavedAnswer NOTIFY unsavedAnswerChanged)
     Q_PROPERTY(QString unsavedAnswer READ unsavedAnswerText NOTIFY unsavedAnswerChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
+    // Why no question can be sent now whatever the draft, in the interface language;
+    // empty while one can, or while the answer runs (the button stops it then).
+    Q_PROPERTY(QString whyNoSend READ whyNoSend NOTIFY whyNoSendChanged)
     Q_PROPERTY(QString sourceTitle READ sourceTitle CONSTANT)
     Q_PROPERTY(QString connectionLine READ connectionLine NOTIFY connectionLineChanged)
 public:
@@ -56,6 +59,7 @@ public:
     const std::optional<TessalSideChatResponse>& activeResponse() const { return activeResponse_; }
 
     bool canSend() const;
+    QString whyNoSend() const;
     // Sends the trimmed draft as the next question; every outcome shows in the properties.
     Q_INVOKABLE void send();
     // Ends the running answer as stopped; the handle of its worker, none when idle.
@@ -81,6 +85,8 @@ signals:
     // The owner's gates may have changed as well; views read `canSend` again.
     void canSendChanged();
     void connectionLineChanged();
+    // With every change of the gates and of the language.
+    void whyNoSendChanged();
 
 private:
     void finish(const TessalSideChatResponse& response, const std::optional<std::string>& content,

@@ -159,19 +159,28 @@ std::string TessalSideChatsModel::sideChatSnapshot(const Conversation& source) {
            source.title + "\n<conversation-snapshot>\n" + body + "\n</conversation-snapshot>";
 }
 
-bool TessalSideChatsModel::canSendSideChat(const Uuid& id) const {
-    if (quitState_->isQuitting() || sidebarState_->sidebarOrganization().isConversationArchived(id)) return false;
-    if (!windows_->session(id)) return false;
-    if (foregroundRun_->response(id)) return false;
-    if (const auto& goal = computerWork_->pendingAgentGoal(); goal && goal->conversationID == id) return false;
-    if (chats_->selectedID() == id && (foregroundRun_->isGenerating() || computerWork_->isComputerWorkActive() ||
-                                       foregroundRun_->isStoppingDevelopment() || composer_->isEditingQueuedMessage()))
-        return false;
+std::optional<TessalSendRefusal> TessalSideChatsModel::sideChatSendRefusal(const Uuid& id) const {
+    using Reason = TessalSendRefusalReason;
+    if (quitState_->isQuitting()) return TessalSendRefusal::of(Reason::quitting);
+    if (sidebarState_->sidebarOrganization().isConversationArchived(id))
+        return TessalSendRefusal::of(Reason::chatArchived);
+    if (!windows_->session(id)) return TessalSendRefusal::of(Reason::chatUnavailable);
+    if (foregroundRun_->response(id)) return TessalSendRefusal::of(Reason::answeringInMainWindow);
+    if (const auto& goal = computerWork_->pendingAgentGoal(); goal && goal->conversationID == id)
+        return TessalSendRefusal::of(Reason::computerWork);
+    if (chats_->selectedID() == id) {
+        if (foregroundRun_->isStoppingDevelopment()) return TessalSendRefusal::of(Reason::stoppingTask);
+        if (computerWork_->isComputerWorkActive()) return TessalSendRefusal::of(Reason::computerWork);
+        if (foregroundRun_->isGenerating()) return TessalSendRefusal::of(Reason::busyInMainWindow);
+        if (composer_->isEditingQueuedMessage()) return TessalSendRefusal::of(Reason::queuedEditInMainWindow);
+    }
     const auto& conversations = chats_->chats();
     const auto found = std::find_if(conversations.begin(), conversations.end(),
                                     [&id](const Conversation& conversation) { return conversation.id == id; });
-    return found != conversations.end() && found->mode == "Chat" &&
-           (!found->queuedMessages || found->queuedMessages->empty());
+    if (found == conversations.end()) return TessalSendRefusal::of(Reason::chatUnavailable);
+    if (found->mode != "Chat") return TessalSendRefusal::of(Reason::notAChat);
+    if (found->queuedMessages && !found->queuedMessages->empty()) return TessalSendRefusal::of(Reason::queuedMessages);
+    return std::nullopt;
 }
 
 bool TessalSideChatsModel::isSideChatGenerating(const Uuid& id) const {

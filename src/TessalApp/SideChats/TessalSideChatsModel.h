@@ -14,6 +14,7 @@
 
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Conversations/TessalSendRefusal.h"
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
 #include "TessalApp/SideChats/TessalSideChatsHost.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
@@ -75,7 +76,9 @@ public:
     // A side chat's turn as its session drives it: the gate, the recorded question with an
     // empty answer (saved), streamed text and the end (saved; false when not saved). Text
     // and ends count only for the answer the session still owns.
-    bool canSendSideChat(const Uuid& id) const;
+    bool canSendSideChat(const Uuid& id) const { return !sideChatSendRefusal(id); }
+    // Why side chat `id` takes no question now, or none.
+    std::optional<TessalSendRefusal> sideChatSendRefusal(const Uuid& id) const;
     std::optional<TessalSideChatTurn> beginSideChatTurn(const TessalSideChatContext& context,
                                                         const std::string& prompt);
     void appendSideChatToken(std::string_view token, const TessalSideChatResponse& response);

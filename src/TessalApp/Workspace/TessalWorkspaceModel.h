@@ -30,6 +30,7 @@
 #include "Platform/Uuid.h"
 #include "TessalApp/Activity/TessalTrackedRunEvent.h"
 #include "TessalApp/Basics/TessalAgentQuestionPort.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Workspace/TessalWorkspaceHost.h"
 #include "TessalConversation/Interactions/TessalConversationInteractions.h"
 #include "TessalConversation/Runs/TessalResponseIdentity.h"
@@ -176,7 +177,7 @@ private:
     };
     void stopForegroundOnlyResponse();
     void resetInspector(bool keepSelectedChange);
-    void failWorkspaceLoad(const Uuid& token, const std::string& description);
+    void failWorkspaceLoad(const Uuid& token, const TessalShownText& reason);
     void commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load, const std::filesystem::path& folder,
                              const std::optional<std::string>& projectPath, const std::string& resolved,
                              const std::optional<Uuid>& expectedConversationID);

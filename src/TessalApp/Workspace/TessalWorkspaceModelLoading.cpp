@@ -14,6 +14,7 @@
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
+#include "TessalApp/Workspace/TessalProjectOpeningFailure.h"
 #include "TessalApp/Workspace/TessalWorkspaceHost.h"
 #include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Workspace/TessalWorkspaceModel.h"
@@ -120,8 +121,11 @@ void TessalWorkspaceModel::loadWorkspaceFolder(const std::filesystem::path& fold
             }
         };
         WorkspaceLoad load;
+        // A failed file call while the folder itself is looked at says what became of it.
+        bool openingFolder = true;
         try {
             load.workspace = std::make_shared<ProjectWorkspace>(folder);
+            openingFolder = false;
             load.rootPath = load.workspace->rootURL().string();
             if (isSidebarProject &&
                 std::find(sourceFolders.begin(), sourceFolders.end(), load.rootPath) == sourceFolders.end())
@@ -140,8 +144,10 @@ void TessalWorkspaceModel::loadWorkspaceFolder(const std::filesystem::path& fold
             load.developmentFiles = load.development->listFiles(kDevelopmentFiles, ListedNames::shown);
             load.changes = load.development->changes();
         } catch (...) {
-            executor->post([weak, token, failure = std::current_exception(), finish] {
-                if (weak) weak->failWorkspaceLoad(token, errorSentence(failure));
+            auto reason = openingFolder ? projectOpeningFailure(std::current_exception(), standardized(folder))
+                                        : TessalShownText::sentenceOf(std::current_exception());
+            executor->post([weak, token, reason = std::move(reason), finish] {
+                if (weak) weak->failWorkspaceLoad(token, reason);
                 finish();
             });
             return;
@@ -154,13 +160,16 @@ void TessalWorkspaceModel::loadWorkspaceFolder(const std::filesystem::path& fold
     });
 }
 
-void TessalWorkspaceModel::failWorkspaceLoad(const Uuid& token, const std::string& description) {
+void TessalWorkspaceModel::failWorkspaceLoad(const Uuid& token, const TessalShownText& reason) {
     if (attachments_->selectionToken != token) return;
     if (!quitState_->isQuitting()) {
-        const std::string message = TessalAppText::bundle().format("statusWorkspaceOpenFailure",
-                                                                   "Workspace could not be opened. %@", {description});
-        workspace_->workspaceOpeningError = message;
-        statusLines_->setError(TessalWorkspaceError{message, false});
+        // Made when shown, so that the banner follows a change of language.
+        auto message = TessalShownText::made([reason] {
+            return TessalAppText::bundle().format("statusWorkspaceOpenFailure", "Workspace could not be opened. %@",
+                                                  {reason.text()});
+        });
+        workspace_->workspaceOpeningError = message.text();
+        statusLines_->setErrorMessage(std::move(message));
         statusLines_->setStatus(TessalShownText::key("statusProjectUnavailable",
                                                      "Project unavailable · Open it again or choose another project."));
     }

@@ -31,13 +31,22 @@ std::vector<std::string> storedRecents(const UserDefaults& defaults) {
 }  // namespace
 
 TessalWorkspaceState::TessalWorkspaceState(std::shared_ptr<UserDefaults> defaults, QObject* parent)
-    : QObject(parent), defaults_(std::move(defaults)), recentWorkspacePaths_(storedRecents(*defaults_)) {}
+    : QObject(parent), defaults_(std::move(defaults)), recentWorkspacePaths_(storedRecents(*defaults_)) {
+    connect(this, &TessalWorkspaceState::changed, this, &TessalWorkspaceState::followProjectOpen);
+    connect(this, &TessalWorkspaceState::developmentWorkspaceChanged, this, &TessalWorkspaceState::followProjectOpen);
+}
 
 TessalWorkspaceState::~TessalWorkspaceState() = default;
 
 void TessalWorkspaceState::setWorkspaceURL(std::optional<std::filesystem::path> url) {
     workspaceURL_ = std::move(url);
     emit changed();
+}
+
+void TessalWorkspaceState::followProjectOpen() {
+    if (projectOpen() == shownProjectOpen_) return;
+    shownProjectOpen_ = projectOpen();
+    emit projectOpenChanged();
 }
 
 void TessalWorkspaceState::setSelectedProjectPath(std::optional<std::string> path) {

@@ -30,6 +30,9 @@ class TessalWorkspaceState : public QObject {
     Q_PROPERTY(QString workspacePath READ workspacePath NOTIFY changed)
     Q_PROPERTY(QString selectedProjectPath READ selectedProjectPathText NOTIFY changed)
     Q_PROPERTY(bool isLoadingWorkspace READ isLoadingWorkspace NOTIFY changed)
+    // A project is open or opening: a folder is chosen and its load did not fail. A folder
+    // whose load failed stays chosen (`workspacePath`) but is not open.
+    Q_PROPERTY(bool projectOpen READ projectOpen NOTIFY projectOpenChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY changed)
     Q_PROPERTY(QStringList recentWorkspacePaths READ recentWorkspacePathList NOTIFY changed)
 public:
@@ -53,6 +56,7 @@ public:
     void setWorkspaceFiles(std::vector<WorkspaceFile> files);
     bool isLoadingWorkspace() const { return isLoadingWorkspace_; }
     void setLoadingWorkspace(bool loading);
+    bool projectOpen() const { return workspaceURL_ && (developmentWorkspace || isLoadingWorkspace_); }
     QString searchText() const { return searchText_; }
     void setSearchText(const QString& text);
     const std::vector<std::string>& recentWorkspacePaths() const { return recentWorkspacePaths_; }
@@ -86,13 +90,18 @@ public:
 signals:
     void changed();
     void developmentWorkspaceChanged();
+    void projectOpenChanged();
 
 private:
+    // Announces `projectOpen` when it differs from what was last announced.
+    void followProjectOpen();
+
     std::shared_ptr<UserDefaults> defaults_;
     std::optional<std::filesystem::path> workspaceURL_;
     std::optional<std::string> selectedProjectPath_;
     std::vector<WorkspaceFile> workspaceFiles_;
     bool isLoadingWorkspace_ = false;
+    bool shownProjectOpen_ = false;
     QString searchText_;
     std::vector<std::string> recentWorkspacePaths_;
 };

@@ -210,45 +210,6 @@ TEST(ComposerPlaceholder, FollowsTheModeAndProject) {
         EXPECT_STREQ(composer::placeholder(QString::fromLatin1(c.mode), c.project).text, c.text) << c.mode << c.project;
 }
 
-// Why nothing can be sent whatever the draft holds: no model installed (the way out is in
-// Manage Models…), then Work without a project, which reads as its placeholder. Nothing
-// while the engine or connection does not answer, which says so on its own.
-TEST(ComposerSendRefusal, NamesAMissingModelThenAMissingProject) {
-    const struct {
-        const char* mode;
-        bool project;
-        bool connected;
-        int models;
-        const char* key;
-        bool offersModels;
-    } cases[] = {
-        {"Chat", false, true, 1, nullptr, false},
-        {"Plan", false, true, 1, nullptr, false},
-        {"Agent", true, true, 1, nullptr, false},
-        {"Agent", false, true, 1, "workspacePlaceholderNoProject", false},
-        {"Agent", false, false, 0, "workspacePlaceholderNoProject", false},
-        {"Chat", false, false, 0, nullptr, false},
-        {"Chat", false, true, 0, "statusDownloadToBegin", true},
-        {"Agent", false, true, 0, "statusDownloadToBegin", true},
-        {"Plan", true, true, 0, "statusDownloadToBegin", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.mode << " project " << c.project << " connected " << c.connected
-                                        << " models " << c.models);
-        const QVariantMap shown = TessalComposerRules().sendRefusal({{"mode", QString::fromLatin1(c.mode)},
-                                                                     {"projectOpen", c.project},
-                                                                     {"connected", c.connected},
-                                                                     {"modelCount", c.models}});
-        EXPECT_EQ(shown.value(QStringLiteral("key")).toString().toStdString(), c.key ? c.key : "");
-        EXPECT_EQ(shown.value(QStringLiteral("offersModels")).toBool(), c.offersModels);
-    }
-    EXPECT_EQ(TessalComposerRules()
-                  .sendRefusal({{"mode", QStringLiteral("Agent")}, {"connected", true}, {"modelCount", 1}})
-                  .value(QStringLiteral("text"))
-                  .toString(),
-              QString::fromUtf8("Open a project to start working…"));
-}
-
 TEST(ComposerLiveVoice, IsOfferedOnlyForAnEmptyIdleComposerWithAVoiceModel) {
     composer::LiveVoiceState idle;
     idle.voiceModelAvailable = true;

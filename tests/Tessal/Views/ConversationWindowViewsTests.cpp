@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -103,6 +104,44 @@ TEST_F(ConversationWindowViews, TheThreeModesFollowTheApplication) {
     shell->model->conversations()->actions()->deleteConversation(chats[0].id);
     ASSERT_TRUE(processEventsUntil([&] { return following->property("mode").toString() == "unavailable"; }));
     EXPECT_EQ(following->property("windowTitle").toString(), "Tessal");
+}
+
+// A side chat that cannot send says why under its field and as its send button's
+// description, in the interface language of the moment, and nothing once it can send.
+TEST_F(ConversationWindowViews, ASideChatThatCannotSendSaysWhy) {
+    const auto created = shell->model->sideChats()->newSideChat(chats[0].id);
+    ASSERT_TRUE(created);
+    QQuickItem* view = open(id(*created));
+    ASSERT_TRUE(view);
+    auto* session = shell->model->sideChats()->windows()->session(*created);
+    session->setDraft("Question");
+    ASSERT_TRUE(processEventsUntil([&] { return session->canSend(); }));
+    EXPECT_FALSE(visible(view, "sideChatWhyNoSend"));
+    // A follow-up waits in the chat's queue in the main window.
+    shell->model->chatList()->edit(*created)->queuedMessages =
+        std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
+    shell->model->chatList()->announce();
+    const QString english =
+        QStringLiteral("This chat has queued messages in the main window. Send or remove them there first.");
+    ASSERT_TRUE(processEventsUntil([&] { return text(view, "sideChatWhyNoSend") == english; }));
+    EXPECT_TRUE(visible(view, "sideChatWhyNoSend"));
+    auto* send = qobject_cast<QQuickItem*>(named(view, "sideChatSend"));
+    ASSERT_TRUE(send);
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_EQ(accessibleText(send, QAccessible::Description), english);
+    // As the shell tells the model of a change of language.
+    localization.get().setLanguage(2);
+    shell->model->interfaceLanguageChanged();
+    const QString turkish =
+        QString::fromUtf8("Bu sohbetin ana pencerede sıradaki mesajları var. Önce orada gönderin ya da kaldırın.");
+    ASSERT_TRUE(processEventsUntil([&] { return text(view, "sideChatWhyNoSend") == turkish; }));
+    EXPECT_EQ(accessibleText(send, QAccessible::Description), turkish);
+    localization.get().setLanguage(1);
+    shell->model->interfaceLanguageChanged();
+    shell->model->chatList()->edit(*created)->queuedMessages.reset();
+    shell->model->chatList()->announce();
+    ASSERT_TRUE(processEventsUntil([&] { return !visible(view, "sideChatWhyNoSend"); }));
+    EXPECT_TRUE(send->isEnabled());
 }
 
 TEST_F(ConversationWindowViews, OpenInMainWaitsForTheMainWindowAndSelects) {

@@ -26,6 +26,15 @@ QString accessibleDescription(QQuickItem* item) {
 
 class Windows : public ::testing::Test {
 protected:
+    // The engine answers with `model` installed and chosen by hand: a chat can be sent.
+    void connect(const std::string& model = "qwen3-coder:30b") {
+        shell.selection->setBuiltinClient(std::make_shared<ListedConnectionProvider>());
+        shell.selection->setAutomaticModelSelection(false);
+        shell.selection->setModels({LocalModel{model, 1, std::nullopt, std::nullopt, std::nullopt}});
+        shell.selection->setSelectedModel(model);
+        shell.selection->setIsConnected(true);
+    }
+
     ShellModel shell;
     ScopedLocalization localization;
     ViewHarness views{*shell.model, localization.get()};
@@ -196,9 +205,9 @@ TEST_F(Windows, TheErrorNoticeAndTheStatusLineShowTheModelsLines) {
 // while it fits and wraps when it does not.
 TEST_F(Windows, TheStatusLineShowsWhyNothingCanBeSentWhole) {
     shell.model->composer()->setMode(ComposerMode::agent);
+    connect();
     shell.selection->setAutomaticModelSelection(true);
     shell.selection->setModels({});
-    shell.selection->setIsConnected(true);
     ASSERT_TRUE(views.windows().showMainWindow());
     QQuickWindow* main = views.windows().mainWindow();
     ASSERT_TRUE(ViewHarness::render(*main));
@@ -244,10 +253,7 @@ TEST_F(Windows, TheStatusLineShowsWhyNothingCanBeSentWhole) {
 // the field's description names it too, also once a screen reader has come. Chat and Plan
 // take a message there and say nothing of it; with no model installed, every mode says so.
 TEST_F(Windows, WorkWithoutAProjectSaysWhyNothingIsSent) {
-    shell.selection->setAutomaticModelSelection(false);
-    shell.selection->setModels({LocalModel{"qwen3-coder:30b", 1, std::nullopt, std::nullopt, std::nullopt}});
-    shell.selection->setSelectedModel("qwen3-coder:30b");
-    shell.selection->setIsConnected(true);
+    connect();
     shell.model->composer()->setMode(ComposerMode::agent);
     ASSERT_TRUE(views.windows().showMainWindow());
     QQuickWindow* main = views.windows().mainWindow();
@@ -263,6 +269,8 @@ TEST_F(Windows, WorkWithoutAProjectSaysWhyNothingIsSent) {
     for (const auto& language : languages) {
         SCOPED_TRACE(language.language);
         localization.get().setLanguage(language.language);
+        // As the shell tells the model of a change of language.
+        shell.model->interfaceLanguageChanged();
         const QString sentence = QString::fromUtf8(language.sentence);
         for (const char* draft : {"", "Hello"}) {
             SCOPED_TRACE(draft);
@@ -317,9 +325,9 @@ TEST_F(Windows, WorkWithoutAProjectSaysWhyNothingIsSent) {
 // Pointing at the send button while nothing can be sent shows one tip, the reason's, never
 // the button's own over it.
 TEST_F(Windows, TheDisabledSendButtonShowsOneToolTip) {
+    connect();
     shell.selection->setAutomaticModelSelection(true);
     shell.selection->setModels({});
-    shell.selection->setIsConnected(true);
     shell.model->composer()->setMode(ComposerMode::agent);
     shell.model->composer()->setDraftText(QStringLiteral("Fix the build"));
     ASSERT_TRUE(views.windows().showMainWindow());

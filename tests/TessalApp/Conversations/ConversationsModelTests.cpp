@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <atomic>
 #include <functional>
+#include <set>
 #include <unordered_set>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
@@ -11,6 +13,7 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
@@ -24,6 +27,7 @@
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/Gate.h"
 #include "support/TestSupport.h"
 
 // The chats' view operations over a chat list and a quit state of their own and a
@@ -63,9 +67,12 @@ public:
     void leaveForegroundChat() override { calls.push_back("leave"); }
     bool isSideChatAnswering(const Uuid& id) const override { return answering.contains(id); }
     bool isImportingAttachments() const override { return false; }
-    bool selectedProjectBindingMatches() const override { return true; }
-    bool selectedProjectSourceFolderIsAttached() const override { return true; }
-    bool canQueueFollowUp() const override { return true; }
+    bool selectedProjectBindingMatches() const override { return bindingMatches; }
+    bool selectedProjectSourceFolderIsAttached() const override { return sourceFolderAttached; }
+    bool canQueueFollowUp() const override { return queueTakesFollowUps; }
+    bool bindingMatches = true;
+    bool sourceFolderAttached = true;
+    bool queueTakesFollowUps = true;
     void historyWritten() override {}
 };
 
@@ -92,14 +99,23 @@ protected:
         const auto root = folder / "project";
         std::filesystem::create_directories(root);
         const auto canonical = std::filesystem::canonical(root);
+        workspace.workspaceOpeningError.reset();
         workspace.setWorkspaceURL(canonical);
         workspace.developmentWorkspace = opened ? std::make_shared<DevelopmentWorkspace>(canonical) : nullptr;
         emit workspace.developmentWorkspaceChanged();
     }
     void closeProject() {
+        workspace.workspaceOpeningError.reset();
         workspace.setWorkspaceURL(std::nullopt);
         workspace.developmentWorkspace = nullptr;
         emit workspace.developmentWorkspaceChanged();
+    }
+    // A chosen folder's load that failed, as a deleted project's leaves the workspace.
+    void failProjectLoad() {
+        workspace.developmentWorkspace = nullptr;
+        workspace.workspaceOpeningError = "Workspace could not be opened.";
+        if (!workspace.workspaceURL()) workspace.setWorkspaceURL(folder / "deleted");
+        workspace.setLoadingWorkspace(false);
     }
 
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
@@ -192,6 +208,31 @@ TEST_F(ConversationsModel, ANewChatOpensWhereAFirstMessageCanGo) {
          [this] {
              model.selectComposerMode(ComposerMode::agent);
              closeProject();
+         },
+         ComposerMode::agent},
+        // The project of an earlier start was deleted: its load failed.
+        {"a project chosen that could not be opened", [this] { failProjectLoad(); }, ComposerMode::chat,
+         [this] { openProject(); }, ComposerMode::agent},
+        {"a project chosen, then its load failed", [this] { openProject(false); }, ComposerMode::agent,
+         [this] { failProjectLoad(); }, ComposerMode::chat},
+        {"a project chosen, then its load failed, then another opened", [this] { openProject(false); },
+         ComposerMode::agent,
+         [this] {
+             failProjectLoad();
+             openProject();
+         },
+         ComposerMode::agent},
+        {"a project chosen, Work chosen, then its load failed", [this] { openProject(false); }, ComposerMode::agent,
+         [this] {
+             model.selectComposerMode(ComposerMode::agent);
+             failProjectLoad();
+         },
+         ComposerMode::agent},
+        {"a project chosen, a saved chat selected, then its load failed", [this] { openProject(false); },
+         ComposerMode::agent,
+         [this] {
+             host.chatList.setSelectedID(chatID(1));
+             failProjectLoad();
          },
          ComposerMode::agent},
     };
@@ -529,6 +570,390 @@ TEST_F(ConversationsModel, TheSendGateJudgesTheTextItIsGivenAndAnnouncesWhatTheC
     EXPECT_FALSE(gate.canSend("  "));
     composer.cancelQueuedMessageEdit();
     EXPECT_FALSE(gate.announcedCanSend()) << "not connected";
+}
+
+// A transfer that runs while a row says so.
+class RunningTransfer : public TessalModelDownloads {
+public:
+    bool hasActiveTransfer() const override { return !tag.isEmpty(); }
+    QString activeTag() const override { return tag; }
+    void set(QString running) {
+        tag = std::move(running);
+        emit activeChanged();
+    }
+    QString tag;
+};
+
+// Why nothing can be sent, as the line and the send button say it: every reason of the gate
+// is reached from a composer that can send, named once with its sentence (and whether the
+// way out is in Manage Models…), announced, and gone again once undone.
+TEST_F(ConversationsModel, EveryReasonOfTheSendGateSaysWhyAndWhatToDo) {
+    TracedModelSelection selection{std::make_shared<std::vector<std::string>>()};
+    selection.setAutomaticModelSelection(false);
+    selection.useModel("qwen3:8b");
+    RunningTransfer transfers;
+    auto with = collaborators(&host.quit);
+    with.modelSelection = &selection;
+    with.modelDownloads = &transfers;
+    TessalConversationsModel gate{host, with};
+    composer.setMode(ComposerMode::chat);
+    composer.setDraft("Hello");
+    const auto client = selection.activeProvider();
+    // A reply, or a development run of another chat that holds the open project until its
+    // gate opens.
+    Gate heldProject, settled;
+    std::atomic<int> ended{0};
+    const auto beginRun = [&](const Uuid& chat, Gate* until) {
+        const TessalResponseIdentity identity{Uuid::random(), chat, Uuid::random()};
+        run->begin(identity, std::nullopt);
+        if (!until) return;
+        std::atomic<bool> started{false};
+        run->start(identity,
+                   TessalForegroundRunRoute::steerableDevelopment(std::make_shared<TessalForegroundSteering>()),
+                   [&started, &ended, until] {
+                       started = true;
+                       until->wait();
+                       ++ended;
+                   });
+        run->beginDevelopment(identity);
+        executor->runUntil([&] { return started.load(); });
+    };
+    const auto release = [&](Gate& gate, int runs) {
+        gate.open();
+        executor->runUntil([&] { return ended.load() == runs && !run->isStoppingDevelopment(); });
+    };
+    const auto endRun = [&] {
+        if (run->activeResponse()) run->complete(run->activeResponse()->generationID);
+    };
+    const auto inWork = [&] {
+        composer.setMode(ComposerMode::agent);
+        openProject();
+    };
+    const auto backToChat = [&] {
+        closeProject();
+        composer.setMode(ComposerMode::chat);
+    };
+    using Reason = TessalSendRefusalReason;
+    struct Row {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+        Reason reason;
+        std::string sentence;
+        bool offersModels;
+    };
+    const std::string notConnected = "The local engine is not connected. Wait a moment, or start it in Manage Models.";
+    const Row rows[] = {
+        {"a connection changes", [&] { selection.setConnectionOperationInProgress(true); },
+         [&] { selection.setConnectionOperationInProgress(false); }, Reason::connectionChanging,
+         "The model connection is changing. Send again once it is ready.", false},
+        {"the connection has no client", [&] { selection.useClient(nullptr); }, [&] { selection.useClient(client); },
+         Reason::connectionNotReady, "The model connection is not ready. Check it in Manage Models.", true},
+        {"the engine did not start",
+         [&] {
+             selection.setIsConnected(false);
+             statusLines.setStandingNotice(
+                 TessalShownText::key("statusStartOllama", "Start Ollama to connect your local models."));
+         },
+         [&] {
+             statusLines.setStandingNotice(std::nullopt);
+             selection.setIsConnected(true);
+         },
+         Reason::connectionAbsent, "Start Ollama to connect your local models.", false},
+        {"no engine and no connection",
+         [&] {
+             selection.setIsConnected(false);
+             statusLines.setStandingNotice(TessalShownText::key("statusNoEngineOrConnection", "-"), true);
+         },
+         [&] {
+             statusLines.setStandingNotice(std::nullopt);
+             selection.setIsConnected(true);
+         },
+         Reason::connectionAbsent,
+         "No model engine is installed. Get Ollama to run models on this computer, or add a model connection in "
+         "Manage Models.",
+         true},
+        {"the engine starts",
+         [&] {
+             selection.setIsConnected(false);
+             selection.setIsStarting(true);
+         },
+         [&] {
+             selection.setIsStarting(false);
+             selection.setIsConnected(true);
+         },
+         Reason::engineStarting, "Starting the local engine… Send once it is ready.", false},
+        {"the engine has not answered yet", [&] { selection.setIsConnected(false); },
+         [&] { selection.setIsConnected(true); }, Reason::notConnected, notConnected, true},
+        {"a model downloads", [&] { transfers.set(QStringLiteral("llama3.2:3b")); }, [&] { transfers.set({}); },
+         Reason::modelTransfer, "Downloading llama3.2:3b · Pause in Manage Models to run a task.", true},
+        {"no model installed", [&] { selection.removeModels(); }, [&] { selection.useModel("qwen3:8b"); },
+         Reason::noModelInstalled, "Download a model to begin.", true},
+        // Before the project: a download is the way out in every mode.
+        {"no model installed, in Work without a project",
+         [&] {
+             composer.setMode(ComposerMode::agent);
+             selection.removeModels();
+         },
+         [&] {
+             selection.useModel("qwen3:8b");
+             composer.setMode(ComposerMode::chat);
+         },
+         Reason::noModelInstalled, "Download a model to begin.", true},
+        {"no model installed, in Plan",
+         [&] {
+             composer.setMode(ComposerMode::plan);
+             selection.removeModels();
+         },
+         [&] {
+             selection.useModel("qwen3:8b");
+             composer.setMode(ComposerMode::chat);
+         },
+         Reason::noModelInstalled, "Download a model to begin.", true},
+        {"Auto finds no model for a chat",
+         [&] {
+             selection.setAutomaticModelSelection(true);
+             selection.useModelEntries({LocalModel{"nomic-embed-text"}});
+         },
+         [&] {
+             selection.setAutomaticModelSelection(false);
+             selection.useModel("qwen3:8b");
+         },
+         Reason::noAutomaticModel,
+         "No installed model is eligible for Auto in Chat. Download a model, or use an installed model with manual "
+         "selection.",
+         true},
+        {"no model chosen", [&] { selection.setSelectedModel(""); }, [&] { selection.setSelectedModel("qwen3:8b"); },
+         Reason::noModelChosen, "No model is chosen. Choose one in Manage Models.", true},
+        // The model chosen by hand was removed from the engine.
+        {"the chosen model is gone", [&] { selection.setSelectedModel("qwen2.5:7b"); },
+         [&] { selection.setSelectedModel("qwen3:8b"); }, Reason::chosenModelMissing,
+         "qwen2.5:7b is no longer installed. Choose another model, or download it again, in Manage Models.", true},
+        {"a Work chat in Chat", [&] { host.chatList.setSelectedID(chatID(1)); },
+         [&] { host.chatList.setSelectedID(std::nullopt); }, Reason::modeLocked,
+         "Chat and Work stay fixed after the first message. Start a new chat to choose another mode.", false},
+        {"another chat's task holds the project",
+         [&] {
+             inWork();
+             beginRun(chatID(1), &heldProject);
+         },
+         [&] {
+             endRun();
+             release(heldProject, 1);
+             backToChat();
+         },
+         Reason::projectInUse,
+         "Another chat’s task is working on this project. Wait for it to finish, or stop it, to send here.", false},
+        {"a stopped task settles",
+         [&] {
+             inWork();
+             beginRun(chatID(1), &settled);
+             ASSERT_TRUE(run->stop(nullptr, nullptr));
+         },
+         [&] {
+             release(settled, 2);
+             backToChat();
+         },
+         Reason::stoppingTask, "Stopping the development task and its commands…", false},
+        {"Work without a project", [&] { composer.setMode(ComposerMode::agent); },
+         [&] { composer.setMode(ComposerMode::chat); }, Reason::noProject, "Open a project to start working…", false},
+        {"Work while the project opens",
+         [&] {
+             composer.setMode(ComposerMode::agent);
+             workspace.setWorkspaceURL(folder / "project");
+             workspace.setLoadingWorkspace(true);
+         },
+         [&] {
+             workspace.setLoadingWorkspace(false);
+             backToChat();
+         },
+         Reason::projectOpening, "Opening project…", false},
+        // The project of an earlier start was deleted: its load failed.
+        {"Work on a project that could not be opened",
+         [&] {
+             workspace.workspaceOpeningError = "Workspace could not be opened.";
+             workspace.setWorkspaceURL(folder / "deleted");
+             composer.setMode(ComposerMode::agent);
+         },
+         [&] {
+             workspace.workspaceOpeningError.reset();
+             backToChat();
+         },
+         Reason::projectUnavailable, "Project unavailable · Open it again or choose another project.", false},
+        {"Work on a project not opened",
+         [&] {
+             composer.setMode(ComposerMode::agent);
+             openProject(false);
+         },
+         backToChat, Reason::projectNotOpen, "Open this project to enable local edits.", false},
+        {"Work on another chat's project",
+         [&] {
+             // The host's answers change with the project that opens.
+             host.bindingMatches = false;
+             inWork();
+         },
+         [&] {
+             host.bindingMatches = true;
+             backToChat();
+         },
+         Reason::chatProjectNotOpen,
+         "This chat’s project is not the one open. Select the chat again to open its project.", false},
+        {"Work on a project without the chat's source folder",
+         [&] {
+             host.bindingMatches = false;
+             host.sourceFolderAttached = false;
+             inWork();
+         },
+         [&] {
+             host.bindingMatches = true;
+             host.sourceFolderAttached = true;
+             backToChat();
+         },
+         Reason::sourceFolderRemoved,
+         "This chat’s source folder is no longer attached. Select a source folder to start a new chat.", false},
+        {"Plan without the chat's source folder",
+         [&] {
+             host.sourceFolderAttached = false;
+             composer.setMode(ComposerMode::plan);
+             openProject();
+         },
+         [&] {
+             host.sourceFolderAttached = true;
+             backToChat();
+         },
+         Reason::sourceFolderRemoved,
+         "This chat’s source folder is no longer attached. Select a source folder to start a new chat.", false},
+        {"computer work runs", [&] { computerWork.setComputerWorkActive(true); },
+         [&] { computerWork.setComputerWorkActive(false); }, Reason::computerWork,
+         "Computer work is running. Wait for it to finish, or stop it, to send.", false},
+        {"controls are planned", [&] { computerWork.setPlanningControls(true); },
+         [&] { computerWork.setPlanningControls(false); }, Reason::computerWork,
+         "Computer work is running. Wait for it to finish, or stop it, to send.", false},
+        {"a reply the queue cannot follow",
+         [&] {
+             host.queueTakesFollowUps = false;
+             beginRun(chatID(0), nullptr);
+         },
+         [&] {
+             endRun();
+             host.queueTakesFollowUps = true;
+         },
+         Reason::replyRunning, "A reply is still running. Wait for it to finish, or stop it, to send.", false},
+        {"a scheduled task's reply",
+         [&] {
+             host.queueTakesFollowUps = false;
+             host.scheduledRun.setRunning(true);
+             beginRun(chatID(0), nullptr);
+         },
+         [&] {
+             endRun();
+             host.scheduledRun.setRunning(false);
+             host.queueTakesFollowUps = true;
+         },
+         Reason::scheduledTask, "A scheduled task is running. Send once it has finished.", false},
+        {"attachments are added", [&] { attachments.setPendingAttachments({Uuid::random()}); },
+         [&] { attachments.setPendingAttachments({}); }, Reason::attachmentsPending,
+         "The attachments are still being added. Send once they are ready.", false},
+        {"a chat while a project opens", [&] { workspace.setLoadingWorkspace(true); },
+         [&] { workspace.setLoadingWorkspace(false); }, Reason::projectOpening, "Opening project…", false},
+    };
+    ASSERT_TRUE(gate.canSend());
+    ASSERT_EQ(gate.announcedWhyNoSend(), QString());
+    std::set<Reason> reached;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QSignalSpy told(&gate, &TessalConversationsModel::whyNoSendChanged);
+        row.arrange();
+        const auto refusal = gate.sendRefusal();
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->reason, row.reason);
+        EXPECT_EQ(refusal->text.text(), row.sentence);
+        EXPECT_EQ(refusal->offersModels, row.offersModels);
+        EXPECT_FALSE(gate.canSend());
+        EXPECT_EQ(gate.announcedWhyNoSend().toStdString(), row.sentence);
+        EXPECT_EQ(gate.announcedWhyNoSendOffersModels(), row.offersModels);
+        EXPECT_GE(told.count(), 1);
+        reached.insert(row.reason);
+        row.undo();
+        EXPECT_TRUE(gate.canSend());
+        EXPECT_EQ(gate.announcedWhyNoSend(), QString());
+    }
+    // Plan takes a message without a project, Work on one: neither says anything.
+    for (const auto mode : {ComposerMode::plan, ComposerMode::agent}) {
+        SCOPED_TRACE(toRaw(mode));
+        composer.setMode(mode);
+        if (mode == ComposerMode::agent) openProject();
+        EXPECT_FALSE(gate.sendRefusal());
+        EXPECT_TRUE(gate.canSend());
+    }
+    backToChat();
+    // An empty draft is no reason: the button has nothing to send and says nothing.
+    composer.setDraft({});
+    EXPECT_FALSE(gate.canSend());
+    EXPECT_EQ(gate.announcedWhyNoSend(), QString());
+    // Editing a queued message sends the edit whatever the rest says.
+    selection.setIsConnected(false);
+    composer.beginQueuedMessageEdit({Uuid::random(), "queued"});
+    EXPECT_FALSE(gate.sendRefusal());
+    composer.cancelQueuedMessageEdit();
+    EXPECT_EQ(gate.announcedWhyNoSend().toStdString(), notConnected);
+    selection.setIsConnected(true);
+
+    // The quit, for good, in a gate of its own.
+    TessalQuitState quitting;
+    quitting.beginQuit();
+    with.quitState = &quitting;
+    TessalConversationsModel whileQuitting{host, with};
+    ASSERT_TRUE(whileQuitting.sendRefusal());
+    EXPECT_EQ(whileQuitting.sendRefusal()->reason, Reason::quitting);
+    EXPECT_EQ(whileQuitting.sendRefusal()->text.text(), "Tessal is quitting. Nothing more is sent.");
+    reached.insert(Reason::quitting);
+
+    // Every reason of the main window's gate was reached; the rest are a side chat's own.
+    for (const auto reason : allSendRefusalReasons)
+        if (reason < Reason::chatUnavailable) EXPECT_TRUE(reached.contains(reason)) << static_cast<int>(reason);
+}
+
+// The reason said follows a change of language while it stands, and it reads in every
+// interface language: no sentence is left in English or keeps a placeholder unfilled.
+TEST_F(ConversationsModel, WhyNothingCanBeSentFollowsTheLanguage) {
+    TracedModelSelection selection{std::make_shared<std::vector<std::string>>()};
+    auto with = collaborators(&host.quit);
+    with.modelSelection = &selection;
+    TessalConversationsModel gate{host, with};
+    composer.setMode(ComposerMode::agent);
+    composer.setDraft("Hello");
+    ASSERT_EQ(gate.announcedWhyNoSend(), QStringLiteral("Open a project to start working…"));
+    QSignalSpy told(&gate, &TessalConversationsModel::whyNoSendChanged);
+    auto turkish = UserDefaults::inMemory();
+    turkish->setString("TessalLanguage", "tr");
+    UserDefaults::setStandard(turkish);
+    TessalLanguageChanges::instance().announce();
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(gate.announcedWhyNoSend(), QString::fromUtf8("Çalışmaya başlamak için bir proje açın…"));
+
+    TessalSendRefusalFacts facts;
+    facts.name = "qwen2.5:7b";
+    for (const char* language : {"en", "tr", "uk"}) {
+        auto chosen = UserDefaults::inMemory();
+        chosen->setString("TessalLanguage", language);
+        UserDefaults::setStandard(chosen);
+        for (const bool builtin : {true, false})
+            for (const bool importing : {false, true})
+                for (const auto reason : allSendRefusalReasons) {
+                    SCOPED_TRACE(std::string(language) + " " + std::to_string(static_cast<int>(reason)));
+                    facts.builtinConnection = builtin;
+                    facts.importing = importing;
+                    const std::string said = TessalSendRefusal::of(reason, facts).text.text();
+                    EXPECT_FALSE(said.empty());
+                    EXPECT_EQ(said.find("%@"), std::string::npos);
+                    if (std::string_view(language) == "en") continue;
+                    UserDefaults::setStandard(nullptr);
+                    EXPECT_NE(said, TessalSendRefusal::of(reason, facts).text.text()) << "left in English";
+                    UserDefaults::setStandard(chosen);
+                }
+    }
+    UserDefaults::setStandard(nullptr);
 }
 
 }  // namespace

@@ -181,7 +181,8 @@ TEST_F(AppStartup, TheHistoryReReadEndsWithTheModel) {
 
 // Every start opens as every new chat does, by the one rule: where a first message can be
 // sent, in Chat without a project (whatever was saved before), in Work on the project of an
-// earlier start; a project opened on the unsent chat then brings Work.
+// earlier start, in Chat when that project was deleted since; a project opened on the
+// unsent chat then brings Work.
 class StartMode : public SavedChatsAppTest<TracedAppModel> {};
 
 TEST_F(StartMode, EveryStartOpensWhereAFirstMessageCanBeSent) {
@@ -193,6 +194,8 @@ TEST_F(StartMode, EveryStartOpensWhereAFirstMessageCanBeSent) {
         bool projectsInTheSidebar;
         bool projectChosenBefore;
         ComposerMode mode;
+        // The project chosen before was deleted since: its load at start fails.
+        bool projectDeleted = false;
     };
     const Row rows[] = {
         {"a first start", 0, false, false, ComposerMode::chat},
@@ -201,6 +204,8 @@ TEST_F(StartMode, EveryStartOpensWhereAFirstMessageCanBeSent) {
         {"projects in the sidebar, none chosen", 2, true, false, ComposerMode::chat},
         {"a project chosen at an earlier start", 2, true, true, ComposerMode::agent},
         {"a project chosen before, no chat saved", 0, false, true, ComposerMode::agent},
+        {"a project chosen at an earlier start, deleted since", 2, true, true, ComposerMode::chat, true},
+        {"a project chosen before, deleted since, no chat saved", 0, false, true, ComposerMode::chat, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -221,8 +226,17 @@ TEST_F(StartMode, EveryStartOpensWhereAFirstMessageCanBeSent) {
             for (const auto& saved : chats) organization.registerConversation(saved.id);
             SidebarOrganizationStore{folder / "storage" / "sidebar.json"}.save(organization);
         }
-        if (row.projectChosenBefore) defaults->setString("workspacePath", project.string());
+        const auto chosen = row.projectDeleted ? folder / "deleted" : project;
+        if (row.projectChosenBefore) defaults->setString("workspacePath", chosen.string());
         start(chats);
+        if (row.projectDeleted) {
+            // The start loads the chosen folder, as it does before the engine starts.
+            bool loaded = false;
+            model->workspace()->loadWorkspaceFolder(chosen, std::nullopt, std::nullopt, std::nullopt,
+                                                    [&loaded] { loaded = true; });
+            executor->runUntil([&loaded] { return loaded; });
+            EXPECT_TRUE(model->workspaceError());
+        }
         EXPECT_FALSE(model->selectedConversationID());
         EXPECT_EQ(model->composer()->mode(), row.mode);
         if (row.mode == ComposerMode::agent) {

@@ -111,7 +111,19 @@ TEST_F(SendGates, EachCheckOfTheMessageGateCanRefuse) {
         model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
         row.arrange(*model);
         EXPECT_FALSE(model->conversations()->canAcceptChatMessage(row.mode));
+        // Each says why; a send refused so gives up another status for it on the line.
+        model->composer()->setMode(row.mode);
+        model->composer()->setDraft("Hello");
+        model->setStatusMessage("Reply ready · On this computer");
+        model->sending()->send();
+        EXPECT_FALSE(model->statusMessage());
+        EXPECT_FALSE(model->conversations()->announcedWhyNoSend().isEmpty());
     }
+    // A send with nothing to send keeps the status.
+    model = std::make_unique<TracedAppModel>(folder / "storage", trace, executor, sleeper);
+    model->setStatusMessage("Reply ready · On this computer");
+    model->sending()->send();
+    EXPECT_EQ(model->statusMessage(), "Reply ready · On this computer");
 }
 
 TEST_F(SendGates, AGeneratingResponseAndALockedModeRefuseToo) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -14,6 +15,7 @@
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
 #include "TessalApp/Basics/TessalAppNavigationState.h"
 #include "TessalApp/Basics/TessalChatList.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalResponseWriter.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
@@ -33,6 +35,7 @@
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
+#include "support/Gate.h"
 
 // The side chats' model over a chat list, its saves and the error line of its own, and a
 // stand-in of the application. A side chat answers through a provider that streams its first piece
@@ -418,6 +421,153 @@ TEST_F(SideChatsModel, AFailedAnswerEndsWithItsErrorAndTheSidebarStopsWorking) {
     EXPECT_FALSE(session->hasUnsavedAnswer());
     EXPECT_EQ(working, (std::vector<bool>{true, false}));
     EXPECT_FALSE(sidebar.isSidebarConversationActive(*sideChat));
+}
+
+// A side chat that cannot send says why, under its field and as its send button's
+// description: every reason of its gate, from a side chat that can send, and nothing once
+// undone or while its own answer runs (its button stops that answer).
+TEST_F(SideChatsModel, EveryReasonOfASideChatsGateSaysWhy) {
+    auto* session = create();
+    ASSERT_NE(session, nullptr);
+    session->setDraft("Hello");
+    ASSERT_TRUE(session->canSend());
+    ASSERT_EQ(session->whyNoSend(), QString());
+    const Uuid other = source();
+    Gate settled;
+    std::atomic<bool> started{false}, ended{false};
+    const auto beginReply = [&](const Uuid& chat) { run->begin({Uuid::random(), chat, Uuid::random()}, std::nullopt); };
+    const auto endReply = [&] { run->complete(run->activeResponse()->generationID); };
+    const auto select = [&](std::optional<Uuid> id) { host.chatList.setSelectedID(id); };
+    using Reason = TessalSendRefusalReason;
+    struct Row {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+        Reason reason;
+        std::string sentence;
+    };
+    const Row rows[] = {
+        {"archived",
+         [&] {
+             auto organization = sidebarState.sidebarOrganization();
+             organization.archiveConversations({*sideChat});
+             sidebarState.setSidebarOrganization(std::move(organization));
+         },
+         [&] {
+             auto organization = sidebarState.sidebarOrganization();
+             organization.restoreConversation(*sideChat);
+             sidebarState.setSidebarOrganization(std::move(organization));
+         },
+         Reason::chatArchived, "This chat is archived. Restore it to continue here."},
+        {"answering in the main window", [&] { beginReply(*sideChat); }, endReply, Reason::answeringInMainWindow,
+         "This chat is answering in the main window. Send here once the reply has finished."},
+        {"a goal of computer work from it",
+         [&] {
+             computerWork.setPendingAgentGoal(PendingAgentGoal{Uuid::random(), "Tidy", "balanced", *sideChat, {}});
+         },
+         [&] { computerWork.setPendingAgentGoal(std::nullopt); }, Reason::computerWork,
+         "Computer work is running. Wait for it to finish, or stop it, to send."},
+        {"busy in the main window",
+         [&] {
+             select(*sideChat);
+             beginReply(other);
+         },
+         [&] {
+             endReply();
+             select(other);
+         },
+         Reason::busyInMainWindow, "This chat is busy in the main window. Send here once it has finished."},
+        {"computer work in the main window",
+         [&] {
+             select(*sideChat);
+             computerWork.setComputerWorkActive(true);
+         },
+         [&] {
+             computerWork.setComputerWorkActive(false);
+             select(other);
+         },
+         Reason::computerWork, "Computer work is running. Wait for it to finish, or stop it, to send."},
+        {"a stopped task settles in the main window",
+         [&] {
+             select(*sideChat);
+             const TessalResponseIdentity identity{Uuid::random(), other, Uuid::random()};
+             run->begin(identity, std::nullopt);
+             run->start(identity,
+                        TessalForegroundRunRoute::steerableDevelopment(std::make_shared<TessalForegroundSteering>()),
+                        [&] {
+                            started = true;
+                            settled.wait();
+                            ended = true;
+                        });
+             run->beginDevelopment(identity);
+             executor->runUntil([&] { return started.load(); });
+             ASSERT_TRUE(run->stop(nullptr, nullptr));
+         },
+         [&] {
+             settled.open();
+             executor->runUntil([&] { return ended.load() && !run->isStoppingDevelopment(); });
+             select(other);
+         },
+         Reason::stoppingTask, "Stopping the development task and its commands…"},
+        {"a queued message edited in the main window",
+         [&] {
+             select(*sideChat);
+             composer.beginQueuedMessageEdit({Uuid::random(), "queued"});
+         },
+         [&] {
+             composer.cancelQueuedMessageEdit();
+             select(other);
+         },
+         Reason::queuedEditInMainWindow,
+         "A queued message of this chat is being edited in the main window. Save or cancel the edit to send here."},
+        {"moved to Work", [&] { chat()->mode = "Agent"; }, [&] { chat()->mode = "Chat"; }, Reason::notAChat,
+         "This chat continues in Work. Open it in the main window to continue."},
+        {"queued messages",
+         [&] {
+             chat()->queuedMessages = std::vector<TessalQueuedMessage>{{Uuid::random(), "later"}};
+         },
+         [&] { chat()->queuedMessages.reset(); }, Reason::queuedMessages,
+         "This chat has queued messages in the main window. Send or remove them there first."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.arrange();
+        const auto refusal = model.sideChatSendRefusal(*sideChat);
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->reason, row.reason);
+        EXPECT_FALSE(session->canSend());
+        EXPECT_EQ(session->whyNoSend().toStdString(), row.sentence);
+        row.undo();
+        EXPECT_TRUE(session->canSend());
+        EXPECT_EQ(session->whyNoSend(), QString());
+    }
+    ASSERT_TRUE(model.sideChatSendRefusal(Uuid::random()));
+    EXPECT_EQ(model.sideChatSendRefusal(Uuid::random())->reason, Reason::chatUnavailable) << "no session";
+
+    // Its own answer runs: the button stops it, and says nothing against a send.
+    ask(session, "Hello");
+    EXPECT_FALSE(session->canSend());
+    EXPECT_EQ(session->whyNoSend(), QString());
+    provider->release();
+    executor->runUntil([&] { return !session->isGenerating(); });
+
+    // The words follow a change of language.
+    session->setDraft("Again");
+    chat()->mode = "Agent";
+    QSignalSpy told(session, &TessalSideChatSession::whyNoSendChanged);
+    auto turkish = UserDefaults::inMemory();
+    turkish->setString("TessalLanguage", "tr");
+    UserDefaults::setStandard(turkish);
+    TessalLanguageChanges::instance().announce();
+    EXPECT_GE(told.count(), 1);
+    EXPECT_EQ(session->whyNoSend(),
+              QString::fromUtf8("Bu sohbet Çalışma modunda sürüyor. Sürdürmek için ana pencerede açın."));
+    UserDefaults::setStandard(nullptr);
+    chat()->mode = "Chat";
+
+    host.quit.beginQuit();
+    EXPECT_EQ(model.sideChatSendRefusal(*sideChat)->reason, Reason::quitting);
+    EXPECT_EQ(session->whyNoSend().toStdString(), "Tessal is quitting. Nothing more is sent.");
 }
 
 }  // namespace

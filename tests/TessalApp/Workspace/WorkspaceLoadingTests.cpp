@@ -4,6 +4,8 @@
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/StoragePaths.h"
+#include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
@@ -83,6 +85,49 @@ TEST_F(WorkspaceLoading, ASuccessClearsOnlyTheBannerOfTheFailedOpen) {
     load(project("q"));
     ASSERT_TRUE(model->workspaceError());
     EXPECT_EQ(model->workspaceError()->message, "Another part's failure.");
+}
+
+// A project folder deleted since it was chosen: the banner says what became of it, and Work
+// says why nothing goes out and what to do, both in the interface language of the moment,
+// with no word of the system's left in English.
+TEST_F(WorkspaceLoading, AFolderThatIsGoneSaysSoInTheInterfaceLanguage) {
+    const auto gone = folder / "deleted";
+    ASSERT_TRUE(model->conversations()->selectComposerMode(ComposerMode::agent));
+    model->composer()->setDraft("Hello");
+    load(gone);
+    ASSERT_TRUE(model->workspaceError());
+    EXPECT_FALSE(model->workspace()->state()->projectOpen());
+    EXPECT_EQ(model->workspace()->state()->workspaceURL(), gone) << "the chosen folder stays chosen";
+    const struct {
+        const char* language;
+        std::string banner;
+        std::string why;
+    } languages[] = {
+        {"en",
+         "Workspace could not be opened. The folder \u201c" + gone.string() +
+             "\u201d no longer exists. It may have been moved, renamed or deleted.",
+         "Project unavailable · Open it again or choose another project."},
+        {"tr",
+         "Çalışma alanı açılamadı. \u201c" + gone.string() +
+             "\u201d klasörü artık yok. Taşınmış, yeniden adlandırılmış ya da silinmiş olabilir.",
+         "Proje kullanılamıyor · Yeniden açın veya başka bir proje seçin."},
+        {"uk",
+         "Не вдалося відкрити робочий простір. Папки «" + gone.string() +
+             "» більше не існує. Можливо, її переміщено, перейменовано або видалено.",
+         "Проєкт недоступний · Відкрийте його знову або виберіть інший проєкт."},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.language);
+        auto chosen = UserDefaults::inMemory();
+        chosen->setString("TessalLanguage", language.language);
+        UserDefaults::setStandard(chosen);
+        TessalLanguageChanges::instance().announce();
+        EXPECT_EQ(model->workspaceErrorMessage().toStdString(), language.banner);
+        EXPECT_EQ(model->conversations()->announcedWhyNoSend().toStdString(), language.why);
+        EXPECT_FALSE(model->conversations()->canSend());
+    }
+    UserDefaults::setStandard(nullptr);
+    TessalLanguageChanges::instance().announce();
 }
 
 TEST_F(WorkspaceLoading, TheSameFolderKeepsItsDevelopmentWorkspaceAndEightRecentsStay) {

@@ -36,6 +36,10 @@ Item {
         } else {
             lines.push(placeholder)
         }
+        // Why Return sends nothing now, when the placeholder does not say it already.
+        const why = model ? model.conversations.whyNoSend : ""
+        if (why !== "" && why !== placeholder)
+            lines.push(why)
         lines.push(Texts.get("workspaceComposerKeyboardHint",
                              "Return sends the message. Shift+Return adds a new line. Ctrl+Return also sends."))
         lines.push(Texts.get("skillsComposerHint", "Type / to use a skill."))

@@ -17,7 +17,7 @@ ColumnLayout {
     readonly property var attachments: model ? model.attachments.state : null
     readonly property bool isChat: composerModel === null || composerModel.mode === "Chat"
     readonly property bool projectOpen: model !== null && model.workspace.state !== null
-                                        && model.workspace.state.workspacePath.length > 0
+                                        && model.workspace.state.projectOpen
     readonly property var placeholderRule: ComposerRules.placeholder(composerModel ? composerModel.mode : "Chat", projectOpen)
     readonly property string taskFilename: model !== null ? model.models.composerControls.draftTaskFilename : ""
     readonly property var voice: model ? model.voice : null

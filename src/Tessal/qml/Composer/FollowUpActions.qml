@@ -23,23 +23,9 @@ Row {
         chat: composer !== null && composer.mode === "Chat"
     })
 
-    // While Auto finds no installed model for the mode, no model is installed, or the mode
-    // takes no message (Work without a project), the disabled send button says why, as the
-    // status line does.
-    readonly property bool projectOpen: model !== null && model.workspace.state !== null
-                                        && model.workspace.state.workspacePath.length > 0
-    readonly property var refusal: composer !== null ? ComposerRules.sendRefusal({
-        mode: composer.mode,
-        projectOpen: projectOpen,
-        connected: model.models.selection !== null && model.models.selection.isConnected,
-        modelCount: model.models.selection !== null ? model.models.selection.modelCount : 0
-    }) : ({})
-    readonly property string whyNoSend: {
-        const selection = model ? model.models.selection : null
-        const problem = selection ? (composer !== null && composer.mode === "Chat"
-                                     ? selection.automaticChatModelProblem : selection.automaticModelProblem) : ""
-        return problem !== "" ? problem : refusal.key ? Texts.get(refusal.key, refusal.text) : ""
-    }
+    // While nothing can be sent whatever the draft, the disabled send button says why, as
+    // the status line does.
+    readonly property string whyNoSend: model ? model.conversations.whyNoSend : ""
 
     spacing: 9
 

@@ -6,14 +6,16 @@ import Tessal
 // The side chat's input: the last error (selectable) with "Copy response" for an answer
 // that could not be saved, the field with the composer's key rules (Return sends,
 // Shift+Return breaks the line, Ctrl+Return reaches the send button, nothing while an
-// input method composes), the send or stop button, and the connection and model line.
-// Everything it shows comes from the session and is plain text.
+// input method composes), the send or stop button, why nothing can be sent while that
+// holds (which the disabled send button repeats as its description), and the connection
+// and model line. Everything it shows comes from the session and is plain text.
 ColumnLayout {
     id: composer
     objectName: "sideChatComposer"
 
     property var session
     readonly property bool shuttingDown: App.model !== null && App.model.shuttingDown
+    readonly property string whyNoSend: session ? session.whyNoSend : ""
     readonly property alias field: field
 
     spacing: 12
@@ -108,9 +110,22 @@ ColumnLayout {
                 toolTipText: generating ? Texts.get("workspaceStopTask", "Stop task")
                                         : Texts.get("queueSendNow", "Send now")
                 enabled: generating || (composer.session !== null && composer.session.canSend)
+                Accessible.description: enabled ? "" : composer.whyNoSend
                 onClicked: generating ? composer.session.stopAnswer() : composer.session.send()
             }
         }
+    }
+
+    SafeLabel {
+        objectName: "sideChatWhyNoSend"
+        visible: composer.whyNoSend.length > 0
+        Layout.fillWidth: true
+        text: composer.whyNoSend
+        wrapMode: Text.Wrap
+        font.pixelSize: 12
+        color: AppPalette.muted
+        Accessible.role: Accessible.StatusBar
+        Accessible.name: text
     }
 
     SafeLabel {
