@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "Platform/Immortal.h"
+
 namespace tessal {
 namespace {
 
@@ -148,7 +150,7 @@ class EchoModeWatcher : public QObject {
     Q_OBJECT
 public:
     static EchoModeWatcher& instance() {
-        static EchoModeWatcher watcher;
+        static auto& watcher = immortal<EchoModeWatcher>();
         return watcher;
     }
     void watch(QObject* field) {
