@@ -4,6 +4,8 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/Immortal.h"
+
 namespace tessal {
 namespace {
 
@@ -23,7 +25,7 @@ public:
 }  // namespace
 
 std::shared_ptr<Clock> Clock::system() {
-    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
+    static const auto& clock = immortal<std::shared_ptr<Clock>>(std::make_shared<SystemClock>());
     return clock;
 }
 

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "Platform/Immortal.h"
+
 namespace tessal::engine_module {
 namespace {
 
@@ -38,7 +40,7 @@ std::mutex& modulesMutex() {
 }
 
 std::map<std::string, Module>& modules() {
-    static std::map<std::string, Module>& loaded = *new std::map<std::string, Module>;
+    static auto& loaded = immortal<std::map<std::string, Module>>();
     return loaded;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <mutex>
+
+#include "Platform/Immortal.h"
 #endif
 
 namespace tessal::freed_memory {
@@ -20,7 +22,7 @@ constexpr std::size_t kTopProbe = 256 << 10;
 // call may be the one that sets glibc's allocator up, which is not safe on two threads at
 // once. Never destroyed, as a worker may still hand back while the process exits.
 std::mutex& handingBack() {
-    static auto& mutex = *new std::mutex;
+    static auto& mutex = immortal<std::mutex>();
     return mutex;
 }
 #endif

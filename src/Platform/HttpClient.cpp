@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Platform/Immortal.h"
 #include "Platform/Task.h"
 #include "Platform/URLComponents.h"
 
@@ -46,7 +47,7 @@ struct Curl {
 
 // Loads and initialises libcurl once (thread-safe); throws HttpError when it cannot.
 const Curl& libcurl() {
-    static std::string& failure = *new std::string;
+    static auto& failure = immortal<std::string>();
     static const std::optional<Curl> loaded = []() -> std::optional<Curl> {
         // Never unloaded: libcurl keeps global state for the process's life.
         void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);

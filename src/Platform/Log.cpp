@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "Platform/Immortal.h"
+
 namespace tessal::log {
 namespace {
 
@@ -15,7 +17,7 @@ std::mutex& sinkMutex() {
 }
 
 Sink& installedSink() {
-    static Sink& sink = *new Sink;
+    static auto& sink = immortal<Sink>();
     return sink;
 }
 

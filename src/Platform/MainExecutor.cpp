@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/FreedMemory.h"
+#include "Platform/Immortal.h"
 #include "Platform/Log.h"
 #include "Platform/Task.h"
 
@@ -141,8 +142,8 @@ struct PromptWorkers {
 };
 
 PromptWorkers& promptWorkers() {
-    static auto* workers = new PromptWorkers;
-    return *workers;
+    static auto& workers = immortal<PromptWorkers>();
+    return workers;
 }
 
 // The scheduler may queue a woken thread behind its waker, on the waker's processor, where

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "Platform/AtomicFile.h"
+#include "Platform/Immortal.h"
 #include "Platform/SafeFile.h"
 
 namespace tessal {
@@ -17,9 +18,9 @@ namespace {
 
 std::mutex mutex;
 // Never destroyed: a detached worker may still ask for a path while the process exits.
-std::filesystem::path& storageOverride = *new std::filesystem::path;
-std::filesystem::path& configOverride = *new std::filesystem::path;
-std::filesystem::path& resolvedStorage = *new std::filesystem::path;
+auto& storageOverride = immortal<std::filesystem::path>();
+auto& configOverride = immortal<std::filesystem::path>();
+auto& resolvedStorage = immortal<std::filesystem::path>();
 
 std::filesystem::path xdg(const char* variable, const char* fallback) {
     if (const char* value = std::getenv(variable); value && *value == '/') return value;

@@ -3,6 +3,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "Platform/Immortal.h"
 #include "Platform/Json.h"
 #include "Platform/JsonFileStore.h"
 #include "Platform/Log.h"
@@ -17,8 +18,8 @@ std::mutex standardMutex;
 
 // Never destroyed: a detached worker may still read the settings while the process exits.
 std::shared_ptr<UserDefaults>& standardDefaults() {
-    static auto* slot = new std::shared_ptr<UserDefaults>;
-    return *slot;
+    static auto& slot = immortal<std::shared_ptr<UserDefaults>>();
+    return slot;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "Platform/BidiIsolation.h"
+#include "Platform/Immortal.h"
 #include "Platform/Locale.h"
 #include "Platform/ResourceBundle.h"
 
@@ -30,8 +31,8 @@ constexpr auto recheckInterval = std::chrono::seconds(1);
 std::shared_ptr<const ResourceBundle> openFolder(const std::filesystem::path& folder) {
     // Never destroyed: workers that outlive the exit handlers (a start's detached
     // preparations) may still look a text up while the process ends.
-    static auto& mutex = *new std::mutex;
-    static auto& cache = *new std::map<std::filesystem::path, CachedFolder>;
+    static auto& mutex = immortal<std::mutex>();
+    static auto& cache = immortal<std::map<std::filesystem::path, CachedFolder>>();
     constexpr std::size_t maximumEntries = 64;
 
     const auto now = std::chrono::steady_clock::now();

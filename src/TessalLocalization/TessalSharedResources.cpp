@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Platform/Immortal.h"
 #include "Platform/ResourceBundle.h"
 
 #ifndef TESSAL_RESOURCE_DIR
@@ -51,8 +52,8 @@ std::shared_ptr<const ResourceBundle> loadTessalResourceBundle(std::string_view 
 }
 
 const TessalLocalizedBundle& TessalSharedResources::current() {
-    static const TessalLocalizedBundle& bundle =
-        *new TessalLocalizedBundle(loadTessalResourceBundle("Tessal_TessalLocalization.bundle"));
+    static const auto& bundle =
+        immortal<TessalLocalizedBundle>(loadTessalResourceBundle("Tessal_TessalLocalization.bundle"));
     return bundle;
 }
 

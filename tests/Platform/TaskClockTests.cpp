@@ -6,6 +6,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Error.h"
 #include "Platform/Task.h"
+#include "support/ReadsAfterExit.h"
 
 using namespace tessal;
 using namespace std::chrono_literals;
@@ -68,4 +69,16 @@ TEST(ManualClock, StopEndsASleepEarly) {
     sleeper.request_stop();
     sleeper.join();
     EXPECT_FALSE(result);
+}
+
+// A detached worker may still read the time while the process exits (a desktop action's
+// settle, a back-off): the clock it shares is not destroyed by the exit.
+TEST(ClockDeathTest, TheSystemClockOutlivesTheExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(test::exitAndReadAgain([] {
+                    const auto clock = Clock::system();
+                    return clock->now() > Date::fromReferenceSeconds(0) &&
+                           clock->sleepFor(std::chrono::nanoseconds(0), {});
+                }),
+                ::testing::ExitedWithCode(0), "");
 }

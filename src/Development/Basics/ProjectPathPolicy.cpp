@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Development/Basics/DevelopmentError.h"
+#include "Platform/Immortal.h"
 #include "Platform/PathContainment.h"
 #include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"
@@ -19,27 +20,27 @@ using StringSet = std::set<std::string, std::less<>>;
 // The tables are never destroyed: a worker may still check a path while the process exits.
 
 const StringSet& excludedNames() {
-    static const StringSet& table = *new StringSet{
-        ".git",        ".build",      ".swiftpm", "node_modules", "vendor", "pods",   "carthage", "build",      "dist",
-        "deriveddata", "__pycache__", "venv",     ".venv",        "target", "output", "secrets",  "credentials"};
+    static const auto& table = immortal<StringSet>({".git", ".build", ".swiftpm", "node_modules", "vendor", "pods",
+                                                    "carthage", "build", "dist", "deriveddata", "__pycache__", "venv",
+                                                    ".venv", "target", "output", "secrets", "credentials"});
     return table;
 }
 
 const StringSet& hiddenAllowed() {
-    static const StringSet& table =
-        *new StringSet{".gitignore", ".editorconfig", ".swiftlint.yml", ".swiftformat", ".prettierrc"};
+    static const auto& table =
+        immortal<StringSet>({".gitignore", ".editorconfig", ".swiftlint.yml", ".swiftformat", ".prettierrc"});
     return table;
 }
 
 const StringSet& secretNameTable() {
-    static const StringSet& table =
-        *new StringSet{ProjectPathPolicy::secretNames.begin(), ProjectPathPolicy::secretNames.end()};
+    static const auto& table =
+        immortal<StringSet>(ProjectPathPolicy::secretNames.begin(), ProjectPathPolicy::secretNames.end());
     return table;
 }
 
 const StringSet& secretExtensionTable() {
-    static const StringSet& table =
-        *new StringSet{ProjectPathPolicy::secretExtensions.begin(), ProjectPathPolicy::secretExtensions.end()};
+    static const auto& table =
+        immortal<StringSet>(ProjectPathPolicy::secretExtensions.begin(), ProjectPathPolicy::secretExtensions.end());
     return table;
 }
 

@@ -9,6 +9,7 @@
 
 #include "Development/Basics/DevelopmentError.h"
 #include "Development/Commands/GitConfiguration.h"
+#include "Platform/Immortal.h"
 #include "Platform/SafeFile.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalProjectApprovalText.h"
@@ -17,51 +18,50 @@ namespace tessal::CommandPolicy {
 namespace {
 
 const std::set<std::string, std::less<>>& denied() {
-    static const std::set<std::string, std::less<>>& table = *new std::set<std::string, std::less<>>{
-        "curl", "wget", "ssh", "scp", "sftp", "rsync", "ftp", "nc", "ncat", "netcat", "socat", "telnet", "gh", "glab",
-        "npx", "sudo", "doas", "rm", "rmdir", "mv", "dd", "chmod", "chown", "chflags", "diskutil", "launchctl",
-        "osascript", "open", "security", "defaults", "sh", "bash", "zsh", "fish", "env", "eval", "kill", "killall",
-        "pkill",
-        // The desktop's own system-control programs.
-        "xdg-open", "gio", "systemctl", "loginctl", "dbus-send", "gdbus", "busctl", "secret-tool", "pkexec", "su",
-        "flatpak-spawn"};
+    static const auto& table = immortal<std::set<std::string, std::less<>>>(
+        {"curl", "wget", "ssh", "scp", "sftp", "rsync", "ftp", "nc", "ncat", "netcat", "socat", "telnet", "gh", "glab",
+         "npx", "sudo", "doas", "rm", "rmdir", "mv", "dd", "chmod", "chown", "chflags", "diskutil", "launchctl",
+         "osascript", "open", "security", "defaults", "sh", "bash", "zsh", "fish", "env", "eval", "kill", "killall",
+         "pkill",
+         // The desktop's own system-control programs.
+         "xdg-open", "gio", "systemctl", "loginctl", "dbus-send", "gdbus", "busctl", "secret-tool", "pkexec", "su",
+         "flatpak-spawn"});
     return table;
 }
 
 const std::set<std::string, std::less<>>& gitReads() {
-    static const std::set<std::string, std::less<>>& table = *new std::set<std::string, std::less<>>{
-        "status", "diff", "show", "log", "rev-parse", "ls-files", "ls-tree", "check-ignore", "describe"};
+    static const auto& table = immortal<std::set<std::string, std::less<>>>(
+        {"status", "diff", "show", "log", "rev-parse", "ls-files", "ls-tree", "check-ignore", "describe"});
     return table;
 }
 
 const std::set<std::string, std::less<>>& packageManagers() {
-    static const std::set<std::string, std::less<>>& table =
-        *new std::set<std::string, std::less<>>{"npm", "pnpm", "yarn", "pip", "pip3", "uv", "brew", "gem", "cargo"};
+    static const auto& table = immortal<std::set<std::string, std::less<>>>(
+        {"npm", "pnpm", "yarn", "pip", "pip3", "uv", "brew", "gem", "cargo"});
     return table;
 }
 
 const std::set<std::string, std::less<>>& registrySubcommands() {
-    static const std::set<std::string, std::less<>>& table = *new std::set<std::string, std::less<>>{
-        "install",  "add",    "update",   "upgrade", "publish", "login", "fetch",
-        "download", "search", "outdated", "audit",   "exec",    "dlx"};
+    static const auto& table = immortal<std::set<std::string, std::less<>>>(
+        {"install", "add", "update", "upgrade", "publish", "login", "fetch", "download", "search", "outdated", "audit",
+         "exec", "dlx"});
     return table;
 }
 
 const std::set<std::string, std::less<>>& swiftDependencySubcommands() {
-    static const std::set<std::string, std::less<>>& table =
-        *new std::set<std::string, std::less<>>{"resolve", "update", "fetch", "add-dependency"};
+    static const auto& table =
+        immortal<std::set<std::string, std::less<>>>({"resolve", "update", "fetch", "add-dependency"});
     return table;
 }
 
 const std::set<std::string, std::less<>>& refusedXcodebuildFlags() {
-    static const std::set<std::string, std::less<>>& table = *new std::set<std::string, std::less<>>{
-        "-resolvePackageDependencies", "-downloadPlatform", "-downloadAllPlatforms", "-allowProvisioningUpdates"};
+    static const auto& table = immortal<std::set<std::string, std::less<>>>(
+        {"-resolvePackageDependencies", "-downloadPlatform", "-downloadAllPlatforms", "-allowProvisioningUpdates"});
     return table;
 }
 
 const std::set<std::string, std::less<>>& swiftWithoutReview() {
-    static const std::set<std::string, std::less<>>& table =
-        *new std::set<std::string, std::less<>>{"build", "test", "--version"};
+    static const auto& table = immortal<std::set<std::string, std::less<>>>({"build", "test", "--version"});
     return table;
 }
 
@@ -119,8 +119,8 @@ bool hasGitProgramOrFileOption(const std::vector<std::string>& args) {
 }  // namespace
 
 const std::vector<std::string>& searchFolders() {
-    static const std::vector<std::string>& folders =
-        *new std::vector<std::string>{"/usr/bin", "/bin", "/usr/sbin", "/sbin", "/usr/local/bin"};
+    static const auto& folders =
+        immortal<std::vector<std::string>>({"/usr/bin", "/bin", "/usr/sbin", "/sbin", "/usr/local/bin"});
     return folders;
 }
 

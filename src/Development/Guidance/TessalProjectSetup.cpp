@@ -13,6 +13,7 @@
 #include "Development/Basics/ProjectPathPolicy.h"
 #include "Development/Guidance/TessalProjectSetupError.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/Immortal.h"
 #include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
@@ -24,7 +25,8 @@ namespace {
 constexpr mode_t kFileMode = 0644;
 
 std::mutex writeCallMutex;
-TessalProjectSetup::WriteCall writeCall;  // guarded by writeCallMutex; empty means ::write
+TessalProjectSetup::WriteCall& writeCall =
+    immortal<TessalProjectSetup::WriteCall>();  // guarded by writeCallMutex; empty means ::write
 
 ssize_t writeSome(int fd, const char* bytes, std::size_t count) {
     TessalProjectSetup::WriteCall call;

@@ -6,15 +6,16 @@
 #include <cerrno>
 
 #include "Development/Guidance/TessalProjectSetupError.h"
+#include "Platform/Immortal.h"
 #include "Platform/SafeFile.h"
 #include "Platform/Text.h"
 
 namespace tessal {
 
 const std::vector<std::string>& TessalProjectSetupContext::manifestNames() {
-    static const std::vector<std::string>& names = *new std::vector<std::string>{
-        "Package.swift", "package.json", "pyproject.toml", "requirements.txt", "Cargo.toml",
-        "go.mod",        "Gemfile",      "Makefile",       "CMakeLists.txt",   "meson.build"};
+    static const auto& names = immortal<std::vector<std::string>>(
+        {"Package.swift", "package.json", "pyproject.toml", "requirements.txt", "Cargo.toml", "go.mod", "Gemfile",
+         "Makefile", "CMakeLists.txt", "meson.build"});
     return names;
 }
 

@@ -13,6 +13,7 @@
 #include "Development/Workspace/UnifiedDiff.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Crypto.h"
+#include "Platform/Immortal.h"
 
 namespace tessal {
 namespace {
@@ -21,8 +22,7 @@ constexpr const char* kLinkMessage = "Project history must not be a symbolic lin
 
 std::mutex registryMutex;
 std::map<std::string, std::weak_ptr<DevelopmentChangeHistory>>& registry() {
-    static std::map<std::string, std::weak_ptr<DevelopmentChangeHistory>>& entries =
-        *new std::map<std::string, std::weak_ptr<DevelopmentChangeHistory>>;
+    static auto& entries = immortal<std::map<std::string, std::weak_ptr<DevelopmentChangeHistory>>>();
     return entries;
 }
 

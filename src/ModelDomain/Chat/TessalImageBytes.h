@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "Platform/Immortal.h"
+
 namespace tessal {
 
 class TessalImageBytes {
@@ -39,7 +41,7 @@ public:
 
 private:
     static const std::string& none() {
-        static const std::string empty;
+        static const auto& empty = immortal<std::string>();
         return empty;
     }
     std::shared_ptr<const std::string> bytes_;

@@ -10,6 +10,7 @@
 #include "ModelDomain/Development/TessalDevelopmentFolderToolSchema.h"
 #include "ModelDomain/Development/TessalDevelopmentPlanToolSchema.h"
 #include "ModelDomain/Development/TessalDevelopmentResumeToolSchema.h"
+#include "Platform/Immortal.h"
 #include "TessalLocalization/TessalModelDataText.h"
 
 namespace tessal {
@@ -190,13 +191,12 @@ DevelopmentToolDefinition DevelopmentToolDefinition::external(const DevelopmentE
 }
 
 const std::vector<DevelopmentToolDefinition>& DevelopmentToolDefinition::all() {
-    static const std::vector<DevelopmentToolDefinition>& catalogue =
-        *new std::vector<DevelopmentToolDefinition>(makeCatalogue());
+    static const auto& catalogue = immortal<std::vector<DevelopmentToolDefinition>>(makeCatalogue());
     return catalogue;
 }
 
 const DevelopmentToolDefinition& DevelopmentToolDefinition::userInput() {
-    static const DevelopmentToolDefinition& definition = *new DevelopmentToolDefinition(makeUserInput());
+    static const auto& definition = immortal<DevelopmentToolDefinition>(makeUserInput());
     return definition;
 }
 

@@ -1,6 +1,7 @@
 #include "ModelDomain/Development/TessalDevelopmentFolderToolSchema.h"
 
 #include "ModelDomain/Basics/TessalDevelopmentToolName.h"
+#include "Platform/Immortal.h"
 
 namespace tessal::TessalDevelopmentFolderToolSchema {
 namespace {
@@ -10,7 +11,7 @@ constexpr const char* pathDescription = "Project-relative, absolute, or ~/ folde
 }  // namespace
 
 const DevelopmentToolDefinition& definition() {
-    static const DevelopmentToolDefinition& value = *new DevelopmentToolDefinition(DevelopmentToolDefinition::make(
+    static const auto& value = immortal<DevelopmentToolDefinition>(DevelopmentToolDefinition::make(
         std::string(TessalDevelopmentToolName::createFolder),
         "Create a folder needed for the current task and keep the conversation in its current project. Call "
         "alone. Folder references in lookup requests require read-only tools.",
@@ -21,7 +22,7 @@ const DevelopmentToolDefinition& definition() {
 }
 
 const DevelopmentToolDefinition& openDefinition() {
-    static const DevelopmentToolDefinition& value = *new DevelopmentToolDefinition(DevelopmentToolDefinition::make(
+    static const auto& value = immortal<DevelopmentToolDefinition>(DevelopmentToolDefinition::make(
         std::string(TessalDevelopmentToolName::openProjectFolder),
         "Ask to move this conversation to an existing project folder at the user's request. Call alone before "
         "edits or commands. Missing folders are never created.",

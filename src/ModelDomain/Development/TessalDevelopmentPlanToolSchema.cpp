@@ -1,11 +1,12 @@
 #include "ModelDomain/Development/TessalDevelopmentPlanToolSchema.h"
 
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
+#include "Platform/Immortal.h"
 
 namespace tessal::TessalDevelopmentPlanToolSchema {
 
 const DevelopmentExternalTool& definition() {
-    static const DevelopmentExternalTool& value = *new DevelopmentExternalTool([] {
+    static const auto& value = immortal<DevelopmentExternalTool>([] {
         using Object = DevelopmentJSONObject;
         using Array = DevelopmentJSONArray;
         Object step{

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ModelDomain/Planning/ControlPlanningError.h"
+#include "Platform/Immortal.h"
 
 namespace tessal {
 
@@ -20,9 +21,9 @@ constexpr std::array<std::string_view, 8> proposalKeys{
 }  // namespace
 
 const std::vector<ControlProposal::Kind>& ControlProposal::allKinds() {
-    static const std::vector<Kind>& kinds =
-        *new std::vector<Kind>{Kind::inspect,  Kind::launch,   Kind::activate, Kind::openURL, Kind::click,
-                               Kind::typeText, Kind::pressKey, Kind::complete, Kind::wait};
+    static const auto& kinds =
+        immortal<std::vector<Kind>>({Kind::inspect, Kind::launch, Kind::activate, Kind::openURL, Kind::click,
+                                     Kind::typeText, Kind::pressKey, Kind::complete, Kind::wait});
     return kinds;
 }
 
@@ -38,14 +39,14 @@ std::optional<ControlProposal::Kind> controlProposalKindFromRaw(std::string_view
 std::string_view toRaw(ControlProposal::Kind kind) { return kindNames.at(static_cast<std::size_t>(kind)); }
 
 const ControlProposal::IdentifierSet& ControlProposal::allowedKeys() {
-    static const IdentifierSet& keys = *new IdentifierSet{"return", "escape", "tab",  "space",   "up",    "down",
-                                                          "left",   "right",  "back", "forward", "reload"};
+    static const auto& keys = immortal<IdentifierSet>(
+        {"return", "escape", "tab", "space", "up", "down", "left", "right", "back", "forward", "reload"});
     return keys;
 }
 
 const ControlProposal::IdentifierSet& ControlProposal::browserApplicationIDs() {
     // Desktop-entry IDs of distribution packages, vendor packages and Flatpaks.
-    static const IdentifierSet& ids = *new IdentifierSet{
+    static const auto& ids = immortal<IdentifierSet>({
         "firefox",
         "firefox-esr",
         "firefox-nightly",
@@ -68,12 +69,12 @@ const ControlProposal::IdentifierSet& ControlProposal::browserApplicationIDs() {
         "opera",
         "com.opera.Opera",
         "org.gnome.Epiphany",
-    };
+    });
     return ids;
 }
 
 const ControlProposal::IdentifierSet& ControlProposal::terminalApplicationIDs() {
-    static const IdentifierSet& ids = *new IdentifierSet{
+    static const auto& ids = immortal<IdentifierSet>({
         "org.gnome.Terminal",
         "org.gnome.Console",
         "org.gnome.Ptyxis",
@@ -95,7 +96,7 @@ const ControlProposal::IdentifierSet& ControlProposal::terminalApplicationIDs() 
         "io.elementary.terminal",
         "foot",
         "hyper",
-    };
+    });
     return ids;
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "ModelDomain/Planning/TessalControlProposalLimits.h"
+#include "Platform/Immortal.h"
 #include "Platform/Locale.h"
 #include "TessalLocalization/TessalModelDomainText.h"
 
@@ -23,15 +24,21 @@ std::string invalidWaitDetail(TessalResourceLanguage language) {
 
 const std::vector<TessalControlProposalRejection>& TessalControlProposalRejections::allCases() {
     using R = TessalControlProposalRejection;
-    static const std::vector<R>& cases = *new std::vector<R>{
-        R::unsupportedFields,      R::applicationRequired,
-        R::unexpectedApplication,  R::explanationRequired,
-        R::elementOutsideSnapshot, R::elementMissingFromSnapshot,
-        R::applicationOnly,        R::invalidWait,
-        R::invalidWebURL,          R::elementRequired,
-        R::invalidTypedText,       R::unsupportedNavigationKey,
+    static const auto& cases = immortal<std::vector<R>>({
+        R::unsupportedFields,
+        R::applicationRequired,
+        R::unexpectedApplication,
+        R::explanationRequired,
+        R::elementOutsideSnapshot,
+        R::elementMissingFromSnapshot,
+        R::applicationOnly,
+        R::invalidWait,
+        R::invalidWebURL,
+        R::elementRequired,
+        R::invalidTypedText,
+        R::unsupportedNavigationKey,
         R::browserRequired,
-    };
+    });
     return cases;
 }
 
@@ -77,14 +84,13 @@ std::optional<TessalControlProposalRejection> TessalControlProposalRejections::b
     std::string_view englishDetailText) {
     // Built once: the English sentences come from the English table or the fallbacks,
     // neither of which changes while the program runs.
-    static const std::map<std::string, TessalControlProposalRejection, std::less<>>& map =
-        *new std::map<std::string, TessalControlProposalRejection, std::less<>>([] {
-            std::map<std::string, TessalControlProposalRejection, std::less<>> result;
-            for (const auto rejection : allCases()) {
-                result.emplace(englishDetail(rejection), rejection);
-            }
-            return result;
-        }());
+    static const auto& map = immortal<std::map<std::string, TessalControlProposalRejection, std::less<>>>([] {
+        std::map<std::string, TessalControlProposalRejection, std::less<>> result;
+        for (const auto rejection : allCases()) {
+            result.emplace(englishDetail(rejection), rejection);
+        }
+        return result;
+    }());
     const auto found = map.find(englishDetailText);
     if (found == map.end()) {
         return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "ModelDomain/Providers/LocalModel.h"
 #include "ModelDomain/Providers/TessalLocalModelTag.h"
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalModelDomainText.h"
 
@@ -57,7 +58,7 @@ bool containsWord(const std::vector<std::string>& words, std::string_view word) 
 
 const std::vector<ModelDescriptor>& ModelCatalog::all() {
     // Never destroyed: work still running while the process exits may read it.
-    static const std::vector<ModelDescriptor>& rows = *new std::vector<ModelDescriptor>{
+    static const auto& rows = immortal<std::vector<ModelDescriptor>>({
         row("qwen3.8:27b", "Qwen3.8 27B", 18.0, ModelRole::coding, true, 500, 32768, true,
             "Newer coding and reasoning model; recommended to try locally.",
             "Start with one loaded model and a 32K context."),
@@ -76,7 +77,7 @@ const std::vector<ModelDescriptor>& ModelCatalog::all() {
         row("qwen3:4b", "Qwen3 4B", 2.5, ModelRole::helper, false, 0, 16384, true,
             "Lightweight intent routing and chat helper; not a development model.",
             "2.5 GB download. Kept separate from coding-model selection."),
-    };
+    });
     return rows;
 }
 

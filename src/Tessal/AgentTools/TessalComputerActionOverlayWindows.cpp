@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QScreen>
 
+#include "Platform/Immortal.h"
 #include "Platform/Log.h"
 #include "TessalApp/AgentTools/TessalComputerPointerGeometry.h"
 
@@ -24,9 +25,9 @@ constexpr int badgeRadius = 14;
 constexpr int highlightStroke = 3;
 constexpr int pointerRing = 4;
 
-const QUrl badgeContent(QStringLiteral("qrc:/Tessal/qml/AgentTools/ComputerActionBadge.qml"));
-const QUrl highlightContent(QStringLiteral("qrc:/Tessal/qml/AgentTools/ComputerActionHighlight.qml"));
-const QUrl pointerContent(QStringLiteral("qrc:/Tessal/qml/AgentTools/ComputerPointer.qml"));
+const QUrl& badgeContent = immortal<QUrl>(QStringLiteral("qrc:/Tessal/qml/AgentTools/ComputerActionBadge.qml"));
+const QUrl& highlightContent = immortal<QUrl>(QStringLiteral("qrc:/Tessal/qml/AgentTools/ComputerActionHighlight.qml"));
+const QUrl& pointerContent = immortal<QUrl>(QStringLiteral("qrc:/Tessal/qml/AgentTools/ComputerPointer.qml"));
 
 ScreenRect screenRect(const QRectF& rect) { return {rect.x(), rect.y(), rect.width(), rect.height()}; }
 

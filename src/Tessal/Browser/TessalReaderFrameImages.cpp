@@ -1,5 +1,7 @@
 #include "Tessal/Browser/TessalReaderFrameImages.h"
 
+#include "Platform/Immortal.h"
+
 namespace tessal {
 namespace {
 
@@ -9,7 +11,7 @@ struct Store {
 };
 
 Store& store() {
-    static Store shared;
+    static auto& shared = immortal<Store>();
     return shared;
 }
 

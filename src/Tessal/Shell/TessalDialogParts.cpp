@@ -2,10 +2,13 @@
 
 #include <QString>
 
+#include "Platform/Immortal.h"
+
 namespace tessal {
 namespace {
 
-const QString kQtDialogParts = QStringLiteral("/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/");
+const QString& kQtDialogParts =
+    immortal<QString>(QStringLiteral("/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml/"));
 
 }  // namespace
 

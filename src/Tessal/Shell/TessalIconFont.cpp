@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "Platform/FontFiles.h"
+#include "Platform/Immortal.h"
 
 namespace tessal::icon_font {
 
@@ -12,11 +13,11 @@ void leaveOutCompressedCopies() {
 }
 
 QString load() {
-    static const QString family = [] {
+    static const auto& family = immortal([] {
         const int id = QFontDatabase::addApplicationFont(
             QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
         return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
-    }();
+    });
     return family;
 }
 

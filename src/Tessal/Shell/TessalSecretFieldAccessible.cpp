@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include "Platform/Immortal.h"
 #include "Tessal/Shell/TessalQuickAccessibleParts.h"
 
 namespace tessal {
@@ -140,7 +141,7 @@ class EchoModeWatcher : public QObject {
     Q_OBJECT
 public:
     static EchoModeWatcher& instance() {
-        static EchoModeWatcher watcher;
+        static auto& watcher = immortal<EchoModeWatcher>();
         return watcher;
     }
     void watch(QObject* field) {

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "Platform/Immortal.h"
 #include "Platform/StoragePaths.h"
 #include "Tessal/AgentTools/TessalComputerActionOverlayWindows.h"
 #include "Tessal/Browser/TessalReaderFrameImages.h"
@@ -65,7 +66,7 @@ void TessalShell::prepareEngine(QQmlEngine& engine, QQmlNetworkAccessManagerFact
     // Under the frame clock the rows built ahead are built in its slices between frames.
     TessalFrameClock::buildsFor(engine);
     // Qt's own file dialogs list names in plain text; the engine does not own the interceptor.
-    static TessalDialogParts dialogParts;
+    static auto& dialogParts = immortal<TessalDialogParts>();
     engine.addUrlInterceptor(&dialogParts);
     icon_font::load();
     TessalSecretFieldAccessible::install();

@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <utility>
 
+#include "Platform/Immortal.h"
 #include "Platform/Log.h"
 #include "Tessal/Shell/TessalClosedViews.h"
 #include "Tessal/Shell/TessalTransientPlacement.h"
@@ -15,9 +16,9 @@
 namespace tessal {
 namespace {
 
-const QUrl kMainWindow(QStringLiteral("qrc:/Tessal/qml/Shell/MainWindow.qml"));
-const QUrl kConversationWindow(QStringLiteral("qrc:/Tessal/qml/Shell/ConversationWindow.qml"));
-const QUrl kSettingsWindow(QStringLiteral("qrc:/Tessal/qml/Shell/SettingsWindow.qml"));
+const QUrl& kMainWindow = immortal<QUrl>(QStringLiteral("qrc:/Tessal/qml/Shell/MainWindow.qml"));
+const QUrl& kConversationWindow = immortal<QUrl>(QStringLiteral("qrc:/Tessal/qml/Shell/ConversationWindow.qml"));
+const QUrl& kSettingsWindow = immortal<QUrl>(QStringLiteral("qrc:/Tessal/qml/Shell/SettingsWindow.qml"));
 
 // The canonical form of a conversation identifier, or empty for anything else.
 QString conversationKey(const QString& text) {

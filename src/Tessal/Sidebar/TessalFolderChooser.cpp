@@ -13,13 +13,14 @@
 #include <QUuid>
 #include <QWindow>
 
+#include "Platform/Immortal.h"
 #include "TessalApp/Basics/TessalAppText.h"
 
 namespace tessal {
 namespace {
 
-const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString& kPortal = immortal<QString>(QStringLiteral("org.freedesktop.portal.Desktop"));
+const QString& kPortalPath = immortal<QString>(QStringLiteral("/org/freedesktop/portal/desktop"));
 
 QString addFolderText() { return QString::fromStdString(TessalAppText::string("sidebarAddFolder", "Add folder")); }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "Platform/BidiIsolation.h"
+#include "Platform/Immortal.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 
@@ -236,7 +237,7 @@ const QString& TessalSidebarEntriesModel::projectName(const std::string& path) {
 
 // Made once a chat while the labels stay: every keystroke of a search compares thousands.
 const QString& TessalSidebarEntriesModel::chatSubtitle(const TessalSidebarEntry& entry) {
-    static const QString none;
+    static const auto& none = immortal<QString>();
     auto& look = looks_[entry.chat];
     if (!entry.showsProject || !look.hasPath) return none;
     if (look.subtitleLabels != labelsVersion_) {

@@ -3,13 +3,14 @@
 #include <QDesktopServices>
 #include <QMetaObject>
 
+#include "Platform/Immortal.h"
 #include "Tessal/Transcript/TessalMarkdownText.h"
 
 namespace tessal {
 namespace {
 
 TessalLinkOpener::DesktopOpener& desktopOpener() {
-    static TessalLinkOpener::DesktopOpener opener;
+    static auto& opener = immortal<TessalLinkOpener::DesktopOpener>();
     return opener;
 }
 

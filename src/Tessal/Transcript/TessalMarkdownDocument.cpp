@@ -1,5 +1,7 @@
 #include "Tessal/Transcript/TessalMarkdownDocument.h"
 
+#include "Platform/Immortal.h"
+
 namespace tessal {
 
 // ---- Lines ------------------------------------------------------------------------
@@ -24,8 +26,8 @@ QString TessalMarkdownLines::lineHtml(QStringView inlineText) {
     // Qt's rich text draws <code> in the paragraph's font whatever a style sheet says, so
     // each code span carries its monospaced font and the palette's code background
     // (AppPalette.field) itself. The text is escaped, so "<code>" can only be the tag.
-    static const QString codeSpan =
-        QStringLiteral("<code style=\"font-family:'DejaVu Sans Mono';background-color:#2d2d2d\">");
+    static const auto& codeSpan =
+        immortal<QString>(QStringLiteral("<code style=\"font-family:'DejaVu Sans Mono';background-color:#2d2d2d\">"));
     // The paragraph brings the 5 pixels between lines that the line's view (TextSpacing)
     // keeps, so that the view finds them set and the line is laid out once, not twice.
     return QStringLiteral(

@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QUrl>
 
+#include "Platform/Immortal.h"
+
 namespace tessal::markdown {
 namespace {
 
-const QString backticks = QStringLiteral("```");
-const QString tildes = QStringLiteral("~~~");
+const QString& backticks = immortal<QString>(QStringLiteral("```"));
+const QString& tildes = immortal<QString>(QStringLiteral("~~~"));
 
 bool isSpaceOrTab(QChar character) { return character == u' ' || character == u'\t'; }
 
@@ -30,8 +32,8 @@ bool isBlank(QStringView text) {
 // The line without the tool-call tags that end it (a tag inside an inline code span,
 // after an odd number of backticks, stays).
 QStringView strippedOfToolCallTags(QStringView line) {
-    static const QString opening = QStringLiteral("<tool_call>");
-    static const QString closing = QStringLiteral("</tool_call>");
+    static const auto& opening = immortal<QString>(QStringLiteral("<tool_call>"));
+    static const auto& closing = immortal<QString>(QStringLiteral("</tool_call>"));
     while (true) {
         QStringView rest = line;
         while (!rest.isEmpty() && rest.back().isSpace()) rest.chop(1);

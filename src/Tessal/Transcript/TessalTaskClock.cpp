@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Platform/Immortal.h"
 #include "TessalApp/Transcript/TessalTaskDatePresentation.h"
 
 namespace tessal {
@@ -10,7 +11,7 @@ namespace {
 
 // The formatters of each language, read and filled on the main thread alone.
 std::map<std::string, locale::DateLabels>& sharedLabels() {
-    static std::map<std::string, locale::DateLabels> labels;
+    static auto& labels = immortal<std::map<std::string, locale::DateLabels>>();
     return labels;
 }
 

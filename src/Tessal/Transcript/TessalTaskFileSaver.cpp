@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "Platform/AtomicFile.h"
+#include "Platform/Immortal.h"
 
 namespace tessal {
 
@@ -37,7 +38,7 @@ QVariantMap TessalTaskFileSaver::saveChosenFile(const QString& path, const QByte
     return failure(failureKey, fallback);
 }
 
-QString TessalTaskFileSaver::lastFolder_;
+QString& TessalTaskFileSaver::lastFolder_ = immortal<QString>();
 
 QUrl TessalTaskFileSaver::proposedFolder() const {
     for (const QString& folder : {lastFolder_, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)})

@@ -66,7 +66,7 @@ public:
 
 private:
     // For the process's life, as every dialog shares the one singleton.
-    static QString lastFolder_;
+    static QString& lastFolder_;
 };
 
 }  // namespace tessal

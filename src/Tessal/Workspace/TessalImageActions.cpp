@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QStandardPaths>
 
+#include "Platform/Immortal.h"
 #include "Tessal/Transcript/TessalTaskFileSaver.h"
 #include "Tessal/Workspace/TessalAttachmentImageProvider.h"
 #include "TessalApp/Core/AppModelFeatures.h"
@@ -58,7 +59,7 @@ bool TessalImageActions::copy(QObject* model, const QString& id, const QString& 
     return true;
 }
 
-QString TessalImageActions::lastFolder_;
+QString& TessalImageActions::lastFolder_ = immortal<QString>();
 
 QUrl TessalImageActions::proposedFolder() const {
     for (const QString& folder : {lastFolder_, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)})

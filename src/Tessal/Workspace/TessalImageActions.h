@@ -37,7 +37,7 @@ public:
     Q_INVOKABLE QVariantMap save(QObject* model, const QString& id, const QUrl& file) const;
 
 private:
-    static QString lastFolder_;
+    static QString& lastFolder_;
 };
 
 }  // namespace tessal

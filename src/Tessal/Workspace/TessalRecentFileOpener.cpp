@@ -5,6 +5,8 @@
 #include <QMimeDatabase>
 #include <QUrl>
 
+#include "Platform/Immortal.h"
+
 namespace tessal {
 namespace {
 
@@ -68,9 +70,8 @@ QVariantMap TessalRecentFileOpener::open(const QString& fileURL) const {
 }
 
 std::function<bool(const QString&)>& TessalRecentFileOpener::desktopOpener() {
-    static std::function<bool(const QString&)> opener = [](const QString& url) {
-        return QDesktopServices::openUrl(QUrl(url));
-    };
+    static auto& opener = immortal<std::function<bool(const QString&)>>(
+        [](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); });
     return opener;
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "Platform/Immortal.h"
 #include "TessalApp/Activity/TessalTrackingPresentation.h"
 #include "TessalApp/Basics/TessalAppText.h"
 
@@ -19,7 +20,7 @@ QString activityText(const std::string& text) { return QString::fromStdString(te
 
 // Unfolded tool groups by reply, on the main thread.
 std::map<QString, std::set<QString>>& expandedGroups() {
-    static std::map<QString, std::set<QString>> groups;
+    static auto& groups = immortal<std::map<QString, std::set<QString>>>();
     return groups;
 }
 
@@ -28,8 +29,8 @@ std::map<QString, std::set<QString>>& expandedGroups() {
 // ---- Clock ------------------------------------------------------------------------------
 
 TessalActivityClock& TessalActivityClock::shared() {
-    static TessalActivityClock* clock = new TessalActivityClock();
-    return *clock;
+    static auto& clock = immortal([] { return TessalActivityClock(); });
+    return clock;
 }
 
 TessalActivityClock::TessalActivityClock() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Immortal.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
 #include "TessalAutomation/DesktopDisplay/DesktopEntries.h"
@@ -21,9 +22,9 @@ namespace {
 // What a refresh reads outlives the statics' destructors: its detached thread may still
 // run while the process exits, so these are never destroyed.
 std::atomic<std::shared_ptr<const TessalDesktopApplicationNames>>& stored() {
-    static auto* names = new std::atomic<std::shared_ptr<const TessalDesktopApplicationNames>>{
-        std::make_shared<const TessalDesktopApplicationNames>()};
-    return *names;
+    static auto& names = immortal<std::atomic<std::shared_ptr<const TessalDesktopApplicationNames>>>(
+        std::make_shared<const TessalDesktopApplicationNames>());
+    return names;
 }
 
 std::atomic<bool>& refreshing() {
@@ -33,8 +34,8 @@ std::atomic<bool>& refreshing() {
 
 // The interface's languages besides the unlocalised entries.
 const std::vector<std::string>& languages() {
-    static const auto* list = new std::vector<std::string>{"en", "tr", "uk"};
-    return *list;
+    static const auto& list = immortal<std::vector<std::string>>({"en", "tr", "uk"});
+    return list;
 }
 
 // The titles of the other applications' normal windows; this process's own are no

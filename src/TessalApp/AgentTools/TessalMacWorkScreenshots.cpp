@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/Clock.h"
+#include "Platform/Immortal.h"
 #include "Platform/Json.h"
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalDesktopControlConsent.h"
@@ -43,7 +44,7 @@ TessalMacWorkScreenshots::TessalMacWorkScreenshots(Dependencies dependencies)
     : dependencies_(std::move(dependencies)) {}
 
 const std::vector<DevelopmentExternalTool>& TessalMacWorkScreenshots::definitions() {
-    static const std::vector<DevelopmentExternalTool>& tools = *new std::vector<DevelopmentExternalTool>{
+    static const auto& tools = immortal<std::vector<DevelopmentExternalTool>>({
         DevelopmentExternalTool(
             "tessal_mac_windows",
             "List the on-screen windows of one running desktop application using its application_id. Returns exact "
@@ -57,7 +58,7 @@ const std::vector<DevelopmentExternalTool>& TessalMacWorkScreenshots::definition
             "process and window must still match. Relist windows before another capture. Does not capture an entire "
             "display, run shell commands, or establish that the app works.",
             schema("source_id"), true),
-    };
+    });
     return tools;
 }
 

@@ -1,5 +1,7 @@
 #include "TessalApp/AgentTools/TessalMacWorkTools.h"
 
+#include "Platform/Immortal.h"
+
 namespace tessal::TessalMacWorkTools {
 namespace {
 
@@ -68,7 +70,7 @@ std::vector<DevelopmentExternalTool> build() {
 }  // namespace
 
 const std::vector<DevelopmentExternalTool>& definitions() {
-    static const std::vector<DevelopmentExternalTool>& tools = *new std::vector<DevelopmentExternalTool>(build());
+    static const auto& tools = immortal<std::vector<DevelopmentExternalTool>>(build());
     return tools;
 }
 

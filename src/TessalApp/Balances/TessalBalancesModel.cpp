@@ -9,6 +9,7 @@
 
 #include "Platform/DateLabels.h"
 #include "Platform/Error.h"
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 #include "TessalApp/Balances/TessalConnectionBalancePresentation.h"
 #include "TessalApp/Basics/TessalAppText.h"
@@ -42,7 +43,7 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 // The date formatters of the interface language, kept between redraws: building them
 // costs more than a whole card. Main thread only.
 const locale::DateLabels& dateLabels(const std::string& language) {
-    static std::optional<locale::DateLabels> labels;
+    static auto& labels = immortal<std::optional<locale::DateLabels>>();
     if (!labels || labels->language() != language) labels.emplace(language);
     return *labels;
 }

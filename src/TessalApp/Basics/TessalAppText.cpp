@@ -1,6 +1,7 @@
 #include "TessalApp/Basics/TessalAppText.h"
 
 #include "Platform/Error.h"
+#include "Platform/Immortal.h"
 #include "Platform/Locale.h"
 #include "Platform/PluralRules.h"
 #include "Platform/ResourceBundle.h"
@@ -9,8 +10,7 @@
 namespace tessal::TessalAppText {
 
 const TessalLocalizedBundle& bundle() {
-    static const TessalLocalizedBundle& application =
-        *new TessalLocalizedBundle(loadTessalResourceBundle("Tessal_Tessal.bundle"));
+    static const auto& application = immortal<TessalLocalizedBundle>(loadTessalResourceBundle("Tessal_Tessal.bundle"));
     return application;
 }
 

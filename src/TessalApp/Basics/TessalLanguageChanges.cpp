@@ -1,11 +1,13 @@
 #include "TessalApp/Basics/TessalLanguageChanges.h"
 
+#include "Platform/Immortal.h"
+
 namespace tessal {
 
 TessalLanguageChanges& TessalLanguageChanges::instance() {
     // Never destroyed: objects that follow it may outlive static destruction's order.
-    static auto* changes = new TessalLanguageChanges;
-    return *changes;
+    static auto& changes = immortal([] { return TessalLanguageChanges(); });
+    return changes;
 }
 
 }  // namespace tessal

@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
 
@@ -228,7 +229,7 @@ TessalWorkspaceAddressResolution resolve(std::string_view input) {
             return {TessalWorkspaceWebsiteLocation{url}};
         }
     }
-    static const std::regex schemeLike("^[A-Za-z][A-Za-z0-9+.-]*:");
+    static const auto& schemeLike = immortal<std::regex>("^[A-Za-z][A-Za-z0-9+.-]*:");
     if (std::regex_search(trimmed, schemeLike)) return TessalWorkspaceAddressResolution::invalid();
     return {TessalWorkspaceWebsiteLocation{"https://" + std::string(searchHost) + "/?q=" + queryValue(trimmed)}};
 }

@@ -367,8 +367,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
         if (weak) weak->parts_->modelFeatureChecks->requestModelFeatureVerification();
     };
     followReplyLiveness();
-    // The restored chats were put in place without a change.
-    parts_->queue->followSelection();
     parts_->conversationWindows = new TessalConversationWindowsModel(
         *hosts_,
         {parts_->executor, parts_->chats, parts_->conversationsModel, parts_->chatActions, parts_->modelSelection},
@@ -481,7 +479,6 @@ AppModel::AppModel(std::shared_ptr<UserDefaults> preferences, TessalAppConversat
     // built after the workspace model.
     connect(parts_->modelManager, &TessalModelManagerModel::canManageModelSelectionChanged, parts_->workspace,
             &TessalWorkspaceModel::refreshProjectGates);
-    parts_->workspace->refreshProjectGates();
     // The file holds what was loaded unless it was repaired: the repair is written, and its
     // snapshot stands for the chats as a re-read would.
     if (!restoration.errorMessage) {

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "Platform/Immortal.h"
 #include "Platform/Regex.h"
 #include "Platform/Text.h"
 
@@ -148,7 +149,7 @@ std::size_t runEnd(std::string_view text, std::size_t from, Test test) {
 bool endsName(std::string_view text, std::size_t at) {
     if (at >= text.size()) return true;
     const char32_t next = text::scalarAt(text, at).value;
-    static const std::u32string marks = U".,!?;\"'\u201C\u201D\u2018\u2019`";
+    static const auto& marks = immortal<std::u32string>(U".,!?;\"'\u201C\u201D\u2018\u2019`");
     if (marks.find(next) != std::u32string::npos) return true;
     if (!text::isWhitespace(next)) return false;
     const std::size_t word = runEnd(text, at, [](char32_t c) { return text::isWhitespace(c); });
@@ -177,7 +178,7 @@ bool piecesFrom(std::string_view text, std::size_t at, const std::vector<std::st
 }
 
 std::string withoutQuotes(std::string_view text) {
-    static const std::u32string quotes = U"\"'\u201C\u201D\u2018\u2019`";
+    static const auto& quotes = immortal<std::u32string>(U"\"'\u201C\u201D\u2018\u2019`");
     const auto scalars = text::scalars(text);
     std::size_t begin = 0, end = scalars.size();
     const auto trims = [&](char32_t c) { return text::isWhitespace(c) || quotes.find(c) != std::u32string::npos; };

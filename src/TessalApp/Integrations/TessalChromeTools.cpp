@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
 #include "Platform/Uuid.h"
@@ -59,7 +60,7 @@ bool validURL(const std::string& url) {
 }  // namespace
 
 const std::vector<DevelopmentExternalTool>& definitions() {
-    static const std::vector<DevelopmentExternalTool>& tools = *new std::vector<DevelopmentExternalTool>([] {
+    static const auto& tools = immortal<std::vector<DevelopmentExternalTool>>([] {
         const DevelopmentJSONObject text{{"type", "string"}};
         const DevelopmentJSONObject whole{{"type", "integer"}, {"minimum", 1}};
         const DevelopmentJSONObject action{{"type", "string"},

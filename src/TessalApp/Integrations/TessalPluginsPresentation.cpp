@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Platform/Collation.h"
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
@@ -31,8 +32,8 @@ std::string pluginsLanguage() { return std::string(toRaw(resolved(tessalResource
 // The interface language's collator at `strength`, made again only when the language
 // changes: making one costs far more than a comparison.
 const locale::Collation& pluginsCollation(locale::Collation::Strength strength) {
-    static std::optional<locale::Collation> search;
-    static std::optional<locale::Collation> order;
+    static auto& search = immortal<std::optional<locale::Collation>>();
+    static auto& order = immortal<std::optional<locale::Collation>>();
     auto& kept = strength == locale::Collation::Strength::tertiary ? search : order;
     const std::string language = pluginsLanguage();
     if (!kept || kept->language() != language) kept.emplace(language, strength);

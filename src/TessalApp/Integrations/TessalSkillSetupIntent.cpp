@@ -3,20 +3,21 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 
 namespace tessal::TessalSkillSetupIntent {
 namespace {
 
 const std::unordered_set<std::string>& requestPrefixes() {
-    static const std::unordered_set<std::string> words{"please", "kindly", "can", "could", "would", "will", "you",
-                                                       "help",   "me",     "to",  "i",     "want",  "need", "like"};
+    static const auto& words = immortal<std::unordered_set<std::string>>(
+        {"please", "kindly", "can", "could", "would", "will", "you", "help", "me", "to", "i", "want", "need", "like"});
     return words;
 }
 
 const std::unordered_set<std::string>& negations() {
-    static const std::unordered_set<std::string> words{"not",   "never",     "don",     "dont", "without",
-                                                       "yapma", "oluşturma", "створюй", "не"};
+    static const auto& words = immortal<std::unordered_set<std::string>>(
+        {"not", "never", "don", "dont", "without", "yapma", "oluşturma", "створюй", "не"});
     return words;
 }
 

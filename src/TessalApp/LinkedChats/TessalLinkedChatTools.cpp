@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Immortal.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/Text.h"
 
@@ -52,7 +53,7 @@ TessalLinkedChatToolContext::Frozen TessalLinkedChatToolContext::freeze(TessalLi
 }
 
 const DevelopmentExternalTool& TessalLinkedChatTools::definition() {
-    static const DevelopmentExternalTool& tool = *new DevelopmentExternalTool{
+    static const auto& tool = immortal<DevelopmentExternalTool>(
         "tessal_read_linked_chat",
         "Read the saved visible transcript of a Tessal chat explicitly linked in the current request. Use its "
         "conversation_id, then repeat with the returned nextOffset until it is absent. The offset counts Unicode "
@@ -66,7 +67,7 @@ const DevelopmentExternalTool& TessalLinkedChatTools::definition() {
                                    {"offset", DevelopmentJSONObject{{"type", "integer"}, {"minimum", 0}}}}},
             {"required", DevelopmentJSONArray{"conversation_id"}},
             {"additionalProperties", false}},
-        true};
+        true);
     return tool;
 }
 

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "ModelDomain/Providers/ModelCatalog.h"
+#include "Platform/Immortal.h"
 #include "Platform/Locale.h"
 #include "TessalApp/Basics/TessalAppText.h"
 
@@ -88,7 +89,7 @@ std::string TessalModelPrecisionLabel::text(std::string_view quantization) {
     else if (upper == "F64" || upper == "FP64")
         bits = 64;
     else {
-        static const std::regex pattern("^(?:Q|IQ)[1-8](?:_|$)");
+        static const auto& pattern = immortal<std::regex>("^(?:Q|IQ)[1-8](?:_|$)");
         std::smatch match;
         if (std::regex_search(upper, match, pattern, std::regex_constants::match_continuous)) {
             std::string matched = match.str();

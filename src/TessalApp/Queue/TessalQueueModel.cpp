@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "Platform/Immortal.h"
 #include "Platform/MainExecutor.h"
 #include "Platform/Text.h"
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
@@ -34,7 +35,7 @@ std::optional<std::size_t> indexOf(const std::vector<TessalQueuedMessage>& queue
 }
 
 const std::vector<TessalQueuedMessage>& queueOf(const Conversation* conversation) {
-    static const std::vector<TessalQueuedMessage> empty;
+    static const auto& empty = immortal<std::vector<TessalQueuedMessage>>();
     return conversation && conversation->queuedMessages ? *conversation->queuedMessages : empty;
 }
 

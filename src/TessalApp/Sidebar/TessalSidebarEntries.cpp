@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "Platform/Collation.h"
+#include "Platform/Immortal.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Support/TessalSearchFold.h"
 #include "TessalCore/Organisation/SidebarText.h"
@@ -371,7 +372,7 @@ struct TessalSidebarEntriesBuilder::Build {
     // An absent key reads as an empty list.
     template <typename Map>
     static const typename Map::mapped_type& in(const Map& map, const typename Map::key_type& key) {
-        static const typename Map::mapped_type none;
+        static const auto& none = immortal<typename Map::mapped_type>();
         const auto found = map.find(key);
         return found == map.end() ? none : found->second;
     }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Platform/AtomicFile.h"
+#include "Platform/Immortal.h"
 #include "Platform/Json.h"
 #include "Platform/Log.h"
 
@@ -46,7 +47,7 @@ namespace TessalColorAssets {
 QColor fallbackColor() { return QColor(255, 103, 100); }
 
 QColor load(const QString& name, const QString& bundleRoot) {
-    static const QRegularExpression validName(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    static const auto& validName = immortal<QRegularExpression>(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
     if (!validName.match(name).hasMatch()) throw TessalColorAssetError(Kind::invalidName);
     QString root = bundleRoot;
     if (!root.endsWith(QLatin1Char('/'))) root += QLatin1Char('/');

@@ -1,13 +1,14 @@
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgePolicy.h"
 
+#include "Platform/Immortal.h"
 #include "Platform/JsonCoding.h"
 #include "TessalAutomation/ChromeBridge/TessalChromeBridgeError.h"
 
 namespace tessal {
 
 const std::set<std::string, std::less<>>& TessalChromeBridgePolicy::methods() {
-    static const std::set<std::string, std::less<>>& names = *new std::set<std::string, std::less<>>{
-        "tabs", "snapshot", "click", "fill", "navigate", "back", "forward", "reload"};
+    static const auto& names = immortal<std::set<std::string, std::less<>>>(
+        {"tabs", "snapshot", "click", "fill", "navigate", "back", "forward", "reload"});
     return names;
 }
 

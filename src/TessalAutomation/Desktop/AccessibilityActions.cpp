@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 #include "TessalAutomation/Desktop/AutomationPolicy.h"
 #include "TessalAutomation/Desktop/MacControlError.h"
@@ -62,26 +63,25 @@ AccessibilityActions::AccessibilityActions(SnapshotStore& store, DesktopSession&
     : store_(store), session_(session), clock_(clock) {}
 
 std::optional<AccessibilityActions::KeyEntry> AccessibilityActions::key(std::string_view name) {
-    static const std::map<std::string, KeyEntry, std::less<>>& table =
-        *new std::map<std::string, KeyEntry, std::less<>>{
-            {"return", {{"Return", {}}}},
-            {"enter", {{"Return", {}}}},
-            {"escape", {{"Escape", {}}}},
-            {"esc", {{"Escape", {}}}},
-            {"tab", {{"Tab", {}}}},
-            {"space", {{"space", {}}}},
-            {"up", {{"Up", {}}}},
-            {"arrowup", {{"Up", {}}}},
-            {"down", {{"Down", {}}}},
-            {"arrowdown", {{"Down", {}}}},
-            {"left", {{"Left", {}}}},
-            {"arrowleft", {{"Left", {}}}},
-            {"right", {{"Right", {}}}},
-            {"arrowright", {{"Right", {}}}},
-            {"back", {{"Left", {"Alt"}}, true}},
-            {"forward", {{"Right", {"Alt"}}, true}},
-            {"reload", {{"r", {"Control"}}, true}},
-        };
+    static const auto& table = immortal<std::map<std::string, KeyEntry, std::less<>>>({
+        {"return", {{"Return", {}}}},
+        {"enter", {{"Return", {}}}},
+        {"escape", {{"Escape", {}}}},
+        {"esc", {{"Escape", {}}}},
+        {"tab", {{"Tab", {}}}},
+        {"space", {{"space", {}}}},
+        {"up", {{"Up", {}}}},
+        {"arrowup", {{"Up", {}}}},
+        {"down", {{"Down", {}}}},
+        {"arrowdown", {{"Down", {}}}},
+        {"left", {{"Left", {}}}},
+        {"arrowleft", {{"Left", {}}}},
+        {"right", {{"Right", {}}}},
+        {"arrowright", {{"Right", {}}}},
+        {"back", {{"Left", {"Alt"}}, true}},
+        {"forward", {{"Right", {"Alt"}}, true}},
+        {"reload", {{"r", {"Control"}}, true}},
+    });
     auto found = table.find(text::lowercased(text::trimmed(name)));
     if (found == table.end()) {
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Platform/Immortal.h"
 #include "Platform/Regex.h"
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
@@ -13,53 +14,52 @@ namespace tessal::AutomationPolicy {
 namespace {
 
 const std::set<std::string>& calculatorIDs() {
-    static const std::set<std::string>& ids = *new std::set<std::string>{"org.gnome.Calculator", "org.kde.kcalc"};
+    static const auto& ids = immortal<std::set<std::string>>({"org.gnome.Calculator", "org.kde.kcalc"});
     return ids;
 }
 
 const std::set<std::string>& benignNavigation() {
-    static const std::set<std::string>& labels =
-        *new std::set<std::string>{"back",         "forward",      "go back",   "go forward",    "previous", "home",
-                                   "search",       "find",         "find next", "find previous", "refresh",  "reload",
-                                   "show sidebar", "hide sidebar", "show more", "show less"};
+    static const auto& labels = immortal<std::set<std::string>>(
+        {"back", "forward", "go back", "go forward", "previous", "home", "search", "find", "find next", "find previous",
+         "refresh", "reload", "show sidebar", "hide sidebar", "show more", "show less"});
     return labels;
 }
 
 const std::set<std::string>& calculatorLabels() {
-    static const std::set<std::string>& labels = *new std::set<std::string>{"0",           "1",
-                                                                            "2",           "3",
-                                                                            "4",           "5",
-                                                                            "6",           "7",
-                                                                            "8",           "9",
-                                                                            ".",           ",",
-                                                                            "+",           "\u2212",
-                                                                            "-",           "\u00D7",
-                                                                            "*",           "\u00F7",
-                                                                            "/",           "=",
-                                                                            "%",           "+/\u2212",
-                                                                            "+/-",         "add",
-                                                                            "plus",        "subtract",
-                                                                            "minus",       "multiply",
-                                                                            "times",       "divide",
-                                                                            "equals",      "equal",
-                                                                            "decimal",     "decimal separator",
-                                                                            "percent",     "percentage",
-                                                                            "change sign", "negate",
-                                                                            "clear",       "all clear",
-                                                                            "ac",          "c"};
+    static const auto& labels = immortal<std::set<std::string>>({"0",           "1",
+                                                                 "2",           "3",
+                                                                 "4",           "5",
+                                                                 "6",           "7",
+                                                                 "8",           "9",
+                                                                 ".",           ",",
+                                                                 "+",           "\u2212",
+                                                                 "-",           "\u00D7",
+                                                                 "*",           "\u00F7",
+                                                                 "/",           "=",
+                                                                 "%",           "+/\u2212",
+                                                                 "+/-",         "add",
+                                                                 "plus",        "subtract",
+                                                                 "minus",       "multiply",
+                                                                 "times",       "divide",
+                                                                 "equals",      "equal",
+                                                                 "decimal",     "decimal separator",
+                                                                 "percent",     "percentage",
+                                                                 "change sign", "negate",
+                                                                 "clear",       "all clear",
+                                                                 "ac",          "c"});
     return labels;
 }
 
-const std::set<std::string>& browserKeys = *new std::set<std::string>{"back", "forward", "reload"};
-const std::set<std::string>& focusKeys = *new std::set<std::string>{
-    "up", "down", "left", "right", "arrowup", "arrowdown", "arrowleft", "arrowright", "tab", "escape"};
-const std::set<std::string>& submittingKeys = *new std::set<std::string>{"return", "enter", "space"};
-const std::set<std::string>& textEntryRoles = *new std::set<std::string>{"AXTextField", "AXSearchField", "AXComboBox"};
-const std::set<std::string>& commandQueryNames =
-    *new std::set<std::string>{"cmd", "command", "exec", "execute", "shell", "script"};
-const std::set<std::string>& sensitiveQueryNames =
-    *new std::set<std::string>{"token",    "access_token", "auth",   "authorization", "api_key",   "apikey",
-                               "password", "passwd",       "secret", "session",       "sessionid", "code"};
+const auto& browserKeys = immortal<std::set<std::string>>({"back", "forward", "reload"});
+const auto& focusKeys = immortal<std::set<std::string>>(
+    {"up", "down", "left", "right", "arrowup", "arrowdown", "arrowleft", "arrowright", "tab", "escape"});
+const auto& submittingKeys = immortal<std::set<std::string>>({"return", "enter", "space"});
+const auto& textEntryRoles = immortal<std::set<std::string>>({"AXTextField", "AXSearchField", "AXComboBox"});
+const auto& commandQueryNames =
+    immortal<std::set<std::string>>({"cmd", "command", "exec", "execute", "shell", "script"});
+const auto& sensitiveQueryNames =
+    immortal<std::set<std::string>>({"token", "access_token", "auth", "authorization", "api_key", "apikey", "password",
+                                     "passwd", "secret", "session", "sessionid", "code"});
 
 Regex::Options insensitive() {
     Regex::Options options;
@@ -68,7 +68,7 @@ Regex::Options insensitive() {
 }
 
 const Regex& sensitivePattern() {
-    static const Regex& regex = *new Regex(
+    static const auto& regex = immortal<Regex>(
         "\\b(send|post|publish|submit|pay|payment|buy|purchase|checkout|delete|erase|trash|remove|"
         "reset|install|uninstall|permission|permissions|allow|approve|accept|agree|terms|login|logout|"
         "sign\\s*in|sign\\s*out|log\\s*in|log\\s*out|security|password|passkey|credential|credentials|"
@@ -78,12 +78,13 @@ const Regex& sensitivePattern() {
 }
 
 const Regex& fragmentPattern() {
-    static const Regex& regex = *new Regex("\\b(token|access_token|secret|session|api_key|password)\\b", insensitive());
+    static const auto& regex =
+        immortal<Regex>("\\b(token|access_token|secret|session|api_key|password)\\b", insensitive());
     return regex;
 }
 
 const Regex& searchFieldPattern() {
-    static const Regex& regex = *new Regex(
+    static const auto& regex = immortal<Regex>(
         "\\A(search|find)(\\b|\\s)|\\A(address|address and search|smart search)(\\s+(bar|field))?\\z|"
         "\\A(search or enter (website|address|url))\\z");
     return regex;
@@ -92,7 +93,7 @@ const Regex& searchFieldPattern() {
 // Web addresses in prose: with a scheme, starting with "www.", or a bare domain name.
 // A bare name after "@" is a mail address, not a link.
 const Regex& linkPattern() {
-    static const Regex& regex = *new Regex(
+    static const auto& regex = immortal<Regex>(
         "\\bhttps?://[^\\s<>\"'`]+"
         "|(?<![@\\w.\\-])www\\.[^\\s<>\"'`]+"
         "|(?<![@\\w.\\-/])(?:[a-z0-9](?:[a-z0-9\\-]{0,61}[a-z0-9])?\\.)+[a-z]{2,63}(?::[0-9]{1,5})?"
@@ -104,12 +105,12 @@ const Regex& linkPattern() {
 // A name without scheme or "www." counts as a link only under a familiar top-level
 // domain, so that file names ("notes.txt", "main.py") are not taken for websites.
 bool isBareDomain(std::string_view lowered) {
-    static const std::set<std::string, std::less<>>& generic = *new std::set<std::string, std::less<>>{
-        "com", "org",  "net",    "edu",  "gov",  "mil",  "int",  "io",    "dev",  "app",   "ai",   "info", "biz",
-        "xyz", "site", "online", "tech", "page", "blog", "news", "cloud", "shop", "store", "wiki", "eu"};
-    static const std::set<std::string, std::less<>>& fileExtensions = *new std::set<std::string, std::less<>>{
-        "js", "py", "rs", "md", "sh", "ts", "cs", "go", "rb", "pl", "pm", "ps", "so", "db",
-        "gz", "xz", "hs", "kt", "ml", "mm", "el", "cc", "hh", "ui", "qm", "mk", "in"};
+    static const auto& generic = immortal<std::set<std::string, std::less<>>>(
+        {"com", "org",  "net",    "edu",  "gov",  "mil",  "int",  "io",    "dev",  "app",   "ai",   "info", "biz",
+         "xyz", "site", "online", "tech", "page", "blog", "news", "cloud", "shop", "store", "wiki", "eu"});
+    static const auto& fileExtensions = immortal<std::set<std::string, std::less<>>>(
+        {"js", "py", "rs", "md", "sh", "ts", "cs", "go", "rb", "pl", "pm", "ps", "so", "db",
+         "gz", "xz", "hs", "kt", "ml", "mm", "el", "cc", "hh", "ui", "qm", "mk", "in"});
     std::string_view host = lowered.substr(0, lowered.find_first_of(":/"));
     std::string_view tld = host.substr(host.rfind('.') + 1);
     if (generic.contains(tld)) {
@@ -325,32 +326,32 @@ AutomationDecision pressKey(std::string_view applicationID, const std::optional<
 }  // namespace
 
 const std::set<std::string>& browserIDs() {
-    static const std::set<std::string>& ids =
-        *new std::set<std::string>{"chromium", "google-chrome", "firefox-esr", "firefox", "org.mozilla.firefox",
-                                   "brave-browser", "microsoft-edge", "vivaldi-stable", "opera", "org.gnome.Epiphany",
-                                   // Flatpak
-                                   "org.chromium.Chromium", "com.google.Chrome", "com.brave.Browser",
-                                   "com.microsoft.Edge", "com.vivaldi.Vivaldi", "com.opera.Opera"};
+    static const auto& ids = immortal<std::set<std::string>>(
+        {"chromium", "google-chrome", "firefox-esr", "firefox", "org.mozilla.firefox", "brave-browser",
+         "microsoft-edge", "vivaldi-stable", "opera", "org.gnome.Epiphany",
+         // Flatpak
+         "org.chromium.Chromium", "com.google.Chrome", "com.brave.Browser", "com.microsoft.Edge", "com.vivaldi.Vivaldi",
+         "com.opera.Opera"});
     return ids;
 }
 
 const std::set<std::string>& terminalIDs() {
-    static const std::set<std::string>& ids = *new std::set<std::string>{
-        // GNOME, GTK and their neighbours.
-        "org.gnome.Terminal", "gnome-terminal", "org.gnome.Console", "kgx", "org.gnome.Ptyxis", "app.devsuite.Ptyxis",
-        "com.raggesilver.BlackBox", "io.elementary.terminal", "com.gexperts.Tilix", "mate-terminal", "xfce4-terminal",
-        "lxterminal", "terminator", "guake", "tilda", "sakura", "roxterm", "termit", "terminology", "deepin-terminal",
-        "com.github.amezin.ddterm",
-        // KDE and Qt.
-        "org.kde.konsole", "org.kde.yakuake", "qterminal", "qterminal-drop", "qterminal_drop", "cool-retro-term",
-        // X11 classics.
-        "xterm", "uxterm", "rxvt-unicode", "urxvt", "urxvtc", "urxvt-tabbed", "rxvt", "mlterm", "pterm", "eterm",
-        "stterm", "zutty", "xiterm+thai",
-        // GPU-drawn and newer terminals.
-        "kitty", "Alacritty", "foot", "footclient", "foot-server", "com.mitchellh.ghostty", "org.wezfurlong.wezterm",
-        "org.contourterminal.Contour", "dev.warp.Warp", "com.rioterm.Rio", "dev.commandline.waveterm",
-        // The names Debian gives xterm.
-        "debian-xterm", "debian-uxterm"};
+    static const auto& ids = immortal<std::set<std::string>>(
+        {// GNOME, GTK and their neighbours.
+         "org.gnome.Terminal", "gnome-terminal", "org.gnome.Console", "kgx", "org.gnome.Ptyxis", "app.devsuite.Ptyxis",
+         "com.raggesilver.BlackBox", "io.elementary.terminal", "com.gexperts.Tilix", "mate-terminal", "xfce4-terminal",
+         "lxterminal", "terminator", "guake", "tilda", "sakura", "roxterm", "termit", "terminology", "deepin-terminal",
+         "com.github.amezin.ddterm",
+         // KDE and Qt.
+         "org.kde.konsole", "org.kde.yakuake", "qterminal", "qterminal-drop", "qterminal_drop", "cool-retro-term",
+         // X11 classics.
+         "xterm", "uxterm", "rxvt-unicode", "urxvt", "urxvtc", "urxvt-tabbed", "rxvt", "mlterm", "pterm", "eterm",
+         "stterm", "zutty", "xiterm+thai",
+         // GPU-drawn and newer terminals.
+         "kitty", "Alacritty", "foot", "footclient", "foot-server", "com.mitchellh.ghostty", "org.wezfurlong.wezterm",
+         "org.contourterminal.Contour", "dev.warp.Warp", "com.rioterm.Rio", "dev.commandline.waveterm",
+         // The names Debian gives xterm.
+         "debian-xterm", "debian-uxterm"});
     return ids;
 }
 
@@ -376,7 +377,7 @@ struct TerminalIndex {
 };
 
 const TerminalIndex& terminalIndex() {
-    static const TerminalIndex& index = *new TerminalIndex([] {
+    static const auto& index = immortal<TerminalIndex>([] {
         TerminalIndex result;
         for (const auto& id : terminalIDs()) {
             std::string lowered = asciiLowercased(id);
@@ -407,16 +408,16 @@ bool isTerminal(std::string_view applicationID) {
 }
 
 const std::set<std::string>& protectedApplicationIDs() {
-    static const std::set<std::string>& ids = *new std::set<std::string>{
-        "org.gnome.seahorse.Application", "org.keepassxc.KeePassXC", "org.gnome.World.Secrets", "bitwarden",
-        "1password", "org.kde.kwalletmanager5", "org.gnome.Settings", "systemsettings",
-        // Their Flatpak, older and newer names.
-        "com.bitwarden.desktop", "gnome-control-center", "org.kde.kwalletmanager"};
+    static const auto& ids = immortal<std::set<std::string>>(
+        {"org.gnome.seahorse.Application", "org.keepassxc.KeePassXC", "org.gnome.World.Secrets", "bitwarden",
+         "1password", "org.kde.kwalletmanager5", "org.gnome.Settings", "systemsettings",
+         // Their Flatpak, older and newer names.
+         "com.bitwarden.desktop", "gnome-control-center", "org.kde.kwalletmanager"});
     return ids;
 }
 
 const std::set<std::string>& knownApplicationIDs() {
-    static const std::set<std::string>& ids = *new std::set<std::string>([] {
+    static const auto& ids = immortal<std::set<std::string>>([] {
         std::set<std::string> result{"org.gnome.Calculator", "org.kde.kcalc",      "org.gnome.TextEditor",
                                      "org.gnome.gedit",      "org.kde.kwrite",     "org.gnome.Evolution",
                                      "thunderbird",          "org.gnome.Settings", "systemsettings"};

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 
 namespace tessal::TessalDevelopmentApplicationCatalog {
@@ -24,10 +25,10 @@ bool isRegularFile(const fs::path& path) {
 }  // namespace
 
 const std::set<std::string>& applicationIDs() {
-    static const std::set<std::string>& ids = *new std::set<std::string>{
-        "org.gnome.Builder", "org.qt-project.qtcreator", "code", "codium", "org.kde.kdevelop", "android-studio",
-        // Flatpak
-        "com.visualstudio.code", "com.vscodium.codium", "io.qt.QtCreator", "com.google.AndroidStudio"};
+    static const auto& ids = immortal<std::set<std::string>>(
+        {"org.gnome.Builder", "org.qt-project.qtcreator", "code", "codium", "org.kde.kdevelop", "android-studio",
+         // Flatpak
+         "com.visualstudio.code", "com.vscodium.codium", "io.qt.QtCreator", "com.google.AndroidStudio"});
     return ids;
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "Platform/Immortal.h"
 #include "Platform/Regex.h"
 #include "Platform/Text.h"
 #include "TessalAutomation/Desktop/TessalDevelopmentApplicationCatalog.h"
@@ -12,9 +13,9 @@ namespace tessal::TessalDevelopmentMenuPolicy {
 
 namespace {
 
-const std::set<std::string>& menuRoles = *new std::set<std::string>{"AXMenuBarItem", "AXMenuItem"};
-const std::set<std::string>& navigationMenus = *new std::set<std::string>{"product", "window"};
-const std::set<std::string>& operations = *new std::set<std::string>{"run", "build", "test", "stop"};
+const auto& menuRoles = immortal<std::set<std::string>>({"AXMenuBarItem", "AXMenuItem"});
+const auto& navigationMenus = immortal<std::set<std::string>>({"product", "window"});
+const auto& operations = immortal<std::set<std::string>>({"run", "build", "test", "stop"});
 const std::array<std::string_view, 6> questionOpenings{"how ",     "show me how ", "tell me how ",
                                                        "explain ", "can i ",       "could i "};
 constexpr std::string_view requestPrefix =

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 
 namespace tessal::AtspiRoleTable {
@@ -36,43 +37,42 @@ std::string camelCased(std::string_view name) {
 }
 
 const std::map<std::string, std::string, std::less<>>& table() {
-    static const std::map<std::string, std::string, std::less<>>& roles =
-        *new std::map<std::string, std::string, std::less<>>{
-            {"push button", "AXButton"},
-            {"button", "AXButton"},
-            {"toggle button", "AXButton"},
-            {"entry", "AXTextField"},
-            {"password text", "AXTextField"},
-            {"combo box", "AXComboBox"},
-            {"link", "AXLink"},
-            {"menu bar", "AXMenuBar"},
-            {"menu item", "AXMenuItem"},
-            {"check menu item", "AXMenuItem"},
-            {"radio menu item", "AXMenuItem"},
-            {"tearoff menu item", "AXMenuItem"},
-            {"menu", "AXMenu"},
-            {"popup menu", "AXMenu"},
-            {"frame", "AXWindow"},
-            {"dialog", "AXWindow"},
-            {"window", "AXWindow"},
-            {"alert", "AXWindow"},
-            {"file chooser", "AXWindow"},
-            {"application", "AXApplication"},
-            {"label", "AXStaticText"},
-            {"static", "AXStaticText"},
-            {"check box", "AXCheckBox"},
-            {"radio button", "AXRadioButton"},
-            {"spin button", "AXIncrementor"},
-            {"page tab", "AXTab"},
-            {"page tab list", "AXTabGroup"},
-            {"tool bar", "AXToolbar"},
-            {"panel", "AXGroup"},
-            {"filler", "AXGroup"},
-            {"section", "AXGroup"},
-            {"grouping", "AXGroup"},
-            {"image", "AXImage"},
-            {"icon", "AXImage"},
-        };
+    static const auto& roles = immortal<std::map<std::string, std::string, std::less<>>>({
+        {"push button", "AXButton"},
+        {"button", "AXButton"},
+        {"toggle button", "AXButton"},
+        {"entry", "AXTextField"},
+        {"password text", "AXTextField"},
+        {"combo box", "AXComboBox"},
+        {"link", "AXLink"},
+        {"menu bar", "AXMenuBar"},
+        {"menu item", "AXMenuItem"},
+        {"check menu item", "AXMenuItem"},
+        {"radio menu item", "AXMenuItem"},
+        {"tearoff menu item", "AXMenuItem"},
+        {"menu", "AXMenu"},
+        {"popup menu", "AXMenu"},
+        {"frame", "AXWindow"},
+        {"dialog", "AXWindow"},
+        {"window", "AXWindow"},
+        {"alert", "AXWindow"},
+        {"file chooser", "AXWindow"},
+        {"application", "AXApplication"},
+        {"label", "AXStaticText"},
+        {"static", "AXStaticText"},
+        {"check box", "AXCheckBox"},
+        {"radio button", "AXRadioButton"},
+        {"spin button", "AXIncrementor"},
+        {"page tab", "AXTab"},
+        {"page tab list", "AXTabGroup"},
+        {"tool bar", "AXToolbar"},
+        {"panel", "AXGroup"},
+        {"filler", "AXGroup"},
+        {"section", "AXGroup"},
+        {"grouping", "AXGroup"},
+        {"image", "AXImage"},
+        {"icon", "AXImage"},
+    });
     return roles;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "Platform/Immortal.h"
 #include "TessalAutomation/DesktopDisplay/X11Connection.h"
 
 namespace tessal::InputEvents {
@@ -14,11 +15,20 @@ namespace {
 
 // The keysyms that the key table and its modifiers name (X11/keysymdef.h).
 std::optional<xcb_keysym_t> keysym(const std::string& name) {
-    static const std::map<std::string, xcb_keysym_t>& table = *new std::map<std::string, xcb_keysym_t>{
-        {"Return", 0xff0d}, {"Escape", 0xff1b},  {"Tab", 0xff09},  {"space", 0x0020},
-        {"Up", 0xff52},     {"Down", 0xff54},    {"Left", 0xff51}, {"Right", 0xff53},
-        {"r", 0x0072},      {"Control", 0xffe3}, {"Alt", 0xffe9},  {"Shift", 0xffe1},
-    };
+    static const auto& table = immortal<std::map<std::string, xcb_keysym_t>>({
+        {"Return", 0xff0d},
+        {"Escape", 0xff1b},
+        {"Tab", 0xff09},
+        {"space", 0x0020},
+        {"Up", 0xff52},
+        {"Down", 0xff54},
+        {"Left", 0xff51},
+        {"Right", 0xff53},
+        {"r", 0x0072},
+        {"Control", 0xffe3},
+        {"Alt", 0xffe9},
+        {"Shift", 0xffe1},
+    });
     auto found = table.find(name);
     return found == table.end() ? std::nullopt : std::optional<xcb_keysym_t>(found->second);
 }

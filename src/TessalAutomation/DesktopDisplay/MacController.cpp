@@ -18,6 +18,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Error.h"
 #include "Platform/ImageCodec.h"
+#include "Platform/Immortal.h"
 #include "Platform/OneShotGate.h"
 #include "Platform/Subprocess.h"
 #include "Platform/Task.h"
@@ -56,8 +57,8 @@ constexpr std::size_t maximumProcessFile = 256 * 1024;
 class SerialThread {
 public:
     static SerialThread& shared() {
-        static auto* thread = new SerialThread;
-        return *thread;
+        static auto& thread = immortal([] { return SerialThread(); });
+        return thread;
     }
 
     void post(std::function<void()> job) {

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "Platform/AtomicFile.h"
+#include "Platform/Immortal.h"
 #include "Platform/JsonCursor.h"
 #include "Platform/SafeFile.h"
 #include "Platform/StoragePaths.h"
@@ -38,8 +39,8 @@ struct SavedText {
     std::string text;
 };
 SavedText& savedText() {
-    static auto* kept = new SavedText;
-    return *kept;
+    static auto& kept = immortal<SavedText>();
+    return kept;
 }
 
 std::atomic<TessalConversationHistoryStore::SaveObserver> saveObserver{nullptr};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
 #include "TessalCore/Conversation/TessalConversationCompactionContext.h"
@@ -158,7 +159,7 @@ std::size_t imageCount(const ChatMessage& message) { return message.images ? mes
 std::string_view chatSystemPrompt() { return chatPrompt; }
 
 std::string_view planSystemPrompt() {
-    static const std::string& plan = *new std::string(std::string(chatPrompt) + std::string(planSuffix));
+    static const auto& plan = immortal<std::string>(std::string(chatPrompt) + std::string(planSuffix));
     return plan;
 }
 

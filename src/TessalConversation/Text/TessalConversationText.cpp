@@ -1,5 +1,6 @@
 #include "TessalConversation/Text/TessalConversationText.h"
 
+#include "Platform/Immortal.h"
 #include "TessalLocalization/TessalLocalizedBundle.h"
 #include "TessalLocalization/TessalSharedResources.h"
 
@@ -7,8 +8,7 @@ namespace tessal::TessalConversationText {
 namespace {
 
 const TessalLocalizedBundle& bundle() {
-    static const TessalLocalizedBundle& application =
-        *new TessalLocalizedBundle(loadTessalResourceBundle("Tessal_Tessal.bundle"));
+    static const auto& application = immortal<TessalLocalizedBundle>(loadTessalResourceBundle("Tessal_Tessal.bundle"));
     return application;
 }
 

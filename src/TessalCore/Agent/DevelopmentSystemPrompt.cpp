@@ -5,6 +5,7 @@
 
 #include "ModelDomain/Basics/BoundedText.h"
 #include "ModelDomain/Development/TessalDevelopmentImageContext.h"
+#include "Platform/Immortal.h"
 #include "TessalCore/TaskState/TessalDevelopmentEffortGuidance.h"
 #include "TessalCore/TaskState/TessalDevelopmentWorkspaceGuidance.h"
 
@@ -137,7 +138,7 @@ constexpr long long kConversationContextBytes = 4096;
 }  // namespace
 
 const std::string& DevelopmentSystemPrompt::developmentInstructions() {
-    static const std::string& text = *new std::string([] {
+    static const auto& text = immortal<std::string>([] {
         std::string joined;
         for (std::string_view paragraph : kInstructions) {
             if (!joined.empty()) joined += '\n';

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "Platform/Immortal.h"
 #include "Platform/Regex.h"
 #include "TessalLocalization/TessalDevelopmentRunText.h"
 
@@ -21,7 +22,7 @@ void trimTrailingWhitespace(std::string& text) {
 }
 
 bool claimsSuccess(const std::string& text) {
-    static const Regex& claim = *new Regex(kClaimPattern, Regex::Options{.caseInsensitive = true});
+    static const auto& claim = immortal<Regex>(kClaimPattern, Regex::Options{.caseInsensitive = true});
     try {
         return claim.search(text);
     } catch (const RegexError&) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 
 namespace tessal {
@@ -67,7 +68,7 @@ TessalParallelTask decodeTask(const DevelopmentJSONValue& element) {
 }  // namespace
 
 const DevelopmentExternalTool& TessalParallelTaskTool::definition() {
-    static const DevelopmentExternalTool& tool = *new DevelopmentExternalTool(makeDefinition());
+    static const auto& tool = immortal<DevelopmentExternalTool>(makeDefinition());
     return tool;
 }
 

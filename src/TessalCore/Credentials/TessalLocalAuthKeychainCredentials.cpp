@@ -1,5 +1,6 @@
 #include "TessalCore/Credentials/TessalLocalAuthKeychainCredentials.h"
 
+#include "Platform/Immortal.h"
 #include "Platform/SecretStore.h"
 #include "Platform/Task.h"
 #include "TessalCore/Credentials/TessalLocalAuthError.h"
@@ -11,7 +12,7 @@ namespace {
 [[noreturn]] void unavailable() { throw TessalLocalAuthError(TessalLocalAuthError::Kind::credentialsUnavailable); }
 
 const std::string& keychainService() {
-    static const std::string& service = *new std::string(local_auth::keychainService);
+    static const auto& service = immortal<std::string>(local_auth::keychainService);
     return service;
 }
 

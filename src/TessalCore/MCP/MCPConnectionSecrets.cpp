@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "Platform/Immortal.h"
 #include "Platform/JsonCoding.h"
 #include "Platform/Text.h"
 #include "TessalCore/MCP/MCPError.h"
@@ -23,10 +24,16 @@ bool isTokenCharacter(char c) {
 
 // The exchange and the HTTP client set these themselves.
 bool isReservedHeader(std::string_view lowered) {
-    static const std::set<std::string_view>& reserved = *new std::set<std::string_view>{
-        "host",           "content-length",       "content-type", "accept",
-        "mcp-session-id", "mcp-protocol-version", "connection",   "transfer-encoding",
-    };
+    static const auto& reserved = immortal<std::set<std::string_view>>({
+        "host",
+        "content-length",
+        "content-type",
+        "accept",
+        "mcp-session-id",
+        "mcp-protocol-version",
+        "connection",
+        "transfer-encoding",
+    });
     return reserved.count(lowered) != 0;
 }
 

@@ -3,14 +3,16 @@
 #include <filesystem>
 #include <string>
 
+#include "Platform/Immortal.h"
+
 namespace tessal {
 
 // The user's choice of Python interpreter for Office processing; empty means: find one.
 struct TessalOfficeConfiguration {
-    inline static const std::string setupMessage =
+    inline static const std::string& setupMessage = immortal<std::string>(
         "Choose an installed Python executable in Settings → Plugins → Office processing. It must include "
         "python3-openpyxl and python3-docx, and LibreOffice must be installed. Tessal does not download them "
-        "automatically. Native PDF previews remain available.";
+        "automatically. Native PDF previews remain available.");
 
     std::string pythonExecutable;  // possibly empty or padded with white space
 

@@ -7,6 +7,7 @@
 
 #include "Development/Commands/CommandResult.h"
 #include "Development/Office/TessalOfficeProcessRequest.h"
+#include "Platform/Immortal.h"
 #include "TessalCore/Office/TessalOfficeConfiguration.h"
 #include "TessalCore/Office/TessalOfficeProcessingResult.h"
 #include "TessalCore/Office/TessalOfficeRuntimeRequest.h"
@@ -22,8 +23,8 @@ class TessalOfficeRuntime {
 public:
     using Runner = std::function<CommandResult(const TessalOfficeProcessRequest&)>;
 
-    inline static const std::string availableMessage =
-        "Local Office conversion, document rendering and spreadsheet recalculation are available.";
+    inline static const std::string& availableMessage = immortal<std::string>(
+        "Local Office conversion, document rendering and spreadsheet recalculation are available.");
 
     // Runs the helper through TessalOfficeProtectedProcess.
     explicit TessalOfficeRuntime(TessalOfficeConfiguration configuration);

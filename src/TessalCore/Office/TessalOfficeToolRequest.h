@@ -4,15 +4,16 @@
 #include <vector>
 
 #include "ModelDomain/Development/DevelopmentToolCall.h"
+#include "Platform/Immortal.h"
 #include "TessalCore/Office/TessalOfficeOperation.h"
 
 namespace tessal {
 
 // One decoded call of office_convert, office_render or office_recalculate.
 struct TessalOfficeToolRequest {
-    inline static const std::string refusal =
+    inline static const std::string& refusal = immortal<std::string>(
         "Use supported Office input and new output paths. Conversion outputs PDF; recalculation reads and writes "
-        "XLSX; rendering creates a new PNG folder. Pages must be distinct positive integers, at most 20.";
+        "XLSX; rendering creates a new PNG folder. Pages must be distinct positive integers, at most 20.");
 
     TessalOfficeOperation operation = TessalOfficeOperation::convert;
     std::string inputPath;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
+#include "Platform/Immortal.h"
 #include "Platform/Json.h"
 #include "Platform/Task.h"
 #include "TessalCore/Office/TessalOfficeError.h"
@@ -53,7 +54,7 @@ void TessalOfficeTools::useWorkspace(const DevelopmentWorkspace& workspace) {
 }
 
 const std::vector<DevelopmentExternalTool>& TessalOfficeTools::definitions() {
-    static const std::vector<DevelopmentExternalTool>& tools = *new std::vector<DevelopmentExternalTool>([] {
+    static const auto& tools = immortal<std::vector<DevelopmentExternalTool>>([] {
         DevelopmentJSONObject renderProperties = paths();
         renderProperties["pages"] = DevelopmentJSONObject{
             {"type", "array"},

@@ -8,6 +8,7 @@
 #include "Development/Office/TessalOfficeWorkspace.h"
 #include "ModelDomain/Development/DevelopmentExternalTool.h"
 #include "ModelDomain/Development/DevelopmentToolCall.h"
+#include "Platform/Immortal.h"
 #include "TessalCore/Office/TessalOfficeRuntime.h"
 #include "TessalCore/Tools/DevelopmentExternalResult.h"
 
@@ -21,7 +22,8 @@ class DevelopmentWorkspace;
 // once). Any thread.
 class TessalOfficeTools {
 public:
-    inline static const std::string busyMessage = "Another local Office operation is still running.";
+    inline static const std::string& busyMessage =
+        immortal<std::string>("Another local Office operation is still running.");
 
     TessalOfficeTools(const DevelopmentWorkspace& workspace, TessalOfficeConfiguration configuration);
     TessalOfficeTools(std::filesystem::path rootURL, TessalOfficeRuntime runtime);

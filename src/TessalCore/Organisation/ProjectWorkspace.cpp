@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "ModelDomain/Providers/LocalAIError.h"
+#include "Platform/Immortal.h"
 #include "Platform/SafeFile.h"
 #include "Platform/Text.h"
 #include "TessalCore/Organisation/SidebarText.h"
@@ -29,52 +30,52 @@ constexpr std::size_t kMaximumRelativePathBytes = 4096;
 using NameSet = std::unordered_set<std::string_view>;
 
 const NameSet& excludedDirectories() {
-    static const NameSet& names =
-        *new NameSet{"node_modules", "vendor",      "pods",        "carthage",    "build",   "builds",     "dist",
-                     "out",          "deriveddata", "coverage",    "__pycache__", "venv",    "env",        "target",
-                     "output",       "artifacts",   "checkpoints", "models",      "secrets", "credentials"};
+    static const auto& names = immortal<NameSet>(
+        {"node_modules", "vendor",      "pods",        "carthage",    "build",   "builds",     "dist",
+         "out",          "deriveddata", "coverage",    "__pycache__", "venv",    "env",        "target",
+         "output",       "artifacts",   "checkpoints", "models",      "secrets", "credentials"});
     return names;
 }
 
 const NameSet& secretNames() {
-    static const NameSet& names = *new NameSet{"credentials",
-                                               "credentials.json",
-                                               "credentials.yaml",
-                                               "credentials.yml",
-                                               "secrets",
-                                               "secrets.json",
-                                               "secrets.yaml",
-                                               "secrets.yml",
-                                               "secrets.swift",
-                                               "google-services.json",
-                                               "googleservice-info.plist",
-                                               "service-account.json",
-                                               "serviceaccount.json",
-                                               "id_rsa",
-                                               "id_ed25519",
-                                               "auth.json",
-                                               "token.json",
-                                               "tokens.json",
-                                               "keychain",
-                                               "keychain.json"};
+    static const auto& names = immortal<NameSet>({"credentials",
+                                                  "credentials.json",
+                                                  "credentials.yaml",
+                                                  "credentials.yml",
+                                                  "secrets",
+                                                  "secrets.json",
+                                                  "secrets.yaml",
+                                                  "secrets.yml",
+                                                  "secrets.swift",
+                                                  "google-services.json",
+                                                  "googleservice-info.plist",
+                                                  "service-account.json",
+                                                  "serviceaccount.json",
+                                                  "id_rsa",
+                                                  "id_ed25519",
+                                                  "auth.json",
+                                                  "token.json",
+                                                  "tokens.json",
+                                                  "keychain",
+                                                  "keychain.json"});
     return names;
 }
 
 const NameSet& secretExtensions() {
-    static const NameSet& names =
-        *new NameSet{"pem",      "key", "p12",    "pfx",     "cer", "crt", "der", "mobileprovision", "provisionprofile",
-                     "keystore", "jks", "sqlite", "sqlite3", "db",  "log", "env"};
+    static const auto& names =
+        immortal<NameSet>({"pem", "key", "p12", "pfx", "cer", "crt", "der", "mobileprovision", "provisionprofile",
+                           "keystore", "jks", "sqlite", "sqlite3", "db", "log", "env"});
     return names;
 }
 
 const NameSet& sourceExtensions() {
-    static const NameSet& names =
-        *new NameSet{"swift",   "m",           "mm",        "h",       "c",        "cc",       "cpp",  "hpp", "rs",
-                     "py",      "js",          "jsx",       "ts",      "tsx",      "json",     "yaml", "yml", "toml",
-                     "md",      "txt",         "html",      "css",     "scss",     "sass",     "less", "xml", "plist",
-                     "strings", "stringsdict", "xcstrings", "pbxproj", "xcconfig", "xcscheme", "kt",   "kts", "java",
-                     "go",      "rb",          "sql",       "graphql", "proto",    "sh",       "bash", "zsh", "vue",
-                     "svelte",  "dart",        "gradle",    "cmake",   "r",        "lua"};
+    static const auto& names = immortal<NameSet>(
+        {"swift",   "m",           "mm",        "h",       "c",        "cc",       "cpp",  "hpp", "rs",
+         "py",      "js",          "jsx",       "ts",      "tsx",      "json",     "yaml", "yml", "toml",
+         "md",      "txt",         "html",      "css",     "scss",     "sass",     "less", "xml", "plist",
+         "strings", "stringsdict", "xcstrings", "pbxproj", "xcconfig", "xcscheme", "kt",   "kts", "java",
+         "go",      "rb",          "sql",       "graphql", "proto",    "sh",       "bash", "zsh", "vue",
+         "svelte",  "dart",        "gradle",    "cmake",   "r",        "lua"});
     return names;
 }
 

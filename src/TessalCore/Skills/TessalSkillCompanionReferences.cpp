@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "Platform/Immortal.h"
 #include "Platform/Regex.h"
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
@@ -34,7 +35,8 @@ std::vector<std::string> folderComponents(const TessalSkillCommand& command) {
 }  // namespace
 
 std::vector<std::string> TessalSkillCompanionReferences::destinations(std::string_view document) {
-    static const Regex link(R"(!?\[[^\]\n]*\]\(\s*(?:<([^>\n]+)>|([^\s()]+))(?:\s+["'][^\n]*["'])?\s*\))");
+    static const auto& link =
+        immortal<Regex>(R"(!?\[[^\]\n]*\]\(\s*(?:<([^>\n]+)>|([^\s()]+))(?:\s+["'][^\n]*["'])?\s*\))");
     std::vector<std::string> result;
     for (const auto& match : link.allMatches(document)) {
         const auto& group = match.groups[1] ? match.groups[1] : match.groups[2];

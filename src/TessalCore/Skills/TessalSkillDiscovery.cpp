@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "Platform/Immortal.h"
 #include "Platform/SafeFile.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
@@ -21,8 +22,8 @@ namespace {
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NONBLOCK;
 
 bool isExcludedFolder(const std::string& name) {
-    static const std::set<std::string>& excluded =
-        *new std::set<std::string>{"assets", "scripts", "references", "node_modules", "__pycache__"};
+    static const auto& excluded =
+        immortal<std::set<std::string>>({"assets", "scripts", "references", "node_modules", "__pycache__"});
     if (excluded.count(name) > 0) return true;
     return name.front() == '.' && name != ".system";
 }

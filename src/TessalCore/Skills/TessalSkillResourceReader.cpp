@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Platform/Immortal.h"
 #include "Platform/SafeFile.h"
 #include "Platform/Text.h"
 #include "TessalCore/Skills/TessalSkillActivationError.h"
@@ -46,11 +47,10 @@ TessalSkillActivationError::TessalSkillActivationError(Kind kind)
       kind_(kind) {}
 
 const std::set<std::string>& TessalSkillResourceReader::credentialFiles() {
-    static const std::set<std::string>& names = *new std::set<std::string>{
-        "auth.json",    "credentials",  "credentials.json", "credentials.yaml", "credentials.yml", "credentials.toml",
-        "secrets.json", "secrets.yaml", "secrets.yml",      "secrets.toml",     "token",           "token.txt",
-        "tokens.json",  "api_key",      "api-key",          "api_key.txt",      "api-key.txt",     "id_rsa",
-        "id_ed25519"};
+    static const auto& names = immortal<std::set<std::string>>(
+        {"auth.json", "credentials", "credentials.json", "credentials.yaml", "credentials.yml", "credentials.toml",
+         "secrets.json", "secrets.yaml", "secrets.yml", "secrets.toml", "token", "token.txt", "tokens.json", "api_key",
+         "api-key", "api_key.txt", "api-key.txt", "id_rsa", "id_ed25519"});
     return names;
 }
 

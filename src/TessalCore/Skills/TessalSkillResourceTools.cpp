@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Platform/Immortal.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "TessalCore/Skills/TessalSkillCompanionReferences.h"
@@ -28,7 +29,7 @@ void removeMatching(std::vector<TessalSkillCommand>& list, const TessalSkillComm
 }  // namespace
 
 const std::string& TessalSkillResourceTools::failureText() {
-    static const std::string& text = *new std::string(
+    static const auto& text = immortal<std::string>(
         "Skill resource could not be read. Use a selected skill command and a relative path to a regular UTF-8 text "
         "file inside its directory, at most 64 KiB. A ../ companion path must exactly match a local Markdown link in "
         "that skill's SKILL.md and target another discovered skill. Hidden paths, unreferenced traversal, symbolic "
@@ -70,19 +71,20 @@ void TessalSkillResourceTools::includeLocked(const std::vector<TessalSkillComman
 }
 
 const std::vector<DevelopmentExternalTool>& TessalSkillResourceTools::definitions() {
-    static const std::vector<DevelopmentExternalTool>& tools = *new std::vector<DevelopmentExternalTool>{
-        {"read_skill_resource",
-         "Read a UTF-8 supporting file from a selected local skill. Supply its command name and relative path, such "
-         "as references/development.md. A ../ companion path is allowed only when it exactly matches a local Markdown "
-         "link in that skill's SKILL.md and targets another discovered skill. Reading a companion SKILL.md enables its "
-         "returned command for later support reads. Read-only, no execution, no symbolic links, at most 64 KiB.",
-         DevelopmentJSONObject{
-             {"type", "object"},
-             {"properties", DevelopmentJSONObject{{"skill", DevelopmentJSONObject{{"type", "string"}}},
-                                                  {"path", DevelopmentJSONObject{{"type", "string"}}}}},
-             {"required", DevelopmentJSONArray{"skill", "path"}},
-             {"additionalProperties", false}},
-         true}};
+    static const auto& tools = immortal<std::vector<DevelopmentExternalTool>>(
+        {{"read_skill_resource",
+          "Read a UTF-8 supporting file from a selected local skill. Supply its command name and relative path, such "
+          "as references/development.md. A ../ companion path is allowed only when it exactly matches a local Markdown "
+          "link in that skill's SKILL.md and targets another discovered skill. Reading a companion SKILL.md enables "
+          "its "
+          "returned command for later support reads. Read-only, no execution, no symbolic links, at most 64 KiB.",
+          DevelopmentJSONObject{
+              {"type", "object"},
+              {"properties", DevelopmentJSONObject{{"skill", DevelopmentJSONObject{{"type", "string"}}},
+                                                   {"path", DevelopmentJSONObject{{"type", "string"}}}}},
+              {"required", DevelopmentJSONArray{"skill", "path"}},
+              {"additionalProperties", false}},
+          true}});
     return tools;
 }
 

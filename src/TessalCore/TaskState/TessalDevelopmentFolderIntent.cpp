@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Platform/Immortal.h"
 #include "Platform/Regex.h"
 #include "Platform/Text.h"
 
@@ -10,19 +11,19 @@ namespace tessal::TessalDevelopmentFolderIntent {
 namespace {
 
 const Regex& lookupPattern() {
-    static const Regex& pattern = *new Regex(
+    static const auto& pattern = immortal<Regex>(
         R"(^(?:please[,\s]+|(?:can you|could you|would you|i (?:need|want) (?:you )?to|help me)\s+)*(?:find|search|look (?:for|up|in)|locate|read|list|inspect|check|show me)\b)");
     return pattern;
 }
 
 const Regex& folderActionPattern() {
-    static const Regex& pattern = *new Regex(
+    static const auto& pattern = immortal<Regex>(
         R"((?:[.!?;\n]\s*|\b(?:and|then)\s+)(?:create|make|add|set up)\b|\b(?:move\s+(?:this|the current|our current)\s+(?:chat|conversation)\s+(?:to|into)|switch to)\b)");
     return pattern;
 }
 
 const Regex& moveRequestPattern() {
-    static const Regex& pattern = *new Regex(
+    static const auto& pattern = immortal<Regex>(
         R"(^(?:please[,\s]+|(?:can you|could you|would you|i (?:need|want) (?:you )?to|help me)\s+)*(?:move\s+(?:this|the current|our current)\s+(?:chat|conversation)\s+(?:to|into)|switch to)\b)");
     return pattern;
 }

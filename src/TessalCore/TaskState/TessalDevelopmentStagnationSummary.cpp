@@ -5,6 +5,7 @@
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Development/TessalDevelopmentImageContext.h"
 #include "ModelDomain/Providers/TessalChatInference.h"
+#include "Platform/Immortal.h"
 #include "Platform/Regex.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
@@ -49,8 +50,8 @@ ChatMessage evidence(const DevelopmentMessage& message) {
 }
 
 const Regex& toolTagPattern() {
-    static const Regex pattern(R"(<\s*/?(?:tool_calls?|function|think)\b|"tool_calls"\s*:)",
-                               Regex::Options{.caseInsensitive = true});
+    static const auto& pattern = immortal<Regex>(R"(<\s*/?(?:tool_calls?|function|think)\b|"tool_calls"\s*:)",
+                                                 Regex::Options{.caseInsensitive = true});
     return pattern;
 }
 

@@ -1,6 +1,7 @@
 #include "TessalCore/Tools/TessalDevelopmentFileOperationTools.h"
 
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 
 namespace tessal {
@@ -43,14 +44,14 @@ std::string canonical(const std::string& path, bool isCaseSensitive) {
 }  // namespace
 
 const std::vector<DevelopmentExternalTool>& TessalDevelopmentFileOperationTools::definitions() {
-    static const std::vector<DevelopmentExternalTool>& tools = *new std::vector<DevelopmentExternalTool>{
+    static const auto& tools = immortal<std::vector<DevelopmentExternalTool>>({
         definition("move_item", "Move a project file or folder; never overwrite.",
                    {{"source", "Relative source path."}, {"destination", "Exact relative destination path."}}),
         definition("rename_item", "Rename a project file or folder; never overwrite.",
                    {{"path", "Relative source path."}, {"new_name", "New filename, without a directory."}}),
         definition("trash_item", "Move a project file or folder to Trash, never permanently delete.",
                    {{"path", "Relative source path."}}),
-    };
+    });
     return tools;
 }
 

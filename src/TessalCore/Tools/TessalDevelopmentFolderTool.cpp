@@ -3,6 +3,7 @@
 #include "Development/FileOperations/TessalFolderCreation.h"
 #include "ModelDomain/Basics/DevelopmentToolTable.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 
 namespace tessal {
@@ -22,7 +23,7 @@ std::filesystem::path withoutTrailingSlash(const std::filesystem::path& path) {
 }  // namespace
 
 const std::set<std::string, std::less<>>& TessalDevelopmentFolderTool::names() {
-    static const std::set<std::string, std::less<>>& both = *new std::set<std::string, std::less<>>([] {
+    static const auto& both = immortal<std::set<std::string, std::less<>>>([] {
         std::set<std::string, std::less<>> names;
         for (const std::string_view name : DevelopmentToolTable::namesWithRoute(DevelopmentToolRoute::folder))
             names.emplace(name);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 #include "TessalCore/Web/TessalDesktopActionRequest.h"
 #include "TessalCore/Web/TessalDesktopRequestWords.h"
@@ -14,86 +15,89 @@ namespace {
 using Words = std::vector<std::string_view>;
 
 // Entries match character for character, spaces included.
-const Words questionOpeners = {"how do i ", "how can i ",    "how to ", "show me how ", "tell me how ",     "explain ",
-                               "what if ",  "what happens ", "can i ",  "could i ",     "can you explain ", "nasıl "};
-const Words codingOpeners = {"implement ",       "refactor ",     "debug ",         "write code",
-                             "write a function", "write a swift", "write a python", "fix the test",
-                             "fix this test",    "fix the build", "fix this build"};
-const Words projectEditOpeners = {"fix ", "add ", "update ", "build ", "create ", "change "};
-const Words codeMarkers = {".swift",     ".py",         ".js",           ".ts",          "viewmodel",
-                           "view model", "source code", "unused import", "failing test", "selection state",
-                           "compiler",   "stack trace", "this function", "the function", "this method",
-                           "the method", "readme",      "package.swift"};
-const Words projectFileOpeners = {"remove ", "rename ", "move ", "inspect "};
-const Words webPhrases = {"search the web", "search online", "search internet", "look up ",     "look this up",
-                          "browse ",        "find online",   "on the internet", "check online", "verify online",
-                          "internet'te",    "internette",    "web'de",          "пошукай",      "знайди в інтернеті"};
-const Words currentTopics = {
-    "opening hours", "weather", "exchange rate", "stock price", "news about", "who is the ceo", "who is the president",
-    "güncel",        "bugün",   "hava durumu",   "nöbetçi",     "сьогодні",   "погода",         "актуальн"};
-const Words timeWords = {"latest ",   "current ", "today", "tonight", "this week",
-                         "right now", "güncel",   "bugün", "сьогодні"};
-const Words placeWords = {"pharmac", "restaurant", "hotel",    "cafe", "café",  "dentist",  "hospital",
-                          "museum",  "eczane",     "restoran", "otel", "аптек", "ресторан", "готел"};
-const Words lookupWords = {"list", "find", "recommend", "near", " in ", "listele", "bul", "öner", "знайди", "список"};
+const Words& questionOpeners =
+    immortal<Words>({"how do i ", "how can i ", "how to ", "show me how ", "tell me how ", "explain ", "what if ",
+                     "what happens ", "can i ", "could i ", "can you explain ", "nasıl "});
+const Words& codingOpeners =
+    immortal<Words>({"implement ", "refactor ", "debug ", "write code", "write a function", "write a swift",
+                     "write a python", "fix the test", "fix this test", "fix the build", "fix this build"});
+const Words& projectEditOpeners = immortal<Words>({"fix ", "add ", "update ", "build ", "create ", "change "});
+const Words& codeMarkers =
+    immortal<Words>({".swift", ".py", ".js", ".ts", "viewmodel", "view model", "source code", "unused import",
+                     "failing test", "selection state", "compiler", "stack trace", "this function", "the function",
+                     "this method", "the method", "readme", "package.swift"});
+const Words& projectFileOpeners = immortal<Words>({"remove ", "rename ", "move ", "inspect "});
+const Words& webPhrases =
+    immortal<Words>({"search the web", "search online", "search internet", "look up ", "look this up", "browse ",
+                     "find online", "on the internet", "check online", "verify online", "internet'te", "internette",
+                     "web'de", "пошукай", "знайди в інтернеті"});
+const Words& currentTopics = immortal<Words>({"opening hours", "weather", "exchange rate", "stock price", "news about",
+                                              "who is the ceo", "who is the president", "güncel", "bugün",
+                                              "hava durumu", "nöbetçi", "сьогодні", "погода", "актуальн"});
+const Words& timeWords = immortal<Words>(
+    {"latest ", "current ", "today", "tonight", "this week", "right now", "güncel", "bugün", "сьогодні"});
+const Words& placeWords = immortal<Words>({"pharmac", "restaurant", "hotel", "cafe", "café", "dentist", "hospital",
+                                           "museum", "eczane", "restoran", "otel", "аптек", "ресторан", "готел"});
+const Words& lookupWords =
+    immortal<Words>({"list", "find", "recommend", "near", " in ", "listele", "bul", "öner", "знайди", "список"});
 
-const Words scopePhrases = {"entire website",
-                            "whole website",
-                            "entire site",
-                            "whole site",
-                            "all subpages",
-                            "all its subpages",
-                            "all the subpages",
-                            "all pages",
-                            "all its pages",
-                            "every page",
-                            "every subpage",
-                            "including subpages",
-                            "including its subpages",
-                            "site-wide",
-                            "sitewide",
-                            "tüm web sitesi",
-                            "tüm sayfaları",
-                            "tüm alt sayfaları",
-                            "весь сайт",
-                            "усі сторінки",
-                            "всі сторінки"};
-const Words analysisVerbs = {"analyze",   "analyse", "analysis", "review",   "audit",
-                             "summarize", "inspect", "analiz",   "проаналіз"};
-const Words siteNouns = {"website", "site", "subpage", "sayfa", "сайт"};
-const Words crawlOpeners = {"crawl ", "please crawl "};
+const Words& scopePhrases = immortal<Words>({"entire website",
+                                             "whole website",
+                                             "entire site",
+                                             "whole site",
+                                             "all subpages",
+                                             "all its subpages",
+                                             "all the subpages",
+                                             "all pages",
+                                             "all its pages",
+                                             "every page",
+                                             "every subpage",
+                                             "including subpages",
+                                             "including its subpages",
+                                             "site-wide",
+                                             "sitewide",
+                                             "tüm web sitesi",
+                                             "tüm sayfaları",
+                                             "tüm alt sayfaları",
+                                             "весь сайт",
+                                             "усі сторінки",
+                                             "всі сторінки"});
+const Words& analysisVerbs = immortal<Words>(
+    {"analyze", "analyse", "analysis", "review", "audit", "summarize", "inspect", "analiz", "проаналіз"});
+const Words& siteNouns = immortal<Words>({"website", "site", "subpage", "sayfa", "сайт"});
+const Words& crawlOpeners = immortal<Words>({"crawl ", "please crawl "});
 
 // "Could I get you to …" asks for the action, as "could you …" does.
-const Words requestOpeners = {
-    "could i get you to ", "can i get you to ", "could i ask you to ",         "can i ask you to ",
-    "could i have you ",   "can i have you ",   "would you be so kind as to ", "do me a favor and ",
-    "do me a favour and ", "go ahead and "};
-const Words politeOpeners = {"please ",           "can you please ", "can you ",          "can u ",
-                             "could you please ", "could you ",      "would you please ", "would you ",
-                             "i want you to ",    "i need you to ",  "i'd like you to ",  "lütfen ",
-                             "будь ласка, ",      "будь ласка "};
-const Words actionVerbs = {"open ",      "launch ", "activate ", "click ",   "type ",         "press ",   "scroll ",
-                           "switch to ", "close ",  "quit ",     "inspect ", "delete ",       "remove ",  "uninstall ",
-                           "move ",      "rename ", "aç ",       "tıkla ",   "uygulamayı aç", "відкрий ", "натисни "};
+const Words& requestOpeners = immortal<Words>(
+    {"could i get you to ", "can i get you to ", "could i ask you to ", "can i ask you to ", "could i have you ",
+     "can i have you ", "would you be so kind as to ", "do me a favor and ", "do me a favour and ", "go ahead and "});
+const Words& politeOpeners = immortal<Words>(
+    {"please ", "can you please ", "can you ", "can u ", "could you please ", "could you ", "would you please ",
+     "would you ", "i want you to ", "i need you to ", "i'd like you to ", "lütfen ", "будь ласка, ", "будь ласка "});
+const Words& actionVerbs =
+    immortal<Words>({"open ",      "launch ", "activate ", "click ",   "type ",         "press ",   "scroll ",
+                     "switch to ", "close ",  "quit ",     "inspect ", "delete ",       "remove ",  "uninstall ",
+                     "move ",      "rename ", "aç ",       "tıkla ",   "uygulamayı aç", "відкрий ", "натисни "});
 // The desktop words, with the Linux applications of the same kinds beside the Mac ones.
-const Words computerWords = {
-    "mac",         "safari",      "chrome",   "finder",      "calculator", "outlook",   "xcode",       "settings",
-    "browser",     "application", " apps",    "the app",     "button",     " menu",     "window",      "desktop",
-    "keyboard",    "mouse",       "dock",     "terminal",    "firefox",    "chromium",  "nautilus",    "dolphin",
-    "thunderbird", "libreoffice", "editor",   "gedit",       " app ",      " app.",     "düzenleyici", "hesap makinesi",
-    "pencere",     "uygulama",    "редактор", "калькулятор", "вікно",      "застосунок"};
+const Words& computerWords =
+    immortal<Words>({"mac",         "safari",   "chrome",      "finder",         "calculator",  "outlook",  "xcode",
+                     "settings",    "browser",  "application", " apps",          "the app",     "button",   " menu",
+                     "window",      "desktop",  "keyboard",    "mouse",          "dock",        "terminal", "firefox",
+                     "chromium",    "nautilus", "dolphin",     "thunderbird",    "libreoffice", "editor",   "gedit",
+                     " app ",       " app.",    "düzenleyici", "hesap makinesi", "pencere",     "uygulama", "редактор",
+                     "калькулятор", "вікно",    "застосунок"});
 // Openers that name the application to work in rather than the action; they need an
 // application's name or kind even in a chat.
-const Words toolOpeners = {"use ", "using ", "in the ", "with the "};
-const Words applicationKinds = {"calculator", "editor",      "browser",  "terminal",    "firefox",        "chrome",
-                                "chromium",   "safari",      "finder",   "nautilus",    "gedit",          "libreoffice",
-                                " app ",      "the app",     " app.",    "application", "hesap makinesi", "düzenleyici",
-                                "uygulama",   "калькулятор", "редактор", "застосунок"};
+const Words& toolOpeners = immortal<Words>({"use ", "using ", "in the ", "with the "});
+const Words& applicationKinds = immortal<Words>(
+    {"calculator",     "editor",      "browser",  "terminal",    "firefox",  "chrome",    "chromium", "safari",
+     "finder",         "nautilus",    "gedit",    "libreoffice", " app ",    "the app",   " app.",    "application",
+     "hesap makinesi", "düzenleyici", "uygulama", "калькулятор", "редактор", "застосунок"});
 
-const Words launchVerbs = {"open", "launch", "run"};
-const Words allowedWords = {"the", "ios",       "iphone", "ipad",        "apple", "simulator", "device",
-                            "hub", "devicehub", "app",    "application", "here",  "now",       "on",
-                            "my",  "mac",       "please", "for",         "me"};
+const Words& launchVerbs = immortal<Words>({"open", "launch", "run"});
+const Words& allowedWords =
+    immortal<Words>({"the", "ios", "iphone", "ipad", "apple", "simulator", "device", "hub", "devicehub", "app",
+                     "application", "here", "now", "on", "my", "mac", "please", "for", "me"});
 
 bool startsWithAny(std::string_view text, const Words& words) {
     for (std::string_view word : words) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 #include "TessalCore/Web/TessalDesktopRequestWords.h"
 
@@ -884,8 +885,8 @@ struct PreparedCandidates {
 
 std::atomic<std::shared_ptr<const PreparedCandidates>>& preparedCandidates() {
     // A worker may still prepare while the process exits, so this is never destroyed.
-    static auto* prepared = new std::atomic<std::shared_ptr<const PreparedCandidates>>();
-    return *prepared;
+    static auto& prepared = immortal<std::atomic<std::shared_ptr<const PreparedCandidates>>>();
+    return prepared;
 }
 
 std::size_t fingerprintOf(const TessalDesktopApplicationNames& applications) {

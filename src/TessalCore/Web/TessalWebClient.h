@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Platform/Immortal.h"
 #include "TessalCore/Web/TessalWebAccessing.h"
 #include "TessalCore/Web/TessalWebResponse.h"
 #include "TessalCore/Web/TessalWebURLSessionTransport.h"
@@ -15,8 +16,8 @@
 namespace tessal {
 
 namespace TessalWebLimits {
-inline const std::vector<std::string>& textMediaTypes =
-    *new std::vector<std::string>{"text/html", "application/xhtml+xml", "text/plain"};
+inline const auto& textMediaTypes =
+    immortal<std::vector<std::string>>({"text/html", "application/xhtml+xml", "text/plain"});
 inline constexpr std::size_t maximumQueryBytes = 2000;
 inline constexpr std::size_t maximumPageCharacters = 20000;
 inline constexpr std::size_t maximumExcerptCharacters = 1200;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Platform/Error.h"
+#include "Platform/Immortal.h"
 #include "Platform/Task.h"
 #include "Platform/Text.h"
 #include "TessalCore/Web/TessalWebError.h"
@@ -45,7 +46,7 @@ std::map<std::string, std::string> testPublicHosts() {
 
 TessalWebHostResolution TessalWebHostResolution::system() {
 #ifndef NDEBUG
-    static const auto hosts = testPublicHosts();
+    static const auto& hosts = immortal(testPublicHosts);
     if (!hosts.empty())
         return {[](const std::string& host) {
                     if (auto found = hosts.find(host); found != hosts.end())

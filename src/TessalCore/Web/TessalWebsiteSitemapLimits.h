@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Immortal.h"
+
 namespace tessal::TessalWebsiteSitemapLimits {
 
-inline const std::vector<std::string>& metadataMediaTypes = *new std::vector<std::string>{
-    "text/plain", "application/xml", "text/xml", "application/gzip", "application/x-gzip", "application/octet-stream"};
+inline const auto& metadataMediaTypes =
+    immortal<std::vector<std::string>>({"text/plain", "application/xml", "text/xml", "application/gzip",
+                                        "application/x-gzip", "application/octet-stream"});
 inline constexpr std::size_t maximumResponseBytes = 1'048'576;
 inline constexpr std::size_t maximumDeclaredSitemaps = 4;
 inline constexpr std::size_t maximumSitemapDocuments = 5;

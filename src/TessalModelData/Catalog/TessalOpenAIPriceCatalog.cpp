@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "Platform/Immortal.h"
+
 namespace tessal {
 
 namespace {
@@ -33,7 +35,7 @@ TessalOpenAIModelPricing pricingOf(const char* input, const char* cachedInput, c
 using CacheWrites = std::pair<const char*, const char*>;
 
 const std::map<std::string, TessalOpenAIModelPricing, std::less<>>& table() {
-    static const auto entries = [] {
+    static const auto& entries = immortal([] {
         std::map<std::string, TessalOpenAIModelPricing, std::less<>> map;
         auto add = [&](std::initializer_list<const char*> models, const TessalOpenAIModelPricing& pricing) {
             for (const char* model : models) {
@@ -68,7 +70,7 @@ const std::map<std::string, TessalOpenAIModelPricing, std::less<>>& table() {
         add({"gpt-4o-mini", "gpt-4o-mini-2024-07-18"},
             pricingOf("0.15", "0.075", "0.6", std::nullopt, std::nullopt, {}));
         return map;
-    }();
+    });
     return entries;
 }
 

@@ -1,6 +1,7 @@
 #include "TessalModelData/Compatible/TessalDeepSeekReplayScope.h"
 
 #include "ModelDomain/Providers/ModelProviderError.h"
+#include "Platform/Immortal.h"
 #include "Platform/JsonCoding.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Catalog/TessalDeepSeekRoute.h"
@@ -15,7 +16,7 @@ namespace {
 }
 
 const std::vector<DevelopmentToolCall>& callsOf(const std::optional<std::vector<DevelopmentToolCall>>& calls) {
-    static const std::vector<DevelopmentToolCall>& none = *new std::vector<DevelopmentToolCall>;
+    static const auto& none = immortal<std::vector<DevelopmentToolCall>>();
     return calls ? *calls : none;
 }
 

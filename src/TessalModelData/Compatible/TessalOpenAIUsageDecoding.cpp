@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform/Immortal.h"
+
 namespace tessal {
 
 namespace {
@@ -81,7 +83,7 @@ TessalOpenAIUsageResult TessalOpenAIUsageDecoding::result(const DevelopmentJSONV
         return unavailable(Unavailable::invalidUsage);
     }
 
-    static const DevelopmentJSONObject& empty = *new DevelopmentJSONObject;
+    static const auto& empty = immortal<DevelopmentJSONObject>();
     const DevelopmentJSONObject* inputDetails = &empty;
     const DevelopmentJSONValue* inputDetailsValue =
         usageMember(*object, compatible ? "prompt_tokens_details" : "input_tokens_details");

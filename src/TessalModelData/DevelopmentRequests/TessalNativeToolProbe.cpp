@@ -2,11 +2,12 @@
 
 #include "ModelDomain/Development/DevelopmentMessage.h"
 #include "ModelDomain/Development/DevelopmentToolDefinition.h"
+#include "Platform/Immortal.h"
 
 namespace tessal::native_tool_probe {
 
 const DevelopmentToolDefinition& tool() {
-    static const DevelopmentToolDefinition& definition = *new DevelopmentToolDefinition(DevelopmentToolDefinition::make(
+    static const auto& definition = immortal<DevelopmentToolDefinition>(DevelopmentToolDefinition::make(
         std::string(toolName),
         "Verify native tool transport. This is a data-only capability check; no action will execute.",
         {{"nonce", {"string", "Copy the supplied nonce exactly."}}}, {"nonce"}));

@@ -1,5 +1,6 @@
 #include "TessalModelData/Factory/TessalModelProviderFactory.h"
 
+#include "Platform/Immortal.h"
 #include "TessalModelData/Anthropic/TessalAnthropicClient.h"
 #include "TessalModelData/Compatible/OpenAICompatibleClient.h"
 #include "TessalModelData/Connections/ModelConnectionValidation.h"
@@ -27,7 +28,7 @@ TessalModelProviderFactory::Builders TessalModelProviderFactory::Builders::stand
 std::shared_ptr<ModelProvider> TessalModelProviderFactory::makeProvider(const ModelConnectionProfile& profile,
                                                                         const ApiKey& apiKey,
                                                                         TessalOpenAIUsageHandler usageHandler) {
-    static const Builders& builders = *new Builders(Builders::standard());
+    static const auto& builders = immortal<Builders>(Builders::standard());
     return makeProvider(profile, apiKey, std::move(usageHandler), builders);
 }
 

@@ -6,6 +6,7 @@
 #include "ModelDomain/Chat/TessalImageAttachment.h"
 #include "ModelDomain/Development/DevelopmentAgentError.h"
 #include "ModelDomain/Providers/ModelProviderError.h"
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 #include "TessalLocalization/TessalModelDataText.h"
 #include "TessalModelData/Compatible/TessalOpenAIResponseSpeed.h"
@@ -59,7 +60,7 @@ Json TessalOpenAIResponsesWire::tool(const DevelopmentToolDefinition& definition
 }
 
 DevelopmentJSONArray TessalOpenAIResponsesWire::budgetInput(const DevelopmentJSONArray& input) {
-    static const std::string& placeholder = *new std::string(estimatedImageCharacters, 'x');
+    static const auto& placeholder = immortal<std::string>(estimatedImageCharacters, 'x');
     DevelopmentJSONArray copy;
     copy.reserve(input.size());
     for (const DevelopmentJSONValue& item : input) {

@@ -2,9 +2,16 @@
 
 #include <QSignalSpy>
 
+#include "ModelDomain/Development/DevelopmentToolCall.h"
+#include "Platform/Error.h"
+#include "TessalApp/AgentTools/TessalMacWorkContext.h"
+#include "TessalApp/AgentTools/TessalMacWorkRun.h"
+#include "TessalApp/AgentTools/TessalMacWorkScreenshots.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
+#include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -161,6 +168,23 @@ TEST_F(ComputerWorkHandoff, TheUsersStopEndsTheWorkAsStopped) {
     EXPECT_EQ(reply().content, "Computer work stopped by you.");
     EXPECT_TRUE(model->agentTools()->isIdle());
     (void)goal;
+}
+
+// A reply's desktop tools act only while the reply is the chat's own: a scheduled run that
+// starts takes them from it.
+TEST_F(ComputerWorkHandoff, AReplysDesktopToolsStopWhenAScheduledRunStarts) {
+    model->setSelectedChatID(conversationID);
+    const TessalResponseIdentity response{Uuid::random(), conversationID, messageID};
+    model->foregroundRun()->begin(response, std::nullopt);
+    const auto run =
+        model->automation()->runs()->makeMacWorkRun({"open the calculator", std::nullopt, true}, response, {});
+    const DevelopmentToolCall call("tessal_mac_windows", DevelopmentJSONObject{{"application_id", "?"}});
+    EXPECT_TRUE(run.screenshots->execute(call).isError) << "refused as no application's, so still the reply's";
+    auto* running = model->schedules()->runs()->runningState();
+    running->setRunning(true);
+    EXPECT_THROW(run.screenshots->execute(call), CancellationError);
+    running->setRunning(false);
+    model->foregroundRun()->complete(response.generationID);
 }
 
 }  // namespace

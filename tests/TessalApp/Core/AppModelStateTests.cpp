@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 
+#include "ModelDomain/Connections/ModelConnectionProfile.h"
+#include "TessalApp/Balances/TessalBalancesModel.h"
 #include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Basics/TessalForegroundRunState.h"
 #include "TessalApp/Basics/TessalScheduledRunState.h"
@@ -14,6 +16,7 @@
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalApp/Transcript/TessalConversationMessagesModel.h"
 #include "TessalConversation/History/TessalConversationHistoryStore.h"
+#include "TessalConversation/Interactions/TessalProjectApprovalModeSetting.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
 
@@ -269,6 +272,89 @@ TEST_F(AppModelState, TheSelectedChatsRowsFollowWhetherTheirReplyRuns) {
     EXPECT_FALSE(live());
     EXPECT_GT(told, afterBegin) << "the run ended";
     stopModelWork(model, *executor);
+}
+
+// A chat's own window hears, as the main window does, when a run takes its reply and when the
+// run ends, though the reply itself does not change.
+TEST_F(AppModelState, AChatsOwnWindowFollowsWhetherItsReplyRuns) {
+    const auto chats = chatsWithARunningReply({"Running"});
+    TessalConversationHistoryStore{folder / "conversations.json"}.save(chats);
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    const auto id = QString::fromStdString(chats.front().id.text());
+    auto* windows = model.sideChats()->windows();
+    auto* messages = qobject_cast<TessalConversationMessagesModel*>(windows->messages(id));
+    ASSERT_NE(messages, nullptr);
+    model.chatList()->edit(chats.front().id)->messages.back().activity = ResponseActivity(Date::now());
+    model.chatList()->announce(chats.front().id);
+    executor->runUntilIdle();
+    ASSERT_EQ(messages->rowCount(), 2);
+    const auto live = [messages] {
+        return messages->index(1).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool();
+    };
+    EXPECT_FALSE(live());
+    int told = 0;
+    QObject listening;
+    QObject::connect(
+        messages, &QAbstractItemModel::dataChanged, &listening,
+        [&](const QModelIndex& first, const QModelIndex&, const QList<int>& roles) {
+            if (first.row() == 1 && roles.contains(TessalConversationMessagesModel::IsResponseActivityLiveRole)) ++told;
+        });
+    const TessalResponseIdentity response{Uuid::random(), chats.front().id, chats.front().messages.back().id};
+    model.foregroundRun()->begin(response, std::nullopt);
+    executor->runUntilIdle();
+    EXPECT_TRUE(live());
+    EXPECT_GE(told, 1) << "the run took the reply";
+    const int afterBegin = told;
+    model.foregroundRun()->complete(response.generationID);
+    executor->runUntilIdle();
+    EXPECT_FALSE(live());
+    EXPECT_GT(told, afterBegin) << "the run ended";
+    windows->release(id);
+    stopModelWork(model, *executor);
+}
+
+// A skill's Reveal shows its folder through the desktop's file manager, as the sidebar's
+// own Reveal does.
+TEST_F(AppModelState, ASkillsRevealShowsItsFolderOnTheDesktop) {
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    std::vector<std::vector<std::string>> revealed;
+    model.sidebar()->setSidebarPorts({[&](const std::vector<std::string>& folders) { revealed.push_back(folders); }});
+    model.integrations()->skills()->reveal(QStringLiteral("/home/someone/.agents/skills/invoices"));
+    EXPECT_EQ(revealed, (std::vector<std::vector<std::string>>{{"/home/someone/.agents/skills/invoices"}}));
+}
+
+// The gates the composer's attachments and the project's approval mode show are right from
+// the start, before any of their inputs changes: on a start in Chat, and on one in Work on the
+// project of an earlier start.
+TEST_F(AppModelState, TheAttachmentAndApprovalGatesAreRightFromTheStart) {
+    std::filesystem::create_directories(folder / "project");
+    for (const bool earlierProject : {false, true}) {
+        SCOPED_TRACE(earlierProject ? "in Work" : "in Chat");
+        auto defaults = UserDefaults::inMemory();
+        if (earlierProject) defaults->setString("workspacePath", (folder / "project").string());
+        TracedAppModel model(folder.path(), trace, executor, sleeper, defaults);
+        ASSERT_EQ(model.composer()->mode(), earlierProject ? ComposerMode::agent : ComposerMode::chat);
+        EXPECT_TRUE(model.attachments()->state()->canAttachFolders());
+        EXPECT_TRUE(model.attachments()->state()->canAttachScreenshots());
+        const auto mode = TessalProjectApprovalModeSetting::toRaw(model.interactions()->projectApprovalMode());
+        EXPECT_EQ(model.workspace()->inspector()->projectApprovalMode().toStdString(), mode);
+        EXPECT_TRUE(model.workspace()->inspector()->canChangeProjectApprovalMode());
+        EXPECT_EQ(model.workspace()->inspector()->projectToolsEnabled(), earlierProject);
+    }
+}
+
+// The balances follow the list of connections: one that is added gets its balance state.
+TEST_F(AppModelState, TheBalancesFollowTheConnectionList) {
+    TracedAppModel model(folder.path(), trace, executor, sleeper);
+    ModelConnectionProfile deepSeek;
+    deepSeek.id = Uuid::random();
+    deepSeek.name = "DeepSeek";
+    deepSeek.endpoint = "https://api.deepseek.com";
+    ASSERT_EQ(model.balances()->state(deepSeek.id).support, TessalConnectionBalanceSupport::unsupported);
+    model.selection()->setConnectionProfiles({deepSeek});
+    EXPECT_EQ(model.balances()->state(deepSeek.id).support, TessalConnectionBalanceSupport::deepSeek);
+    model.selection()->setConnectionProfiles({});
+    EXPECT_EQ(model.balances()->state(deepSeek.id).support, TessalConnectionBalanceSupport::unsupported);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Platform/Error.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Handoff/TessalChatHandoffSheetState.h"
@@ -490,6 +491,7 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
         [&] {
             model->handoff()->flow()->preparedChatHandoffDraft = {source.id, "Move this chat to Billing."};
         },
+        [&] { model->schedules()->runs()->runningState()->setRunning(true); },
     };
     for (std::size_t i = 0; i < std::size(gates); ++i) {
         model->selectChatID(source.id, false);
@@ -502,6 +504,7 @@ TEST_F(Handoff, ARecognisedRequestOpensTheSheetInsteadOfSending) {
         model->agentTools()->setComputerWorkActive(false);
         model->sidebar()->changeSidebar([&](SidebarOrganization& o) { o.restoreConversation(source.id); });
         model->handoff()->flow()->preparedChatHandoffDraft.reset();
+        model->schedules()->runs()->runningState()->setRunning(false);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ModelDomain/Development/TessalDevelopmentTaskLimits.h"
 #include "Platform/Date.h"
 #include "Platform/Error.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Composer/TessalComposerModel.h"
 #include "TessalApp/Composer/TessalQueuedMessageDrag.h"
 #include "TessalApp/Conversations/TessalConversationsModel.h"
@@ -826,6 +827,25 @@ TEST_F(Queue, TheListModelMovesRowsWithoutAReset) {
     EXPECT_EQ(list.count(), 1);
     EXPECT_EQ(list.index(0).data(TessalQueuedMessagesModel::ContentRole).toString(), "A");
     EXPECT_EQ(resets.count(), 0);
+}
+
+// A scheduled run holds the order back; the rows hear it start and end themselves.
+TEST_F(Queue, TheRowsFollowAScheduledRun) {
+    makeModel();
+    begin("hello");
+    type("A");
+    type("B");
+    const auto a = QString::fromStdString(queued(0).id.text());
+    const auto canReorder = [&] { return model->queue()->rows().value(a).toMap().value("canReorder").toBool(); };
+    ASSERT_TRUE(canReorder());
+    QSignalSpy rowChanges(model->queue(), &TessalQueueModel::rowsChanged);
+    auto* running = model->schedules()->runs()->runningState();
+    running->setRunning(true);
+    EXPECT_FALSE(canReorder());
+    EXPECT_EQ(rowChanges.size(), 1);
+    running->setRunning(false);
+    EXPECT_TRUE(canReorder());
+    EXPECT_EQ(rowChanges.size(), 2);
 }
 
 }  // namespace

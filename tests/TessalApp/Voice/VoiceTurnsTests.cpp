@@ -2,6 +2,7 @@
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/StoragePaths.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "support/TestSupport.h"
@@ -102,6 +103,21 @@ TEST_F(VoiceTurns, CancellingWithoutAVoiceTurnStopsNothing) {
     model->voice()->generationID = model->foregroundRun()->activeResponse()->generationID;
     model->voiceTurns()->cancelVoiceTurn();
     EXPECT_FALSE(model->foregroundRun()->isGenerating());
+}
+
+// The voice model asks the application's turns whether it may start: an idle chat lets it
+// go on to the speech service (none here, so it fails for want of one), and a scheduled run
+// refuses it as any busy start is refused.
+TEST_F(VoiceTurns, TheVoiceModelStartsThroughTheApplicationsTurns) {
+    const std::string busy = "Finish or stop the current task before starting voice input.";
+    model->voice()->start(false);
+    ASSERT_TRUE(model->voice()->errorMessage());
+    EXPECT_NE(*model->voice()->errorMessage(), busy) << "an idle start got past the turns";
+    auto* running = model->schedules()->runs()->runningState();
+    running->setRunning(true);
+    model->voice()->start(false);
+    EXPECT_EQ(model->voice()->errorMessage(), busy) << "the turns follow the scheduled run";
+    running->setRunning(false);
 }
 
 }  // namespace

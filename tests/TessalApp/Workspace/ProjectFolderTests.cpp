@@ -9,6 +9,7 @@
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Error.h"
 #include "Platform/StoragePaths.h"
+#include "TessalApp/Basics/TessalScheduledRunState.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
@@ -241,6 +242,15 @@ TEST_F(ProjectAdoption, AFolderThatMayNotBeAProjectIsRefusedBeforeRegistration) 
     EXPECT_THROW(gate->wait({}), Error);
     EXPECT_FALSE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::project(created.string())));
     EXPECT_NE(model->selectedConversation()->workspacePath, std::optional<std::string>(created.string()));
+}
+
+TEST_F(ProjectAdoption, AScheduledRunRefusesIt) {
+    const auto created = project("created");
+    auto* running = model->schedules()->runs()->runningState();
+    running->setRunning(true);
+    EXPECT_EQ(adopt(created), std::optional<std::string>("cancelled"));
+    running->setRunning(false);
+    EXPECT_NE(model->workspace()->state()->workspaceURL(), created);
 }
 
 }  // namespace
