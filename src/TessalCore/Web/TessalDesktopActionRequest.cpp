@@ -320,12 +320,12 @@ bool standsAsPlace(Form form, const Word& last, std::string_view stem, const Wor
 
 // The words of each of `applicationTerms`, in its order, made once and never destroyed.
 const std::vector<std::vector<std::string>>& applicationTermParts() {
-    static const auto* parts = [] {
-        auto* made = new std::vector<std::vector<std::string>>;
-        for (const auto& term : applicationTerms) made->push_back(termWords(term.words));
+    static const auto& parts = immortal([] {
+        std::vector<std::vector<std::string>> made;
+        for (const auto& term : applicationTerms) made.push_back(termWords(term.words));
         return made;
-    }();
-    return *parts;
+    });
+    return parts;
 }
 
 bool namesApplicationAsPlace(const std::vector<Word>& words, const std::vector<std::string>& parts, Form form) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <unordered_set>
 
+#include "Platform/Immortal.h"
 #include "Platform/Text.h"
 
 namespace tessal::TessalDesktopRequestWords {
@@ -409,13 +410,13 @@ std::vector<std::string_view> phraseWords(std::string_view phrase) {
 // them while the process exits, and the words it reads are the table's own, which nothing
 // frees.
 const Tables& tables() {
-    static const auto* made = [] {
-        auto* tables = new Tables;
-        tables->words.resize(static_cast<std::size_t>(Role::count));
-        tables->sets.resize(static_cast<std::size_t>(Role::count));
-        tables->phrases.resize(static_cast<std::size_t>(Role::count));
+    static const auto& made = immortal([] {
+        Tables tables;
+        tables.words.resize(static_cast<std::size_t>(Role::count));
+        tables.sets.resize(static_cast<std::size_t>(Role::count));
+        tables.phrases.resize(static_cast<std::size_t>(Role::count));
         for (const auto& row : lexicon) {
-            auto& words = tables->words[static_cast<std::size_t>(row.role)];
+            auto& words = tables.words[static_cast<std::size_t>(row.role)];
             std::string_view rest = row.words;
             for (;;) {
                 const std::size_t bar = rest.find('|');
@@ -424,13 +425,13 @@ const Tables& tables() {
                 rest.remove_prefix(bar + 1);
             }
         }
-        for (std::size_t role = 0; role < tables->words.size(); ++role) {
-            tables->sets[role].insert(tables->words[role].begin(), tables->words[role].end());
-            for (std::string_view phrase : tables->words[role]) tables->phrases[role].push_back(phraseWords(phrase));
+        for (std::size_t role = 0; role < tables.words.size(); ++role) {
+            tables.sets[role].insert(tables.words[role].begin(), tables.words[role].end());
+            for (std::string_view phrase : tables.words[role]) tables.phrases[role].push_back(phraseWords(phrase));
         }
         return tables;
-    }();
-    return *made;
+    });
+    return made;
 }
 
 }  // namespace
