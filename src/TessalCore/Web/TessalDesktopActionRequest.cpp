@@ -639,31 +639,21 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
                     const Candidate& candidate) {
     const auto& parts = candidate.parts;
     Standing standing;
-    const auto sharing = byFirstLetter.find(candidate.firstLetter);
-    if (parts.empty() || sharing == byFirstLetter.end()) return standing;
-    for (const auto& same : sharing->second) {
-        const WordMatch match = matchWord(words[same.positions.front()], parts.back(), candidate.misspellable);
-        if (!match.found) continue;
-        for (const std::size_t lastIndex : same.positions) {
-            if (lastIndex + 1 < parts.size()) continue;
-            const std::size_t start = lastIndex + 1 - parts.size();
-            bool leading = true;
-            for (std::size_t part = 0; part + 1 < parts.size() && leading; ++part)
-                leading = matchWord(words[start + part], parts[part], false).found;
-            if (!leading) continue;
+    forEachPlaceOf(
+        words, byFirstLetter, candidate, [&](std::size_t start, std::size_t lastIndex, const WordMatch& match) {
             const Word& last = words[lastIndex];
             const Word* before = start > 0 ? &words[start - 1] : nullptr;
             const Word* after =
                 lastIndex + 1 < words.size() && !words[lastIndex + 1].opensClause ? &words[lastIndex + 1] : nullptr;
             const Word* place = placeBefore(words, start);
             const bool owner = ownsPart(words, start);
-            if (before && isAny(before->base, Role::indefinites)) continue;
+            if (before && isAny(before->base, Role::indefinites)) return;
             // "except gedit", "other than the calculator", «крім gedit», "gedit dışında".
             std::size_t unmarked = start;
             while (unmarked > 0 && isAny(words[unmarked - 1].base, Role::articles)) --unmarked;
             if (phraseEndingAt(words, unmarked, Role::exceptionsBefore) > 0 ||
                 (after && isAny(after->base, Role::exceptionsAfter)))
-                continue;
+                return;
             // "Wait until gedit opens", "wait for the calculator to start": the desktop is watched.
             const std::size_t placeAt = place ? static_cast<std::size_t>(place - words.data()) : 0;
             const bool waits = std::any_of(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(placeAt),
@@ -672,13 +662,13 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
                 (isAny(place->base, Role::awaitWords) ||
                  (place->base == "for" && isAny(words[placeAt - 1].base, Role::delayVerbs)))) {
                 standing.acted = true;
-                continue;
+                return;
             }
-            if (place && isAny(place->base, Role::topicWords) && !owner) continue;
+            if (place && isAny(place->base, Role::topicWords) && !owner) return;
             // "hesap makinesi hakkında", "gedit ile ilgili": the topic.
             const bool related = after && after->base == "ile" && lastIndex + 2 < words.size() &&
                                  text::startsWith(words[lastIndex + 2].base, "ilgili");
-            if (after && (isAny(after->base, Role::topicWordsAfter) || after->base == "of" || related)) continue;
+            if (after && (isAny(after->base, Role::topicWordsAfter) || after->base == "of" || related)) return;
             if ((after &&
                  (isAny(after->base, Role::applicationNounsAfter) || isAny(after->base, Role::turkishFollowers))) ||
                 (place && isAny(place->base, Role::applicationNounsBefore)))
@@ -689,9 +679,9 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
             if ((state && isAny(state->base, Role::openStatesAfter)) ||
                 (place && isAny(place->base, Role::openStatesBefore))) {
                 standing.acted = true;
-                continue;
+                return;
             }
-            if (inStatement(words, start)) continue;
+            if (inStatement(words, start)) return;
             const bool cyrillic = isCyrillicWord(parts.back());
             const std::size_t placeIndex = indexBefore(words, start);
             const bool openingVerb = place && (isAny(place->base, Role::openingVerbs) || isOpeningPhrasal(*place));
@@ -743,8 +733,7 @@ Standing standingOf(const std::vector<Word>& words, const WordsByFirstLetter& by
                                   placeIndex < start && isCyrillicWord(place->base) &&
                                   !isAny(place->base, Role::placeWords) && !opensClauseAsVerb(words, placeIndex);
             if (ending || placed || owned || object || compound || genitive || called) standing.acted = true;
-        }
-    }
+        });
     return standing;
 }
 
