@@ -194,7 +194,7 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.wait_for(lambda: (exports / "Beta typed.md").exists(), what="the export where the path says")
     assert (exports / "Beta typed.md").read_text().startswith("# Beta")
     assert not (documents / "Beta typed.md").exists(), "saved in the folder shown"
-    ui.find(main, None, "The file could not be saved.", timeout=20)
+    ui.find(main, None, "The folder to save in does not exist. Choose another folder.", timeout=20)
     assert (documents / "Beta.md").read_text() == before, "the file in the folder shown was written"
     ui.screenshot("save-typed-path", main)
     # A save into Notes; the next save opens there, where the user saved last.
@@ -240,8 +240,9 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.wait_for(lambda: "focused" in name.states, what="the name focused again")
     ui.key("Return")
     ui.wait_for(lambda: (documents / "Notes" / "Drafts" / "Beta.md").exists(), what="the export in Drafts")
-    # A link to a folder typed as the name and saved with the Save button is asked about as
-    # a taken name and never opened: nothing is written where it leads.
+    # A link to a folder typed as the name and saved with the Save button opens the folder
+    # it leads to, as its row is listed, and is never offered for replacement: nothing is
+    # written there, and the path shows where the dialog now is.
     keys = ui.profile_path("home") / ".ssh"
     keys.mkdir(exist_ok=True)
     (documents / "Notes" / "Drafts" / "keys2.md").symlink_to(keys)
@@ -255,11 +256,30 @@ def test_chat_menus_organise_export_and_open_chats():
     save_button = ui.find(main, "push button", "Save", showing=True)
     ui.wait_for(lambda: "enabled" in save_button.states, what="Save on")
     ui.click(save_button)
-    ui.find(main, "dialog", "Replace “keys2.md”?")
+    ui.find(main, "push button", ".ssh", showing=True)
+    ui.wait_for(lambda: name.text == "Beta.md", what=f"the name back, not {name.text!r}")
+    assert not main.find_all("dialog", "Replace “keys2.md”?"), "a folder offered for replacement"
     ui.screenshot("save-button-over-a-link", main)
-    ui.find(main, "push button", "Cancel", showing=True).press()
-    ui.wait_gone(main, "dialog", "Replace “keys2.md”?")
+    ui.key("Escape")
+    ui.wait_gone(main, "text", "File name", showing=True)
     assert list(keys.iterdir()) == [], "written through the link"
+    assert (documents / "Notes" / "Drafts" / "keys2.md").is_symlink()
+    # A name that ends in "/" names a folder: where there is none the dialog says so under
+    # the name and writes nothing, under the name or without its "/".
+    right_click(ui.find(main, "push button", "Beta"))
+    menu_item(app, "Save as Markdown…").press()
+    name = ui.find(main, "text", "File name", showing=True)
+    ui.wait_for(lambda: "focused" in name.states, what="the name focused")
+    ui.key("ctrl+a")
+    ui.type_text("Drafts 2027/")
+    ui.wait_for(lambda: name.text == "Drafts 2027/", what="the folder's name typed")
+    ui.key("Return")
+    ui.find(main, None, "No folder has this name. To save a file of this name, leave out the “/” at its end.",
+            showing=True)
+    ui.screenshot("save-missing-folder-typed", main)
+    ui.key("Escape")
+    ui.wait_gone(main, "text", "File name", showing=True)
+    assert not (documents / "Notes" / "Drafts" / "Drafts 2027").exists(), "saved as a file without its /"
     # An open dialog follows a live switch of the language made in the settings window:
     # its title and its Save button read Turkish, and the button never reads "Open".
     # The dialog keeps the main window's keys, so Settings opens first; a click on the main
@@ -278,13 +298,13 @@ def test_chat_menus_organise_export_and_open_chats():
     ui.find(main, "push button", "Kaydet", showing=True)
     assert not (main.find_all("push button", "Aç", showing=True) + main.find_all("push button", "Open", showing=True))
     # The failed save's line under the composer reads Turkish too, as a fresh failure would.
-    ui.find(main, None, "Dosya kaydedilemedi.", showing=True)
+    ui.find(main, None, "Kaydedilecek klasör yok. Başka bir klasör seçin.", showing=True)
     ui.screenshot("save-dialog-turkish", main)
     ui.find(settings, "combo box", "Dil", showing=True).press()
     ui.find(settings, None, "English", showing=True).press()
     ui.find(main, None, "Save as Markdown…", showing=True, timeout=20)
     ui.find(main, "push button", "Save", showing=True)
-    ui.find(main, None, "The file could not be saved.", showing=True)
+    ui.find(main, None, "The folder to save in does not exist. Choose another folder.", showing=True)
     ui.screenshot("save-dialog-english-again", main)
     ui.click(name)
     ui.key("Escape")

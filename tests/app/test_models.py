@@ -180,14 +180,14 @@ def test_a_new_users_first_chat_goes_to_the_model_auto_chooses():
     # In Chat the composer and its button are named for a message, and nothing says that
     # no model is eligible: the first send goes to the one Auto chooses.
     field = ui.find(main, None, "Chat message")
-    send = ui.find(main, "push button", "Send message (Return)")
+    ui.find(main, "push button", "Send message (Return)")
     button = ui.find(main, None, INFERENCE)
     ui.wait_for(lambda: button.description.startswith("Model: Auto · llama3.2:latest. Effort: "), timeout=20,
                 what="the label names the model Auto chooses")
-    send.wait_enabled(timeout=30)
     assert "eligible" not in ui.status_text(main), ui.status_text(main)
     ui.screenshot("first chat ready", main)
 
+    # The send button is on once there is a draft (send_task waits for it).
     ui.engine_reply("Hello! How can I help?")
     ui.send_task(main, "Hello there")
     ui.find(main, None, "Hello! How can I help?")

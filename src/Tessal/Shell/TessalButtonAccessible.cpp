@@ -50,10 +50,18 @@ public:
         return nullptr;
     }
 
+    // As Qt has it: the role the view set, a button that toggles a check box.
     QAccessible::Role role() const override {
         bool known = false;
-        const int role = accessible() ? accessible()->property("role").toInt(&known) : 0;
-        return known && role != QAccessible::NoRole ? static_cast<QAccessible::Role>(role) : QAccessible::Button;
+        const int set = accessible() ? accessible()->property("role").toInt(&known) : 0;
+        const auto role =
+            known && set != QAccessible::NoRole ? static_cast<QAccessible::Role>(set) : QAccessible::Button;
+        if (role == QAccessible::Button && item_ && item_->property("checkable").toBool()) return QAccessible::CheckBox;
+        return role;
+    }
+    bool toggles() const {
+        const QAccessible::Role shown = role();
+        return shown == QAccessible::CheckBox || shown == QAccessible::RadioButton;
     }
     QAccessible::State state() const override {
         QAccessible::State state;
@@ -82,6 +90,7 @@ public:
             qFuzzyIsNull(item_->opacity()))
             state.invisible = true;
         if (!view.intersects(area)) state.offscreen = true;
+        if (toggles() && item_->property("checked").toBool()) state.checked = true;
         if (item_->activeFocusOnTab()) state.focusable = true;
         if (item_->hasActiveFocus()) state.focused = true;
         if (!item_->isEnabled()) {
@@ -110,16 +119,22 @@ public:
     }
 
     QStringList actionNames() const override {
-        QStringList names{pressAction()};
+        QStringList names;
+        if (toggles()) names.append(toggleAction());
+        names.append(pressAction());
         if (state().focusable) names.append(setFocusAction());
         return names;
     }
+    // Press goes to the view's own Accessible.onPressAction; Toggle turns the check, as Qt
+    // does for a check box without a handler of its own.
     void doAction(const QString& name) override {
         if (!item_ || !item_->isEnabled()) return;
         if (name == setFocusAction())
             item_->forceActiveFocus(Qt::OtherFocusReason);
         else if (name == pressAction() && accessible())
             QMetaObject::invokeMethod(accessible(), "pressAction");
+        else if (name == toggleAction() && toggles())
+            item_->setProperty("checked", !item_->property("checked").toBool());
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <filesystem>
@@ -72,7 +73,7 @@ TEST(TaskFileSaver, TheChosenFileIsTheOneTheDialogNames) {
     EXPECT_EQ(sentence(saver.save(saver.chosenFile(typed(folder.path(), "/" + (elsewhere / "missing/x.md").string()),
                                                    local(folder.path()), QStringLiteral("Chat #1.md")),
                                   QStringLiteral("x"))),
-              QStringLiteral("The file could not be saved."));
+              QStringLiteral("The folder to save in does not exist. Choose another folder."));
 }
 
 TEST(TaskFileSaver, ALinkUnderTheNameIsReplacedItselfAndFailuresAreOurSentences) {
@@ -94,60 +95,160 @@ TEST(TaskFileSaver, ALinkUnderTheNameIsReplacedItselfAndFailuresAreOurSentences)
     EXPECT_EQ(sentence(saver.save(local(folder / (std::string(300, 'x') + ".md")), QStringLiteral("x"))),
               QStringLiteral("This file name is too long. Choose a shorter name."));
     EXPECT_EQ(sentence(saver.save(local(folder / "missing/x.md"), QStringLiteral("x"))),
-              QStringLiteral("The file could not be saved."));
+              QStringLiteral("The folder to save in does not exist. Choose another folder."));
     EXPECT_EQ(sentence(saver.save(QUrl(QStringLiteral("https://example.com/x.md")), QStringLiteral("x"))),
               QStringLiteral("Choose a folder on this computer to save the file."));
 }
 
-// A link at the name the user gave is the file itself, whatever it leads to: the dialog
-// asks before replacing it, and the save replaces the link, never writing through it. A
-// link among the folders above the name is a folder the user named, and is followed.
+// A link at the name the user gave that leads to a file, or nowhere, is the file itself:
+// the dialog asks before replacing it, and the save replaces the link, never writing
+// through it. A link to a folder is the folder it leads to: the proposed name goes there,
+// and nothing takes the link's place. A link among the folders above the name is a folder
+// the user named, and is followed.
 TEST(TaskFileSaver, NothingIsWrittenThroughALinkAtTheChosenName) {
     TemporaryDirectory folder;
     TemporaryDirectory elsewhere;
     std::filesystem::create_directories(elsewhere / "keys");
+    std::filesystem::create_directories(elsewhere / "more keys");
     writeFile(elsewhere / "keys" / "id_ed25519", "private");
     writeFile(elsewhere / "diary.txt", "private");
-    for (const char* name : {"keys.md", "listed.md", "linked keys"})
+    for (const char* name : {"keys.md", "listed.md"})
         std::filesystem::create_symlink(elsewhere / "keys", folder / name);
+    std::filesystem::create_symlink(elsewhere / "more keys", folder / "linked keys");
     std::filesystem::create_symlink("linked keys", folder / "chain.md");
     std::filesystem::create_symlink(elsewhere / "diary.txt", folder / "diary.md");
     std::filesystem::create_symlink(elsewhere / "nowhere", folder / "dangling.md");
     std::filesystem::create_symlink(elsewhere.path(), folder / "linked");
     TessalTaskFileSaver saver;
+    const auto inFolder = [](const std::filesystem::path& inside, const char* name) {
+        return std::filesystem::canonical(inside) / name;
+    };
     struct Row {
         const char* what;
         QUrl selected;
-        QUrl chosen;
+        std::filesystem::path chosen;
         std::filesystem::path written;  // where the bytes land
+        bool asked;                     // whether the dialog asks before replacing it
     };
     const Row rows[] = {
-        {"a link to a folder typed as the name", typed(folder.path(), "keys.md"), local(folder / "keys.md"),
-         folder / "keys.md"},
-        {"a link to a folder accepted in the list", local(folder / "listed.md"), local(folder / "listed.md"),
-         folder / "listed.md"},
-        {"a link to a link to a folder", typed(folder.path(), "chain.md"), local(folder / "chain.md"),
-         folder / "chain.md"},
-        {"a link to a file", typed(folder.path(), "diary.md"), local(folder / "diary.md"), folder / "diary.md"},
-        {"a link that leads nowhere", typed(folder.path(), "dangling.md"), local(folder / "dangling.md"),
-         folder / "dangling.md"},
-        {"a link in a parent folder typed", typed(folder.path(), "linked/Typed.md"), local(folder / "linked/Typed.md"),
-         elsewhere / "Typed.md"},
+        {"a link to a folder typed as the name", typed(folder.path(), "keys.md"),
+         inFolder(elsewhere / "keys", "Export.md"), elsewhere / "keys" / "Export.md", false},
+        {"a link to a folder accepted in the list", local(folder / "listed.md"),
+         inFolder(elsewhere / "keys", "Export.md"), elsewhere / "keys" / "Export.md", true},
+        {"a link to a link to a folder", typed(folder.path(), "chain.md"),
+         inFolder(elsewhere / "more keys", "Export.md"), elsewhere / "more keys" / "Export.md", false},
+        {"a link to a file", typed(folder.path(), "diary.md"), folder / "diary.md", folder / "diary.md", true},
+        {"a link that leads nowhere", typed(folder.path(), "dangling.md"), folder / "dangling.md",
+         folder / "dangling.md", true},
+        {"a link in a parent folder typed", typed(folder.path(), "linked/Typed.md"), folder / "linked/Typed.md",
+         elsewhere / "Typed.md", false},
     };
     for (const auto& row : rows) {
-        const QUrl chosen = saver.chosenFile(row.selected, local(folder.path()), QStringLiteral("keys.md"));
-        EXPECT_EQ(chosen, row.chosen) << row.what;
-        const bool linked = std::filesystem::is_symlink(row.chosen.toLocalFile().toStdString());
-        EXPECT_EQ(saver.exists(chosen), linked) << row.what << ": a link is asked about before it is replaced";
-        EXPECT_EQ(sentence(saver.save(chosen, QStringLiteral("# Export"))), QString()) << row.what;
-        EXPECT_FALSE(std::filesystem::is_symlink(row.written)) << row.what;
-        EXPECT_EQ(readFile(row.written), "# Export") << row.what;
+        SCOPED_TRACE(row.what);
+        const QUrl chosen = saver.chosenFile(row.selected, local(folder.path()), QStringLiteral("Export.md"));
+        EXPECT_EQ(chosen, local(row.chosen));
+        EXPECT_EQ(saver.exists(chosen), row.asked) << "a taken name is asked about before it is replaced";
+        EXPECT_EQ(sentence(saver.save(chosen, QStringLiteral("# Export"))), QString());
+        EXPECT_FALSE(std::filesystem::is_symlink(row.written));
+        EXPECT_EQ(readFile(row.written), "# Export");
     }
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere / "keys"), {}), 1);
+    // The links to folders stand as they were; nothing was written through the others.
+    for (const char* name : {"keys.md", "listed.md", "chain.md", "linked keys", "linked"})
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / name)) << name;
     EXPECT_EQ(readFile(elsewhere / "keys" / "id_ed25519"), "private");
     EXPECT_EQ(readFile(elsewhere / "diary.txt"), "private");
     EXPECT_FALSE(std::filesystem::exists(elsewhere / "nowhere"));
-    EXPECT_TRUE(std::filesystem::is_symlink(folder / "linked keys"));
+}
+
+// A name that ends in "/" names a folder: where there is none nothing is written, under
+// no name, and the sentence says what to do; a folder, or a link to one, at the name is
+// never replaced by the file, whichever way the name reaches the save.
+TEST(TaskFileSaver, ANameThatEndsInASlashNamesAFolderAndAFolderIsNeverReplaced) {
+    TemporaryDirectory folder;
+    TemporaryDirectory elsewhere;
+    std::filesystem::create_directories(folder / "Docs");
+    std::filesystem::create_symlink(elsewhere.path(), folder / "keysdir");
+    TessalTaskFileSaver saver;
+    const QString noSuchFolder =
+        QStringLiteral("No folder has this name. To save a file of this name, leave out the \u201C/\u201D at its end.");
+    const QString isFolder = QStringLiteral("A folder has this name. Choose another name for the file.");
+    struct Row {
+        const char* what;
+        QUrl file;
+        QString refusal;  // why the dialog cannot take it
+        QString saved;    // what the save says
+    };
+    const Row rows[] = {
+        {"a missing folder typed with its slash", saver.typedFile(local(folder.path()), QStringLiteral("Drafts 2027/")),
+         noSuchFolder, noSuchFolder},
+        {"a missing folder inside another", saver.typedFile(local(folder.path()), QStringLiteral("Docs/Drafts/")),
+         noSuchFolder, noSuchFolder},
+        {"a missing folder as a whole path",
+         saver.typedFile(local(folder.path()), QString::fromStdString((elsewhere / "New").string()) + u'/'),
+         noSuchFolder, noSuchFolder},
+        {"a missing folder under a link to a folder",
+         saver.typedFile(local(folder.path()), QStringLiteral("keysdir/Drafts 2027/")), noSuchFolder, noSuchFolder},
+        {"a folder", local(folder / "Docs"), QString(), isFolder},
+        {"a folder with its slash", saver.typedFile(local(folder.path()), QStringLiteral("Docs/")), QString(),
+         isFolder},
+        {"a link to a folder", local(folder / "keysdir"), QString(), isFolder},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(sentence(saver.refusal(row.file)), row.refusal);
+        EXPECT_EQ(sentence(saver.save(row.file, QStringLiteral("# Chat"))), row.saved);
+    }
+    EXPECT_TRUE(saver.namesFolder(saver.typedFile(local(folder.path()), QStringLiteral("Drafts 2027/"))));
+    EXPECT_FALSE(saver.namesFolder(saver.typedFile(local(folder.path()), QStringLiteral("Drafts 2027"))));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Drafts 2027"));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "Drafts 2027"));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "keysdir"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "Docs"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(elsewhere.path()), {}), 0);
+    // A folder reached through a link shows where it leads.
+    EXPECT_EQ(saver.shownFolder(local(folder / "keysdir")), local(std::filesystem::canonical(elsewhere.path())));
+    EXPECT_EQ(saver.shownFolder(local(folder / "none")), local(folder / "none"));
+}
+
+// Runs as another account while it lives when the test runs as root, whom no folder's
+// permissions stop.
+class AsAnotherAccount {
+public:
+    AsAnotherAccount() {
+        if (::geteuid() != 0) return;
+        switched_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~AsAnotherAccount() {
+        if (!switched_) return;
+        EXPECT_EQ(::seteuid(0), 0);
+        EXPECT_EQ(::setegid(0), 0);
+    }
+    AsAnotherAccount(const AsAnotherAccount&) = delete;
+    AsAnotherAccount& operator=(const AsAnotherAccount&) = delete;
+
+private:
+    bool switched_ = false;
+};
+
+// A folder that does not let the user write says so, and what to do, in place of the
+// bare "could not be saved"; nothing is left in it.
+TEST(TaskFileSaver, AFolderThatCannotBeWrittenSaysWhy) {
+    TemporaryDirectory folder;
+    std::filesystem::create_directories(folder / "Locked");
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all |
+                                                    std::filesystem::perms::others_read |
+                                                    std::filesystem::perms::others_exec);
+    std::filesystem::permissions(folder / "Locked",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                     std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    QString said;
+    {
+        AsAnotherAccount account;
+        said = sentence(TessalTaskFileSaver().save(local(folder / "Locked" / "Chat.md"), QStringLiteral("# Chat")));
+    }
+    std::filesystem::permissions(folder / "Locked", std::filesystem::perms::owner_all);
+    EXPECT_EQ(said, QStringLiteral("You do not have permission to save in this folder. Choose another folder."));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "Locked"), {}), 0);
 }
 
 // A second save starts where the user saved last, from any dialog; a failed save moves

@@ -176,7 +176,7 @@ TEST_F(ChatMenuViews, AFailedSaveAsMarkdownFollowsAChangeOfLanguage) {
     save.call(
         {QJSValue(QUrl::fromLocalFile(QString::fromStdString((folder / "missing" / "saved.md").string())).toString())});
     TessalStatusLines* lines = shell->model->statusLines();
-    EXPECT_EQ(lines->errorMessage(), QStringLiteral("The file could not be saved."));
+    EXPECT_EQ(lines->errorMessage(), QStringLiteral("The folder to save in does not exist. Choose another folder."));
 
     // The line the composer shows reads the sentence again once told of the change.
     QSignalSpy errors(lines, &TessalStatusLines::errorChanged);
@@ -185,11 +185,11 @@ TEST_F(ChatMenuViews, AFailedSaveAsMarkdownFollowsAChangeOfLanguage) {
         const int before = errors.count();
         localization.get().setLanguage(language);
         ASSERT_TRUE(processEventsUntil([&] { return errors.count() > before; }));
-        const QString expected = QString::fromStdString(TessalAppText::string("taskSaveFailed", ""));
+        const QString expected = QString::fromStdString(TessalAppText::string("taskSaveFolderMissing", ""));
         ASSERT_FALSE(expected.isEmpty());
         EXPECT_EQ(lines->errorMessage(), expected);
     }
-    EXPECT_EQ(lines->errorMessage(), QStringLiteral("The file could not be saved."));
+    EXPECT_EQ(lines->errorMessage(), QStringLiteral("The folder to save in does not exist. Choose another folder."));
 }
 
 TEST_F(ChatMenuViews, SchedulingAChatOpensAnAddEditorFilledFromTheChatThatSaysWhyItRefusesAndSaves) {

@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -262,6 +264,37 @@ TEST_F(ModelViews, TheScoreLabelShowsPointsOrUnrated) {
     QQuickItem* unrated = load("qrc:/Tessal/qml/Models/ModelScoreLabel.qml");
     ASSERT_NE(unrated, nullptr);
     EXPECT_EQ(unrated->property("text").toString(), QStringLiteral("Unrated"));
+}
+
+// The model link's field shows its example whole at every width the page takes and in
+// every language: where the button beside it would leave too little room, the button goes
+// under the field, which takes the whole width.
+TEST_F(ModelViews, TheModelLinksFieldShowsItsExampleWhole) {
+    QQuickItem* section = load("qrc:/Tessal/qml/Models/ModelSourceSection.qml");
+    ASSERT_NE(section, nullptr);
+    auto* link = qobject_cast<QQuickItem*>(findNamed(section, QStringLiteral("modelSourceURL")));
+    auto* find = qobject_cast<QQuickItem*>(findNamed(section, QStringLiteral("findVariants")));
+    ASSERT_TRUE(link && find);
+    // The section's width in the sheet at its 480-pixel minimum, and at its 660 pixels.
+    for (const qreal width : {430.0, 610.0}) {
+        for (const int language : {1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(width) + " wide, language " + std::to_string(language));
+            localization.get().setLanguage(language);
+            section->setWidth(width);
+            processEventsFor(20);
+            ASSERT_TRUE(ViewHarness::render(*section->window()));
+            const QString example = link->property("placeholderText").toString();
+            const qreal room =
+                link->width() - link->property("leftPadding").toReal() - link->property("rightPadding").toReal();
+            EXPECT_LE(QFontMetricsF(link->property("font").value<QFont>()).horizontalAdvance(example), room)
+                << example.toStdString() << " in " << room;
+            const QRectF field = link->mapRectToScene(QRectF(0, 0, link->width(), link->height()));
+            const QRectF button = find->mapRectToScene(QRectF(0, 0, find->width(), find->height()));
+            EXPECT_FALSE(field.intersects(button));
+            EXPECT_LE(button.right(), section->mapToScene(QPointF(width, 0)).x());
+        }
+    }
+    localization.get().setLanguage(1);
 }
 
 // The engine as the page's own refresh finds it: the models it was given.

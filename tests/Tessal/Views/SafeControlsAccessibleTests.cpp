@@ -150,18 +150,21 @@ TEST_F(SafeControlsAccessible, ReturnAndEnterPressTheFocusedButtonOnceAKey) {
 // reader's Press does nothing while one is off (that the bus is told of each change is
 // the real window's walk: the offscreen platform has no bus).
 TEST_F(SafeControlsAccessible, AButtonReportsBeingOffAndAPressWorksOnlyWhileItIsOn) {
+    // The icon button toggles: a check box, as Qt has it.
     const struct {
         const char* button;
         const char* clicks;
         const char* name;
-    } buttons[] = {{"button", "buttonClicks", "Add"}, {"iconButton", "iconClicks", "More"}};
+        QAccessible::Role role;
+    } buttons[] = {{"button", "buttonClicks", "Add", QAccessible::Button},
+                   {"iconButton", "iconClicks", "More", QAccessible::CheckBox}};
     for (const auto& row : buttons) {
         SCOPED_TRACE(row.button);
         QQuickItem* button = item(row.button);
         ASSERT_NE(button, nullptr);
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
         ASSERT_NE(accessible, nullptr);
-        EXPECT_EQ(accessible->role(), QAccessible::Button);
+        EXPECT_EQ(accessible->role(), row.role);
         EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromLatin1(row.name));
         EXPECT_FALSE(accessible->state().disabled);
         EXPECT_TRUE(accessible->state().focusable);

@@ -1403,9 +1403,10 @@ TEST_F(TaskAttachmentSheet, AFailedSavesSentenceFollowsAChangeOfLanguage) {
         const char* english;
     };
     const Row rows[] = {
-        {QUrl::fromLocalFile(path + QStringLiteral("/child.txt")), "taskSaveFailed", "The file could not be saved."},
-        {QUrl::fromLocalFile(QString::fromStdString((folder.path() / "missing" / "x.txt").string())), "taskSaveFailed",
-         "The file could not be saved."},
+        {QUrl::fromLocalFile(path + QStringLiteral("/child.txt")), "taskSaveFolderMissing",
+         "The folder to save in does not exist. Choose another folder."},
+        {QUrl::fromLocalFile(QString::fromStdString((folder.path() / "missing" / "x.txt").string())),
+         "taskSaveFolderMissing", "The folder to save in does not exist. Choose another folder."},
         {QUrl::fromLocalFile(QString::fromStdString((folder.path() / (std::string(300, 'x') + ".txt")).string())),
          "taskSaveNameTooLong", "This file name is too long. Choose a shorter name."},
         {QUrl(QStringLiteral("http://127.0.0.1:9/x.txt")), "taskSaveLocalOnly",

@@ -74,13 +74,13 @@ TEST(ImageActions, APreviewsFailedSaveFollowsAChangeOfLanguage) {
         QObject* error = preview() ? findNamed(preview(), QStringLiteral("screenshotPreviewError")) : nullptr;
         return error ? error->property("text").toString() : QString();
     };
-    EXPECT_EQ(shown(), QStringLiteral("The image could not be saved."));
+    const QString english = QStringLiteral("The folder to save in does not exist. Choose another folder.");
+    EXPECT_EQ(shown(), english);
     for (const int language : {2, 3, 1}) {
         SCOPED_TRACE(language);
         localization.get().setLanguage(language);
-        const QString expected =
-            QString::fromStdString(TessalAppText::string("screenshotSaveFailed", "The image could not be saved."));
-        if (language != 1) EXPECT_NE(expected, QStringLiteral("The image could not be saved."));
+        const QString expected = QString::fromStdString(TessalAppText::string("taskSaveFolderMissing", ""));
+        if (language != 1) EXPECT_NE(expected, english);
         EXPECT_TRUE(processEventsUntil([&] { return shown() == expected; })) << shown().toStdString();
     }
     if (QWindow* window = preview()) window->close();

@@ -15,8 +15,10 @@ import "qrc:/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml" as QtDialogPa
 // file, and the dialog opens with it focused and selected up to its extension, so that
 // Return saves; Tab runs through the path bar, the list, the name, the filter and the
 // buttons. Every way to accept a save (Return in the name or on a row, the Save button, a
-// double-click) takes one road, `choose`: a folder opens with the name kept, and anything
-// else, a link whatever it leads to, is the file, asked about by the dialog when taken.
+// double-click) takes one road, `choose`: a folder (a link to one included) opens with the
+// name kept, showing where it really is; a name that ends in "/" where no such folder is
+// says so under the name and saves nothing; anything else, a link to a file or to nothing
+// among them, is the file, asked about by the dialog when taken.
 DialogsQuickImpl.FileDialogImpl {
     id: control
 
@@ -27,6 +29,9 @@ DialogsQuickImpl.FileDialogImpl {
     property string givenName: ""
     // While the name's own text is being read as the chosen file.
     property bool readingTyped: false
+    // Why the name typed cannot be taken, as its text's key and fallback ({} when it can);
+    // shown under the name until the user types or moves.
+    property var refusal: ({})
     // The folder shown before the current one, to come back to from a link Qt opened.
     property url shownFolder
     property url previousFolder
@@ -99,7 +104,7 @@ DialogsQuickImpl.FileDialogImpl {
                 // names, in the folder or where a typed path says, and the name stays as
                 // typed. A folder's is left to `save`, which opens it.
                 const typed = TaskFileSaver.typedChoice(chosen, control.currentFolder)
-                if (typed.toString() === "" || opensAsFolder(typed))
+                if (typed.toString() === "" || opensAsFolder(typed) || TaskFileSaver.namesFolder(typed))
                     return
                 keptName = TaskFileSaver.fileName(typed)
                 readingTyped = true
@@ -122,9 +127,10 @@ DialogsQuickImpl.FileDialogImpl {
         if (saving && button)
             button.enabled = fileNameTextField.text.trim().length > 0 && !breadcrumbBar.textField.visible
     }
-    // A folder, never a link, is opened; a link is the file whatever it leads to.
+    // A folder is opened, a link to one too: it is listed as a folder, and a file never
+    // takes its place. A link to a file, or to nothing, is the file.
     function opensAsFolder(file) {
-        return TaskFileSaver.isFolder(file) && !TaskFileSaver.isLink(file)
+        return TaskFileSaver.isFolder(file)
     }
     // Return in the name and the Save button (a double-click on a file clicks it too): the
     // file the name names. A path typed as the name is where the file goes; a file picked in
@@ -141,15 +147,23 @@ DialogsQuickImpl.FileDialogImpl {
         if (typed.toString() !== "")
             choose(typed)
     }
-    // The one road of every acceptance. A folder opens, the name stays (a folder typed over
-    // it left it as it was, `onTextEdited`) and takes the focus back; any other address is
-    // the file, and a link at it is asked about as a taken name, never opened nor written
+    // The one road of every acceptance. A name that ends in "/" where no such folder is says
+    // so and saves nothing. A folder opens where it really is, the name stays (a folder typed
+    // over it left it as it was, `onTextEdited`) and takes the focus back; any other address
+    // is the file, and a link at it is asked about as a taken name, never opened nor written
     // through.
     function choose(file) {
+        const refused = TaskFileSaver.refusal(file)
+        if (refused.key) {
+            refusal = refused
+            focusName()
+            return
+        }
         if (opensAsFolder(file)) {
             openingOnName = true
-            if (control.currentFolder.toString() !== file.toString())
-                control.currentFolder = file
+            const shown = TaskFileSaver.shownFolder(file)
+            if (control.currentFolder.toString() !== shown.toString())
+                control.currentFolder = shown
             control.selectedFile = TaskFileSaver.fileIn(control.currentFolder, keptName)
             focusName()
             return
@@ -190,6 +204,16 @@ DialogsQuickImpl.FileDialogImpl {
         Qt.callLater(updateAcceptButton)
     }
     onCurrentFolderChanged: {
+        // Saving, a folder reached through a link shows where it really is, and the file goes
+        // there, in sight.
+        if (saving) {
+            const shown = TaskFileSaver.shownFolder(currentFolder)
+            if (shown.toString() !== currentFolder.toString()) {
+                currentFolder = shown
+                return
+            }
+        }
+        refusal = ({})
         previousFolder = shownFolder
         shownFolder = currentFolder
         keepName()
@@ -236,6 +260,7 @@ DialogsQuickImpl.FileDialogImpl {
         updateAcceptButton()
     }
     onClosed: {
+        refusal = ({})
         keptName = ""
         givenName = ""
         openingOnName = false
@@ -342,10 +367,11 @@ DialogsQuickImpl.FileDialogImpl {
                 if (event.accepted)
                     control.choose(file)
             }
-            // Qt opens what the link leads to after this handler.
+            // Qt opens what the link leads to after this handler; a link to a folder opens as
+            // the folder it is listed as (where it leads, `onCurrentFolderChanged`).
             onDoubleClicked: {
                 const link = file
-                if (control.saving && TaskFileSaver.isLink(link))
+                if (control.saving && TaskFileSaver.isLink(link) && !TaskFileSaver.isFolder(link))
                     Qt.callLater(() => control.chooseLinkRow(link))
             }
         }
@@ -395,7 +421,9 @@ DialogsQuickImpl.FileDialogImpl {
                 }
                 onTextEdited: {
                     control.openingOnName = false
-                    control.keptName = control.opensAsFolder(TaskFileSaver.typedFile(control.currentFolder, text))
+                    control.refusal = ({})
+                    const typed = TaskFileSaver.typedFile(control.currentFolder, text)
+                    control.keptName = control.opensAsFolder(typed) || TaskFileSaver.namesFolder(typed)
                                        ? control.givenName : text
                     control.updateAcceptButton()
                 }
@@ -409,10 +437,28 @@ DialogsQuickImpl.FileDialogImpl {
                 Layout.rightMargin: 20
             }
 
+            // Why the name cannot be taken, under it.
+            SafeLabel {
+                objectName: "fileDialogRefusal"
+                visible: !!control.refusal.key
+                text: control.refusal.key ? Texts.get(control.refusal.key, control.refusal.fallback) : ""
+                wrapMode: Text.Wrap
+                font.pixelSize: 12
+                color: AppPalette.warning
+                Accessible.role: Accessible.AlertMessage
+
+                Layout.row: 1
+                Layout.column: 0
+                Layout.columnSpan: 3
+                Layout.fillWidth: true
+                Layout.leftMargin: 20
+                Layout.rightMargin: 20
+            }
+
             SafeLabel {
                 text: Texts.get("dialogFilter", "Filter")
 
-                Layout.row: 1
+                Layout.row: 2
                 Layout.column: 0
                 Layout.leftMargin: 20
             }
@@ -464,7 +510,7 @@ DialogsQuickImpl.FileDialogImpl {
                     }
                 }
 
-                Layout.row: 1
+                Layout.row: 2
                 Layout.column: 2
                 Layout.rightMargin: 20
             }
