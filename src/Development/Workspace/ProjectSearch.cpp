@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Development/Basics/DevelopmentError.h"
+#include "Development/Basics/ProjectFolderRefusal.h"
 #include "Development/Basics/ProjectPathPolicy.h"
 #include "Platform/Text.h"
 
@@ -239,7 +240,7 @@ std::vector<DevelopmentFile> ProjectSearch::listFiles(std::int64_t limit, Listed
     try {
         root = safe_file::openDirectory(files_.folder().rootURL());
     } catch (const SafeFileError&) {
-        throw DevelopmentError("The project could not be listed.");
+        throw ProjectFolderRefusal(ProjectFolderRefusal::Kind::unreadable, "The project could not be listed.");
     }
     Walk walk{static_cast<std::size_t>(clamp(limit, 1, kMaximumListedFiles)), names};
     walk.folder(root.get(), "");
