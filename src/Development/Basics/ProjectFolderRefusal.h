@@ -5,6 +5,7 @@
 // interface language and with the folder's path; a model or a log reads the sentence.
 
 #include <string>
+#include <utility>
 
 #include "Development/Basics/DevelopmentError.h"
 
