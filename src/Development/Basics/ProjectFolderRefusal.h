@@ -21,12 +21,16 @@ public:
         unreadable,    // opened, but its entries could not be listed
     };
 
-    ProjectFolderRefusal(Kind kind, std::string sentence) : DevelopmentError(std::move(sentence)), kind_(kind) {}
+    // `systemCode`: the errno of the failed file call behind the refusal, 0 for none.
+    ProjectFolderRefusal(Kind kind, std::string sentence, int systemCode = 0)
+        : DevelopmentError(std::move(sentence)), kind_(kind), systemCode_(systemCode) {}
 
     Kind kind() const { return kind_; }
+    int systemCode() const { return systemCode_; }
 
 private:
     Kind kind_;
+    int systemCode_;
 };
 
 }  // namespace tessal

@@ -43,9 +43,9 @@ ProjectFolder::ProjectFolder(const std::filesystem::path& givenURL) {
     rootURL_ = *canonical;
     try {
         rootFD_ = safe_file::openDirectory(rootURL_);
-    } catch (const SafeFileError&) {
+    } catch (const SafeFileError& error) {
         throw ProjectFolderRefusal(ProjectFolderRefusal::Kind::unopenable,
-                                   "The project folder could not be opened safely.");
+                                   "The project folder could not be opened safely.", error.code());
     }
 }
 

@@ -22,7 +22,7 @@ Caught caught(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const ProjectFolderRefusal& refusal) {
-        return {refusal.kind(), 0};
+        return {refusal.kind(), refusal.systemCode()};
     } catch (const SafeFileError& error) {
         return {std::nullopt, error.code()};
     } catch (...) {
@@ -40,7 +40,17 @@ TessalShownText unreadable(const std::string& folder) {
                     folder);
 }
 
-TessalShownText refused(Kind kind, const std::string& folder) {
+TessalShownText notPermitted(const std::string& folder) {
+    return sentence("workspaceFolderNotPermitted",
+                    "Tessal is not allowed to open the folder “%@”. Check its permissions in the file manager.",
+                    folder);
+}
+
+bool isPermission(int code) { return code == EACCES || code == EPERM; }
+
+TessalShownText refused(Kind kind, const std::string& folder, int code = 0) {
+    // A folder that could not be opened or listed because it is not allowed says so.
+    if ((kind == Kind::unopenable || kind == Kind::unreadable) && isPermission(code)) return notPermitted(folder);
     switch (kind) {
         case Kind::notAFolder:
             return sentence("workspaceFolderNotAFolder", "“%@” is a file, not a folder. Choose the project’s folder.",
@@ -73,10 +83,7 @@ TessalShownText fileFailure(int code, const std::string& folder) {
                             "The folder “%@” no longer exists. It may have been moved, renamed or deleted.", folder);
         case EACCES:
         case EPERM:
-            return sentence("workspaceFolderNotPermitted",
-                            "Tessal is not allowed to open the folder “%@”. Check its permissions in the file "
-                            "manager.",
-                            folder);
+            return notPermitted(folder);
         case ELOOP:
             return refused(Kind::symbolicLink, folder);
         case ENAMETOOLONG:
@@ -92,7 +99,7 @@ TessalShownText fileFailure(int code, const std::string& folder) {
 
 TessalShownText projectOpeningFailure(std::exception_ptr failure, std::string folder, TessalProjectOpeningStep step) {
     const auto what = caught(failure);
-    if (what.refusal) return refused(*what.refusal, folder);
+    if (what.refusal) return refused(*what.refusal, folder, what.fileError);
     switch (step) {
         case Step::folder:
             return what.fileError ? fileFailure(what.fileError, folder) : unreadable(folder);

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include "Development/Basics/ProjectFolderRefusal.h"
+#include "Development/Basics/ProjectPathPolicy.h"
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
@@ -144,6 +146,11 @@ void TessalWorkspaceModel::loadWorkspaceFolder(const std::filesystem::path& fold
         auto step = TessalProjectOpeningStep::folder;
         try {
             load.workspace = std::make_shared<ProjectWorkspace>(folder);
+            // Refused before its files are walked: the home folder or the root would be
+            // walked through first.
+            if (ProjectPathPolicy::refusesProjectRoot(load.workspace->rootURL()))
+                throw ProjectFolderRefusal(ProjectFolderRefusal::Kind::refusedRoot,
+                                           "Choose a specific project folder.");
             step = TessalProjectOpeningStep::listing;
             load.rootPath = load.workspace->rootURL().string();
             if (isSidebarProject &&

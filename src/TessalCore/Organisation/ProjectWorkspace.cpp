@@ -239,8 +239,9 @@ std::vector<WorkspaceFile> ProjectWorkspace::files(int limit) const {
         auto top = safe_file::openDirectory(rootURL_);
         auto names = listing(top.get());
         stack.push_back(Level{std::move(top), std::move(names), 0, {}});
-    } catch (const SafeFileError&) {
-        throw ProjectFolderRefusal(ProjectFolderRefusal::Kind::unreadable, "This project folder could not be read.");
+    } catch (const SafeFileError& error) {
+        throw ProjectFolderRefusal(ProjectFolderRefusal::Kind::unreadable, "This project folder could not be read.",
+                                   error.code());
     }
 
     std::vector<WorkspaceFile> found;

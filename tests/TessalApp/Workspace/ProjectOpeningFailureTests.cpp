@@ -60,6 +60,14 @@ TEST(ProjectOpeningFailure, EachFailureSaysWhichFolderAndWhyInEveryLanguage) {
          "edin.",
          "Не вдалося прочитати папку «/work/Örnek proje». Перевірте, чи ви маєте право її відкривати і чи "
          "під’єднано її диск."},
+        {"a listing not allowed",
+         std::make_exception_ptr(
+             ProjectFolderRefusal(Kind::unreadable, "This project folder could not be read.", EACCES)),
+         Step::listing,
+         "Tessal is not allowed to open the folder “/work/Örnek proje”. Check its permissions in the file manager.",
+         "Tessal’ın “/work/Örnek proje” klasörünü açma izni yok. Klasörün izinlerini dosya yöneticisinde kontrol "
+         "edin.",
+         "Tessal не має дозволу відкрити папку «/work/Örnek proje». Перевірте її дозволи у файловому менеджері."},
         // A file that went while the folder was listed is not the folder gone.
         {"a file gone while listed", std::make_exception_ptr(SafeFileError("Could not inspect \"a.txt\"", ENOENT)),
          Step::listing,
