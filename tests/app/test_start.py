@@ -5,9 +5,11 @@ the project of an earlier start it opens in Work with the composer's access menu
 button as wide as after a way to Chat and back or a typed draft; with no model installed
 the start and a new chat say to download one. A start whose project of an earlier start
 was deleted opens in Chat, where "Hello" goes out, its banner says what became of the
-folder, and Work says why nothing goes out; a start whose model chosen by hand is gone says
-so, all in the interface language."""
+folder, and Work says why nothing goes out; a start whose project became a file says so in
+Turkish, and a message sent there belongs to no project; a start whose model chosen by hand
+is gone says so, all in the interface language."""
 
+import json
 import shutil
 import subprocess
 
@@ -219,6 +221,51 @@ def test_a_start_whose_project_was_deleted_opens_where_hello_goes_out():
         ui.screenshot(f"work on a deleted project says why {language}", main)
         returncode, _ = app.terminate()
         assert returncode == 0
+
+
+def test_a_start_whose_project_became_a_file_says_so_in_turkish():
+    app, main, folder = ui.start_on_agent_project("Notes", WORK_MODEL)
+    ui.open_project(main, "Notes")
+    task = ui.find(main, None, "Development task")
+    ui.wait_for(lambda: task.description.startswith("Work with Tessal\n"), what="Work on the project")
+    returncode, _ = app.terminate()
+    assert returncode == 0
+    # A file of the same name takes the project folder's place before the next start.
+    shutil.rmtree(folder)
+    folder.write_text("Not a folder.\n")
+    app, main, words = start_in("tr")
+    # The banner names the folder and says why and what to do, all of it in Turkish.
+    opening = parts(words["statusWorkspaceOpenFailure"])[0]
+    why = parts(words["workspaceFolderNotAFolder"])
+    banner = ui.find(main, None, lambda name: name.startswith(opening) and all(part in name for part in why),
+                     timeout=30)
+    assert folder.name in banner.name, banner.name
+    for english in ("Choose a project folder", "symbolic link", "Could not", "is a file"):
+        assert english not in banner.name, banner.name
+    ui.screenshot("project become a file says so tr", main)
+
+    # A message sent in Chat there belongs to no project.
+    field = ui.find(main, None, words["workspaceChatInput"], timeout=20)
+    hello = "Merhaba, dosya olan projeden"
+    reply = "Merhaba size de."
+    ui.engine_reply(reply)
+    field.focus()
+    ui.type_text(hello)
+    ui.wait_for(lambda: field.text == hello, what="the draft typed")
+    ui.find(main, "push button", words["queueSendMessage"], showing=True).wait_enabled(timeout=30)
+    ui.key("Return")
+    ui.find(main, None, reply, showing=True, timeout=30)
+
+    def saved_chat():
+        history = ui.storage_path("conversations.json")
+        chats = json.loads(history.read_text()) if history.exists() else []
+        return next((chat for chat in chats
+                     if any(message.get("content") == hello for message in chat.get("messages", []))), None)
+
+    chat = ui.wait_for(saved_chat, what="the chat saved")
+    assert "workspacePath" not in chat and "projectPath" not in chat, chat
+    returncode, _ = app.terminate()
+    assert returncode == 0
 
 
 def test_a_start_whose_chosen_model_is_gone_says_so():

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Development/Basics/DevelopmentError.h"
+#include "Development/Basics/ProjectFolderRefusal.h"
 #include "Development/Basics/ProjectPathPolicy.h"
 
 namespace tessal {
@@ -27,18 +28,24 @@ ProjectFolder::ProjectFolder(const std::filesystem::path& givenURL) {
     const auto folder = normalised(givenURL);
     auto info = safe_file::linkStatus(folder);
     if (!info) throw SafeFileError("Could not open the project folder \"" + folder.string() + "\"", ENOENT);
-    if (!S_ISDIR(info->st_mode)) throw DevelopmentError(kNotALink);
+    if (!S_ISDIR(info->st_mode))
+        throw ProjectFolderRefusal(
+            S_ISLNK(info->st_mode) ? ProjectFolderRefusal::Kind::symbolicLink : ProjectFolderRefusal::Kind::notAFolder,
+            kNotALink);
     auto canonical = safe_file::resolvedPath(folder);
     if (!canonical) throw SafeFileError("Could not resolve the project folder \"" + folder.string() + "\"", errno);
     // "link/x/.." is the normal form "link" to us but the link's target's folder to the
     // kernel: a given path that the kernel resolves elsewhere went through a link.
-    if (safe_file::resolvedPath(givenURL) != canonical) throw DevelopmentError(kNotALink);
-    if (ProjectPathPolicy::refusesProjectRoot(*canonical)) throw DevelopmentError("Choose a specific project folder.");
+    if (safe_file::resolvedPath(givenURL) != canonical)
+        throw ProjectFolderRefusal(ProjectFolderRefusal::Kind::symbolicLink, kNotALink);
+    if (ProjectPathPolicy::refusesProjectRoot(*canonical))
+        throw ProjectFolderRefusal(ProjectFolderRefusal::Kind::refusedRoot, "Choose a specific project folder.");
     rootURL_ = *canonical;
     try {
         rootFD_ = safe_file::openDirectory(rootURL_);
-    } catch (const SafeFileError&) {
-        throw DevelopmentError("The project folder could not be opened safely.");
+    } catch (const SafeFileError& error) {
+        throw ProjectFolderRefusal(ProjectFolderRefusal::Kind::unopenable,
+                                   "The project folder could not be opened safely.", error.code());
     }
 }
 

@@ -21,7 +21,7 @@ public:
     };
 
     // Opens the folder at `givenURL`. The path is judged in its normalised form, so
-    // "link", "link/" and "link/." are all the link itself. Throws DevelopmentError for a
+    // "link", "link/" and "link/." are all the link itself. Throws ProjectFolderRefusal for a
     // link, a file or a folder the path policy refuses, SafeFileError for a missing one.
     explicit ProjectFolder(const std::filesystem::path& givenURL);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Development/Basics/DevelopmentError.h"
+#include "Development/Basics/ProjectFolderRefusal.h"
 #include "Development/Basics/ProjectPathPolicy.h"
 #include "Platform/Text.h"
 
@@ -238,8 +239,9 @@ std::vector<DevelopmentFile> ProjectSearch::listFiles(std::int64_t limit, Listed
     FileDescriptor root;
     try {
         root = safe_file::openDirectory(files_.folder().rootURL());
-    } catch (const SafeFileError&) {
-        throw DevelopmentError("The project could not be listed.");
+    } catch (const SafeFileError& error) {
+        throw ProjectFolderRefusal(ProjectFolderRefusal::Kind::unreadable, "The project could not be listed.",
+                                   error.code());
     }
     Walk walk{static_cast<std::size_t>(clamp(limit, 1, kMaximumListedFiles)), names};
     walk.folder(root.get(), "");

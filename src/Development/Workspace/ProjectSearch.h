@@ -26,7 +26,8 @@ public:
 
     // The allowed regular files of at most 512,000 bytes, at most `limit` (clamped to
     // 1...2,000) of the first 20,000 items of a depth-first walk that never follows a
-    // link, sorted as a file manager sorts. Throws DevelopmentError.
+    // link, sorted as a file manager sorts. Throws ProjectFolderRefusal when the folder
+    // cannot be read.
     std::vector<DevelopmentFile> listFiles(std::int64_t limit, ListedNames names = ListedNames::reachable) const;
     // "<path>:<line>: <text>" for each line of the first 150 listed files that contains
     // `query` (case-insensitive), at most `limit` (clamped to 1...100) lines, joined with

@@ -22,6 +22,7 @@
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Voice/TessalVoiceModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
+#include "TessalApp/Workspace/TessalWorkspaceText.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalConversation/Submission/TessalConversationCompactionCommand.h"
 
@@ -346,9 +347,10 @@ void TessalConversationsModel::newConversation() {
     with_.workspace->setLoadingWorkspace(false);
     emit newChatStarted();
     openNewChatInItsMode();
+    // A folder chosen but not open: its open failed, or has yet to run.
     if (!with_.workspace->developmentWorkspace && with_.workspace->workspaceURL())
-        with_.statusLines->setStatus(
-            TessalShownText::key("statusOpenProjectForEdits", "Open this project to enable local edits."));
+        with_.statusLines->setStatus(projectUnavailable() ? TessalWorkspaceText::projectUnavailable()
+                                                          : TessalWorkspaceText::openProjectForEdits());
 }
 
 bool TessalConversationsModel::setChatUnread(const Uuid& id, bool unread) {

@@ -222,8 +222,12 @@ std::optional<TessalStartedConversationResponse> TessalSendingModel::beginConver
         created.id = Uuid::random();
         created.title = initialConversationTitle(prompt);
         created.updatedAt = now;
-        if (workspaceState_->workspaceURL()) created.workspacePath = workspaceState_->workspaceURL()->string();
-        created.projectPath = workspace_->state()->activeProjectPath();
+        // A chat belongs to the project open for it, the one that gives it its context; a
+        // folder whose open failed stays chosen without being one.
+        if (workspaceState_->workspace && workspaceState_->workspaceURL()) {
+            created.workspacePath = workspaceState_->workspaceURL()->string();
+            created.projectPath = workspaceState_->activeProjectPath();
+        }
         created.mode = std::string(toRaw(composer_->mode()));
         host_.openNewChat(created);
     }

@@ -178,6 +178,8 @@ private:
     void stopForegroundOnlyResponse();
     void resetInspector(bool keepSelectedChange);
     void failWorkspaceLoad(const Uuid& token, const TessalShownText& reason);
+    // Drops the failed open's flag, and its banner if that still shows.
+    void forgetFailedOpen();
     void commitWorkspaceLoad(const Uuid& token, const WorkspaceLoad& load, const std::filesystem::path& folder,
                              const std::optional<std::string>& projectPath, const std::string& resolved,
                              const std::optional<Uuid>& expectedConversationID);

@@ -4,7 +4,8 @@
 
 #include <QPointer>
 
-#include "Development/Basics/DevelopmentError.h"
+#include "Development/Basics/ProjectFolderRefusal.h"
+#include "Development/Basics/ProjectPathPolicy.h"
 #include "Platform/Error.h"
 #include "Platform/MainExecutor.h"
 #include "TessalApp/Attachments/TessalComposerAttachmentState.h"
@@ -19,6 +20,7 @@
 #include "TessalApp/Workspace/TessalWorkspaceInspectorState.h"
 #include "TessalApp/Workspace/TessalWorkspaceModel.h"
 #include "TessalApp/Workspace/TessalWorkspaceState.h"
+#include "TessalApp/Workspace/TessalWorkspaceText.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
 #include "TessalCore/Organisation/SidebarText.h"
@@ -53,9 +55,22 @@ void TessalWorkspaceModel::resetInspector(bool keepSelectedChange) {
     inspector_->publish();
 }
 
+void TessalWorkspaceModel::forgetFailedOpen() {
+    if (statusLines_->error() && workspace_->workspaceOpeningError &&
+        statusLines_->error()->message == *workspace_->workspaceOpeningError)
+        statusLines_->setError(std::nullopt);
+    workspace_->workspaceOpeningError.reset();
+}
+
 void TessalWorkspaceModel::clearWorkspace() {
     TESSAL_ASSERT_ON_MAIN(*executor_);
     stopForegroundOnlyResponse();
+    forgetFailedOpen();
+    // A status about the folder that was chosen no longer holds.
+    const auto status = statusLines_->status();
+    if (status && (*status == TessalWorkspaceText::projectUnavailable().text() ||
+                   *status == TessalWorkspaceText::openProjectForEdits().text()))
+        statusLines_->setStatus(std::nullopt);
     workspace_->workspace.reset();
     workspace_->setWorkspaceURL(std::nullopt);
     workspace_->setSelectedProjectPath(std::nullopt);
@@ -120,36 +135,46 @@ void TessalWorkspaceModel::loadWorkspaceFolder(const std::filesystem::path& fold
                 return false;
             }
         };
+        const auto fail = [&](TessalShownText reason) {
+            executor->post([weak, token, reason = std::move(reason), finish] {
+                if (weak) weak->failWorkspaceLoad(token, reason);
+                finish();
+            });
+        };
         WorkspaceLoad load;
-        // A failed file call while the folder itself is looked at says what became of it.
-        bool openingFolder = true;
+        // What a failure says depends on what the load was doing.
+        auto step = TessalProjectOpeningStep::folder;
         try {
             load.workspace = std::make_shared<ProjectWorkspace>(folder);
-            openingFolder = false;
+            // Refused before its files are walked: the home folder or the root would be
+            // walked through first.
+            if (ProjectPathPolicy::refusesProjectRoot(load.workspace->rootURL()))
+                throw ProjectFolderRefusal(ProjectFolderRefusal::Kind::refusedRoot,
+                                           "Choose a specific project folder.");
+            step = TessalProjectOpeningStep::listing;
             load.rootPath = load.workspace->rootURL().string();
             if (isSidebarProject &&
-                std::find(sourceFolders.begin(), sourceFolders.end(), load.rootPath) == sourceFolders.end())
-                throw DevelopmentError(TessalAppText::string(
+                std::find(sourceFolders.begin(), sourceFolders.end(), load.rootPath) == sourceFolders.end()) {
+                fail(TessalShownText::key(
                     "sidebarSourceFolderRemoved",
                     "This chat’s source folder is no longer attached. Select a source folder to start a new chat."));
+                return;
+            }
             load.files = load.workspace->files(kChatInventoryFiles);
             if (!current()) {
                 executor->post([finish] { finish(); });
                 return;
             }
             const auto cached = cache.find(load.rootPath);
+            step = TessalProjectOpeningStep::records;
             load.development = cached != cache.end()
                                    ? cached->second
                                    : std::make_shared<DevelopmentWorkspace>(load.workspace->rootURL());
+            step = TessalProjectOpeningStep::listing;
             load.developmentFiles = load.development->listFiles(kDevelopmentFiles, ListedNames::shown);
             load.changes = load.development->changes();
         } catch (...) {
-            auto reason = openingFolder ? projectOpeningFailure(std::current_exception(), standardized(folder))
-                                        : TessalShownText::sentenceOf(std::current_exception());
-            executor->post([weak, token, reason = std::move(reason), finish] {
-                if (weak) weak->failWorkspaceLoad(token, reason);
-                finish();
-            });
+            fail(projectOpeningFailure(std::current_exception(), standardized(folder), step));
             return;
         }
         executor->post(
@@ -170,8 +195,7 @@ void TessalWorkspaceModel::failWorkspaceLoad(const Uuid& token, const TessalShow
         });
         workspace_->workspaceOpeningError = message.text();
         statusLines_->setErrorMessage(std::move(message));
-        statusLines_->setStatus(TessalShownText::key("statusProjectUnavailable",
-                                                     "Project unavailable · Open it again or choose another project."));
+        statusLines_->setStatus(TessalWorkspaceText::projectUnavailable());
     }
     workspace_->setLoadingWorkspace(false);
 }
@@ -208,10 +232,7 @@ void TessalWorkspaceModel::commitWorkspaceLoad(const Uuid& token, const Workspac
     workspace_->defaults()->setString("workspacePath", rootPath);
     workspace_->recordRecentWorkspace(selectedPath);
     statusLines_->setStatus(std::nullopt);
-    if (statusLines_->error() && workspace_->workspaceOpeningError &&
-        statusLines_->error()->message == *workspace_->workspaceOpeningError)
-        statusLines_->setError(std::nullopt);
-    workspace_->workspaceOpeningError.reset();
+    forgetFailedOpen();
     host_.changeSidebarOrganization([&](SidebarOrganization& organization) {
         if (!organization.contains(SidebarItem::project(selectedPath)))
             organization.updateProject(

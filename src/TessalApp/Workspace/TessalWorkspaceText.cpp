@@ -11,4 +11,13 @@ std::string inferenceSelection(std::string_view modelLabel, std::string_view eff
          TessalFormatArgument(std::string(speedTitle))});
 }
 
+TessalShownText projectUnavailable() {
+    return TessalShownText::key("statusProjectUnavailable",
+                                "Project unavailable · Open it again or choose another project.");
+}
+
+TessalShownText openProjectForEdits() {
+    return TessalShownText::key("statusOpenProjectForEdits", "Open this project to enable local edits.");
+}
+
 }  // namespace tessal::TessalWorkspaceText

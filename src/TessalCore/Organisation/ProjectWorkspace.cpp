@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "Development/Basics/ProjectFolderRefusal.h"
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "Platform/Immortal.h"
 #include "Platform/SafeFile.h"
@@ -216,7 +217,10 @@ ProjectWorkspace::ProjectWorkspace(const std::filesystem::path& rootURL) {
     const std::string standardized = sidebar_text::standardizedPath(std::filesystem::absolute(rootURL).string());
     auto status = safe_file::linkStatus(standardized);
     if (!status) missing(standardized);
-    if (!S_ISDIR(status->st_mode)) refuse("Choose a project folder rather than a file or symbolic link.");
+    if (!S_ISDIR(status->st_mode))
+        throw ProjectFolderRefusal(S_ISLNK(status->st_mode) ? ProjectFolderRefusal::Kind::symbolicLink
+                                                            : ProjectFolderRefusal::Kind::notAFolder,
+                                   "Choose a project folder rather than a file or symbolic link.");
     auto resolved = safe_file::resolvedPath(standardized);
     if (!resolved) throw SafeFileError("Could not resolve \"" + standardized + "\"", errno);
     rootURL_ = *resolved;
@@ -235,8 +239,9 @@ std::vector<WorkspaceFile> ProjectWorkspace::files(int limit) const {
         auto top = safe_file::openDirectory(rootURL_);
         auto names = listing(top.get());
         stack.push_back(Level{std::move(top), std::move(names), 0, {}});
-    } catch (const SafeFileError&) {
-        refuse("This project folder could not be read.");
+    } catch (const SafeFileError& error) {
+        throw ProjectFolderRefusal(ProjectFolderRefusal::Kind::unreadable, "This project folder could not be read.",
+                                   error.code());
     }
 
     std::vector<WorkspaceFile> found;

@@ -7,8 +7,9 @@
 // entries, generated trees or files that commonly hold secrets. Every path is walked
 // one descriptor at a time, so a link swapped in during a call cannot lead outside.
 //
-// Refusals are LocalAIError::workspace with a finished sentence; failures of the file
-// system pass through as SafeFileError. Immutable after construction, so any thread
+// A folder that cannot be a project or cannot be listed is a ProjectFolderRefusal; the
+// other refusals are LocalAIError::workspace with a finished sentence; failures of the
+// file system pass through as SafeFileError. Immutable after construction, so any thread
 // may call it; every call reads the folder afresh.
 
 #include <filesystem>
@@ -23,8 +24,8 @@ namespace tessal {
 
 class ProjectWorkspace {
 public:
-    // Refuses a file, a link or anything but a folder; `rootURL()` is then the
-    // canonical path of the folder.
+    // Refuses a file, a link or anything but a folder (ProjectFolderRefusal); `rootURL()`
+    // is then the canonical path of the folder.
     explicit ProjectWorkspace(const std::filesystem::path& rootURL);
 
     const std::filesystem::path& rootURL() const { return rootURL_; }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "Development/Basics/ProjectFolderRefusal.h"
 #include "Development/WorkspaceTestSupport.h"
 
 namespace tessal::test {
@@ -51,10 +52,22 @@ TEST_F(HostileProject, OpeningTable) {
     std::filesystem::create_directories(project / "src");
     std::filesystem::create_directories(temp.path() / "links");
     std::filesystem::create_directory_symlink(project, temp.path() / "links/projlink");
+    writeFile(project / "src/main.c", "int main(void) { return 0; }\n");
 
     struct Case {
         std::filesystem::path folder;
         std::string error;  // "" when it opens
+    };
+    using Kind = ProjectFolderRefusal::Kind;
+    // The kind a refusal gives its callers to word it with.
+    const auto kindOf = [](const std::filesystem::path& folder) -> std::optional<Kind> {
+        try {
+            DevelopmentWorkspace workspace(folder);
+        } catch (const ProjectFolderRefusal& refusal) {
+            return refusal.kind();
+        } catch (const DevelopmentError&) {
+        }
+        return std::nullopt;
     };
     const auto links = temp.path() / "links";
     const Case cases[] = {
@@ -81,6 +94,8 @@ TEST_F(HostileProject, OpeningTable) {
         {links.string() + "/projlink/.", kNotALink},
         {links.string() + "/projlink/./", kNotALink},
         {links.string() + "/projlink/src/..", kNotALink},
+        // A file.
+        {project / "src/main.c", kNotALink},
         // Ordinary folders still open.
         {home / ".config", ""},
         {project, ""},
@@ -89,6 +104,14 @@ TEST_F(HostileProject, OpeningTable) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(developmentErrorOf([&] { DevelopmentWorkspace workspace(c.folder); }), c.error) << c.folder;
+        const auto kind = kindOf(c.folder);
+        if (c.error.empty()) {
+            EXPECT_FALSE(kind) << c.folder;
+        } else if (c.error == kSpecificFolder) {
+            EXPECT_EQ(kind, Kind::refusedRoot) << c.folder;
+        } else {
+            EXPECT_EQ(kind, c.folder == project / "src/main.c" ? Kind::notAFolder : Kind::symbolicLink) << c.folder;
+        }
     }
 }
 

@@ -289,6 +289,39 @@ TEST_F(Sending, AStopDuringTheProjectListingShowsNothingOfTheReply) {
     EXPECT_EQ(model->statusMessage(), "Response stopped. Any partial reply has been saved.");
 }
 
+// A chat sent in Chat belongs to the project open for it, and to none while the folder
+// chosen could not be opened: it is not saved under a project that did not open.
+TEST_F(Sending, AChatSentWhileAChosenFolderFailedToOpenBelongsToNoProject) {
+    engine.stream("/api/chat", {piece("Hello"), piece("", true)});
+    makeModel();
+    const auto load = [this](const std::filesystem::path& path) {
+        bool done = false;
+        model->workspace()->loadWorkspaceFolder(path, std::nullopt, std::nullopt, std::nullopt,
+                                                [&done] { done = true; });
+        executor->runUntil([&done] { return done; });
+    };
+    const auto gone = folder / "gone";
+    load(gone);
+    ASSERT_TRUE(model->workspace()->state()->workspaceOpeningError);
+    ASSERT_EQ(model->workspace()->state()->workspaceURL(), gone);
+    sendInChat("Hello");
+    waitUntilIdle();
+    EXPECT_FALSE(selected().workspacePath);
+    EXPECT_FALSE(selected().projectPath);
+
+    const auto root = folder / "project";
+    std::filesystem::create_directories(root);
+    const auto canonical = std::filesystem::canonical(root);
+    model->conversations()->newConversation();
+    load(canonical);
+    ASSERT_TRUE(model->workspace()->state()->developmentWorkspace);
+    engine.stream("/api/chat", {piece("Hello"), piece("", true)});
+    sendInChat("Hello again");
+    waitUntilIdle();
+    EXPECT_EQ(selected().workspacePath, canonical.string());
+    EXPECT_EQ(selected().projectPath, canonical.string());
+}
+
 TEST_F(Sending, AFailedReplyKeepsItsTextAndShowsTheError) {
     engine.stream("/api/chat", {piece("Half")}, false);
     makeModel();

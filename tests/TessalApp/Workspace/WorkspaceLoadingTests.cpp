@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "Development/Workspace/DevelopmentWorkspace.h"
+#include "Platform/Crypto.h"
 #include "Platform/StoragePaths.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
@@ -41,11 +42,23 @@ protected:
     }
 
     // Starts a load and runs the main thread until it has ended.
-    void load(const std::filesystem::path& path) {
+    void load(const std::filesystem::path& path, std::optional<std::string> projectPath = std::nullopt) {
         bool done = false;
-        model->workspace()->loadWorkspaceFolder(path, std::nullopt, std::nullopt, std::nullopt,
+        model->workspace()->loadWorkspaceFolder(path, std::nullopt, std::nullopt, std::move(projectPath),
                                                 [&done] { done = true; });
         executor->runUntil([&done] { return done; });
+    }
+
+    // Makes `language` the interface language and tells every shown text.
+    static void chooseLanguage(const char* language) {
+        if (language) {
+            auto chosen = UserDefaults::inMemory();
+            chosen->setString("TessalLanguage", language);
+            UserDefaults::setStandard(chosen);
+        } else {
+            UserDefaults::setStandard(nullptr);
+        }
+        TessalLanguageChanges::instance().announce();
     }
 
     TemporaryDirectory folder;
@@ -128,6 +141,141 @@ TEST_F(WorkspaceLoading, AFolderThatIsGoneSaysSoInTheInterfaceLanguage) {
     }
     UserDefaults::setStandard(nullptr);
     TessalLanguageChanges::instance().announce();
+}
+
+// Every road by which a folder's open fails: the banner names the folder and says why, and
+// what to do, in the interface language of the moment, with no sentence of the lower
+// layers or the system left in English.
+TEST_F(WorkspaceLoading, EveryFailedOpenSaysWhichFolderAndWhyInTheInterfaceLanguage) {
+    const auto p = project("p");
+    std::ofstream(folder / "notes.txt") << "notes";
+    std::filesystem::create_directory_symlink(p, folder / "linked");
+    const auto app = project("app/main");
+    const auto old = project("app/old");
+    const auto appRoot = std::filesystem::canonical(folder / "app").string();
+    ASSERT_TRUE(model->sidebar()->changeSidebar(
+        [&](SidebarOrganization& organization) { organization.updateProject(appRoot, "app", {app.string()}); }));
+    // A change history that Tessal kept for the project and can no longer use.
+    const auto broken = project("broken");
+    const auto history = folder / "storage" / "DevelopmentProjects" / crypto::sha256Hex(broken.string());
+    std::filesystem::create_directories(history);
+    std::ofstream(history / "changes.json") << R"({"schemaVersion":7,"rootPath":"elsewhere","changes":[]})";
+
+    const auto q = [](const std::filesystem::path& path, const char* open, const char* close) {
+        return open + path.string() + close;
+    };
+    const std::string en = "Workspace could not be opened. ";
+    const std::string tr = "Çalışma alanı açılamadı. ";
+    const std::string uk = "Не вдалося відкрити робочий простір. ";
+    const auto gone = folder / "gone";
+    const auto file = folder / "notes.txt";
+    const auto link = folder / "linked";
+    const auto storage = folder / "storage";
+    const auto longName = folder / std::string(300, 'n');
+    const struct {
+        const char* road;
+        std::filesystem::path folder;
+        std::optional<std::string> project;
+        std::string en, tr, uk;
+    } roads[] = {
+        {"gone", gone, std::nullopt,
+         "The folder " + q(gone, "“", "”") + " no longer exists. It may have been moved, renamed or deleted.",
+         q(gone, "“", "”") + " klasörü artık yok. Taşınmış, yeniden adlandırılmış ya da silinmiş olabilir.",
+         "Папки " + q(gone, "«", "»") + " більше не існує. Можливо, її переміщено, перейменовано або видалено."},
+        {"a file", file, std::nullopt, q(file, "“", "”") + " is a file, not a folder. Choose the project’s folder.",
+         q(file, "“", "”") + " bir klasör değil, bir dosya. Projenin klasörünü seçin.",
+         q(file, "«", "»") + " — це файл, а не папка. Виберіть папку проєкту."},
+        {"a link", link, std::nullopt,
+         q(link, "“", "”") + " is a symbolic link, or leads through one. Choose the folder it points to.",
+         q(link, "“", "”") +
+             " bir sembolik bağlantı ya da bir sembolik bağlantının içinden geçiyor. Bağlantının gösterdiği "
+             "klasörü seçin.",
+         q(link, "«", "»") +
+             " — символічне посилання або шлях, що проходить через нього. Виберіть папку, на яку воно вказує."},
+        {"Tessal's own storage", storage, std::nullopt,
+         "The folder " + q(storage, "“", "”") +
+             " cannot be a project: Tessal opens neither the root, system or home folder nor a folder that holds "
+             "its own files or your credentials. Choose a specific project folder.",
+         q(storage, "“", "”") +
+             " klasörü proje olamaz: Tessal kök, sistem ya da ev klasörünü ve kendi dosyalarını veya kimlik "
+             "bilgilerinizi içeren bir klasörü açmaz. Belirli bir proje klasörü seçin.",
+         "Папка " + q(storage, "«", "»") +
+             " не може бути проєктом: Tessal не відкриває ні кореневу, системну чи домашню папку, ні папку з "
+             "власними файлами Tessal або вашими обліковими даними. Виберіть конкретну папку проєкту."},
+        {"a path too long", longName, std::nullopt,
+         "The path of the folder " + q(longName, "“", "”") +
+             " is too long to open. Move the project to a shorter path.",
+         q(longName, "“", "”") + " klasörünün yolu, açılamayacak kadar uzun. Projeyi daha kısa bir yola taşıyın.",
+         "Шлях до папки " + q(longName, "«", "»") +
+             " задовгий, щоб її відкрити. Перемістіть проєкт у місце з коротшим шляхом."},
+        {"a source folder taken from its project", old, appRoot,
+         "This chat’s source folder is no longer attached. Select a source folder to start a new chat.",
+         "Bu sohbetin kaynak klasörü artık bağlı değil. Yeni bir sohbet başlatmak için bir kaynak klasör seçin.",
+         "Папка джерела цього чату більше не під’єднана. Виберіть папку джерела, щоб почати новий чат."},
+        {"its change history", broken, std::nullopt,
+         "Tessal could not open the change history it keeps for the project " + q(broken, "“", "”") +
+             ", so the project was not opened. Open it again, or choose another project.",
+         "Tessal, " + q(broken, "“", "”") +
+             " projesi için tuttuğu değişiklik geçmişini açamadı; bu yüzden proje açılmadı. Yeniden açın veya "
+             "başka bir proje seçin.",
+         "Tessal не зміг відкрити історію змін, яку зберігає для проєкту " + q(broken, "«", "»") +
+             ", тому проєкт не відкрито. Відкрийте його знову або виберіть інший проєкт."},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        chooseLanguage("en");
+        load(road.folder, road.project);
+        ASSERT_TRUE(model->workspaceError());
+        EXPECT_FALSE(model->workspace()->state()->projectOpen());
+        EXPECT_EQ(model->workspaceErrorMessage().toStdString(), en + road.en);
+        chooseLanguage("tr");
+        EXPECT_EQ(model->workspaceErrorMessage().toStdString(), tr + road.tr);
+        EXPECT_EQ(model->statusMessage(), "Proje kullanılamıyor · Yeniden açın veya başka bir proje seçin.");
+        chooseLanguage("uk");
+        EXPECT_EQ(model->workspaceErrorMessage().toStdString(), uk + road.uk);
+        EXPECT_EQ(model->statusMessage(), "Проєкт недоступний · Відкрийте його знову або виберіть інший проєкт.");
+    }
+    chooseLanguage(nullptr);
+    // The folders that open still do.
+    load(p);
+    EXPECT_FALSE(model->workspaceError());
+    EXPECT_TRUE(model->workspace()->state()->developmentWorkspace);
+}
+
+// A new chat on a folder whose open failed: the status says the project is unavailable,
+// not that opening it would enable edits.
+TEST_F(WorkspaceLoading, ANewChatOnAFolderWhoseOpenFailedSaysTheProjectIsUnavailable) {
+    load(folder / "gone");
+    ASSERT_TRUE(model->workspace()->state()->workspaceOpeningError);
+    model->conversations()->newConversation();
+    EXPECT_EQ(model->statusMessage(), "Project unavailable · Open it again or choose another project.");
+    EXPECT_EQ(model->composer()->mode(), ComposerMode::chat) << "where a first message can go";
+}
+
+// Clearing the workspace forgets a failed open with the folder: its flag, its banner and
+// the status about that folder.
+TEST_F(WorkspaceLoading, ClearingTheWorkspaceForgetsTheFailedOpen) {
+    load(folder / "gone");
+    ASSERT_TRUE(model->workspace()->state()->workspaceOpeningError);
+    ASSERT_TRUE(model->workspaceError());
+    model->conversations()->newConversation();
+    model->setErrorMessage("Workspace could not be opened. Again.");
+    model->workspace()->clearWorkspace();
+    EXPECT_FALSE(model->workspace()->state()->workspaceOpeningError);
+    EXPECT_FALSE(model->workspace()->state()->workspaceURL());
+    EXPECT_FALSE(model->statusMessage());
+    ASSERT_TRUE(model->workspaceError()) << "another banner stays";
+    EXPECT_EQ(model->workspaceError()->message, "Workspace could not be opened. Again.");
+
+    load(folder / "gone");
+    ASSERT_TRUE(model->workspaceError());
+    model->workspace()->clearWorkspace();
+    EXPECT_FALSE(model->workspaceError()) << "the failed open's own banner goes with it";
+    EXPECT_FALSE(model->workspace()->state()->workspaceOpeningError);
+    // A folder chosen afterwards and not yet open is not taken for one whose open failed.
+    model->workspace()->state()->setWorkspaceURL(project("p"));
+    model->conversations()->newConversation();
+    EXPECT_EQ(model->statusMessage(), "Open this project to enable local edits.");
 }
 
 TEST_F(WorkspaceLoading, TheSameFolderKeepsItsDevelopmentWorkspaceAndEightRecentsStay) {

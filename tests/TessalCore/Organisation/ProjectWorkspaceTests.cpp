@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "Development/Basics/ProjectFolderRefusal.h"
 #include "ModelDomain/Providers/LocalAIError.h"
 #include "Platform/SafeFile.h"
 #include "TessalCore/Organisation/ProjectWorkspace.h"
@@ -68,6 +69,8 @@ std::string workspaceOutcome(const std::function<void()>& call) {
     } catch (const LocalAIError& error) {
         EXPECT_EQ(error.kind(), LocalAIError::Kind::workspace);
         return error.message();
+    } catch (const ProjectFolderRefusal& refusal) {
+        return refusal.message();
     } catch (const SafeFileError&) {
         return "system";
     }
@@ -94,6 +97,16 @@ TEST(ProjectWorkspace, OpensOnlyAFolder) {
     EXPECT_EQ(workspaceOutcome([&] { ProjectWorkspace(directory / "project/README"); }), refused);
     EXPECT_EQ(workspaceOutcome([&] { ProjectWorkspace(directory / "linked"); }), refused);
     EXPECT_EQ(workspaceOutcome([&] { ProjectWorkspace(directory / "missing"); }), "system");
+    // The kind, which the application words the refusal with.
+    for (const auto& [path, kind] : {std::pair{"project/README", ProjectFolderRefusal::Kind::notAFolder},
+                                     std::pair{"linked", ProjectFolderRefusal::Kind::symbolicLink}}) {
+        try {
+            ProjectWorkspace refused(directory / path);
+            ADD_FAILURE() << path;
+        } catch (const ProjectFolderRefusal& refusal) {
+            EXPECT_EQ(refusal.kind(), kind) << path;
+        }
+    }
     // Through a link above it: the canonical path is kept.
     ProjectWorkspace throughLink(directory / "linked/src/../src/");
     EXPECT_EQ(throughLink.rootURL(), fs::canonical(directory / "project/src"));
