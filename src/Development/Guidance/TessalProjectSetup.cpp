@@ -15,7 +15,6 @@
 #include "Platform/AtomicFile.h"
 #include "Platform/Immortal.h"
 #include "Platform/SafeFile.h"
-#include "Platform/StoragePaths.h"
 #include "Platform/Text.h"
 
 namespace tessal {
@@ -55,14 +54,9 @@ std::string canonicalRoot(const std::filesystem::path& folder) {
     if (!S_ISDIR(status.st_mode)) fail(ENOTDIR, path);
     auto canonical = safe_file::resolvedPath(path);
     if (!canonical) fail(errno, path);
-    const std::string home = withoutTrailingSlash(StoragePaths::homeDirectory().string());
-    if (*canonical == safe_file::resolvedPath(home).value_or(home)) fail(EACCES, *canonical);
-    for (const auto& root : ProjectPathPolicy::refusedRoots()) {
-        if (*canonical == root.string() ||
-            *canonical == safe_file::resolvedPath(root.string()).value_or(root.string())) {
-            fail(EACCES, *canonical);
-        }
-    }
+    // The folders a project may not be (too broad, the credentials, the application's own
+    // files) get no starter files either: they are written before the project opens.
+    if (ProjectPathPolicy::refusesProjectRoot(*canonical)) fail(EACCES, *canonical);
     return *canonical;
 }
 

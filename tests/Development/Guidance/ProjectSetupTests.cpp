@@ -124,6 +124,8 @@ TEST_F(ProjectSetupTest, RefusedFolders) {
     writeFile(temp.path() / "file", "x");
     const std::string home = std::filesystem::canonical(temp.path()).string() + "/home";
     std::filesystem::create_directory(home);
+    std::filesystem::create_directories(home + "/.ssh/keys");
+    std::filesystem::create_directories(home + "/.gnupg");
     const char* savedHome = std::getenv("HOME");
     const std::string saved = savedHome ? savedHome : "";
     ::setenv("HOME", home.c_str(), 1);
@@ -138,6 +140,9 @@ TEST_F(ProjectSetupTest, RefusedFolders) {
         {temp.path() / "file", ENOTDIR, (temp.path() / "file").string()},
         {temp.path() / "missing", ENOENT, (temp.path() / "missing").string()},
         {home, EACCES, home},
+        {home + "/.ssh", EACCES, home + "/.ssh"},
+        {home + "/.ssh/keys", EACCES, home + "/.ssh/keys"},
+        {home + "/.gnupg/", EACCES, home + "/.gnupg"},
         {"/usr", EACCES, "/usr"},
         {"/tmp/", EACCES, "/tmp"},
         {"/", EACCES, "/"},
@@ -148,6 +153,8 @@ TEST_F(ProjectSetupTest, RefusedFolders) {
         EXPECT_EQ(failure->code(), c.code) << c.folder;
         EXPECT_EQ(failure->path(), c.path) << c.folder;
     }
+    EXPECT_FALSE(std::filesystem::exists(home + "/.ssh/AGENTS.md"));
+    EXPECT_FALSE(std::filesystem::exists(home + "/.ssh/keys/AGENTS.md"));
     std::filesystem::create_directory(home + "/inside");
     EXPECT_FALSE(setupFailure(home + "/inside"));
     if (savedHome) {
