@@ -10,6 +10,7 @@
 
 #include "Tessal/Shell/TessalQtTranslations.h"
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
+#include "Tessal/Shell/TessalSheetClosing.h"
 #include "Tessal/Shell/TessalStartTask.h"
 #include "Tessal/Shell/TessalTransientPlacement.h"
 #include "Tessal/Shell/TessalViewContext.h"
@@ -61,6 +62,7 @@ private:
     unsigned showings_ = 0;
     std::unique_ptr<TessalWorkspaceTabsPresentation> tabs_;
     TessalTransientPlacement transientPlacement_;
+    TessalSheetClosing sheetClosing_;
 };
 
 }  // namespace tessal
