@@ -19,7 +19,8 @@ namespace tessal::atomic_file {
 namespace {
 
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path) {
-    throw FileError(FileError::Kind::io, what + " " + path.string() + ": " + std::strerror(errno));
+    const int code = errno;
+    throw FileError(FileError::Kind::io, what + " " + path.string() + ": " + std::strerror(code), code);
 }
 
 [[noreturn]] void fail(AtomicWriteError::Step step, const std::string& what, const std::string& shownName) {

@@ -24,11 +24,15 @@ namespace tessal {
 class FileError : public Error {
 public:
     enum class Kind { notFound, tooLarge, notRegularFile, symbolicLink, io };
-    FileError(Kind kind, std::string message) : Error(std::move(message)), kind_(kind) {}
+    // `code`: the errno value the system refused with, 0 when none is known.
+    FileError(Kind kind, std::string message, int code = 0) : Error(std::move(message)), kind_(kind), code_(code) {}
     Kind kind() const { return kind_; }
+    // For a caller that words the reason itself: EROFS, ENOSPC, EACCES...
+    int code() const { return code_; }
 
 private:
     Kind kind_;
+    int code_;
 };
 
 // A failed step of atomic_file::write, for stores that word each step's failure in
@@ -37,13 +41,11 @@ class AtomicWriteError : public FileError {
 public:
     enum class Step { createTemporary, write, flush, rename };
     AtomicWriteError(Step step, int code, std::string message)
-        : FileError(Kind::io, std::move(message)), step_(step), code_(code) {}
+        : FileError(Kind::io, std::move(message), code), step_(step) {}
     Step step() const { return step_; }
-    int code() const { return code_; }
 
 private:
     Step step_;
-    int code_;
 };
 
 namespace atomic_file {

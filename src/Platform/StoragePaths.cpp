@@ -57,7 +57,8 @@ void StoragePaths::createPrivateDirectory(const std::filesystem::path& folder) {
     try {
         safe_file::createPrivateDirectories(folder);
     } catch (const SafeFileError& error) {
-        throw FileError(FileError::Kind::io, "cannot create " + folder.string() + ": " + std::strerror(error.code()));
+        throw FileError(FileError::Kind::io, "cannot create " + folder.string() + ": " + std::strerror(error.code()),
+                        error.code());
     }
 }
 
@@ -72,7 +73,8 @@ void StoragePaths::preparePrivateFolder(const std::filesystem::path& folder) {
         if (error.code() == ENOTDIR) {
             throw FileError(FileError::Kind::notRegularFile, folder.string() + " is not a folder");
         }
-        throw FileError(FileError::Kind::io, "cannot protect " + folder.string() + ": " + std::strerror(error.code()));
+        throw FileError(FileError::Kind::io, "cannot protect " + folder.string() + ": " + std::strerror(error.code()),
+                        error.code());
     }
 }
 

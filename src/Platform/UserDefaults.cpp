@@ -1,5 +1,6 @@
 #include "Platform/UserDefaults.h"
 
+#include <cstdint>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,7 @@
 #include "Platform/JsonFileStore.h"
 #include "Platform/Log.h"
 #include "Platform/StoragePaths.h"
+#include "Platform/StoreWrites.h"
 
 namespace tessal {
 namespace {
@@ -28,6 +30,10 @@ struct UserDefaults::Impl {
     mutable std::mutex mutex;
     std::unique_ptr<JsonFileStore> store;  // none in memory
     std::map<std::string, Json, std::less<>> values;
+    // Each change counts; the writer writes the values as they are when it runs, and a
+    // write that finds its count already written does nothing.
+    std::uint64_t changes = 0;
+    std::uint64_t written = 0;
 
     void load() {
         try {
@@ -39,27 +45,45 @@ struct UserDefaults::Impl {
         }
     }
 
-    // Called with the mutex held.
-    void save() {
+    // Called with the mutex held: the file is written on the store writer, never here.
+    void save(const std::shared_ptr<Impl>& self) {
         if (!store) return;
+        ++changes;
+        store_writes::submit([self] { self->write(); });
+    }
+
+    // On the store writer.
+    void write() {
         Json document = Json::object();
-        for (const auto& [key, value] : values) document[key] = value;
+        std::uint64_t taken = 0;
+        {
+            std::lock_guard lock(mutex);
+            if (written == changes) return;
+            for (const auto& [key, value] : values) document[key] = value;
+            taken = changes;
+        }
         try {
             store->save(document);
         } catch (const std::exception& error) {
             log::error("defaults", error.what());
         }
+        std::lock_guard lock(mutex);
+        written = taken;
     }
 };
 
-UserDefaults::UserDefaults() : impl_(std::make_unique<Impl>()) {}
+UserDefaults::UserDefaults() : impl_(std::make_shared<Impl>()) {}
 
-UserDefaults::UserDefaults(std::filesystem::path file) : impl_(std::make_unique<Impl>()) {
+UserDefaults::UserDefaults(std::filesystem::path file) : impl_(std::make_shared<Impl>()) {
     impl_->store = std::make_unique<JsonFileStore>(std::move(file), kMaximumFileBytes, json::PrettyStyle::plain);
     impl_->load();
 }
 
-UserDefaults::~UserDefaults() = default;
+// The writes still pending end first, so that the file holds every change once the store
+// is gone (the standard store never goes).
+UserDefaults::~UserDefaults() {
+    if (impl_->store) store_writes::waitForPending();
+}
 
 std::shared_ptr<UserDefaults> UserDefaults::inMemory() { return std::shared_ptr<UserDefaults>(new UserDefaults()); }
 
@@ -108,19 +132,19 @@ std::optional<std::string> UserDefaults::jsonForKey(std::string_view key) const 
 void UserDefaults::setString(std::string_view key, std::string_view value) {
     std::lock_guard lock(impl_->mutex);
     impl_->values[std::string(key)] = std::string(value);
-    impl_->save();
+    impl_->save(impl_);
 }
 
 void UserDefaults::setBool(std::string_view key, bool value) {
     std::lock_guard lock(impl_->mutex);
     impl_->values[std::string(key)] = value;
-    impl_->save();
+    impl_->save(impl_);
 }
 
 void UserDefaults::setNumber(std::string_view key, double value) {
     std::lock_guard lock(impl_->mutex);
     impl_->values[std::string(key)] = value;
-    impl_->save();
+    impl_->save(impl_);
 }
 
 void UserDefaults::setJson(std::string_view key, std::string_view jsonText) {
@@ -132,7 +156,7 @@ void UserDefaults::setJson(std::string_view key, std::string_view jsonText) {
     }
     std::lock_guard lock(impl_->mutex);
     impl_->values[std::string(key)] = std::move(value);
-    impl_->save();
+    impl_->save(impl_);
 }
 
 void UserDefaults::removeObject(std::string_view key) {
@@ -140,7 +164,7 @@ void UserDefaults::removeObject(std::string_view key) {
     auto it = impl_->values.find(key);
     if (it == impl_->values.end()) return;
     impl_->values.erase(it);
-    impl_->save();
+    impl_->save(impl_);
 }
 
 }  // namespace tessal

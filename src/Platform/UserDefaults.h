@@ -15,7 +15,9 @@
 namespace tessal {
 
 // The application's small settings, kept in one JSON file and safe to use from any
-// thread. A value is any JSON value; the typed accessors read only their own type.
+// thread. A value is any JSON value; the typed accessors read only their own type. A
+// change is in the store at once and in the file soon after: the file is written on the
+// store writer (Platform/StoreWrites.h), never on the thread that changed it.
 class UserDefaults {
 public:
     // Backed by `file` (created on the first write). A file that cannot be read is left
@@ -45,7 +47,8 @@ public:
 private:
     UserDefaults();
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    // Shared with the writes still pending on the store writer.
+    std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace tessal

@@ -9,6 +9,7 @@
 #include "Platform/Locale.h"
 #include "Platform/ResourceBundle.h"
 #include "Platform/StoragePaths.h"
+#include "Platform/StoreWrites.h"
 #include "Platform/UserDefaults.h"
 #include "support/TestSupport.h"
 
@@ -148,6 +149,7 @@ TEST(UserDefaults, PersistsTypedValues) {
     EXPECT_EQ(reopened.jsonForKey("list"), "[\"a\",\"b\"]");
     EXPECT_EQ(reopened.stringForKey("flag"), std::nullopt);  // wrong type reads as absent
     reopened.removeObject("TessalLanguage");
+    store_writes::waitForPending();
     EXPECT_EQ(UserDefaults(file).stringForKey("TessalLanguage"), std::nullopt);
     EXPECT_THROW(reopened.setJson("bad", "{"), DecodingError);
 }
@@ -161,6 +163,7 @@ TEST(UserDefaults, FileHoldsSortedPrettyJson) {
     defaults.setNumber("ratio", 0.25);
     defaults.setBool("flag", false);
     defaults.setJson("nested", R"({"b":[1,2.0,{"z":null,"y":"\/"}],"a":{},"c":[]})");
+    store_writes::waitForPending();
     EXPECT_EQ(test::readFile(file),
               "{\n"
               "  \"count\": 3.0,\n"
@@ -192,6 +195,7 @@ TEST(UserDefaults, UnreadableFileReadsAsEmptyAndIsKeptAside) {
         UserDefaults defaults(file);
         EXPECT_EQ(defaults.stringForKey("key"), std::nullopt);
         defaults.setString("key", "value");
+        store_writes::waitForPending();
         EXPECT_EQ(test::readFile(directory / "defaults.json.unreadable"), content);
         EXPECT_EQ(UserDefaults(file).stringForKey("key"), "value");
     }

@@ -41,7 +41,8 @@ The API, by what it works on:
   .press(), .focus(), .set_text(text), .find(...), .children(), .dump().
 - open_settings(app, "Models") -> the settings window, on a section if named.
 - the keyboard, over XTest (as a person types): type_text("Hello"), key("ctrl+comma"),
-  key("Return"), key("ctrl+shift+o"); key names are X keysym names; set_clipboard(data,
+  key("Return"), key("ctrl+shift+o"); keys_at_once("Return", "ctrl+q") with no pause
+  between them; key names are X keysym names; set_clipboard(data,
   target) puts bytes on the clipboard and waits until it serves them.
 - peers: start_compatible_server(*options) -> the base address of an OpenAI-compatible
   server on loopback; secret_lookup(service, account) -> what the keyring holds;
@@ -892,9 +893,7 @@ def _keys():
     return _x11
 
 
-def key(combination):
-    """Presses a key with modifiers, e.g. "ctrl+comma", "ctrl+shift+o", "Escape",
-    "Return", "Tab", "shift+Tab", "F10"."""
+def _press(combination):
     parts = combination.split("+") if combination != "+" else ["+"]
     *modifiers, last = [part for part in parts if part] or ["plus"]
     codes = [_keys().keycode(_MODIFIERS[m.lower()]) for m in modifiers]
@@ -905,6 +904,20 @@ def key(combination):
     Atspi.generate_keyboard_event(keycode, None, Atspi.KeySynthType.PRESSRELEASE)
     for code in reversed(codes):
         Atspi.generate_keyboard_event(code, None, Atspi.KeySynthType.RELEASE)
+
+
+def key(combination):
+    """Presses a key with modifiers, e.g. "ctrl+comma", "ctrl+shift+o", "Escape",
+    "Return", "Tab", "shift+Tab", "F10"."""
+    _press(combination)
+    time.sleep(0.05)
+
+
+def keys_at_once(*combinations):
+    """Presses the keys one right after the other, as fast as a person never types: the
+    next key is on its way before the application has handled the one before it."""
+    for combination in combinations:
+        _press(combination)
     time.sleep(0.05)
 
 

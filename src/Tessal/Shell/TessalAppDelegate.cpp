@@ -69,11 +69,25 @@ void TessalAppDelegate::requestQuit() {
     }
     isTerminating_ = true;
     log::info("Application", "Quit requested; shutting down");
-    model->shutdownAsync([self = QPointer<TessalAppDelegate>(this), exit = exitProcess_] {
-        log::info("Application", "Shut-down finished");
-        if (self) emit self->aboutToLeave();
-        exit();
-    });
+    // What already waits for the main thread is handled first: a menu's choice or an
+    // accessibility action that came in just before the Ctrl+Q, which the shut-down would
+    // refuse, is carried out and saved with the rest.
+    QMetaObject::invokeMethod(
+        this,
+        [this, weak = QPointer<AppModel>(model)] {
+            AppModel* current = weak.data();
+            if (!current) {
+                emit aboutToLeave();
+                exitProcess_();
+                return;
+            }
+            current->shutdownAsync([self = QPointer<TessalAppDelegate>(this), exit = exitProcess_] {
+                log::info("Application", "Shut-down finished");
+                if (self) emit self->aboutToLeave();
+                exit();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace tessal

@@ -35,7 +35,8 @@ public:
     void watch(QGuiApplication& application);
 
     // A request while one is under way returns at once; without a model the process
-    // ends at once.
+    // ends at once. The shut-down begins once the events already queued for the main
+    // thread have been handled, so that what the user did just before the quit is kept.
     Q_INVOKABLE void requestQuit();
 
 signals:

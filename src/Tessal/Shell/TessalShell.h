@@ -11,6 +11,7 @@
 #include "Tessal/Shell/TessalModalKeyHandover.h"
 #include "Tessal/Shell/TessalQtTranslations.h"
 #include "Tessal/Shell/TessalRefusingNetworkAccess.h"
+#include "Tessal/Shell/TessalSheetClosing.h"
 #include "Tessal/Shell/TessalStartTask.h"
 #include "Tessal/Shell/TessalTransientPlacement.h"
 #include "Tessal/Shell/TessalViewContext.h"
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<TessalWorkspaceTabsPresentation> tabs_;
     TessalTransientPlacement transientPlacement_;
     TessalModalKeyHandover modalKeys_;
+    TessalSheetClosing sheetClosing_;
 };
 
 }  // namespace tessal

@@ -1,5 +1,8 @@
 #include "TessalApp/Balances/TessalEstimatedBalancesModel.h"
 
+#include <QPointer>
+
+#include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalModelData/Balances/TessalConnectionBalancePolicy.h"
 
 namespace tessal {
@@ -8,6 +11,13 @@ TessalEstimatedBalancesModel::TessalEstimatedBalancesModel(std::optional<TessalE
                                                            std::function<Date()> now, QObject* parent)
     : QObject(parent), store_(std::move(store)), now_(std::move(now)) {
     if (!store_) return;
+    saves_ = std::make_unique<TessalStoreSaves<TessalEstimatedBalanceLedgers>>(
+        std::make_shared<QtMainExecutor>(this),
+        [store = *store_](const TessalEstimatedBalanceLedgers& ledgers) { store.save(ledgers); },
+        [weak = QPointer<TessalEstimatedBalancesModel>(this)](std::uint64_t revision, std::exception_ptr failure) {
+            // The newest write's outcome is the file's.
+            if (weak && revision == weak->saves_->revision()) weak->setStorageError(failure != nullptr);
+        });
     try {
         ledgers_ = store_->load();
     } catch (...) {
@@ -38,12 +48,7 @@ void TessalEstimatedBalancesModel::invalidate(const Uuid& connectionID) {
 void TessalEstimatedBalancesModel::persist() {
     if (!storageReadable_) return setStorageError(true);
     if (!store_) return setStorageError(false);
-    try {
-        store_->save(ledgers_);
-        setStorageError(false);
-    } catch (...) {
-        setStorageError(true);
-    }
+    saves_->save(ledgers_);
 }
 
 void TessalEstimatedBalancesModel::setStorageError(bool value) {

@@ -2,17 +2,22 @@
 
 // The estimated-balance ledgers of dashboard-only connections, loaded once from their
 // file and only ever removed: when a connection stops being dashboard-only or its key
-// changes. Each removal rewrites the file; a file that could not be read is never
-// written for the rest of the run. Owned by the balances model, its only caller.
+// changes. Each removal has the store writer rewrite the file, never the main thread, and
+// its outcome sets the storage error; a file that could not be read is never written for
+// the rest of the run. Owned by the balances model, its only caller.
 
 #include <QObject>
+#include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
 #include "ModelDomain/Connections/ModelConnectionProfile.h"
 #include "TessalApp/Balances/TessalEstimatedBalanceStore.h"
+#include "TessalApp/Basics/TessalStoreSaves.h"
 
 namespace tessal {
 
@@ -44,6 +49,7 @@ private:
     std::set<Uuid> eligibleIDs_;
     bool storageReadable_ = true;
     bool isShutDown_ = false;
+    std::unique_ptr<TessalStoreSaves<TessalEstimatedBalanceLedgers>> saves_;
 };
 
 }  // namespace tessal

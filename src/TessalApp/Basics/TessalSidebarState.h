@@ -2,8 +2,9 @@
 
 // The sidebar's organisation of projects, folders and chats as the views see it, with
 // the store that keeps it in sidebar.json, and the sidebar's search text. The
-// sidebar model changes the organisation only through changeSidebar, so the
-// published organisation is always what is on disk; the search text is never saved.
+// sidebar model changes the organisation only through changeSidebar, which has the store
+// writer save each change and takes back one whose save failed, so the published
+// organisation is what is on disk once the writes end; the search text is never saved.
 
 #include <QObject>
 #include <QString>

@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <QPointer>
 #include <algorithm>
 
 #include "Platform/Error.h"
 #include "Platform/FileURL.h"
 #include "Platform/Text.h"
 #include "Platform/URLComponents.h"
+#include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
 
@@ -33,7 +35,14 @@ TessalShownText formatted(std::string key, std::string fallback, const std::stri
 }  // namespace
 
 TessalWorkspaceLibraryModel::TessalWorkspaceLibraryModel(std::filesystem::path directory, QObject* parent)
-    : QObject(parent), store_(std::move(directory)) {
+    : QObject(parent),
+      store_(std::move(directory)),
+      saves_(std::make_unique<TessalStoreSaves<TessalWorkspaceLibrarySnapshot>>(
+          std::make_shared<QtMainExecutor>(this),
+          [store = store_](const TessalWorkspaceLibrarySnapshot& snapshot) { store.save(snapshot); },
+          [weak = QPointer<TessalWorkspaceLibraryModel>(this)](std::uint64_t revision, std::exception_ptr failure) {
+              if (weak) weak->saved(revision, failure);
+          })) {
     connect(&TessalLanguageChanges::instance(), &TessalLanguageChanges::languageChanged, this, [this] {
         if (errorMessage_) emit errorMessageChanged();
         if (linkRefusal_) emit linkRefusalChanged();
@@ -68,20 +77,39 @@ bool TessalWorkspaceLibraryModel::commit(const TessalWorkspaceLibrarySnapshot& s
         return false;
     }
     try {
-        store_.save(snapshot);
+        // What the store refuses whatever the disk (a value out of bounds) is refused here.
+        TessalWorkspaceLibraryStore::validate(snapshot);
     } catch (...) {
         setErrorMessage(formatted("toolsLibrarySaveFailed", "Could not save your workspace library: %@",
                                   errorSentence(std::current_exception())));
         return false;
     }
+    unanswered_.emplace(saves_->save(snapshot), snapshot);
     publish(snapshot);
     setErrorMessage(std::nullopt);
     return true;
 }
 
+void TessalWorkspaceLibraryModel::saved(std::uint64_t revision, std::exception_ptr failure) {
+    const auto found = unanswered_.find(revision);
+    if (found == unanswered_.end()) return;
+    auto written = std::move(found->second);
+    // The ones before it were replaced by it before they were written.
+    unanswered_.erase(unanswered_.begin(), std::next(found));
+    if (!failure) {
+        onDisk_ = std::move(written);
+        return;
+    }
+    setErrorMessage(
+        formatted("toolsLibrarySaveFailed", "Could not save your workspace library: %@", errorSentence(failure)));
+    // A later change still to be written holds this one too, and its write decides.
+    if (revision == saves_->revision()) publish(onDisk_);
+}
+
 bool TessalWorkspaceLibraryModel::reload() {
     try {
         auto snapshot = store_.load();
+        onDisk_ = snapshot;
         publish(std::move(snapshot));
         writable_ = true;
         loadError_.reset();

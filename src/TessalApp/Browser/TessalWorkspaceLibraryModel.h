@@ -2,17 +2,24 @@
 
 // The workspace library as the views see it: pages, saved links and recent items, and
 // the library's one error line, and apart from it the refusal of the address last typed
-// into "Add website", which only that editor shows. Every change builds a new snapshot, hands it to the
-// store and publishes it only once it is written; after a failed load nothing is saved,
-// so a damaged library.json is never overwritten. Main thread only.
+// into "Add website", which only that editor shows. Every change builds a new snapshot
+// the store would take, publishes it and hands it to the store writer, never writing on
+// the main thread; a write that fails goes to the error line and, unless a later change
+// is still to be written, takes the library back to what the file holds. After a failed
+// load nothing is saved, so a damaged library.json is never overwritten. Main thread only.
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalStoreSaves.h"
 #include "TessalApp/Browser/TessalWorkspaceLibraryStore.h"
 
 namespace tessal {
@@ -69,8 +76,14 @@ private:
     TessalWorkspaceLibrarySnapshot currentSnapshot() const;
     void publish(TessalWorkspaceLibrarySnapshot snapshot);
     bool commit(const TessalWorkspaceLibrarySnapshot& snapshot);
+    void saved(std::uint64_t revision, std::exception_ptr failure);
 
     TessalWorkspaceLibraryStore store_;
+    // The library as the file holds it (as loaded, or written last), and the snapshots
+    // handed to the writer and not answered for yet.
+    TessalWorkspaceLibrarySnapshot onDisk_;
+    std::map<std::uint64_t, TessalWorkspaceLibrarySnapshot> unanswered_;
+    std::unique_ptr<TessalStoreSaves<TessalWorkspaceLibrarySnapshot>> saves_;
     std::vector<TessalWorkspacePage> pages_;
     std::vector<TessalWorkspaceLink> links_;
     std::vector<TessalWorkspaceRecentItem> recents_;

@@ -1,6 +1,7 @@
 #include "TessalApp/Conversations/TessalHistorySaves.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <chrono>
 
 #include "Platform/FreedMemory.h"
@@ -10,6 +11,7 @@
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
+#include "TessalApp/Conversations/TessalHistorySaveFailure.h"
 #include "TessalApp/Conversations/TessalHistoryWriter.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 
@@ -17,10 +19,6 @@ namespace tessal {
 namespace {
 
 constexpr std::chrono::milliseconds kCoalescedSaveInterval{250};
-
-std::string saveFailure(const std::string& reason) {
-    return TessalAppText::bundle().format("statusHistorySaveFailed", "Conversation could not be saved. %@", {reason});
-}
 
 }  // namespace
 
@@ -45,8 +43,8 @@ void TessalHistorySaves::requestSave() {
     with_.sleeper->after(kCoalescedSaveInterval, [weak] {
         if (!weak) return;
         weak->scheduled_ = false;
-        // The shut-down ends with a save of its own.
-        if (!weak->writable_ || weak->with_.quitState->isQuitting()) return;
+        // The shut-down ends with a save of its own, which a later change follows at once.
+        if (!weak->writable_ || (weak->with_.quitState->isQuitting() && !weak->quitSaveStarted_)) return;
         // A reply's saves come every 250 ms and reuse the text; any other lets it go.
         weak->writeOnWorker(!weak->replyStreams());
     });
@@ -55,9 +53,10 @@ void TessalHistorySaves::requestSave() {
 bool TessalHistorySaves::saveInBackground(std::optional<bool> returnFreedMemory) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
     if (!writable_) return false;
-    // The shut-down ends with a save of its own.
-    if (with_.quitState->isQuitting()) return true;
-    writeOnWorker(returnFreedMemory.value_or(!replyStreams()));
+    // The shut-down ends with a save of its own; a change made after it took the chats is
+    // written at once, and the quit waits for that write too.
+    if (with_.quitState->isQuitting() && !quitSaveStarted_) return true;
+    writeOnWorker(quitSaveStarted_ ? false : returnFreedMemory.value_or(!replyStreams()));
     return true;
 }
 
@@ -67,11 +66,46 @@ void TessalHistorySaves::saveAtQuit(std::function<void()> then) {
         then();
         return;
     }
+    quitSaveStarted_ = true;
     // The process ends right after: nothing is handed back.
-    writeOnWorker(false, std::move(then));
+    writeOnWorker(false);
+    afterWrites(std::move(then));
 }
 
-void TessalHistorySaves::writeOnWorker(bool returnFreedMemory, std::function<void()> then) {
+void TessalHistorySaves::afterWrites(std::function<void()> then) {
+    TESSAL_ASSERT_ON_MAIN(*with_.executor);
+    if (writesInFlight_ == 0) {
+        then();
+        return;
+    }
+    afterWrites_.push_back(std::move(then));
+}
+
+void TessalHistorySaves::reportWrite(std::uint64_t sequence, bool written, const std::exception_ptr& failure) {
+    --writesInFlight_;
+    if (failure) {
+        // A newer snapshot written meanwhile holds these chats too.
+        if (sequence > lastWrittenSequence_) {
+            failureShown_ = historySaveFailure(with_.store.historyURL.parent_path(), failure);
+            with_.statusLines->setErrorMessage(*failureShown_);
+        }
+    } else if (written) {
+        lastWrittenSequence_ = std::max(lastWrittenSequence_, sequence);
+        // The line said the chats were not saved; now they are. Another feature's line stays.
+        // Both read in the language of now, so a switch since the failure still finds it.
+        const auto shown = with_.statusLines->shownError();
+        if (failureShown_ && shown && shown->text() == failureShown_->text()) with_.statusLines->setError(std::nullopt);
+        failureShown_.reset();
+        host_.historyWritten();
+    }
+    if (writesInFlight_ > 0) return;
+    // What waits may start another write; it waits for that one again.
+    auto waiting = std::move(afterWrites_);
+    afterWrites_.clear();
+    for (auto& then : waiting) then();
+}
+
+void TessalHistorySaves::writeOnWorker(bool returnFreedMemory) {
     // The snapshot and its number are taken here, on the main thread: shared copies,
     // made afresh only for the chats written since the last snapshot. The worker
     // builds the list and writes it; a newer save makes that a no-op.
@@ -97,8 +131,8 @@ void TessalHistorySaves::writeOnWorker(bool returnFreedMemory, std::function<voi
     QPointer<TessalHistorySaves> weak(this);
     auto writer = writer_;
     auto executor = with_.executor;
-    startDetachedWork({}, [weak, sequence, snapshot, writer, executor, returnFreedMemory, then = std::move(then)] {
-        std::optional<std::string> failure;
+    startDetachedWork({}, [weak, sequence, snapshot, writer, executor, returnFreedMemory] {
+        std::exception_ptr failure;
         bool written = false;
         try {
             std::vector<Conversation> conversations;
@@ -114,18 +148,11 @@ void TessalHistorySaves::writeOnWorker(bool returnFreedMemory, std::function<voi
                 });
             else
                 conversations = {};
-        } catch (const std::exception& error) {
-            failure = error.what();
+        } catch (...) {
+            failure = std::current_exception();
         }
-        executor->post([weak, failure, written, then] {
-            if (weak) {
-                --weak->writesInFlight_;
-                if (failure)
-                    weak->with_.statusLines->setErrorMessage(saveFailure(*failure));
-                else if (written)
-                    weak->host_.historyWritten();
-            }
-            if (then) then();
+        executor->post([weak, sequence, failure, written] {
+            if (weak) weak->reportWrite(sequence, written, failure);
         });
     });
 }

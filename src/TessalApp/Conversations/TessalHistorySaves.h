@@ -8,6 +8,8 @@
 // use TessalHistoryWriter alone.
 
 #include <QObject>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -71,23 +73,29 @@ public:
     }
 
     // Writes at most once per 250 ms, always the latest state; a failure goes to the
-    // error line. Made while no reply streams, it lets go of the saves' text and hands
-    // the freed heap back, as saveInBackground() does.
+    // error line, which names the folder that refused and why, and the next write that
+    // succeeds takes it out again. Made while no reply streams, it lets go of the saves'
+    // text and hands the freed heap back, as saveInBackground() does.
     void requestSave();
     // Writes the chats as they are now on a worker, at once: the main thread only takes
     // the snapshot (copies of the chats changed since the last one). Ordered with every
     // other save: a later save, of either kind, is never overwritten by it. A failure
     // goes to the error line, and the chats stay as they are for the next save to write.
     // False when the history takes no writes (it must be protected); while quitting
-    // nothing is started and it is true, as the quit's last write carries the change.
+    // nothing is started and it is true, as the quit's last write carries the change,
+    // unless that write has taken the chats already: then it writes at once, and the quit
+    // waits for it too.
     // `returnFreedMemory`: once written, the worker lets go of the store's kept text and
     // hands the heap the copy freed back to the system (by default unless a reply streams,
     // as it holds the allocator for a few milliseconds and the next save comes soon).
     bool saveInBackground(std::optional<bool> returnFreedMemory = std::nullopt);
     // The quit's last save, after every other: writes the chats on a worker and calls
-    // `then` on the main thread once the file holds them (or the write failed), so that
-    // the process ends only after it. At once when the history takes no writes.
+    // `then` on the main thread once the file holds them (or the write failed) and no
+    // write is left running, a change made meanwhile included, so that the process ends
+    // only after them. At once when the history takes no writes.
     void saveAtQuit(std::function<void()> then);
+    // Calls `then` on the main thread once no write is running (at once when none is).
+    void afterWrites(std::function<void()> then);
     // Reads the file again on a worker, so that the first coalesced save need not copy
     // every chat on the main thread: its chats stand for the ones not changed since.
     void seed();
@@ -109,7 +117,8 @@ signals:
     void writableChanged();
 
 private:
-    void writeOnWorker(bool returnFreedMemory, std::function<void()> then = {});
+    void writeOnWorker(bool returnFreedMemory);
+    void reportWrite(std::uint64_t sequence, bool written, const std::exception_ptr& failure);
     bool replyStreams() const;
 
     TessalHistorySavesHost& host_;
@@ -118,6 +127,12 @@ private:
     bool writable_ = true;
     bool scheduled_ = false;
     int writesInFlight_ = 0;
+    // The quit's last save took the chats: a change after it is written at once.
+    bool quitSaveStarted_ = false;
+    std::vector<std::function<void()>> afterWrites_;
+    // The newest snapshot written, and the failure this put into the error line.
+    std::uint64_t lastWrittenSequence_ = 0;
+    std::optional<TessalShownText> failureShown_;
     // The chats' shared copies for coalesced saves; a chat is copied again only after it
     // was marked.
     std::map<Uuid, std::shared_ptr<const TessalHistorySnapshotChat>> snapshots_;

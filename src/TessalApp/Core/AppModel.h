@@ -277,6 +277,7 @@ private:
     // one that never ends, the engine, the history.
     void settleAfterShutdown(std::vector<TessalRunHandle> tasks, int polls, std::function<void()> done);
     void finishShutdown(std::function<void()> done);
+    void leaveOnceWritten(std::function<void()> done);
 
     // Every feature's host (Core/AppModelHosts.h), made first for the sub-models to take.
     class Hosts;

@@ -1,5 +1,7 @@
 #include <QPointer>
 
+#include "Platform/MainExecutor.h"
+#include "Platform/StoreWrites.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Core/AppModelParts.h"
 #include "TessalConversation/FollowUps/TessalConversationFollowUpRequests.h"
@@ -103,8 +105,30 @@ void AppModel::settleAfterShutdown(std::vector<TessalRunHandle> tasks, int polls
 
 void AppModel::finishShutdown(std::function<void()> done) {
     parts_->stopOwnedRuntime();
-    // The last save, after every other: the process ends once it is written.
-    history_->saveAtQuit(std::move(done));
+    // The last save, after every other: the process ends once it is written, and once the
+    // small stores (the settings, the sidebar) have written theirs.
+    QPointer<AppModel> weak(this);
+    history_->saveAtQuit([weak, done = std::move(done)]() mutable {
+        if (!weak) return done();
+        weak->leaveOnceWritten(std::move(done));
+    });
+}
+
+// A change made while the last writes run starts a write of its own: the process ends
+// only once the history and the small stores have none left.
+void AppModel::leaveOnceWritten(std::function<void()> done) {
+    QPointer<AppModel> weak(this);
+    store_writes::afterPending([weak, executor = parts_->executor, done = std::move(done)]() mutable {
+        executor->post([weak, done = std::move(done)]() mutable {
+            if (!weak) return done();
+            if (weak->history_->writesInFlight() > 0 || !store_writes::idle())
+                return weak->history_->afterWrites([weak, done = std::move(done)]() mutable {
+                    if (!weak) return done();
+                    weak->leaveOnceWritten(std::move(done));
+                });
+            done();
+        });
+    });
 }
 
 }  // namespace tessal

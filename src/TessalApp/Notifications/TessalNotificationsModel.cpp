@@ -1,7 +1,9 @@
 #include "TessalApp/Notifications/TessalNotificationsModel.h"
 
+#include <QPointer>
 #include <algorithm>
 
+#include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
 
@@ -27,6 +29,12 @@ TessalNotificationsModel::TessalNotificationsModel(QObject* parent) : QObject(pa
 TessalNotificationsModel::TessalNotificationsModel(TessalNotificationReadStore store, QObject* parent)
     : QObject(parent), store_(std::move(store)) {
     followLanguage();
+    saves_ = std::make_unique<TessalStoreSaves<TessalNotificationReadState>>(
+        std::make_shared<QtMainExecutor>(this),
+        [store = *store_](const TessalNotificationReadState& state) { store.save(state); },
+        [weak = QPointer<TessalNotificationsModel>(this)](std::uint64_t revision, std::exception_ptr failure) {
+            if (weak) weak->saved(revision, failure);
+        });
 }
 
 void TessalNotificationsModel::followLanguage() {
@@ -50,6 +58,7 @@ void TessalNotificationsModel::reloadReadState() {
     try {
         auto loaded = store_ ? store_->load() : std::nullopt;
         readState_ = loaded ? std::move(*loaded) : TessalNotificationReadState{};
+        onDisk_ = readState_;
         storageWritable_ = true;
         storageError_.reset();
     } catch (...) {
@@ -110,16 +119,28 @@ bool TessalNotificationsModel::markRead(const std::vector<TessalNotificationID>&
     // Identities that can no longer show are dropped first, then the oldest, so that a
     // long history never fills the set for good.
     if (state.readIDs.size() > TessalNotificationReadState::maximumIdentities) state = pruned(std::move(state), ids);
-    try {
-        if (store_) store_->save(state);
-    } catch (...) {
-        fail();
-        return false;
-    }
+    if (state == readState_) return true;
+    if (saves_) unanswered_.emplace(saves_->save(state), state);
     readState_ = std::move(state);
     storageError_.reset();
     emit changed();
     return true;
+}
+
+void TessalNotificationsModel::saved(std::uint64_t revision, std::exception_ptr failure) {
+    const auto found = unanswered_.find(revision);
+    if (found == unanswered_.end()) return;
+    auto written = std::move(found->second);
+    // The ones before it were replaced by it before they were written.
+    unanswered_.erase(unanswered_.begin(), std::next(found));
+    if (!failure) {
+        onDisk_ = std::move(written);
+        return;
+    }
+    // The file keeps what it held: so does the read set, unless a later mark is still to
+    // be written, which holds this one too and decides.
+    if (revision == saves_->revision()) readState_ = onDisk_;
+    fail();
 }
 
 std::optional<Date> TessalNotificationsModel::olderCountsRead() const {

@@ -5,11 +5,16 @@
 // sighting of a pending plug-in review and whether the read file can be written. It
 // builds the grouped feed on request (TessalNotificationFeed) and never stores it. Main
 // thread only; the application model is its one caller, apart from the panel's Retry.
-// Without a store (tests, benches) the read set lives in memory only.
+// The read file is written by the store writer, never on the main thread. Without a
+// store (tests, benches) the read set lives in memory only.
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
+#include <exception>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,6 +22,7 @@
 #include <vector>
 
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalStoreSaves.h"
 #include "TessalApp/Notifications/TessalNotificationFeed.h"
 #include "TessalApp/Notifications/TessalNotificationID.h"
 #include "TessalApp/Notifications/TessalNotificationReadStore.h"
@@ -47,8 +53,9 @@ public:
     virtual void commitResponses(const std::vector<Conversation>& conversations);
     // Reads the read file again: success clears the error and makes the store writable.
     Q_INVOKABLE virtual void reloadReadState();
-    // Adds `ids` to the read set and saves it; false (and the store unwritable, with the
-    // storage message) when the save fails, silently false while unwritable.
+    // Adds `ids` to the read set and has the store writer save it; silently false while
+    // unwritable. A save that fails makes the store unwritable, with the storage message,
+    // and takes the read set back to what the file holds.
     virtual bool markRead(const std::vector<TessalNotificationID>& ids);
     // Marks every entry of `items` that is unread and not running read, in one save
     // (the panel's "Mark all as read" over the feed as it is now).
@@ -98,8 +105,15 @@ private:
     // Once the read set is full, the date before which every notification counts read.
     std::optional<Date> olderCountsRead() const;
 
+    void saved(std::uint64_t revision, std::exception_ptr failure);
+
     std::optional<TessalNotificationReadStore> store_;
     TessalNotificationReadState readState_;
+    // The read set as the file holds it (as loaded, or written last), and the ones handed
+    // to the writer and not answered for yet.
+    TessalNotificationReadState onDisk_;
+    std::map<std::uint64_t, TessalNotificationReadState> unanswered_;
+    std::unique_ptr<TessalStoreSaves<TessalNotificationReadState>> saves_;
     std::optional<TessalShownText> storageError_;
     // Finished responses of the saved history, with their finish dates.
     std::unordered_map<TessalNotificationID, Date> committed_;

@@ -113,7 +113,8 @@ void TessalQueueModel::queueDraft(const std::string& prompt) {
     found->queuedMessages->push_back(message);
     with_.composer->setDraft({});
     queueChanged(found->id);
-    with_.chats->requestSave();
+    // What the user typed is on disk at once, as a sent question is.
+    with_.chats->save();
     if (!with_.composer->queueMessages()) steerQueuedMessage(message.id);
 }
 
@@ -225,7 +226,7 @@ void TessalQueueModel::saveQueuedMessageEdit() {
     with_.composer->cancelQueuedMessageEdit();
     with_.statusLines->setErrorMessage(std::nullopt);
     queueChanged(found->id);
-    with_.chats->requestSave();
+    with_.chats->save();
 }
 
 void TessalQueueModel::deleteQueuedMessage(const Uuid& id) {

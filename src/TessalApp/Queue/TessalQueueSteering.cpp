@@ -206,7 +206,8 @@ void TessalQueueModel::acknowledgeSteering(const TessalSteeringMessage& message,
     found->updatedAt = Date::now();
     with_.chats->announce(conversationID);
     queueChanged(conversationID);
-    with_.chats->requestSave();
+    // The user's words joined the transcript: on disk at once, as a sent question is.
+    with_.chats->save();
 }
 
 }  // namespace tessal

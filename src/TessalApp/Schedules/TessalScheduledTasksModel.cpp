@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "TessalApp/Basics/QtMainExecutor.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Schedules/TessalScheduledTaskCard.h"
@@ -38,10 +39,16 @@ TessalScheduledTasksModel::TessalScheduledTasksModel(TessalScheduledTaskStore st
                                                      QObject* parent)
     : QObject(parent), store_(std::move(store)), clock_(clock ? std::move(clock) : Clock::system()) {
     followLanguage();
+    saves_ = std::make_unique<TessalStoreSaves<std::vector<TessalScheduledTask>>>(
+        std::make_shared<QtMainExecutor>(this),
+        [store = *store_](const std::vector<TessalScheduledTask>& tasks) { store.save(tasks); },
+        [weak = QPointer<TessalScheduledTasksModel>(this)](std::uint64_t revision, std::exception_ptr failure) {
+            if (weak) weak->written(revision, failure);
+        });
     std::exception_ptr failure;
     try {
         tasks_ = store_->load();
-        recordCommittedTerminalRuns();
+        recordCommittedTerminalRuns(tasks_);
         // Runs left running were cut short by the last close; nothing else changes.
         if (auto repaired = TessalScheduledTaskRuns::interruptedAtLaunch(tasks_, *clock_)) {
             for (auto& task : *repaired)
@@ -51,8 +58,7 @@ TessalScheduledTasksModel::TessalScheduledTasksModel(TessalScheduledTaskStore st
                     task.progress.lastRun->output.detailKey = "interrupted";
                 }
             tasks_ = std::move(*repaired);
-            store_->save(tasks_);
-            recordCommittedTerminalRuns();
+            write(tasks_);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -160,14 +166,10 @@ void TessalScheduledTasksModel::finish(const Uuid& taskID, const Uuid& runID, co
             ended->output.detailKey =
                 ended->output.detail ? TessalScheduledTaskLabels::outcomeKey(*ended->output.detail) : std::nullopt;
     }
-    // Written directly, so the end of a run is kept also after the shut-down.
-    if (write(list)) {
-        publish(std::move(list));
-        recordCommittedTerminalRuns();
-    } else {
-        publish(std::move(list));
-        writable_ = false;
-    }
+    // Written whatever the state, so the end of a run is kept also after the shut-down
+    // (which waits for the store writer before the process ends).
+    write(list);
+    publish(std::move(list));
     execution_.reset();
     activeTaskID_.reset();
     stopRequested_ = false;
@@ -175,22 +177,30 @@ void TessalScheduledTasksModel::finish(const Uuid& taskID, const Uuid& runID, co
     emit changed();
 }
 
-bool TessalScheduledTasksModel::write(const std::vector<TessalScheduledTask>& tasks) {
-    if (!store_) return false;
-    try {
-        store_->save(tasks);
-        return true;
-    } catch (...) {
-        setStorageError("storageSaveFailed", "Scheduled tasks could not be saved.", std::current_exception());
-        return false;
+void TessalScheduledTasksModel::write(const std::vector<TessalScheduledTask>& tasks) {
+    if (saves_) unanswered_.emplace(saves_->save(tasks), tasks);
+}
+
+void TessalScheduledTasksModel::written(std::uint64_t revision, std::exception_ptr failure) {
+    const auto found = unanswered_.find(revision);
+    if (found == unanswered_.end()) return;
+    const auto tasks = std::move(found->second);
+    // The ones before it were replaced by it before they were written.
+    unanswered_.erase(unanswered_.begin(), std::next(found));
+    if (failure) {
+        // Nothing more is written this run: the file keeps what it held.
+        writable_ = false;
+        setStorageError("storageSaveFailed", "Scheduled tasks could not be saved.", failure);
+        return;
     }
+    recordCommittedTerminalRuns(tasks);
+    emit changed();
 }
 
 bool TessalScheduledTasksModel::commit(std::vector<TessalScheduledTask> tasks) {
-    if (!writable_ || isShutDown_) return false;
-    if (!write(tasks)) return false;
+    if (!writable_ || isShutDown_ || !store_) return false;
+    write(tasks);
     publish(std::move(tasks));
-    recordCommittedTerminalRuns();
     setErrorMessage(std::nullopt);
     return true;
 }
@@ -200,9 +210,9 @@ void TessalScheduledTasksModel::publish(std::vector<TessalScheduledTask> tasks) 
     emit changed();
 }
 
-void TessalScheduledTasksModel::recordCommittedTerminalRuns() {
+void TessalScheduledTasksModel::recordCommittedTerminalRuns(const std::vector<TessalScheduledTask>& tasks) {
     committedTerminalRunIDs_.clear();
-    for (const auto& task : tasks_) {
+    for (const auto& task : tasks) {
         const auto& run = task.progress.lastRun;
         if (run && run->output.finishedAt &&
             (run->state == TessalScheduledTaskRunState::completed || run->state == TessalScheduledTaskRunState::failed))

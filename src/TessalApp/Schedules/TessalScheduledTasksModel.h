@@ -2,8 +2,10 @@
 
 // The in-application scheduler: the user's scheduled tasks from scheduled-tasks.json,
 // a 15-second ticker that launches at most one due task at a time, and the record of
-// each run's outcome, every change written back before it is published. Main thread
-// only; the run itself is the application model's `execute` hook on a worker. Views read
+// each run's outcome. Every change is published at once and written by the store writer,
+// never on the main thread; a write that fails says so and leaves the tasks unwritable
+// for the rest of the run, and a run's end counts as committed once it is written. Main
+// thread only; the run itself is the application model's `execute` hook on a worker. Views read
 // `cards`; the application model installs the hooks and calls `start` and `shutdown`.
 // A model made without a store holds no tasks and refuses every change.
 
@@ -11,7 +13,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariantList>
+#include <cstdint>
+#include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -21,6 +26,7 @@
 #include "Platform/Uuid.h"
 #include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalScheduledTaskActivity.h"
+#include "TessalApp/Basics/TessalStoreSaves.h"
 #include "TessalApp/Schedules/TessalScheduledTaskLabels.h"
 #include "TessalConversation/Runs/TessalRunHandle.h"
 #include "TessalCore/Schedules/TessalScheduledTask.h"
@@ -101,9 +107,10 @@ private:
     void launch(const TessalScheduledTask& task, bool byHand);
     void finish(const Uuid& taskID, const Uuid& runID, const TessalRunHandle& run, TessalScheduledTaskRunResult result);
     bool commit(std::vector<TessalScheduledTask> tasks);
-    bool write(const std::vector<TessalScheduledTask>& tasks);
+    void write(const std::vector<TessalScheduledTask>& tasks);
+    void written(std::uint64_t revision, std::exception_ptr failure);
     void publish(std::vector<TessalScheduledTask> tasks);
-    void recordCommittedTerminalRuns();
+    void recordCommittedTerminalRuns(const std::vector<TessalScheduledTask>& tasks);
     // Connects the error to TessalLanguageChanges, so that views read it again.
     void followLanguage();
     void setStorageError(std::string key, std::string fallback, const std::exception_ptr& error);
@@ -120,6 +127,9 @@ private:
     bool isShutDown_ = false;
     bool stopRequested_ = false;
     QString language_ = QStringLiteral("en");
+    // The lists handed to the writer and not answered for yet.
+    std::map<std::uint64_t, std::vector<TessalScheduledTask>> unanswered_;
+    std::unique_ptr<TessalStoreSaves<std::vector<TessalScheduledTask>>> saves_;
 };
 
 }  // namespace tessal

@@ -1,8 +1,10 @@
 // The sidebar organisation: loading and migrating it at start, and every change to it
-// through changeSidebar, which saves only a changed copy and reports failures once.
+// through changeSidebar, which publishes a changed copy and has the store writer save it,
+// and reports failures once.
 
 #include "TessalApp/Sidebar/TessalSidebarModel.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <filesystem>
 
@@ -73,7 +75,15 @@ TessalSidebarModel::TessalSidebarModel(TessalSidebarHost& host, Collaborators co
       projects_(collaborators.projects),
       chats_(collaborators.chats),
       quitState_(collaborators.quitState),
-      host_(host) {
+      host_(host),
+      saves_(
+          executor_,
+          [file = state_->sidebarStore.fileURL()](const std::shared_ptr<const SidebarOrganization>& organization) {
+              SidebarOrganizationStore(file).save(*organization);
+          },
+          [weak = QPointer<TessalSidebarModel>(this)](std::uint64_t revision, std::exception_ptr failure) {
+              if (weak) weak->savedInBackground(revision, failure);
+          }) {
     // Which chats work reads follows the chats, the selection and whether a scheduled run
     // executes.
     scheduledRun_ = collaborators.scheduledRun;
@@ -160,11 +170,16 @@ void TessalSidebarModel::loadSidebarOrganization() {
         // Every start registers the chats the history holds, so a stored sidebar that only
         // lacks some of them is not written again before the window shows.
         working.registerConversations(idsOf(chats_->chats()));
-        if (!loaded) state_->sidebarStore.save(working);
+        onDisk_ = std::make_shared<const SidebarOrganization>(working);
+        if (!loaded) {
+            working.validate();
+            saveInBackground(onDisk_);
+        }
         state_->setSidebarOrganization(std::move(working));
     } catch (const std::exception& error) {
         // Nothing is written over a store that could not be read or written.
         state_->setSidebarOrganization(migratedSidebarOrganization());
+        onDisk_ = std::make_shared<const SidebarOrganization>(state_->sidebarOrganization());
         const auto* organisation = dynamic_cast<const SidebarOrganizationError*>(&error);
         reportSidebarError(organisation && organisation->kind() == SidebarOrganizationError::Kind::unreadableStore
                                ? unreadableSidebarSentence(*organisation, true)
@@ -177,7 +192,25 @@ bool TessalSidebarModel::changeSidebar(const std::function<void(SidebarOrganizat
     SidebarOrganization copy = state_->sidebarOrganization();
     try {
         change(copy);
-        if (!(copy == state_->sidebarOrganization())) state_->sidebarStore.save(copy);
+        if (copy == state_->sidebarOrganization()) {
+            clearSidebarError();
+            return true;
+        }
+        // What the store would refuse is refused here, before anything is shown.
+        copy.validate();
+    } catch (...) {
+        reportChangeFailure(std::current_exception());
+        return false;
+    }
+    auto written = std::make_shared<const SidebarOrganization>(copy);
+    state_->setSidebarOrganization(std::move(copy));
+    saveInBackground(std::move(written));
+    return true;
+}
+
+void TessalSidebarModel::reportChangeFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
     } catch (const SidebarOrganizationError& error) {
         if (error.kind() == SidebarOrganizationError::Kind::invalidProjectName)
             reportSidebarError(TessalShownText::key(
@@ -190,14 +223,35 @@ bool TessalSidebarModel::changeSidebar(const std::function<void(SidebarOrganizat
             reportSidebarError(unreadableSidebarSentence(error, false));
         else
             reportSidebarError(error.message());
-        return false;
     } catch (const std::exception&) {
-        reportSidebarError(TessalShownText::sentenceOf(std::current_exception()));
-        return false;
+        reportSidebarError(TessalShownText::sentenceOf(failure));
     }
-    state_->setSidebarOrganization(std::move(copy));
-    clearSidebarError();
-    return true;
+}
+
+void TessalSidebarModel::saveInBackground(std::shared_ptr<const SidebarOrganization> organization) {
+    const auto revision = saves_.save(organization);
+    unanswered_.emplace(revision, std::move(organization));
+}
+
+void TessalSidebarModel::savedInBackground(std::uint64_t revision, const std::exception_ptr& failure) {
+    TESSAL_ASSERT_ON_MAIN(*executor_);
+    const auto found = unanswered_.find(revision);
+    if (found == unanswered_.end()) return;
+    const auto written = found->second;
+    // The ones before it were replaced by it before they were written.
+    unanswered_.erase(unanswered_.begin(), std::next(found));
+    if (!failure) {
+        onDisk_ = written;
+        clearSidebarError();
+        return;
+    }
+    reportChangeFailure(failure);
+    // A later change is still to be written and holds this one too: its write decides. Else
+    // the sidebar goes back to what the file holds, with every chat of the history in it.
+    if (revision != saves_.revision() || !onDisk_) return;
+    SidebarOrganization kept = *onDisk_;
+    kept.registerConversations(idsOf(chats_->chats()));
+    state_->setSidebarOrganization(std::move(kept));
 }
 
 void TessalSidebarModel::expandSidebarAncestors(const std::optional<Uuid>& folderID,

@@ -2,14 +2,18 @@
 
 // The sidebar's organisation of projects, folders and chats and every change to it: it
 // loads (or migrates) the organisation at start, applies each change to a copy that is
-// saved before it is published, and reports a failure once in the error line; and the
+// published at once and saved by the store writer (Platform/StoreWrites.h), never on the
+// main thread; a change whose save fails is taken back (the sidebar shows what the file
+// holds again) and reported once in the error line; and the
 // listings, the archive and the operations on whole projects and their source folders
 // that the sidebar's views call. The sidebar's organisation with its store is reached
 // through it (`state`). Main thread only.
 
 #include <QObject>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +21,7 @@
 
 #include "Platform/Uuid.h"
 #include "TessalApp/Basics/TessalAppText.h"
+#include "TessalApp/Basics/TessalStoreSaves.h"
 #include "TessalApp/Sidebar/TessalSidebarHost.h"
 #include "TessalCore/Organisation/SidebarOrganization.h"
 
@@ -79,8 +84,11 @@ public:
     // Reads the saved organisation, or migrates one from the recent projects and the
     // chats when there is none; a store that cannot be read shows a migrated one unsaved.
     void loadSidebarOrganization();
-    // Applies `change` to a copy of the organisation, saves a changed copy and publishes
-    // it; a failure goes to the error line and changes nothing. True when applied.
+    // Applies `change` to a copy of the organisation and publishes a changed copy, which the
+    // store writer then saves. A change the organisation refuses goes to the error line and
+    // changes nothing (false); a save that fails goes there when it ends and, unless a later
+    // change is still to be saved, takes the sidebar back to what the file holds. True when
+    // applied.
     bool changeSidebar(const std::function<void(SidebarOrganization&)>& change);
     std::optional<Uuid> createSidebarFolder(const std::string& name, const std::optional<Uuid>& parentID);
     bool renameSidebarFolder(const Uuid& id, const std::string& name);
@@ -139,6 +147,9 @@ signals:
     void workChanged();
 
 private:
+    void saveInBackground(std::shared_ptr<const SidebarOrganization> organization);
+    void savedInBackground(std::uint64_t revision, const std::exception_ptr& failure);
+    void reportChangeFailure(const std::exception_ptr& failure);
     void reportSidebarError(TessalShownText message);
     void clearSidebarError();
     SidebarOrganization migratedSidebarOrganization();
@@ -161,6 +172,11 @@ private:
     std::optional<TessalShownText> lastSidebarError_;
     SidebarPorts ports_;
     std::uint64_t folderQuestion_ = 0;
+    TessalStoreSaves<std::shared_ptr<const SidebarOrganization>> saves_;
+    // The organisations handed to the writer and not answered for yet, by number; the one
+    // the file holds as far as this model knows (what it loaded, or wrote last).
+    std::map<std::uint64_t, std::shared_ptr<const SidebarOrganization>> unanswered_;
+    std::shared_ptr<const SidebarOrganization> onDisk_;
 };
 
 }  // namespace tessal

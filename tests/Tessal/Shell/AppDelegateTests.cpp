@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
+#include <optional>
 
 #include "Tessal/Shell/TessalAppDelegate.h"
 #include "Tessal/Support/ShellTestSupport.h"
@@ -34,7 +35,7 @@ TEST_F(AppDelegate, QuitRunsTheShutDownOnceAndLeavesWhenItHasFinished) {
     delegate.setModel(shell.model.get());
     delegate.requestQuit();
     EXPECT_TRUE(delegate.isTerminating());
-    EXPECT_TRUE(shell.model->isShuttingDown());
+    ASSERT_TRUE(processEventsUntil([&shell] { return shell.model->isShuttingDown(); }));
     EXPECT_EQ(exits, 0) << "the process waits for the shut-down";
     delegate.requestQuit();
     ASSERT_TRUE(processEventsUntil([this] { return exits > 0; }));
@@ -42,6 +43,20 @@ TEST_F(AppDelegate, QuitRunsTheShutDownOnceAndLeavesWhenItHasFinished) {
     EXPECT_TRUE(std::filesystem::exists(shell.folder / "conversations.json")) << "the history is saved before leaving";
     processEventsFor(50);
     EXPECT_EQ(exits, 1);
+}
+
+// A choice the user made just before the quit (a menu's entry, an accessibility action
+// queued for the main thread) is handled before the shut-down begins, which would refuse it.
+TEST_F(AppDelegate, WhatIsQueuedBeforeTheQuitRunsBeforeTheShutDown) {
+    ShellModel shell;
+    delegate.setModel(shell.model.get());
+    std::optional<bool> shuttingDownWhenRun;
+    QMetaObject::invokeMethod(
+        qGuiApp, [&] { shuttingDownWhenRun = shell.model->isShuttingDown(); }, Qt::QueuedConnection);
+    delegate.requestQuit();
+    ASSERT_TRUE(processEventsUntil([this] { return exits > 0; }));
+    ASSERT_TRUE(shuttingDownWhenRun);
+    EXPECT_FALSE(*shuttingDownWhenRun);
 }
 
 TEST_F(AppDelegate, AModelThatIsGoneLeavesAtOnce) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <filesystem>
 
+#include "Platform/StoreWrites.h"
 #include "TessalApp/Balances/BalanceTestSupport.h"
 #include "TessalApp/Balances/TessalEstimatedBalancesModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "support/HeldStoreWrites.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -154,16 +157,35 @@ TEST_F(EstimatedBalances, TheModelDropsLedgersOfConnectionsThatLeaveTheDashboard
     EXPECT_EQ(model.ledgers().size(), 3u);
     auto moved = openAI;
     moved.endpoint = "https://api.deepseek.com";
-    model.configure({moved, other});
+    {
+        // The store writer writes the file, never the main thread.
+        HeldStoreWrites held;
+        model.configure({moved, other});
+        EXPECT_EQ(model.ledgers().size(), 2u);
+        EXPECT_EQ(store_.load().size(), 3u) << "not written while the writer is held";
+    }
     EXPECT_EQ(store_.load().size(), 2u);
     model.invalidate(other.id);
     model.invalidate(Uuid::random());
+    store_writes::waitForPending();
+    QCoreApplication::processEvents();
     EXPECT_EQ(store_.load(), (TessalEstimatedBalanceLedgers{{removedMeanwhile, ledger()}}));
     EXPECT_FALSE(model.storageError());
     model.setShutDown();
     model.configure({});
     model.invalidate(removedMeanwhile);
+    store_writes::waitForPending();
     EXPECT_TRUE(store_.load().empty());
+
+    // A write that fails says so once its answer is in.
+    store_.save({{openAI.id, ledger()}});
+    TessalEstimatedBalancesModel failing(store_, [] { return Date::now(); });
+    std::filesystem::remove_all(file_.parent_path());
+    writeFile(file_.parent_path(), "not a folder");
+    failing.invalidate(openAI.id);
+    store_writes::waitForPending();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(failing.storageError());
 }
 
 TEST_F(EstimatedBalances, AnUnreadableFileIsNeverWrittenOver) {

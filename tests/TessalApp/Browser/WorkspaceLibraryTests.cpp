@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "Platform/FileURL.h"
 #include "Platform/Json.h"
+#include "Platform/StoreWrites.h"
 #include "TessalApp/Browser/TessalWorkspaceLibraryModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "support/HeldStoreWrites.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -157,7 +160,13 @@ TEST(WorkspaceLibraryModel, PublishesOnlyWhatIsWrittenPrivately) {
     ASSERT_TRUE(model.isWritable());
 
     TessalWorkspacePage note{Uuid::random(), "  ", "body", {}};
-    ASSERT_TRUE(model.savePage(note));
+    {
+        // Shown at once, written by the store writer: never on the main thread.
+        HeldStoreWrites held;
+        ASSERT_TRUE(model.savePage(note));
+        EXPECT_EQ(model.pages().size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(model.store().file()));
+    }
     EXPECT_EQ(modeOf(folder / "data" / "WorkspaceLibrary"), 0700u);
     EXPECT_EQ(modeOf(model.store().file()), 0600u);
     ASSERT_EQ(model.pages().size(), 1u);
@@ -200,8 +209,30 @@ TEST(WorkspaceLibraryModel, PublishesOnlyWhatIsWrittenPrivately) {
     EXPECT_FALSE(model.recordFile("file:///no/such/file"));
     EXPECT_EQ(model.errorMessage(), "This file is no longer available.");
 
+    store_writes::waitForPending();
     TessalWorkspaceLibraryModel again(folder / "data" / "WorkspaceLibrary");
     EXPECT_EQ(again.recents(), model.recents());
+}
+
+// A write the disk refuses goes to the error line and takes the library back to what the
+// file holds.
+TEST(WorkspaceLibraryModel, AFailedWriteIsReportedAndTakenBack) {
+    ensureQtApplication();
+    TemporaryDirectory folder;
+    TessalWorkspaceLibraryModel model(folder / "data" / "WorkspaceLibrary");
+    ASSERT_TRUE(model.addLink("Kept", "https://site.test/kept"));
+    store_writes::waitForPending();
+    QCoreApplication::processEvents();
+    std::filesystem::remove_all(folder / "data" / "WorkspaceLibrary");
+    writeFile(folder / "data" / "WorkspaceLibrary", "not a folder");
+    ASSERT_TRUE(model.addLink("Lost", "https://site.test/lost")) << "shown at once";
+    EXPECT_EQ(model.links().size(), 2u);
+    store_writes::waitForPending();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model.links().size(), 1u);
+    EXPECT_EQ(model.links().front().title, "Kept");
+    ASSERT_TRUE(model.errorMessage());
+    EXPECT_TRUE(model.errorMessage()->starts_with("Could not save your workspace library: "));
 }
 
 TEST(WorkspaceLibraryModel, GoesReadOnlyAfterAFailedLoadUntilTheFileIsMended) {

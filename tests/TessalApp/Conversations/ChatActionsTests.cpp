@@ -194,7 +194,7 @@ TEST_F(ChatActions, DeletionKeepsTheChatWhenTheHistoryCannotBeWritten) {
     model->setErrorMessage(std::nullopt);
     model->conversations()->actions()->deleteConversation(Uuid::random());
     waitForHistoryWrites(*model, *executor);
-    EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u);
+    EXPECT_EQ(error().rfind("Conversation could not be saved: ", 0), 0u);
 
     // The history needs recovery: nothing is written and the deletion says why.
     model.reset();

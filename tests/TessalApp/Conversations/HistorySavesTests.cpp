@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,11 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "Platform/AtomicFile.h"
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
+#include "Platform/UserDefaults.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalChatList.h"
 #include "TessalApp/Basics/TessalQuitState.h"
 #include "TessalApp/Basics/TessalStatusLines.h"
+#include "TessalApp/Conversations/TessalHistorySaveFailure.h"
 #include "TessalApp/Conversations/TessalHistorySaves.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalConversation/History/Conversation.h"
@@ -309,6 +314,40 @@ TEST_F(HistorySaves, TheQuitsLastSaveEndsTheQuitOnceWritten) {
     EXPECT_EQ(savedTexts(), std::vector<std::string>{"last"});
 }
 
+// A change that comes after the quit's last save took the chats (a menu's choice handled
+// right after the quit began) is written too, and the quit ends only once it is.
+TEST_F(HistorySaves, AChangeAfterTheQuitsSaveTookTheChatsIsWrittenBeforeTheQuitEnds) {
+    const struct {
+        const char* name;
+        std::function<void(TessalHistorySaves&)> save;
+    } rows[] = {
+        {"at once", [](TessalHistorySaves& saves) { EXPECT_TRUE(saves.saveInBackground()); }},
+        {"coalesced",
+         [this](TessalHistorySaves& saves) {
+             saves.requestSave();
+             ASSERT_TRUE(sleeper->fireNext());
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TemporaryDirectory own;
+        file = own / "conversations.json";
+        TessalQuitState quitting;
+        auto saves = std::make_unique<TessalHistorySaves>(
+            host, TessalHistorySaves::Collaborators{executor, sleeper, TessalConversationHistoryStore{file}, &chatList,
+                                                    &quitting, &statusLines, run});
+        chats = {chat("first")};
+        quitting.beginQuit();
+        bool ended = false;
+        saves->saveAtQuit([&ended] { ended = true; });
+        chats.push_back(chat("late"));
+        row.save(*saves);
+        executor->runUntil([&ended] { return ended; });
+        EXPECT_EQ(saves->writesInFlight(), 0);
+        EXPECT_EQ(savedTexts(), (std::vector<std::string>{"first", "late"}));
+    }
+}
+
 TEST_F(HistorySaves, AFailedWriteGoesToTheErrorLineAndIsNotReportedAsWritten) {
     // The history's folder is a file, so every write fails.
     const auto blocked = folder / "blocked";
@@ -320,8 +359,99 @@ TEST_F(HistorySaves, AFailedWriteGoesToTheErrorLineAndIsNotReportedAsWritten) {
     saves->requestSave();
     sleeper->fireNext();
     executor->runUntil([this] { return errors.size() == 2; });
-    for (const auto& error : errors) EXPECT_EQ(error.rfind("Conversation could not be saved.", 0), 0u) << error;
+    // Which folder refused and why, in the table's words: no temporary file, no system text.
+    const std::string sentence =
+        "Conversation could not be saved: the folder " + blocked.string() + " is missing or is not a folder.";
+    for (const auto& error : errors) EXPECT_EQ(error, sentence);
     EXPECT_EQ(host.written, 0);
+}
+
+// The line that said the chats were not saved goes once a later write holds them; a line
+// another feature wrote since stays.
+TEST_F(HistorySaves, AWriteThatSucceedsTakesTheFailureOutOfTheErrorLine) {
+    const auto store = folder / "store";
+    std::ofstream(store) << "not a folder";
+    auto saves = make(store / "conversations.json");
+    chats = {chat("kept")};
+    saves->saveInBackground();
+    executor->runUntil([this] { return statusLines.error().has_value(); });
+    const auto failed = statusLines.errorMessage().toStdString();
+    EXPECT_NE(failed.find(store.string()), std::string::npos) << failed;
+    EXPECT_EQ(failed.find(".tmp"), std::string::npos) << failed;
+
+    std::filesystem::remove(store);
+    saves->markChanged(chats.front().id);
+    saves->saveInBackground();
+    executor->runUntil([this] { return host.written == 1; });
+    EXPECT_FALSE(statusLines.error()) << statusLines.errorMessage().toStdString();
+    EXPECT_EQ(TessalConversationHistoryStore{store / "conversations.json"}.load().size(), 1u);
+
+    // Failing again, and another feature's line written over it, which a success leaves.
+    std::filesystem::remove_all(store);
+    std::ofstream(store) << "not a folder";
+    saves->markChanged(chats.front().id);
+    saves->saveInBackground();
+    executor->runUntil([this] { return statusLines.error().has_value(); });
+    statusLines.setErrorMessage(std::string("Elsewhere"));
+    std::filesystem::remove(store);
+    saves->markChanged(chats.front().id);
+    saves->saveInBackground();
+    executor->runUntil([this] { return host.written == 2; });
+    EXPECT_EQ(statusLines.errorMessage().toStdString(), "Elsewhere");
+}
+
+// Each refusal of the system names the folder and says why in the interface language,
+// and follows a switch of language while it is on screen.
+TEST_F(HistorySaves, AFailureSaysWhichFolderRefusedAndWhyInTheInterfaceLanguage) {
+    auto defaults = UserDefaults::inMemory();
+    defaults->setString("TessalLanguage", "en");
+    UserDefaults::setStandard(defaults);
+    const std::filesystem::path where = "/home/user/.local/share/TessalAI";
+    const auto thrown = [](int code) {
+        return std::make_exception_ptr(AtomicWriteError(AtomicWriteError::Step::createTemporary, code,
+                                                        "cannot create /x/.conversations.json.A.tmp: system text"));
+    };
+    const struct {
+        const char* name;
+        std::exception_ptr failure;
+        const char* key;
+        std::string english;
+    } rows[] = {
+        {"read-only", thrown(EROFS), "statusHistorySaveReadOnly", "the folder " + where.string() + " is read-only."},
+        {"full", thrown(ENOSPC), "statusHistorySaveFull",
+         "the disk that holds the folder " + where.string() + " is full."},
+        {"quota", thrown(EDQUOT), "statusHistorySaveQuota",
+         "your disk quota for the folder " + where.string() + " is used up."},
+        {"denied", thrown(EACCES), "statusHistorySaveDenied",
+         "you have no permission to write in the folder " + where.string() + "."},
+        {"not permitted", thrown(EPERM), "statusHistorySaveDenied",
+         "you have no permission to write in the folder " + where.string() + "."},
+        {"missing", thrown(ENOENT), "statusHistorySaveMissing",
+         "the folder " + where.string() + " is missing or is not a folder."},
+        {"disk error", thrown(EIO), "statusHistorySaveDiskError",
+         "the disk could not write in the folder " + where.string() + " (an input/output error)."},
+        {"other", thrown(ELOOP), "statusHistorySaveRefused", "the folder " + where.string() + " refused the write."},
+        {"folder not made",
+         std::make_exception_ptr(FileError(FileError::Kind::io, "cannot create /x: Read-only file system", EROFS)),
+         "statusHistorySaveReadOnly", "the folder " + where.string() + " is read-only."},
+        {"not the file system", std::make_exception_ptr(std::runtime_error("encoding")), "statusHistorySaveRefused",
+         "the folder " + where.string() + " refused the write."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        defaults->setString("TessalLanguage", "en");
+        const auto shown = historySaveFailure(where, row.failure);
+        EXPECT_EQ(shown.text(), "Conversation could not be saved: " + row.english);
+        for (const char* language : {"tr", "uk"}) {
+            defaults->setString("TessalLanguage", language);
+            const auto translated = shown.text();
+            EXPECT_EQ(translated, TessalAppText::bundle().format(row.key, "", {where.string()})) << language;
+            EXPECT_NE(translated.find(where.string()), std::string::npos) << language;
+            EXPECT_EQ(translated.find("Conversation"), std::string::npos) << language;
+            EXPECT_EQ(translated.find("system text"), std::string::npos) << language;
+        }
+    }
+    UserDefaults::setStandard(nullptr);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(AppModelState, AnUnwritableHistoryReportsTheSaveFailure) {
     EXPECT_TRUE(model.saveHistory()) << "started on a worker";
     waitForHistoryWrites(model, *executor);
     ASSERT_TRUE(model.workspaceError());
-    EXPECT_EQ(model.workspaceError()->message.rfind("Conversation could not be saved. ", 0), 0u);
+    EXPECT_EQ(model.workspaceError()->message.rfind("Conversation could not be saved: ", 0), 0u);
 }
 
 TEST(ComposerModes, RawValuesAreExact) {

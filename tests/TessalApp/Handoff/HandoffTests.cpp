@@ -138,7 +138,7 @@ TEST_F(Handoff, AFailedHistorySaveLeavesNoCopyBehind) {
     const auto copy = model->handoff()->continueChat(source.id, ComposerMode::chat);
     ASSERT_TRUE(copy);
     waitForHistoryWrites(*model, *executor);
-    EXPECT_EQ(error().rfind("Conversation could not be saved. ", 0), 0u) << error();
+    EXPECT_EQ(error().rfind("Conversation could not be saved: ", 0), 0u) << error();
     EXPECT_TRUE(find(*copy));
     std::filesystem::remove_all(folder / "storage" / "conversations.json");
     ASSERT_TRUE(model->saveHistory());

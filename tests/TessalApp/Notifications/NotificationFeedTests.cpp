@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <functional>
 
+#include "Platform/StoreWrites.h"
 #include "Platform/Text.h"
 #include "Platform/ZonedCalendar.h"
 #include "TessalApp/Notifications/TessalNotificationFeed.h"
@@ -12,6 +14,7 @@
 #include "TessalApp/Notifications/TessalNotificationPreviewText.h"
 #include "TessalApp/Notifications/TessalNotificationsModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
+#include "support/HeldStoreWrites.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -344,6 +347,11 @@ TEST(NotificationFeedModel, ManyChangesInOneTurnRebuildOnce) {
 class NotificationsModelTest : public ::testing::Test {
 protected:
     void SetUp() override { ensureQtApplication(); }
+    // The store writer has written what it was handed, and its answers are in.
+    static void settle() {
+        store_writes::waitForPending();
+        QCoreApplication::processEvents();
+    }
     TemporaryDirectory folder;
     std::filesystem::path file = folder / "TessalAI" / "notification-read.json";
 
@@ -412,6 +420,7 @@ TEST_F(NotificationsModelTest, MarkingUpTo4096SavesAndALongHistoryKeepsTheNewest
     EXPECT_EQ(model.readState().readIDs.size(), 4096u);
     EXPECT_FALSE(model.readState().readIDs.count(idOf(chats[0], 0, Kind::completed())));
     EXPECT_TRUE(model.readState().readIDs.count(idOf(chats[4096], 0, Kind::completed())));
+    settle();
     TessalNotificationsModel reloaded{TessalNotificationReadStore(file)};
     reloaded.commitResponses(chats);
     reloaded.reloadReadState();
@@ -435,11 +444,33 @@ TEST_F(NotificationsModelTest, AFailedSaveMakesTheStoreUnwritableAndKeepsTheRead
     model.commitResponses(chats);
     model.reloadReadState();
     ASSERT_TRUE(model.markRead(ids(chats, 0, 1)));
+    settle();
     writeFile(file, R"({"readIDs":[],"version":2})");
-    EXPECT_FALSE(model.markRead(ids(chats, 1, 2)));
+    EXPECT_TRUE(model.markRead(ids(chats, 1, 2))) << "shown at once";
+    settle();
     EXPECT_FALSE(model.storageWritable());
-    EXPECT_EQ(model.readState().readIDs.size(), 1u);
+    EXPECT_EQ(model.readState().readIDs.size(), 1u) << "taken back to what the file held";
     EXPECT_EQ(readFile(file), R"({"readIDs":[],"version":2})");
+    EXPECT_FALSE(model.markRead(ids(chats, 1, 2))) << "refused while unwritable";
+}
+
+// A mark shows at once and the store writer writes it: the main thread never does.
+TEST_F(NotificationsModelTest, AMarkIsWrittenByTheStoreWriter) {
+    TessalNotificationsModel model{TessalNotificationReadStore(file)};
+    const auto chats = history(1);
+    model.commitResponses(chats);
+    model.reloadReadState();
+    {
+        HeldStoreWrites held;
+        ASSERT_TRUE(model.markRead(ids(chats, 0, 1)));
+        EXPECT_EQ(model.readState().readIDs.size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(file)) << "not written while the writer is held";
+    }
+    settle();
+    TessalNotificationsModel reloaded{TessalNotificationReadStore(file)};
+    reloaded.reloadReadState();
+    EXPECT_EQ(reloaded.readState().readIDs.size(), 1u);
+    EXPECT_TRUE(model.storageWritable());
 }
 
 TEST_F(NotificationsModelTest, MarkAllReadStoresOnlyTheUnreadEntriesThatAreNotRunning) {
@@ -463,6 +494,7 @@ TEST_F(NotificationsModelTest, MarkAllReadStoresOnlyTheUnreadEntriesThatAreNotRu
     model.markAllRead(items);
     for (std::size_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(model.readState().readIDs.count(items[i].id), rows[i].stored ? 1u : 0u) << rows[i].name;
+    settle();
     TessalNotificationsModel reloaded{TessalNotificationReadStore(file)};
     reloaded.reloadReadState();
     EXPECT_EQ(reloaded.readState().readIDs.size(), 1u);

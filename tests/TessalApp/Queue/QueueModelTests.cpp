@@ -129,7 +129,10 @@ TEST_F(QueueModel, ADraftQueuesOnlyBehindTheSelectedChatsReply) {
     EXPECT_EQ(contents(), std::vector<std::string>{"first"});
     EXPECT_EQ(model.messages()->count(), 1);
     EXPECT_EQ(composer.draft(), "");
-    EXPECT_EQ(host.saveRequests, 1);
+    // What the user typed is written at once, as a sent question is, never left to the
+    // coalesced save a kill could beat.
+    EXPECT_EQ(host.saves, 1);
+    EXPECT_EQ(host.saveRequests, 0);
 
     struct Row {
         const char* name;
@@ -225,13 +228,18 @@ TEST_F(QueueModel, AnEditKeepsTheUsersDraftAndRefusesALongText) {
     EXPECT_EQ(composer.draft(), "queued");
 
     host.draft = "a text far longer than twenty";
+    const int saves = host.saves;
     model.saveQueuedMessageEdit();
     EXPECT_EQ(errorMessage(), "This message is too long. Keep it under 12 KB.");
     EXPECT_EQ(contents(), std::vector<std::string>{"queued"});
+    EXPECT_EQ(host.saves, saves);
 
     host.draft = "edited";
+    const int requests = host.saveRequests;
     model.saveQueuedMessageEdit();
     EXPECT_EQ(contents(), std::vector<std::string>{"edited"});
+    EXPECT_EQ(host.saves, saves + 1) << "the edited text is written at once";
+    EXPECT_EQ(host.saveRequests, requests);
     EXPECT_FALSE(composer.isEditingQueuedMessage());
     EXPECT_EQ(composer.draft(), "mine");
     EXPECT_FALSE(errorMessage());

@@ -549,8 +549,17 @@ TEST_F(Queue, ASteeredMessageShowsBeforeTheAgentsAnswerOnceAcknowledged) {
                                         identity.conversationID);
     EXPECT_EQ(queue().size(), 2u);
 
+    const auto pendingSleeps = sleeper->pending.size();
     model->queue()->acknowledgeSteering(taken[0], identity.generationID, identity.conversationID);
     EXPECT_EQ(queue(), std::vector<std::string>{"second"});
+    // The user's words in the transcript are written at once, not after the coalescing wait.
+    EXPECT_EQ(sleeper->pending.size(), pendingSleeps);
+    executor->runUntil([&] {
+        for (const auto& chat : TessalConversationHistoryStore{folder / "conversations.json"}.load())
+            for (const auto& message : chat.messages)
+                if (message.id == id) return true;
+        return false;
+    });
     EXPECT_TRUE(model->composer()->pendingSteeringIDs().empty());
     EXPECT_TRUE(steering->pendingMessageIDs.empty());
     const auto& messages = model->selectedConversation()->messages;

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <filesystem>
 #include <fstream>
 
 #include "Platform/Clock.h"
 #include "Platform/Json.h"
+#include "Platform/StoreWrites.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Schedules/TessalScheduledTaskCard.h"
 #include "TessalApp/Schedules/TessalScheduledTasksModel.h"
 #include "TessalApp/Support/AppTestSupport.h"
 #include "TessalCore/Schedules/TessalScheduledTaskStore.h"
+#include "support/HeldStoreWrites.h"
 #include "support/TestSupport.h"
 
 namespace tessal::test {
@@ -40,6 +43,12 @@ protected:
     void SetUp() override { ensureQtApplication(); }
 
     TessalScheduledTaskStore store() const { return TessalScheduledTaskStore(folder / "scheduled-tasks.json"); }
+    // The file once the store writer has written what it was handed and its answers are in.
+    std::vector<TessalScheduledTask> saved() const {
+        store_writes::waitForPending();
+        QCoreApplication::processEvents();
+        return store().load();
+    }
 
     std::unique_ptr<TessalScheduledTasksModel> makeModel() {
         auto model = std::make_unique<TessalScheduledTasksModel>(store(), clock);
@@ -74,7 +83,7 @@ TEST_F(ScheduledTasksModel, ARunLeftRunningIsRepairedOnceAndTheFileRewritten) {
     EXPECT_EQ(run.output.finishedAt, kStart);
     EXPECT_EQ(run.output.detail, "Interrupted when Tessal closed. Review the result before running it again.");
     EXPECT_EQ(model->tasks()[0].progress.nextRunAt, task.progress.nextRunAt);
-    EXPECT_EQ(store().load(), model->tasks());
+    EXPECT_EQ(saved(), model->tasks());
     EXPECT_TRUE(model->committedTerminalRunIDs().empty());
     EXPECT_TRUE(model->isWritable());
 }
@@ -189,13 +198,18 @@ TEST_F(ScheduledTasksModel, SavingAnEditedTaskMovesItToTheEndAndKeepsItsRuns) {
     store().save({first, second});
     auto model = makeModel();
     first.definition.title = "First, edited";
-    ASSERT_TRUE(model->save(first));
+    {
+        // Shown at once, written by the store writer: never on the main thread.
+        HeldStoreWrites held;
+        ASSERT_TRUE(model->save(first));
+        EXPECT_EQ(store().load()[0].definition.title, "First") << "not written while the writer is held";
+    }
     ASSERT_EQ(model->tasks().size(), 2u);
     EXPECT_EQ(model->tasks()[0].id, second.id);
     EXPECT_EQ(model->tasks()[1].definition.title, "First, edited");
     // An unchanged schedule keeps the stored next run.
     EXPECT_EQ(model->tasks()[1].progress.nextRunAt, kStart.addingSeconds(600));
-    EXPECT_EQ(store().load(), model->tasks());
+    EXPECT_EQ(saved(), model->tasks());
 }
 
 TEST_F(ScheduledTasksModel, AOnceTaskIsDisabledWhenItLaunches) {
@@ -235,7 +249,7 @@ TEST_F(ScheduledTasksModel, ARunsOutcomeKeepsItsKeyAndShowsInTheLanguageOfTheMom
     model->runNow(other.id);
     ASSERT_EQ(launches.size(), 2u);
     launches[1].finish({TessalScheduledTaskRunState::failed, other.id, std::string("HTTP 500: the server's words")});
-    const auto stored = store().load();
+    const auto stored = saved();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].progress.lastRun->output.detail, "Scheduled task completed.");
     EXPECT_EQ(stored[0].progress.lastRun->output.detailKey, "completed");
@@ -276,7 +290,7 @@ TEST_F(ScheduledTasksModel, TheEndOfARunIsWrittenAfterTheShutDownAsStopped) {
     EXPECT_FALSE(model->reviewableRun());
     EXPECT_FALSE(model->attachConversation(chat, launches[0].task.progress.lastRun->id));
     launches[0].finish(completed(launches[0]));
-    const auto stored = store().load();
+    const auto stored = saved();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].progress.lastRun->state, TessalScheduledTaskRunState::stopped);
     EXPECT_EQ(stored[0].progress.lastRun->output.detail, "Stopped. Review any completed edits before running again.");
@@ -298,6 +312,8 @@ TEST_F(ScheduledTasksModel, AFailedEndWriteKeepsTheOutcomeAndMakesTheModelReadOn
     launches[0].finish(completed(launches[0]));
     EXPECT_EQ(model->tasks()[0].progress.lastRun->state, TessalScheduledTaskRunState::completed);
     EXPECT_FALSE(model->activeTaskID());
+    store_writes::waitForPending();
+    QCoreApplication::processEvents();  // the write's answer
     EXPECT_FALSE(model->isWritable());
     EXPECT_TRUE(model->errorMessage()->starts_with("Scheduled tasks could not be saved."));
     EXPECT_TRUE(model->committedTerminalRunIDs().empty());
@@ -329,6 +345,9 @@ TEST_F(ScheduledTasksModel, RefusalsGoToTheErrorLine) {
     // Only the running run may attach its chat.
     EXPECT_FALSE(model->attachConversation(Uuid::random(), Uuid::random()));
     launches[0].finish(completed(launches[0]));
+    EXPECT_FALSE(model->committedTerminalRunIDs().contains(model->tasks()[0].progress.lastRun->id))
+        << "committed once written";
+    saved();
     EXPECT_TRUE(model->committedTerminalRunIDs().contains(model->tasks()[0].progress.lastRun->id));
     allowed = false;
     model->runNow(other.id);

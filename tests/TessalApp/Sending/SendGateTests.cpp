@@ -227,7 +227,7 @@ TEST_F(SendGates, ACoalescedSaveWritesOnceAndReportsItsFailure) {
     model->setErrorMessage(std::nullopt);
     ASSERT_TRUE(sleeper->fireNext());
     executor->runUntil([this] { return model->workspaceError().has_value(); });
-    EXPECT_EQ(model->workspaceErrorMessage().left(32), "Conversation could not be saved.");
+    EXPECT_EQ(model->workspaceErrorMessage().left(32), "Conversation could not be saved:");
     model->sending()->stopGeneration();
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Platform/StoragePaths.h"
+#include "Platform/StoreWrites.h"
 #include "TessalApp/Basics/TessalSidebarState.h"
 #include "TessalApp/Models/TessalModelSelectionModel.h"
 #include "TessalApp/Sidebar/TessalSidebarSourceFolderValidator.h"
@@ -362,12 +363,16 @@ TEST_F(SidebarModel, RegisteringANewChatWritesNothingUntilTheNextChange) {
     const auto a = chat("A", std::nullopt);
     start({a});
     const auto file = folder / "storage" / "sidebar.json";
+    store_writes::waitForPending();
     ASSERT_TRUE(std::filesystem::remove(file));  // written by the first start
     const Uuid added = Uuid::random();
     model->sidebar()->registerSidebarChat(added);
     EXPECT_TRUE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::conversation(added)));
     EXPECT_FALSE(std::filesystem::exists(file));
+    store_writes::waitForPending();
+    EXPECT_FALSE(std::filesystem::exists(file));
     ASSERT_TRUE(model->sidebar()->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
+    store_writes::waitForPending();
     const auto stored = SidebarOrganizationStore{file}.load();
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->contains(SidebarItem::conversation(added)));
@@ -380,6 +385,7 @@ TEST_F(SidebarModel, RegisteringANewChatWritesNothingUntilTheNextChange) {
     start({a, b});
     for (const auto& id : {a.id, b.id})
         EXPECT_TRUE(model->sidebar()->state()->sidebarOrganization().contains(SidebarItem::conversation(id)));
+    store_writes::waitForPending();
     EXPECT_EQ(readFile(file), before);
 }
 
@@ -396,6 +402,7 @@ TEST_F(SidebarModel, AnUnreadableSidebarIsSetAsideByTheNextChange) {
         << shown;
     EXPECT_EQ(shown.find("cannot be overwritten"), std::string::npos);
     ASSERT_TRUE(model->sidebar()->changeSidebar([](SidebarOrganization& o) { o.createFolder("Work"); }));
+    store_writes::waitForPending();
     EXPECT_TRUE(std::filesystem::exists(folder / "storage" / "sidebar.json.unreadable"));
     EXPECT_TRUE(SidebarOrganizationStore{folder / "storage" / "sidebar.json"}.load());
 }

@@ -8,6 +8,7 @@
 
 #include "Platform/Date.h"
 #include "Platform/MainExecutor.h"
+#include "Platform/StoreWrites.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/AgentTools/TessalAgentToolsModel.h"
 #include "TessalApp/Basics/TessalAppText.h"
@@ -23,6 +24,7 @@
 #include "TessalConversation/History/Conversation.h"
 #include "TessalConversation/Runs/TessalForegroundRun.h"
 #include "TessalCore/Organisation/SidebarOrganizationStore.h"
+#include "support/HeldStoreWrites.h"
 #include "support/TestSupport.h"
 
 // The sidebar model over its collaborators alone: a stand-in of the application with a
@@ -83,6 +85,11 @@ protected:
         return host.conversations.back();
     }
     std::optional<SidebarOrganization> saved() const { return SidebarOrganizationStore(file()).load(); }
+    // The writes handed to the store writer have ended and their answers are in.
+    void settle() {
+        store_writes::waitForPending();
+        executor->runUntilIdle();
+    }
     std::filesystem::path file() const { return folder / "store" / "sidebar.json"; }
     // The sidebar's folder becomes a plain file, so no save can replace sidebar.json.
     void blockSaves() {
@@ -106,30 +113,40 @@ protected:
         {executor, &state, &workspace, &statusLines, run, &computerWork, &tasks, nullptr, &host.list, &quitState}};
 };
 
-TEST_F(SidebarOrganisationModel, AChangeIsSavedBeforeItIsPublished) {
+// A change is shown at once and written by the store writer, never on the main thread:
+// while the writer is held the file is as it was.
+TEST_F(SidebarOrganisationModel, AChangeIsPublishedAtOnceAndSavedByTheWriter) {
     const auto a = chat("A", "/work/app");
-    sidebar.loadSidebarOrganization();
-    ASSERT_TRUE(saved()) << "a migrated sidebar is written at once";
-    EXPECT_TRUE(saved()->contains(SidebarItem::project("/work/app")));
-    EXPECT_TRUE(state.sidebarOrganization().contains(SidebarItem::conversation(a.id)));
-
+    std::optional<Uuid> work;
     QSignalSpy published(&state, &TessalSidebarState::changed);
-    const auto work = sidebar.createSidebarFolder("Work", std::nullopt);
-    ASSERT_TRUE(work);
-    ASSERT_TRUE(sidebar.moveSidebarItem(SidebarItem::conversation(a.id), work));
-    EXPECT_EQ(published.count(), 2);
-    EXPECT_EQ(state.sidebarOrganization().folderID(SidebarItem::conversation(a.id)), work);
+    {
+        HeldStoreWrites held;
+        sidebar.loadSidebarOrganization();
+        EXPECT_TRUE(state.sidebarOrganization().contains(SidebarItem::conversation(a.id)));
+        work = sidebar.createSidebarFolder("Work", std::nullopt);
+        ASSERT_TRUE(work);
+        ASSERT_TRUE(sidebar.moveSidebarItem(SidebarItem::conversation(a.id), work));
+        EXPECT_EQ(published.count(), 3);
+        EXPECT_EQ(state.sidebarOrganization().folderID(SidebarItem::conversation(a.id)), work);
+        EXPECT_FALSE(saved()) << "nothing written while the writer is held";
+    }
+    settle();
+    ASSERT_TRUE(saved()) << "the migrated sidebar and both changes are written";
+    EXPECT_TRUE(saved()->contains(SidebarItem::project("/work/app")));
     EXPECT_TRUE(*saved() == state.sidebarOrganization());
+    EXPECT_EQ(published.count(), 3);
 
     // A change that changes nothing writes nothing, and still counts as applied.
     std::filesystem::remove(file());
     EXPECT_TRUE(sidebar.changeSidebar([](SidebarOrganization&) {}));
+    settle();
     EXPECT_FALSE(saved());
 }
 
 TEST_F(SidebarOrganisationModel, AFailedChangeChangesNothingAndSaysSoOnce) {
     chat("A", "/work/app");
     sidebar.loadSidebarOrganization();
+    settle();
     const auto before = state.sidebarOrganization();
     QSignalSpy published(&state, &TessalSidebarState::changed);
 
@@ -138,11 +155,14 @@ TEST_F(SidebarOrganisationModel, AFailedChangeChangesNothingAndSaysSoOnce) {
     EXPECT_EQ(statusLines.error()->message,
               "Use a project name between 1 and 80 characters without line breaks or control characters.");
     EXPECT_FALSE(sidebar.createSidebarFolder("", std::nullopt)) << "an invalid folder name";
-
-    blockSaves();
-    EXPECT_FALSE(sidebar.createSidebarFolder("Work", std::nullopt));
-    EXPECT_TRUE(state.sidebarOrganization() == before);
     EXPECT_EQ(published.count(), 0);
+
+    // A save that fails takes its change back once its answer is in.
+    blockSaves();
+    EXPECT_TRUE(sidebar.createSidebarFolder("Work", std::nullopt)) << "shown at once";
+    settle();
+    EXPECT_TRUE(state.sidebarOrganization() == before);
+    EXPECT_EQ(published.count(), 2) << "shown, then taken back";
     ASSERT_TRUE(statusLines.error());
     EXPECT_FALSE(statusLines.error()->message.empty());
     EXPECT_FALSE(std::filesystem::is_directory(folder / "store")) << "nothing written in its place";
@@ -150,14 +170,38 @@ TEST_F(SidebarOrganisationModel, AFailedChangeChangesNothingAndSaysSoOnce) {
     // The next change that is saved takes its own failure out of the error line.
     std::filesystem::remove(folder / "store");
     EXPECT_TRUE(sidebar.createSidebarFolder("Work", std::nullopt));
+    settle();
     EXPECT_FALSE(statusLines.error());
-    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(published.count(), 3);
+    EXPECT_TRUE(*saved() == state.sidebarOrganization());
 
     // Another feature's error stays.
     statusLines.setErrorMessage(std::string("Elsewhere"));
     EXPECT_TRUE(sidebar.renameSidebarFolder(state.sidebarOrganization().folders().front().id, "Home"));
+    settle();
     ASSERT_TRUE(statusLines.error());
     EXPECT_EQ(statusLines.error()->message, "Elsewhere");
+}
+
+// A failed save whose answer comes after a later change does not take anything back: the
+// later write holds both changes and decides.
+TEST_F(SidebarOrganisationModel, AFailedSaveLeavesALaterChangeToDecide) {
+    sidebar.loadSidebarOrganization();
+    settle();
+    blockSaves();
+    const auto first = sidebar.createSidebarFolder("First", std::nullopt);
+    ASSERT_TRUE(first);
+    store_writes::waitForPending();  // the first write failed; its answer waits on the main thread
+    std::filesystem::remove(folder / "store");
+    const auto second = sidebar.createSidebarFolder("Second", std::nullopt);
+    ASSERT_TRUE(second);
+    settle();
+    std::set<Uuid> shown;
+    for (const auto& kept : state.sidebarOrganization().folders()) shown.insert(kept.id);
+    EXPECT_EQ(shown, (std::set<Uuid>{*first, *second}));
+    ASSERT_TRUE(saved());
+    EXPECT_TRUE(*saved() == state.sidebarOrganization());
+    EXPECT_FALSE(statusLines.error()) << "the write that holds both took the failure back";
 }
 
 // A sidebar failure on screen reads in the new language after a switch, and the next
@@ -180,6 +224,7 @@ TEST_F(SidebarOrganisationModel, AFailureFollowsASwitchOfLanguageAndIsStillTaken
     EXPECT_GE(told.count(), 1);
 
     EXPECT_TRUE(sidebar.createSidebarFolder("Work", std::nullopt));
+    settle();
     EXPECT_FALSE(statusLines.error());
     UserDefaults::setStandard(nullptr);
 }
@@ -228,6 +273,7 @@ TEST_F(SidebarOrganisationModel, TheArchiveListsNewestFirstAndRestoresIntoItsExp
     ASSERT_EQ(sidebar.sidebarProjectChats("/work/app").size(), 1u);
     EXPECT_EQ(sidebar.sidebarProjectChats("/work/app").front()->title, "C");
     EXPECT_TRUE(state.sidebarOrganization().isProjectExpanded("/work/app"));
+    settle();
     EXPECT_TRUE(*saved() == state.sidebarOrganization());
 }
 
@@ -261,6 +307,7 @@ TEST_F(SidebarOrganisationModel, AProjectWithRunningWorkIsNeitherRemovedNorArchi
     ASSERT_TRUE(sidebar.removeSidebarProject("/work/app"));
     EXPECT_EQ(host.newChats, 2);
     EXPECT_EQ(host.cleared, 1) << "the active project closes";
+    settle();
     EXPECT_FALSE(saved()->contains(SidebarItem::project("/work/app")));
 }
 

@@ -5,6 +5,7 @@
 #include "Development/Workspace/DevelopmentWorkspace.h"
 #include "Platform/Crypto.h"
 #include "Platform/StoragePaths.h"
+#include "Platform/StoreWrites.h"
 #include "Platform/UserDefaults.h"
 #include "TessalApp/Basics/TessalLanguageChanges.h"
 #include "TessalApp/Support/AppTestSupport.h"
@@ -389,12 +390,14 @@ TEST_F(SidebarChanges, AnEqualChangeWritesNothingAndClearsOnlyTheSidebarsBanner)
     const auto folderID = model->sidebar()->createSidebarFolder("Work", std::nullopt);
     ASSERT_TRUE(folderID);
     const auto file = folder / "storage" / "sidebar.json";
+    store_writes::waitForPending();
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_FALSE(model->sidebar()->createSidebarFolder("", std::nullopt)) << "an invalid name";
     ASSERT_TRUE(model->workspaceError());
     std::filesystem::remove(file);
     model->sidebar()->setSidebarFolderExpanded(
         *folderID, model->sidebar()->state()->sidebarOrganization().isFolderExpanded(*folderID));
+    store_writes::waitForPending();
     EXPECT_FALSE(std::filesystem::exists(file)) << "an equal organisation is not written";
     EXPECT_FALSE(model->workspaceError()) << "the sidebar's own banner is cleared";
 
