@@ -306,6 +306,9 @@ TEST_F(ScheduledTasksModel, AFailedEndWriteKeepsTheOutcomeAndMakesTheModelReadOn
     auto model = makeModel();
     model->tick();
     ASSERT_EQ(launches.size(), 1u);
+    // The run's start is written on a worker; only once it is in may the folder go.
+    store_writes::waitForPending();
+    QCoreApplication::processEvents();
     // The store's folder becomes a file: every write fails from now on.
     std::filesystem::remove_all(folder.path());
     { std::ofstream(folder.path()) << "not a folder"; }

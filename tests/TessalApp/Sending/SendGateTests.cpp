@@ -205,6 +205,8 @@ TEST_F(SendGates, AFailedSaveUndoesACompactionStartOnly) {
 TEST_F(SendGates, HistorySavingWhenNotWritableAndOnAWriteError) {
     start("Hello");
     model->sending()->stopGeneration();
+    // The stop's own save is written on a worker; the file goes only once it is in.
+    waitForHistoryWrites(*model, *executor);
     model->setErrorMessage(std::nullopt);
     std::filesystem::remove(folder / "storage" / "conversations.json");
     std::filesystem::create_directories(folder / "storage" / "conversations.json");
