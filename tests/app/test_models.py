@@ -184,6 +184,11 @@ def test_a_new_users_first_chat_goes_to_the_model_auto_chooses():
     button = ui.find(main, None, INFERENCE)
     ui.wait_for(lambda: button.description.startswith("Model: Auto · llama3.2:latest. Effort: "), timeout=20,
                 what="the label names the model Auto chooses")
+    # An empty composer shows the live conversation in the send button's place and takes
+    # no send: the button is enabled once a draft is there and the model list is read.
+    field.focus()
+    ui.type_text("Hello there")
+    ui.wait_for(lambda: field.text == "Hello there", what="the draft")
     send.wait_enabled(timeout=30)
     assert "eligible" not in ui.status_text(main), ui.status_text(main)
     ui.screenshot("first chat ready", main)

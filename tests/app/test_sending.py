@@ -130,7 +130,12 @@ def test_a_chat_reply_streams_stops_and_compacts():
     work = ui.find(main, None, "Work")
     work.press()
     ui.wait_for(lambda: "checked" in work.states, what="Work chosen")
-    ui.send_task(main, "Do something in a project")
+    # The send button stays off here, so the draft goes without waiting for it.
+    field = ui.find(main, None, ui.COMPOSER_FIELD)
+    field.focus()
+    ui.type_text("Do something in a project")
+    ui.wait_for(lambda: field.text == "Do something in a project", what="the draft")
+    ui.key("Return")
     time.sleep(1)
     # The engine logs a request once its answer is written, which can come after the window
     # shows that answer, so look for this text being sent rather than count the lines.
