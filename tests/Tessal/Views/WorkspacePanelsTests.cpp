@@ -101,7 +101,7 @@ TEST_F(WorkspacePanelViews, APresentedPanelStandsAtItsWidthInTheFirstFrame) {
     split->setProperty("isPresented", false);
     ASSERT_TRUE(processEventsUntil([panel] { return !panel->isVisible(); }));
     split->setProperty("isPresented", true);
-    processEventsFor(20);
+    waitUntil([panel] { return panel->isVisible(); }, "the panel shown again");
     EXPECT_LT(panel->width(), split->property("shownPanelWidth").toReal() + 1) << "shown again, it widens";
     EXPECT_TRUE(processEventsUntil(
         [split, panel] { return panel->width() == split->property("shownPanelWidth").toReal() + 1; }));
@@ -161,7 +161,7 @@ TEST_F(WorkspacePanelViews, ADividerSetThroughItsAccessibleValueResizesItsPanel)
     QAccessibleInterface* divider = QAccessible::queryAccessibleInterface(slider);
     ASSERT_TRUE(divider && divider->valueInterface());
     divider->valueInterface()->setCurrentValue(450);
-    processEventsFor(20);
+    waitUntil([split] { return split->property("shownPanelWidth").toReal() == 450; }, "the panel 450 wide");
     EXPECT_EQ(split->property("preferredPanelWidth").toReal(), 450);
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 450);
 
@@ -178,7 +178,7 @@ TEST_F(WorkspacePanelViews, ADividerSetThroughItsAccessibleValueResizesItsPanel)
     QAccessibleInterface* terminalDivider = QAccessible::queryAccessibleInterface(terminalSlider);
     ASSERT_TRUE(terminalDivider && terminalDivider->valueInterface());
     terminalDivider->valueInterface()->setCurrentValue(300);
-    processEventsFor(20);
+    waitUntil([terminal] { return terminal->property("shownPanelHeight").toReal() == 300; }, "the terminal 300 high");
     EXPECT_EQ(terminal->property("shownPanelHeight").toReal(), 300);
 }
 
@@ -192,7 +192,7 @@ TEST_F(WorkspacePanelViews, AHiddenPanelTakesNoClicksAndLeavesTheAccessibilityTr
     ASSERT_TRUE(split && button && container);
     const QPoint inPanel = centre(button);
     QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, inPanel);
-    processEventsFor(20);
+    waitUntil([root] { return root->property("panelClicks").toInt() == 1; }, "the click in the panel");
     EXPECT_EQ(root->property("panelClicks").toInt(), 1);
 
     split->setProperty("isPresented", false);
@@ -201,6 +201,7 @@ TEST_F(WorkspacePanelViews, AHiddenPanelTakesNoClicksAndLeavesTheAccessibilityTr
     EXPECT_FALSE(container->isVisible());
     EXPECT_FALSE(container->isEnabled());
     QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, inPanel);
+    // Nothing marks a click that reached no item: a short turn lets a queued one count.
     processEventsFor(20);
     EXPECT_EQ(root->property("panelClicks").toInt(), 1);
     // Invisible items are not in the tree the screen reader sees.
@@ -376,7 +377,7 @@ TEST_F(WorkspacePanelViews, TheChangesViewCopiesTheDiffAndRevertsOnce) {
     QSignalSpy reverts(view, SIGNAL(revertRequested(QString)));
     QTest::mouseClick(view->window(), Qt::LeftButton, Qt::NoModifier,
                       revert->mapToScene(QPointF(revert->width() / 2, revert->height() / 2)).toPoint());
-    processEventsFor(20);
+    waitUntil([&] { return reverts.count() > 0; }, "the revert request");
     ASSERT_EQ(reverts.count(), 1);
     EXPECT_EQ(reverts.at(0).at(0).toString(), QStringLiteral("b.txt"));
 }
@@ -563,7 +564,7 @@ TEST_F(TaskOverviewView, ListsTheChatsImagesNewestFirstWithTheirPreviews) {
     rows = sourceRows();
     ASSERT_EQ(rows.size(), 4u);
     QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(rows[0]));
-    processEventsFor(200);
+    waitUntil([&] { return !popup->property("selectedSourceID").toString().isEmpty(); }, "the source selected");
     settle(root);
     EXPECT_FALSE(popup->property("selectedSourceID").toString().isEmpty()) << "selected";
     rows = sourceRows();
@@ -622,7 +623,7 @@ TEST_F(TaskOverviewView, EachShortcutCallsOnceThenCloses) {
     ASSERT_NE(helper, nullptr);
     EXPECT_EQ(accessibleText(helper, QAccessible::Description), QStringLiteral("Stopped"));
     QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(helper));
-    processEventsFor(20);
+    waitUntil([&] { return !popup->property("visible").toBool(); }, "the overview closed");
     EXPECT_FALSE(popup->property("visible").toBool());
     ASSERT_TRUE(navigation.trackingSelection());
     const auto& chat = *shell.model->selectedConversation();
@@ -719,7 +720,7 @@ TEST_F(ActivityPanelView, BackReturnsToTheHelpersAndCloseEndsTheSelection) {
     EXPECT_FALSE(shell.model->navigation()->trackingSelection()->subagentID);
 
     QTest::mouseClick(panel->window(), Qt::LeftButton, Qt::NoModifier, centre(named(panel, "activityClose")));
-    processEventsFor(20);
+    waitUntil([&] { return !shell.model->navigation()->hasTrackingSelection(); }, "the activity closed");
     EXPECT_FALSE(shell.model->navigation()->hasTrackingSelection());
 }
 

@@ -99,7 +99,7 @@ TEST_F(WorkspaceTabsViews, ChipsSelectAndCloseTheirTabsAndTheStripShowsTheLimit)
     EXPECT_FALSE(named(root, "fixtureTabBar")->isVisible()) << "the conversation alone";
     const auto first = presentation->openWebsite("https://one.example.test/");
     presentation->openWebsite("https://two.example.test/");
-    processEventsFor(50);
+    waitUntil([&] { return chips(root).size() == 3u; }, "a chip for each tab");
     ASSERT_TRUE(first);
     auto shown = chips(root);
     ASSERT_EQ(shown.size(), 3u);
@@ -138,14 +138,16 @@ TEST_F(WorkspaceTabsViews, ChipsSelectAndCloseTheirTabsAndTheStripShowsTheLimit)
 
     // Ctrl+W closes the selected tab while the strip is shown.
     QTest::keyClick(root->window(), Qt::Key_W, Qt::ControlModifier);
-    processEventsFor(50);
-    EXPECT_EQ(presentation->tabs().selectedID(), presentation->tabs().conversationTabID());
+    waitUntil([&] { return presentation->tabs().selectedID() == presentation->tabs().conversationTabID(); },
+              "the conversation selected");
     QTest::keyClick(root->window(), Qt::Key_W, Qt::ControlModifier);
+    // Nothing marks a refused close: a short turn gives a queued one its chance to show.
     processEventsFor(20);
     EXPECT_EQ(presentation->tabs().tabs().size(), 1u) << "nothing to close on the conversation";
 
     for (int i = 0; i < 23; ++i) presentation->newTab();
-    processEventsFor(50);
+    // The strip shows now: a drawn frame has laid it out, New tab where it is clicked.
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
     EXPECT_EQ(presentation->tabs().tabs().size(), 24u);
     click(named(root, "tabStripNewTab"));
     EXPECT_EQ(presentation->tabs().tabs().size(), 24u);
@@ -202,7 +204,12 @@ TEST_F(WorkspaceTabsViews, ThePageEditorSavesTheDraftAndShowsTheLibrarysReasonWh
     QQuickItem* root = loadFixture();
     ASSERT_NE(root, nullptr);
     presentation->openNewPage();
-    processEventsFor(50);
+    waitUntil(
+        [&] {
+            auto* title = named(root, "pageTitleField");
+            return title && title->hasActiveFocus();
+        },
+        "the page's title field focused");
     auto* status = named(root, "pageStatus");
     auto* title = named(root, "pageTitleField");
     ASSERT_TRUE(status && title);
@@ -210,7 +217,7 @@ TEST_F(WorkspaceTabsViews, ThePageEditorSavesTheDraftAndShowsTheLibrarysReasonWh
     EXPECT_TRUE(title->hasActiveFocus()) << "typing goes into the title at once";
     // A no-break space stays as typed.
     type(root->window(), QStringLiteral("  Plan\u00A0A  "));
-    processEventsFor(20);
+    waitUntil([&] { return selectedTitle() == "Plan\u00A0A"; }, "the typed title on the tab");
     EXPECT_EQ(selectedTitle(), "Plan\u00A0A");
     click(named(root, "pageSave"));
     ASSERT_EQ(presentation->library().pages().size(), 1u);
@@ -225,11 +232,12 @@ TEST_F(WorkspaceTabsViews, ThePageEditorSavesTheDraftAndShowsTheLibrarysReasonWh
     EXPECT_TRUE(placeholder->isVisible());
     body->forceActiveFocus();
     type(root->window(), QStringLiteral(" "));
-    processEventsFor(20);
+    waitUntil([&] { return !placeholder->isVisible(); }, "the placeholder hidden");
     EXPECT_FALSE(placeholder->isVisible()) << "any character hides the placeholder";
     EXPECT_EQ(status->property("text").toString(), QStringLiteral("Unsaved page"));
     QTest::keyClick(root->window(), Qt::Key_Backspace);
-    processEventsFor(20);
+    waitUntil([&] { return status->property("text").toString() == QStringLiteral("Saved locally in Tessal."); },
+              "the page saved again");
     EXPECT_EQ(status->property("text").toString(), QStringLiteral("Saved locally in Tessal."));
 }
 
@@ -238,7 +246,12 @@ TEST_F(WorkspaceTabsViews, AFailedSaveShowsTheLibrarysSentenceAndKeepsTheDraft) 
     QQuickItem* root = loadFixture();
     ASSERT_NE(root, nullptr);
     presentation->openNewPage();
-    processEventsFor(50);
+    waitUntil(
+        [&] {
+            auto* title = named(root, "pageTitleField");
+            return title && title->hasActiveFocus();
+        },
+        "the page's title field focused");
     type(root->window(), QStringLiteral("Kept"));
     click(named(root, "pageSave"));
     auto* error = named(root, "pageSaveError");
@@ -273,7 +286,7 @@ TEST_F(WorkspaceTabsViews, TheLinkEditorSavesOnlyAnAddressTheLibraryTakes) {
         address->setProperty("text", QString::fromLatin1(refused.address));
         EXPECT_TRUE(save->isEnabled());
         QMetaObject::invokeMethod(editor, "save");
-        processEventsFor(20);
+        waitUntil([&] { return !save->isEnabled(); }, "Save off after the refusal");
         EXPECT_TRUE(root->property("editorShown").toBool()) << refused.address;
         EXPECT_EQ(named(editor, "linkEditorError")->property("text").toString(),
                   QStringLiteral("Enter a valid http or https website address without a username or password."));
@@ -367,6 +380,7 @@ TEST_F(WorkspaceTabsViews, TheToolsWindowDrawsAndRunsAChosenToolOnceAfterItHasCl
     processEventsUntil([&] { return sheet->isActive(); });
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(processEventsUntil([&] { return !root->property("sheetShown").toBool(); }));
+    // Nothing marks that no action followed the close: a short turn lets a queued one show.
     processEventsFor(50);
     EXPECT_EQ(presentation->tabs().tabs().size(), 1u);
 
@@ -375,7 +389,7 @@ TEST_F(WorkspaceTabsViews, TheToolsWindowDrawsAndRunsAChosenToolOnceAfterItHasCl
     ASSERT_NE(sheet, nullptr);
     click(named(sheet, "toolNewPage"));
     ASSERT_TRUE(processEventsUntil([&] { return !root->property("sheetShown").toBool(); }));
-    processEventsFor(50);
+    waitUntil([&] { return presentation->tabs().tabs().size() == 2u; }, "the tile's new page");
     ASSERT_EQ(presentation->tabs().tabs().size(), 2u);
     EXPECT_EQ(presentation->selectedKind(), QStringLiteral("page"));
 }
@@ -389,7 +403,6 @@ TEST_F(WorkspaceTabsViews, RecentsShowFiveRowsAndShowAllOpensTheRest) {
             ASSERT_TRUE(presentation->library().recordFile(
                 QUrl::fromLocalFile(QString::fromStdString(file.string())).toString().toStdString()));
         }
-        processEventsFor(20);
     };
     record(5);
     presentation->newTab();
@@ -401,18 +414,21 @@ TEST_F(WorkspaceTabsViews, RecentsShowFiveRowsAndShowAllOpensTheRest) {
     EXPECT_FALSE(toggle()->isVisible()) << "five rows need no Show all";
 
     record(1);
+    waitUntil([&] { return toggle()->isVisible(); }, "Show all for a sixth recent");
     EXPECT_EQ(rows(), 5u);
     ASSERT_TRUE(toggle()->isVisible());
     EXPECT_EQ(toggle()->property("text").toString(), QStringLiteral("Show all"));
     click(toggle());
+    waitUntil([&] { return rows() == 6u; }, "six recents");
     EXPECT_EQ(rows(), 6u);
     EXPECT_EQ(toggle()->property("text").toString(), QStringLiteral("Show less"));
 
     record(14);
+    waitUntil([&] { return rows() == 20u; }, "twenty recents");
     EXPECT_EQ(rows(), 20u);
     // Below the window's edge now: pressed as assistive technology presses it.
     QMetaObject::invokeMethod(toggle(), "clicked");
-    processEventsFor(20);
+    waitUntil([&] { return rows() == 5u; }, "five recents again");
     EXPECT_EQ(rows(), 5u);
     EXPECT_EQ(toggle()->property("text").toString(), QStringLiteral("Show all"));
 }
