@@ -68,13 +68,11 @@ protected:
             QGuiApplication::sendEvent(window, &press);
             QGuiApplication::sendEvent(window, &release);
         }
-        processEventsFor(20);
     }
     static void click(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
-        processEventsFor(20);
     }
     std::vector<QQuickItem*> chips(QQuickItem* root) { return findVisibleNamed(root, QStringLiteral("tabChip")); }
     std::string selectedTitle() const { return presentation->tabs().selectedTab().title; }
@@ -126,13 +124,16 @@ TEST_F(WorkspaceTabsViews, ChipsSelectAndCloseTheirTabsAndTheStripShowsTheLimit)
                                                                {QStringLiteral("two.example.test"), true}};
     EXPECT_EQ(menuChecks(), twoSelected);
 
-    click(named(shown[1], "tabChipLabel"));
-    EXPECT_EQ(presentation->tabs().selectedID(), *first);
     const std::vector<std::pair<QString, bool>> oneSelected = {{QStringLiteral("Conversation"), false},
                                                                {QStringLiteral("one.example.test"), true},
                                                                {QStringLiteral("two.example.test"), false}};
+    click(named(shown[1], "tabChipLabel"));
+    waitUntil([&] { return presentation->tabs().selectedID() == *first && menuChecks() == oneSelected; },
+              "the first website selected");
+    EXPECT_EQ(presentation->tabs().selectedID(), *first);
     EXPECT_EQ(menuChecks(), oneSelected);
     click(named(shown[1], "tabChipClose"));
+    waitUntil([&] { return presentation->tabs().tabs().size() == 2u; }, "the website closed");
     EXPECT_EQ(presentation->tabs().tabs().size(), 2u);
     EXPECT_EQ(selectedTitle(), "two.example.test") << "the right neighbour follows";
 
@@ -150,6 +151,7 @@ TEST_F(WorkspaceTabsViews, ChipsSelectAndCloseTheirTabsAndTheStripShowsTheLimit)
     ASSERT_TRUE(ViewHarness::render(*root->window()));
     EXPECT_EQ(presentation->tabs().tabs().size(), 24u);
     click(named(root, "tabStripNewTab"));
+    waitUntil([&] { return !presentation->tabs().errorMessageText().isEmpty(); }, "the refusal of a 25th tab");
     EXPECT_EQ(presentation->tabs().tabs().size(), 24u);
     EXPECT_EQ(presentation->tabs().errorMessageText(), QStringLiteral("Close a tab before opening another."));
     auto* list = named(root, "tabStripList");
@@ -187,6 +189,7 @@ TEST_F(WorkspaceTabsViews, AnEditedPageAsksBeforeItClosesAndEachAnswerDoesItsPar
     // Discard closes without saving.
     ASSERT_TRUE(pageClose(kept));
     click(named(dialog, "unsavedDiscard"));
+    waitUntil([&] { return !presentation->tabs().tab(kept); }, "the page closed");
     EXPECT_FALSE(presentation->tabs().tab(kept));
     EXPECT_TRUE(presentation->library().pages().empty());
 
@@ -194,6 +197,7 @@ TEST_F(WorkspaceTabsViews, AnEditedPageAsksBeforeItClosesAndEachAnswerDoesItsPar
     const Uuid saved = editedPage("Notes");
     ASSERT_TRUE(pageClose(saved));
     click(named(dialog, "unsavedSave"));
+    waitUntil([&] { return !presentation->tabs().tab(saved); }, "the page saved and closed");
     EXPECT_FALSE(presentation->tabs().tab(saved));
     ASSERT_EQ(presentation->library().pages().size(), 1u);
     EXPECT_EQ(presentation->library().pages().front().title, "Notes");
@@ -220,6 +224,7 @@ TEST_F(WorkspaceTabsViews, ThePageEditorSavesTheDraftAndShowsTheLibrarysReasonWh
     waitUntil([&] { return selectedTitle() == "Plan\u00A0A"; }, "the typed title on the tab");
     EXPECT_EQ(selectedTitle(), "Plan\u00A0A");
     click(named(root, "pageSave"));
+    waitUntil([&] { return presentation->library().pages().size() == 1u; }, "the page saved");
     ASSERT_EQ(presentation->library().pages().size(), 1u);
     EXPECT_EQ(presentation->library().pages().front().title, "Plan\u00A0A");
     EXPECT_EQ(status->property("text").toString(), QStringLiteral("Saved locally in Tessal."));
@@ -253,7 +258,15 @@ TEST_F(WorkspaceTabsViews, AFailedSaveShowsTheLibrarysSentenceAndKeepsTheDraft) 
         },
         "the page's title field focused");
     type(root->window(), QStringLiteral("Kept"));
+    waitUntil([&] { return named(root, "pageTitleField")->property("text").toString() == QStringLiteral("Kept"); },
+              "the typed title");
     click(named(root, "pageSave"));
+    waitUntil(
+        [&] {
+            auto* error = named(root, "pageSaveError");
+            return error && error->isVisible();
+        },
+        "the library's reason");
     auto* error = named(root, "pageSaveError");
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->isVisible());

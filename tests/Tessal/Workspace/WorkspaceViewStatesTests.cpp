@@ -50,6 +50,7 @@ protected:
         model().composer()->setDraftText("typing");
         write(b, "Elsewhere.");
         emit model().models()->downloads()->changed();
+        // Nothing marks a change that must not show: a short turn lets a queued one come.
         processEventsFor(10);
     }
 
@@ -74,7 +75,7 @@ TEST_F(WorkspaceViewStates, TheActivityPanelFollowsTheTrackedReplyAlone) {
 
     // Another chat selected: nothing is tracked there.
     model().selectChatID(b.id, false);
-    processEventsFor(10);
+    waitUntil([&] { return !panel.hasActivity(); }, "no activity on the other chat");
     EXPECT_FALSE(panel.hasActivity());
 }
 
@@ -98,7 +99,7 @@ TEST_F(WorkspaceViewStates, TheTaskOverviewFollowsTheSelectedChatTheProjectAndIt
     model().workspace()->state()->setWorkspaceURL(std::filesystem::path("/srv/other"));
     EXPECT_FALSE(overview.hasProject()) << "the chat's folder is not open";
     model().selectChatID(b.id, false);
-    processEventsFor(10);
+    waitUntil([&] { return overview.conversationID() == QString::fromStdString(b.id.text()); }, "the other chat");
     EXPECT_EQ(overview.conversationID(), QString::fromStdString(b.id.text()));
 }
 
