@@ -52,7 +52,6 @@ protected:
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
         for (int step = 1; step <= 10; ++step) QTest::mouseMove(window, from + by * step / 10, 5);
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + by);
-        processEventsFor(20);
     }
     // Every item drawn below `item` (popups and list rows included), in tree order.
     static std::vector<QQuickItem*> drawnBelow(QQuickItem* item) {
@@ -74,7 +73,6 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QGuiApplication::sendEvent(window, &press);
         QGuiApplication::sendEvent(window, &release);
-        processEventsFor(20);
     }
 };
 
@@ -117,9 +115,11 @@ TEST_F(WorkspacePanelViews, ADragOnTheStripChangesTheWidthByTheDrag) {
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 330);
     // Towards the content (left) widens a trailing panel, at once: a drag is not animated.
     drag(root->window(), centre(strip), QPoint(-60, 0));
+    waitUntil([split] { return split->property("shownPanelWidth").toReal() == 390; }, "the panel widened");
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 390);
     EXPECT_EQ(named(root, "inspectorSplitPanel")->width(), 391);
     drag(root->window(), centre(strip), QPoint(500, 0));
+    waitUntil([split] { return split->property("shownPanelWidth").toReal() == 260; }, "the panel at its least");
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 260) << "stops at the least width";
 }
 
@@ -132,12 +132,15 @@ TEST_F(WorkspacePanelViews, TheFocusedDividerStepsTwentyPixelsWithinItsBounds) {
     ASSERT_TRUE(split && slider);
     slider->forceActiveFocus();
     key(root->window(), Qt::Key_Right);
+    waitUntil([split] { return split->property("shownPanelWidth").toReal() == 350; }, "a step wider");
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 350);
     key(root->window(), Qt::Key_Left);
     key(root->window(), Qt::Key_Left);
+    waitUntil([split] { return split->property("shownPanelWidth").toReal() == 310; }, "two steps narrower");
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 310);
     split->setProperty("preferredPanelWidth", 640);
     key(root->window(), Qt::Key_Right);
+    waitUntil([split] { return split->property("shownPanelWidth").toReal() == 640; }, "the greatest width");
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 640) << "at the greatest width";
     QAccessibleInterface* divider = QAccessible::queryAccessibleInterface(slider);
     ASSERT_NE(divider, nullptr);
@@ -218,8 +221,11 @@ TEST_F(WorkspacePanelViews, TheTerminalDividerDragsUpToEnlarge) {
     ASSERT_TRUE(terminal && strip);
     EXPECT_EQ(terminal->property("shownPanelHeight").toReal(), 195);
     drag(root->window(), centre(strip), QPoint(0, -100));
+    waitUntil([terminal] { return terminal->property("shownPanelHeight").toReal() == 295; }, "the terminal taller");
     EXPECT_EQ(terminal->property("shownPanelHeight").toReal(), 295);
     drag(root->window(), centre(named(root, "terminalDivider")), QPoint(0, 400));
+    waitUntil([terminal] { return terminal->property("shownPanelHeight").toReal() == 120; },
+              "the terminal at its least");
     EXPECT_EQ(terminal->property("shownPanelHeight").toReal(), 120);
 }
 
@@ -275,6 +281,13 @@ TEST_F(WorkspacePanelViews, ADragSelectsAcrossRowsAndCopies) {
     const QPoint from = rows["alpha"]->mapToScene(QPointF(1, rows["alpha"]->height() / 2)).toPoint();
     const QPoint to = rows["charlie"]->mapToScene(QPointF(300, rows["charlie"]->height() / 2)).toPoint();
     drag(panel->window(), from, to - from);
+    waitUntil(
+        [&] {
+            auto shown = shownRows();
+            return shown.count("charlie") &&
+                   shown["charlie"]->property("selectedText").toString() == QStringLiteral("charlie");
+        },
+        "three rows selected");
     rows = shownRows();
     ASSERT_TRUE(rows.count("alpha") && rows.count("bravo") && rows.count("charlie") && rows.count("delta"));
     EXPECT_EQ(rows["alpha"]->property("selectedText").toString(), QStringLiteral("alpha"));
@@ -484,7 +497,6 @@ protected:
         ASSERT_FALSE(items.empty()) << name;
         QQuickItem* item = items.front();
         QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(item));
-        processEventsFor(20);
     }
     void reopen() {
         QMetaObject::invokeMethod(popup, "open");
@@ -522,6 +534,7 @@ TEST_F(TaskOverviewView, ListsTheChatsImagesNewestFirstWithTheirPreviews) {
     EXPECT_EQ(rows[0]->property("text").toString(), QStringLiteral("broken.png"));
     EXPECT_EQ(rows[2]->property("text").toString(), QStringLiteral("two.png"));
     click("overviewViewAll");
+    waitUntil([&] { return sourceRows().size() == 4u; }, "every source");
     rows = sourceRows();
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_FALSE(named(root, "overviewViewAll")->isVisible());
@@ -589,17 +602,20 @@ TEST_F(TaskOverviewView, EachShortcutCallsOnceThenCloses) {
 
     inspector.setInspectorTab(ProjectInspectorTab::activity);
     click("overviewChanges");
+    waitUntil([&] { return !popup->property("visible").toBool(); }, "the overview closed");
     EXPECT_FALSE(popup->property("visible").toBool());
     EXPECT_EQ(inspector.inspectorTab(), ProjectInspectorTab::changes);
     EXPECT_TRUE(navigation.showWorkspace());
 
     reopen();
     click("overviewOutput");
+    waitUntil([&] { return !popup->property("visible").toBool(); }, "the overview closed");
     EXPECT_FALSE(popup->property("visible").toBool());
     EXPECT_EQ(inspector.inspectorTab(), ProjectInspectorTab::files) << "a listed output opens in Files";
 
     reopen();
     click("overviewAddOutput");
+    waitUntil([&] { return !popup->property("visible").toBool(); }, "the overview closed");
     EXPECT_FALSE(popup->property("visible").toBool());
 
     reopen();
@@ -609,6 +625,7 @@ TEST_F(TaskOverviewView, EachShortcutCallsOnceThenCloses) {
         if (navigation.trackingSelection()) opened.insert(navigation.trackingSelection()->revealID.text());
     });
     click("overviewActivity");
+    waitUntil([&] { return !popup->property("visible").toBool(); }, "the overview closed");
     EXPECT_FALSE(popup->property("visible").toBool());
     ASSERT_TRUE(navigation.hasTrackingSelection());
     EXPECT_FALSE(navigation.trackingSelection()->subagentID);
