@@ -43,7 +43,6 @@ protected:
     // A new text of a reply, as a finished response writes it.
     void write(const Conversation& chat, const std::string& text) {
         model().sending()->updateMessage(chat.id, replyOf(chat), text);
-        processEventsFor(10);
     }
     // Changes that none of the workspace's views shows.
     void unrelatedChanges() {
@@ -69,6 +68,7 @@ TEST_F(WorkspaceViewStates, TheActivityPanelFollowsTheTrackedReplyAlone) {
     EXPECT_EQ(changes.count(), 0);
 
     write(a, "Done.");
+    waitUntil([&] { return panel.summary() == "Done."; }, "the tracked reply's text");
     EXPECT_GE(changes.count(), 1);
     EXPECT_EQ(panel.summary(), "Done.");
     EXPECT_TRUE(panel.showsResult());
