@@ -24,7 +24,7 @@ protected:
         ASSERT_NE(bar, nullptr);
         ASSERT_TRUE(ViewHarness::render(*bar->window()));
         bar->window()->requestActivate();
-        processEventsFor(50);
+        waitUntil([this] { return bar->window()->isActive(); }, "the bar's window active");
     }
     void TearDown() override { TessalLinkOpener::setDesktopOpenerForTesting(nullptr); }
 
@@ -130,12 +130,12 @@ TEST_F(AddressBar, AFailedHttpsPageKeepsNoLock) {
     QQuickItem* icon = item("browserSiteIcon");
     EXPECT_EQ(icon->property("symbol").toString(), QStringLiteral("lock"));
     browser->failed(browser->generationID(), "The website could not be reached.");
-    processEventsFor(20);
+    waitUntil([icon] { return icon->property("symbol").toString() == QStringLiteral("globe"); }, "the globe");
     EXPECT_EQ(icon->property("symbol").toString(), QStringLiteral("globe"));
     EXPECT_TRUE(accessibleText(icon, QAccessible::Description).isEmpty());
     EXPECT_EQ(accessibleText(icon, QAccessible::Name), QStringLiteral("Site information"));
     browser->reload();
-    processEventsFor(20);
+    waitUntil([icon] { return icon->property("symbol").toString() == QStringLiteral("lock"); }, "the lock");
     EXPECT_EQ(icon->property("symbol").toString(), QStringLiteral("lock"));
 }
 

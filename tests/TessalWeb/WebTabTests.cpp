@@ -243,6 +243,7 @@ TEST_F(WebTab, ThePageLoadsOnceAndItsEventsReachTheModel) {
     EXPECT_FALSE(model.errorMessage());
     // Redrawing the tab applies nothing again.
     for (int i = 0; i < 5; ++i) emit model.requestChanged();
+    // Nothing marks a request that must not come: a turn gives a stray one its chance.
     processEventsFor(200);
     EXPECT_EQ(requestsFor("/"), 1);
 }
@@ -444,6 +445,7 @@ TEST_F(WebTab, APublicPageOpensNoConnectionToASiteTheUserOpenedOrItsOtherPorts) 
                                        ".then(() => { document.title = 'probed' });</script>")});
     auto& model = open(siteURL("/hints"));
     ASSERT_TRUE(processEventsUntil([&] { return model.displayTitle() == "probed"; }, pageTimeout));
+    // Nothing marks a connection that must not come: a turn gives a stray one its chance.
     processEventsFor(300);
     EXPECT_EQ(otherPort.connections(), 0);
     EXPECT_EQ(thirdPort.connections(), 0);
@@ -603,6 +605,7 @@ TEST_F(WebTab, ANavigationThePolicyRefusesIsNotLoaded) {
     ASSERT_TRUE(processEventsUntil([&] { return model.errorMessage().has_value(); }, pageTimeout));
     EXPECT_EQ(*model.errorMessage(),
               "Enter a website address or search query. Only http and https websites are supported.");
+    // Nothing marks a request that must not come: a turn gives a stray one its chance.
     processEventsFor(300);
     EXPECT_EQ(requestsFor("/secret"), 0);
     EXPECT_EQ(webView()->property("url").toUrl(), QUrl(QString::fromStdString(siteURL("/leave"))));
@@ -687,6 +690,7 @@ TEST_F(WebTab, AReloadDuringALoadIgnoresTheOldFinish) {
     // The superseded load's answer arrives at last and changes nothing.
     QSignalSpy changes(&model, &TessalWorkspaceBrowserModel::changed);
     release();
+    // Nothing marks a change that must not come: a turn gives a stray one its chance.
     processEventsFor(500);
     EXPECT_EQ(model.generationID(), newest);
     EXPECT_EQ(model.phase(), TessalWorkspaceBrowserPhase::ready);
@@ -705,6 +709,7 @@ TEST_F(WebTab, AHiddenTabsLoadFinishesAndShowingItAgainLoadsNothing) {
     EXPECT_EQ(model.displayTitle(), "Loaded while hidden");
     tab->setVisible(true);
     ViewHarness::render(*tab->window());
+    // Nothing marks a second load that must not come: a turn gives a stray one its chance.
     processEventsFor(300);
     EXPECT_EQ(requestsFor("/later"), 1);
     EXPECT_EQ(model.phase(), TessalWorkspaceBrowserPhase::ready);
@@ -721,6 +726,7 @@ TEST_F(WebTab, AClickedNewWindowLinkOpensOneTabAndThePageStays) {
     QSignalSpy links(&model, &TessalWorkspaceBrowserModel::openLinkRequested);
     const int clicks = clickUntilLinkRequested(links);
     ASSERT_GT(links.count(), 0);
+    // Nothing marks a tab that must not come: a turn gives a stray one its chance.
     processEventsFor(300);
     // One tab per click that reached the page, never more.
     ASSERT_LE(links.count(), clicks);
@@ -740,6 +746,7 @@ TEST_F(WebTab, AnAttachmentGivesTheDownloadTextAndNoFile) {
     EXPECT_EQ(*model.errorMessage(),
               "Downloads are not supported in this browser. Open the website in your default "
               "browser to download.");
+    // Nothing marks a download that must not come: a turn gives a stray one its chance.
     processEventsFor(300);
     const QString downloads = web_tab_profile::of(TessalWebTabRuntime::current())->downloadPath();
     EXPECT_FALSE(QFileInfo::exists(downloads + QStringLiteral("/report.bin")));

@@ -89,12 +89,14 @@ TEST_F(ReaderPicture, TheNewestFrameWinsAndWaitsForTheLastPictureToBeShown) {
 
     // Three frames arrive before the picture is drawn: only the newest is decoded.
     for (auto colour : {Qt::green, Qt::yellow, Qt::blue}) offerFromWorker(jpeg(colour));
+    // Nothing marks a picture that must not come: a turn gives an early one its chance.
     processEventsFor(100);
     EXPECT_EQ(pictures.count(), 1) << "a new picture before the last one was shown";
     view.frameShown();
     ASSERT_TRUE(processEventsUntil([&] { return pictures.count() == 2; }));
     EXPECT_TRUE(near(shownColour(view), Qt::blue));
     view.frameShown();
+    // Nothing marks a picture that must not come: a turn gives a stray one its chance.
     processEventsFor(100);
     EXPECT_EQ(pictures.count(), 2) << "a dropped frame came back";
 
@@ -123,6 +125,7 @@ TEST_F(ReaderPicture, AFrameThatIsNoPictureIsSkippedAndTheNextOneShows) {
          {std::string("not base64 at all!"), QByteArray("no picture").toBase64().toStdString(),
           jpeg(Qt::red).substr(0, 80), huge, std::string(1, '\0')}) {
         offerFromWorker(broken);
+        // Nothing marks a frame refused: a turn gives a wrong picture its chance.
         processEventsFor(50);
     }
     EXPECT_EQ(pictures.count(), 0);
@@ -153,6 +156,7 @@ TEST_F(ReaderPicture, AClosedTabListensNoMoreAndLeavesNoPicture) {
     EXPECT_TRUE(TessalReaderFrameImages::image("tab-B").isNull());
     own->offer(jpeg(Qt::green));
     EXPECT_FALSE(own->take()) << "a frame was kept for a closed tab";
+    // Nothing marks a picture that must not come: a turn gives a stray one its chance.
     processEventsFor(100);
     EXPECT_TRUE(TessalReaderFrameImages::image("tab-B").isNull());
 }

@@ -41,6 +41,7 @@ TEST_F(AppDelegate, QuitRunsTheShutDownOnceAndLeavesWhenItHasFinished) {
     ASSERT_TRUE(processEventsUntil([this] { return exits > 0; }));
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(std::filesystem::exists(shell.folder / "conversations.json")) << "the history is saved before leaving";
+    // Nothing marks a second exit that must not come: a turn gives it its chance.
     processEventsFor(50);
     EXPECT_EQ(exits, 1);
 }

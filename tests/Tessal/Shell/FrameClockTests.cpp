@@ -152,6 +152,7 @@ TEST(FrameClock, BuildsAfterAFrameThatLeavesTimeBeforeTheNextTick) {
     EXPECT_TRUE(first.isLoading());
     // The next tick too near: no slice, nothing built between frames.
     EXPECT_FALSE(incubation.afterFrame(3));
+    // Nothing marks a slice that must not run: a turn gives a stray one its chance.
     processEventsFor(30);
     EXPECT_TRUE(first.isLoading());
     EXPECT_TRUE(incubation.afterFrame(12));
@@ -164,6 +165,7 @@ TEST(FrameClock, BuildsAfterAFrameThatLeavesTimeBeforeTheNextTick) {
 
     QQmlIncubator third(QQmlIncubator::Asynchronous);
     component.create(third);
+    // Nothing marks a slice that must not run: a turn gives a stray one its chance.
     processEventsFor(30);
     EXPECT_TRUE(third.isLoading());
     incubation.setTicking(false);

@@ -38,7 +38,7 @@ TEST(PointerMotion, CountsTheUsersMovesOnlyAndMarksTheHoverTheyStart) {
     // During its delivery a move's hover counts as started by the pointer.
     ASSERT_FALSE(window.marks.empty());
     EXPECT_EQ(window.marks.back(), motion.moves() - 1);
-    processEventsFor(10);
+    waitUntil([&] { return motion.startMark() == motion.moves(); }, "the delivery's end marked");
     EXPECT_EQ(motion.startMark(), motion.moves()) << "after it, a hover was not the pointer's";
 
     // A move the program made up (as Qt does for an item that moved) is not counted.

@@ -35,6 +35,7 @@ TEST_F(StartTask, HidingCancelsTheStartAndShowingAgainStartsAgain) {
     task.windowHidden();
     EXPECT_FALSE(task.isRunning());
     shell.selection->held();
+    // Nothing marks a completion that must not come: a turn gives it its chance.
     processEventsFor(20);
     EXPECT_FALSE(shell.model->startup()->completed()) << "a cancelled start-up does not complete";
 
@@ -51,6 +52,7 @@ TEST_F(StartTask, ShowingAfterACompletedStartStartsNothing) {
     processEventsUntil([this] { return !task.isRunning(); });
     task.windowHidden();
     task.windowShown();
+    // Nothing marks a start that must not come: a turn gives it its chance.
     processEventsFor(20);
     EXPECT_EQ(shell.selection->preparations, 1);
 }

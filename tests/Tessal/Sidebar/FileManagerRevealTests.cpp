@@ -50,6 +50,7 @@ TEST_F(FileManagerReveal, TheFileManagerGetsEveryFolderInOneCall) {
         {"/work/a b", "/work/lib"}, bus, [&](const QUrl& url, auto) { opened.push_back(url); }, [&] { failed = true; },
         &context);
     EXPECT_TRUE(processEventsUntil([&] { return !manager.calls.empty(); }));
+    // Nothing marks a second call that must not come: a turn gives it its chance.
     processEventsFor(50);
     bus.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
     bus.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));

@@ -36,6 +36,7 @@ TEST(SidebarActivity, FollowsTheRunsAndNothingElse) {
     const auto unrelated = [&](const char* what, const std::function<void()>& change) {
         const int reads = state.workReads();
         change();
+        // Nothing marks a read that must not happen: a turn gives a queued one its chance.
         processEventsFor(10);
         EXPECT_EQ(state.workReads(), reads) << what;
     };

@@ -89,6 +89,12 @@ bool processEventsUntil(const std::function<bool()>& condition, int milliseconds
     return true;
 }
 
+bool waitUntil(const std::function<bool()>& condition, const char* what, int milliseconds, const char* file, int line) {
+    if (processEventsUntil(condition, milliseconds)) return true;
+    ADD_FAILURE_AT(file, line) << "Waited " << milliseconds << " ms for " << what << ", in vain";
+    return false;
+}
+
 void processEventsFor(int milliseconds) {
     QElapsedTimer timer;
     timer.start();

@@ -36,7 +36,13 @@ void ensureGuiApplication();
 
 // Runs the event loop until `condition` holds or `milliseconds` pass; whether it held.
 bool processEventsUntil(const std::function<bool()>& condition, int milliseconds = 5000);
-// Runs the event loop for a while, so that queued work (and any request) can happen.
+// Runs the event loop until `condition` holds: the state a test needs before it goes on.
+// The deadline only bounds a failure, far above a busy machine's slowest turn; a timeout
+// fails the test at the caller, naming `what` it waited for.
+bool waitUntil(const std::function<bool()>& condition, const char* what, int milliseconds = 20000,
+               const char* file = __builtin_FILE(), int line = __builtin_LINE());
+// Runs the event loop for a while, so that queued work (and any request) can happen. Only
+// for a check that something does not happen when no sign marks the step it would follow.
 void processEventsFor(int milliseconds);
 
 class RecordingVoice : public TessalVoiceModel {

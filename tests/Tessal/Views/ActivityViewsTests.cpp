@@ -122,7 +122,7 @@ TEST(ActivityViews, AReplyThatEndsKeepsItsTextWhereItWas) {
 
     reply->setProperty("activity", log(State::completed, {writing}));
     reply->setProperty("isStreaming", false);
-    processEventsFor(20);
+    waitUntil([reply] { return !isActive(findNamed(reply, "activityPhaseLine")); }, "the phase line gone");
     EXPECT_FALSE(isActive(findNamed(reply, "activityPhaseLine")));
     EXPECT_EQ(reply->implicitHeight(), live);
 
@@ -254,7 +254,7 @@ TEST(QuestionCardView, ActsOnlyForTheWaitingRequest) {
     EXPECT_FALSE(card->isEnabled());
 
     root->setProperty("currentRequestID", id);
-    processEventsFor(50);
+    waitUntil([card] { return card->isEnabled(); }, "the card enabled");
     EXPECT_TRUE(card->isEnabled());
     QObject* send = findNamed(card, "questionSend");
     ASSERT_NE(send, nullptr);
@@ -303,7 +303,8 @@ TEST(ProjectAccessMenuView, RowsChecksDisabledStatesAndNotes) {
     EXPECT_EQ(menu->property("text").toString(), "Full access");
     EXPECT_EQ(menu->property("tint").value<QColor>(), QColor::fromRgbF(1.0, 133 / 255.0, 73 / 255.0));
     QMetaObject::invokeMethod(menu, "clicked");
-    processEventsFor(200);
+    waitUntil([menu] { return menu->property("panel").value<QObject*>()->property("opened").toBool(); },
+              "the access panel open");
     // A row of the panel, checked after the event loop turns.
     const QPointer<QObject> full = findNamed(root->window(), "projectAccessRow_fullAccess");
     auto* ask = findNamed(root->window(), "projectAccessRow_askForApproval");
@@ -321,7 +322,16 @@ TEST(ProjectAccessMenuView, RowsChecksDisabledStatesAndNotes) {
     // The same mode again still closes the panel.
     QMetaObject::invokeMethod(full, "clicked");
     EXPECT_EQ(root->property("chosen").toList().size(), 1);
-    processEventsFor(200);
+    waitUntil(
+        [root] {
+            return !root->property("menu")
+                        .value<QObject*>()
+                        ->property("panel")
+                        .value<QObject*>()
+                        ->property("opened")
+                        .toBool();
+        },
+        "the access panel closed");
     EXPECT_FALSE(
         root->property("menu").value<QObject*>()->property("panel").value<QObject*>()->property("opened").toBool());
 
@@ -413,7 +423,8 @@ TEST(ProjectAccessMenuView, TheModeInEffectReadsAsChecked) {
         auto* menu = root->property("menu").value<QObject*>();
         EXPECT_EQ(accessibleText(menu, QAccessible::Description), "How should Tessal actions be approved?");
         QMetaObject::invokeMethod(menu, "clicked");
-        processEventsFor(200);
+        waitUntil([menu] { return menu->property("panel").value<QObject*>()->property("opened").toBool(); },
+                  "the access panel open");
         auto checked = [&](const char* mode) {
             QObject* row = findNamed(root->window(), QStringLiteral("projectAccessRow_") + mode);
             QAccessibleInterface* interface = row ? QAccessible::queryAccessibleInterface(row) : nullptr;
@@ -444,14 +455,14 @@ TEST(ProjectAccessMenuView, ThePanelStaysInsideTheWindow) {
     for (const double y : {20.0, root->window()->height() - 40.0}) {
         menu->setY(y);
         QMetaObject::invokeMethod(menu, "clicked");
-        processEventsFor(200);
+        waitUntil([panel] { return panel->property("opened").toBool(); }, "the access panel open");
         ASSERT_TRUE(panel->property("opened").toBool()) << y;
         const double top = menu->mapToScene({0, panel->property("y").toDouble()}).y();
         const double bottom = top + panel->property("height").toDouble();
         EXPECT_GE(top, 0.0) << y;
         EXPECT_LE(bottom, root->window()->height()) << y;
         QMetaObject::invokeMethod(panel, "close");
-        processEventsFor(200);
+        waitUntil([panel] { return !panel->property("visible").toBool(); }, "the access panel closed");
     }
 }
 
@@ -478,7 +489,12 @@ TEST(ComposerProjectMenuView, FoldersChecksAndDisabledStates) {
     EXPECT_EQ(button->property("toolTipText").toString(), "/w/app");
 
     QMetaObject::invokeMethod(button, "clicked");
-    processEventsFor(200);
+    waitUntil(
+        [button] {
+            auto* menu = button->property("menu").value<QObject*>();
+            return menu && menu->property("opened").toBool();
+        },
+        "the project menu open");
     auto* menu = button->property("menu").value<QObject*>();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->property("visible").toBool());
@@ -506,7 +522,7 @@ TEST(ComposerProjectMenuView, FoldersChecksAndDisabledStates) {
                                                  {"projectPath", ""},
                                                  {"folders", QVariantList{}}});
     QMetaObject::invokeMethod(button, "clicked");
-    processEventsFor(200);
+    waitUntil([menu] { return menu->property("count").toInt() == 3; }, "the menu without folders");
     EXPECT_EQ(menu->property("count").toInt(), 3);
     EXPECT_FALSE(item(0)->property("visible").toBool());
     EXPECT_FALSE(item(1)->property("visible").toBool());

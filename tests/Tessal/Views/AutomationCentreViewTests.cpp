@@ -63,7 +63,12 @@ TEST_F(AutomationCentreView, ThePermissionRowFollowsConsentAndThePrivacyPanel) {
     EXPECT_TRUE(shown("automationTurnOffControl"));
     EXPECT_EQ(text("automationTurnOffControl"), QStringLiteral("Turn off"));
     // On one line: "Turn / off" once wrapped in a button a fraction of a pixel too narrow.
-    processEventsFor(20);
+    waitUntil(
+        [&] {
+            auto* label = qvariant_cast<QQuickItem*>(named("automationTurnOffControl")->property("contentItem"));
+            return label && label->property("lineCount").toInt() == 1;
+        },
+        "Turn off on one line");
     auto* turnOffLabel = qvariant_cast<QQuickItem*>(named("automationTurnOffControl")->property("contentItem"));
     ASSERT_NE(turnOffLabel, nullptr);
     EXPECT_EQ(turnOffLabel->property("lineCount").toInt(), 1)
@@ -321,6 +326,7 @@ TEST_F(AutomationCentreView, TheReviewDialogShowsOnlyWithAReview) {
     QObject* dialog = named("actionReviewDialog");
     ASSERT_NE(dialog, nullptr);
     harness.model()->setShowConfirmation(true);
+    // Nothing marks a dialog that must not open: a turn gives a queued opening its chance.
     processEventsFor(50);
     EXPECT_FALSE(dialog->property("visible").toBool()) << "no review, no dialog";
     harness.model()->setShowConfirmation(false);

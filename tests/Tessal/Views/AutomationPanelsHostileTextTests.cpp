@@ -118,6 +118,7 @@ TEST(AutomationPanelsHostileText, OutsideTextStaysPlainWholeAndUnfetched) {
     EXPECT_FALSE(model.pendingAction()) << "never an action";
 
     ASSERT_TRUE(ViewHarness::render(*root->window()));
+    // Nothing marks a connection that must not come: a turn gives a stray one its chance.
     processEventsFor(200);
     EXPECT_EQ(listener.connections(), 0);
 }

@@ -119,6 +119,7 @@ TEST_F(ChatMenuViews, TheSidebarMenuShowsTheChatsStateWithoutShortcuts) {
     // Ctrl+Alt+R renames only from the header.
     ASSERT_TRUE(ViewHarness::render(*sidebar->window()));
     QTest::keyClick(sidebar->window(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    // Nothing marks a rename that must not start: a turn gives a queued one its chance.
     processEventsFor(30);
     auto* state = qobject_cast<TessalSidebarViewState*>(sidebar->property("viewState").value<QObject*>());
     EXPECT_TRUE(state->nameRequest().isEmpty());
@@ -252,6 +253,7 @@ TEST_F(ChatMenuViews, ScheduledTasksThatDoNotLoadShowTheirErrorOfferNoAddAndKeep
     ASSERT_FALSE(shell->model->schedules()->tasks()->isWritable());
     EXPECT_FALSE(shell->model->schedules()->canScheduleChat(beta.id));
     shell->model->schedules()->scheduleChat(id(1));
+    // Nothing marks an editor that must not open: a turn gives a queued one its chance.
     processEventsFor(50);
     EXPECT_EQ(topWindow("scheduledTaskEditorWindow"), nullptr);
 

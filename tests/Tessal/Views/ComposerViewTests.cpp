@@ -378,17 +378,18 @@ TEST_F(ComposerViews, ANoBreakSpaceSurvivesTheRoundTrip) {
     ASSERT_NE(field, nullptr);
     // Typed or pasted into the field.
     QMetaObject::invokeMethod(field, "insert", Q_ARG(int, 0), Q_ARG(QString, QStringLiteral("a\u00a0b")));
-    processEventsFor(20);
+    waitUntil([&] { return shell.model->composer()->draftText() == QStringLiteral("a\u00a0b"); }, "the typed draft");
     EXPECT_EQ(shell.model->composer()->draftText(), QStringLiteral("a\u00a0b"));
     // Set from outside: the field shows it, and nothing writes a space back.
     shell.model->composer()->setDraftText(QStringLiteral("x\u00a0y\nz"));
-    processEventsFor(20);
+    waitUntil([field] { return field->property("length").toInt() == 5; }, "the field showing the set draft");
     EXPECT_EQ(shell.model->composer()->draftText(), QStringLiteral("x\u00a0y\nz"));
     EXPECT_EQ(field->property("length").toInt(), 5);
     // The same draft again leaves the cursor where it is.
     QMetaObject::invokeMethod(field, "forceActiveFocus");
     field->setProperty("cursorPosition", 1);
     shell.model->composer()->setDraftText(QStringLiteral("x\u00a0y\nz"));
+    // Nothing marks a cursor left alone: a short turn lets a queued move show.
     processEventsFor(20);
     EXPECT_EQ(field->property("cursorPosition").toInt(), 1);
 }
@@ -407,7 +408,7 @@ protected:
         ASSERT_TRUE(field && model);
         field->forceActiveFocus();
         fixture->window()->requestActivate();
-        processEventsFor(20);
+        waitUntil([this] { return field->hasActiveFocus(); }, "the field focused");
         ASSERT_TRUE(field->hasActiveFocus());
     }
     int sends() const { return model->property("sends").toInt(); }
@@ -446,7 +447,7 @@ TEST_F(ComposerFieldKeys, ReturnSendsShiftReturnAddsALineAndCtrlReturnSendsThrou
 
     // With nothing to send the button is disabled and Ctrl+Return does nothing.
     qvariant_cast<QObject*>(model->property("composer"))->setProperty("draft", QString());
-    processEventsFor(10);
+    waitUntil([this] { return !model->property("canSend").toBool(); }, "nothing to send");
     pressKey(fixture->window(), Qt::Key_Return, Qt::ControlModifier, QStringLiteral("\r"));
     EXPECT_EQ(sends(), 2);
 }
@@ -523,7 +524,12 @@ TEST_F(ComposerFieldKeys, TheFollowUpMenuIsMadeOnItsFirstPressAndTogglesQueueing
     QObject* firstMenu = nullptr;
     for (const bool queued : {false, true}) {
         QMetaObject::invokeMethod(button, "clicked");
-        processEventsFor(10);
+        waitUntil(
+            [&] {
+                QObject* menu = findNamed(fixture, QStringLiteral("composerFollowUpBehaviourMenu"));
+                return menu && menu->property("opened").toBool();
+            },
+            "the follow-up menu open");
         QObject* menu = findNamed(fixture, QStringLiteral("composerFollowUpBehaviourMenu"));
         ASSERT_NE(menu, nullptr);
         if (!firstMenu) firstMenu = menu;
@@ -536,10 +542,10 @@ TEST_F(ComposerFieldKeys, TheFollowUpMenuIsMadeOnItsFirstPressAndTogglesQueueing
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->property("text").toString(), QStringLiteral("Queue follow-up messages"));
         QMetaObject::invokeMethod(item, "triggered");
-        processEventsFor(10);
+        waitUntil([&] { return composer->property("queueMessages").toBool() == queued; }, "the chosen behaviour");
         EXPECT_EQ(composer->property("queueMessages").toBool(), queued);
         QMetaObject::invokeMethod(menu, "close");
-        processEventsFor(10);
+        waitUntil([menu] { return !menu->property("visible").toBool(); }, "the follow-up menu closed");
     }
 }
 

@@ -776,7 +776,13 @@ void showSidebarMenusAndSheets(ViewHarness& views, QQuickItem* sidebar, AppModel
     state->setEditingProject(QStringLiteral("/work/R&D"));
     model.conversations()->actions()->archiveChat(model.chatList()->chats().front().id);
     state->setShowsArchivedChats(true);
-    processEventsFor(20);
+    waitUntil(
+        [] {
+            for (const char* name : {"sidebarNameEditor", "projectEditorWindow", "archivedChatsWindow"})
+                if (!sheetWindow(name)) return false;
+            return true;
+        },
+        "the name sheet, project editor and archived chats");
     for (const char* name : {"sidebarNameEditor", "projectEditorWindow", "archivedChatsWindow"}) {
         QQuickWindow* sheet = sheetWindow(name);
         ASSERT_NE(sheet, nullptr) << name;
@@ -912,7 +918,7 @@ void showHandoffSheet(ShellModel& shell, const QString& hostile, quint16 port) {
     ASSERT_FALSE(model.chatList()->chats().empty());
     model.handoff()->flow()->setChatHandoffPresentation(TessalChatHandoffPresentation{
         model.chatList()->chats().front().id, std::string(10'000, 'x') + hostile.toStdString(), std::nullopt, false});
-    processEventsFor(20);
+    waitUntil([] { return sheetWindow("chatHandoffSheet") != nullptr; }, "the hand-off sheet");
     QQuickWindow* sheet = sheetWindow("chatHandoffSheet");
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(ViewHarness::render(*sheet));
@@ -1057,6 +1063,8 @@ TEST_F(HostileEditorText, TheConnectionEditorShowsServerTextsWithoutARequest) {
         QMetaObject::invokeMethod(box->property("popup").value<QObject*>(), "open");
         EXPECT_TRUE(ViewHarness::render(*view->window())) << picker;
     }
+    // A request the views made would arrive within this time; there is no event to wait on
+    // for one that must not come.
     processEventsFor(200);
     EXPECT_EQ(views.refusedRequests(), 0);
     EXPECT_EQ(listener.connections(), 0);
@@ -1181,6 +1189,7 @@ TEST(HostileTextListener, SeesTheRequestOfAnUnsafeTextUnlessTheNetworkIsRefused)
         ViewHarness::render(*item->window());
         if (refuseNetwork) {
             EXPECT_TRUE(processEventsUntil([&views] { return views.refusedRequests() > 0; }));
+            // Nothing marks a connection that must not come: a turn gives a stray one its chance.
             processEventsFor(300);
             EXPECT_EQ(listener.connections(), 0);
         } else {
@@ -1222,6 +1231,7 @@ TEST(HostileWebText, EvidenceAndAppendixShowAsTypedWithoutARequest) {
                                          std::string("<a href=/b>About</a>"), std::string("Pages analyzed"),
                                          std::string("Pages that could not be read")})
             EXPECT_TRUE(shown.contains(QString::fromStdString(typed))) << typed << " in:\n" << shown.toStdString();
+        // Nothing marks a connection that must not come: a turn gives a stray one its chance.
         processEventsFor(200);
         EXPECT_EQ(listener.connections(), 0) << refuseNetwork;
     }

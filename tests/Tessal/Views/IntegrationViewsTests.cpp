@@ -57,10 +57,11 @@ TEST_F(IntegrationViews, ThePickerShowsItsStatesAndStaysClosedAfterEscape) {
     TessalSkillRoot root("/skills", TessalSkillSource::agents, TessalSkillScope::personal);
     skills->setInventory(TessalSkillInventory{{TessalLocalSkill(
         TessalSkillMetadata("<img src=x>", std::string(10'000, 'd')), root, "/skills/a/SKILL.md", {})}});
-    processEventsFor(20);
+    waitUntil([&] { return itemText(composer, "skillsEmptyText") == QStringLiteral("No matching skills"); },
+              "the empty text for a search");
     EXPECT_EQ(itemText(composer, "skillsEmptyText"), QStringLiteral("No matching skills"));
     shell.model->composer()->setDraft("/");
-    processEventsFor(20);
+    waitUntil([&] { return skills->rowsView().size() == 2; }, "two skill rows");
     EXPECT_EQ(skills->rowsView().size(), 2);
     EXPECT_EQ(skills->rowsView().front().toMap().value("invocation").toString(), QStringLiteral("/compact"));
     EXPECT_TRUE(ViewHarness::render(*composer->window()));
@@ -72,6 +73,7 @@ TEST_F(IntegrationViews, ThePickerShowsItsStatesAndStaysClosedAfterEscape) {
     tapKey(composer->window(), Qt::Key_Escape);
     EXPECT_FALSE(skills->isPresented());
     skills->updateDraft(QStringLiteral("/"));
+    // Nothing marks a picker that stays closed: a short turn lets a queued opening show.
     processEventsFor(20);
     EXPECT_FALSE(picker->isVisible());
     shell.model->composer()->setDraft("/c");
@@ -105,6 +107,7 @@ TEST_F(IntegrationViews, TheReviewSheetIgnoresEscapeAndAnswersOnlyWhenItMay) {
 
     tapKey(sheet, Qt::Key_Escape);
     sheet->close();
+    // Nothing marks a refused close: a short turn lets a queued one show.
     processEventsFor(20);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(connections->pendingReview());

@@ -110,7 +110,9 @@ TEST_F(NavigationRail, TheTransferIndicatorShowsOnlyWhileATransferRuns) {
 TEST_F(NavigationRail, SettingsCarriesTheConnectionStatus) {
     shell.selection->label = QStringLiteral("Local · qwen3:8b");
     emit shell.selection->changed();
-    processEventsFor(10);
+    waitUntil(
+        [this] { return accessibleText(item("railSettings"), QAccessible::Description) == shell.selection->label; },
+        "the connection on Settings");
     EXPECT_EQ(accessibleText(item("railSettings"), QAccessible::Description), QStringLiteral("Local · qwen3:8b"));
 }
 
@@ -153,7 +155,15 @@ TEST_F(NavigationRail, EachActionWritesTheNavigationState) {
         processEventsFor(10);
         shell.voice->ends.clear();
         press(action.control);
-        processEventsFor(10);
+        waitUntil(
+            [&] {
+                return navigation().destination() == action.destination &&
+                       navigation().settingsSection() == action.section &&
+                       navigation().showScheduledTasks() == action.scheduledTasks &&
+                       navigation().showSetup() == action.setup && navigation().showAutomation() == action.automation &&
+                       shell.voice->ends == action.voiceEnds;
+            },
+            action.control);
         EXPECT_EQ(navigation().destination(), action.destination) << action.control;
         EXPECT_EQ(navigation().settingsSection(), action.section) << action.control;
         EXPECT_EQ(navigation().showScheduledTasks(), action.scheduledTasks) << action.control;
@@ -163,7 +173,8 @@ TEST_F(NavigationRail, EachActionWritesTheNavigationState) {
     }
     navigation().setShowScheduledTasks(true);
     navigation().setShowSetup(true);
-    processEventsFor(10);
+    waitUntil([&] { return selected("railScheduledTasks") && !selected("railManageModels"); },
+              "Scheduled tasks selected");
     EXPECT_TRUE(selected("railScheduledTasks"));
     EXPECT_FALSE(selected("railManageModels"));
 }

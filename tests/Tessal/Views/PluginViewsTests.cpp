@@ -192,7 +192,7 @@ TEST_F(PluginViews, SavingIsDisabledWhileTheConnectionConnects) {
     ASSERT_NE(saveButton, nullptr);
     ASSERT_TRUE(processEventsUntil([&] { return saveButton->isEnabled(); }));
     connections->connect(profile);
-    processEventsFor(10);
+    waitUntil([&] { return !saveButton->isEnabled(); }, "Save off while connecting");
     EXPECT_FALSE(saveButton->isEnabled());
     ASSERT_TRUE(processEventsUntil([&] { return connections->busy().empty(); }, 20000));
     EXPECT_TRUE(saveButton->isEnabled());
@@ -228,6 +228,7 @@ TEST_F(PluginViews, NamesFromOutsideStayPlainText) {
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(ViewHarness::render(*card->window()));
     presentation.pageClosed();
+    // Nothing marks a connection that must not come: a turn gives a stray one its chance.
     processEventsFor(50);
     EXPECT_EQ(listener.connections(), 0);
 }

@@ -24,6 +24,7 @@ TEST(RefusingNetworkAccess, FailsEveryRequestWithoutConnecting) {
         EXPECT_EQ(reply->error(), QNetworkReply::ContentAccessDenied);
         EXPECT_TRUE(reply->readAll().isEmpty());
     }
+    // Nothing marks a connection that must not come: a turn gives a stray one its chance.
     processEventsFor(100);
     EXPECT_EQ(listener.connections(), 0);
 

@@ -69,7 +69,12 @@ TEST_F(SafeControlsAccessible, AComboBoxReadsItsChoiceAndItsHighlightedRowWhileA
     auto* list = popup->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(list, nullptr);
     QTest::keyClick(root->window(), Qt::Key_Down);
-    processEventsFor(20);
+    waitUntil(
+        [list] {
+            const QAccessible::State chat = stateOf(rowAt(list, 1));
+            return chat.focused && chat.selected;
+        },
+        "the second row focused and selected");
     const QAccessible::State chat = stateOf(rowAt(list, 1));
     EXPECT_TRUE(chat.focused && chat.selected);
     const QAccessible::State agent = stateOf(rowAt(list, 0));
@@ -83,7 +88,12 @@ TEST_F(SafeControlsAccessible, AListsCurrentRowIsOutlinedAndFocusedWhileTheListH
     ASSERT_NE(list, nullptr);
     list->forceActiveFocus();
     QTest::keyClick(root->window(), Qt::Key_Down);
-    processEventsFor(20);
+    waitUntil(
+        [list] {
+            QQuickItem* second = rowAt(list, 1);
+            return second && second->property("current").toBool();
+        },
+        "the second row current");
     QQuickItem* second = rowAt(list, 1);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->property("current").toBool());
@@ -94,7 +104,12 @@ TEST_F(SafeControlsAccessible, AListsCurrentRowIsOutlinedAndFocusedWhileTheListH
     EXPECT_EQ(outline->property("border").value<QObject*>()->property("width").toInt(), 2);
     // Without the keyboard the list shows no current row.
     root->forceActiveFocus();
-    processEventsFor(20);
+    waitUntil(
+        [list] {
+            QQuickItem* second = rowAt(list, 1);
+            return second && !second->property("current").toBool();
+        },
+        "no current row");
     second = rowAt(list, 1);
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->property("current").toBool());
@@ -115,13 +130,13 @@ TEST_F(SafeControlsAccessible, TheFirstRunsSpinBoxesSetThroughTheirValueChangeTh
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row.box);
         ASSERT_TRUE(accessible && accessible->valueInterface()) << row.property;
         accessible->valueInterface()->setCurrentValue(row.set);
-        processEventsFor(10);
+        waitUntil([&] { return editor->property(row.property).toInt() == row.set; }, row.property);
         EXPECT_EQ(editor->property(row.property).toInt(), row.set) << row.property;
     }
     // The keyboard still steps it, once a key.
     hour->forceActiveFocus();
     QTest::keyClick(root->window(), Qt::Key_Up);
-    processEventsFor(10);
+    waitUntil([editor] { return editor->property("hour").toInt() == 1; }, "the hour stepped");
     EXPECT_EQ(editor->property("hour").toInt(), 1);
     EXPECT_EQ(editor->property("minute").toInt(), 5);
 }
@@ -271,7 +286,7 @@ TEST_F(SafeControlsAccessible, ADialogIsNamedByItsQuestionIsolatedAsItsHeaderSho
         // Qt names a dialog on the bus after its title (measured in the real-window walk).
         EXPECT_EQ(dialog->property("title").toString(), shown) << row.dialog;
         QMetaObject::invokeMethod(dialog, "close");
-        processEventsFor(20);
+        waitUntil([dialog] { return !dialog->property("visible").toBool(); }, row.dialog);
     }
 }
 

@@ -84,7 +84,15 @@ TEST_F(SettingsViews, ANoMatchSaysSoUnderTheFieldOnWholeLines) {
         SCOPED_TRACE(language);
         localization.get().setLanguage(language);
         type(field, QStringLiteral("zzzq"));
-        processEventsFor(20);
+        waitUntil(
+            [&] {
+                for (const char* name : {"settingsSidebarNoResults", "settingsNoResults"}) {
+                    auto* line = named(view, name);
+                    if (!line || !line->isVisible()) return false;
+                }
+                return true;
+            },
+            "no results, in the sidebar and the page");
         ASSERT_TRUE(ViewHarness::render(*view->window()));
         for (const char* name : {"settingsSidebarNoResults", "settingsNoResults"}) {
             auto* line = named(view, name);

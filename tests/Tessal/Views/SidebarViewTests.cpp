@@ -497,6 +497,8 @@ TEST_F(SidebarView, OneMarkShowsInOrderWorkingFailedPinned) {
     activity.clear();
     for (int i = 0; i < 50; ++i) {
         shell->model->sending()->appendToken("word ", started->identity.conversationID, started->identity.messageID);
+        // Tokens arrive between turns of the loop, as a stream's do; nothing marks a rebuild
+        // that must not happen.
         processEventsFor(1);
     }
     settle();
@@ -731,7 +733,7 @@ TEST_F(SidebarViewLongTitle, ADrawnRowFillsUnderThePointerAndACutTitleShowsWhole
         EXPECT_EQ(toolTipOf(drawn), nullptr);
 
         QTest::mouseMove(root->window(), drawn->mapToScene({drawn->width() / 2, drawn->height() / 2}).toPoint());
-        processEventsFor(50);
+        waitUntil([&] { return !drawn || drawn->hovered(); }, "the row hovered");
         ASSERT_TRUE(drawn) << "the row was made anew";
         EXPECT_TRUE(drawn->hovered());
         QObject* tip = toolTipOf(drawn);
@@ -743,7 +745,7 @@ TEST_F(SidebarViewLongTitle, ADrawnRowFillsUnderThePointerAndACutTitleShowsWhole
             root->window()->grabWindow().pixelColor(drawn->mapToScene({drawn->width() / 2, 2}).toPoint());
         EXPECT_NEAR(fill.red(), 46, 1);  // white at 5.2% over the surface's 35
         QTest::mouseMove(root->window(), QPoint(1, root->window()->height() - 1));
-        processEventsFor(50);
+        waitUntil([&] { return !drawn || !drawn->hovered(); }, "the row left");
         ASSERT_TRUE(drawn) << "the row was made anew";
         EXPECT_FALSE(drawn->hovered());
     }
@@ -805,11 +807,13 @@ TEST_F(SidebarView, SelectionFillWinsOverHover) {
     const QColor raised = QColor::fromRgbF(54 / 255.0, 54 / 255.0, 54 / 255.0);
     EXPECT_EQ(background->property("color").value<QColor>(), raised);
     QTest::mouseMove(background->window(), QPoint(20, 10));
-    processEventsFor(50);
+    waitUntil([background] { return background->property("isHovered").toBool(); }, "the row hovered");
     EXPECT_EQ(background->property("color").value<QColor>(), raised);
     // The selection gone, the pointer's hover fill shows at once.
     background->setProperty("isSelected", false);
-    processEventsFor(20);
+    waitUntil(
+        [background] { return background->property("color").value<QColor>() == QColor::fromRgbF(1, 1, 1, 0.052); },
+        "the hover fill");
     ASSERT_TRUE(background->property("isHovered").toBool());
     EXPECT_EQ(background->property("color").value<QColor>(), QColor::fromRgbF(1, 1, 1, 0.052));
     EXPECT_EQ(background->property("radius").toReal(), 8);

@@ -1621,6 +1621,7 @@ TEST(TranscriptHostileReply, FetchesNoImageAndOpensNoFileLink) {
                                   {{"role", QStringLiteral("assistant")}, {"content", reply}, {"width", 640}});
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(ViewHarness::render(*view->window()));
+    // Nothing marks a connection that must not come: a turn gives a stray one its chance.
     processEventsFor(300);
     EXPECT_EQ(listener.connections(), 0);
 

@@ -345,6 +345,7 @@ TEST_F(Windows, TheDisabledSendButtonShowsOneToolTip) {
     };
     QTest::mouseMove(main, send->mapToScene(QPointF(send->width() / 2, send->height() / 2)).toPoint());
     EXPECT_TRUE(processEventsUntil([&] { return !shownTips().isEmpty(); }));
+    // Nothing marks a second tip that must not show: a turn gives it its chance.
     processEventsFor(100);
     EXPECT_EQ(shownTips(), QStringList{shell.selection->automaticModelProblemText()});
 }

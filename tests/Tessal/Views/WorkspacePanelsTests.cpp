@@ -52,7 +52,6 @@ protected:
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
         for (int step = 1; step <= 10; ++step) QTest::mouseMove(window, from + by * step / 10, 5);
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from + by);
-        processEventsFor(20);
     }
     // Every item drawn below `item` (popups and list rows included), in tree order.
     static std::vector<QQuickItem*> drawnBelow(QQuickItem* item) {
@@ -74,7 +73,6 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QGuiApplication::sendEvent(window, &press);
         QGuiApplication::sendEvent(window, &release);
-        processEventsFor(20);
     }
 };
 
@@ -101,7 +99,7 @@ TEST_F(WorkspacePanelViews, APresentedPanelStandsAtItsWidthInTheFirstFrame) {
     split->setProperty("isPresented", false);
     ASSERT_TRUE(processEventsUntil([panel] { return !panel->isVisible(); }));
     split->setProperty("isPresented", true);
-    processEventsFor(20);
+    waitUntil([panel] { return panel->isVisible(); }, "the panel shown again");
     EXPECT_LT(panel->width(), split->property("shownPanelWidth").toReal() + 1) << "shown again, it widens";
     EXPECT_TRUE(processEventsUntil(
         [split, panel] { return panel->width() == split->property("shownPanelWidth").toReal() + 1; }));
@@ -117,9 +115,11 @@ TEST_F(WorkspacePanelViews, ADragOnTheStripChangesTheWidthByTheDrag) {
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 330);
     // Towards the content (left) widens a trailing panel, at once: a drag is not animated.
     drag(root->window(), centre(strip), QPoint(-60, 0));
+    waitUntil([split] { return split->property("shownPanelWidth").toReal() == 390; }, "the panel widened");
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 390);
     EXPECT_EQ(named(root, "inspectorSplitPanel")->width(), 391);
     drag(root->window(), centre(strip), QPoint(500, 0));
+    waitUntil([split] { return split->property("shownPanelWidth").toReal() == 260; }, "the panel at its least");
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 260) << "stops at the least width";
 }
 
@@ -132,12 +132,15 @@ TEST_F(WorkspacePanelViews, TheFocusedDividerStepsTwentyPixelsWithinItsBounds) {
     ASSERT_TRUE(split && slider);
     slider->forceActiveFocus();
     key(root->window(), Qt::Key_Right);
+    waitUntil([split] { return split->property("shownPanelWidth").toReal() == 350; }, "a step wider");
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 350);
     key(root->window(), Qt::Key_Left);
     key(root->window(), Qt::Key_Left);
+    waitUntil([split] { return split->property("shownPanelWidth").toReal() == 310; }, "two steps narrower");
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 310);
     split->setProperty("preferredPanelWidth", 640);
     key(root->window(), Qt::Key_Right);
+    waitUntil([split] { return split->property("shownPanelWidth").toReal() == 640; }, "the greatest width");
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 640) << "at the greatest width";
     QAccessibleInterface* divider = QAccessible::queryAccessibleInterface(slider);
     ASSERT_NE(divider, nullptr);
@@ -161,7 +164,7 @@ TEST_F(WorkspacePanelViews, ADividerSetThroughItsAccessibleValueResizesItsPanel)
     QAccessibleInterface* divider = QAccessible::queryAccessibleInterface(slider);
     ASSERT_TRUE(divider && divider->valueInterface());
     divider->valueInterface()->setCurrentValue(450);
-    processEventsFor(20);
+    waitUntil([split] { return split->property("shownPanelWidth").toReal() == 450; }, "the panel 450 wide");
     EXPECT_EQ(split->property("preferredPanelWidth").toReal(), 450);
     EXPECT_EQ(split->property("shownPanelWidth").toReal(), 450);
 
@@ -178,7 +181,7 @@ TEST_F(WorkspacePanelViews, ADividerSetThroughItsAccessibleValueResizesItsPanel)
     QAccessibleInterface* terminalDivider = QAccessible::queryAccessibleInterface(terminalSlider);
     ASSERT_TRUE(terminalDivider && terminalDivider->valueInterface());
     terminalDivider->valueInterface()->setCurrentValue(300);
-    processEventsFor(20);
+    waitUntil([terminal] { return terminal->property("shownPanelHeight").toReal() == 300; }, "the terminal 300 high");
     EXPECT_EQ(terminal->property("shownPanelHeight").toReal(), 300);
 }
 
@@ -192,7 +195,7 @@ TEST_F(WorkspacePanelViews, AHiddenPanelTakesNoClicksAndLeavesTheAccessibilityTr
     ASSERT_TRUE(split && button && container);
     const QPoint inPanel = centre(button);
     QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, inPanel);
-    processEventsFor(20);
+    waitUntil([root] { return root->property("panelClicks").toInt() == 1; }, "the click in the panel");
     EXPECT_EQ(root->property("panelClicks").toInt(), 1);
 
     split->setProperty("isPresented", false);
@@ -201,6 +204,7 @@ TEST_F(WorkspacePanelViews, AHiddenPanelTakesNoClicksAndLeavesTheAccessibilityTr
     EXPECT_FALSE(container->isVisible());
     EXPECT_FALSE(container->isEnabled());
     QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, inPanel);
+    // Nothing marks a click that reached no item: a short turn lets a queued one count.
     processEventsFor(20);
     EXPECT_EQ(root->property("panelClicks").toInt(), 1);
     // Invisible items are not in the tree the screen reader sees.
@@ -217,8 +221,11 @@ TEST_F(WorkspacePanelViews, TheTerminalDividerDragsUpToEnlarge) {
     ASSERT_TRUE(terminal && strip);
     EXPECT_EQ(terminal->property("shownPanelHeight").toReal(), 195);
     drag(root->window(), centre(strip), QPoint(0, -100));
+    waitUntil([terminal] { return terminal->property("shownPanelHeight").toReal() == 295; }, "the terminal taller");
     EXPECT_EQ(terminal->property("shownPanelHeight").toReal(), 295);
     drag(root->window(), centre(named(root, "terminalDivider")), QPoint(0, 400));
+    waitUntil([terminal] { return terminal->property("shownPanelHeight").toReal() == 120; },
+              "the terminal at its least");
     EXPECT_EQ(terminal->property("shownPanelHeight").toReal(), 120);
 }
 
@@ -274,6 +281,13 @@ TEST_F(WorkspacePanelViews, ADragSelectsAcrossRowsAndCopies) {
     const QPoint from = rows["alpha"]->mapToScene(QPointF(1, rows["alpha"]->height() / 2)).toPoint();
     const QPoint to = rows["charlie"]->mapToScene(QPointF(300, rows["charlie"]->height() / 2)).toPoint();
     drag(panel->window(), from, to - from);
+    waitUntil(
+        [&] {
+            auto shown = shownRows();
+            return shown.count("charlie") &&
+                   shown["charlie"]->property("selectedText").toString() == QStringLiteral("charlie");
+        },
+        "three rows selected");
     rows = shownRows();
     ASSERT_TRUE(rows.count("alpha") && rows.count("bravo") && rows.count("charlie") && rows.count("delta"));
     EXPECT_EQ(rows["alpha"]->property("selectedText").toString(), QStringLiteral("alpha"));
@@ -376,7 +390,7 @@ TEST_F(WorkspacePanelViews, TheChangesViewCopiesTheDiffAndRevertsOnce) {
     QSignalSpy reverts(view, SIGNAL(revertRequested(QString)));
     QTest::mouseClick(view->window(), Qt::LeftButton, Qt::NoModifier,
                       revert->mapToScene(QPointF(revert->width() / 2, revert->height() / 2)).toPoint());
-    processEventsFor(20);
+    waitUntil([&] { return reverts.count() > 0; }, "the revert request");
     ASSERT_EQ(reverts.count(), 1);
     EXPECT_EQ(reverts.at(0).at(0).toString(), QStringLiteral("b.txt"));
 }
@@ -483,7 +497,6 @@ protected:
         ASSERT_FALSE(items.empty()) << name;
         QQuickItem* item = items.front();
         QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(item));
-        processEventsFor(20);
     }
     void reopen() {
         QMetaObject::invokeMethod(popup, "open");
@@ -521,6 +534,7 @@ TEST_F(TaskOverviewView, ListsTheChatsImagesNewestFirstWithTheirPreviews) {
     EXPECT_EQ(rows[0]->property("text").toString(), QStringLiteral("broken.png"));
     EXPECT_EQ(rows[2]->property("text").toString(), QStringLiteral("two.png"));
     click("overviewViewAll");
+    waitUntil([&] { return sourceRows().size() == 4u; }, "every source");
     rows = sourceRows();
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_FALSE(named(root, "overviewViewAll")->isVisible());
@@ -563,7 +577,7 @@ TEST_F(TaskOverviewView, ListsTheChatsImagesNewestFirstWithTheirPreviews) {
     rows = sourceRows();
     ASSERT_EQ(rows.size(), 4u);
     QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(rows[0]));
-    processEventsFor(200);
+    waitUntil([&] { return !popup->property("selectedSourceID").toString().isEmpty(); }, "the source selected");
     settle(root);
     EXPECT_FALSE(popup->property("selectedSourceID").toString().isEmpty()) << "selected";
     rows = sourceRows();
@@ -588,17 +602,20 @@ TEST_F(TaskOverviewView, EachShortcutCallsOnceThenCloses) {
 
     inspector.setInspectorTab(ProjectInspectorTab::activity);
     click("overviewChanges");
+    waitUntil([&] { return !popup->property("visible").toBool(); }, "the overview closed");
     EXPECT_FALSE(popup->property("visible").toBool());
     EXPECT_EQ(inspector.inspectorTab(), ProjectInspectorTab::changes);
     EXPECT_TRUE(navigation.showWorkspace());
 
     reopen();
     click("overviewOutput");
+    waitUntil([&] { return !popup->property("visible").toBool(); }, "the overview closed");
     EXPECT_FALSE(popup->property("visible").toBool());
     EXPECT_EQ(inspector.inspectorTab(), ProjectInspectorTab::files) << "a listed output opens in Files";
 
     reopen();
     click("overviewAddOutput");
+    waitUntil([&] { return !popup->property("visible").toBool(); }, "the overview closed");
     EXPECT_FALSE(popup->property("visible").toBool());
 
     reopen();
@@ -608,6 +625,7 @@ TEST_F(TaskOverviewView, EachShortcutCallsOnceThenCloses) {
         if (navigation.trackingSelection()) opened.insert(navigation.trackingSelection()->revealID.text());
     });
     click("overviewActivity");
+    waitUntil([&] { return !popup->property("visible").toBool(); }, "the overview closed");
     EXPECT_FALSE(popup->property("visible").toBool());
     ASSERT_TRUE(navigation.hasTrackingSelection());
     EXPECT_FALSE(navigation.trackingSelection()->subagentID);
@@ -622,7 +640,7 @@ TEST_F(TaskOverviewView, EachShortcutCallsOnceThenCloses) {
     ASSERT_NE(helper, nullptr);
     EXPECT_EQ(accessibleText(helper, QAccessible::Description), QStringLiteral("Stopped"));
     QTest::mouseClick(root->window(), Qt::LeftButton, Qt::NoModifier, centre(helper));
-    processEventsFor(20);
+    waitUntil([&] { return !popup->property("visible").toBool(); }, "the overview closed");
     EXPECT_FALSE(popup->property("visible").toBool());
     ASSERT_TRUE(navigation.trackingSelection());
     const auto& chat = *shell.model->selectedConversation();
@@ -719,7 +737,7 @@ TEST_F(ActivityPanelView, BackReturnsToTheHelpersAndCloseEndsTheSelection) {
     EXPECT_FALSE(shell.model->navigation()->trackingSelection()->subagentID);
 
     QTest::mouseClick(panel->window(), Qt::LeftButton, Qt::NoModifier, centre(named(panel, "activityClose")));
-    processEventsFor(20);
+    waitUntil([&] { return !shell.model->navigation()->hasTrackingSelection(); }, "the activity closed");
     EXPECT_FALSE(shell.model->navigation()->hasTrackingSelection());
 }
 

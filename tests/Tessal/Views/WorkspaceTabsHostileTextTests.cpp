@@ -93,24 +93,33 @@ TEST_F(WorkspaceTabsHostileText, TheStripMenusEditorsToolsAndRecentsShowPlainTex
     QMetaObject::invokeMethod(shown(root, "toolsShowAllRecents"), "clicked");
     ASSERT_TRUE(ViewHarness::render(*root->window()));
     // The page editor, on the saved page and on the damaged draft.
+    const auto editing = [&](const std::string& title) {
+        QQuickItem* field = shown(root, "pageTitleField");
+        return field && field->isVisible() && field->property("text").toString() == QString::fromStdString(title);
+    };
     presentation.openPageByID(QString::fromStdString(page.id.text()));
-    processEventsFor(50);
+    waitUntil([&] { return editing(page.title); }, "the saved page in the editor");
     ASSERT_TRUE(ViewHarness::render(*root->window()));
     presentation.openPage(damaged);
-    processEventsFor(50);
+    waitUntil([&] { return editing(damaged.title); }, "the damaged draft in the editor");
     ASSERT_TRUE(ViewHarness::render(*root->window()));
     // The Tabs menu.
     auto* menu = findNamed(root, QStringLiteral("tabsMenu"));
     ASSERT_NE(menu, nullptr);
     QMetaObject::invokeMethod(menu, "open");
-    processEventsFor(50);
+    waitUntil([menu] { return menu->property("opened").toBool(); }, "the Tabs menu open");
     ASSERT_TRUE(ViewHarness::render(*root->window()));
     QMetaObject::invokeMethod(menu, "close");
     // The link editor.
     root->setProperty("editorShown", true);
-    processEventsFor(100);
+    waitUntil(
+        [root] {
+            auto* editor = root->property("editor").value<QObject*>();
+            return editor && editor->property("visible").toBool();
+        },
+        "the link editor shown");
     root->setProperty("editorShown", false);
-    processEventsFor(50);
+    waitUntil([root] { return !root->property("editor").value<QObject*>(); }, "the link editor gone");
 
     // The tools window with its More tools list open.
     root->setProperty("sheetShown", true);
@@ -124,7 +133,7 @@ TEST_F(WorkspaceTabsHostileText, TheStripMenusEditorsToolsAndRecentsShowPlainTex
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->property("opened").toBool());
     root->setProperty("sheetShown", false);
-    processEventsFor(50);
+    waitUntil([root] { return !root->property("sheet").value<QObject*>(); }, "the tools window gone");
 
     EXPECT_EQ(listener.connections(), 0) << "no image address was fetched";
 }
@@ -154,7 +163,7 @@ TEST_F(WorkspaceTabsHostileText, TheAddressBarAndTheErrorPanelShowPlainText) {
     field->forceActiveFocus();
     field->setProperty("text", QString::fromStdString("javascript:" + linkName + longTitle));
     QTest::keyClick(bar->window(), Qt::Key_Return);
-    processEventsFor(50);
+    waitUntil([&] { return shown(bar, "browserAddressError")->isVisible(); }, "the refused address answered");
     EXPECT_TRUE(shown(bar, "browserAddressError")->isVisible()) << "the refused address is answered";
     ASSERT_TRUE(ViewHarness::render(*bar->window()));
 

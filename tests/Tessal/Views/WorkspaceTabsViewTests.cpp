@@ -68,13 +68,11 @@ protected:
             QGuiApplication::sendEvent(window, &press);
             QGuiApplication::sendEvent(window, &release);
         }
-        processEventsFor(20);
     }
     static void click(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseClick(item->window(), Qt::LeftButton, Qt::NoModifier, centre);
-        processEventsFor(20);
     }
     std::vector<QQuickItem*> chips(QQuickItem* root) { return findVisibleNamed(root, QStringLiteral("tabChip")); }
     std::string selectedTitle() const { return presentation->tabs().selectedTab().title; }
@@ -99,7 +97,7 @@ TEST_F(WorkspaceTabsViews, ChipsSelectAndCloseTheirTabsAndTheStripShowsTheLimit)
     EXPECT_FALSE(named(root, "fixtureTabBar")->isVisible()) << "the conversation alone";
     const auto first = presentation->openWebsite("https://one.example.test/");
     presentation->openWebsite("https://two.example.test/");
-    processEventsFor(50);
+    waitUntil([&] { return chips(root).size() == 3u; }, "a chip for each tab");
     ASSERT_TRUE(first);
     auto shown = chips(root);
     ASSERT_EQ(shown.size(), 3u);
@@ -126,28 +124,34 @@ TEST_F(WorkspaceTabsViews, ChipsSelectAndCloseTheirTabsAndTheStripShowsTheLimit)
                                                                {QStringLiteral("two.example.test"), true}};
     EXPECT_EQ(menuChecks(), twoSelected);
 
-    click(named(shown[1], "tabChipLabel"));
-    EXPECT_EQ(presentation->tabs().selectedID(), *first);
     const std::vector<std::pair<QString, bool>> oneSelected = {{QStringLiteral("Conversation"), false},
                                                                {QStringLiteral("one.example.test"), true},
                                                                {QStringLiteral("two.example.test"), false}};
+    click(named(shown[1], "tabChipLabel"));
+    waitUntil([&] { return presentation->tabs().selectedID() == *first && menuChecks() == oneSelected; },
+              "the first website selected");
+    EXPECT_EQ(presentation->tabs().selectedID(), *first);
     EXPECT_EQ(menuChecks(), oneSelected);
     click(named(shown[1], "tabChipClose"));
+    waitUntil([&] { return presentation->tabs().tabs().size() == 2u; }, "the website closed");
     EXPECT_EQ(presentation->tabs().tabs().size(), 2u);
     EXPECT_EQ(selectedTitle(), "two.example.test") << "the right neighbour follows";
 
     // Ctrl+W closes the selected tab while the strip is shown.
     QTest::keyClick(root->window(), Qt::Key_W, Qt::ControlModifier);
-    processEventsFor(50);
-    EXPECT_EQ(presentation->tabs().selectedID(), presentation->tabs().conversationTabID());
+    waitUntil([&] { return presentation->tabs().selectedID() == presentation->tabs().conversationTabID(); },
+              "the conversation selected");
     QTest::keyClick(root->window(), Qt::Key_W, Qt::ControlModifier);
+    // Nothing marks a refused close: a short turn gives a queued one its chance to show.
     processEventsFor(20);
     EXPECT_EQ(presentation->tabs().tabs().size(), 1u) << "nothing to close on the conversation";
 
     for (int i = 0; i < 23; ++i) presentation->newTab();
-    processEventsFor(50);
+    // The strip shows now: a drawn frame has laid it out, New tab where it is clicked.
+    ASSERT_TRUE(ViewHarness::render(*root->window()));
     EXPECT_EQ(presentation->tabs().tabs().size(), 24u);
     click(named(root, "tabStripNewTab"));
+    waitUntil([&] { return !presentation->tabs().errorMessageText().isEmpty(); }, "the refusal of a 25th tab");
     EXPECT_EQ(presentation->tabs().tabs().size(), 24u);
     EXPECT_EQ(presentation->tabs().errorMessageText(), QStringLiteral("Close a tab before opening another."));
     auto* list = named(root, "tabStripList");
@@ -185,6 +189,7 @@ TEST_F(WorkspaceTabsViews, AnEditedPageAsksBeforeItClosesAndEachAnswerDoesItsPar
     // Discard closes without saving.
     ASSERT_TRUE(pageClose(kept));
     click(named(dialog, "unsavedDiscard"));
+    waitUntil([&] { return !presentation->tabs().tab(kept); }, "the page closed");
     EXPECT_FALSE(presentation->tabs().tab(kept));
     EXPECT_TRUE(presentation->library().pages().empty());
 
@@ -192,6 +197,7 @@ TEST_F(WorkspaceTabsViews, AnEditedPageAsksBeforeItClosesAndEachAnswerDoesItsPar
     const Uuid saved = editedPage("Notes");
     ASSERT_TRUE(pageClose(saved));
     click(named(dialog, "unsavedSave"));
+    waitUntil([&] { return !presentation->tabs().tab(saved); }, "the page saved and closed");
     EXPECT_FALSE(presentation->tabs().tab(saved));
     ASSERT_EQ(presentation->library().pages().size(), 1u);
     EXPECT_EQ(presentation->library().pages().front().title, "Notes");
@@ -202,7 +208,12 @@ TEST_F(WorkspaceTabsViews, ThePageEditorSavesTheDraftAndShowsTheLibrarysReasonWh
     QQuickItem* root = loadFixture();
     ASSERT_NE(root, nullptr);
     presentation->openNewPage();
-    processEventsFor(50);
+    waitUntil(
+        [&] {
+            auto* title = named(root, "pageTitleField");
+            return title && title->hasActiveFocus();
+        },
+        "the page's title field focused");
     auto* status = named(root, "pageStatus");
     auto* title = named(root, "pageTitleField");
     ASSERT_TRUE(status && title);
@@ -210,9 +221,10 @@ TEST_F(WorkspaceTabsViews, ThePageEditorSavesTheDraftAndShowsTheLibrarysReasonWh
     EXPECT_TRUE(title->hasActiveFocus()) << "typing goes into the title at once";
     // A no-break space stays as typed.
     type(root->window(), QStringLiteral("  Plan\u00A0A  "));
-    processEventsFor(20);
+    waitUntil([&] { return selectedTitle() == "Plan\u00A0A"; }, "the typed title on the tab");
     EXPECT_EQ(selectedTitle(), "Plan\u00A0A");
     click(named(root, "pageSave"));
+    waitUntil([&] { return presentation->library().pages().size() == 1u; }, "the page saved");
     ASSERT_EQ(presentation->library().pages().size(), 1u);
     EXPECT_EQ(presentation->library().pages().front().title, "Plan\u00A0A");
     EXPECT_EQ(status->property("text").toString(), QStringLiteral("Saved locally in Tessal."));
@@ -225,11 +237,12 @@ TEST_F(WorkspaceTabsViews, ThePageEditorSavesTheDraftAndShowsTheLibrarysReasonWh
     EXPECT_TRUE(placeholder->isVisible());
     body->forceActiveFocus();
     type(root->window(), QStringLiteral(" "));
-    processEventsFor(20);
+    waitUntil([&] { return !placeholder->isVisible(); }, "the placeholder hidden");
     EXPECT_FALSE(placeholder->isVisible()) << "any character hides the placeholder";
     EXPECT_EQ(status->property("text").toString(), QStringLiteral("Unsaved page"));
     QTest::keyClick(root->window(), Qt::Key_Backspace);
-    processEventsFor(20);
+    waitUntil([&] { return status->property("text").toString() == QStringLiteral("Saved locally in Tessal."); },
+              "the page saved again");
     EXPECT_EQ(status->property("text").toString(), QStringLiteral("Saved locally in Tessal."));
 }
 
@@ -238,9 +251,22 @@ TEST_F(WorkspaceTabsViews, AFailedSaveShowsTheLibrarysSentenceAndKeepsTheDraft) 
     QQuickItem* root = loadFixture();
     ASSERT_NE(root, nullptr);
     presentation->openNewPage();
-    processEventsFor(50);
+    waitUntil(
+        [&] {
+            auto* title = named(root, "pageTitleField");
+            return title && title->hasActiveFocus();
+        },
+        "the page's title field focused");
     type(root->window(), QStringLiteral("Kept"));
+    waitUntil([&] { return named(root, "pageTitleField")->property("text").toString() == QStringLiteral("Kept"); },
+              "the typed title");
     click(named(root, "pageSave"));
+    waitUntil(
+        [&] {
+            auto* error = named(root, "pageSaveError");
+            return error && error->isVisible();
+        },
+        "the library's reason");
     auto* error = named(root, "pageSaveError");
     ASSERT_NE(error, nullptr);
     EXPECT_TRUE(error->isVisible());
@@ -273,7 +299,7 @@ TEST_F(WorkspaceTabsViews, TheLinkEditorSavesOnlyAnAddressTheLibraryTakes) {
         address->setProperty("text", QString::fromLatin1(refused.address));
         EXPECT_TRUE(save->isEnabled());
         QMetaObject::invokeMethod(editor, "save");
-        processEventsFor(20);
+        waitUntil([&] { return !save->isEnabled(); }, "Save off after the refusal");
         EXPECT_TRUE(root->property("editorShown").toBool()) << refused.address;
         EXPECT_EQ(named(editor, "linkEditorError")->property("text").toString(),
                   QStringLiteral("Enter a valid http or https website address without a username or password."));
@@ -367,6 +393,7 @@ TEST_F(WorkspaceTabsViews, TheToolsWindowDrawsAndRunsAChosenToolOnceAfterItHasCl
     processEventsUntil([&] { return sheet->isActive(); });
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(processEventsUntil([&] { return !root->property("sheetShown").toBool(); }));
+    // Nothing marks that no action followed the close: a short turn lets a queued one show.
     processEventsFor(50);
     EXPECT_EQ(presentation->tabs().tabs().size(), 1u);
 
@@ -375,7 +402,7 @@ TEST_F(WorkspaceTabsViews, TheToolsWindowDrawsAndRunsAChosenToolOnceAfterItHasCl
     ASSERT_NE(sheet, nullptr);
     click(named(sheet, "toolNewPage"));
     ASSERT_TRUE(processEventsUntil([&] { return !root->property("sheetShown").toBool(); }));
-    processEventsFor(50);
+    waitUntil([&] { return presentation->tabs().tabs().size() == 2u; }, "the tile's new page");
     ASSERT_EQ(presentation->tabs().tabs().size(), 2u);
     EXPECT_EQ(presentation->selectedKind(), QStringLiteral("page"));
 }
@@ -389,7 +416,6 @@ TEST_F(WorkspaceTabsViews, RecentsShowFiveRowsAndShowAllOpensTheRest) {
             ASSERT_TRUE(presentation->library().recordFile(
                 QUrl::fromLocalFile(QString::fromStdString(file.string())).toString().toStdString()));
         }
-        processEventsFor(20);
     };
     record(5);
     presentation->newTab();
@@ -401,18 +427,21 @@ TEST_F(WorkspaceTabsViews, RecentsShowFiveRowsAndShowAllOpensTheRest) {
     EXPECT_FALSE(toggle()->isVisible()) << "five rows need no Show all";
 
     record(1);
+    waitUntil([&] { return toggle()->isVisible(); }, "Show all for a sixth recent");
     EXPECT_EQ(rows(), 5u);
     ASSERT_TRUE(toggle()->isVisible());
     EXPECT_EQ(toggle()->property("text").toString(), QStringLiteral("Show all"));
     click(toggle());
+    waitUntil([&] { return rows() == 6u; }, "six recents");
     EXPECT_EQ(rows(), 6u);
     EXPECT_EQ(toggle()->property("text").toString(), QStringLiteral("Show less"));
 
     record(14);
+    waitUntil([&] { return rows() == 20u; }, "twenty recents");
     EXPECT_EQ(rows(), 20u);
     // Below the window's edge now: pressed as assistive technology presses it.
     QMetaObject::invokeMethod(toggle(), "clicked");
-    processEventsFor(20);
+    waitUntil([&] { return rows() == 5u; }, "five recents again");
     EXPECT_EQ(rows(), 5u);
     EXPECT_EQ(toggle()->property("text").toString(), QStringLiteral("Show all"));
 }

@@ -43,13 +43,13 @@ protected:
     // A new text of a reply, as a finished response writes it.
     void write(const Conversation& chat, const std::string& text) {
         model().sending()->updateMessage(chat.id, replyOf(chat), text);
-        processEventsFor(10);
     }
     // Changes that none of the workspace's views shows.
     void unrelatedChanges() {
         model().composer()->setDraftText("typing");
         write(b, "Elsewhere.");
         emit model().models()->downloads()->changed();
+        // Nothing marks a change that must not show: a short turn lets a queued one come.
         processEventsFor(10);
     }
 
@@ -68,13 +68,14 @@ TEST_F(WorkspaceViewStates, TheActivityPanelFollowsTheTrackedReplyAlone) {
     EXPECT_EQ(changes.count(), 0);
 
     write(a, "Done.");
+    waitUntil([&] { return panel.summary() == "Done."; }, "the tracked reply's text");
     EXPECT_GE(changes.count(), 1);
     EXPECT_EQ(panel.summary(), "Done.");
     EXPECT_TRUE(panel.showsResult());
 
     // Another chat selected: nothing is tracked there.
     model().selectChatID(b.id, false);
-    processEventsFor(10);
+    waitUntil([&] { return !panel.hasActivity(); }, "no activity on the other chat");
     EXPECT_FALSE(panel.hasActivity());
 }
 
@@ -98,7 +99,7 @@ TEST_F(WorkspaceViewStates, TheTaskOverviewFollowsTheSelectedChatTheProjectAndIt
     model().workspace()->state()->setWorkspaceURL(std::filesystem::path("/srv/other"));
     EXPECT_FALSE(overview.hasProject()) << "the chat's folder is not open";
     model().selectChatID(b.id, false);
-    processEventsFor(10);
+    waitUntil([&] { return overview.conversationID() == QString::fromStdString(b.id.text()); }, "the other chat");
     EXPECT_EQ(overview.conversationID(), QString::fromStdString(b.id.text()));
 }
 
