@@ -1,7 +1,8 @@
 """A switch of the interface language while a command review is open, and a Work run in
 Ukrainian: the review, its details and the status line read in the new language as a fresh
 review would, and the run's timeline reads Ukrainian with its 24-hour clock; the voice
-picker shows a long voice name whole in Turkish and Ukrainian."""
+picker shows a long voice name whole in Turkish and Ukrainian; a reply's status line reads
+in the new language after a switch, with where it ran."""
 
 import re
 import shutil
@@ -99,6 +100,37 @@ def test_an_open_review_and_the_timeline_follow_the_interface_language():
     assert not ui.find_all(main, None, re.compile(r"\d:\d{2}:\d{2}\s?[AP]M"), showing=True)
     assert not ui.find_all(main, None, re.compile(r"^Considering the next"), showing=True)
     ui.screenshot("ukrainian timeline", main)
+
+    returncode, _ = app.terminate()
+    assert returncode == 0
+
+
+def test_a_replys_status_line_follows_a_switch_to_ukrainian_and_turkish():
+    ui.set_default("selectedLocalModel", "tiny:1b")
+    ui.set_default("TessalLanguage", "en")
+    app = ui.start_app()
+    main = app.window("Tessal")
+    ui.find(main, None, "Chat").press()
+    ui.engine_reply("Hello back.")
+    ui.send_task(main, "Hello there")
+    ui.find(main, None, "Hello back.", timeout=60)
+    ui.wait_for(lambda: ui.status_text(main) == "Reply ready · On this computer", what="the English status")
+
+    settings = ui.open_settings(app)
+    ui.find(settings, "push button", "General").press()
+    choose_language(settings, "Language", "Українська")
+    ui.wait_for(lambda: ui.status_text(main) == "Відповідь готова · На цьому комп’ютері",
+                what="the Ukrainian status", timeout=20)
+    to_front(main)
+    ui.screenshot("reply status after the switch to Ukrainian", main)
+
+    ui.key("ctrl+comma")
+    settings = app.window("Налаштування")
+    choose_language(settings, "Мова", "Türkçe")
+    ui.wait_for(lambda: ui.status_text(main) == "Yanıt hazır · Bu bilgisayarda", what="the Turkish status",
+                timeout=20)
+    to_front(main)
+    ui.screenshot("reply status after the switch to Turkish", main)
 
     returncode, _ = app.terminate()
     assert returncode == 0

@@ -71,6 +71,16 @@ TessalShownText TessalShownText::format(std::string key, std::string fallback,
     });
 }
 
+TessalShownText TessalShownText::formatShown(std::string key, std::string fallback,
+                                             std::vector<TessalShownText> arguments) {
+    return made([key = std::move(key), fallback = std::move(fallback), arguments = std::move(arguments)] {
+        std::vector<TessalFormatArgument> texts;
+        texts.reserve(arguments.size());
+        for (const auto& argument : arguments) texts.emplace_back(argument.text());
+        return TessalAppText::bundle().format(key, fallback, texts);
+    });
+}
+
 TessalShownText TessalShownText::made(std::function<std::string()> make) {
     return TessalShownText(std::make_shared<const std::function<std::string()>>(std::move(make)));
 }

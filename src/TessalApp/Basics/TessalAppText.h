@@ -47,6 +47,9 @@ public:
     static TessalShownText key(std::string key, std::string fallback);
     // The table's text of `key`, else `fallback`, its "%@" filled with `arguments` in order.
     static TessalShownText format(std::string key, std::string fallback, std::vector<TessalFormatArgument> arguments);
+    // As `format`, with arguments that are shown texts themselves (a place's name from the
+    // tables), each read again with the sentence.
+    static TessalShownText formatShown(std::string key, std::string fallback, std::vector<TessalShownText> arguments);
     // What `make` returns when read; `make` looks up its parts itself.
     static TessalShownText made(std::function<std::string()> make);
     // The sentence of a caught error (errorSentence), made when read, so that an error that

@@ -53,8 +53,8 @@ bool hasQueued(const Conversation* conversation) {
     return conversation && conversation->queuedMessages && !conversation->queuedMessages->empty();
 }
 
-std::string unavailableText() {
-    return TessalAppText::string("handoffUnavailable", "The selected project or chat is no longer available.");
+TessalShownText unavailableText() {
+    return TessalShownText::key("handoffUnavailable", "The selected project or chat is no longer available.");
 }
 
 bool isDirectory(const std::string& path) {
@@ -314,17 +314,20 @@ std::string TessalHandoffModel::chatHandoffDefaultRequest(const TessalChatHandof
 std::optional<TessalChatHandoffTransaction> TessalHandoffModel::prepareChatHandoff(
     const TessalChatHandoffRequest& request) {
     TESSAL_ASSERT_ON_MAIN(*with_.executor);
-    const auto refuse = [this](const std::string& message) -> std::optional<TessalChatHandoffTransaction> {
+    const auto refuse = [this](TessalShownText message) -> std::optional<TessalChatHandoffTransaction> {
         with_.statusLines->setErrorMessage(message);
         return std::nullopt;
     };
-    const std::string busy = TessalAppText::string(
+    const TessalShownText busy = TessalShownText::key(
         "handoffBusy", "Finish active work and keep or clear drafts and queued messages before handing off.");
     if (!canPrepareChatHandoff(request.source)) return refuse(busy);
     const auto* found = findChat(request.source.sourceID);
     if (!found) return refuse(busy);
     const Conversation source = *found;
-    if (const auto error = TessalChatHandoffContext::requestError(request.prompt)) return refuse(*error);
+    if (TessalChatHandoffContext::requestError(request.prompt))
+        return refuse(TessalShownText::made([prompt = request.prompt] {
+            return TessalChatHandoffContext::requestError(prompt).value_or(std::string());
+        }));
     const auto& destination = request.destination;
     const auto projects = chatHandoffProjects();
     const auto folders = chatHandoffSourceFolders(destination.projectPath);
@@ -364,11 +367,8 @@ std::optional<TessalChatHandoffTransaction> TessalHandoffModel::prepareChatHando
     with_.chats->announce(written.id);
     if (with_.chats->save()) return transaction;
     // An unwritable history shows no error of its own.
-    const auto& shown = with_.statusLines->error();
-    const std::string message = shown ? shown->message
-                                      : TessalAppText::string("handoffHistoryUnavailable",
-                                                              "The chat could not be handed off while "
-                                                              "conversation history needs recovery.");
+    const TessalShownText message = with_.statusLines->shownError().value_or(TessalShownText::key(
+        "handoffHistoryUnavailable", "The chat could not be handed off while conversation history needs recovery."));
     restorePreparedChatHandoff(transaction);
     with_.statusLines->setErrorMessage(message);
     return std::nullopt;
@@ -441,53 +441,53 @@ void TessalHandoffModel::handOffChat(const TessalChatHandoffRequest& request, st
     if (!transaction) return done(false);
     const Uuid destinationID = transaction->destination.id;
     QPointer<TessalHandoffModel> weak(this);
-    activateChatHandoff(destinationID, [weak, request, transaction = *transaction, before, destinationID,
-                                        done](bool activated) {
-        if (!weak) return done(false);
-        TessalHandoffModel& model = *weak;
-        auto& host = model.host_;
-        const auto& with = model.with_;
-        const Conversation* chat = with.chats->edit(destinationID);
-        const auto& organization = with.sidebar->sidebarOrganization();
-        const bool verified =
-            activated && with.chats->selectedID() == destinationID && chat &&
-            chat->messages == transaction.destination.messages &&
-            chat->workspacePath == transaction.destination.workspacePath &&
-            (chat->projectPath ? chat->projectPath : chat->workspacePath) == request.destination.projectPath &&
-            !organization.isConversationArchived(destinationID) && !host.isChatActiveInSidebar(destinationID) &&
-            (!chat->queuedMessages || chat->queuedMessages->empty());
-        if (verified) {
-            with.composer->setDraft(text::trimmed(request.prompt));
-            model.prepareChatHandoffSend(destinationID, with.composer->draft());
-            return done(true);
-        }
-        // The error shown by the failing step stays the one the user reads.
-        const std::string message = with.statusLines->error() ? with.statusLines->error()->message : unavailableText();
-        model.restorePreparedChatHandoff(transaction);
-        auto finish = [weak, before, message, done] {
+    activateChatHandoff(
+        destinationID, [weak, request, transaction = *transaction, before, destinationID, done](bool activated) {
             if (!weak) return done(false);
-            if (weak->with_.chats->selectedID() == before.selected) weak->with_.composer->setDraft(before.draft);
-            weak->with_.statusLines->setErrorMessage(message);
-            done(false);
-        };
-        if (with.chats->selectedID() != destinationID) return finish();
-        if (before.selected) {
-            host.selectChatID(*before.selected, true);
-            return finish();
-        }
-        host.startNewChat();
-        host.clearWorkspace();
-        auto restoreEmpty = [weak, before, finish] {
-            if (weak && !weak->with_.chats->selectedID()) {
-                weak->with_.workspace->setSelectedProjectPath(before.project);
-                weak->with_.composer->setMode(before.mode);
+            TessalHandoffModel& model = *weak;
+            auto& host = model.host_;
+            const auto& with = model.with_;
+            const Conversation* chat = with.chats->edit(destinationID);
+            const auto& organization = with.sidebar->sidebarOrganization();
+            const bool verified =
+                activated && with.chats->selectedID() == destinationID && chat &&
+                chat->messages == transaction.destination.messages &&
+                chat->workspacePath == transaction.destination.workspacePath &&
+                (chat->projectPath ? chat->projectPath : chat->workspacePath) == request.destination.projectPath &&
+                !organization.isConversationArchived(destinationID) && !host.isChatActiveInSidebar(destinationID) &&
+                (!chat->queuedMessages || chat->queuedMessages->empty());
+            if (verified) {
+                with.composer->setDraft(text::trimmed(request.prompt));
+                model.prepareChatHandoffSend(destinationID, with.composer->draft());
+                return done(true);
             }
-            finish();
-        };
-        if (!before.workspace) return restoreEmpty();
-        host.loadWorkspaceFolder(*before.workspace, std::nullopt, std::nullopt, before.project,
-                                 std::move(restoreEmpty));
-    });
+            // The error shown by the failing step stays the one the user reads.
+            const TessalShownText message = with.statusLines->shownError().value_or(unavailableText());
+            model.restorePreparedChatHandoff(transaction);
+            auto finish = [weak, before, message, done] {
+                if (!weak) return done(false);
+                if (weak->with_.chats->selectedID() == before.selected) weak->with_.composer->setDraft(before.draft);
+                weak->with_.statusLines->setErrorMessage(message);
+                done(false);
+            };
+            if (with.chats->selectedID() != destinationID) return finish();
+            if (before.selected) {
+                host.selectChatID(*before.selected, true);
+                return finish();
+            }
+            host.startNewChat();
+            host.clearWorkspace();
+            auto restoreEmpty = [weak, before, finish] {
+                if (weak && !weak->with_.chats->selectedID()) {
+                    weak->with_.workspace->setSelectedProjectPath(before.project);
+                    weak->with_.composer->setMode(before.mode);
+                }
+                finish();
+            };
+            if (!before.workspace) return restoreEmpty();
+            host.loadWorkspaceFolder(*before.workspace, std::nullopt, std::nullopt, before.project,
+                                     std::move(restoreEmpty));
+        });
 }
 
 std::optional<TessalChatHandoffIntent> TessalHandoffModel::chatHandoffIntent(std::string_view prompt) const {

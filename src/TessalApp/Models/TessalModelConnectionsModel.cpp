@@ -133,8 +133,8 @@ void TessalModelConnectionsModel::switchInferenceConnection(TessalModelConnectio
     selection_->activate(std::move(activation));
     statusLines_->setErrorMessage(std::nullopt);
     statusLines_->setStatus(
-        TessalShownText::format("statusUsingConnection", "Using %@ · %@",
-                                {selection_->activeConnectionName(), selection_->inferenceLocationLabel()}));
+        TessalShownText::formatShown("statusUsingConnection", "Using %@ · %@",
+                                     {selection_->activeConnectionShownName(), selection_->inferenceLocation()}));
     if (selection_->isBuiltinConnection())
         host_.startEngine(std::move(done));
     else

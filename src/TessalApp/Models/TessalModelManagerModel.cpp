@@ -340,8 +340,8 @@ void TessalModelManagerModel::refreshModelList(bool quiet, TessalModelSelectionM
                     if (quiet) break;
                     {
                         const auto text =
-                            TessalShownText::format("statusConnectionNotResponding", "%@ is not responding.",
-                                                    {selection.activeConnectionName()});
+                            TessalShownText::formatShown("statusConnectionNotResponding", "%@ is not responding.",
+                                                         {selection.activeConnectionShownName()});
                         model.statusLines_->setStatus(text);
                         model.absence_ = Absence{revision, true, text};
                         model.followAbsence();
@@ -431,7 +431,7 @@ void TessalModelManagerModel::useAutomaticModels() {
     try {
         selection_->useAutomaticSelection(composer_->mode() == ComposerMode::chat);
     } catch (...) {
-        const std::string message = errorSentence(std::current_exception());
+        const auto message = TessalShownText::sentenceOf(std::current_exception());
         statusLines_->setStatus(message);
         statusLines_->setErrorMessage(message);
         return;

@@ -168,10 +168,12 @@ bool TessalModelSelectionModel::activeConnectionIsLocal() const {
     return !profile || TessalModelConnectionRows::isLocalEndpoint(profile->endpoint);
 }
 
-std::string TessalModelSelectionModel::inferenceLocationLabel() const {
-    if (isBuiltinConnection()) return TessalAppText::string("workspaceThisMac", "On this computer");
-    if (activeConnectionIsLocal()) return TessalAppText::string("statusLocalServer", "Local server");
-    return TessalAppText::string("statusRemoteServer", "Remote server");
+std::string TessalModelSelectionModel::inferenceLocationLabel() const { return inferenceLocation().text(); }
+
+TessalShownText TessalModelSelectionModel::inferenceLocation() const {
+    if (isBuiltinConnection()) return TessalShownText::key("workspaceThisMac", "On this computer");
+    if (activeConnectionIsLocal()) return TessalShownText::key("statusLocalServer", "Local server");
+    return TessalShownText::key("statusRemoteServer", "Remote server");
 }
 
 QString TessalModelSelectionModel::connectionLabel() const {

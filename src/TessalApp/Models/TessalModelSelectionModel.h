@@ -141,6 +141,8 @@ public:
     QString activeConnectionNameText() const { return QString::fromStdString(activeConnectionName()); }
     bool activeConnectionIsLocal() const;
     std::string inferenceLocationLabel() const;
+    // Where requests run, kept to be shown later (a status made now and read after a switch).
+    TessalShownText inferenceLocation() const;
     QString inferenceLocationLabelText() const { return QString::fromStdString(inferenceLocationLabel()); }
     virtual QString connectionLabel() const;
     bool modelIsAvailable() const;

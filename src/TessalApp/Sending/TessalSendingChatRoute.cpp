@@ -55,7 +55,7 @@ void TessalSendingModel::postIfCurrent(const Run& send, const TessalResponseIden
 
 void TessalSendingModel::runSendOperation(
     const Run& send, const TessalStartedConversationResponse& started, const TessalConversationSubmission& submission,
-    const TessalConversationInferenceSelection& inference, ComposerMode mode, const std::string& location,
+    const TessalConversationInferenceSelection& inference, ComposerMode mode, const TessalShownText& location,
     const std::optional<std::vector<LocalModel>>& models, const std::shared_ptr<ProjectWorkspace>& workspace,
     const std::optional<TessalConversationProjectRun>& agentRun, TessalAssistantRequestKind requestKind) {
     const auto& identity = started.identity;
@@ -151,7 +151,7 @@ void TessalSendingModel::runSendOperation(
 void TessalSendingModel::runChatResponse(const Run& send, const TessalStartedConversationResponse& started,
                                          const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
                                          const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                                         const std::string& location, TessalAssistantRequestKind requestKind) {
+                                         const TessalShownText& location, TessalAssistantRequestKind requestKind) {
     const auto& identity = started.identity;
     const bool usesWeb = usesWebEvidence(requestKind);
     // A web request takes no project listing: the evidence is its context.
@@ -233,8 +233,9 @@ void TessalSendingModel::runChatResponse(const Run& send, const TessalStartedCon
             return;
         }
         model.statusLines_->setStatus(
-            mode == ComposerMode::plan ? TessalShownText::key("statusPlanReadyReadOnly", "Plan ready · Read-only")
-                                       : TessalShownText::format("statusReplyReady", "Reply ready · %@", {location}));
+            mode == ComposerMode::plan
+                ? TessalShownText::key("statusPlanReadyReadOnly", "Plan ready · Read-only")
+                : TessalShownText::formatShown("statusReplyReady", "Reply ready · %@", {location}));
         model.finishConversationResponse(identity, ResponseActivity::State::completed, std::nullopt);
         model.requestSuggestedQuestions(inference.provider, {inference.model, prompt, reply, identity});
     });

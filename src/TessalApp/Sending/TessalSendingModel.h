@@ -22,6 +22,7 @@
 #include "TessalApp/Basics/ComposerMode.h"
 #include "TessalApp/Basics/TessalAgentQuestionPort.h"
 #include "TessalApp/Basics/TessalAgentToolTable.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Basics/TessalForegroundRunState.h"
 #include "TessalApp/Browser/TessalRenderedWebPageReading.h"
 #include "TessalApp/Browser/TessalWebsiteAnalysis.h"
@@ -251,14 +252,14 @@ private:
     static void runSendOperation(const Run& send, const TessalStartedConversationResponse& started,
                                  const TessalConversationSubmission& submission,
                                  const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                                 const std::string& location, const std::optional<std::vector<LocalModel>>& models,
+                                 const TessalShownText& location, const std::optional<std::vector<LocalModel>>& models,
                                  const std::shared_ptr<ProjectWorkspace>& workspace,
                                  const std::optional<TessalConversationProjectRun>& agentRun,
                                  TessalAssistantRequestKind requestKind);
     static void runChatResponse(const Run& send, const TessalStartedConversationResponse& started,
                                 const std::string& prompt, const std::shared_ptr<ProjectWorkspace>& workspace,
                                 const TessalConversationInferenceSelection& inference, ComposerMode mode,
-                                const std::string& location, TessalAssistantRequestKind requestKind);
+                                const TessalShownText& location, TessalAssistantRequestKind requestKind);
     static void runAgentRoute(const Run& send, const TessalStartedConversationResponse& started,
                               const TessalConversationSubmission& submission,
                               const TessalConversationInferenceSelection& inference, ComposerMode mode,

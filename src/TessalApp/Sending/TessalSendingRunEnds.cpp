@@ -81,7 +81,11 @@ void TessalSendingModel::failConversationRun(const std::exception_ptr& failure, 
     const bool cancelled = token.stop_requested();
     const std::string description = TessalScreenshotErrorPresentation::description(failure);
     if (foregroundRun_->activeResponse() == response) {
-        if (!cancelled) statusLines_->setError(TessalWorkspaceError{description, false});
+        // Made again when read: the failure's sentence comes from the tables around the
+        // server's own words.
+        if (!cancelled)
+            statusLines_->setErrorMessage(
+                TessalShownText::made([failure] { return TessalScreenshotErrorPresentation::description(failure); }));
         statusLines_->setStatus(TessalShownText::key("statusStoppedWithError", "Stopped · See error details"));
     }
     switch (route) {

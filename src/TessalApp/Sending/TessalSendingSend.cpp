@@ -151,9 +151,9 @@ std::optional<TessalConversationSubmission> TessalSendingModel::prepareConversat
             TessalConversationRequestContext::compactionReference(selected->messages, selected->compaction);
     const std::size_t systemPromptSize = TessalConversationRequestContext::chatSystemPrompt().size();
     const auto imagesTooLarge = [] {
-        return TessalAppText::string("screenshotPromptTooLong",
-                                     "This message and its images exceed the analysis context limit. Shorten the "
-                                     "message or attach fewer images; your draft is preserved.");
+        return TessalShownText::key("screenshotPromptTooLong",
+                                    "This message and its images exceed the analysis context limit. Shorten the "
+                                    "message or attach fewer images; your draft is preserved.");
     };
     const std::size_t memoryBytes = compactedMemory ? compactedMemory->content.size() : 0;
     const std::size_t folderCost = systemPromptSize + prompt.size() + folderContext.size() + 400 + memoryBytes;
@@ -197,7 +197,9 @@ std::optional<TessalConversationSubmission> TessalSendingModel::prepareConversat
         try {
             submission.compaction = TessalConversationCompactionSubmission{*command, prepareCompaction(*command)};
         } catch (...) {
-            statusLines_->setErrorMessage(TessalScreenshotErrorPresentation::description(std::current_exception()));
+            statusLines_->setErrorMessage(TessalShownText::made([failure = std::current_exception()] {
+                return TessalScreenshotErrorPresentation::description(failure);
+            }));
             return std::nullopt;
         }
     }
@@ -411,7 +413,7 @@ void TessalSendingModel::send() {
     Run run{QPointer<TessalSendingModel>(this), executor_, foregroundRun_};
     // Moved, not copied: the history snapshot is the chat's every message.
     auto operation = [run, started = std::move(*started), submission = std::move(*submission), inference, mode,
-                      agentRun, requestKind, location = modelSelection_->inferenceLocationLabel(),
+                      agentRun, requestKind, location = modelSelection_->inferenceLocation(),
                       models = modelSelection_->automaticModelSelection()
                                    ? std::optional<std::vector<LocalModel>>(modelSelection_->models())
                                    : std::nullopt,

@@ -57,13 +57,10 @@ bool TessalSideChatsModel::isShuttingDown() const { return quitState_->isQuittin
 
 const std::vector<Conversation>& TessalSideChatsModel::conversations() const { return chats_->chats(); }
 
-std::optional<std::string> TessalSideChatsModel::errorMessage() const {
-    const auto& error = statusLines_->error();
-    return error ? std::optional(error->message) : std::nullopt;
-}
+std::optional<TessalShownText> TessalSideChatsModel::errorMessage() const { return statusLines_->shownError(); }
 
-void TessalSideChatsModel::setErrorMessage(const std::string& message) {
-    statusLines_->setError(TessalWorkspaceError{message, false});
+void TessalSideChatsModel::setErrorMessage(TessalShownText message) {
+    statusLines_->setErrorMessage(std::move(message));
 }
 
 int TessalSideChatsModel::sessionCount() const { return static_cast<int>(windows_->sessions().size()); }
@@ -85,7 +82,7 @@ std::optional<Uuid> TessalSideChatsModel::newSideChat(const Uuid& sourceID) {
                      [&sourceID](const Conversation& conversation) { return conversation.id == sourceID; });
     if (!canCreateSideChat(sourceID) || !provider || source == conversations.end()) {
         setErrorMessage(
-            TessalAppText::string("headerSideChatUnavailable", "Connect a model before starting a side chat."));
+            TessalShownText::key("headerSideChatUnavailable", "Connect a model before starting a side chat."));
         return std::nullopt;
     }
     std::string model = modelSelection_->selectedModel();
@@ -128,7 +125,7 @@ std::optional<Uuid> TessalSideChatsModel::newSideChat(const Uuid& sourceID) {
         host_.withdrawChat(created.id);
         if (host_.changeSidebarOrganization(
                 [&remembered](SidebarOrganization& organization) { organization = remembered; }))
-            setErrorMessage(message.value_or(TessalAppText::string(
+            setErrorMessage(message.value_or(TessalShownText::key(
                 "headerSideChatSaveFailed", "Could not save this side chat. Your draft was preserved.")));
         return std::nullopt;
     }

@@ -14,6 +14,7 @@
 
 #include "ModelDomain/Chat/ResponseActivity.h"
 #include "Platform/Uuid.h"
+#include "TessalApp/Basics/TessalAppText.h"
 #include "TessalApp/Conversations/TessalSendRefusal.h"
 #include "TessalApp/SideChats/TessalSideChatRecords.h"
 #include "TessalApp/SideChats/TessalSideChatsHost.h"
@@ -99,8 +100,8 @@ public:
 private:
     bool ownsSideChatResponse(const TessalSideChatResponse& response) const;
     // The error line's sentence, and a new one without the context budget's help.
-    std::optional<std::string> errorMessage() const;
-    void setErrorMessage(const std::string& message);
+    std::optional<TessalShownText> errorMessage() const;
+    void setErrorMessage(TessalShownText message);
 
     TessalSideChatsHost& host_;
     std::shared_ptr<MainExecutor> executor_;

@@ -297,6 +297,36 @@ TEST_F(ModelViews, TheModelLinksFieldShowsItsExampleWhole) {
     localization.get().setLanguage(1);
 }
 
+// The local authentication row keeps its sentence readable at the Models window's least
+// width in every language: the status and Retry go under it rather than squeezing it into
+// a narrow column, and stand beside it where the row has room.
+TEST_F(ModelViews, TheLocalAuthenticationRowReadsAtTheLeastWidth) {
+    QQuickItem* row = load("qrc:/Tessal/qml/Balances/LocalAuthenticationRow.qml");
+    ASSERT_NE(row, nullptr);
+    auto* detail = qobject_cast<QQuickItem*>(findNamed(row, QStringLiteral("settingsRowDetail")));
+    auto* title = qobject_cast<QQuickItem*>(findNamed(row, QStringLiteral("settingsRowTitle")));
+    auto* retry = qobject_cast<QQuickItem*>(findNamed(row, QStringLiteral("localAuthRetry")));
+    ASSERT_TRUE(detail && title && retry);
+    for (const qreal width : {430.0, 610.0}) {
+        for (const int language : {1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(width) + " wide, language " + std::to_string(language));
+            localization.get().setLanguage(language);
+            row->setWidth(width);
+            processEventsFor(20);
+            ASSERT_TRUE(ViewHarness::render(*row->window()));
+            ASSERT_FALSE(detail->property("text").toString().isEmpty());
+            EXPECT_GE(detail->width(), 260) << "the sentence keeps a readable measure";
+            EXPECT_GE(title->width(), 260);
+            const QRectF text = detail->mapRectToScene(QRectF(0, 0, detail->width(), detail->height()));
+            const QRectF button = retry->mapRectToScene(QRectF(0, 0, retry->width(), retry->height()));
+            EXPECT_FALSE(text.intersects(button));
+            EXPECT_LE(button.right(), row->mapToScene(QPointF(width, 0)).x());
+            EXPECT_LE(button.bottom(), row->mapToScene(QPointF(0, row->height())).y()) << "inside the row";
+        }
+    }
+    localization.get().setLanguage(1);
+}
+
 // The engine as the page's own refresh finds it: the models it was given.
 std::shared_ptr<ListedConnectionProvider> listing(std::vector<LocalModel> models) {
     auto provider = std::make_shared<ListedConnectionProvider>();

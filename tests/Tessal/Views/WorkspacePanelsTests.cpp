@@ -562,7 +562,15 @@ TEST_F(TaskOverviewView, ListsTheChatsImagesNewestFirstWithTheirPreviews) {
     ASSERT_TRUE(preview);
     EXPECT_LE(preview->height(), 180);
     EXPECT_GT(preview->height(), 0);
-    EXPECT_EQ(accessibleText(preview, QAccessible::Name), QStringLiteral("three.png"));
+    // The source's button names the picture; the preview under it is not named again.
+    rows = sourceRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(accessibleText(rows[1], QAccessible::Name), QStringLiteral("three.png"));
+    bool previewIgnored = false;
+    for (QObject* attached : preview->children())
+        if (QString::fromLatin1(attached->metaObject()->className()).contains(QLatin1String("Accessible")))
+            previewIgnored = attached->property("ignored").toBool();
+    EXPECT_TRUE(previewIgnored) << "named once, by its button";
     // The scroll follows the layout, which a loaded machine may finish a few frames later.
     QQuickItem* scroll = drawnNamed(root->window(), "overviewScroll").front();
     EXPECT_TRUE(processEventsUntil([&] {

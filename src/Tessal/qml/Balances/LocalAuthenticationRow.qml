@@ -23,6 +23,9 @@ Rectangle {
         width: row.width - 28
         title: Texts.get("localAuthTitle", "Local authentication")
         detail: row.auth ? row.auth.detailText : ""
+        // At the window's least width the status and Retry go under the sentence, which
+        // would otherwise wrap into a narrow column.
+        minimumTextWidth: 260
 
         RowLayout {
             spacing: 8

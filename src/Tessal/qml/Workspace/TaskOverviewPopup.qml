@@ -418,9 +418,9 @@ Popup {
                                 fillMode: Image.PreserveAspectFit
                                 horizontalAlignment: Image.AlignLeft
                                 asynchronous: true
-                                Accessible.role: Accessible.Graphic
-                                Accessible.name: sourceEntry.modelData.name
-                                Accessible.ignored: !shown
+                                // The source's button above says the name and that it is
+                                // selected; a reader would hear it twice.
+                                Accessible.ignored: true
                                 onHeightChanged: if (shown && height > 0) popup.reveal(preview)
                             }
                         }
