@@ -241,13 +241,18 @@ def test_the_task_overview_shows_the_chats_images_with_their_previews():
     assert not ui.find_all(overview, "push button", "teal.png", showing=True)
     ui.find(overview, "push button", "View all").press()
     ui.find(overview, "push button", "teal.png").press()
-    ui.find(overview, "image", "teal.png", showing=True)
+
+    def opened(name):
+        return "selected" in ui.find(overview, "push button", name).states
+
+    # The preview is named by its row's button alone, which says it is the one open.
+    ui.wait_for(lambda: opened("teal.png"), what="teal.png's preview open")
+    assert not ui.find_all(overview, "image", "teal.png", showing=True), "the preview's name is said twice"
     ui.screenshot("task-overview-images", main)
     # An image that cannot be read has no preview, and another row closes the open one.
     ui.find(overview, "push button", "broken.png").press()
-    ui.wait_gone(overview, "image", "teal.png", showing=True)
-    time.sleep(0.5)
-    assert not ui.find_all(overview, "image", "broken.png", showing=True)
+    ui.wait_for(lambda: opened("broken.png") and not opened("teal.png"),
+                what="broken.png's row open and teal.png's closed")
     ui.screenshot("task-overview-broken-image", main)
     returncode, _ = app.terminate()
     assert returncode == 0
