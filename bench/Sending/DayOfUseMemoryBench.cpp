@@ -170,6 +170,8 @@ int main(int argc, char* argv[]) {
 
     test::OllamaScriptedEngine engine;
     engine.setKeepAliveMaxCount(1'000'000);
+    // Every request holds the chat's history: kept, they would grow the process at each send.
+    engine.setKeepsRequestBodies(false);
     const std::string capabilities = R"(["completion","tools"])";
     bench::answerQwenModel(engine, capabilities);
     // A question asking for code gets 300 lines of it, the others a short answer.

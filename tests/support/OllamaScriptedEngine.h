@@ -49,6 +49,12 @@ public:
     // Keeps a connection for up to `count` requests, as the engine's own server does for
     // any number. Before start().
     void setKeepAliveMaxCount(std::size_t count) { peer_.setKeepAliveMaxCount(count); }
+    // Whether received() keeps each request's body (it does by default); a benchmark that
+    // sends for long keeps none. Before start().
+    void setKeepsRequestBodies(bool keeps) {
+        keepsBodies_ = keeps;
+        peer_.setKeepsBodies(keeps);
+    }
     // Sees every request as it arrives, before it is answered. Before start().
     void setArrivalLogger(std::function<void(const RecordedHttpRequest&)> logger) {
         peer_.setArrivalLogger(std::move(logger));
@@ -217,14 +223,16 @@ public:
 private:
     void record(const httplib::Request& request) {
         std::lock_guard lock(mutex_);
-        received_.push_back({request.method, request.path, request.body, request.get_header_value("Authorization"),
-                             request.has_header("Authorization"), request.remote_port});
+        received_.push_back({request.method, request.path, keepsBodies_ ? request.body : std::string(),
+                             request.get_header_value("Authorization"), request.has_header("Authorization"),
+                             request.remote_port});
     }
 
     std::mutex mutex_;
     std::condition_variable released_;
     std::size_t releases_ = 0;
     std::vector<Received> received_;
+    bool keepsBodies_ = true;
     std::map<std::string, std::shared_ptr<std::deque<std::pair<int, std::string>>>> queues_;
     std::vector<Blob> blobs_;
     ScriptedHttpPeer peer_{ScriptedHttpPeer::Deferred{}};  // last: it stops serving before the rest goes

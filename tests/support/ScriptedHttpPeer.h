@@ -82,6 +82,10 @@ public:
     void setArrivalLogger(std::function<void(const RecordedHttpRequest&)> logger) {
         arrivalLogger_ = std::move(logger);
     }
+    // Whether received() keeps each request's body (it does by default). A benchmark that
+    // sends for long keeps none, so that the memory it measures is the application's alone.
+    // Before start().
+    void setKeepsBodies(bool keeps) { keepsBodies_ = keeps; }
     // Listens on `port` of `address` (any free port when 0); false when it cannot be taken.
     bool start(int port = 0, const std::string& address = "127.0.0.1");
     // Stops serving and lets held answers end; the peer can start() again.
@@ -140,6 +144,7 @@ private:
     std::function<void(const RecordedHttpRequest&)> arrivalLogger_;
     std::vector<std::shared_ptr<const Route>> routes_;
     std::vector<RecordedHttpRequest> received_;
+    bool keepsBodies_ = true;
 };
 
 struct ScriptedHttpPeer::Route {
@@ -227,6 +232,7 @@ inline RecordedHttpRequest ScriptedHttpPeer::record(const httplib::Request& requ
     {
         std::lock_guard lock(mutex_);
         received_.push_back(recorded);
+        if (!keepsBodies_) std::string().swap(received_.back().body);
     }
     changed_.notify_all();
     return recorded;
