@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -86,5 +87,17 @@ private:
     std::shared_ptr<Pending> pending_;
     std::uint64_t revision_ = 0;
 };
+
+// The state that the write numbered `revision` wrote, taken out of `unanswered` (the states
+// handed over and not yet answered for, by number) with those before it, which it replaced
+// before they were written; none when that write was not waited for.
+template <class State>
+std::optional<State> takeAnswered(std::map<std::uint64_t, State>& unanswered, std::uint64_t revision) {
+    const auto found = unanswered.find(revision);
+    if (found == unanswered.end()) return std::nullopt;
+    std::optional<State> written = std::move(found->second);
+    unanswered.erase(unanswered.begin(), std::next(found));
+    return written;
+}
 
 }  // namespace tessal

@@ -128,13 +128,10 @@ bool TessalNotificationsModel::markRead(const std::vector<TessalNotificationID>&
 }
 
 void TessalNotificationsModel::saved(std::uint64_t revision, std::exception_ptr failure) {
-    const auto found = unanswered_.find(revision);
-    if (found == unanswered_.end()) return;
-    auto written = std::move(found->second);
-    // The ones before it were replaced by it before they were written.
-    unanswered_.erase(unanswered_.begin(), std::next(found));
+    auto written = takeAnswered(unanswered_, revision);
+    if (!written) return;
     if (!failure) {
-        onDisk_ = std::move(written);
+        onDisk_ = std::move(*written);
         return;
     }
     // The file keeps what it held: so does the read set, unless a later mark is still to

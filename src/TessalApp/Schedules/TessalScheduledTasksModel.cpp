@@ -182,11 +182,9 @@ void TessalScheduledTasksModel::write(const std::vector<TessalScheduledTask>& ta
 }
 
 void TessalScheduledTasksModel::written(std::uint64_t revision, std::exception_ptr failure) {
-    const auto found = unanswered_.find(revision);
-    if (found == unanswered_.end()) return;
-    const auto tasks = std::move(found->second);
-    // The ones before it were replaced by it before they were written.
-    unanswered_.erase(unanswered_.begin(), std::next(found));
+    const auto answered = takeAnswered(unanswered_, revision);
+    if (!answered) return;
+    const auto& tasks = *answered;
     if (failure) {
         // Nothing more is written this run: the file keeps what it held.
         writable_ = false;

@@ -235,11 +235,9 @@ void TessalSidebarModel::saveInBackground(std::shared_ptr<const SidebarOrganizat
 
 void TessalSidebarModel::savedInBackground(std::uint64_t revision, const std::exception_ptr& failure) {
     TESSAL_ASSERT_ON_MAIN(*executor_);
-    const auto found = unanswered_.find(revision);
-    if (found == unanswered_.end()) return;
-    const auto written = found->second;
-    // The ones before it were replaced by it before they were written.
-    unanswered_.erase(unanswered_.begin(), std::next(found));
+    const auto answered = takeAnswered(unanswered_, revision);
+    if (!answered) return;
+    const auto& written = *answered;
     if (!failure) {
         onDisk_ = written;
         clearSidebarError();

@@ -30,6 +30,34 @@ protected:
     Trace trace = std::make_shared<std::vector<std::string>>();
     std::shared_ptr<ManualExecutor> executor = std::make_shared<ManualExecutor>();
     std::shared_ptr<ManualSleeper> sleeper = std::make_shared<ManualSleeper>();
+
+    // The second row of `messages`, `chat`'s working reply, is told when a run takes it and
+    // when the run ends, and says so.
+    void expectTheReplysRowFollowsItsRun(TessalConversationMessagesModel& messages, TracedAppModel& model,
+                                         const Conversation& chat) {
+        const auto live = [&messages] {
+            return messages.index(1).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool();
+        };
+        EXPECT_FALSE(live()) << "no run writes it";
+        int told = 0;
+        QObject listening;
+        QObject::connect(
+            &messages, &QAbstractItemModel::dataChanged, &listening,
+            [&](const QModelIndex& first, const QModelIndex&, const QList<int>& roles) {
+                if (first.row() == 1 && roles.contains(TessalConversationMessagesModel::IsResponseActivityLiveRole))
+                    ++told;
+            });
+        const TessalResponseIdentity response{Uuid::random(), chat.id, chat.messages.back().id};
+        model.foregroundRun()->begin(response, std::nullopt);
+        executor->runUntilIdle();
+        EXPECT_TRUE(live());
+        EXPECT_GE(told, 1) << "the run took the reply";
+        const int afterBegin = told;
+        model.foregroundRun()->complete(response.generationID);
+        executor->runUntilIdle();
+        EXPECT_FALSE(live());
+        EXPECT_GT(told, afterBegin) << "the run ended";
+    }
 };
 
 TEST_F(AppModelState, AnEmptyStorageRootGivesAnEmptyHistoryAndWritesNothing) {
@@ -250,27 +278,7 @@ TEST_F(AppModelState, TheSelectedChatsRowsFollowWhetherTheirReplyRuns) {
     model.chatList()->announce(chats.front().id);
     auto* messages = model.conversations()->messages();
     ASSERT_EQ(messages->rowCount(), 2);
-    const auto live = [messages] {
-        return messages->index(1).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool();
-    };
-    EXPECT_FALSE(live()) << "no run writes it";
-    int told = 0;
-    QObject listening;
-    QObject::connect(
-        messages, &QAbstractItemModel::dataChanged, &listening,
-        [&](const QModelIndex& first, const QModelIndex&, const QList<int>& roles) {
-            if (first.row() == 1 && roles.contains(TessalConversationMessagesModel::IsResponseActivityLiveRole)) ++told;
-        });
-    const TessalResponseIdentity response{Uuid::random(), chats.front().id, chats.front().messages.back().id};
-    model.foregroundRun()->begin(response, std::nullopt);
-    executor->runUntilIdle();
-    EXPECT_TRUE(live());
-    EXPECT_GE(told, 1) << "the run took the reply";
-    const int afterBegin = told;
-    model.foregroundRun()->complete(response.generationID);
-    executor->runUntilIdle();
-    EXPECT_FALSE(live());
-    EXPECT_GT(told, afterBegin) << "the run ended";
+    expectTheReplysRowFollowsItsRun(*messages, model, chats.front());
     stopModelWork(model, *executor);
 }
 
@@ -288,27 +296,7 @@ TEST_F(AppModelState, AChatsOwnWindowFollowsWhetherItsReplyRuns) {
     model.chatList()->announce(chats.front().id);
     executor->runUntilIdle();
     ASSERT_EQ(messages->rowCount(), 2);
-    const auto live = [messages] {
-        return messages->index(1).data(TessalConversationMessagesModel::IsResponseActivityLiveRole).toBool();
-    };
-    EXPECT_FALSE(live());
-    int told = 0;
-    QObject listening;
-    QObject::connect(
-        messages, &QAbstractItemModel::dataChanged, &listening,
-        [&](const QModelIndex& first, const QModelIndex&, const QList<int>& roles) {
-            if (first.row() == 1 && roles.contains(TessalConversationMessagesModel::IsResponseActivityLiveRole)) ++told;
-        });
-    const TessalResponseIdentity response{Uuid::random(), chats.front().id, chats.front().messages.back().id};
-    model.foregroundRun()->begin(response, std::nullopt);
-    executor->runUntilIdle();
-    EXPECT_TRUE(live());
-    EXPECT_GE(told, 1) << "the run took the reply";
-    const int afterBegin = told;
-    model.foregroundRun()->complete(response.generationID);
-    executor->runUntilIdle();
-    EXPECT_FALSE(live());
-    EXPECT_GT(told, afterBegin) << "the run ended";
+    expectTheReplysRowFollowsItsRun(*messages, model, chats.front());
     windows->release(id);
     stopModelWork(model, *executor);
 }
