@@ -270,7 +270,9 @@ TEST_F(ScheduledTasksModel, AFailedEndWriteKeepsTheOutcomeAndMakesTheModelReadOn
     auto model = makeModel();
     model->tick();
     ASSERT_EQ(launches.size(), 1u);
-    // The store's folder becomes a file: every write fails from now on.
+    // The store's folder becomes a file: every write fails from now on (once the run's
+    // start is written).
+    store_writes::waitForPending();
     std::filesystem::remove_all(folder.path());
     { std::ofstream(folder.path()) << "not a folder"; }
     launches[0].finish(completed(launches[0]));
