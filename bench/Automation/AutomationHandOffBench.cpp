@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "Support/AppViewBench.h"
+#include "Support/AutomationBench.h"
 #include "TessalApp/Automation/AutomationFakes.h"
 #include "TessalApp/Automation/AutomationModel.h"
-#include "TessalApp/Basics/TessalAppSleeper.h"
 
 using namespace tessal;
 using namespace tessal::bench;
@@ -68,15 +68,7 @@ int main(int argc, char* argv[]) {
     BenchAppModel app;
     const auto clock = Clock::system();
     auto desktop = std::make_shared<test::FakeDesktop>(clock);
-    app.model.automation()->makeAutomationModel = [&app, &desktop, &clock](QObject* parent) {
-        AutomationModel::Ports ports;
-        ports.executor = app.model.executor();
-        ports.sleeper = TessalAppSleeper::timers(&app.model);
-        ports.clock = clock;
-        ports.controller = desktop;
-        ports.sampler = AutomationSampling::system();
-        return new AutomationModel(std::move(ports), parent);
-    };
+    automateOver(app, desktop, clock);
 
     BenchView view(app.model, 1100, 800);
     auto* loader = view.load(

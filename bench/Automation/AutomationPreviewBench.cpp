@@ -36,10 +36,10 @@
 #include <vector>
 
 #include "Support/AppViewBench.h"
+#include "Support/AutomationBench.h"
 #include "Support/PngBytes.h"
 #include "TessalApp/Automation/AutomationFakes.h"
 #include "TessalApp/Automation/AutomationModel.h"
-#include "TessalApp/Basics/TessalAppSleeper.h"
 
 using namespace tessal;
 using namespace tessal::bench;
@@ -109,15 +109,7 @@ int main(int argc, char* argv[]) {
     const std::string next = windowPicture(1);
     const auto clock = Clock::system();
     auto desktop = std::make_shared<PictureDesktop>(clock, picture, next);
-    app.model.automation()->makeAutomationModel = [&app, &desktop, &clock](QObject* parent) {
-        AutomationModel::Ports ports;
-        ports.executor = app.model.executor();
-        ports.sleeper = TessalAppSleeper::timers(&app.model);
-        ports.clock = clock;
-        ports.controller = desktop;
-        ports.sampler = AutomationSampling::system();
-        return new AutomationModel(std::move(ports), parent);
-    };
+    automateOver(app, desktop, clock);
 
     BenchView view(app.model, 1020, 790);
     view.engine.rootContext()->setContextProperty(QStringLiteral("benchApp"), &app.model);
